@@ -1,0 +1,68 @@
+# Each folder under src/ builds a logic library (Qt Core only) and, when it has window
+# files, a "<name>_ui" library. A window file's name ends in _window, _dialog, _popup,
+# _widget or _frame; everything else in the folder is logic. Sources are globbed so a new
+# file needs no CMake edit.
+
+function(tolvex_logic_library name)
+  cmake_parse_arguments(ARG "" "DIR" "LINK" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${ARG_DIR}/*.cpp ${CMAKE_SOURCE_DIR}/${ARG_DIR}/*.h)
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+endfunction()
+
+set(TOLVEX_UI_REGEX "_(window|dialog|popup|widget|frame)\\.(cpp|h)$")
+
+function(tolvex_subsystems)
+  set(all_logic "")
+  set(all_ui "")
+  foreach(sub IN LISTS ARGN)
+    set(dir ${CMAKE_SOURCE_DIR}/src/${sub})
+    file(GLOB files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    set(logic "")
+    set(ui "")
+    foreach(f IN LISTS files)
+      if(f MATCHES "${TOLVEX_UI_REGEX}")
+        list(APPEND ui ${f})
+      else()
+        list(APPEND logic ${f})
+      endif()
+    endforeach()
+    list(FILTER logic INCLUDE REGEX "\\.cpp$")
+    if(NOT logic)
+      # an empty folder still gets a library, so the others can link it
+      set(logic ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    endif()
+    add_library(${sub} STATIC ${logic})
+    target_link_libraries(${sub} PUBLIC platform)
+    target_compile_options(${sub} PRIVATE -Wall -Wextra)
+    list(APPEND all_logic ${sub})
+    list(FILTER ui INCLUDE REGEX "\\.cpp$")
+    if(ui)
+      add_library(${sub}_ui STATIC ${ui})
+      target_link_libraries(${sub}_ui PUBLIC ${sub} Qt6::Widgets)
+      target_compile_options(${sub}_ui PRIVATE -Wall -Wextra)
+      list(APPEND all_ui ${sub}_ui)
+    endif()
+  endforeach()
+  # The subsystems call one another (the run hands off to the mock exam, the mock exam
+  # uses the run's client): static libraries may depend on one another in a cycle.
+  foreach(l IN LISTS all_logic)
+    set(others ${all_logic})
+    list(REMOVE_ITEM others ${l})
+    target_link_libraries(${l} PUBLIC ${others})
+  endforeach()
+  # Windows open one another: the main window opens every other window and they use its
+  # helpers.
+  foreach(u IN LISTS all_ui)
+    set(others ${all_ui})
+    list(REMOVE_ITEM others ${u})
+    if(others)
+      target_link_libraries(${u} PUBLIC ${others})
+    endif()
+  endforeach()
+  add_library(tolvex_all_ui INTERFACE)
+  target_link_libraries(tolvex_all_ui INTERFACE ${all_ui} ${all_logic})
+  set(TOLVEX_UI_TARGETS ${all_ui} PARENT_SCOPE)
+  set(TOLVEX_LOGIC_TARGETS ${all_logic} PARENT_SCOPE)
+endfunction()

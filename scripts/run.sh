@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and starts it. When the configured
+# generation server is the local default, the local stand-in server is started first and
+# stopped when the program exits.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup-debian.sh
+BUILD_DIR=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_BUILD_TESTS=OFF -DTOLVEX_BUILD_BENCHMARKS=OFF
+cmake --build "$BUILD_DIR"
+
+base_url=$(grep -o '"base_url": *"[^"]*"' settings.json | sed 's/.*: *"\(.*\)"/\1/')
+if [ -f settings.local.json ] && grep -q '"base_url"' settings.local.json; then
+  base_url=$(grep -o '"base_url": *"[^"]*"' settings.local.json | sed 's/.*: *"\(.*\)"/\1/')
+fi
+server_pid=""
+if [[ "$base_url" == http://127.0.0.1:* ]] && [ -x "$BUILD_DIR/bin/standin_server" ]; then
+  port=${base_url##*:}
+  "$BUILD_DIR/bin/standin_server" --port "$port" &
+  server_pid=$!
+  trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true' EXIT
+  echo "stand-in server on $base_url (pid $server_pid)"
+fi
+"$BUILD_DIR/bin/tolvex" "$@"

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the project needs to build, run and test.
+# Idempotent: packages already present are skipped, so a second run is quick.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build ccache pkg-config
+  # libraries
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libcurl4-openssl-dev libzip-dev libpugixml-dev nlohmann-json3-dev libssl-dev
+  libsndfile1-dev libpoppler-qt6-dev libsdl2-mixer-dev libcpp-httplib-dev
+  # English tagger model and WordNet lemmas
+  liblingua-en-tagger-perl wordnet-base
+  # tests and test oracles
+  libgtest-dev libgmock-dev libbenchmark-dev
+  python3 python3-openpyxl python3-docx python3-cryptography
+  xvfb xauth
+  # UI font
+  fonts-nanum
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "setup: installing ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

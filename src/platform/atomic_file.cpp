@@ -1,0 +1,82 @@
+#include "platform/atomic_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace atomic_file {
+
+bool write(const QString& path, const QByteArray& data, bool owner_only, QString* error) {
+#ifndef _WIN32
+    if (owner_only) {
+        const QByteArray target = QFile::encodeName(path);
+        QByteArray tmp = target + ".tmp-XXXXXX";
+        int fd = mkstemp(tmp.data());  // mkstemp creates the file with mode 0600
+        if (fd < 0) {
+            if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        fchmod(fd, S_IRUSR | S_IWUSR);
+        const char* p = data.constData();
+        qsizetype left = data.size();
+        bool ok = true;
+        while (left > 0) {
+            ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ok = false;
+                break;
+            }
+            p += n;
+            left -= n;
+        }
+        if (ok && fsync(fd) != 0) ok = false;
+        int saved = errno;
+        if (::close(fd) != 0) ok = false;
+        if (ok && ::rename(tmp.constData(), target.constData()) != 0) ok = false;
+        if (!ok) {
+            saved = errno ? errno : saved;
+            ::unlink(tmp.constData());
+            if (error) *error = QString::fromLocal8Bit(std::strerror(saved));
+        }
+        return ok;
+    }
+#endif
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    if (f.write(data) != data.size()) {
+        if (error) *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    if (owner_only) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+QByteArray read(const QString& path, bool* ok) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (ok) *ok = false;
+        return {};
+    }
+    if (ok) *ok = true;
+    return f.readAll();
+}
+
+}  // namespace atomic_file

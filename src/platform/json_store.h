@@ -1,0 +1,43 @@
+// One helper for every per-user JSON file: read the whole file (the default on a missing
+// or unreadable file), let the caller change its own keys, write it back atomically.
+// An unreadable file is copied aside to "<name>.bak" before it is first overwritten, so
+// nothing a teacher made is lost silently.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+using ojson = nlohmann::ordered_json;
+
+struct JsonWriteOptions {
+    int indent = 4;             // -1 writes one line
+    bool ensure_ascii = false;  // true escapes non-ASCII as \uXXXX
+};
+
+class JsonStore {
+public:
+    enum class ReadStatus { Ok, Missing, Unreadable };
+
+    explicit JsonStore(QString path);
+
+    const QString& path() const { return path_; }
+
+    // The file's JSON, or `def` when the file is missing or does not parse.
+    ojson read(const ojson& def = ojson::object(), ReadStatus* status = nullptr) const;
+
+    // Writes the whole value atomically. An existing file that does not parse is first
+    // copied to "<path>.bak".
+    bool write(const ojson& value, const JsonWriteOptions& opts = {}, QString* error = nullptr) const;
+
+    // Read-modify-write: reads the object (an empty object when missing, unreadable or not
+    // an object), lets `change` edit it and writes it back.
+    bool update(const std::function<void(ojson&)>& change, const JsonWriteOptions& opts = {},
+                QString* error = nullptr) const;
+
+    // The text a write would put in the file.
+    static QByteArray dump(const ojson& value, const JsonWriteOptions& opts = {});
+
+private:
+    QString path_;
+};

@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "support/test_support.h"
+
+// The program starts, opens its window and exits cleanly when the window closes.
+TEST(Startup, ProgramOpensWindowAndExitsCleanly) {
+    QTemporaryDir home;
+    auto r = testing_support::run_process(testing_support::program_path(), {}, {}, 30000,
+                                          {"HOME=" + home.path(), "QT_QPA_PLATFORM=offscreen",
+                                           "TOLVEX_QUIT_AFTER_MS=200"});
+    ASSERT_TRUE(r.finished) << r.err.constData();
+    EXPECT_EQ(r.exit_code, 0) << r.err.constData();
+    EXPECT_TRUE(QFileInfo(QDir(home.path()).filePath(".my_application_data/key.key")).isFile());
+}

@@ -1,0 +1,45 @@
+// Shared helpers for the tests: a temporary home folder with fresh program state, paths of
+// the sources, fixtures and built programs, and a runner for Debian's Python oracles.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testing_support {
+
+// Points HOME at a new temporary folder and runs the program's state loading there, so
+// every per-user file a test writes lands in a folder of its own. Restores HOME after.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    QString path() const { return dir_.path(); }
+    QString app_data() const;
+    // Runs the state loading again (as a second start would).
+    void reload();
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_home_;
+};
+
+QString source_dir();
+QString fixtures_dir();
+QString binary_dir();
+QString program_path();  // the built program
+
+struct ProcessResult {
+    int exit_code = -1;
+    QByteArray out;
+    QByteArray err;
+    bool finished = false;
+};
+// Runs a program with arguments (no shell); stdin gets `input`.
+ProcessResult run_process(const QString& program, const QStringList& args, const QByteArray& input = {},
+                          int timeout_ms = 60000, const QStringList& extra_env = {});
+// Runs Debian's python3 (/usr/bin/python3, where its packages live) on a script text.
+ProcessResult run_python(const QString& script, const QStringList& args = {}, const QByteArray& input = {});
+
+}  // namespace testing_support
