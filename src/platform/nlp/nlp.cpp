@@ -29,6 +29,7 @@ public:
             if (error) *error = QStringLiteral("WordNet: %1").arg(reason);
             return false;
         }
+        for (int id = 0; id < tagger_.tag_count(); ++id) penn_names_.push_back(detail::penn_tag(tagger_.tag_name(id)));
         return true;
     }
 
@@ -49,11 +50,15 @@ public:
         std::vector<Token> out(n);
         for (size_t i = 0; i < n; ++i) {
             Token& t = out[i];
-            t.text = text.mid(raw[i].begin, raw[i].end - raw[i].begin);
+            const int length = raw[i].end - raw[i].begin;
+            // the form shares its text unless the tokeniser rewrote it (quotes)
+            t.text = QStringView(text).mid(raw[i].begin, length) == QStringView(forms[i])
+                         ? forms[i]
+                         : text.mid(raw[i].begin, length);
             t.whitespace_after = raw[i].end < text.size() && text[raw[i].end].isSpace();
             t.is_punct = detail::is_punct(t.text);
             t.like_num = detail::like_num(t.text);
-            t.tag = detail::penn_tag(tags[i]);
+            t.tag = penn_names_[ids[i]];
             t.pos = upos[i];
             t.lemma = lemma(t.text, lower[i], tags[i], t.pos, i + 1 < n ? tags[i + 1] : QString());
         }
@@ -107,6 +112,7 @@ private:
 
     detail::Tagger tagger_;
     Lemmatizer lemmatizer_;
+    std::vector<QString> penn_names_;  // by tag id
 };
 
 std::mutex g_mutex;
