@@ -93,13 +93,19 @@ private:
             if (it != fixed.constEnd()) return it.value();
         }
         if (pos == u"PRON") return lower == u"i" ? QStringLiteral("I") : lower;
-        const std::string key = lower.toStdString();
+        // a word tagged as a base form is its own lemma, unless its ending says the tag may be
+        // wrong ("hands" tagged as a singular noun) and WordNet does not know it as it stands
+        const auto base_or_morphy = [&](Lemmatizer::Pos p, std::initializer_list<const char16_t*> endings) {
+            bool suspicious = false;
+            for (const char16_t* e : endings) suspicious = suspicious || lower.endsWith(QStringView(e));
+            if (!suspicious || lemmatizer_.in_index(lower.toStdString(), p)) return lower;
+            return lemmatizer_.morphy(lower, p);
+        };
         if (tag == u"nns") return lemmatizer_.morphy(lower, Lemmatizer::Pos::Noun);
-        if (tag == u"nn") return lemmatizer_.in_index(key, Lemmatizer::Pos::Noun) ? lower : lemmatizer_.morphy(lower, Lemmatizer::Pos::Noun);
-        if (tag == u"vb" || tag == u"vbp")
-            return lemmatizer_.in_index(key, Lemmatizer::Pos::Verb) ? lower : lemmatizer_.morphy(lower, Lemmatizer::Pos::Verb);
+        if (tag == u"nn") return base_or_morphy(Lemmatizer::Pos::Noun, {u"s", u"men"});
+        if (tag == u"vb" || tag == u"vbp") return base_or_morphy(Lemmatizer::Pos::Verb, {u"s", u"ed", u"ing"});
         if (tag.startsWith(u"vb")) return lemmatizer_.morphy(lower, Lemmatizer::Pos::Verb);
-        if (tag == u"jj") return lemmatizer_.in_index(key, Lemmatizer::Pos::Adj) ? lower : lemmatizer_.morphy(lower, Lemmatizer::Pos::Adj);
+        if (tag == u"jj") return base_or_morphy(Lemmatizer::Pos::Adj, {u"er", u"est"});
         if (tag == u"jjr" || tag == u"jjs") return lemmatizer_.morphy(lower, Lemmatizer::Pos::Adj);
         if (tag == u"rbr" || tag == u"rbs") {
             QString base = lemmatizer_.morphy(lower, Lemmatizer::Pos::Adv);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace nlp::detail {
 
@@ -294,7 +295,8 @@ std::vector<int> Tagger::tag(const std::vector<QString>& forms, const std::vecto
     std::vector<double> score(T, kNegInf), next(T, kNegInf);
     std::vector<int> active{start_tag_}, next_active;
     score[start_tag_] = 0;
-    std::vector<signed char> back(n * T, -1);
+    // back[i * T + tag]: the best previous tag; only entries of reached states are read
+    std::unique_ptr<signed char[]> back(new signed char[n * T]);
     std::string scratch;
 
     for (size_t i = 0; i < n; ++i) {

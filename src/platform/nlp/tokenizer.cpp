@@ -330,7 +330,8 @@ Piece take_last(Piece& p) {
 
 std::vector<RawToken> tokenize(const QString& text) {
     std::vector<Piece> pieces;
-    const int n = text.size();
+    const int n = int(text.size());
+    pieces.reserve(size_t(n) / 4 + 4);
     for (int i = 0; i < n;) {
         while (i < n && text[i].isSpace()) ++i;
         if (i >= n) break;
@@ -338,18 +339,36 @@ std::vector<RawToken> tokenize(const QString& text) {
         while (j < n && !text[j].isSpace()) ++j;
         bool all_word = true;
         for (int k = i; k < j && all_word; ++k) all_word = is_word_char(text[k]);
-        Chars chunk;
-        for (int k = i; k < j && !all_word; ++k) {
-            // curly quotes are split like the straight ones the model was trained on
-            QChar c = text[k];
-            if (c == u'\u201C' || c == u'\u201D') c = u'"';
-            else if (c == u'\u2018' || c == u'\u2019') c = u'\'';
-            chunk.push_back(Ch{c, k, k + 1, false});
+        // the common shapes take a short road: "word", "word." (the period is decided
+        // below), "word," "word;" "word!" "word?" "word:" "word)" and "(word"
+        bool word_then_mark = false, mark_then_word = false;
+        if (!all_word && j - i >= 2) {
+            bool head = true, tail = true;
+            for (int k = i; k < j - 1 && head; ++k) head = is_word_char(text[k]);
+            for (int k = i + 1; k < j && tail; ++k) tail = is_word_char(text[k]);
+            word_then_mark = head && QStringView(u",;!?:).").contains(text[j - 1]);
+            mark_then_word = tail && QStringView(u"([{").contains(text[i]);
         }
-        if (all_word)
+        if (all_word || (word_then_mark && text[j - 1] == u'.')) {
             pieces.push_back(Piece{text.mid(i, j - i), i, j, false});
-        else
+        } else if (word_then_mark) {
+            pieces.push_back(Piece{text.mid(i, j - 1 - i), i, j - 1, false});
+            pieces.push_back(Piece{text.mid(j - 1, 1), j - 1, j, false});
+        } else if (mark_then_word) {
+            pieces.push_back(Piece{text.mid(i, 1), i, i + 1, false});
+            pieces.push_back(Piece{text.mid(i + 1, j - i - 1), i + 1, j, false});
+        } else {
+            Chars chunk;
+            chunk.reserve(size_t(j - i));
+            for (int k = i; k < j; ++k) {
+                // curly quotes are split like the straight ones the model was trained on
+                QChar c = text[k];
+                if (c == u'\u201C' || c == u'\u201D') c = u'"';
+                else if (c == u'\u2018' || c == u'\u2019') c = u'\'';
+                chunk.push_back(Ch{c, k, k + 1, false});
+            }
             split_at_blanks(split_punct(std::move(chunk)), pieces);
+        }
         i = j;
     }
 
