@@ -215,6 +215,11 @@ TEST(NlpPipeline, LemmasFollowWordNet) {
         {"They don't like the boxes.", "they do not like the box"},
         {"John visited Seoul.", "John visit Seoul"},
         {"I'm sure we'll win.", "I be sure we will win"},
+        // single words, as the word-form hints ask for them one by one
+        {"went", "go"},
+        {"children", "child"},
+        {"bigger", "big"},
+        {"wolves", "wolf"},
     };
     for (const auto& c : cases) EXPECT_EQ(lemmas(QString::fromUtf8(c.text)), QString::fromUtf8(c.lemmas)) << c.text;
 }
