@@ -1,6 +1,7 @@
 // src/platform/nlp/nlp.h
 #pragma once
 #include <QString>
+#include <memory>
 #include <vector>
 namespace nlp {
 struct Token {
@@ -22,4 +23,16 @@ public:
 bool load(QString* error = nullptr, const QString& tagger_dir = QString(), const QString& wordnet_dir = QString());
 bool loaded();
 const Pipeline& pipeline();  // after a successful load()
+
+// Notes on the pipeline (added members keep the interface above unchanged):
+// - Tokens cover the text in order; white space never forms a token (it sets
+//   whitespace_after of the token before it). A text of only blanks gives no token.
+// - pipeline() called before load() loads from the default folders; when that fails it
+//   throws std::runtime_error with the reason.
+// - The pipeline is immutable after loading: any number of threads may call tokens() at once.
+
+// A pipeline of its own, loaded from the given folders (empty: the build settings'
+// folders); nullptr with a reason when the model cannot be loaded. The process-wide one is
+// made by load().
+std::unique_ptr<Pipeline> load_pipeline(const QString& tagger_dir, const QString& wordnet_dir, QString* error = nullptr);
 }
