@@ -152,3 +152,23 @@ TEST_F(WritingParsers, 주제영작ByModeAndLevel) {
     write_options(R"({"주제영작mode": 7})");  // unknown modes keep the default
     EXPECT_TRUE(result가공_주제영작(r, "주제영작_Hard")[0].contains("윗글의 주제를 영작하고자 한다. [보기]에 주어진 단어를 활용하여 주제를 영작하시오."));
 }
+
+TEST(WordScrambler, RealTaggerKeepsProperNounsAndLowersCommonWords) {
+    QString error;
+    ASSERT_TRUE(nlp_utils::load_nlp(&error)) << error.toStdString();
+    const auto first_word_kept = [](const QString& line, const QString& word) {
+        const QStringList words = nlp_utils::jumble_sentence(line).split(" / ");
+        return words.contains(word);
+    };
+    EXPECT_TRUE(first_word_kept("John visited his aunt.", "John"));
+    EXPECT_TRUE(first_word_kept("Seoul is a large city.", "Seoul"));
+    EXPECT_TRUE(first_word_kept("The students, however, kept going.", "the"));
+    EXPECT_TRUE(first_word_kept("Exercise improves health", "exercise"));
+    EXPECT_FALSE(nlp_utils::jumble_sentence("The students kept going.").contains("The"));
+}
+
+TEST(WordScrambler, MissingModelEndsTheProcessWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(nlp_utils::load_nlp_or_exit("/nonexistent/tagger-model", "/nonexistent/wordnet"),
+                ::testing::ExitedWithCode(1), "");
+}
