@@ -44,7 +44,7 @@ struct UserSession {
 };
 
 class MainFrame : public QWidget {
-    Q_OBJECT
+    // no Q_OBJECT: no signals or slots; connections use lambdas
 public:
     // `master` is the application window: the menu bar and the window-wide keys go there.
     explicit MainFrame(QWidget* master, bool edit_mode = false);
