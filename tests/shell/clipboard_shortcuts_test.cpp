@@ -1,7 +1,10 @@
 // Shortcuts by physical key, on widgets under the offscreen platform: the table's row
 // shortcuts, the text boxes' cleaned paste, the 대기열 warning window and the find-and-
 // replace and passage-id windows.
+#include <QApplication>
 #include <QButtonGroup>
+#include <QPointer>
+#include <QTextBrowser>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
