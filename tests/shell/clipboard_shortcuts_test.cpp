@@ -18,6 +18,7 @@
 
 #include "shell/daegiyeol_delete_warning_dialog.h"
 #include "shell/find_replace_window.h"
+#include "shell/app_state.h"
 #include "shell/passage_id_tool_window.h"
 #include "shell/shortcut_keys_widget.h"
 #include "shell/table_editing.h"

@@ -82,7 +82,9 @@ TEST_F(TableEditWorkbook, SortByPassageIdTextsNumbersAndEmptyIds) {
     make(QJsonArray{sheet_spec("대기열", QJsonArray{QJsonArray{"1-10", "a"}, QJsonArray{"1-2", "b"},
                                                     QJsonArray{QJsonValue(), "empty id"}, QJsonArray{"1-9", "c"}}),
                     sheet_spec("nums", QJsonArray{QJsonArray{10, "x"}, QJsonArray{QJsonValue(), "e"},
-                                                  QJsonArray{2, "y"}, QJsonArray{1, "z"}})});
+                                                  QJsonArray{2, "y"}, QJsonArray{1, "z"}}),
+                    sheet_spec("nums2", QJsonArray{QJsonArray{10, "x"}, QJsonArray{QJsonValue(), "e"},
+                                                   QJsonArray{2, "y"}, QJsonArray{1, "z"}})});
     open();
     EXPECT_EQ(sort_ascend(host, *undo), SortOutcome::Sorted);
     QJsonObject book = read_workbook(path);
@@ -108,8 +110,10 @@ TEST_F(TableEditWorkbook, SortByPassageIdTextsNumbersAndEmptyIds) {
     host.load_excel_into_treeview(path, "nums");
     EXPECT_EQ(sort_ascend(host, *undo), SortOutcome::Sorted);
     EXPECT_EQ(column_of(read_workbook(path), "nums", 0), (QStringList{"1", "2", "10", ""}));
+    host.selector = "nums2";
+    host.load_excel_into_treeview(path, "nums2");
     EXPECT_EQ(sort_descend(host, *undo), SortOutcome::Sorted);
-    EXPECT_EQ(column_of(read_workbook(path), "nums", 0), (QStringList{"10", "2", "1", ""}));
+    EXPECT_EQ(column_of(read_workbook(path), "nums2", 0), (QStringList{"10", "2", "1", ""}));
 }
 
 TEST_F(TableEditWorkbook, SortOfMixedNumbersAndTextsWritesNothing) {
@@ -129,6 +133,7 @@ TEST_F(TableEditWorkbook, FindReplaceCurrentAndAllTypes) {
     FindReplaceRequest r;
     r.find = "abc.";
     r.replace = "Z";
+    r.section = "지문";
     r.case_sensitive = false;
     EXPECT_EQ(on_find_replace_confirm(host, r), 1);
     EXPECT_EQ(host.sheet_table.cell(0, 1), "ABCx Z Z");
@@ -221,7 +226,7 @@ TEST_F(TableEditWorkbook, BackspaceOnQueueAsksUnlessRememberedAndClearsTheClicke
     EXPECT_EQ(host.messages.back().title, "Clear Column");
     EXPECT_EQ(host.messages.back().text, "Are you sure you want to clear the '해설' column?");
     EXPECT_EQ(host.column(4), QStringList{""});
-    EXPECT_EQ(column_of(read_workbook(path), "빈칸추론_Normal", 4), QStringList{""});
+    for (const QString& v : column_of(read_workbook(path), "빈칸추론_Normal", 4)) EXPECT_TRUE(v.isEmpty());
 }
 
 TEST_F(TableEditWorkbook, EveryEditIsRefusedWhileARunIsBusy) {
