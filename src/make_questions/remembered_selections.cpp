@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <cstdio>
+#include <cstring>
+#include <iconv.h>
 
 #include "platform/atomic_file.h"
 #include "shell/app_state.h"
@@ -297,13 +299,28 @@ void out(const QString& line) {
     std::fflush(stdout);
 }
 
-// Decodes strictly; none when the bytes are not valid in that encoding.
+// Decodes strictly through iconv; none when the bytes are not valid in that encoding.
+// (ICU's cp949 table turns 0x5C into the won sign, which would break JSON escapes.)
 std::optional<QString> decode(const QByteArray& bytes, const char* encoding) {
-    QStringDecoder d(encoding, QStringDecoder::Flag::Stateless);
-    if (!d.isValid()) return std::nullopt;
-    QString text = d.decode(bytes);
-    if (d.hasError()) return std::nullopt;
-    return text;
+    if (std::strcmp(encoding, "utf-8") == 0) {
+        QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = d.decode(bytes);
+        if (d.hasError()) return std::nullopt;
+        return text;
+    }
+    iconv_t cd = iconv_open("UTF-8", encoding);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    QByteArray in = bytes;
+    QByteArray outbuf(in.size() * 4 + 16, Qt::Uninitialized);
+    char* src = in.data();
+    size_t src_left = static_cast<size_t>(in.size());
+    char* dst = outbuf.data();
+    size_t dst_left = static_cast<size_t>(outbuf.size());
+    const size_t rc = iconv(cd, &src, &src_left, &dst, &dst_left);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1) || src_left != 0) return std::nullopt;
+    outbuf.resize(outbuf.size() - static_cast<qsizetype>(dst_left));
+    return QString::fromUtf8(outbuf);
 }
 
 std::optional<ojson> parse_object(const QString& text, QString* error) {
@@ -335,7 +352,7 @@ void migrate_old_state_files_once() {
     };
     const QList<Old> olds = {
         {QStringLiteral("make_questions_last_checkbox_state.json"), "checkbox_states", {"utf-8"}, false},
-        {QStringLiteral("passagenum.json"), "passage_numbers", {"utf-8", "cp949", "euc-kr"}, false},
+        {QStringLiteral("passagenum.json"), "passage_numbers", {"utf-8", "CP949", "EUC-KR"}, false},
         {QStringLiteral("MOCKTEST_last_state.json"), "mocktest", {"utf-8"}, true},
         {QStringLiteral("checked_var_states.json"), "action_buttons", {"utf-8"}, false},
     };
@@ -357,7 +374,7 @@ void migrate_old_state_files_once() {
             }
             value = parse_object(*text, &error);
             if (value) {
-                used = QString::fromLatin1(enc);
+                used = QString::fromLatin1(enc).toLower();
                 break;
             }
         }
