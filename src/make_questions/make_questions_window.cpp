@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -82,8 +83,17 @@ QString box_style(int box_w, int box_h, int border) {
 QString ui_font_family() {
     static const QString family = [] {
         const QStringList installed = QFontDatabase::families();
+        // The font database lists a family under one name; a localised name ("나눔고딕")
+        // counts as installed when the font system resolves it to a real family rather
+        // than to its general fallback.
+        auto resolved = [](const QString& name) {
+            QFont f(name);
+            f.setStyleStrategy(QFont::NoFontMerging);
+            return QFontInfo(f).family();
+        };
+        const QString fallback = resolved(QStringLiteral("no-such-font-family-x"));
         for (const QString& f : {QStringLiteral("나눔고딕"), QStringLiteral("Nanum Gothic"), QStringLiteral("나눔 고딕")})
-            if (installed.contains(f)) return f;
+            if (installed.contains(f) || resolved(f) != fallback) return f;
         return QStringLiteral("굴림");
     }();
     return family;
@@ -213,7 +223,6 @@ QWidget* MakeQuestionsWindow::build_passage_column(const QString& tab) {
         store_.save_remember_flag(tab);
         refresh_flag_boxes();
     });
-    v->addWidget(ui.remember);
     ui.sync = new QCheckBox(QStringLiteral("선택 동기화(문제+자료+교재)"));
     ui.sync->setFont(bold);
     ui.sync->setStyleSheet(box_style(20, 20, 3));
@@ -223,7 +232,6 @@ QWidget* MakeQuestionsWindow::build_passage_column(const QString& tab) {
         store_.on_sync_checkbox_changed(sel_.current_tab);
         refresh_flag_boxes();
     });
-    v->addWidget(ui.sync);
     return col;
 }
 
@@ -305,9 +313,19 @@ QWidget* MakeQuestionsWindow::build_type_tab(const QString& tab) {
     auto* area = new QFrame;
     area->setObjectName(QStringLiteral("mainArea"));
     area->setStyleSheet(QStringLiteral("#mainArea { background: %1; border-radius: 10px; }").arg(kArea));
-    auto* h = new QHBoxLayout(area);
-    h->setContentsMargins(2, 2, 2, 2);
+    auto* area_v = new QVBoxLayout(area);
+    area_v->setContentsMargins(2, 2, 2, 4);
+    area_v->setSpacing(2);
+    auto* h = new QHBoxLayout;
+    area_v->addLayout(h, 1);
     h->addWidget(build_passage_column(tab));
+    // The remember and sync boxes run under both columns, so their texts are never cut.
+    auto* flags_row = new QHBoxLayout;
+    flags_row->setContentsMargins(6, 0, 6, 0);
+    flags_row->addWidget(tab_ui_[tab].remember);
+    flags_row->addWidget(tab_ui_[tab].sync);
+    flags_row->addStretch(1);
+    area_v->addLayout(flags_row);
 
     auto* typecol = new QWidget;
     auto* tv = new QVBoxLayout(typecol);
