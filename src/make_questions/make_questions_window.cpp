@@ -118,7 +118,10 @@ MakeQuestionsWindow::MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuesti
     setStyleSheet(QStringLiteral("#makeQuestionsWindow { background: white; }"));
     show_error = [this](const QString& title, const QString& text) { QMessageBox::critical(this, title, text); };
 
-    // Steps 3-4 of the opening: the remembered tab, flags, boxes and plan.
+    // Steps 3-4 of the opening: the remembered tab, flags, boxes and plan. A window still
+    // open on this selection lets go of its lists first.
+    if (auto* other = qobject_cast<MakeQuestionsWindow*>(sel_.popup.data()); other && other != this)
+        other->close_window();
     sel_.reset_for_opening();
     sel_.popup = this;
     const QString last_tab = store_.load_last_tab();
@@ -181,6 +184,8 @@ MakeQuestionsWindow::MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuesti
 }
 
 MakeQuestionsWindow::~MakeQuestionsWindow() {
+    for (TabUi& ui : tab_ui_)
+        if (ui.list) ui.list->detach();
     if (sel_.popup == this) sel_.popup = nullptr;
 }
 
@@ -920,6 +925,10 @@ void MakeQuestionsWindow::cancel_select() {
 
 void MakeQuestionsWindow::close_window() {
     closing_ = true;
+    // The lists' models belong to the main frame, which renews them at the next opening,
+    // possibly before this window is deleted.
+    for (TabUi& ui : tab_ui_)
+        if (ui.list) ui.list->detach();
     sel_.popup = nullptr;
     close();
 }

@@ -11,7 +11,7 @@
 namespace make_questions {
 
 PassageCheckboxList::PassageCheckboxList(PassageListModel& model, Settings settings, QWidget* parent)
-    : QScrollArea(parent), model_(model), settings_(std::move(settings)) {
+    : QScrollArea(parent), model_(&model), settings_(std::move(settings)) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setMinimumHeight(std::min(settings_.height, 120));
@@ -26,11 +26,19 @@ PassageCheckboxList::PassageCheckboxList(PassageListModel& model, Settings setti
     setWidget(content_);
     autoscroll_timer_.setInterval(20);
     connect(&autoscroll_timer_, &QTimer::timeout, this, [this] { autoscroll_step(); });
-    model_.set_listener([this](bool rebuilt) { rebuilt ? rebuild() : refresh_states(); });
+    model_->set_listener([this](bool rebuilt) { rebuilt ? rebuild() : refresh_states(); });
     rebuild();
 }
 
-PassageCheckboxList::~PassageCheckboxList() { model_.set_listener({}); }
+PassageCheckboxList::~PassageCheckboxList() { detach(); }
+
+void PassageCheckboxList::detach() {
+    if (model_) model_->set_listener({});
+    model_ = nullptr;
+    autoscroll_timer_.stop();
+    press_.reset();
+    dragging_ = false;
+}
 
 QCheckBox* PassageCheckboxList::checkbox_at(int row) const {
     return row >= 0 && row < row_count() ? rows_[static_cast<size_t>(row)].box : nullptr;
@@ -39,13 +47,14 @@ QCheckBox* PassageCheckboxList::checkbox_at(int row) const {
 bool PassageCheckboxList::drop_indicator_visible() const { return indicator_ != nullptr; }
 
 void PassageCheckboxList::rebuild() {
+    if (!model_) return;
     remove_indicator();
     for (Row& r : rows_) {
         r.frame->hide();
         r.frame->deleteLater();
     }
     rows_.clear();
-    const QStringList& ids = model_.passage_ids();
+    const QStringList& ids = model_->passage_ids();
     for (int i = 0; i < ids.size(); ++i) {
         Row r;
         r.frame = new QFrame(content_);
@@ -68,13 +77,13 @@ void PassageCheckboxList::rebuild() {
         r.box = new QCheckBox(ids[i], r.frame);
         r.box->setFont(settings_.default_font);
         r.box->setMinimumSize(75, 15);
-        r.box->setChecked(model_.is_checked(i));
+        r.box->setChecked(model_->is_checked(i));
         r.box->installEventFilter(this);
         // Keyboard activation (Space) arrives as a click without the pointer handlers.
         connect(r.box, &QCheckBox::clicked, this, [this, box = r.box](bool now) {
             const int row = row_of(box);
-            if (row < 0) return;
-            model_.on_checkbox_click(row, false, !now);
+            if (row < 0 || !model_) return;
+            model_->on_checkbox_click(row, false, !now);
             if (after_click) after_click(row);
             if (settings_.on_checkbox_clicked) settings_.on_checkbox_clicked();
         });
@@ -86,10 +95,11 @@ void PassageCheckboxList::rebuild() {
 }
 
 void PassageCheckboxList::refresh_states() {
+    if (!model_) return;
     for (int i = 0; i < row_count(); ++i) {
         QCheckBox* b = rows_[static_cast<size_t>(i)].box;
         const QSignalBlocker block(b);
-        b->setChecked(model_.is_checked(i));
+        b->setChecked(model_->is_checked(i));
     }
 }
 
@@ -154,14 +164,15 @@ bool PassageCheckboxList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PassageCheckboxList::press_row(int row, QPoint global, bool from_handle) {
+    if (!model_) return;
     if (row < 0 || row >= row_count()) return;
-    press_ = Press{row, global, model_.is_checked(row), model_.passage_ids().value(row)};
+    press_ = Press{row, global, model_->is_checked(row), model_->passage_ids().value(row)};
     dragging_ = false;
     if (from_handle && settings_.enable_drag) begin_drag(row, global);
 }
 
 void PassageCheckboxList::move_pointer(QPoint global) {
-    if (!press_) return;
+    if (!press_ || !model_) return;
     if (dragging_) {
         drag_motion(global);
         return;
@@ -174,12 +185,12 @@ void PassageCheckboxList::move_pointer(QPoint global) {
 }
 
 void PassageCheckboxList::release_pointer(Qt::KeyboardModifiers modifiers) {
-    if (!press_) return;
+    if (!press_ || !model_) return;
     if (dragging_) {
         drop();
     } else {
         const int row = press_->row;
-        const auto decided = model_.on_checkbox_click(row, modifiers & Qt::ShiftModifier, press_->state_before);
+        const auto decided = model_->on_checkbox_click(row, modifiers & Qt::ShiftModifier, press_->state_before);
         // Apply the decided values once more on the next turn of the event loop.
         QPointer<PassageCheckboxList> self(this);
         QTimer::singleShot(0, this, [self, decided] {
@@ -200,7 +211,7 @@ void PassageCheckboxList::release_pointer(Qt::KeyboardModifiers modifiers) {
 
 void PassageCheckboxList::begin_drag(int row, QPoint global) {
     dragging_ = true;
-    drag_group_ = model_.drag_group(row);
+    drag_group_ = model_->drag_group(row);
     drag_position_ = row;
     for (int i : drag_group_) apply_style(rows_[static_cast<size_t>(i)], true);
     update_autoscroll(global);
@@ -249,7 +260,7 @@ void PassageCheckboxList::drop() {
     for (int i : group)
         if (i < row_count()) apply_style(rows_[static_cast<size_t>(i)], false);
     drag_group_.clear();
-    if (!group.empty()) model_.drop_group(group, drag_position_);
+    if (!group.empty() && model_) model_->drop_group(group, drag_position_);
 }
 
 void PassageCheckboxList::update_autoscroll(QPoint global) {

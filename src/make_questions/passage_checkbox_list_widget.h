@@ -35,7 +35,9 @@ public:
     };
 
     // The model outlives the widget (the main frame keeps it); the widget follows it.
-    PassageListModel& model() { return model_; }
+    PassageListModel* model() { return model_; }
+    // Stops following the model (its owner is about to drop it); the rows stay as drawn.
+    void detach();
     PassageCheckboxList(PassageListModel& model, Settings settings, QWidget* parent = nullptr);
     ~PassageCheckboxList() override;
 
@@ -74,7 +76,7 @@ private:
     void remove_indicator();
     int row_of(QObject* o) const;
 
-    PassageListModel& model_;
+    PassageListModel* model_;
     Settings settings_;
     QWidget* content_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
