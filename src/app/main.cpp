@@ -10,8 +10,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     state::load(QCoreApplication::applicationDirPath());
 
-    MainWindow window;
-    window.show();
+    MainApp window;
+    if (!window.ending()) window.show();
 
     // Diagnostic switch for the start-up check: close the window after this many ms.
     bool ok = false;
