@@ -1,0 +1,165 @@
+// Our .xlsx package layer (libzip + pugixml): open a workbook writable or read-only, list
+// and change its sheets, read typed cell values, write text cells, and save.
+//
+// A save rewrites only the parts that changed (the workbook part, its relationships and
+// content types when sheets were added, removed, renamed or reordered; the styles when a
+// wrap-text style was added; each sheet that was written) and copies every other entry of
+// the package as stored, without decompressing it. libzip writes the new archive to a
+// temporary file beside the old one and renames it over the old one, so a failed or
+// interrupted save leaves the old file whole.
+//
+// Rows and columns are counted from 1 (A = 1). Sheets are parsed on first access.
+// Not thread-safe: one Workbook belongs to one thread at a time.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace xlsx {
+
+enum class ErrorKind {
+    FileMissing,       // no file at the path
+    PermissionDenied,  // the file exists but may not be read (or written on save)
+    NotZip,            // not a zip archive, or a truncated/damaged one
+    NotWorkbook,       // a zip, but no workbook inside (or its workbook part is broken)
+    BadPart,           // a part of the workbook (a sheet, the shared strings...) does not parse
+    IllegalCharacter,  // a text holds a character an .xlsx cell cannot hold
+    NoSuchSheet,       // a sheet name that the workbook does not have
+    InvalidName,       // an empty, too long, duplicate or forbidden sheet name
+    ReadOnly,          // a change or save on a workbook opened read-only
+    WriteFailed,       // the new archive could not be written
+};
+
+class Error : public std::runtime_error {
+public:
+    Error(ErrorKind kind, const QString& message);
+    ErrorKind kind() const { return kind_; }
+    QString message() const { return QString::fromUtf8(what()); }
+    // Kinds the project workbook treats as "not a valid Excel file".
+    bool is_invalid_file() const {
+        return kind_ == ErrorKind::NotZip || kind_ == ErrorKind::NotWorkbook || kind_ == ErrorKind::BadPart;
+    }
+
+private:
+    ErrorKind kind_;
+};
+
+// One cell's value as stored.
+struct CellValue {
+    enum class Type { Empty, String, Number, Boolean, Date, Error };
+    Type type = Type::Empty;
+    QString text;       // String and Error: the text; Date: "YYYY-MM-DD HH:MM:SS" (or "HH:MM:SS" for a time)
+    double number = 0;  // Number and Date (the serial), Boolean (0 or 1)
+    QString raw;        // the stored value text, as in the file
+    QString formula;    // the formula without "=", when the cell has one (its value is then the cached one)
+
+    bool is_empty() const { return type == Type::Empty; }
+    // The display text: empty for an empty cell, the decimal text of a number ("18",
+    // "18.5"), the date text, "True"/"False", the string itself.
+    QString to_text() const;
+};
+
+class Workbook;
+
+class Sheet {
+public:
+    ~Sheet();
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+
+    QString name() const;
+
+    // The used range: the last row and column holding a cell element (a cell that was
+    // emptied stays part of it). 0 for an empty sheet.
+    int max_row() const;
+    int max_column() const;
+
+    CellValue cell(int row, int column) const;
+    QString text(int row, int column) const { return cell(row, column).to_text(); }
+    // Every row from 1 to max_row(), each with `columns` values (max_column() when 0).
+    std::vector<std::vector<CellValue>> rows(int columns = 0) const;
+
+    // Writes a text cell (an inline string). An empty text empties the cell. Throws
+    // IllegalCharacter for control characters (all but tab, line feed, carriage return).
+    void set_text(int row, int column, const QString& text);
+    // Empties a cell: its value and formula go; the cell element and its style stay.
+    void clear_cell(int row, int column);
+    // Empties every cell from A1 to the used range's corner; rows are kept.
+    void clear_used_range();
+    // Removes every row and cell; column widths and other sheet settings stay.
+    void remove_all_rows();
+    // Replaces the sheet's rows with these texts from row 1 (remove_all_rows, then set_text).
+    void replace_rows(const std::vector<QStringList>& rows);
+
+    void set_wrap_text(int row, int column, bool wrap = true);
+    void set_column_width(int column, double width);
+    std::optional<double> column_width(int column) const;
+
+private:
+    friend class Workbook;
+    struct Impl;
+    explicit Sheet(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+struct OpenOptions {
+    bool read_only = false;
+    // Parse every sheet at open, so a sheet that does not parse fails the open (BadPart)
+    // instead of its first read.
+    bool verify_sheets = false;
+};
+
+class Workbook {
+public:
+    ~Workbook();
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    // Throws Error (FileMissing, PermissionDenied, NotZip, NotWorkbook, BadPart).
+    static std::unique_ptr<Workbook> open(const QString& path, const OpenOptions& options = {});
+    // A new workbook, not yet on disk, with one empty sheet of that name.
+    static std::unique_ptr<Workbook> create(const QString& first_sheet_name);
+
+    QString path() const;  // empty for a created workbook not yet saved
+    bool read_only() const;
+
+    QStringList sheet_names() const;
+    int sheet_count() const;
+    bool has_sheet(const QString& name) const;
+    int sheet_index(const QString& name) const;  // -1 when absent
+    // Throws NoSuchSheet, or BadPart when its XML does not parse.
+    Sheet& sheet(const QString& name);
+    Sheet& sheet_at(int index);
+
+    Sheet& append_sheet(const QString& name);
+    Sheet& insert_sheet(const QString& name, int index);
+    void remove_sheet(const QString& name);
+    void rename_sheet(const QString& old_name, const QString& new_name);
+    void move_sheet(const QString& name, int new_index);
+    // An empty sheet of the same name in place of the old one (same position).
+    Sheet& replace_sheet(const QString& name);
+
+    // True when something would be written by save().
+    bool modified() const;
+    // Writes the changes into the file it was opened from. Throws ReadOnly, or
+    // PermissionDenied / WriteFailed (the old file is then untouched).
+    void save();
+    // Writes the whole workbook to another path (or the first path of a created one);
+    // the workbook then belongs to that path.
+    void save_as(const QString& path);
+
+private:
+    friend class Sheet;
+    struct Impl;
+    Workbook();
+    std::unique_ptr<Impl> d;
+};
+
+// Column letters: 1 -> "A", 28 -> "AB".
+QString column_letter(int column);
+
+}  // namespace xlsx

@@ -1,0 +1,129 @@
+// The project workbook service: opening a teacher's workbook (with its checks, retries and
+// guidance texts), the passage-id lookups and clean-up, the sheet maintenance that needs
+// no window, and `last_saved_file.json`. Everything here is widget-free: the window shows
+// the boxes whose titles and texts these functions hand back.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/xlsx/workbook.h"
+
+class SheetTable;
+
+namespace project_workbook {
+
+inline const QString kQueueSheet = QStringLiteral("대기열");
+
+// ---- file checks ------------------------------------------------------------------
+bool is_onedrive_path(const QString& path);
+struct Accessibility {
+    bool ok = false;
+    QString message;  // empty when ok
+};
+Accessibility check_file_accessibility(const QString& path);
+
+// ---- opening with retries -----------------------------------------------------------
+// The three failures of load_workbook_with_retry; what() and guidance() carry the
+// guidance text for the user.
+class WorkbookLoadError : public std::runtime_error {
+public:
+    enum class Kind { Access, Format, General };
+    WorkbookLoadError(Kind kind, const QString& guidance, const QString& detail);
+    Kind kind() const { return kind_; }
+    QString guidance() const { return QString::fromUtf8(what()); }
+    QString detail() const { return detail_; }  // the underlying failure's text
+
+private:
+    Kind kind_;
+    QString detail_;
+};
+
+// How the retry loader waits (tests replace it).
+using Sleeper = std::function<void(std::chrono::milliseconds)>;
+void set_sleeper_for_tests(Sleeper sleeper);  // empty restores the real wait
+
+// Opens the workbook, retrying a refused permission or an invalid container after 1 s and
+// 2 s. Throws WorkbookLoadError.
+std::unique_ptr<xlsx::Workbook> load_workbook_with_retry(const QString& path, int max_retries = 3,
+                                                         const xlsx::OpenOptions& options = {});
+
+// ---- opening roads ---------------------------------------------------------------------
+// load_file step 5: a path whose file name is not NFC is moved to its NFC name (copy to a
+// temporary name, verify, rename, then remove the old name; when both names are one file,
+// only the path changes). Returns the path to go on with (the chosen one when the move
+// fails).
+QString ensure_nfc_path(const QString& path);
+
+// load_file / load_file_from_server steps 7-8: opens writable, renames the first sheet to
+// 대기열, saves, then reads the sheet names. The caller then fills the table, logs and
+// records the path.
+struct OpenOutcome {
+    bool ok = false;
+    QStringList sheet_names;
+    // On failure: the box title and text, and the text to log as an error.
+    QString box_title;
+    QString box_text;
+    QString log_text;
+};
+OpenOutcome open_and_prepare(const QString& path);
+
+// load_excel_file (start-up reopening): the retry loader (writable), the log line, the
+// rename and save, the table filled from 대기열 (treeview_loaded_sheet set), sheet_name set
+// to 대기열. On failure last_saved_file.json is deleted, the error is logged, and the box
+// (title, text) to show is returned (none for the "other failure" road, which only logs).
+OpenOutcome reopen_at_start(const QString& path, SheetTable& table);
+
+// new_새파일저장묻기 step 4: a workbook whose only sheet is 대기열, saved at the path.
+// Throws xlsx::Error.
+void create_new_workbook(const QString& path);
+
+// ---- passages --------------------------------------------------------------------------
+// A passage id as compared: trimmed, with every line feed and carriage return removed.
+QString clean_passage_id(const QString& id);
+// The text of the cell at column_index (0 = A) of the first row whose A matches; none when
+// that cell is empty. Rows too short for the column are passed over.
+std::optional<QString> find_passage_in_sheet(const xlsx::Sheet& sheet, const QString& passage_id,
+                                             int passage_column_index = 1);
+// Cleans column A of every sheet; logs each change and the result. Returns whether
+// anything changed (the window then reloads the shown sheet). Never throws.
+bool normalize_passage_ids_in_excel(const QString& excel_path);
+
+// ---- sheet maintenance -------------------------------------------------------------------
+// delete_all_sheets_except_daegiyeol without its question and its refresh: the box to
+// show ("완료" / "알림" / "Error") and whether the table and selector need a refresh.
+struct DeleteSheetsOutcome {
+    int deleted = 0;
+    bool changed = false;
+    QString box_title;
+    QString box_text;
+};
+DeleteSheetsOutcome delete_all_sheets_except_daegiyeol(const QString& path);
+
+// rename_current_file checks: the error text to show (empty when the rename may go on),
+// and whether the name is unchanged (close without touching the file).
+struct RenameCheck {
+    QString warning;      // "파일명을 입력하세요." / "'…' 파일이 이미 존재합니다."
+    bool unchanged = false;
+    QString new_path;
+    QString new_filename;
+};
+RenameCheck check_rename(const QString& current_path, const QString& entered_name);
+// Renames the file on disk; throws std::runtime_error with the failure's text.
+void rename_workbook_file(const QString& old_path, const QString& new_path);
+
+// ---- last_saved_file.json ------------------------------------------------------------------
+QString last_saved_file_path();
+// Writes {"last_saved_file": path}; a failure is only a diagnostic line.
+void write_last_saved_file(const QString& path);
+// The NFC path stored there, or none (a missing or unreadable file, or one without the key,
+// is deleted).
+std::optional<QString> load_recent_file_info();
+void delete_last_saved_file_info();
+
+}  // namespace project_workbook

@@ -1,0 +1,104 @@
+// The main table's content without its widget: the texts of columns A-E (지문번호, 지문,
+// 문제, 정답, 해설) of one sheet, the sheet it was filled from (`treeview_loaded_sheet`), and
+// the striping tags. The main window shows it; fill and save here are the one road between
+// the table and the workbook file.
+//
+// UI thread only (workers post to the UI thread before touching it).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace xlsx {
+class Sheet;
+class Workbook;
+}  // namespace xlsx
+
+using TableRow = std::array<QString, 5>;
+
+class SheetTable {
+public:
+    static constexpr int kColumns = 5;
+    static constexpr int kQueueMinRows = 30;  // 대기열 is padded with empty rows up to this
+    static inline const QString kEvenColor = QStringLiteral("#F5F5F5");
+    static inline const QString kOddColorAfterLoad = QStringLiteral("#FFFFFF");
+    static inline const QString kOddColorAfterChange = QStringLiteral("#FAFAFA");
+
+    SheetTable();
+
+    // ---- rows -------------------------------------------------------------------
+    const std::vector<TableRow>& rows() const { return rows_; }
+    int row_count() const { return static_cast<int>(rows_.size()); }
+    const TableRow& row(int index) const { return rows_.at(static_cast<size_t>(index)); }
+    QString cell(int row, int column) const;
+    void set_cell(int row, int column, const QString& text);
+    void set_row(int index, const TableRow& row);
+    void append_row(const TableRow& row = {});
+    void insert_row(int index, const TableRow& row = {});
+    void remove_row(int index);
+    void set_rows(std::vector<TableRow> rows);
+    void clear();  // clear_treeview: no rows
+
+    // ---- the loaded sheet (treeview_loaded_sheet, initially 대기열) ----------------
+    const QString& loaded_sheet() const { return loaded_sheet_; }
+    void set_loaded_sheet(const QString& name) { loaded_sheet_ = name; }
+
+    // ---- striping ---------------------------------------------------------------
+    // "evenrow" for rows 0, 2, 4 …, else "oddrow".
+    static QString row_tag(int index);
+    const QString& even_color() const { return kEvenColor; }
+    const QString& odd_color() const { return odd_color_; }
+    void stripe_after_load() { odd_color_ = kOddColorAfterLoad; }
+    // on_treeview_change: the colours after any change of rows.
+    void stripe_after_change() { odd_color_ = kOddColorAfterChange; }
+
+    // newfile_clicked: 30 empty rows, loaded sheet 대기열.
+    void reset_for_new_file();
+
+    // Called after every change of rows or of the loaded sheet (the window refreshes).
+    void set_listener(std::function<void()> listener) { listener_ = std::move(listener); }
+    // Runs several changes with one listener call at the end.
+    void batch(const std::function<void()>& changes);
+
+private:
+    void changed();
+
+    std::vector<TableRow> rows_;
+    QString loaded_sheet_;
+    QString odd_color_ = kOddColorAfterLoad;
+    std::function<void()> listener_;
+    int batch_depth_ = 0;
+    bool pending_ = false;
+};
+
+// The texts of one sheet row as the table holds them: the first five cells, padded.
+TableRow table_row_from_sheet(const xlsx::Sheet& sheet, int row);
+
+// load_excel_into_treeview: empties the table, opens the workbook read-only (with the
+// retry loader) and fills the table from the sheet. Never throws; failures are ERROR
+// records of the app logger ("excel_file이 없습니다.", "Sheet … not found in the workbook.",
+// "Error loading Excel file into treeview: …"). Returns whether the sheet was found and read.
+// The window refreshes its bottom label afterwards.
+bool load_excel_into_table(SheetTable& table, const QString& path, const QString& sheet_name);
+// load_excel_into_treeview_with_wb: the same from a workbook the caller holds open.
+bool load_excel_into_table_with_wb(SheetTable& table, xlsx::Workbook& workbook, const QString& sheet_name);
+
+// save_treeview_to_excel.
+enum class SaveOutcome {
+    Wrote,    // the sheet was written, last_saved_file.json updated, a backup made
+    NoFile,   // no path, no sheet name or no file at the path: nothing happened (silent)
+    Refused,  // the sheet differs from the loaded sheet: nothing written; show `message`
+              // in an error box titled "Error"
+    Failed,   // the write failed; the file keeps its previous content; logged as ERROR
+};
+struct SaveResult {
+    SaveOutcome outcome = SaveOutcome::NoFile;
+    QString message;  // Refused: the box text; Failed: the failure's text
+};
+// Writes the table into that sheet: empties the sheet's whole used range, writes the rows
+// from row 1 as text (trimmed, characters an .xlsx cell cannot hold removed), saves, then
+// records the path in last_saved_file.json and makes a backup. Never throws.
+SaveResult save_table_to_excel(const SheetTable& table, const QString& path, const QString& sheet_name);
