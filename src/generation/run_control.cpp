@@ -63,7 +63,8 @@ bool RunControl::run_processing_threaded(bool 수동flag) {
         token->id = ++next_id_;
         current_ = token;
     }
-    std::thread([worker = worker_, token, excel_file, 수동flag] { worker(token, excel_file, 수동flag); }).detach();
+    std::function<void()> job = worker_ ? worker_(token, excel_file, 수동flag) : nullptr;
+    if (job) std::thread(std::move(job)).detach();
     return true;
 }
 

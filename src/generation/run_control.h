@@ -47,9 +47,10 @@ struct RunToken {
 
 class RunControl {
 public:
-    // The worker body: gets the run's token, the workbook path and 수동flag; runs on its
-    // own thread.
-    using Worker = std::function<void(std::shared_ptr<RunToken>, const QString& excel_file, bool 수동flag)>;
+    // Prepares a run on the UI thread (taking whatever it reads of the window whole) and
+    // returns the job that runs on the run's own thread.
+    using Worker = std::function<std::function<void()>(std::shared_ptr<RunToken>, const QString& excel_file,
+                                                       bool 수동flag)>;
     // Keep-awake: acquire returns whether a handle is now held; release drops it.
     struct KeepAwake {
         std::function<bool()> acquire;

@@ -53,7 +53,7 @@ TEST_F(RunControlTest, StartWithoutWorkbookShowsErrorAndStartsNothing) {
     FakeView view;
     int keep_awake = 0;
     bool started = false;
-    RunControl rc(&view, [&](auto, auto, auto) { started = true; },
+    RunControl rc(&view, [&](auto, auto, auto) -> std::function<void()> { started = true; return {}; },
                   {[&] { ++keep_awake; return true; }, [] {}});
     EXPECT_FALSE(rc.run_processing_threaded());
     EXPECT_EQ(view.errors, QStringList{"Error|No file selected."});
@@ -72,12 +72,14 @@ TEST_F(RunControlTest, TwoStageStopAndForcedStopAbandonsTheWorker) {
     int released = 0;
     RunControl rc(
         &view,
-        [&](std::shared_ptr<RunToken> token, const QString&, bool) {
-            {
-                std::lock_guard lock(m);
-                seen = token;
-            }
-            while (!release_worker) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        [&](std::shared_ptr<RunToken> token, const QString&, bool) -> std::function<void()> {
+            return [&, token] {
+                {
+                    std::lock_guard lock(m);
+                    seen = token;
+                }
+                while (!release_worker) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            };
         },
         {[] { return true; }, [&] { ++released; }});
 
