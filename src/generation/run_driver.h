@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "generation/batch_processor.h"
+#include "generation/generation_client.h"
 #include "generation/result_rows.h"
 #include "generation/run_control.h"
 #include "generation/run_selection.h"
@@ -23,14 +24,7 @@ class Workbook;
 class Sheet;
 }  // namespace xlsx
 
-// The outcome of one single-passage request: the result text (none when the client gave
-// up), and the flags the server sent with it.
-struct FetchOutcome {
-    std::optional<QString> result;
-    bool premadedata_flag = false;
-    bool paraphrased_flag = false;
-    QString paraphrased_passage;
-};
+using generation::FetchOutcome;
 
 // The outcome of one POST to /process_batch, its failures sorted by kind.
 struct BatchPostOutcome {
