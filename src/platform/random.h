@@ -10,15 +10,12 @@ namespace rng {
 
 using Engine = std::mt19937_64;
 
-// The generator with its lock held for the duration of `fn(engine)`.
-template <class F>
-auto with_engine(F&& fn);
-
 namespace detail {
 Engine& engine();
 std::mutex& mutex();
 }  // namespace detail
 
+// Runs `fn(engine)` with the generator's lock held.
 template <class F>
 auto with_engine(F&& fn) {
     std::lock_guard lock(detail::mutex());

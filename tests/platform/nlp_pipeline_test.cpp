@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "build_settings.h"
 #include "platform/nlp/nlp.h"
 #include "platform/nlp/tokenizer.h"
 #include "platform/nlp/universal_tags.h"
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <thread>
 
@@ -215,6 +217,11 @@ TEST(NlpPipeline, LemmasFollowWordNet) {
         {"They don't like the boxes.", "they do not like the box"},
         {"John visited Seoul.", "John visit Seoul"},
         {"I'm sure we'll win.", "I be sure we will win"},
+        // single words, as the word-form hints ask for them one by one
+        {"went", "go"},
+        {"children", "child"},
+        {"bigger", "big"},
+        {"wolves", "wolf"},
     };
     for (const auto& c : cases) EXPECT_EQ(lemmas(QString::fromUtf8(c.text)), QString::fromUtf8(c.lemmas)) << c.text;
 }
@@ -226,6 +233,19 @@ TEST(NlpPipeline, MissingModelFailsWithReason) {
     error.clear();
     EXPECT_EQ(nlp::load_pipeline(QString(), QStringLiteral("/nonexistent/wordnet"), &error), nullptr);
     EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/wordnet"))) << error.toStdString();
+
+    // a model folder whose word list is empty or garbage
+    QTemporaryDir dir;
+    const QString model = QString::fromUtf8(build_settings::tagger_model_dir);
+    ASSERT_TRUE(QFile::copy(model + "/tags.yml", dir.filePath("tags.yml")));
+    ASSERT_TRUE(QFile::copy(model + "/unknown.yml", dir.filePath("unknown.yml")));
+    QFile words(dir.filePath("words.yml"));
+    ASSERT_TRUE(words.open(QIODevice::WriteOnly));
+    words.write("--- #YAML:1.0\nnot a model line\n");
+    words.close();
+    error.clear();
+    EXPECT_EQ(nlp::load_pipeline(dir.path(), QString(), &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("words.yml"))) << error.toStdString();
 }
 
 TEST(NlpPipeline, SharedByThreadsWithSameResults) {

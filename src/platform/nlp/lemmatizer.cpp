@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace nlp::detail {
 
 namespace {
@@ -71,16 +73,20 @@ bool Lemmatizer::load(const QString& dir, QString* error) {
         index_[p].reserve(p == 0 ? 120000 : 25000);
         for_each_line(buffers_.back(), [&](std::string_view line) {
             if (line[0] == ' ') return;  // the licence text at the top
-            index_[p].insert(line.substr(0, line.find(' ')));
+            index_[p].push_back(line.substr(0, line.find(' ')));
         });
+        if (!std::is_sorted(index_[p].begin(), index_[p].end())) std::sort(index_[p].begin(), index_[p].end());
         buffers_.push_back(std::move(exc));
         for_each_line(buffers_.back(), [&](std::string_view line) {
             size_t sp = line.find(' ');
             if (sp == std::string_view::npos) return;
             std::string_view base = line.substr(sp + 1);
             base = base.substr(0, base.find(' '));
-            if (!base.empty()) exceptions_[p].emplace(line.substr(0, sp), base);
+            if (!base.empty()) exceptions_[p].emplace_back(line.substr(0, sp), base);
         });
+        // the first entry of a form wins
+        std::stable_sort(exceptions_[p].begin(), exceptions_[p].end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         if (index_[p].empty()) {
             if (error) *error = QStringLiteral("WordNet index.%1 in %2 is empty").arg(QLatin1String(kNames[p]), dir);
             return false;
@@ -89,21 +95,28 @@ bool Lemmatizer::load(const QString& dir, QString* error) {
     return true;
 }
 
+bool Lemmatizer::in_index(std::string_view lemma, Pos pos) const {
+    const auto& index = index_[int(pos)];
+    return std::binary_search(index.begin(), index.end(), lemma);
+}
+
 QString Lemmatizer::morphy(const QString& lower_word, Pos pos) const {
     if (lower_word.isEmpty()) return lower_word;
     std::string word = lower_word.toStdString();
     for (char& c : word)
         if (c == ' ') c = '_';
     const int p = int(pos);
-    auto exc = exceptions_[p].find(word);
-    if (exc != exceptions_[p].end()) return from_wordnet(exc->second);
+    const auto& exceptions = exceptions_[p];
+    auto exc = std::lower_bound(exceptions.begin(), exceptions.end(), std::string_view(word),
+                                [](const auto& e, std::string_view w) { return e.first < w; });
+    if (exc != exceptions.end() && exc->first == word) return from_wordnet(exc->second);
     std::string candidate;
     for (const Rule& r : rules(pos)) {
         if (word.size() <= r.suffix.size() || word.compare(word.size() - r.suffix.size(), r.suffix.size(), r.suffix) != 0)
             continue;
         candidate.assign(word, 0, word.size() - r.suffix.size());
         candidate += r.ending;
-        if (index_[p].count(candidate)) return from_wordnet(candidate);
+        if (in_index(candidate, pos)) return from_wordnet(candidate);
     }
     return lower_word;
 }

@@ -6,8 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace nlp::detail {
@@ -22,13 +21,15 @@ public:
     // WordNet knows no other.
     QString morphy(const QString& lower_word, Pos pos) const;
 
-    bool in_index(std::string_view lemma, Pos pos) const { return index_[int(pos)].count(lemma) > 0; }
+    bool in_index(std::string_view lemma, Pos pos) const;
 
 private:
     bool read(const QString& path, QByteArray& into, QString* error);
     std::vector<QByteArray> buffers_;
-    std::unordered_set<std::string_view> index_[4];
-    std::unordered_map<std::string_view, std::string_view> exceptions_[4];
+    // sorted, pointing into the file contents: reading a file costs one pass and no
+    // allocation per word
+    std::vector<std::string_view> index_[4];
+    std::vector<std::pair<std::string_view, std::string_view>> exceptions_[4];
 };
 
 }  // namespace nlp::detail

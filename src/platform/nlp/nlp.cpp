@@ -29,6 +29,7 @@ public:
             if (error) *error = QStringLiteral("WordNet: %1").arg(reason);
             return false;
         }
+        for (int id = 0; id < tagger_.tag_count(); ++id) penn_names_.push_back(detail::penn_tag(tagger_.tag_name(id)));
         return true;
     }
 
@@ -49,11 +50,15 @@ public:
         std::vector<Token> out(n);
         for (size_t i = 0; i < n; ++i) {
             Token& t = out[i];
-            t.text = text.mid(raw[i].begin, raw[i].end - raw[i].begin);
+            const int length = raw[i].end - raw[i].begin;
+            // the form shares its text unless the tokeniser rewrote it (quotes)
+            t.text = QStringView(text).mid(raw[i].begin, length) == QStringView(forms[i])
+                         ? forms[i]
+                         : text.mid(raw[i].begin, length);
             t.whitespace_after = raw[i].end < text.size() && text[raw[i].end].isSpace();
             t.is_punct = detail::is_punct(t.text);
             t.like_num = detail::like_num(t.text);
-            t.tag = detail::penn_tag(tags[i]);
+            t.tag = penn_names_[ids[i]];
             t.pos = upos[i];
             t.lemma = lemma(t.text, lower[i], tags[i], t.pos, i + 1 < n ? tags[i + 1] : QString());
         }
@@ -88,13 +93,19 @@ private:
             if (it != fixed.constEnd()) return it.value();
         }
         if (pos == u"PRON") return lower == u"i" ? QStringLiteral("I") : lower;
-        const std::string key = lower.toStdString();
+        // a word tagged as a base form is its own lemma, unless its ending says the tag may be
+        // wrong ("hands" tagged as a singular noun) and WordNet does not know it as it stands
+        const auto base_or_morphy = [&](Lemmatizer::Pos p, std::initializer_list<const char16_t*> endings) {
+            bool suspicious = false;
+            for (const char16_t* e : endings) suspicious = suspicious || lower.endsWith(QStringView(e));
+            if (!suspicious || lemmatizer_.in_index(lower.toStdString(), p)) return lower;
+            return lemmatizer_.morphy(lower, p);
+        };
         if (tag == u"nns") return lemmatizer_.morphy(lower, Lemmatizer::Pos::Noun);
-        if (tag == u"nn") return lemmatizer_.in_index(key, Lemmatizer::Pos::Noun) ? lower : lemmatizer_.morphy(lower, Lemmatizer::Pos::Noun);
-        if (tag == u"vb" || tag == u"vbp")
-            return lemmatizer_.in_index(key, Lemmatizer::Pos::Verb) ? lower : lemmatizer_.morphy(lower, Lemmatizer::Pos::Verb);
+        if (tag == u"nn") return base_or_morphy(Lemmatizer::Pos::Noun, {u"s", u"men"});
+        if (tag == u"vb" || tag == u"vbp") return base_or_morphy(Lemmatizer::Pos::Verb, {u"s", u"ed", u"ing"});
         if (tag.startsWith(u"vb")) return lemmatizer_.morphy(lower, Lemmatizer::Pos::Verb);
-        if (tag == u"jj") return lemmatizer_.in_index(key, Lemmatizer::Pos::Adj) ? lower : lemmatizer_.morphy(lower, Lemmatizer::Pos::Adj);
+        if (tag == u"jj") return base_or_morphy(Lemmatizer::Pos::Adj, {u"er", u"est"});
         if (tag == u"jjr" || tag == u"jjs") return lemmatizer_.morphy(lower, Lemmatizer::Pos::Adj);
         if (tag == u"rbr" || tag == u"rbs") {
             QString base = lemmatizer_.morphy(lower, Lemmatizer::Pos::Adv);
@@ -107,6 +118,7 @@ private:
 
     detail::Tagger tagger_;
     Lemmatizer lemmatizer_;
+    std::vector<QString> penn_names_;  // by tag id
 };
 
 std::mutex g_mutex;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace nlp::detail {
 
@@ -201,15 +202,40 @@ bool Tagger::has_tag(std::string_view key, int tag) const {
     return false;
 }
 
+namespace {
+void to_utf8(const QString& form, std::string& out) {
+    out.clear();
+    for (QChar c : form) {
+        if (c.unicode() >= 0x80) {
+            out = form.toStdString();
+            return;
+        }
+        out.push_back(char(c.unicode()));
+    }
+}
+}  // namespace
+
 std::string Tagger::lookup_key(const QString& form) const {
-    std::string utf8 = form.toStdString();
-    if (find(utf8)) return utf8;
+    std::string scratch;
+    const Entry* entry = nullptr;
+    return std::string(key_for(form, scratch, &entry));
+}
+
+std::string_view Tagger::key_for(const QString& form, std::string& scratch, const Entry** entry) const {
+    to_utf8(form, scratch);
+    if ((*entry = find(scratch))) return scratch;
     if (!form.isEmpty() && form[0].isUpper()) {
         QString lower_first = form;
         lower_first[0] = form[0].toLower();
-        std::string l = lower_first.toStdString();
-        if (find(l)) return l;
+        to_utf8(lower_first, scratch);
+        if ((*entry = find(scratch))) return scratch;
     }
+    std::string_view cls = unknown_class(form);
+    *entry = find(cls);
+    return cls;
+}
+
+std::string_view Tagger::unknown_class(const QString& form) const {
     // unknown-word classes
     const QString& w = form;
     for (QChar c : w)
@@ -269,7 +295,9 @@ std::vector<int> Tagger::tag(const std::vector<QString>& forms, const std::vecto
     std::vector<double> score(T, kNegInf), next(T, kNegInf);
     std::vector<int> active{start_tag_}, next_active;
     score[start_tag_] = 0;
-    std::vector<signed char> back(n * T, -1);
+    // back[i * T + tag]: the best previous tag; only entries of reached states are read
+    std::unique_ptr<signed char[]> back(new signed char[n * T]);
+    std::string scratch;
 
     for (size_t i = 0; i < n; ++i) {
         std::fill(next.begin(), next.end(), kNegInf);
@@ -279,11 +307,13 @@ std::vector<int> Tagger::tag(const std::vector<QString>& forms, const std::vecto
         if (symbol_run[i]) {
             forced = symbol_tag_;
         } else {
-            std::string key = lookup_key(forms[i]);
-            if (key == "-sym-")
+            std::string_view key = key_for(forms[i], scratch, &entry);
+            if (key == "-sym-") {
                 forced = symbol_tag_;
-            else if (!(entry = find(key)))
+                entry = nullptr;
+            } else if (!entry) {
                 forced = noun_tag_;
+            }
         }
         if (entry) {
             for (unsigned k = 0; k < entry->count; ++k) {

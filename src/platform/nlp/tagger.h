@@ -40,6 +40,8 @@ private:
     bool parse_file(const QString& path, bool transitions, QString* error);
     int intern(std::string_view name);
     const Entry* find(std::string_view key) const;
+    std::string_view key_for(const QString& form, std::string& scratch, const Entry** entry) const;
+    std::string_view unknown_class(const QString& form) const;
     bool has_tag(std::string_view key, int tag) const;
 
     std::vector<QByteArray> buffers_;  // file contents; the lexicon's keys point into them

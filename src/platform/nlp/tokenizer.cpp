@@ -248,28 +248,33 @@ Chars split_punct(Chars s) {
 }
 
 struct Piece {
-    Chars chars;
+    QString form;
+    int begin = 0;
+    int end = 0;
     bool symbol_run = false;
-    QString form() const {
-        QString f;
-        f.reserve(int(chars.size()));
-        for (const auto& ch : chars) f.append(ch.c);
-        return f;
-    }
 };
 
 void split_at_blanks(const Chars& s, std::vector<Piece>& out) {
     Piece cur;
+    bool open = false;
     for (const auto& ch : s) {
         if (is_blank(ch)) {
-            if (!cur.chars.empty()) out.push_back(std::move(cur));
+            if (open) out.push_back(std::move(cur));
             cur = Piece{};
+            open = false;
             continue;
         }
+        if (!open) {
+            cur.begin = ch.begin;
+            cur.end = ch.end;
+            open = true;
+        }
+        cur.begin = std::min(cur.begin, ch.begin);
+        cur.end = std::max(cur.end, ch.end);
         if (ch.kept) cur.symbol_run = true;
-        cur.chars.push_back(ch);
+        cur.form.append(ch.c);
     }
-    if (!cur.chars.empty()) out.push_back(std::move(cur));
+    if (open) out.push_back(std::move(cur));
 }
 
 const QSet<QString>& abbreviations() {
@@ -313,10 +318,11 @@ bool dotted_letters(const QString& s) {
     return s.size() % 2 == 1;
 }
 
+// "end." -> "end" and "." (a period is always a character of the text itself)
 Piece take_last(Piece& p) {
-    Piece dot;
-    dot.chars.push_back(p.chars.back());
-    p.chars.pop_back();
+    Piece dot{p.form.right(1), p.end - 1, p.end, false};
+    p.form.chop(1);
+    p.end -= 1;
     return dot;
 }
 
@@ -324,27 +330,45 @@ Piece take_last(Piece& p) {
 
 std::vector<RawToken> tokenize(const QString& text) {
     std::vector<Piece> pieces;
-    const int n = text.size();
+    const int n = int(text.size());
+    pieces.reserve(size_t(n) / 4 + 4);
     for (int i = 0; i < n;) {
         while (i < n && text[i].isSpace()) ++i;
         if (i >= n) break;
         int j = i;
         while (j < n && !text[j].isSpace()) ++j;
-        Chars chunk;
-        chunk.reserve(j - i);
         bool all_word = true;
-        for (int k = i; k < j; ++k) {
-            // curly quotes are split like the straight ones the model was trained on
-            QChar c = text[k];
-            if (c == u'\u201C' || c == u'\u201D') c = u'"';
-            else if (c == u'\u2018' || c == u'\u2019') c = u'\'';
-            chunk.push_back(Ch{c, k, k + 1, false});
-            all_word = all_word && is_word_char(text[k]);
+        for (int k = i; k < j && all_word; ++k) all_word = is_word_char(text[k]);
+        // the common shapes take a short road: "word", "word." (the period is decided
+        // below), "word," "word;" "word!" "word?" "word:" "word)" and "(word"
+        bool word_then_mark = false, mark_then_word = false;
+        if (!all_word && j - i >= 2) {
+            bool head = true, tail = true;
+            for (int k = i; k < j - 1 && head; ++k) head = is_word_char(text[k]);
+            for (int k = i + 1; k < j && tail; ++k) tail = is_word_char(text[k]);
+            word_then_mark = head && QStringView(u",;!?:).").contains(text[j - 1]);
+            mark_then_word = tail && QStringView(u"([{").contains(text[i]);
         }
-        if (all_word)
-            pieces.push_back(Piece{std::move(chunk), false});
-        else
+        if (all_word || (word_then_mark && text[j - 1] == u'.')) {
+            pieces.push_back(Piece{text.mid(i, j - i), i, j, false});
+        } else if (word_then_mark) {
+            pieces.push_back(Piece{text.mid(i, j - 1 - i), i, j - 1, false});
+            pieces.push_back(Piece{text.mid(j - 1, 1), j - 1, j, false});
+        } else if (mark_then_word) {
+            pieces.push_back(Piece{text.mid(i, 1), i, i + 1, false});
+            pieces.push_back(Piece{text.mid(i + 1, j - i - 1), i + 1, j, false});
+        } else {
+            Chars chunk;
+            chunk.reserve(size_t(j - i));
+            for (int k = i; k < j; ++k) {
+                // curly quotes are split like the straight ones the model was trained on
+                QChar c = text[k];
+                if (c == u'\u201C' || c == u'\u201D') c = u'"';
+                else if (c == u'\u2018' || c == u'\u2019') c = u'\'';
+                chunk.push_back(Ch{c, k, k + 1, false});
+            }
             split_at_blanks(split_punct(std::move(chunk)), pieces);
+        }
         i = j;
     }
 
@@ -353,9 +377,9 @@ std::vector<RawToken> tokenize(const QString& text) {
     words.reserve(pieces.size() + 8);
     for (size_t k = 0; k < pieces.size(); ++k) {
         Piece& p = pieces[k];
-        if (k + 1 < pieces.size() && !p.symbol_run && p.chars.size() >= 2 && p.chars.back().c == u'.' &&
-            has_upper_or_nonword(pieces[k + 1].form())) {
-            QString head = p.form().chopped(1);
+        if (k + 1 < pieces.size() && !p.symbol_run && p.form.size() >= 2 && p.form.back() == u'.' &&
+            has_upper_or_nonword(pieces[k + 1].form)) {
+            QString head = p.form.chopped(1);
             bool keep = abbreviations().contains(head.toLower()) || (head.size() == 1 && head[0].isLetter()) ||
                         dotted_letters(head);
             if (!keep) {
@@ -369,8 +393,8 @@ std::vector<RawToken> tokenize(const QString& text) {
     }
     if (!words.empty()) {
         Piece& last = words.back();
-        if (!last.symbol_run && last.chars.size() >= 2 && last.chars.back().c == u'.' &&
-            is_word_char(last.chars[last.chars.size() - 2].c)) {
+        if (!last.symbol_run && last.form.size() >= 2 && last.form.back() == u'.' &&
+            is_word_char(last.form[last.form.size() - 2])) {
             Piece dot = take_last(last);
             words.push_back(std::move(dot));
         }
@@ -378,18 +402,7 @@ std::vector<RawToken> tokenize(const QString& text) {
 
     std::vector<RawToken> out;
     out.reserve(words.size());
-    for (const auto& w : words) {
-        RawToken t;
-        t.form = w.form();
-        t.begin = w.chars.front().begin;
-        t.end = w.chars.front().end;
-        for (const auto& ch : w.chars) {
-            t.begin = std::min(t.begin, ch.begin);
-            t.end = std::max(t.end, ch.end);
-        }
-        t.symbol_run = w.symbol_run;
-        out.push_back(std::move(t));
-    }
+    for (auto& w : words) out.push_back(RawToken{std::move(w.form), w.begin, w.end, w.symbol_run});
     return out;
 }
 

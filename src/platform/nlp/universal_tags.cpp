@@ -141,9 +141,21 @@ bool like_num(const QString& input) {
         "first second third fourth fifth sixth seventh eighth ninth tenth eleventh twelfth thirteenth fourteenth "
         "fifteenth sixteenth seventeenth eighteenth nineteenth twentieth thirtieth fortieth fiftieth sixtieth "
         "seventieth eightieth ninetieth hundredth thousandth millionth billionth trillionth");
-    QString text = input;
-    if (text.startsWith(u'+') || text.startsWith(u'-') || text.startsWith(u'±') || text.startsWith(u'~'))
-        text.remove(0, 1);
+    QStringView v(input);
+    if (!v.isEmpty() && (v[0] == u'+' || v[0] == u'-' || v[0] == u'\u00B1' || v[0] == u'~')) v = v.mid(1);
+    bool has_digit = false;
+    for (QChar c : v)
+        if (c.isDigit()) {
+            has_digit = true;
+            break;
+        }
+    if (!has_digit) {
+        // number words ("twenty", "first"); the longest is "seventeenth"
+        if (v.isEmpty() || v.size() > 12) return false;
+        const QString lower = v.toString().toLower();
+        return number_words.contains(lower) || ordinal_words.contains(lower);
+    }
+    QString text = v.toString();
     text.remove(u',');
     text.remove(u'.');
     auto digits = [](QStringView s) {
@@ -157,12 +169,10 @@ bool like_num(const QString& input) {
         int slash = int(text.indexOf(u'/'));
         if (digits(QStringView(text).left(slash)) && digits(QStringView(text).mid(slash + 1))) return true;
     }
-    QString lower = text.toLower();
-    if (number_words.contains(lower) || ordinal_words.contains(lower)) return true;
-    if (lower.size() > 2 && (lower.endsWith(u"st") || lower.endsWith(u"nd") || lower.endsWith(u"rd") || lower.endsWith(u"th")) &&
-        digits(QStringView(lower).chopped(2)))
-        return true;
-    return false;
+    const QString lower = text.toLower();
+    return lower.size() > 2 &&
+           (lower.endsWith(u"st") || lower.endsWith(u"nd") || lower.endsWith(u"rd") || lower.endsWith(u"th")) &&
+           digits(QStringView(lower).chopped(2));
 }
 
 }  // namespace nlp::detail
