@@ -587,9 +587,9 @@ void MainFrame::set_admin_entry(bool present) {
 
 // ---- session ---------------------------------------------------------------------------------
 
-UserSession MainFrame::session() const { return {user_token, username, user_role, is_logged_in, edit_mode}; }
+FrameSession MainFrame::session() const { return {user_token, username, user_role, is_logged_in, edit_mode}; }
 
-void MainFrame::set_session(const UserSession& s) {
+void MainFrame::set_session(const FrameSession& s) {
     user_token = s.user_token;
     username = s.username;
     user_role = s.user_role;
@@ -1234,7 +1234,12 @@ void MainFrame::open_extract_checkbox() {
     rebind_all_menubutton_tooltips();
 }
 
-void MainFrame::abort_processing() { log_not_available(QStringLiteral("STOP")); }
+void MainFrame::abort_processing() {
+    if (abort_handler)
+        abort_handler();
+    else
+        log_not_available(QStringLiteral("STOP"));
+}
 
 void MainFrame::edit_cell_main() {
     if (state::excel_file.get().isEmpty()) {
