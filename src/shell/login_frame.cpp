@@ -5,6 +5,7 @@
 #include "shell/main_window.h"
 #include "shell/startup_dialog.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QFile>
 #include <QGridLayout>
@@ -107,7 +108,8 @@ void LoginWindowApp::draw_login_elements() {
     para->move(50, 200);
     auto* contact = new QLabel(QStringLiteral("Contact: ") + QString::fromUtf8(build_settings::support_contact), left);
     contact->setFont(font_of(times, 14));
-    contact->move(340, 500);
+    contact->adjustSize();
+    contact->move(std::max(50, 530 - contact->width()), 500);
 
     auto* right = new QWidget(lower);
     right->setGeometry(550, 0, 550, 560);
@@ -136,11 +138,11 @@ void LoginWindowApp::draw_login_elements() {
     remember_ = new QCheckBox(QStringLiteral("remember me"), right);
     remember_->setFont(font_of(times, 12));
     remember_->setStyleSheet(box_style);
-    remember_->move(315, 290);
+    remember_->move(290, 290);
     auto_login_ = new QCheckBox(QStringLiteral("auto login"), right);
     auto_login_->setFont(font_of(times, 12));
     auto_login_->setStyleSheet(box_style);
-    auto_login_->move(420, 290);
+    auto_login_->move(410, 290);
     connect(auto_login_, &QCheckBox::clicked, this, [this] { on_auto_login_check(); });
     login_button_ = new QPushButton(QStringLiteral("login"), right);
     login_button_->setGeometry(66, 340, 430, 50);
