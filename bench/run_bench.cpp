@@ -1,0 +1,179 @@
+// One run of 300 passages of one type against the stand-in server answering at once, on a
+// workbook that already holds 42 result sheets of 300 rows (about 30 MB of text): the time
+// per passage spent in our own code (request, parsing, writing the row, saving, backing
+// up), beside a plain copy of the workbook (the floor the per-result save and backup pay).
+//
+//   build/bin/run_bench            (needs build/bin/standin_server beside it)
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <vector>
+
+#include "generation/generation_client.h"
+#include "generation/nlp_utils.h"
+#include "generation/run_control.h"
+#include "generation/run_driver.h"
+#include "generation/run_services.h"
+#include "platform/ui_poster.h"
+#include "platform/xlsx/workbook.h"
+#include "shell/app_state.h"
+#include "shell/type_tables.h"
+
+namespace {
+
+QString make_text(std::mt19937& rng, int lo, int hi) {
+    static const QStringList words = {"학생들은", "지문을", "읽고", "문제를", "풉니다", "the", "passage", "explains",
+                                      "why", "language", "learners", "remember", "무엇을", "생각하는지", "Seoul", "reading"};
+    std::uniform_int_distribution<int> len(lo, hi), pick(0, static_cast<int>(words.size()) - 1);
+    const int target = len(rng);
+    QString s;
+    while (s.size() < target) s += words[pick(rng)] + u' ';
+    s.truncate(target);
+    return s;
+}
+
+struct NullView : RunView {
+    void set_stop_button(StopButtonState) override {}
+    void show_progress(const ProgressDisplay&) override {}
+    void update_run_button_state() override {}
+    void reload_table_from_file() override {}
+    void save_shown_sheet() override {}
+    void show_error(const QString&, const QString&) override {}
+    bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
+};
+
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    state::load(QCoreApplication::applicationDirPath());
+    set_ui_poster(std::make_shared<ImmediateUiPoster>());
+    nlp_utils::load_nlp_or_exit();
+
+    const int passages = 300;
+    std::mt19937 rng(7);
+    const QString path = QDir(home.path()).filePath("big_project.xlsx");
+    {
+        auto wb = xlsx::Workbook::create("대기열");
+        for (int r = 1; r <= passages; ++r) {
+            wb->sheet("대기열").set_text(r, 1, QStringLiteral("23-%1").arg(r));
+            wb->sheet("대기열").set_text(r, 2, make_text(rng, 600, 1000));
+        }
+        int made = 0;
+        for (const QString& kind : tables::DEFAULT_ROWS_ORDER) {
+            if (made == 42) break;
+            if (kind == "주제") continue;  // the run's own type starts empty
+            xlsx::Sheet& s = wb->append_sheet(kind + "_Normal");
+            for (int r = 1; r <= 300; ++r) {
+                s.set_text(r, 1, QStringLiteral("23-%1").arg(r));
+                for (int c = 2; c <= 5; ++c) s.set_text(r, c, make_text(rng, 300, 1000));
+            }
+            ++made;
+        }
+        wb->save_as(path);
+    }
+    std::printf("workbook: %.1f MB on disk\n", QFile(path).size() / 1e6);
+
+    // the plain copy floor
+    {
+        std::vector<double> copies;
+        for (int i = 0; i < 10; ++i) {
+            const QString copy = QDir(home.path()).filePath("copy.xlsx");
+            QFile::remove(copy);
+            QElapsedTimer t;
+            t.start();
+            QFile::copy(path, copy);
+            copies.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::sort(copies.begin(), copies.end());
+        std::printf("plain file copy: median %.1f ms\n", copies[copies.size() / 2]);
+    }
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QDir(QCoreApplication::applicationDirPath()).filePath("standin_server"), {"--port", "0", "--quiet"});
+    server.waitForStarted();
+    QString url;
+    for (int i = 0; i < 50 && url.isEmpty(); ++i) {
+        server.waitForReadyRead(100);
+        const QString out = QString::fromUtf8(server.readAll());
+        const qsizetype at = out.indexOf("http://127.0.0.1:");
+        if (at >= 0) url = out.mid(at).section(QRegularExpression("\\s"), 0, 0);
+    }
+    if (url.isEmpty()) {
+        std::printf("the stand-in server did not start\n");
+        return 1;
+    }
+    qputenv("TOLVEX_BASE_URL", url.toUtf8());
+
+    generation::Hooks hooks;
+    hooks.session = [] { return generation::SessionSnapshot{"demo", "tok", {"subscriber"}}; };
+    generation::GenerationClient client(hooks);
+    RunEnvironment env;
+    env.client = &client;
+    env.session = hooks.session;
+    RunServices services = make_run_services(env);
+
+    std::mutex m;
+    std::vector<qint64> stamps;
+    QElapsedTimer clock;
+    clock.start();
+    state::app_logger().add_sink([&](const logging::Record& r) {
+        if (r.message == "완료!") {
+            std::lock_guard lock(m);
+            stamps.push_back(clock.nsecsElapsed());
+        }
+    });
+    // time in the server's answer is measured apart and taken off
+    std::vector<double> server_ms;
+    auto fetch = services.fetch_result;
+    services.fetch_result = [&](const QString& a, const QString& b, const QString& c, const QString& d, const QString& e) {
+        QElapsedTimer t;
+        t.start();
+        auto r = fetch(a, b, c, d, e);
+        server_ms.push_back(t.nsecsElapsed() / 1e6);
+        return r;
+    };
+
+    RunSelection sel = ojson::object();
+    ojson ids = ojson::array();
+    for (int r = 1; r <= passages; ++r) ids.push_back(QStringLiteral("23-%1").arg(r).toStdString());
+    sel["지문번호모음_문제출제"] = ids;
+    LiveSelection live;
+    live.문제checked_var = true;
+    live.문제checkbox_vars = {{"주제_Normal", true}};
+    NullView view;
+    RunControl control(&view, {});
+    state::excel_file.set(path);
+    RunDriver driver(control, std::make_shared<RunToken>(), services, sel, live);
+    QElapsedTimer total;
+    total.start();
+    driver.process_excel_기본(path, false);
+    const double total_ms = total.nsecsElapsed() / 1e6;
+    server.terminate();
+    server.waitForFinished(2000);
+
+    std::vector<double> per;
+    for (size_t i = 1; i < stamps.size(); ++i) per.push_back((stamps[i] - stamps[i - 1]) / 1e6);
+    std::sort(per.begin(), per.end());
+    std::sort(server_ms.begin(), server_ms.end());
+    const double med_server = server_ms.empty() ? 0 : server_ms[server_ms.size() / 2];
+    std::printf("passages written: %zu, whole run %.1f s\n", stamps.size(), total_ms / 1000);
+    if (!per.empty())
+        std::printf("per passage: median %.1f ms (p90 %.1f ms), of which the local server's answer median %.1f ms\n",
+                    per[per.size() / 2], per[per.size() * 9 / 10], med_server);
+    std::printf("final workbook: %.1f MB\n", QFile(path).size() / 1e6);
+    return 0;
+}
