@@ -1,0 +1,375 @@
+// One worksheet: its rows and cells, kept as the part's own XML so that everything we do
+// not read (merged cells, views, conditional formats …) survives a write.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/xlsx/sheet_impl.h"
+
+namespace xlsx {
+
+using namespace detail;
+
+QString CellValue::to_text() const { return type == Type::Empty ? QString() : text; }
+
+// ---------------------------------------------------------------------------------
+// Sheet::Impl
+// ---------------------------------------------------------------------------------
+
+void Sheet::Impl::load(const std::string& xml) {
+    parse_part(doc, xml, entry->part);
+    index();
+}
+
+void Sheet::Impl::load_new() {
+    parse_part(doc, R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><dimension ref="A1"/><sheetViews><sheetView workbookViewId="0"/></sheetViews><sheetFormatPr defaultRowHeight="15"/><sheetData/></worksheet>)",
+               entry->part);
+    index();
+    dirty = true;
+}
+
+void Sheet::Impl::index() {
+    root = doc.document_element();
+    pfx = prefix_of(root);
+    sheet_data = child(root, "sheetData");
+    rows.clear();
+    if (!sheet_data) {
+        if (!entry->is_worksheet) return;  // a chart sheet has no cells
+        // a worksheet without cells: sheetData goes before the elements that follow it
+        pugi::xml_node after;
+        static const char* later[] = {"sheetCalcPr", "sheetProtection", "protectedRanges", "scenarios",
+                                      "autoFilter", "sortState", "dataConsolidate", "customSheetViews",
+                                      "mergeCells", "phoneticPr", "conditionalFormatting", "dataValidations",
+                                      "hyperlinks", "printOptions", "pageMargins", "pageSetup", "headerFooter",
+                                      "rowBreaks", "colBreaks", "customProperties", "cellWatches",
+                                      "ignoredErrors", "smartTags", "drawing", "legacyDrawing",
+                                      "legacyDrawingHF", "picture", "oleObjects", "controls", "webPublishItems",
+                                      "tableParts", "extLst"};
+        for (pugi::xml_node n = root.first_child(); n && !after; n = n.next_sibling())
+            for (const char* l : later)
+                if (local_name(n.name()) == l) {
+                    after = n;
+                    break;
+                }
+        sheet_data = after ? root.insert_child_before((pfx + "sheetData").c_str(), after)
+                           : root.append_child((pfx + "sheetData").c_str());
+    }
+    int next_row = 1;
+    for (pugi::xml_node r = sheet_data.first_child(); r; r = r.next_sibling()) {
+        if (r.type() != pugi::node_element || local_name(r.name()) != "row") continue;
+        int rn = r.attribute("r").as_int(0);
+        if (rn <= 0) rn = next_row;
+        next_row = rn + 1;
+        RowRef& ref = rows[rn];
+        ref.node = r;
+        int next_col = 1;
+        for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element || local_name(c.name()) != "c") continue;
+            int row = 0, col = 0;
+            if (!parse_ref(c.attribute("r").value(), row, col)) col = next_col;
+            next_col = col + 1;
+            ref.cells[col] = c;
+        }
+    }
+}
+
+pugi::xml_node Sheet::Impl::find_cell(int row, int column) const {
+    auto it = rows.find(row);
+    if (it == rows.end()) return {};
+    auto c = it->second.cells.find(column);
+    return c == it->second.cells.end() ? pugi::xml_node() : c->second;
+}
+
+void Sheet::Impl::touch() {
+    if (wb->read_only) throw Error(ErrorKind::ReadOnly, QStringLiteral("The workbook was opened read-only"));
+    dirty = true;
+}
+
+pugi::xml_node Sheet::Impl::cell_for_write(int row, int column) {
+    if (row < 1 || row > 1048576 || column < 1 || column > 16384)
+        throw Error(ErrorKind::InvalidName, QStringLiteral("Cell outside the sheet: row %1, column %2").arg(row).arg(column));
+    if (!sheet_data) throw Error(ErrorKind::BadPart, QStringLiteral("Not a worksheet: ") + entry->name);
+    touch();
+    auto it = rows.find(row);
+    if (it == rows.end()) {
+        auto next = rows.upper_bound(row);
+        pugi::xml_node node = next != rows.end() ? sheet_data.insert_child_before((pfx + "row").c_str(), next->second.node)
+                                                 : sheet_data.append_child((pfx + "row").c_str());
+        node.append_attribute("r") = row;
+        it = rows.emplace(row, RowRef{node, {}}).first;
+    }
+    RowRef& ref = it->second;
+    if (!ref.node.attribute("r")) ref.node.prepend_attribute("r") = row;
+    ref.node.remove_attribute("spans");  // a hint only; it would be stale
+    auto c = ref.cells.find(column);
+    if (c != ref.cells.end()) {
+        if (!c->second.attribute("r")) c->second.prepend_attribute("r") = cell_ref(row, column).toLatin1().constData();
+        return c->second;
+    }
+    auto next = ref.cells.upper_bound(column);
+    pugi::xml_node node = next != ref.cells.end() ? ref.node.insert_child_before((pfx + "c").c_str(), next->second)
+                                                  : ref.node.append_child((pfx + "c").c_str());
+    node.append_attribute("r") = cell_ref(row, column).toLatin1().constData();
+    ref.cells.emplace(column, node);
+    return node;
+}
+
+void Sheet::Impl::clear_value(pugi::xml_node c) {
+    for (pugi::xml_node n = c.first_child(); n;) {
+        pugi::xml_node next = n.next_sibling();
+        auto ln = local_name(n.name());
+        if (ln == "v" || ln == "f" || ln == "is") c.remove_child(n);
+        n = next;
+    }
+    c.remove_attribute("t");
+    c.remove_attribute("vm");
+    c.remove_attribute("cm");
+}
+
+CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
+    CellValue v;
+    if (!c) return v;
+    std::string_view t = c.attribute("t").value();
+    pugi::xml_node vn = child(c, "v");
+    if (pugi::xml_node f = child(c, "f")) v.formula = QString::fromUtf8(f.child_value());
+    const char* raw = vn ? vn.child_value() : "";
+    v.raw = QString::fromUtf8(raw);
+    if (t == "inlineStr") {
+        pugi::xml_node is = child(c, "is");
+        if (!is) return v;
+        v.type = CellValue::Type::String;
+        v.text = string_item_text(is);
+        return v;
+    }
+    if (!vn || !*raw) return v;  // no value (a formula without a cached value included)
+    if (t == "s") {
+        v.type = CellValue::Type::String;
+        v.text = wb->shared_string(std::atoi(raw));
+    } else if (t == "str") {
+        v.type = CellValue::Type::String;
+        v.text = unescape_ooxml(v.raw);
+    } else if (t == "b") {
+        v.type = CellValue::Type::Boolean;
+        bool b = v.raw.trimmed() == QLatin1String("1") || v.raw.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        v.number = b ? 1 : 0;
+        v.text = b ? QStringLiteral("True") : QStringLiteral("False");
+    } else if (t == "e") {
+        v.type = CellValue::Type::Error;
+        v.text = v.raw;
+    } else if (t == "d") {
+        v.type = CellValue::Type::Date;
+        v.text = iso_date_text(v.raw.trimmed());
+    } else {
+        bool ok = false;
+        double num = 0;
+        QString text = number_text(raw, &ok, &num);
+        if (!ok) {  // not a number after all: keep what is written
+            v.type = CellValue::Type::String;
+            v.text = v.raw;
+            return v;
+        }
+        v.number = num;
+        if (wb->style_is_date(c.attribute("s").as_int(0))) {
+            v.type = CellValue::Type::Date;
+            v.text = serial_date_text(num, wb->date1904);
+        } else {
+            v.type = CellValue::Type::Number;
+            v.text = text;
+        }
+    }
+    return v;
+}
+
+void Sheet::Impl::set_tab_selected(bool selected) {
+    pugi::xml_node views = child(root, "sheetViews");
+    if (!views) return;
+    for (pugi::xml_node v : views.children()) {
+        if (local_name(v.name()) != "sheetView") continue;
+        if (selected) {
+            if (!v.attribute("tabSelected")) v.append_attribute("tabSelected");
+            v.attribute("tabSelected") = 1;
+        } else {
+            v.remove_attribute("tabSelected");
+        }
+    }
+    dirty = true;
+}
+
+std::string Sheet::Impl::serialize() {
+    // the dimension names the used range as it is now
+    int min_r = INT_MAX, max_r = 0, min_c = INT_MAX, max_c = 0;
+    for (const auto& [r, ref] : rows)
+        for (const auto& [c, node] : ref.cells) {
+            (void)node;
+            min_r = std::min(min_r, r);
+            max_r = std::max(max_r, r);
+            min_c = std::min(min_c, c);
+            max_c = std::max(max_c, c);
+        }
+    QString ref = max_r == 0 ? QStringLiteral("A1")
+                             : (min_r == max_r && min_c == max_c ? cell_ref(min_r, min_c)
+                                                                 : cell_ref(min_r, min_c) + u':' + cell_ref(max_r, max_c));
+    if (entry->is_worksheet) {
+        pugi::xml_node dim = child(root, "dimension");
+        if (!dim) {
+            pugi::xml_node pr = child(root, "sheetPr");
+            dim = pr ? root.insert_child_after((pfx + "dimension").c_str(), pr)
+                     : root.prepend_child((pfx + "dimension").c_str());
+        }
+        if (!dim.attribute("ref")) dim.append_attribute("ref");
+        dim.attribute("ref") = ref.toLatin1().constData();
+    }
+    return detail::serialize(doc);
+}
+
+// ---------------------------------------------------------------------------------
+// Sheet
+// ---------------------------------------------------------------------------------
+
+Sheet::Sheet(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+Sheet::~Sheet() = default;
+
+QString Sheet::name() const { return d->entry->name; }
+
+int Sheet::max_row() const {
+    for (auto it = d->rows.rbegin(); it != d->rows.rend(); ++it)
+        if (!it->second.cells.empty()) return it->first;
+    return 0;
+}
+
+int Sheet::max_column() const {
+    int m = 0;
+    for (const auto& [r, ref] : d->rows)
+        if (!ref.cells.empty()) m = std::max(m, ref.cells.rbegin()->first);
+    return m;
+}
+
+CellValue Sheet::cell(int row, int column) const { return d->value_of(d->find_cell(row, column)); }
+
+std::vector<std::vector<CellValue>> Sheet::rows(int columns) const {
+    if (columns <= 0) columns = max_column();
+    int last = max_row();
+    std::vector<std::vector<CellValue>> out(static_cast<size_t>(last));
+    for (int r = 1; r <= last; ++r) {
+        auto& row = out[static_cast<size_t>(r - 1)];
+        row.resize(static_cast<size_t>(columns));
+        auto it = d->rows.find(r);
+        if (it == d->rows.end()) continue;
+        for (const auto& [c, node] : it->second.cells)
+            if (c <= columns) row[static_cast<size_t>(c - 1)] = d->value_of(node);
+    }
+    return out;
+}
+
+void Sheet::set_text(int row, int column, const QString& text) {
+    if (has_illegal_characters(text))
+        throw Error(ErrorKind::IllegalCharacter,
+                    QStringLiteral("%1 cannot be used in worksheets.").arg(cell_ref(row, column)));
+    pugi::xml_node c = d->cell_for_write(row, column);
+    d->clear_value(c);
+    if (text.isEmpty()) return;
+    c.append_attribute("t") = "inlineStr";
+    pugi::xml_node t = c.append_child((d->pfx + "is").c_str()).append_child((d->pfx + "t").c_str());
+    if (text.front().isSpace() || text.back().isSpace()) t.append_attribute("xml:space") = "preserve";
+    QByteArray utf8 = text.toUtf8();
+    t.append_child(pugi::node_pcdata).set_value(utf8.constData());
+}
+
+void Sheet::clear_cell(int row, int column) {
+    pugi::xml_node c = d->find_cell(row, column);
+    if (!c) return;
+    d->touch();
+    d->clear_value(c);
+}
+
+void Sheet::clear_used_range() {
+    bool any = false;
+    for (auto& [r, ref] : d->rows)
+        for (auto& [c, node] : ref.cells) {
+            if (!any) d->touch();
+            any = true;
+            d->clear_value(node);
+        }
+}
+
+void Sheet::remove_all_rows() {
+    if (!d->sheet_data) return;
+    d->touch();
+    while (pugi::xml_node n = d->sheet_data.first_child()) d->sheet_data.remove_child(n);
+    d->rows.clear();
+}
+
+void Sheet::replace_rows(const std::vector<QStringList>& rows) {
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (const QString& t : rows[r])
+            if (has_illegal_characters(t))
+                throw Error(ErrorKind::IllegalCharacter, QStringLiteral("Row %1 holds a character that cannot be used in worksheets.").arg(r + 1));
+    remove_all_rows();
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].isEmpty()) set_text(static_cast<int>(r) + 1, c + 1, rows[r][c]);
+}
+
+void Sheet::set_wrap_text(int row, int column, bool wrap) {
+    pugi::xml_node c = d->cell_for_write(row, column);
+    int base = c.attribute("s").as_int(0);
+    int xf = d->wb->xf_with_wrap(base, wrap);
+    if (xf == base) return;
+    if (!c.attribute("s")) c.append_attribute("s");
+    c.attribute("s") = xf;
+}
+
+void Sheet::set_column_width(int column, double width) {
+    if (column < 1 || column > 16384) return;
+    d->touch();
+    pugi::xml_node cols = child(d->root, "cols");
+    if (!cols) cols = d->root.insert_child_before((d->pfx + "cols").c_str(), d->sheet_data);
+    auto set_width = [&](pugi::xml_node col) {
+        if (!col.attribute("width")) col.append_attribute("width");
+        col.attribute("width") = width;
+        if (!col.attribute("customWidth")) col.append_attribute("customWidth");
+        col.attribute("customWidth") = 1;
+    };
+    for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
+        if (local_name(col.name()) != "col") continue;
+        int lo = col.attribute("min").as_int(0), hi = col.attribute("max").as_int(0);
+        if (column < lo) {
+            pugi::xml_node n = cols.insert_child_before((d->pfx + "col").c_str(), col);
+            n.append_attribute("min") = column;
+            n.append_attribute("max") = column;
+            set_width(n);
+            return;
+        }
+        if (column > hi) continue;
+        // split a range so that only this column changes
+        if (lo < column) {
+            pugi::xml_node left = cols.insert_copy_before(col, col);
+            left.attribute("max") = column - 1;
+        }
+        if (hi > column) {
+            pugi::xml_node right = cols.insert_copy_after(col, col);
+            right.attribute("min") = column + 1;
+        }
+        col.attribute("min") = column;
+        col.attribute("max") = column;
+        set_width(col);
+        return;
+    }
+    pugi::xml_node n = cols.append_child((d->pfx + "col").c_str());
+    n.append_attribute("min") = column;
+    n.append_attribute("max") = column;
+    set_width(n);
+}
+
+std::optional<double> Sheet::column_width(int column) const {
+    pugi::xml_node cols = child(d->root, "cols");
+    for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
+        if (local_name(col.name()) != "col") continue;
+        if (column >= col.attribute("min").as_int(0) && column <= col.attribute("max").as_int(0) && col.attribute("width"))
+            return col.attribute("width").as_double();
+    }
+    return std::nullopt;
+}
+
+}  // namespace xlsx

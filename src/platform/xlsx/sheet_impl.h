@@ -1,0 +1,113 @@
+// The private state of Workbook and Sheet (shared by workbook.cpp and sheet.cpp).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/xlsx/xlsx_internal.h"
+
+struct zip;
+
+namespace xlsx {
+
+struct SheetEntry {
+    QString name;
+    std::string part;  // e.g. "xl/worksheets/sheet1.xml"
+    std::string rid;   // its relationship id in the workbook part
+    pugi::xml_node node;  // its <sheet> element in the workbook part
+    std::unique_ptr<Sheet> sheet;  // parsed on first access
+    bool is_new = false;           // made in this session: no stored part yet
+    bool is_worksheet = true;
+};
+
+struct Workbook::Impl {
+    ~Impl();
+
+    QString path;
+    bool read_only = false;
+    struct zip* zip = nullptr;  // the stored package (null for a created workbook)
+
+    std::string wb_part, wb_dir, wb_rels_part;
+    std::string sst_part, styles_part, calc_chain_part;
+    pugi::xml_document content_types, workbook, workbook_rels;
+    std::unique_ptr<pugi::xml_document> styles;
+    bool structure_dirty = false;
+    bool styles_dirty = false;
+    bool date1904 = false;
+
+    std::vector<std::unique_ptr<SheetEntry>> sheets;
+    SheetEntry* active_entry = nullptr;
+
+    std::vector<char> xf_is_date;
+    std::map<std::pair<int, bool>, int> wrap_xf;
+    std::vector<QString> shared_strings;
+    bool sst_loaded = false;
+
+    std::map<std::string, std::string> new_parts;  // parts made in memory (created workbook)
+    std::set<std::string> deleted_parts;
+
+    // reading
+    void open_reader();
+    void close_reader();
+    bool has_entry(const std::string& name) const;
+    std::string read_entry(const std::string& name) const;
+    void load_structure();
+    void load_styles();
+    void index_styles();
+    bool style_is_date(int xf) const;
+    const QString& shared_string(int index);
+    void load_shared_strings();
+
+    // changing
+    void check_writable() const;
+    int index_of(const QString& name) const;
+    void check_new_name(const QString& name, const SheetEntry* except) const;
+    pugi::xml_node sheets_node();
+    Sheet& sheet_of(SheetEntry& entry);
+    SheetEntry& new_entry(const QString& name, int index);
+    std::string add_relationship(const char* type, const std::string& target);
+    void remove_relationship(const std::string& id);
+    void add_override(const std::string& part_name, const char* content_type);
+    void remove_override(const std::string& part_name);
+    void delete_part(const std::string& part);
+    void drop_calc_chain();
+    void renumber_sheet_references(const std::vector<SheetEntry*>& before);
+    void ensure_styles();
+    int xf_with_wrap(int base, bool wrap);
+
+    // saving
+    std::map<std::string, std::string> changed_parts();
+    void mark_saved();
+    void save_in_place();
+    void save_to(const QString& target);
+};
+
+struct Sheet::Impl {
+    Workbook::Impl* wb = nullptr;
+    SheetEntry* entry = nullptr;
+    pugi::xml_document doc;
+    pugi::xml_node root, sheet_data;
+    std::string pfx;  // element prefix of the part ("" or "x:")
+    struct RowRef {
+        pugi::xml_node node;
+        std::map<int, pugi::xml_node> cells;
+    };
+    std::map<int, RowRef> rows;
+    bool dirty = false;
+
+    void load(const std::string& xml);
+    void load_new();
+    void index();
+    pugi::xml_node find_cell(int row, int column) const;
+    pugi::xml_node cell_for_write(int row, int column);
+    void clear_value(pugi::xml_node c);
+    CellValue value_of(pugi::xml_node c) const;
+    void set_tab_selected(bool selected);
+    void touch();
+    std::string serialize();
+};
+
+}  // namespace xlsx

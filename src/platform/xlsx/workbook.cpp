@@ -1,0 +1,896 @@
+// The workbook package: its parts, the sheet list, styles, shared strings, and saving.
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <unistd.h>
+#include <zip.h>
+
+#include "platform/xlsx/sheet_impl.h"
+
+namespace xlsx {
+
+using namespace detail;
+
+namespace {
+
+constexpr const char* kNsMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kNsRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kNsPkgRel = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr const char* kRelWorksheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+constexpr const char* kRelStyles = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+constexpr const char* kRelOfficeDoc =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+constexpr const char* kCtWorksheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// Resolves a relationship target against the folder of its source part ("xl/").
+std::string resolve_target(const std::string& base_dir, std::string target) {
+    std::string path = target.starts_with('/') ? target.substr(1) : base_dir + target;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        std::string seg = path.substr(start, slash - start);
+        if (seg == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            parts.push_back(seg);
+        }
+        start = slash + 1;
+    }
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+    return out;
+}
+
+std::string dir_of(const std::string& part) {
+    auto pos = part.rfind('/');
+    return pos == std::string::npos ? std::string() : part.substr(0, pos + 1);
+}
+
+std::string rels_part_of(const std::string& part) {
+    return dir_of(part) + "_rels/" + part.substr(dir_of(part).size()) + ".rels";
+}
+
+QString zip_error_text(zip_error_t* e) { return QString::fromUtf8(zip_error_strerror(e)); }
+
+bool is_permission_errno(int e) { return e == EACCES || e == EPERM || e == EROFS; }
+
+void validate_sheet_name(const QString& name) {
+    if (name.trimmed().isEmpty()) throw Error(ErrorKind::InvalidName, QStringLiteral("Sheet name is empty"));
+    if (name.size() > 31) throw Error(ErrorKind::InvalidName, QStringLiteral("Sheet name is longer than 31 characters: ") + name);
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    for (QChar c : name)
+        if (forbidden.contains(c) || detail::has_illegal_characters(QString(c)))
+            throw Error(ErrorKind::InvalidName, QStringLiteral("Sheet name holds a character a sheet name cannot hold: ") + name);
+    if (name.startsWith(u'\'') || name.endsWith(u'\''))
+        throw Error(ErrorKind::InvalidName, QStringLiteral("Sheet name cannot begin or end with an apostrophe: ") + name);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Reading entries
+// ---------------------------------------------------------------------------------
+
+bool Workbook::Impl::has_entry(const std::string& name) const {
+    return zip && zip_name_locate(zip, name.c_str(), 0) >= 0;
+}
+
+std::string Workbook::Impl::read_entry(const std::string& name) const {
+    if (!zip) throw Error(ErrorKind::BadPart, QStringLiteral("Missing part: ") + QString::fromStdString(name));
+    zip_int64_t idx = zip_name_locate(zip, name.c_str(), 0);
+    if (idx < 0) throw Error(ErrorKind::BadPart, QStringLiteral("Missing part: ") + QString::fromStdString(name));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, static_cast<zip_uint64_t>(idx), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw Error(ErrorKind::BadPart, QStringLiteral("Unreadable part: ") + QString::fromStdString(name));
+    if (st.size > (1ull << 31))
+        throw Error(ErrorKind::BadPart, QStringLiteral("Part too large: ") + QString::fromStdString(name));
+    zip_file_t* f = zip_fopen_index(zip, static_cast<zip_uint64_t>(idx), 0);
+    if (!f)
+        throw Error(ErrorKind::BadPart, QStringLiteral("Unreadable part %1: %2")
+                                            .arg(QString::fromStdString(name), QString::fromUtf8(zip_strerror(zip))));
+    std::string data(static_cast<size_t>(st.size), '\0');
+    zip_int64_t got = data.empty() ? 0 : zip_fread(f, data.data(), st.size);
+    QString err = got < 0 ? zip_error_text(zip_file_get_error(f)) : QString();
+    zip_fclose(f);
+    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
+        throw Error(ErrorKind::BadPart, QStringLiteral("Damaged part %1: %2").arg(QString::fromStdString(name), err));
+    return data;
+}
+
+void Workbook::Impl::open_reader() {
+    QByteArray native = QFile::encodeName(path);
+    int fd = ::open(native.constData(), O_RDONLY);
+    if (fd < 0) {
+        int e = errno;
+        if (e == ENOENT) throw Error(ErrorKind::FileMissing, QStringLiteral("No such file: ") + path);
+        if (is_permission_errno(e)) throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + path);
+        throw Error(ErrorKind::NotZip, QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(e)), path));
+    }
+    ::close(fd);
+    if (QFileInfo(path).isDir()) throw Error(ErrorKind::NotZip, QStringLiteral("Is a directory: ") + path);
+    int code = 0;
+    zip_t* z = zip_open(native.constData(), ZIP_RDONLY, &code);
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        QString text = zip_error_text(&e);
+        int sys = zip_error_code_system(&e);
+        zip_error_fini(&e);
+        if (code == ZIP_ER_NOENT) throw Error(ErrorKind::FileMissing, QStringLiteral("No such file: ") + path);
+        if ((code == ZIP_ER_OPEN || code == ZIP_ER_READ) && is_permission_errno(sys))
+            throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + path);
+        throw Error(ErrorKind::NotZip, QStringLiteral("File is not a zip file (%1): %2").arg(text, path));
+    }
+    zip = z;
+}
+
+void Workbook::Impl::close_reader() {
+    if (zip) zip_discard(zip);
+    zip = nullptr;
+}
+
+Workbook::Impl::~Impl() { close_reader(); }
+
+// ---------------------------------------------------------------------------------
+// Loading the package structure
+// ---------------------------------------------------------------------------------
+
+void Workbook::Impl::load_structure() {
+    auto not_workbook = [&](const QString& why) {
+        return Error(ErrorKind::NotWorkbook, QStringLiteral("Not an Excel workbook (%1): %2").arg(why, path));
+    };
+    if (!has_entry("[Content_Types].xml")) throw not_workbook(QStringLiteral("no content types"));
+    try {
+        parse_part(content_types, read_entry("[Content_Types].xml"), "[Content_Types].xml");
+    } catch (const Error& e) {
+        throw not_workbook(e.message());
+    }
+    wb_part.clear();
+    if (has_entry("_rels/.rels")) {
+        pugi::xml_document rels;
+        try {
+            parse_part(rels, read_entry("_rels/.rels"), "_rels/.rels");
+        } catch (const Error& e) {
+            throw not_workbook(e.message());
+        }
+        for (pugi::xml_node r : rels.document_element().children()) {
+            if (local_name(r.name()) != "Relationship") continue;
+            if (ends_with(r.attribute("Type").value(), "/officeDocument")) {
+                wb_part = resolve_target("", r.attribute("Target").value());
+                break;
+            }
+        }
+    }
+    if (wb_part.empty() && has_entry("xl/workbook.xml")) wb_part = "xl/workbook.xml";
+    if (wb_part.empty() || !has_entry(wb_part)) throw not_workbook(QStringLiteral("no workbook part"));
+    wb_dir = dir_of(wb_part);
+    wb_rels_part = rels_part_of(wb_part);
+    try {
+        parse_part(workbook, read_entry(wb_part), wb_part);
+        if (has_entry(wb_rels_part)) {
+            parse_part(workbook_rels, read_entry(wb_rels_part), wb_rels_part);
+        } else {
+            workbook_rels.append_child("Relationships").append_attribute("xmlns") = kNsPkgRel;
+        }
+    } catch (const Error& e) {
+        throw not_workbook(e.message());
+    }
+    pugi::xml_node root = workbook.document_element();
+    if (local_name(root.name()) != "workbook") throw not_workbook(QStringLiteral("no workbook element"));
+    if (pugi::xml_node pr = child(root, "workbookPr")) {
+        std::string_view v = pr.attribute("date1904").value();
+        date1904 = v == "1" || v == "true";
+    }
+    // relationships by id
+    std::map<std::string, std::pair<std::string, std::string>> rel_by_id;  // id -> (type, part)
+    for (pugi::xml_node r : workbook_rels.document_element().children()) {
+        if (local_name(r.name()) != "Relationship") continue;
+        std::string type = r.attribute("Type").value();
+        std::string part = std::string_view(r.attribute("TargetMode").value()) == "External"
+                               ? std::string()
+                               : resolve_target(wb_dir, r.attribute("Target").value());
+        rel_by_id[r.attribute("Id").value()] = {type, part};
+        if (ends_with(type, "/sharedStrings")) sst_part = part;
+        if (ends_with(type, "/styles")) styles_part = part;
+        if (ends_with(type, "/calcChain")) calc_chain_part = part;
+    }
+    pugi::xml_node sheets_node = child(root, "sheets");
+    if (!sheets_node) throw not_workbook(QStringLiteral("no sheets"));
+    for (pugi::xml_node s : sheets_node.children()) {
+        if (local_name(s.name()) != "sheet") continue;
+        auto entry = std::make_unique<SheetEntry>();
+        entry->name = QString::fromUtf8(s.attribute("name").value());
+        entry->node = s;
+        pugi::xml_attribute rid = attr_local(s, "id");
+        entry->rid = rid.value();
+        auto it = rel_by_id.find(entry->rid);
+        if (it == rel_by_id.end() || it->second.second.empty())
+            throw not_workbook(QStringLiteral("sheet '%1' has no part").arg(entry->name));
+        entry->part = it->second.second;
+        entry->is_worksheet = ends_with(it->second.first, "/worksheet");
+        sheets.push_back(std::move(entry));
+    }
+    if (sheets.empty()) throw not_workbook(QStringLiteral("no sheets"));
+    if (pugi::xml_node views = child(root, "bookViews"))
+        if (pugi::xml_node v = child(views, "workbookView")) {
+            int active = v.attribute("activeTab").as_int(0);
+            if (active >= 0 && active < static_cast<int>(sheets.size())) active_entry = sheets[static_cast<size_t>(active)].get();
+        }
+    if (!active_entry) active_entry = sheets.front().get();
+    load_styles();
+}
+
+void Workbook::Impl::load_styles() {
+    xf_is_date.clear();
+    if (styles_part.empty() || !has_entry(styles_part)) return;
+    styles = std::make_unique<pugi::xml_document>();
+    parse_part(*styles, read_entry(styles_part), styles_part);
+    index_styles();
+}
+
+void Workbook::Impl::index_styles() {
+    xf_is_date.clear();
+    if (!styles) return;
+    pugi::xml_node root = styles->document_element();
+    std::map<int, QString> codes;
+    if (pugi::xml_node fmts = child(root, "numFmts"))
+        for (pugi::xml_node f : fmts.children())
+            if (local_name(f.name()) == "numFmt")
+                codes[f.attribute("numFmtId").as_int(-1)] = QString::fromUtf8(f.attribute("formatCode").value());
+    if (pugi::xml_node xfs = child(root, "cellXfs"))
+        for (pugi::xml_node xf : xfs.children()) {
+            if (local_name(xf.name()) != "xf") continue;
+            int id = xf.attribute("numFmtId").as_int(0);
+            auto it = codes.find(id);
+            bool date = it != codes.end() ? is_date_format_code(it->second) : is_builtin_date_format(id);
+            xf_is_date.push_back(date ? 1 : 0);
+        }
+}
+
+bool Workbook::Impl::style_is_date(int xf) const {
+    return xf >= 0 && xf < static_cast<int>(xf_is_date.size()) && xf_is_date[static_cast<size_t>(xf)];
+}
+
+const QString& Workbook::Impl::shared_string(int index) {
+    static const QString empty;
+    if (!sst_loaded) load_shared_strings();
+    if (index < 0 || index >= static_cast<int>(shared_strings.size())) return empty;
+    return shared_strings[static_cast<size_t>(index)];
+}
+
+void Workbook::Impl::load_shared_strings() {
+    sst_loaded = true;
+    shared_strings.clear();
+    if (sst_part.empty() || !has_entry(sst_part)) return;
+    std::string data = read_entry(sst_part);
+    pugi::xml_document doc;
+    unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single;
+    pugi::xml_parse_result r = doc.load_buffer_inplace(data.data(), data.size(), flags, pugi::encoding_auto);
+    if (!r) {
+        sst_loaded = false;
+        throw Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2")
+                                            .arg(QString::fromStdString(sst_part), QString::fromUtf8(r.description())));
+    }
+    for (pugi::xml_node si : doc.document_element().children())
+        if (local_name(si.name()) == "si") shared_strings.push_back(string_item_text(si));
+}
+
+// ---------------------------------------------------------------------------------
+// Styles: the wrap-text variants of cell formats
+// ---------------------------------------------------------------------------------
+
+void Workbook::Impl::ensure_styles() {
+    if (styles) return;
+    styles = std::make_unique<pugi::xml_document>();
+    parse_part(*styles, R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><fonts count="1"><font><sz val="11"/><name val="Calibri"/><family val="2"/></font></fonts><fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills><borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders><cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs><cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs><cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles></styleSheet>)",
+               "styles");
+    if (styles_part.empty()) {
+        styles_part = wb_dir + "styles.xml";
+        add_relationship(kRelStyles, "styles.xml");
+        add_override("/" + styles_part, "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+    }
+    styles_dirty = true;
+    index_styles();
+}
+
+int Workbook::Impl::xf_with_wrap(int base, bool wrap) {
+    auto key = std::make_pair(base, wrap);
+    auto it = wrap_xf.find(key);
+    if (it != wrap_xf.end()) return it->second;
+    ensure_styles();
+    pugi::xml_node root = styles->document_element();
+    std::string pfx = prefix_of(root);
+    pugi::xml_node xfs = child(root, "cellXfs");
+    if (!xfs) xfs = root.append_child((pfx + "cellXfs").c_str());
+    std::vector<pugi::xml_node> list;
+    for (pugi::xml_node xf : xfs.children())
+        if (local_name(xf.name()) == "xf") list.push_back(xf);
+    pugi::xml_node source = base >= 0 && base < static_cast<int>(list.size()) ? list[static_cast<size_t>(base)] : pugi::xml_node();
+    // an existing format already saying so serves
+    if (source) {
+        pugi::xml_node al = child(source, "alignment");
+        bool has = al && al.attribute("wrapText").as_bool(false);
+        if (has == wrap) return wrap_xf[key] = base;
+    }
+    pugi::xml_node xf = source ? xfs.append_copy(source) : xfs.append_child((pfx + "xf").c_str());
+    if (!source) {
+        for (const char* a : {"numFmtId", "fontId", "fillId", "borderId", "xfId"}) xf.append_attribute(a) = 0;
+    }
+    if (!xf.attribute("applyAlignment")) xf.append_attribute("applyAlignment");
+    xf.attribute("applyAlignment") = 1;
+    pugi::xml_node al = child(xf, "alignment");
+    if (!al) al = xf.prepend_child((pfx + "alignment").c_str());
+    if (wrap) {
+        if (!al.attribute("wrapText")) al.append_attribute("wrapText");
+        al.attribute("wrapText") = 1;
+    } else {
+        al.remove_attribute("wrapText");
+    }
+    int index = static_cast<int>(list.size());
+    if (xfs.attribute("count")) xfs.attribute("count") = index + 1;
+    styles_dirty = true;
+    xf_is_date.push_back(style_is_date(base) ? 1 : 0);
+    return wrap_xf[key] = index;
+}
+
+// ---------------------------------------------------------------------------------
+// Package structure edits
+// ---------------------------------------------------------------------------------
+
+std::string Workbook::Impl::add_relationship(const char* type, const std::string& target) {
+    pugi::xml_node root = workbook_rels.document_element();
+    int max_id = 0;
+    for (pugi::xml_node r : root.children()) {
+        std::string id = r.attribute("Id").value();
+        if (id.starts_with("rId")) max_id = std::max(max_id, std::atoi(id.c_str() + 3));
+    }
+    std::string id = "rId" + std::to_string(max_id + 1);
+    pugi::xml_node r = root.append_child((prefix_of(root) + "Relationship").c_str());
+    r.append_attribute("Id") = id.c_str();
+    r.append_attribute("Type") = type;
+    r.append_attribute("Target") = target.c_str();
+    structure_dirty = true;
+    return id;
+}
+
+void Workbook::Impl::remove_relationship(const std::string& id) {
+    pugi::xml_node root = workbook_rels.document_element();
+    for (pugi::xml_node r : root.children())
+        if (id == r.attribute("Id").value()) {
+            root.remove_child(r);
+            break;
+        }
+    structure_dirty = true;
+}
+
+void Workbook::Impl::add_override(const std::string& part_name, const char* content_type) {
+    pugi::xml_node root = content_types.document_element();
+    pugi::xml_node o = root.append_child((prefix_of(root) + "Override").c_str());
+    o.append_attribute("PartName") = part_name.c_str();
+    o.append_attribute("ContentType") = content_type;
+    structure_dirty = true;
+}
+
+void Workbook::Impl::remove_override(const std::string& part_name) {
+    pugi::xml_node root = content_types.document_element();
+    for (pugi::xml_node o : root.children())
+        if (part_name == o.attribute("PartName").value()) {
+            root.remove_child(o);
+            break;
+        }
+    structure_dirty = true;
+}
+
+void Workbook::Impl::delete_part(const std::string& part) {
+    new_parts.erase(part);
+    if (has_entry(part)) deleted_parts.insert(part);
+}
+
+void Workbook::Impl::drop_calc_chain() {
+    // The calculation chain lists formula cells; a stale one makes Excel repair the file.
+    // Excel rebuilds it when it is missing.
+    if (calc_chain_part.empty()) return;
+    pugi::xml_node root = workbook_rels.document_element();
+    for (pugi::xml_node r : root.children())
+        if (ends_with(r.attribute("Type").value(), "/calcChain")) {
+            root.remove_child(r);
+            break;
+        }
+    remove_override("/" + calc_chain_part);
+    delete_part(calc_chain_part);
+    calc_chain_part.clear();
+    structure_dirty = true;
+}
+
+void Workbook::Impl::check_writable() const {
+    if (read_only) throw Error(ErrorKind::ReadOnly, QStringLiteral("The workbook was opened read-only"));
+}
+
+int Workbook::Impl::index_of(const QString& name) const {
+    for (size_t i = 0; i < sheets.size(); ++i)
+        if (sheets[i]->name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void Workbook::Impl::check_new_name(const QString& name, const SheetEntry* except) const {
+    validate_sheet_name(name);
+    for (const auto& e : sheets)
+        if (e.get() != except && e->name.compare(name, Qt::CaseInsensitive) == 0)
+            throw Error(ErrorKind::InvalidName, QStringLiteral("A sheet of that name exists already: ") + name);
+}
+
+pugi::xml_node Workbook::Impl::sheets_node() { return child(workbook.document_element(), "sheets"); }
+
+void Workbook::Impl::renumber_sheet_references(const std::vector<SheetEntry*>& before) {
+    // defined names scoped to a sheet carry its position; the workbook view its active tab
+    pugi::xml_node root = workbook.document_element();
+    if (pugi::xml_node names = child(root, "definedNames")) {
+        std::vector<pugi::xml_node> drop;
+        for (pugi::xml_node n : names.children()) {
+            pugi::xml_attribute a = n.attribute("localSheetId");
+            if (!a) continue;
+            int old = a.as_int(-1);
+            if (old < 0 || old >= static_cast<int>(before.size())) continue;
+            int now = -1;
+            for (size_t i = 0; i < sheets.size(); ++i)
+                if (sheets[i].get() == before[static_cast<size_t>(old)]) now = static_cast<int>(i);
+            if (now < 0)
+                drop.push_back(n);
+            else
+                a = now;
+        }
+        for (auto n : drop) names.remove_child(n);
+    }
+    bool active_gone = std::none_of(sheets.begin(), sheets.end(), [&](const auto& e) { return e.get() == active_entry; });
+    if (active_gone) {
+        active_entry = sheets.front().get();
+        // the sheet now shown first must be the selected tab, or Excel groups sheets
+        try {
+            Sheet& s = sheet_of(*active_entry);
+            s.d->set_tab_selected(true);
+        } catch (const Error&) {
+        }
+    }
+    if (pugi::xml_node views = child(root, "bookViews"))
+        for (pugi::xml_node v : views.children()) {
+            int idx = 0;
+            for (size_t i = 0; i < sheets.size(); ++i)
+                if (sheets[i].get() == active_entry) idx = static_cast<int>(i);
+            if (v.attribute("activeTab"))
+                v.attribute("activeTab") = idx;
+            else if (idx != 0)
+                v.append_attribute("activeTab") = idx;
+            v.remove_attribute("firstSheet");
+        }
+    structure_dirty = true;
+}
+
+Sheet& Workbook::Impl::sheet_of(SheetEntry& entry) {
+    if (!entry.sheet) {
+        auto impl = std::make_unique<Sheet::Impl>();
+        impl->wb = this;
+        impl->entry = &entry;
+        if (entry.is_new)
+            impl->load_new();
+        else
+            impl->load(read_entry(entry.part));
+        entry.sheet.reset(new Sheet(std::move(impl)));
+    }
+    return *entry.sheet;
+}
+
+SheetEntry& Workbook::Impl::new_entry(const QString& name, int index) {
+    std::set<std::string> used;
+    for (const auto& e : sheets) used.insert(e->part);
+    if (zip) {
+        zip_int64_t n = zip_get_num_entries(zip, 0);
+        for (zip_int64_t i = 0; i < n; ++i)
+            if (const char* nm = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0)) used.insert(nm);
+    }
+    int k = 1;
+    std::string part;
+    while (true) {
+        part = wb_dir + "worksheets/sheet" + std::to_string(k) + ".xml";
+        if (!used.count(part) && !new_parts.count(part)) break;
+        ++k;
+    }
+    // a part we deleted in this session keeps its name out of use until the save
+    std::string target = part.substr(wb_dir.size());
+    auto entry = std::make_unique<SheetEntry>();
+    entry->name = name;
+    entry->part = part;
+    entry->is_new = true;
+    entry->is_worksheet = true;
+    entry->rid = add_relationship(kRelWorksheet, target);
+    add_override("/" + part, kCtWorksheet);
+    int max_id = 0;
+    pugi::xml_node list = sheets_node();
+    for (pugi::xml_node s : list.children()) max_id = std::max(max_id, s.attribute("sheetId").as_int(0));
+    pugi::xml_node before = index >= 0 && index < static_cast<int>(sheets.size()) ? sheets[static_cast<size_t>(index)]->node
+                                                                                 : pugi::xml_node();
+    std::string pfx = prefix_of(list);
+    pugi::xml_node node = before ? list.insert_child_before((pfx + "sheet").c_str(), before)
+                                 : list.append_child((pfx + "sheet").c_str());
+    node.append_attribute("name") = name.toUtf8().constData();
+    node.append_attribute("sheetId") = max_id + 1;
+    // the relationships namespace prefix that this workbook part uses
+    std::string rel_prefix;
+    for (pugi::xml_attribute a = workbook.document_element().first_attribute(); a; a = a.next_attribute())
+        if (std::string_view(a.value()) == kNsRel && std::string_view(a.name()).starts_with("xmlns:"))
+            rel_prefix = std::string(a.name()).substr(6);
+    if (rel_prefix.empty()) {
+        rel_prefix = "r";
+        workbook.document_element().append_attribute("xmlns:r") = kNsRel;
+    }
+    node.append_attribute((rel_prefix + ":id").c_str()) = entry->rid.c_str();
+    entry->node = node;
+    SheetEntry& ref = *entry;
+    std::vector<SheetEntry*> before_list;
+    for (auto& e : sheets) before_list.push_back(e.get());
+    if (index < 0 || index > static_cast<int>(sheets.size())) index = static_cast<int>(sheets.size());
+    sheets.insert(sheets.begin() + index, std::move(entry));
+    renumber_sheet_references(before_list);
+    structure_dirty = true;
+    return ref;
+}
+
+// ---------------------------------------------------------------------------------
+// Saving
+// ---------------------------------------------------------------------------------
+
+std::map<std::string, std::string> Workbook::Impl::changed_parts() {
+    std::map<std::string, std::string> out = new_parts;
+    bool any_sheet_dirty = false;
+    for (auto& e : sheets)
+        if (e->sheet && (e->sheet->d->dirty || e->is_new)) any_sheet_dirty = true;
+    if (any_sheet_dirty) drop_calc_chain();
+    for (auto& e : sheets)
+        if (e->sheet && (e->sheet->d->dirty || e->is_new)) out[e->part] = e->sheet->d->serialize();
+    if (structure_dirty) {
+        out[wb_part] = serialize(workbook);
+        out[wb_rels_part] = serialize(workbook_rels);
+        out["[Content_Types].xml"] = serialize(content_types);
+    }
+    if (styles_dirty && styles) out[styles_part] = serialize(*styles);
+    return out;
+}
+
+void Workbook::Impl::mark_saved() {
+    new_parts.clear();
+    deleted_parts.clear();
+    structure_dirty = false;
+    styles_dirty = false;
+    for (auto& e : sheets) {
+        e->is_new = false;
+        if (e->sheet) e->sheet->d->dirty = false;
+    }
+}
+
+namespace {
+
+void add_buffer(zip_t* w, const std::string& name, const std::string& data) {
+    void* copy = std::malloc(data.size() ? data.size() : 1);
+    if (!copy) throw Error(ErrorKind::WriteFailed, QStringLiteral("Out of memory"));
+    std::memcpy(copy, data.data(), data.size());
+    zip_source_t* src = zip_source_buffer(w, copy, data.size(), 1);
+    if (!src) {
+        std::free(copy);
+        throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
+    }
+    zip_int64_t idx = zip_name_locate(w, name.c_str(), 0);
+    if (idx >= 0) {
+        if (zip_file_replace(w, static_cast<zip_uint64_t>(idx), src, 0) != 0) {
+            zip_source_free(src);
+            throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
+        }
+    } else {
+        idx = zip_file_add(w, name.c_str(), src, 0);
+        if (idx < 0) {
+            zip_source_free(src);
+            throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
+        }
+    }
+    zip_set_file_compression(w, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 6);
+}
+
+[[noreturn]] void throw_close_failure(zip_t* w, const QString& path) {
+    zip_error_t* e = zip_get_error(w);
+    int code = zip_error_code_zip(e);
+    int sys = zip_error_code_system(e);
+    QString text = zip_error_text(e);
+    zip_discard(w);
+    if ((code == ZIP_ER_TMPOPEN || code == ZIP_ER_RENAME || code == ZIP_ER_OPEN || code == ZIP_ER_WRITE) &&
+        is_permission_errno(sys))
+        throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(path, text));
+    throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not write %1: %2").arg(path, text));
+}
+
+zip_t* open_for_write(const QString& path, int flags) {
+    int code = 0;
+    zip_t* w = zip_open(QFile::encodeName(path).constData(), flags, &code);
+    if (!w) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        QString text = zip_error_text(&e);
+        int sys = zip_error_code_system(&e);
+        zip_error_fini(&e);
+        if (is_permission_errno(sys)) throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + path);
+        throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not open %1 for writing: %2").arg(path, text));
+    }
+    return w;
+}
+
+void check_file_writable(const QString& path) {
+    QFileInfo fi(path);
+    if (fi.exists() && !fi.isWritable())
+        throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + path);
+    QFileInfo dir(fi.absolutePath());
+    if (!dir.isWritable()) throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + fi.absolutePath());
+}
+
+}  // namespace
+
+void Workbook::Impl::save_in_place() {
+    std::map<std::string, std::string> parts = changed_parts();
+    if (parts.empty() && deleted_parts.empty()) return;
+    check_file_writable(path);
+    // Our reader lets go of the file first (a rename over an open file fails on some
+    // systems); the writer reads the unchanged entries from the old file itself.
+    close_reader();
+    zip_t* w = nullptr;
+    try {
+        w = open_for_write(path, 0);
+        for (const auto& [name, data] : parts) add_buffer(w, name, data);
+        for (const auto& name : deleted_parts)
+            if (!parts.count(name)) {
+                zip_int64_t idx = zip_name_locate(w, name.c_str(), 0);
+                if (idx >= 0) zip_delete(w, static_cast<zip_uint64_t>(idx));
+            }
+    } catch (...) {
+        if (w) zip_discard(w);
+        open_reader();
+        throw;
+    }
+    if (zip_close(w) != 0) {
+        try {
+            throw_close_failure(w, path);
+        } catch (...) {
+            open_reader();
+            throw;
+        }
+    }
+    mark_saved();
+    open_reader();
+}
+
+void Workbook::Impl::save_to(const QString& target) {
+    std::map<std::string, std::string> parts = changed_parts();
+    if (!zip) {  // a created workbook: every part comes from memory
+        parts[wb_part] = serialize(workbook);
+        parts[wb_rels_part] = serialize(workbook_rels);
+        parts["[Content_Types].xml"] = serialize(content_types);
+        if (styles) parts[styles_part] = serialize(*styles);
+    }
+    check_file_writable(target);
+    zip_t* w = open_for_write(target, ZIP_CREATE | ZIP_TRUNCATE);
+    try {
+        std::set<std::string> done;
+        if (zip) {
+            zip_int64_t n = zip_get_num_entries(zip, 0);
+            for (zip_int64_t i = 0; i < n; ++i) {
+                const char* nm = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+                if (!nm) continue;
+                std::string name = nm;
+                if (deleted_parts.count(name) || parts.count(name)) continue;
+                // copied as stored: the compressed bytes go over unchanged
+                zip_source_t* src = zip_source_zip(w, zip, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED, 0, -1);
+                if (!src) throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
+                if (zip_file_add(w, name.c_str(), src, 0) < 0) {
+                    zip_source_free(src);
+                    throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
+                }
+                done.insert(name);
+            }
+        }
+        for (const auto& [name, data] : parts) add_buffer(w, name, data);
+    } catch (...) {
+        zip_discard(w);
+        throw;
+    }
+    if (zip_close(w) != 0) throw_close_failure(w, target);
+    close_reader();
+    path = target;
+    mark_saved();
+    open_reader();
+}
+
+// ---------------------------------------------------------------------------------
+// Workbook
+// ---------------------------------------------------------------------------------
+
+Workbook::Workbook() : d(std::make_unique<Impl>()) {}
+Workbook::~Workbook() = default;
+
+std::unique_ptr<Workbook> Workbook::open(const QString& path, const OpenOptions& options) {
+    std::unique_ptr<Workbook> wb(new Workbook());
+    wb->d->path = path;
+    wb->d->read_only = options.read_only;
+    wb->d->open_reader();
+    wb->d->load_structure();
+    if (options.verify_sheets) {
+        for (auto& e : wb->d->sheets) {
+            pugi::xml_document doc;
+            parse_part(doc, wb->d->read_entry(e->part), e->part);
+        }
+        wb->d->load_shared_strings();
+    }
+    return wb;
+}
+
+std::unique_ptr<Workbook> Workbook::create(const QString& first_sheet_name) {
+    validate_sheet_name(first_sheet_name);
+    std::unique_ptr<Workbook> wb(new Workbook());
+    Impl& d = *wb->d;
+    d.wb_part = "xl/workbook.xml";
+    d.wb_dir = "xl/";
+    d.wb_rels_part = "xl/_rels/workbook.xml.rels";
+    parse_part(d.content_types, R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/></Types>)",
+               "[Content_Types].xml");
+    parse_part(d.workbook, R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><workbookPr/><bookViews><workbookView activeTab="0"/></bookViews><sheets/></workbook>)",
+               "workbook");
+    parse_part(d.workbook_rels, R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)",
+               "rels");
+    d.new_parts["_rels/.rels"] = std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type=")") +
+                                 kRelOfficeDoc + R"(" Target="xl/workbook.xml"/></Relationships>)";
+    d.ensure_styles();
+    SheetEntry& e = d.new_entry(first_sheet_name, 0);
+    d.active_entry = &e;
+    d.sheet_of(e);
+    (void)kNsMain;
+    return wb;
+}
+
+QString Workbook::path() const { return d->path; }
+bool Workbook::read_only() const { return d->read_only; }
+
+QStringList Workbook::sheet_names() const {
+    QStringList out;
+    for (const auto& e : d->sheets) out << e->name;
+    return out;
+}
+int Workbook::sheet_count() const { return static_cast<int>(d->sheets.size()); }
+bool Workbook::has_sheet(const QString& name) const { return d->index_of(name) >= 0; }
+int Workbook::sheet_index(const QString& name) const { return d->index_of(name); }
+
+Sheet& Workbook::sheet(const QString& name) {
+    int i = d->index_of(name);
+    if (i < 0) throw Error(ErrorKind::NoSuchSheet, QStringLiteral("Worksheet %1 does not exist.").arg(name));
+    return d->sheet_of(*d->sheets[static_cast<size_t>(i)]);
+}
+
+Sheet& Workbook::sheet_at(int index) {
+    if (index < 0 || index >= sheet_count())
+        throw Error(ErrorKind::NoSuchSheet, QStringLiteral("No sheet at position %1").arg(index));
+    return d->sheet_of(*d->sheets[static_cast<size_t>(index)]);
+}
+
+Sheet& Workbook::append_sheet(const QString& name) { return insert_sheet(name, sheet_count()); }
+
+Sheet& Workbook::insert_sheet(const QString& name, int index) {
+    d->check_writable();
+    d->check_new_name(name, nullptr);
+    SheetEntry& e = d->new_entry(name, index);
+    return d->sheet_of(e);
+}
+
+void Workbook::remove_sheet(const QString& name) {
+    d->check_writable();
+    int i = d->index_of(name);
+    if (i < 0) throw Error(ErrorKind::NoSuchSheet, QStringLiteral("Worksheet %1 does not exist.").arg(name));
+    if (d->sheets.size() == 1) throw Error(ErrorKind::InvalidName, QStringLiteral("A workbook keeps at least one sheet"));
+    std::vector<SheetEntry*> before;
+    for (auto& e : d->sheets) before.push_back(e.get());
+    SheetEntry& e = *d->sheets[static_cast<size_t>(i)];
+    d->sheets_node().remove_child(e.node);
+    d->remove_relationship(e.rid);
+    d->remove_override("/" + e.part);
+    d->delete_part(e.part);
+    d->delete_part(rels_part_of(e.part));
+    d->drop_calc_chain();
+    std::unique_ptr<SheetEntry> gone = std::move(d->sheets[static_cast<size_t>(i)]);
+    d->sheets.erase(d->sheets.begin() + i);
+    d->renumber_sheet_references(before);
+}
+
+void Workbook::rename_sheet(const QString& old_name, const QString& new_name) {
+    d->check_writable();
+    int i = d->index_of(old_name);
+    if (i < 0) throw Error(ErrorKind::NoSuchSheet, QStringLiteral("Worksheet %1 does not exist.").arg(old_name));
+    SheetEntry& e = *d->sheets[static_cast<size_t>(i)];
+    if (old_name == new_name) return;
+    d->check_new_name(new_name, &e);
+    e.name = new_name;
+    e.node.attribute("name") = new_name.toUtf8().constData();
+    d->structure_dirty = true;
+}
+
+void Workbook::move_sheet(const QString& name, int new_index) {
+    d->check_writable();
+    int i = d->index_of(name);
+    if (i < 0) throw Error(ErrorKind::NoSuchSheet, QStringLiteral("Worksheet %1 does not exist.").arg(name));
+    new_index = std::clamp(new_index, 0, sheet_count() - 1);
+    if (i == new_index) return;
+    std::vector<SheetEntry*> before;
+    for (auto& e : d->sheets) before.push_back(e.get());
+    std::unique_ptr<SheetEntry> e = std::move(d->sheets[static_cast<size_t>(i)]);
+    d->sheets.erase(d->sheets.begin() + i);
+    d->sheets.insert(d->sheets.begin() + new_index, std::move(e));
+    pugi::xml_node list = d->sheets_node();
+    SheetEntry& moved = *d->sheets[static_cast<size_t>(new_index)];
+    if (new_index + 1 < sheet_count())
+        list.insert_move_before(moved.node, d->sheets[static_cast<size_t>(new_index + 1)]->node);
+    else
+        list.append_move(moved.node);
+    d->renumber_sheet_references(before);
+}
+
+Sheet& Workbook::replace_sheet(const QString& name) {
+    d->check_writable();
+    int i = d->index_of(name);
+    if (i < 0) throw Error(ErrorKind::NoSuchSheet, QStringLiteral("Worksheet %1 does not exist.").arg(name));
+    bool was_active = d->sheets[static_cast<size_t>(i)].get() == d->active_entry;
+    // the new sheet goes in under a placeholder name, the old one goes, the name comes back
+    QString temp = QStringLiteral("~replace~%1").arg(i);
+    SheetEntry& fresh = d->new_entry(temp, i);
+    remove_sheet(name);
+    fresh.name = name;
+    fresh.node.attribute("name") = name.toUtf8().constData();
+    if (was_active) d->active_entry = &fresh;
+    return d->sheet_of(fresh);
+}
+
+bool Workbook::modified() const {
+    if (!d->zip) return true;
+    if (d->structure_dirty || d->styles_dirty || !d->deleted_parts.empty() || !d->new_parts.empty()) return true;
+    for (auto& e : d->sheets)
+        if (e->is_new || (e->sheet && e->sheet->d->dirty)) return true;
+    return false;
+}
+
+void Workbook::save() {
+    d->check_writable();
+    if (d->path.isEmpty()) throw Error(ErrorKind::WriteFailed, QStringLiteral("The workbook has no path yet"));
+    if (!d->zip) {
+        d->save_to(d->path);
+        return;
+    }
+    d->save_in_place();
+}
+
+void Workbook::save_as(const QString& path) {
+    d->check_writable();
+    if (d->zip && QFileInfo(path).absoluteFilePath() == QFileInfo(d->path).absoluteFilePath()) {
+        d->save_in_place();
+        return;
+    }
+    d->save_to(path);
+}
+
+}  // namespace xlsx

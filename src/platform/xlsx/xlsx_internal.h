@@ -1,0 +1,47 @@
+// Internals shared by the files of the .xlsx layer.
+#pragma once
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+
+#include "platform/xlsx/workbook.h"
+
+namespace xlsx::detail {
+
+// ---- XML helpers (element names are compared without their namespace prefix) -----
+std::string_view local_name(const char* name);
+pugi::xml_node child(pugi::xml_node parent, std::string_view local);
+// The prefix ("x:" or "") of an element, for new siblings and children.
+std::string prefix_of(pugi::xml_node node);
+pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local);  // "r:id" by "id" …
+// Parses a part; throws BadPart naming the part.
+void parse_part(pugi::xml_document& doc, const std::string& data, const std::string& part_name);
+// Serialises a document as the part's bytes (declaration kept, no indentation, carriage
+// returns in text escaped so that other readers keep them).
+std::string serialize(const pugi::xml_document& doc);
+
+// ---- cells -------------------------------------------------------------------
+// "B12" -> (12, 2); false when it is not a cell reference.
+bool parse_ref(const char* ref, int& row, int& column);
+QString cell_ref(int row, int column);
+// Decodes the _xHHHH_ escapes of OOXML strings.
+QString unescape_ooxml(const QString& s);
+// The concatenated text of a <si> or <is> element (rich-text runs joined, phonetic runs left out).
+QString string_item_text(pugi::xml_node item);
+// Python's repr of a double (shortest round trip; "18.0", "1e-05", "1e+16").
+QString python_float_text(double value);
+// The decimal text of a stored number ("18", "18.5").
+QString number_text(const char* raw, bool* ok, double* value);
+bool is_date_format_code(const QString& code);
+bool is_builtin_date_format(int id);
+// Text of an Excel serial date: "YYYY-MM-DD HH:MM:SS" (a value in [0, 1) gives "HH:MM:SS").
+QString serial_date_text(double serial, bool date1904);
+// Text of an ISO 8601 cell value of type "d".
+QString iso_date_text(const QString& iso);
+bool has_illegal_characters(const QString& text);
+
+}  // namespace xlsx::detail

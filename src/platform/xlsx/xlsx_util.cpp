@@ -1,0 +1,286 @@
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "platform/xlsx/xlsx_internal.h"
+
+namespace xlsx {
+
+Error::Error(ErrorKind kind, const QString& message) : std::runtime_error(message.toStdString()), kind_(kind) {}
+
+QString column_letter(int column) {
+    QString out;
+    while (column > 0) {
+        int rem = (column - 1) % 26;
+        out.prepend(QChar('A' + rem));
+        column = (column - 1) / 26;
+    }
+    return out;
+}
+
+namespace detail {
+
+std::string_view local_name(const char* name) {
+    std::string_view v(name);
+    auto pos = v.find(':');
+    return pos == std::string_view::npos ? v : v.substr(pos + 1);
+}
+
+pugi::xml_node child(pugi::xml_node parent, std::string_view local) {
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element && local_name(n.name()) == local) return n;
+    return {};
+}
+
+std::string prefix_of(pugi::xml_node node) {
+    std::string_view v(node.name());
+    auto pos = v.find(':');
+    return pos == std::string_view::npos ? std::string() : std::string(v.substr(0, pos + 1));
+}
+
+pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        if (local_name(a.name()) == local && std::string_view(a.name()).find(':') != std::string_view::npos) return a;
+    return {};
+}
+
+void parse_part(pugi::xml_document& doc, const std::string& data, const std::string& part_name) {
+    unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+    pugi::xml_parse_result r = doc.load_buffer(data.data(), data.size(), flags, pugi::encoding_auto);
+    if (!r || !doc.document_element())
+        throw Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2 (offset %3)")
+                                            .arg(QString::fromStdString(part_name), QString::fromUtf8(r.description()))
+                                            .arg(static_cast<qlonglong>(r.offset)));
+}
+
+namespace {
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override {
+        // A raw carriage return only comes from text (attributes are escaped by pugixml);
+        // a reader would turn it into a line feed, so keep it as a character reference.
+        const char* p = static_cast<const char*>(data);
+        const char* end = p + size;
+        while (p < end) {
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+            if (!cr) {
+                out.append(p, end);
+                break;
+            }
+            out.append(p, cr);
+            out.append("&#13;");
+            p = cr + 1;
+        }
+    }
+};
+}  // namespace
+
+std::string serialize(const pugi::xml_document& doc) {
+    StringWriter w;
+    bool has_decl = doc.first_child().type() == pugi::node_declaration;
+    if (!has_decl) w.out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return std::move(w.out);
+}
+
+bool parse_ref(const char* ref, int& row, int& column) {
+    if (!ref) return false;
+    const char* p = ref;
+    int col = 0;
+    while (*p == '$') ++p;
+    while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) {
+        col = col * 26 + ((*p & ~0x20) - 'A' + 1);
+        if (col > 16384) return false;
+        ++p;
+    }
+    while (*p == '$') ++p;
+    int r = 0;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9') {
+        r = r * 10 + (*p - '0');
+        if (r > 1048576) return false;
+        ++p;
+    }
+    if (col == 0 || p == digits || *p != '\0' || r == 0) return false;
+    row = r;
+    column = col;
+    return true;
+}
+
+QString cell_ref(int row, int column) { return column_letter(column) + QString::number(row); }
+
+QString unescape_ooxml(const QString& s) {
+    if (!s.contains(QLatin1String("_x"))) return s;
+    static const QRegularExpression re(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype last = 0;
+    auto it = re.globalMatch(s);
+    while (it.hasNext()) {
+        auto m = it.next();
+        out += QStringView(s).mid(last, m.capturedStart() - last);
+        out += QChar(static_cast<char16_t>(m.captured(1).toUInt(nullptr, 16)));
+        last = m.capturedEnd();
+    }
+    out += QStringView(s).mid(last);
+    return out;
+}
+
+QString string_item_text(pugi::xml_node item) {
+    std::string acc;
+    for (pugi::xml_node n = item.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element) continue;
+        auto ln = local_name(n.name());
+        if (ln == "t") {
+            acc += n.child_value();
+        } else if (ln == "r") {
+            if (pugi::xml_node t = child(n, "t")) acc += t.child_value();
+        }
+    }
+    return unescape_ooxml(QString::fromUtf8(acc.data(), static_cast<qsizetype>(acc.size())));
+}
+
+QString python_float_text(double value) {
+    if (std::isnan(value)) return QStringLiteral("nan");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    if (value == 0) return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string sci(buf, res.ptr);
+    // sci: [-]d[.ddd]e[+-]XX
+    bool neg = sci[0] == '-';
+    if (neg) sci.erase(0, 1);
+    auto epos = sci.find('e');
+    std::string mant = sci.substr(0, epos);
+    int exp = std::stoi(sci.substr(epos + 1));
+    std::string digits;
+    for (char c : mant)
+        if (c != '.') digits += c;
+    std::string out;
+    if (exp >= -5 + 1 && exp < 16) {  // Python: -4 <= exp < 16 gives positional notation
+        if (exp >= 0) {
+            if (static_cast<int>(digits.size()) <= exp + 1) {
+                out = digits + std::string(static_cast<size_t>(exp + 1) - digits.size(), '0') + ".0";
+            } else {
+                out = digits.substr(0, static_cast<size_t>(exp + 1)) + "." + digits.substr(static_cast<size_t>(exp + 1));
+            }
+        } else {
+            out = "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+        }
+    } else {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        char eb[16];
+        std::snprintf(eb, sizeof eb, "e%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
+        out += eb;
+    }
+    if (neg) out.insert(0, 1, '-');
+    return QString::fromStdString(out);
+}
+
+QString number_text(const char* raw, bool* ok, double* value) {
+    std::string_view s(raw);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    *ok = false;
+    if (s.empty()) return {};
+    bool is_float = s.find_first_of(".eE") != std::string_view::npos;
+    if (!is_float) {
+        long long v = 0;
+        auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (r.ec == std::errc() && r.ptr == s.data() + s.size()) {
+            *ok = true;
+            *value = static_cast<double>(v);
+            return QString::number(v);
+        }
+        // too long for 64 bits: keep the digits as written
+        bool digits = !s.empty();
+        for (size_t i = (s.front() == '-') ? 1 : 0; i < s.size(); ++i)
+            if (s[i] < '0' || s[i] > '9') digits = false;
+        if (!digits) return {};
+        *ok = true;
+        *value = std::strtod(std::string(s).c_str(), nullptr);
+        return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+    }
+    double v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return {};
+    *ok = true;
+    *value = v;
+    return python_float_text(v);
+}
+
+bool is_builtin_date_format(int id) {
+    // 14-22 and 45-47 everywhere; 27-36 and 50-58 are the East Asian date formats.
+    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+}
+
+bool is_date_format_code(const QString& code) {
+    if (code.isEmpty()) return false;
+    QString fmt = code.section(u';', 0, 0);
+    // quoted literals, escaped characters, fill/padding characters, and bracketed groups
+    // other than elapsed time ([h], [mm], [ss]) say nothing about dates
+    static const QRegularExpression strip(
+        QStringLiteral(R"("[^"]*"|\\.|_.|\*.|\[(?![hH][hH]?\]|[mM][mM]?\]|[sS][sS]?\])[^\]]*\])"));
+    fmt.remove(strip);
+    static const QRegularExpression date_chars(QStringLiteral("[dmhysDMHYS]"));
+    return fmt.contains(date_chars);
+}
+
+namespace {
+QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar('0')); }
+QString time_text(qint64 ms_of_day) {
+    int h = static_cast<int>(ms_of_day / 3600000);
+    int m = static_cast<int>(ms_of_day / 60000 % 60);
+    int s = static_cast<int>(ms_of_day / 1000 % 60);
+    int ms = static_cast<int>(ms_of_day % 1000);
+    QString t = two(h) + u':' + two(m) + u':' + two(s);
+    if (ms) t += QStringLiteral(".%1").arg(ms * 1000, 6, 10, QChar('0'));
+    return t;
+}
+}  // namespace
+
+QString serial_date_text(double serial, bool date1904) {
+    double day = std::floor(serial);
+    double fraction = serial - day;
+    qint64 ms = std::llround(fraction * 86400.0 * 1000.0);
+    if (ms >= 86400000) {
+        day += 1;
+        ms -= 86400000;
+    }
+    if (!date1904 && serial >= 0 && serial < 1 && day == 0) return time_text(ms);
+    QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    if (!date1904 && serial > 0 && serial < 60) day += 1;  // Excel's 1900 leap-year day
+    QDate d = epoch.addDays(static_cast<qint64>(day));
+    if (!d.isValid()) return python_float_text(serial);
+    return d.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time_text(ms);
+}
+
+QString iso_date_text(const QString& iso) {
+    QDateTime dt = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (dt.isValid()) {
+        QTime t = dt.time();
+        qint64 ms = t.msecsSinceStartOfDay();
+        return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time_text(ms);
+    }
+    QDate d = QDate::fromString(iso, Qt::ISODate);
+    if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    QTime t = QTime::fromString(iso, Qt::ISODateWithMs);
+    if (t.isValid()) return time_text(t.msecsSinceStartOfDay());
+    return iso;
+}
+
+bool has_illegal_characters(const QString& text) {
+    for (QChar c : text) {
+        char16_t u = c.unicode();
+        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF) return true;
+    }
+    return false;
+}
+
+}  // namespace detail
+}  // namespace xlsx

@@ -1,0 +1,305 @@
+// The .xlsx layer against an independent reader and writer (Debian's python3-openpyxl).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "platform/xlsx/workbook.h"
+#include "platform/xlsx/xlsx_internal.h"
+#include "support/test_support.h"
+
+using nlohmann::json;
+using xlsx::CellValue;
+using xlsx::ErrorKind;
+
+namespace {
+
+json oracle(const QStringList& args) {
+    auto r = testing_support::run_process(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList{QDir(testing_support::fixtures_dir()).filePath(QStringLiteral("xlsx_make_fixture.py"))} + args);
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    if (r.out.trimmed().isEmpty()) return json();
+    return json::parse(r.out.toStdString());
+}
+
+QByteArray file_bytes(const QString& p) {
+    QFile f(p);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+ErrorKind open_error(const QString& path, const xlsx::OpenOptions& o = {}) {
+    try {
+        xlsx::Workbook::open(path, o);
+    } catch (const xlsx::Error& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "opened " << path.toStdString();
+    return ErrorKind::WriteFailed;
+}
+
+class XlsxFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.filePath(QStringLiteral("typed.xlsx"));
+        oracle({QStringLiteral("make"), path});
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+}  // namespace
+
+TEST_F(XlsxFixture, ReadsTypedCellsWrittenByOpenpyxl) {
+    auto wb = xlsx::Workbook::open(path, {.read_only = true});
+    EXPECT_EQ(wb->sheet_names(), (QStringList{"Sheet1", "빈칸추론_Normal", "손대지 않는 시트"}));
+    xlsx::Sheet& s = wb->sheet_at(0);
+    EXPECT_EQ(s.max_row(), 12);
+    EXPECT_EQ(s.max_column(), 5);
+    struct Case {
+        const char* ref;
+        CellValue::Type type;
+        QString text;
+    };
+    const Case cases[] = {
+        {"A1", CellValue::Type::String, "23-03"},                   // shared string
+        {"A2", CellValue::Type::Number, "18"},                      // integer
+        {"B2", CellValue::Type::Number, "18.5"},                    // decimal
+        {"A3", CellValue::Type::Date, "2024-03-05 10:20:30"},       // built-in style of a datetime
+        {"A4", CellValue::Type::Date, "2023-12-25 00:00:00"},       // custom Korean date format
+        {"A5", CellValue::Type::Boolean, "True"},
+        {"A6", CellValue::Type::Number, "36.5"},                    // formula: its cached value
+        {"A7", CellValue::Type::Empty, ""},                         // formula without a cached value
+        {"A8", CellValue::Type::String, "굵은 글씨"},               // rich text runs joined, phonetic run left out
+        {"A9", CellValue::Type::String, "  앞뒤 공백\n둘째 줄  "},  // white space kept
+        {"A10", CellValue::Type::Error, "#DIV/0!"},
+        {"A11", CellValue::Type::Number, "0.1"},
+        {"A12", CellValue::Type::Number, "1e-05"},
+        {"E12", CellValue::Type::String, "끝"},
+        {"C1", CellValue::Type::Empty, ""},
+    };
+    for (const Case& c : cases) {
+        int row = 0, col = 0;
+        ASSERT_TRUE(xlsx::detail::parse_ref(c.ref, row, col));
+        CellValue v = s.cell(row, col);
+        EXPECT_EQ(v.type, c.type) << c.ref;
+        EXPECT_EQ(v.to_text(), c.text) << c.ref;
+    }
+    EXPECT_EQ(s.cell(6, 1).formula, "A2+B2");
+    auto rows = wb->sheet("손대지 않는 시트").rows(5);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0][2].to_text(), "2020-01-02 03:04:05");
+    EXPECT_EQ(rows[4][3].to_text(), "6.5");
+    EXPECT_THROW(wb->sheet_at(1).set_text(1, 1, "x"), xlsx::Error);  // read-only
+}
+
+TEST(XlsxText, NumbersAndDatesAsTheTableShowsThem) {
+    using namespace xlsx::detail;
+    struct Case {
+        const char* raw;
+        const char* text;
+    };
+    for (const Case& c : {Case{"18", "18"}, Case{"18.5", "18.5"}, Case{"18.0", "18.0"}, Case{"-3", "-3"},
+                          Case{"0.30000000000000004", "0.30000000000000004"}, Case{"1E-5", "1e-05"},
+                          Case{"1e16", "1e+16"}, Case{"123456789012345678901", "123456789012345678901"},
+                          Case{"0.0001", "0.0001"}, Case{"2.5E+3", "2500.0"}}) {
+        bool ok = false;
+        double v = 0;
+        EXPECT_EQ(number_text(c.raw, &ok, &v), QString::fromLatin1(c.text)) << c.raw;
+        EXPECT_TRUE(ok) << c.raw;
+    }
+    EXPECT_EQ(serial_date_text(45356.43090277778, false), "2024-03-05 10:20:30");
+    EXPECT_EQ(serial_date_text(0.5, false), "12:00:00");
+    EXPECT_EQ(serial_date_text(1, false), "1900-01-01 00:00:00");
+    EXPECT_EQ(serial_date_text(61, false), "1900-03-01 00:00:00");
+    EXPECT_EQ(serial_date_text(0, true), "1904-01-01 00:00:00");
+    EXPECT_TRUE(is_date_format_code("yyyy\"년\" m\"월\" d\"일\""));
+    EXPECT_TRUE(is_date_format_code("[$-412]yyyy-mm-dd"));
+    EXPECT_TRUE(is_date_format_code("[h]:mm:ss"));
+    EXPECT_FALSE(is_date_format_code("0.00"));
+    EXPECT_FALSE(is_date_format_code("#,##0\"d\""));
+    EXPECT_FALSE(is_date_format_code("[Red]0.00"));
+    EXPECT_FALSE(is_date_format_code("General"));
+}
+
+TEST_F(XlsxFixture, SaveRewritesOnlyChangedPartsAndOpenpyxlReadsIt) {
+    json before = oracle({QStringLiteral("dump"), path});
+    json entries_before = oracle({QStringLiteral("entries"), path});
+    {
+        auto wb = xlsx::Workbook::open(path);
+        wb->rename_sheet("Sheet1", "대기열");
+        xlsx::Sheet& t = wb->sheet("빈칸추론_Normal");
+        t.set_text(3, 3, "새 문제\r\n둘째 줄");
+        t.set_text(3, 4, "");
+        t.set_text(20, 2, " 앞 공백");
+        t.set_wrap_text(20, 2);
+        t.set_column_width(3, 45.5);
+        EXPECT_TRUE(wb->modified());
+        wb->save();
+        EXPECT_FALSE(wb->modified());
+        // still readable after the save, lazily loaded parts included
+        EXPECT_EQ(wb->sheet("손대지 않는 시트").text(1, 1), "머리");
+        EXPECT_EQ(wb->sheet("대기열").text(1, 1), "23-03");
+        // a save under another name copies the unchanged entries as stored too
+        wb->save_as(dir.filePath("copy.xlsx"));
+        EXPECT_THROW(wb->save_as(dir.filePath("no such folder/x.xlsx")), xlsx::Error);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("no such folder")));
+    }
+    json copy_entries = oracle({QStringLiteral("entries"), dir.filePath("copy.xlsx")});
+    EXPECT_EQ(copy_entries["xl/worksheets/sheet3.xml"], entries_before["xl/worksheets/sheet3.xml"]);
+    EXPECT_EQ(copy_entries["xl/sharedStrings.xml"], entries_before["xl/sharedStrings.xml"]);
+    EXPECT_EQ(oracle({QStringLiteral("dump"), dir.filePath("copy.xlsx")}), oracle({QStringLiteral("dump"), path}));
+    json after = oracle({QStringLiteral("dump"), path});
+    EXPECT_EQ(after["sheetnames"], json::parse(R"(["대기열", "빈칸추론_Normal", "손대지 않는 시트"])"));
+    // the sheets we did not write come back cell for cell, merged ranges included
+    EXPECT_EQ(after["sheets"]["손대지 않는 시트"], before["sheets"]["손대지 않는 시트"]);
+    EXPECT_EQ(after["merged"]["손대지 않는 시트"], before["merged"]["손대지 않는 시트"]);
+    EXPECT_EQ(after["sheets"]["대기열"], before["sheets"]["Sheet1"]);
+    const json& t = after["sheets"]["빈칸추론_Normal"];
+    EXPECT_EQ(t[2][2], json::parse(R"(["str", "새 문제\r\n둘째 줄"])"));
+    EXPECT_EQ(t[2][3], json::parse(R"(["none", ""])"));
+    EXPECT_EQ(t[19][1], json::parse(R"(["str", " 앞 공백"])"));
+    EXPECT_EQ(t[0], before["sheets"]["빈칸추론_Normal"][0]);
+    json st = oracle({QStringLiteral("styles"), path, QStringLiteral("빈칸추론_Normal")});
+    EXPECT_TRUE(st["wrap"]["B20"].get<bool>());
+    EXPECT_TRUE(st["wrap"]["C1"].get<bool>());  // the styles already there stay
+    EXPECT_DOUBLE_EQ(st["widths"]["C"].get<double>(), 45.5);
+    EXPECT_DOUBLE_EQ(st["widths"]["B"].get<double>(), 60.0);
+
+    // the entries we did not change are the same compressed bytes (the fixture is stored
+    // at level 1, so a recompression would show)
+    json entries_after = oracle({QStringLiteral("entries"), path});
+    for (const char* name : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet3.xml", "xl/sharedStrings.xml",
+                             "docProps/core.xml", "xl/theme/theme1.xml"})
+        EXPECT_EQ(entries_after[name], entries_before[name]) << name;
+    EXPECT_NE(entries_after["xl/worksheets/sheet2.xml"], entries_before["xl/worksheets/sheet2.xml"]);
+}
+
+TEST_F(XlsxFixture, SheetStructureChangesReadBackInOrder) {
+    {
+        auto wb = xlsx::Workbook::open(path);
+        wb->append_sheet("동형문제 1회").set_text(1, 1, "끝에");
+        wb->insert_sheet("요약문_Normal", 1).set_text(2, 3, "둘째에");
+        wb->remove_sheet("빈칸추론_Normal");
+        wb->move_sheet("손대지 않는 시트", 0);
+        xlsx::Sheet& fresh = wb->replace_sheet("Sheet1");
+        fresh.replace_rows({{"a", "b"}, {}, {"", "c"}});
+        EXPECT_THROW(wb->append_sheet("sheet1"), xlsx::Error);  // names are unique ignoring case
+        EXPECT_THROW(wb->rename_sheet("요약문_Normal", "a/b"), xlsx::Error);
+        wb->save();
+    }
+    json after = oracle({QStringLiteral("dump_cached"), path});
+    EXPECT_EQ(after["sheetnames"], json::parse(R"(["손대지 않는 시트", "Sheet1", "요약문_Normal", "동형문제 1회"])"));
+    EXPECT_EQ(after["sheets"]["Sheet1"], json::parse(R"([[["str","a"],["str","b"]],[["none",""],["none",""]],[["none",""],["str","c"]]])"));
+    EXPECT_EQ(after["sheets"]["요약문_Normal"][1][2], json::parse(R"(["str","둘째에"])"));
+    EXPECT_EQ(after["sheets"]["동형문제 1회"], json::parse(R"([[["str","끝에"]]])"));
+    EXPECT_EQ(after["sheets"]["손대지 않는 시트"][4][3], json::parse(R"(["float","6.5"])"));
+    auto wb = xlsx::Workbook::open(path, {.read_only = true, .verify_sheets = true});
+    EXPECT_EQ(wb->sheet_count(), 4);
+}
+
+TEST(XlsxCreate, NewWorkbookSavedAndSavedAsAnotherPath) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("새 파일.xlsx"), b = dir.filePath("copy.xlsx");
+    {
+        auto wb = xlsx::Workbook::create("대기열");
+        EXPECT_TRUE(wb->path().isEmpty());
+        xlsx::Sheet& s = wb->sheet("대기열");
+        s.set_text(1, 1, "15-11~12");
+        s.set_text(1, 2, "Line one\nline two");
+        s.set_wrap_text(1, 2);
+        s.set_column_width(2, 80);
+        EXPECT_THROW(s.set_text(2, 1, QStringLiteral("bell\u0007")), xlsx::Error);
+        wb->save_as(a);
+        EXPECT_EQ(wb->path(), a);
+        wb->append_sheet("빈칸추론_Normal").set_text(1, 3, "문제");
+        wb->save_as(b);
+    }
+    json da = oracle({QStringLiteral("dump"), a});
+    EXPECT_EQ(da["sheetnames"], json::parse(R"(["대기열"])"));
+    EXPECT_EQ(da["sheets"]["대기열"], json::parse(R"([[["str","15-11~12"],["str","Line one\nline two"]]])"));
+    json db = oracle({QStringLiteral("dump"), b});
+    EXPECT_EQ(db["sheetnames"], json::parse(R"(["대기열", "빈칸추론_Normal"])"));
+    EXPECT_EQ(db["sheets"]["대기열"], da["sheets"]["대기열"]);
+    json st = oracle({QStringLiteral("styles"), b, QStringLiteral("대기열")});
+    EXPECT_TRUE(st["wrap"]["B1"].get<bool>());
+    EXPECT_DOUBLE_EQ(st["widths"]["B"].get<double>(), 80.0);
+}
+
+TEST(XlsxErrors, BrokenFilesGiveTheirKindAndStayUntouched) {
+    QTemporaryDir dir;
+    EXPECT_EQ(open_error(dir.filePath("missing.xlsx")), ErrorKind::FileMissing);
+
+    const QString text = dir.filePath("text.xlsx");
+    QFile f(text);
+    f.open(QIODevice::WriteOnly);
+    f.write("just text, no archive");
+    f.close();
+    EXPECT_EQ(open_error(text), ErrorKind::NotZip);
+
+    const QString good = dir.filePath("good.xlsx");
+    oracle({QStringLiteral("queue"), good, QStringLiteral("5")});
+    const QString truncated = dir.filePath("truncated.xlsx");
+    QByteArray bytes = file_bytes(good);
+    QFile t(truncated);
+    t.open(QIODevice::WriteOnly);
+    t.write(bytes.left(bytes.size() / 2));
+    t.close();
+    EXPECT_EQ(open_error(truncated), ErrorKind::NotZip);
+
+    const QString other = dir.filePath("other.zip");
+    oracle({QStringLiteral("not_workbook"), other});
+    EXPECT_EQ(open_error(other), ErrorKind::NotWorkbook);
+
+    const QString broken = dir.filePath("broken.xlsx");
+    oracle({QStringLiteral("broken_sheet"), broken});
+    QByteArray broken_before = file_bytes(broken);
+    EXPECT_EQ(open_error(broken, {.read_only = false, .verify_sheets = true}), ErrorKind::BadPart);
+    {
+        auto wb = xlsx::Workbook::open(broken);
+        EXPECT_EQ(wb->sheet("대기열").text(1, 1), "id-1");
+        try {
+            wb->sheet("빈칸추론_Normal");
+            ADD_FAILURE() << "a sheet that does not parse was read";
+        } catch (const xlsx::Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::BadPart);
+            EXPECT_TRUE(e.is_invalid_file());
+        }
+    }
+    EXPECT_EQ(file_bytes(broken), broken_before);
+}
+
+TEST(XlsxErrors, RefusedPermissionAndFailedSaveLeaveTheFileWhole) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    QTemporaryDir dir;
+    const QString sub = dir.filePath("locked");
+    QDir().mkpath(sub);
+    const QString path = QDir(sub).filePath("w.xlsx");
+    oracle({QStringLiteral("queue"), path, QStringLiteral("3")});
+    QByteArray before = file_bytes(path);
+
+    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    EXPECT_EQ(open_error(path), ErrorKind::PermissionDenied);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    auto wb = xlsx::Workbook::open(path);
+    wb->sheet_at(0).set_text(1, 1, "changed");
+    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);  // no new file beside it
+    try {
+        wb->save();
+        ADD_FAILURE() << "saved into a folder without write permission";
+    } catch (const xlsx::Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::PermissionDenied);
+    }
+    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(file_bytes(path), before);
+    EXPECT_EQ(QDir(sub).entryList(QDir::Files), QStringList{"w.xlsx"});
+    // the same workbook saves once the folder allows it
+    wb->save();
+    EXPECT_EQ(xlsx::Workbook::open(path)->sheet_at(0).text(1, 1), "changed");
+}
