@@ -1,0 +1,14 @@
+// Connects the look-and-feel helpers to the desktop: the installed font families for
+// font_handler, the desktop's dark appearance for ui_theme, the desktop browser for
+// support_links, and one Qt style (Fusion) for the whole program.
+#pragma once
+
+namespace appearance {
+
+// Installs the desktop sources above; safe to call more than once.
+void install_desktop_sources();
+
+// One consistent style for every window (set when the main table is built).
+void apply_program_style();
+
+}  // namespace appearance

@@ -1,0 +1,1350 @@
+#include "shell/main_frame.h"
+
+#include "platform/xlsx/workbook.h"
+#include "shell/app_state.h"
+#include "shell/appearance_widget.h"
+#include "shell/basic_usage_window.h"
+#include "shell/font_handler.h"
+#include "shell/log_pane_widget.h"
+#include "shell/project_workbook.h"
+#include "shell/recent_files.h"
+#include "shell/rename_file_dialog.h"
+#include "shell/support_links.h"
+#include "shell/tooltip_settings.h"
+#include "shell/tooltip_widget.h"
+#include "shell/type_tables.h"
+#include "shell/ui_theme.h"
+#include "shell/workbook_backups.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSysInfo>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace pw = project_workbook;
+
+namespace {
+
+MainFrame::BoxFn g_box_fn;
+MainFrame::FileDialogFn g_file_dialog_fn;
+MainFrame::RenameAskFn g_rename_ask_fn;
+
+const QString kQueue = QStringLiteral("대기열");
+const QString kNoWorkbookTools = QStringLiteral("현재 작업중인 엑셀 파일이 없습니다. 액셀 파일을 불러오세요.");
+
+QString nfc(const QString& s) { return s.normalized(QString::NormalizationForm_C); }
+
+QString button_style(const QString& bg, const QString& hover, const QString& fg) {
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: %3; border: none; border-radius: 6px; }"
+               "QPushButton:hover { background-color: %2; }"
+               "QPushButton:disabled { background-color: #9E9E9E; color: #5A5A5A; }")
+        .arg(bg, hover, fg);
+}
+
+QString file_dialog(QWidget* parent, bool save, const QString& dir, const QString& name) {
+    if (g_file_dialog_fn) return g_file_dialog_fn(save, dir, name);
+    const QString filters = QStringLiteral("Excel files (*.xlsx);;All files (*.*)");
+    if (save) {
+        QFileDialog dlg(parent, QString(), dir, filters);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(QStringLiteral("xlsx"));
+        dlg.selectFile(name);
+        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                                  : QString();
+    }
+    return QFileDialog::getOpenFileName(parent, QString(), dir, filters);
+}
+
+}  // namespace
+
+// ---- boxes and test seams ----------------------------------------------------------------
+
+void MainFrame::set_box_function_for_tests(BoxFn fn) { g_box_fn = std::move(fn); }
+void MainFrame::set_file_dialog_for_tests(FileDialogFn fn) { g_file_dialog_fn = std::move(fn); }
+void MainFrame::set_rename_ask_for_tests(RenameAskFn fn) { g_rename_ask_fn = std::move(fn); }
+
+bool MainFrame::show_box(QWidget* parent, const QString& kind, const QString& title, const QString& text) {
+    if (g_box_fn) return g_box_fn(kind, title, text);
+    if (kind == QStringLiteral("error")) {
+        QMessageBox::critical(parent, title, text);
+        return true;
+    }
+    if (kind == QStringLiteral("warning")) {
+        QMessageBox::warning(parent, title, text);
+        return true;
+    }
+    if (kind == QStringLiteral("question")) {
+        return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
+    }
+    QMessageBox::information(parent, title, text);
+    return true;
+}
+
+void MainFrame::log_not_available(const QString& what) {
+    state::app_logger().info(QStringLiteral("'%1'은(는) 아직 사용할 수 없습니다.").arg(what));
+}
+
+// ---- construction ----------------------------------------------------------------------------
+
+MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag)
+    : QWidget(master_window), edit_mode(edit_mode_flag), master(master_window) {
+    // 2. session fields, fonts
+    appearance::install_desktop_sources();
+    font_handler().set_default_font();
+    default_font = font_handler().default_font();
+    default_font_size = 15;
+    last_click_time = 0;
+    // 3. state files of the make-questions and export windows
+    make_questions_options_file_path = state::app_file(QStringLiteral("make_questions_options.json"));
+    MAKE_QUESTIONS_PRESETS_FILE = state::app_file(QStringLiteral("checkbox_presets_make_questions.json"));
+    UNIFIED_STATE_FILE = state::app_file(QStringLiteral("make_questions_state.json"));
+    EXPORT_QUESTIONS_PRESETS_FILE = export_layout::EXPORT_QUESTIONS_PRESETS_FILE();
+    EXPORT_QUESTONS_LAST_CHECKBOX_STATE = export_layout::EXPORT_QUESTONS_LAST_CHECKBOX_STATE();
+    row_order_presets_file = export_layout::row_order_presets_file();
+    편집옵션_last_state_file = export_layout::편집옵션_last_state_file();
+    extract_window_remember_file = export_layout::extract_window_remember_file();
+    // 5. presets (the make-questions presets are read by their own window's loaders)
+    {
+        const ojson p = JsonStore(MAKE_QUESTIONS_PRESETS_FILE).read(ojson::object());
+        MAKE_QUESTIONS_presets = p.is_object() ? p : ojson::object();
+        const ojson m = JsonStore(state::app_file(QStringLiteral("MOCKTEST_preset.json"))).read(ojson::object());
+        실모presets = m.is_object() ? m : ojson::object();
+    }
+    EXPORT_QUESTIONS_presets = export_layout::EXPORT_QUESTIONS_load_presets_from_file();
+    // 7. review flags, stop stage, export layout from the saved options, keywords
+    stop_stage = 0;
+    export_layout = ExportLayoutState::from_saved(export_layout::load_export_ui_options());
+    재해설keywords = {QStringLiteral("내용일치"), QStringLiteral("빈칸추론"), QStringLiteral("함축의미"),
+                     QStringLiteral("추론"), QStringLiteral("주제"), QStringLiteral("제목"), QStringLiteral("요지")};
+    추가선지keywords = {QStringLiteral("내용일치"), QStringLiteral("빈칸추론"), QStringLiteral("추론"),
+                       QStringLiteral("추론불가"), QStringLiteral("주제"), QStringLiteral("제목"),
+                       QStringLiteral("요지")};
+    // 8. modifier names
+#ifdef __APPLE__
+    modifier = QStringLiteral("Command");
+    second_modifier = QStringLiteral("Option");
+#else
+    modifier = QStringLiteral("Control");
+    second_modifier = QStringLiteral("Alt");
+#endif
+    caffeinate_process.reset();
+    // 9. voice and model, recent files
+    {
+        const ojson o = JsonStore(state::OPTIONS_FILE()).read(ojson::object());
+        if (o.is_object()) {
+            if (o.contains("last_voice") && o["last_voice"].is_string())
+                selected_voice = QString::fromStdString(o["last_voice"].get<std::string>());
+            if (o.contains("last_ai") && o["last_ai"].is_string())
+                selected_ai = QString::fromStdString(o["last_ai"].get<std::string>());
+        }
+    }
+    recent_files = recent_files::load_recent_files();
+    // 10. handles, os name
+    base_path = state::base_path();
+    저장된동형문제샘플 = state::app_file(QStringLiteral("last_copy_question.txt"));
+#if defined(_WIN32)
+    os_name = QStringLiteral("Windows");
+#elif defined(__APPLE__)
+    os_name = QStringLiteral("MacOS");
+#else
+    os_name = QSysInfo::kernelType() == QStringLiteral("linux") ? QStringLiteral("Linux") : QSysInfo::kernelType();
+#endif
+    // 11. the layout (log pane, tooltip setting, reopening the last workbook)
+    build_layout();
+    // 12. undo and redo keys; 13. review clipboard slots and circled numbers
+    setup_bindings();
+    for (char32_t c = U'①'; c <= U'⑳'; ++c) circled_numbers << QString::fromUcs4(&c, 1);
+    for (char32_t c = U'㉑'; c <= U'㉟'; ++c) circled_numbers << QString::fromUcs4(&c, 1);
+    for (char32_t c = U'㊱'; c <= U'㊵'; ++c) circled_numbers << QString::fromUcs4(&c, 1);
+    // 14. the menu bar: on a QMainWindow master it is installed at once
+    // 15. the cell tooltip
+    tooltip = std::make_unique<ToolTip>(treeview);
+    // 16. backups
+    workbook_backups::cleanup_old_backups();
+    workbook_backups::cleanup_all_old_backups();
+    // 17. tooltip tracking
+    enable_tooltips_for_trees();
+    enable_global_mouse_tracker();
+    // 18. request count
+    request_count = 0;
+
+    // at process exit: the tooltip setting, then keep-awake
+    if (qApp)
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+            save_settings();
+            cleanup_system_resources();
+        });
+}
+
+MainFrame::~MainFrame() {
+    if (qApp) qApp->removeEventFilter(this);
+    if (log_handler_) log_handler_->detach();
+    tooltips.clear();
+    tooltip.reset();
+}
+
+QPushButton* MainFrame::make_panel_button(const QString& text, const QString& bg, bool bold) {
+    auto* b = new QPushButton(text);
+    b->setFixedSize(135, 25);
+    QFont f(default_font);
+    f.setPointSize(13);
+    f.setBold(bold);
+    b->setFont(f);
+    b->setStyleSheet(button_style(bg, QStringLiteral("#DDA15C"), QStringLiteral("black")));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+void MainFrame::build_layout() {
+    setObjectName(QStringLiteral("MainFrame"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    setStyleSheet(QStringLiteral("#MainFrame { background-color: #FFFFFF; }"));
+    setAutoFillBackground(true);
+
+    // ---- left panel
+    left_panel = new QWidget;
+    left_panel->setObjectName(QStringLiteral("LeftPanel"));
+    left_panel->setFixedWidth(200);
+    left_panel->setAttribute(Qt::WA_StyledBackground, true);
+    left_panel->setStyleSheet(QStringLiteral("#LeftPanel { background-color: #2B3D2D; }"));
+    auto* lp = new QVBoxLayout(left_panel);
+    lp->setContentsMargins(10, 10, 10, 8);
+    lp->setSpacing(8);
+    const auto center = Qt::AlignHCenter;
+
+    auto* logo = new QLabel;
+    logo->setFixedSize(50, 50);
+    logo->setStyleSheet(QStringLiteral("background-color: white;"));
+    const QPixmap logo_pix(QDir(state::images_dir()).filePath(QStringLiteral("orlenlogo.png")));
+    if (!logo_pix.isNull()) logo->setPixmap(logo_pix.scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    lp->addWidget(logo, 0, center);
+
+    if (edit_mode) {
+        edit_mode_label = new QLabel(QStringLiteral("편집모드"));
+        QFont f(default_font);
+        f.setPointSize(17);
+        f.setBold(true);
+        edit_mode_label->setFont(f);
+        edit_mode_label->setStyleSheet(QStringLiteral("color: #FEF9E0;"));
+        lp->addWidget(edit_mode_label, 0, center);
+    }
+
+    newfile_button = make_panel_button(QStringLiteral("New File"), QStringLiteral("#FEF9E0"));
+    connect(newfile_button, &QPushButton::clicked, this, [this] { newfile_clicked(); });
+    openfile_button = make_panel_button(QStringLiteral("Open File"), QStringLiteral("#FEF9E0"));
+    connect(openfile_button, &QPushButton::clicked, this, [this] { load_file(); });
+    loadfrom_button = make_panel_button(QStringLiteral("Load from"), QStringLiteral("#FEF9E0"));
+    if (!logo_pix.isNull()) {
+        loadfrom_button->setIcon(QIcon(logo_pix));
+        loadfrom_button->setIconSize(QSize(20, 20));
+        loadfrom_button->setLayoutDirection(Qt::RightToLeft);  // the logo right of the text
+    }
+    loadfrom_button->setEnabled(!edit_mode);
+    connect(loadfrom_button, &QPushButton::clicked, this, [this] { load_questions(); });
+    editor_button = make_panel_button(QStringLiteral("Editor"), QStringLiteral("#FEF9E0"));
+    connect(editor_button, &QPushButton::clicked, this, [this] { button_1_clicked(); });
+    for (QPushButton* b : {newfile_button, openfile_button, loadfrom_button, editor_button}) lp->addWidget(b, 0, center);
+
+    auto separator = [&] {
+        auto* line = new QFrame;
+        line->setFixedSize(135, 2);
+        line->setStyleSheet(QStringLiteral("background-color: #FEF9E0; border: none;"));
+        lp->addWidget(line, 0, center);
+    };
+    separator();
+    출제유형_button = make_panel_button(QStringLiteral("Make Questions"), QStringLiteral("#F2CC8F"));
+    출제유형_button->setEnabled(!edit_mode);
+    connect(출제유형_button, &QPushButton::clicked, this, [this] { pre_open_question_checkbox(); });
+    추출유형_button = make_panel_button(QStringLiteral("Export Questions"), QStringLiteral("#F2CC8F"));
+    connect(추출유형_button, &QPushButton::clicked, this, [this] { open_extract_checkbox(); });
+    lp->addWidget(출제유형_button, 0, center);
+    lp->addWidget(추출유형_button, 0, center);
+    separator();
+
+    sheet_selector = new QComboBox;
+    sheet_selector->setFixedSize(135, 30);
+    {
+        QFont f(default_font);
+        f.setPointSize(11);
+        sheet_selector->setFont(f);
+    }
+    sheet_selector->setPlaceholderText(kQueue);
+    sheet_selector->setCurrentIndex(-1);
+    sheet_selector->setStyleSheet(QStringLiteral(
+        "QComboBox { background-color: white; color: black; border: 1px solid #FEF9E0; padding-left: 4px; }"
+        "QComboBox::drop-down { background-color: #FEF9E0; width: 22px; }"
+        "QComboBox::drop-down:hover { background-color: #CA7900; }"
+        "QComboBox QAbstractItemView { background-color: white; color: black;"
+        " selection-background-color: #CA7900; }"));
+    connect(sheet_selector, &QComboBox::activated, this,
+            [this](int index) { on_sheet_select(sheet_selector->itemText(index)); });
+    lp->addWidget(sheet_selector, 0, center);
+
+    log_pane = new LogPaneWidget;
+    log_pane->setMinimumHeight(40);
+    lp->addWidget(log_pane, 1);
+
+    progressbar = new QProgressBar;
+    progressbar->setFixedSize(153, 4);
+    progressbar->setRange(0, 100);
+    progressbar->setValue(0);
+    progressbar->setTextVisible(false);
+    progressbar->setStyleSheet(QStringLiteral(
+        "QProgressBar { background-color: #3A4C3C; border: none; }"
+        "QProgressBar::chunk { background-color: #BF7503; }"));
+    lp->addWidget(progressbar, 0, center);
+    progress_status_label = new QLabel(QStringLiteral("대기"));
+    {
+        QFont f(default_font);
+        f.setPointSize(10);
+        f.setBold(true);
+        progress_status_label->setFont(f);
+    }
+    progress_status_label->setStyleSheet(QStringLiteral("color: #7A7A7A;"));
+    progress_status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lp->addWidget(progress_status_label);
+
+    abort_button = new QPushButton(QStringLiteral("STOP"));
+    abort_button->setFixedSize(127, 25);
+    {
+        QFont f(default_font);
+        f.setPointSize(13);
+        f.setBold(true);
+        abort_button->setFont(f);
+    }
+    abort_button->setStyleSheet(button_style(QStringLiteral("#8B3A3A"), QStringLiteral("#A25050"), QStringLiteral("white")));
+    connect(abort_button, &QPushButton::clicked, this, [this] { abort_processing(); });
+    lp->addWidget(abort_button, 0, center);
+
+    auto* foot = new QWidget;
+    auto* fl = new QHBoxLayout(foot);
+    fl->setContentsMargins(0, 0, 0, 0);
+    user_label = new QLabel;
+    user_label->setFixedWidth(100);
+    {
+        QFont f(default_font);
+        f.setPointSize(12);
+        user_label->setFont(f);
+    }
+    user_label->setStyleSheet(QStringLiteral("color: white;"));
+    logout_button = new QPushButton(QStringLiteral("logout"));
+    logout_button->setFixedSize(50, 15);
+    logout_button->setFont(user_label->font());
+    logout_button->setStyleSheet(QStringLiteral(
+        "QPushButton { background: transparent; color: white; border: none; }"
+        "QPushButton:hover { background-color: #DDA15C; }"));
+    connect(logout_button, &QPushButton::clicked, this, [this] { perform_logout(); });
+    fl->addWidget(user_label);
+    fl->addWidget(logout_button);
+    lp->addWidget(foot);
+    outer->addWidget(left_panel);
+
+    // ---- right side
+    auto* right = new QWidget;
+    auto* rl = new QVBoxLayout(right);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(0);
+    build_table(right);
+    rl->addWidget(treeview, 1);
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("PathStrip"));
+    strip->setAttribute(Qt::WA_StyledBackground, true);
+    strip->setStyleSheet(QStringLiteral("#PathStrip { background-color: #FEF9E0; }"));
+    strip->setMinimumHeight(40);
+    auto* sl = new QHBoxLayout(strip);
+    sl->setContentsMargins(6, 2, 6, 2);
+    filepath_label = new QLabel;
+    filepath_label->setWordWrap(true);
+    filepath_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    filepath_label->setStyleSheet(QStringLiteral("color: black;"));
+    {
+        QFont f(default_font);
+        f.setPointSize(12);
+        filepath_label->setFont(f);
+    }
+    filepath_label->setCursor(Qt::PointingHandCursor);
+    filepath_label->installEventFilter(this);
+    sl->addWidget(filepath_label);
+    rl->addWidget(strip);
+    outer->addWidget(right, 1);
+
+    // ---- left-panel tooltips (1000 ms)
+    const QStringList tips = {
+        QStringLiteral("아무것도 들어 있지 않은 빈 파일을 새로 생성합니다."),
+        QStringLiteral("Tolvex으로 제작한 기존의 엑셀(.xslx)파일을 불러옵니다."),
+        QStringLiteral("역대 수능/평가원/모의고사의 지문, 기출문제 원본, 변형문제를 불러옵니다."),
+        QStringLiteral("많은 지문을 한 번에 편집하고 입력할 수 있는 초강력 편집기입니다.\n"
+                       "자세한 사용법은 상단 메뉴에서 '도움말' → '전체 매뉴얼'을 클릭하세요."),
+        QStringLiteral("'대기열'에 있는 지문으로 AI 변형문제를 제작합니다."),
+        QStringLiteral("제작된 문제들을 MS word 문서(.docx)로 추출합니다."),
+    };
+    const QList<QPushButton*> six = {newfile_button, openfile_button, loadfrom_button,
+                                     editor_button,  출제유형_button, 추출유형_button};
+    for (int i = 0; i < six.size(); ++i) {
+        attach_tooltip(six[i], tips[i], 1000);
+        menubutton_tooltips_.push_back(tooltips.back().get());
+    }
+    attach_tooltip(sheet_selector, QStringLiteral("원하는 유형을 선택하면 해당 유형으로 제작된 문제를 볼 수 있습니다."), 1000);
+    attach_tooltip(abort_button, QStringLiteral("문제 출제를 중지합니다."), 1000);
+
+    // ---- the log handler, the tooltip setting, the last workbook, the path label
+    log_handler_ = std::make_unique<TextHandler>(log_pane);
+    log_handler_->attach(state::app_logger());
+    settings_file = tooltip_settings::settings_file();
+    load_settings();
+    load_recent_file();
+    state::excel_file.set(nfc(state::excel_file.get()));
+    update_filepath_label();
+}
+
+void MainFrame::build_table(QWidget* parent) {
+    appearance::apply_program_style();
+    treeview = new QTreeWidget(parent);
+    treeview->setColumnCount(5);
+    treeview->setHeaderLabels({QStringLiteral("지문번호"), QStringLiteral("지문"), QStringLiteral("문제"),
+                               QStringLiteral("정답"), QStringLiteral("해설")});
+    const int widths[] = {50, 200, 200, 50, 100};
+    for (int c = 0; c < 5; ++c) treeview->setColumnWidth(c, widths[c]);
+    treeview->setRootIsDecorated(false);
+    treeview->setUniformRowHeights(true);
+    treeview->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    treeview->setSelectionBehavior(QAbstractItemView::SelectRows);
+    treeview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    treeview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // shown by update_scrollbars
+    treeview->setFrameShape(QFrame::NoFrame);
+    treeview->setContextMenuPolicy(Qt::CustomContextMenu);
+    treeview->setMouseTracking(true);
+    treeview->viewport()->setMouseTracking(true);
+    treeview->viewport()->setAcceptDrops(true);
+    treeview->setAcceptDrops(true);
+    treeview->setDragDropMode(QAbstractItemView::DropOnly);
+    {
+        QFont f(default_font);
+        f.setPointSize(13);
+        treeview->setFont(f);
+        QFont hf(default_font);
+        hf.setPointSize(12);
+        hf.setBold(true);
+        treeview->header()->setFont(hf);
+    }
+    treeview->setStyleSheet(QStringLiteral(
+        "QTreeWidget { background-color: #FFFFFF; alternate-background-color: #EFF3F0; border: 1px solid #D0D0D0; }"
+        "QHeaderView::section { background-color: #EFF3F0; border: 2px solid #FF0000; padding: 2px; }"));
+    treeview->header()->setSectionsClickable(true);
+    treeview->header()->setStretchLastSection(true);
+    connect(treeview->header(), &QHeaderView::sectionClicked, this, [this](int c) { on_header_click(c); });
+    connect(treeview, &QTreeWidget::itemDoubleClicked, this, [this] { edit_cell_main(); });
+    connect(treeview, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { on_right_click(p); });
+    treeview->installEventFilter(this);
+    treeview->viewport()->installEventFilter(this);
+
+    build_context_menus();
+    table.set_listener([this] { refresh_table_widget(); });
+    table.reset_for_new_file();  // 30 empty rows, 대기열
+    table.stripe_after_load();
+    on_treeview_change();
+}
+
+void MainFrame::build_context_menus() {
+    context_menu = new QMenu(this);
+    context_menu->addAction(QStringLiteral("위로 이동"), this, [this] { move_row_up(); });
+    context_menu->addAction(QStringLiteral("아래로 이동"), this, [this] { move_row_down(); });
+    context_menu->addSeparator();
+    context_menu->addAction(QStringLiteral("행 삽입 (위)"), this, [this] { insert_row_above(); });
+    context_menu->addAction(QStringLiteral("행 삽입 (아래)"), this, [this] { insert_row_below(); });
+    context_menu->addAction(QStringLiteral("행 삭제"), this, [this] { delete_row(); });
+    context_menu->addSeparator();
+    context_menu->addAction(QStringLiteral("행 복사하기"), this, [this] { copy_row(); });
+    context_menu->addAction(QStringLiteral("행 잘라내기"), this, [this] { cut_row(); });
+    context_menu->addAction(QStringLiteral("행 붙여넣기"), this, [this] { paste_row(); });
+    context_menu->addSeparator();
+    context_menu->addAction(QStringLiteral("오름차순 정렬"), this, [this] { sort_ascend(); });
+    context_menu->addAction(QStringLiteral("내림차순 정렬"), this, [this] { sort_descend(); });
+    empty_area_menu = new QMenu(this);
+    empty_area_menu->addAction(QStringLiteral("행 추가"), this, [this] { add_new_row(); });
+}
+
+void MainFrame::setup_bindings() {
+    QWidget* win = master ? master : this;
+    // sheet steps: the Control key on every platform (Qt names it Meta on macOS)
+#ifdef __APPLE__
+    const auto ctrl = Qt::META;
+#else
+    const auto ctrl = Qt::CTRL;
+#endif
+    auto bind = [&](QKeyCombination keys, void (MainFrame::*fn)()) {
+        auto* sc = new QShortcut(QKeySequence(keys), win);
+        sc->setContext(Qt::WindowShortcut);
+        connect(sc, &QShortcut::activated, this, fn);
+    };
+    bind(ctrl | Qt::SHIFT | Qt::Key_Up, &MainFrame::select_previous_item_in_sheet_selector);
+    bind(ctrl | Qt::SHIFT | Qt::Key_Left, &MainFrame::select_previous_item_in_sheet_selector);
+    bind(ctrl | Qt::SHIFT | Qt::Key_Down, &MainFrame::select_next_item_in_sheet_selector);
+    bind(ctrl | Qt::SHIFT | Qt::Key_Right, &MainFrame::select_next_item_in_sheet_selector);
+    bind(ctrl | Qt::SHIFT | Qt::ALT | Qt::Key_Up, &MainFrame::select_first_item_in_sheet_selector);
+    bind(ctrl | Qt::SHIFT | Qt::ALT | Qt::Key_Left, &MainFrame::select_first_item_in_sheet_selector);
+    bind(ctrl | Qt::SHIFT | Qt::ALT | Qt::Key_Down, &MainFrame::select_last_item_in_sheet_selector);
+    bind(ctrl | Qt::SHIFT | Qt::ALT | Qt::Key_Right, &MainFrame::select_last_item_in_sheet_selector);
+    bind(ctrl | Qt::SHIFT | Qt::Key_Delete, &MainFrame::open_excel_sheet_delete_app);
+    // undo and redo: the platform modifier (Command on macOS)
+    bind(Qt::CTRL | Qt::Key_Z, &MainFrame::undo);
+    bind(Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &MainFrame::redo);
+}
+
+void MainFrame::build_menu_bar(QMenuBar* bar) {
+    if (!bar || menus_built_) return;
+    menus_built_ = true;
+    menu_bar_ = bar;
+    auto add = [this](QMenu* m, const QString& text, void (MainFrame::*fn)()) {
+        return m->addAction(text, this, fn);
+    };
+    QMenu* file = bar->addMenu(QStringLiteral("파일"));
+    add(file, QStringLiteral("새 열기"), &MainFrame::newfile_clicked);
+    file->addAction(QStringLiteral("파일 열기"), this, [this] { load_file(); });
+    recent_files_menu = file->addMenu(QStringLiteral("최근 파일"));
+    add(file, QStringLiteral("파일명 변경"), &MainFrame::rename_current_file);
+    file->addSeparator();
+    add(file, QStringLiteral("엑셀파일 합치기"), &MainFrame::open_excel_merger);
+    file->addSeparator();
+    add(file, QStringLiteral("로그아웃"), &MainFrame::perform_logout);
+
+    edit_menu = bar->addMenu(QStringLiteral("편집"));
+    add(edit_menu, QStringLiteral("실행 취소"), &MainFrame::undo);
+    add(edit_menu, QStringLiteral("재실행"), &MainFrame::redo);
+    edit_menu->addSeparator();
+    add(edit_menu, QStringLiteral("찾아 바꾸기"), &MainFrame::open_find_replace_window);
+    add(edit_menu, QStringLiteral("지문번호 일괄수정 툴"), &MainFrame::open_number_edit_window);
+    edit_menu->addSeparator();
+    add(edit_menu, QStringLiteral("현재 유형(시트) 삭제 툴"), &MainFrame::open_excel_sheet_delete_app);
+    add(edit_menu, QStringLiteral("새로운 시트 생성 툴"), &MainFrame::open_excel_sheet_create_app);
+    rename_sheet_action_ = add(edit_menu, QStringLiteral("시트 이름 변경 툴"), &MainFrame::open_excel_sheet_rename_app);
+    edit_menu->addSeparator();
+    add(edit_menu, QStringLiteral("특정 지문 전체 삭제 툴"), &MainFrame::open_excel_deleteapp_current);
+
+    QMenu* sort = bar->addMenu(QStringLiteral("정렬"));
+    add(sort, QStringLiteral("지문번호 정렬 툴"), &MainFrame::open_combined_sorting_app);
+    add(sort, QStringLiteral("유형순서 정렬 툴"), &MainFrame::open_excel_sheet_sorting_app);
+
+    QMenu* settings = bar->addMenu(QStringLiteral("설정"));
+    add(settings, QStringLiteral("문제 옵션 관리"), &MainFrame::open_options_dashboard);
+    add(settings, QStringLiteral("동형문제 프리셋 관리"), &MainFrame::open_copyquestion_preset_manager);
+    add(settings, QStringLiteral("커스텀 프롬프트 편집"), &MainFrame::open_custom_options_from_menu);
+    add(settings, QStringLiteral("백업 파일 보기"), &MainFrame::open_backupfile_folder);
+
+    QMenu* help = bar->addMenu(QStringLiteral("도움말"));
+    add(help, QStringLiteral("공지사항 보기"), &MainFrame::open_notice_window);
+    add(help, QStringLiteral("기본 사용법 보기"), &MainFrame::manual_window);
+    add(help, QStringLiteral("Tolvex 전체 매뉴얼"), &MainFrame::help_menu_window);
+    help->addSeparator();
+    add(help, QStringLiteral("관리자에게 현재 파일 보내기"), &MainFrame::on_send_excelfile_email);
+
+    update_recent_files_menu();
+}
+
+void MainFrame::set_admin_entry(bool present) {
+    if (!edit_menu) return;
+    if (present && !admin_action_) {
+        admin_action_ = new QAction(QStringLiteral("대기열 제외 모두 삭제"), edit_menu);
+        connect(admin_action_, &QAction::triggered, this, [this] { delete_all_sheets_except_daegiyeol(); });
+        edit_menu->insertAction(rename_sheet_action_, admin_action_);
+        admin_menu_index = static_cast<int>(edit_menu->actions().indexOf(admin_action_));
+    } else if (!present && admin_action_) {
+        edit_menu->removeAction(admin_action_);
+        admin_action_->deleteLater();
+        admin_action_ = nullptr;
+        admin_menu_index.reset();
+    }
+}
+
+// ---- session ---------------------------------------------------------------------------------
+
+UserSession MainFrame::session() const { return {user_token, username, user_role, is_logged_in, edit_mode}; }
+
+void MainFrame::set_session(const UserSession& s) {
+    user_token = s.user_token;
+    username = s.username;
+    user_role = s.user_role;
+    is_logged_in = s.is_logged_in;
+    set_user_label(s.username);
+    update_run_button_state();
+}
+
+QString MainFrame::user_label_text(const QString& name) {
+    if (name.isEmpty()) return QString();
+    return name.size() > 12 ? name.left(12) + QStringLiteral("...") : name;
+}
+
+void MainFrame::set_user_label(const QString& name) { user_label->setText(user_label_text(name)); }
+
+void MainFrame::perform_logout() {
+    if (edit_mode) {
+        show_box(this, QStringLiteral("info"), QStringLiteral("편집모드"), QStringLiteral("편집모드에서는 로그아웃할 수 없습니다."));
+        return;
+    }
+    if (logout_handler) {
+        logout_handler();
+        return;
+    }
+    log_not_available(QStringLiteral("로그아웃"));
+}
+
+// ---- small operations ----------------------------------------------------------------------
+
+QString MainFrame::get_current_excel_file() const { return state::excel_file.get(); }
+bool MainFrame::get_current_file_saved() const { return state::file_saved.load(); }
+
+void MainFrame::update_run_button_state() {
+    const bool on = !state::excel_file.get().isEmpty() && is_logged_in;
+    출제유형_button->setEnabled(on);
+    추출유형_button->setEnabled(on);
+    abort_button->setEnabled(false);
+}
+
+QString MainFrame::filepath_label_text() const {
+    int count = 0;
+    for (const TableRow& r : table.rows())
+        if (!r[0].trimmed().isEmpty()) ++count;
+    const QString path = state::excel_file.get();
+    if (!path.isEmpty())
+        return QStringLiteral("[총 %1행] 위에서 특정 행을 더블클릭하여 지문을 입력하거나 내용을 편집할 수 있습니다. "
+                              "아래 엑셀 파일을 직접 열어보면 오류가 발생할 수 있습니다.\n"
+                              "현재 파일 경로 (클릭 시 이동): %2")
+            .arg(count)
+            .arg(nfc(path));
+    return QStringLiteral("[총 %1행] 위에서 빈 행을 더블클릭하여 지문을 입력할 수 있으며, "
+                          "이미 내용이 있는 경우 더블클릭하여 편집할 수 있습니다.\n현재 파일 경로: 없음")
+        .arg(count);
+}
+
+void MainFrame::update_filepath_label() {
+    if (filepath_label) filepath_label->setText(filepath_label_text());
+}
+
+void MainFrame::open_folder(const QString& path) { support_links::open_folder(path); }
+
+void MainFrame::help_menu_window() { support_links::open_help_webpage(); }
+void MainFrame::help_menu_window_type() { support_links::open_help_webpage_type(); }
+
+void MainFrame::cleanup_system_resources() {
+    try {
+        if (caffeinate_process) {
+            system_power::allow_sleep(caffeinate_process);
+            caffeinate_process.reset();
+            state::app_logger().info(QStringLiteral("Cleanup: Caffeinate process terminated via atexit handler"));
+        }
+    } catch (const std::exception& e) {
+        try {
+            state::app_logger().warning(QStringLiteral("Error in cleanup_system_resources: ") + QString::fromUtf8(e.what()));
+        } catch (...) {
+        }
+    }
+}
+
+// ---- tooltips ----------------------------------------------------------------------------
+
+void MainFrame::attach_tooltip(QWidget* widget, const QString& text, int delay_ms) {
+    tooltips.push_back(std::make_unique<ToolTip유형설명>(widget, text, default_font, delay_ms));
+}
+
+ToolTip유형설명* MainFrame::menubutton_tooltip(int index) const {
+    return index >= 0 && index < int(menubutton_tooltips_.size()) ? menubutton_tooltips_[size_t(index)] : nullptr;
+}
+
+void MainFrame::hide_all_menubutton_tooltips() {
+    for (ToolTip유형설명* t : menubutton_tooltips_) t->cleanup();
+}
+
+void MainFrame::rebind_all_menubutton_tooltips() {
+    for (ToolTip유형설명* t : menubutton_tooltips_) t->rebind();
+}
+
+void MainFrame::enable_tooltips_for_trees() { left_panel->installEventFilter(this); }
+
+void MainFrame::enable_global_mouse_tracker() {
+    if (qApp) qApp->installEventFilter(this);
+}
+
+void MainFrame::on_treeview_motion(const QPoint& viewport_pos, const QPoint& global_pos) {
+    if (!tooltip) return;
+    QTreeWidgetItem* item = treeview->itemAt(viewport_pos);
+    if (!item) {
+        tooltip->hide_tip();
+        return;
+    }
+    const int column = treeview->columnAt(viewport_pos.x());
+    if (column < 0 || column >= 5) return;
+    const QRect box = treeview->visualItemRect(item);
+    if (!box.isValid()) {
+        tooltip->hide_tip();
+        return;
+    }
+    tooltip->hide_tip();
+    tooltip->show_tip(item->text(column), global_pos.x(), global_pos.y());
+}
+
+void MainFrame::global_mouse_motion(QWidget* under_pointer) {
+    if (!tooltip || !tooltip->is_shown()) return;
+    if (under_pointer == treeview || under_pointer == treeview->viewport()) return;
+    if (under_pointer && under_pointer == tooltip->window()) return;
+    tooltip->hide_tip();
+}
+
+void MainFrame::set_tooltip_enabled(bool enabled) {
+    tooltip_enabled_var = enabled;
+    if (!enabled && tooltip) tooltip->hide_tip();
+}
+
+void MainFrame::load_settings() { set_tooltip_enabled(tooltip_settings::load_settings(settings_file)); }
+void MainFrame::save_settings() { tooltip_settings::save_settings(tooltip_enabled_var, settings_file); }
+
+bool MainFrame::eventFilter(QObject* obj, QEvent* ev) {
+    const auto type = ev->type();
+    if (treeview && obj == treeview->viewport()) {
+        if (type == QEvent::MouseMove) {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            on_treeview_motion(me->position().toPoint(), me->globalPosition().toPoint());
+        } else if (type == QEvent::Leave) {
+            if (tooltip) tooltip->hide_tip();
+        } else if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+            auto* de = static_cast<QDropEvent*>(ev);
+            if (de->mimeData()->hasUrls() || de->mimeData()->hasText()) {
+                de->acceptProposedAction();
+                return true;
+            }
+        } else if (type == QEvent::Drop) {
+            auto* de = static_cast<QDropEvent*>(ev);
+            // the dropped paths as one text: each braced when it holds a blank
+            QStringList parts;
+            for (const QUrl& u : de->mimeData()->urls()) {
+                const QString p = u.isLocalFile() ? u.toLocalFile() : u.toString();
+                parts << (p.contains(u' ') ? u'{' + p + u'}' : p);
+            }
+            const QString text = parts.isEmpty() ? de->mimeData()->text() : parts.join(u' ');
+            de->acceptProposedAction();
+            QTimer::singleShot(0, this, [this, text] { on_excel_drop(text); });
+            return true;
+        }
+        return false;
+    }
+    if (treeview && obj == treeview && type == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        const auto mods = ke->modifiers();
+        if ((ke->key() == Qt::Key_Backspace || ke->key() == Qt::Key_Delete) && !(mods & Qt::ControlModifier)) {
+            on_backspace_key();
+            return true;
+        }
+        if (mods == Qt::ShiftModifier && ke->key() == Qt::Key_Up) {
+            shift_select_up();
+            return true;
+        }
+        if (mods == Qt::ShiftModifier && ke->key() == Qt::Key_Down) {
+            shift_select_down();
+            return true;
+        }
+        if (mods == Qt::ControlModifier) {
+            if (ke->key() == Qt::Key_C) return copy_row(), true;
+            if (ke->key() == Qt::Key_X) return cut_row(), true;
+            if (ke->key() == Qt::Key_V) return paste_row(), true;
+        }
+        return false;
+    }
+    if (obj == filepath_label && type == QEvent::MouseButtonRelease) {
+        open_folder(state::excel_file.get());
+        return false;
+    }
+    if (obj == left_panel && type == QEvent::Enter) {
+        if (tooltip) tooltip->hide_tip();
+        return false;
+    }
+    if (type == QEvent::MouseMove && obj->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(obj);
+        if (w->window() == window()) global_mouse_motion(w);
+    }
+    return QWidget::eventFilter(obj, ev);
+}
+
+// ---- the table widget --------------------------------------------------------------------
+
+std::vector<int> MainFrame::selected_rows() const {
+    std::vector<int> out;
+    for (QTreeWidgetItem* it : treeview->selectedItems()) out.push_back(treeview->indexOfTopLevelItem(it));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void MainFrame::select_rows(const std::vector<int>& rows, int focus_row) {
+    treeview->clearSelection();
+    for (int r : rows)
+        if (QTreeWidgetItem* it = treeview->topLevelItem(r)) it->setSelected(true);
+    if (QTreeWidgetItem* it = treeview->topLevelItem(focus_row)) treeview->setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
+}
+
+void MainFrame::refresh_table_widget() {
+    const std::vector<int> keep = selected_rows();
+    treeview->setUpdatesEnabled(false);
+    const int n = table.row_count();
+    // reuse items: adjust the count, then set texts and stripes
+    while (treeview->topLevelItemCount() > n) delete treeview->takeTopLevelItem(treeview->topLevelItemCount() - 1);
+    QList<QTreeWidgetItem*> fresh;
+    for (int i = treeview->topLevelItemCount(); i < n; ++i) fresh << new QTreeWidgetItem;
+    if (!fresh.isEmpty()) treeview->addTopLevelItems(fresh);
+    const QBrush even{QColor(table.even_color())}, odd{QColor(table.odd_color())};
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem* it = treeview->topLevelItem(i);
+        const TableRow& r = table.row(i);
+        const QBrush& bg = (i % 2 == 0) ? even : odd;
+        for (int c = 0; c < 5; ++c) {
+            // one line per cell in the table; the cell tooltip shows the whole text
+            if (it->text(c) != r[size_t(c)]) it->setText(c, r[size_t(c)]);
+            it->setBackground(c, bg);
+        }
+        it->setData(0, Qt::UserRole, SheetTable::row_tag(i));
+    }
+    std::vector<int> still;
+    for (int r : keep)
+        if (r < n) still.push_back(r);
+    if (!still.empty()) select_rows(still);
+    treeview->setUpdatesEnabled(true);
+}
+
+void MainFrame::on_treeview_change() {
+    table.stripe_after_change();
+    refresh_table_widget();
+    update_scrollbars();
+}
+
+void MainFrame::update_scrollbars() {
+    if (scrollbar_shown_) return;
+    scrollbar_shown_ = true;
+    treeview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void MainFrame::clear_treeview() { table.clear(); }
+
+// ---- table loads and saves ------------------------------------------------------------------
+
+void MainFrame::load_excel_into_treeview(const QString& path, const QString& sheet_name) {
+    load_excel_into_table(table, path, sheet_name);
+    update_scrollbars();
+    update_filepath_label();
+}
+
+void MainFrame::load_excel_into_treeview_with_wb(const QString&, const QString& sheet_name, xlsx::Workbook& wb) {
+    load_excel_into_table_with_wb(table, wb, sheet_name);
+    update_scrollbars();
+}
+
+void MainFrame::save_treeview_to_excel(const QString& path, const QString& sheet_name) {
+    const SaveResult r = save_table_to_excel(table, path, sheet_name);
+    if (r.outcome == SaveOutcome::Refused) show_box(this, QStringLiteral("error"), QStringLiteral("Error"), r.message);
+}
+
+QString MainFrame::get_sheetname() const {
+    if (sheet_selector->currentIndex() >= 0) return sheet_selector->currentText();
+    return sheet_selector->placeholderText();
+}
+
+namespace {
+void set_selector(QComboBox* box, const QStringList& values, const QString& value) {
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(values);
+    const int i = values.indexOf(value);
+    if (i >= 0) {
+        box->setCurrentIndex(i);
+    } else {
+        box->setPlaceholderText(value);
+        box->setCurrentIndex(-1);
+    }
+}
+}  // namespace
+
+void MainFrame::on_sheet_select(const QString& chosen) {
+    if (chosen != table.loaded_sheet()) {
+        const QString path = state::excel_file.get();
+        if (!path.isEmpty()) load_excel_into_treeview(path, chosen);
+    }
+    update_scrollbars();
+}
+
+void MainFrame::update_sheet_selector(const QString& path, std::function<void()> callback) {
+    const QString remembered = get_sheetname();
+    QTimer::singleShot(0, this, [this, path, remembered, callback] {
+        try {
+            auto wb = xlsx::Workbook::open(path, xlsx::OpenOptions{.read_only = true});
+            const QStringList names = wb->sheet_names();
+            set_selector(sheet_selector, names, names.contains(remembered) ? remembered : names.value(0));
+            if (callback) callback();
+        } catch (const std::exception& e) {
+            if (!state::processing_flag)
+                show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                         QStringLiteral("시트 선택기 업데이트 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+void MainFrame::update_sheet_selector_realtime(const QString& path, const QString& sheet_name) {
+    try {
+        auto wb = xlsx::Workbook::open(path, xlsx::OpenOptions{.read_only = true});
+        const QStringList names = wb->sheet_names();
+        set_selector(sheet_selector, names, names.contains(sheet_name) ? sheet_name : names.value(0));
+    } catch (const std::exception& e) {
+        show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                 QStringLiteral("시트 선택기 업데이트 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+// ---- opening workbooks ------------------------------------------------------------------------
+
+bool MainFrame::refuse_while_processing(const QString& text) {
+    if (!state::processing_flag) return false;
+    show_box(this, QStringLiteral("error"), QStringLiteral("Error"), text);
+    return true;
+}
+
+void MainFrame::finish_open(const QString& path, const QStringList& sheet_names) {
+    // step 8: the selector and the table from 대기열
+    set_selector(sheet_selector, sheet_names, kQueue);
+    load_excel_into_table(table, path, kQueue);
+    update_scrollbars();
+    // step 9
+    update_run_button_state();
+    const QString p = nfc(path);
+    state::excel_file.set(p);
+    state::app_logger().info(QStringLiteral("파일을 불러왔습니다.\n(파일 경로: ") + p);
+    update_filepath_label();
+    pw::write_last_saved_file(p);
+    add_to_recent_files(p);
+}
+
+void MainFrame::show_open_failure(const pw::OpenOutcome& o, const QString& remembered) {
+    state::excel_file.set(remembered);
+    if (!o.log_text.isEmpty()) state::app_logger().error(o.log_text);
+    if (!o.box_title.isEmpty()) show_box(this, QStringLiteral("error"), o.box_title, o.box_text);
+}
+
+void MainFrame::load_file(const QString& given) {
+    if (refuse_while_processing(QStringLiteral("출제중엔 다른 파일을 열 수 없습니다."))) return;
+    // 2. the table into the shown sheet of the workbook open now
+    const QString current = state::excel_file.get();
+    if (!current.isEmpty()) save_treeview_to_excel(current, get_sheetname());
+    const QString remembered = current;
+    QString path = given;
+    if (path.isEmpty()) {
+        path = file_dialog(this, false, QString(), QString());
+        if (path.isEmpty()) return;
+    }
+    path = pw::ensure_nfc_path(path);
+    if (!QFileInfo(path).isFile()) {
+        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("The file does not exist: ") + path);
+        state::app_logger().error(QStringLiteral("파일이 존재하지 않습니다: ") + path);
+        return;
+    }
+    state::excel_file.set(path);
+    const pw::OpenOutcome o = pw::open_and_prepare(path);
+    if (!o.ok) {
+        show_open_failure(o, remembered);
+        return;
+    }
+    finish_open(path, o.sheet_names);
+}
+
+void MainFrame::on_excel_drop(const QString& dropped_text) {
+    if (refuse_while_processing(QStringLiteral("출제중엔 다른 파일을 열 수 없습니다."))) return;
+    QString path = dropped_text.trimmed();
+    if (path.startsWith(u'{') && path.endsWith(u'}')) path = path.mid(1, path.size() - 2);
+    path = nfc(path);
+    if (!path.toLower().endsWith(QStringLiteral(".xlsx"))) {
+        show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                 QStringLiteral("Excel 파일(.xlsx)만 드래그앤드롭 할 수 있습니다."));
+        return;
+    }
+    if (!QFileInfo(path).isFile()) {
+        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("유효하지 않은 파일 경로입니다."));
+        return;
+    }
+    load_file(path);
+}
+
+void MainFrame::load_file_from_server(const QString& path) {
+    if (refuse_while_processing(QStringLiteral("출제중엔 다른 파일을 열 수 없습니다."))) return;
+    const QString remembered = state::excel_file.get();
+    state::excel_file.set(path);
+    const pw::OpenOutcome o = pw::open_and_prepare(path);
+    if (!o.ok) {
+        show_open_failure(o, remembered);
+        return;
+    }
+    finish_open(path, o.sheet_names);
+}
+
+void MainFrame::load_questions() {
+    if (edit_mode) {
+        show_box(this, QStringLiteral("info"), QStringLiteral("편집모드"),
+                 QStringLiteral("편집모드에서는 서버에서 문제를 불러올 수 없습니다.\n정상 로그인 후 사용하세요."));
+        return;
+    }
+    hide_all_menubutton_tooltips();
+    log_not_available(QStringLiteral("Load from"));
+    rebind_all_menubutton_tooltips();
+}
+
+void MainFrame::load_recent_file() {
+    const std::optional<QString> path = pw::load_recent_file_info();
+    if (path && QFileInfo(*path).isFile()) load_excel_file(*path);
+}
+
+void MainFrame::load_excel_file(const QString& path) {
+    const pw::OpenOutcome o = pw::reopen_at_start(path, table);
+    if (!o.ok) {
+        if (!o.box_title.isEmpty()) show_box(this, QStringLiteral("error"), o.box_title, o.box_text);
+        return;
+    }
+    set_selector(sheet_selector, o.sheet_names, kQueue);
+    update_scrollbars();
+    abort_button->setEnabled(false);
+    출제유형_button->setEnabled(true);
+    추출유형_button->setEnabled(true);
+    state::excel_file.set(nfc(path));
+    add_to_recent_files(nfc(path));
+}
+
+void MainFrame::newfile_clicked() {
+    if (refuse_while_processing(QStringLiteral("출제중엔 새 파일을 만들 수 없습니다."))) return;
+    const QString current = state::excel_file.get();
+    if (!current.isEmpty())
+        state::app_logger().info(
+            QStringLiteral("[알림] 기존 파일을 저장하고 새로 시작합니다. (기존 파일 경로: %1)\n\n"
+                           "빈 행을 더블클릭하여 '지문번호'와 '지문'을 입력하세요. 혹은 'Editor'를 사용해 여러 지문을 "
+                           "간편하게 입력할 수도 있습니다.\n(사용법은 상단 메뉴의 '도움말' 참고)")
+                .arg(nfc(current)));
+    state::excel_file.set(QString());
+    update_filepath_label();
+    if (!basic_usage::newfile_dont_show_again()) {
+        if (basic_usage_window_) basic_usage_window_->close();
+        basic_usage_window_ = basic_usage::manual_window(window(), basic_usage::안내메시지());
+    }
+    table.reset_for_new_file();
+    on_treeview_change();
+    if (QTreeWidgetItem* first = treeview->topLevelItem(0)) {
+        treeview->clearSelection();
+        first->setSelected(true);
+        treeview->setCurrentItem(first);
+        treeview->setFocus();
+    }
+    set_selector(sheet_selector, {}, kQueue);
+    state::sheet_name.set(kQueue);
+    table.set_loaded_sheet(kQueue);
+    update_filepath_label();
+}
+
+void MainFrame::new_새파일저장묻기() {
+    if (!state::excel_file.get().isEmpty()) return;
+    const auto [folder, name] = recent_files::get_most_recent_excel_folder_and_file();
+    const QString path = file_dialog(this, true, folder, name);
+    if (path.isEmpty()) {
+        state::app_logger().info(QStringLiteral("저장이 취소되었습니다.\n"));
+        state::file_saved = false;
+        return;
+    }
+    try {
+        pw::create_new_workbook(path);
+    } catch (const std::exception& e) {
+        // nothing was made: say so, and leave the table as it is
+        state::file_saved = false;
+        show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                 QStringLiteral("파일을 만들 수 없습니다: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    state::file_saved = true;
+    state::excel_file.set(path);
+    const QFileInfo fi(path);
+    recent_files::set_most_recent_excel_folder_and_file(fi.absolutePath(), fi.fileName());
+    state::sheet_name.set(kQueue);
+    save_treeview_to_excel(path, kQueue);
+    update_sheet_selector(path);
+}
+
+void MainFrame::rename_current_file() {
+    const QString path = state::excel_file.get();
+    if (path.isEmpty()) {
+        show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), QStringLiteral("파일이 없습니다."));
+        return;
+    }
+    const QString stem = QFileInfo(path).completeBaseName();
+    auto try_name = [this](const QString& entered) { return apply_rename(entered); };
+    if (g_rename_ask_fn) {
+        g_rename_ask_fn(stem, try_name);
+        return;
+    }
+    RenameFileDialog dlg(window(), stem, try_name);
+    dlg.exec();
+}
+
+// The dialog's confirm: an empty result closes the dialog; "stay" keeps it open.
+QString MainFrame::apply_rename(const QString& entered) {
+    const QString old_path = state::excel_file.get();
+    const pw::RenameCheck check = pw::check_rename(old_path, entered);
+    if (!check.warning.isEmpty()) {
+        show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), check.warning);
+        return QStringLiteral("stay");
+    }
+    if (check.unchanged) return QString();
+    try {
+        save_treeview_to_excel(old_path, get_sheetname());
+        pw::rename_workbook_file(old_path, check.new_path);
+    } catch (const std::exception& e) {
+        show_box(this, QStringLiteral("error"), QStringLiteral("오류"),
+                 QStringLiteral("파일명 변경 중 오류가 발생했습니다:\n") + QString::fromUtf8(e.what()));
+        return QStringLiteral("stay");
+    }
+    state::excel_file.set(check.new_path);
+    update_filepath_label();
+    if (recent_files.contains(old_path)) {
+        recent_files = recent_files::with_renamed(recent_files, old_path, check.new_path);
+        recent_files::save_recent_files(recent_files);
+        update_recent_files_menu();
+    } else {
+        add_to_recent_files(check.new_path);
+    }
+    pw::write_last_saved_file(check.new_path);
+    show_box(this, QStringLiteral("info"), QStringLiteral("알림"),
+             QStringLiteral("파일명이 '%1'으로 변경되었습니다.").arg(check.new_filename));
+    return QString();
+}
+
+void MainFrame::normalize_passage_ids_in_excel(const QString& path) {
+    if (pw::normalize_passage_ids_in_excel(path)) load_excel_into_treeview(path, get_sheetname());
+}
+
+// ---- recent files ------------------------------------------------------------------------------
+
+void MainFrame::add_to_recent_files(const QString& path) {
+    recent_files = recent_files::with_added(recent_files, path);
+    recent_files::save_recent_files(recent_files);
+    update_recent_files_menu();
+}
+
+void MainFrame::update_recent_files_menu() {
+    if (!recent_files_menu) return;
+    recent_files_menu->clear();
+    for (const QString& p : recent_files)
+        recent_files_menu->addAction(QFileInfo(p).fileName(), this, [this, p] { load_file(p); });
+    if (!recent_files.isEmpty()) {
+        recent_files_menu->addSeparator();
+        recent_files_menu->addAction(QStringLiteral("최근 파일 목록 삭제"), this, [this] { clear_recent_files(); });
+    }
+}
+
+void MainFrame::clear_recent_files() {
+    recent_files.clear();
+    recent_files::save_recent_files(recent_files);
+    update_recent_files_menu();
+    show_box(this, QStringLiteral("info"), QStringLiteral("알림"), QStringLiteral("최근 파일 목록이 삭제되었습니다."));
+}
+
+// ---- openers --------------------------------------------------------------------------------------
+
+bool MainFrame::require_workbook() {
+    if (!state::excel_file.get().isEmpty()) return true;
+    show_box(this, QStringLiteral("error"), QStringLiteral("Error"), kNoWorkbookTools);
+    return false;
+}
+
+void MainFrame::button_1_clicked() {
+    hide_all_menubutton_tooltips();
+    if (refuse_while_processing(
+            QStringLiteral("진행중인 작업이 있습니다. 문제를 출제하려면 'STOP' 버튼을 눌러 기존 작업을 중단하세요."))) {
+        rebind_all_menubutton_tooltips();
+        return;
+    }
+    const QString path = state::excel_file.get();
+    if (!path.isEmpty()) {
+        const int q = sheet_selector->findText(kQueue);
+        if (q >= 0) sheet_selector->setCurrentIndex(q);
+        update_sheet_selector(path);
+        load_excel_into_treeview(path, kQueue);
+    }
+    log_not_available(QStringLiteral("Editor"));
+    rebind_all_menubutton_tooltips();
+}
+
+void MainFrame::pre_open_question_checkbox() {
+    if (edit_mode) {
+        show_box(this, QStringLiteral("info"), QStringLiteral("편집모드"),
+                 QStringLiteral("편집모드에서는 문제 출제를 할 수 없습니다.\n정상 로그인 후 사용하세요."));
+        return;
+    }
+    log_not_available(QStringLiteral("Make Questions"));
+}
+
+void MainFrame::open_extract_checkbox() {
+    if (state::export_popup) {
+        if (auto* w = qobject_cast<QWidget*>(state::export_popup.data())) {
+            w->raise();
+            w->activateWindow();
+        }
+        return;
+    }
+    hide_all_menubutton_tooltips();
+    const QString path = state::excel_file.get();
+    if (path.isEmpty()) {
+        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("파일이 없습니다."));
+        rebind_all_menubutton_tooltips();
+        return;
+    }
+    try {
+        auto wb = pw::load_workbook_with_retry(path, 3, xlsx::OpenOptions{.read_only = true});
+        if (!wb->has_sheet(kQueue)) throw std::runtime_error("Sheet 대기열 not found in the workbook.");
+    } catch (const std::exception& e) {
+        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QString::fromUtf8(e.what()));
+        rebind_all_menubutton_tooltips();
+        return;
+    }
+    log_not_available(QStringLiteral("추출 유형 선택"));
+    rebind_all_menubutton_tooltips();
+}
+
+void MainFrame::abort_processing() { log_not_available(QStringLiteral("STOP")); }
+
+void MainFrame::edit_cell_main() {
+    if (state::excel_file.get().isEmpty()) {
+        show_box(this, QStringLiteral("info"), QStringLiteral("알림"),
+                 QStringLiteral("현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
+        new_새파일저장묻기();
+        if (!state::file_saved) {
+            show_box(this, QStringLiteral("info"), QStringLiteral("알림"),
+                     QStringLiteral("파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
+            return;
+        }
+    }
+    if (refuse_while_processing(QStringLiteral("출제중엔 내용을 수정할 수 없습니다."))) return;
+    const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    if (now - last_click_time < 0.3) return;
+    last_click_time = now;
+    if (tooltip) tooltip->hide_tip();
+    if (selected_rows().empty()) return;
+    log_not_available(QStringLiteral("문제 검토창"));
+}
+
+void MainFrame::open_excel_merger() { log_not_available(QStringLiteral("Excel Merger Tool")); }
+
+void MainFrame::open_excel_sheet_delete_app() {
+    if (!require_workbook()) return;
+    if (get_sheetname() == kQueue) {
+        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("대기열은 삭제할 수 없습니다."));
+        return;
+    }
+    log_not_available(QStringLiteral("현재 유형 전체 삭제 툴"));
+}
+
+void MainFrame::open_excel_sheet_create_app() {
+    if (require_workbook()) log_not_available(QStringLiteral("새 시트 생성 툴"));
+}
+void MainFrame::open_excel_sheet_rename_app() {
+    if (require_workbook()) log_not_available(QStringLiteral("현재 시트 이름 변경 툴"));
+}
+void MainFrame::open_excel_deleteapp_current() {
+    if (require_workbook()) log_not_available(QStringLiteral("현재 파일에서 지문 전체 삭제 툴"));
+}
+void MainFrame::open_combined_sorting_app() {
+    if (require_workbook()) log_not_available(QStringLiteral("지문번호 정렬 툴"));
+}
+void MainFrame::open_excel_sheet_sorting_app() {
+    if (require_workbook()) log_not_available(QStringLiteral("유형순서 정렬 및 빈 시트 삭제 툴"));
+}
+
+void MainFrame::delete_all_sheets_except_daegiyeol() {
+    if (!require_workbook()) return;
+    if (!show_box(this, QStringLiteral("question"), QStringLiteral("확인"),
+                  QStringLiteral("대기열 시트를 제외한 모든 시트를 삭제하시겠습니까?\n\n이 작업은 되돌릴 수 없습니다.")))
+        return;
+    const QString path = state::excel_file.get();
+    const pw::DeleteSheetsOutcome o = pw::delete_all_sheets_except_daegiyeol(path);
+    if (o.changed) {
+        set_selector(sheet_selector, {kQueue}, kQueue);
+        update_sheet_selector(path);
+        load_excel_into_treeview(path, kQueue);
+    }
+    const QString kind = o.box_title == QStringLiteral("Error") ? QStringLiteral("error") : QStringLiteral("info");
+    if (!o.box_title.isEmpty()) show_box(this, kind, o.box_title, o.box_text);
+}
+
+void MainFrame::open_find_replace_window() { log_not_available(QStringLiteral("찾아 바꾸기")); }
+void MainFrame::open_number_edit_window() { log_not_available(QStringLiteral("지문번호 일괄수정 툴")); }
+void MainFrame::open_options_dashboard() { log_not_available(QStringLiteral("문제 옵션 관리")); }
+void MainFrame::open_copyquestion_preset_manager() { log_not_available(QStringLiteral("동형문제 프리셋 관리")); }
+void MainFrame::open_custom_options_from_menu() { log_not_available(QStringLiteral("커스텀 프롬프트 편집")); }
+void MainFrame::open_backupfile_folder() { log_not_available(QStringLiteral("백업 파일 보기")); }
+void MainFrame::open_notice_window() { log_not_available(QStringLiteral("공지사항 보기")); }
+void MainFrame::on_send_excelfile_email() { log_not_available(QStringLiteral("관리자에게 현재 파일 보내기")); }
+
+void MainFrame::manual_window() {
+    if (basic_usage_window_) basic_usage_window_->close();
+    basic_usage_window_ = basic_usage::manual_window(window(), basic_usage::안내메시지());
+}
+
+// ---- table editing: routed here, each to its own operation ---------------------------------------
+
+void MainFrame::move_row_up() { log_not_available(QStringLiteral("위로 이동")); }
+void MainFrame::move_row_down() { log_not_available(QStringLiteral("아래로 이동")); }
+void MainFrame::insert_row_above() { log_not_available(QStringLiteral("행 삽입 (위)")); }
+void MainFrame::insert_row_below() { log_not_available(QStringLiteral("행 삽입 (아래)")); }
+void MainFrame::delete_row() { log_not_available(QStringLiteral("행 삭제")); }
+void MainFrame::copy_row() { log_not_available(QStringLiteral("행 복사하기")); }
+void MainFrame::cut_row() { log_not_available(QStringLiteral("행 잘라내기")); }
+void MainFrame::paste_row() { log_not_available(QStringLiteral("행 붙여넣기")); }
+void MainFrame::sort_ascend() { log_not_available(QStringLiteral("오름차순 정렬")); }
+void MainFrame::sort_descend() { log_not_available(QStringLiteral("내림차순 정렬")); }
+void MainFrame::add_new_row() { log_not_available(QStringLiteral("행 추가")); }
+void MainFrame::undo() { log_not_available(QStringLiteral("실행 취소")); }
+void MainFrame::redo() { log_not_available(QStringLiteral("재실행")); }
+void MainFrame::on_backspace_key() { log_not_available(QStringLiteral("셀 지우기")); }
+void MainFrame::shift_select_up() { log_not_available(QStringLiteral("Shift+Up 선택")); }
+void MainFrame::shift_select_down() { log_not_available(QStringLiteral("Shift+Down 선택")); }
+void MainFrame::on_header_click(int) { treeview->clearSelection(); }
+void MainFrame::select_previous_item_in_sheet_selector() { log_not_available(QStringLiteral("이전 시트")); }
+void MainFrame::select_next_item_in_sheet_selector() { log_not_available(QStringLiteral("다음 시트")); }
+void MainFrame::select_first_item_in_sheet_selector() { log_not_available(QStringLiteral("첫 시트")); }
+void MainFrame::select_last_item_in_sheet_selector() { log_not_available(QStringLiteral("마지막 시트")); }
+
+void MainFrame::on_right_click(const QPoint& viewport_pos) {
+    const QPoint global = treeview->viewport()->mapToGlobal(viewport_pos);
+    if (QTreeWidgetItem* it = treeview->itemAt(viewport_pos)) {
+        if (!it->isSelected()) {
+            treeview->clearSelection();
+            it->setSelected(true);
+        }
+        context_menu->popup(global);
+    } else {
+        empty_area_menu->popup(global);
+    }
+}

@@ -1,0 +1,296 @@
+// The hub of the program: the left panel (file and run buttons, sheet selector, log pane,
+// progress, STOP, the signed-in user), the five-column table of one sheet, the file path
+// label, the menu bar of the application window, and the state that the other windows
+// share with the run.
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/json_store.h"
+#include "shell/export_layout_state.h"
+#include "shell/project_workbook.h"
+#include "shell/sheet_table.h"
+#include "shell/system_power.h"
+
+class LogPaneWidget;
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class TextHandler;
+class ToolTip;
+class ToolTip유형설명;
+
+// The signed-in account as the frame keeps it (filled at sign-in).
+struct UserSession {
+    QString user_token;  // sent as "Bearer"
+    QString username;
+    QStringList user_role;
+    bool is_logged_in = false;
+    bool edit_mode = false;
+};
+
+class MainFrame : public QWidget {
+    // no Q_OBJECT: no signals or slots; connections use lambdas
+public:
+    // `master` is the application window: the menu bar and the window-wide keys go there.
+    explicit MainFrame(QWidget* master, bool edit_mode = false);
+    ~MainFrame() override;
+
+    // Installs the menus on the application window's menu bar (once).
+    void build_menu_bar(QMenuBar* bar);
+
+    // ---- session (UserSession; the sign-in fills it) --------------------------------
+    QString username, user_token;
+    QStringList user_role;
+    bool is_logged_in = false;
+    bool edit_mode = false;
+    std::shared_ptr<void> mailer;  // the support mailer, made at sign-in
+    UserSession session() const;
+    // Fills the session fields, the user label and the run buttons.
+    void set_session(const UserSession& s);
+    // The user label: the name cut to 12 characters and "..." when longer; empty for none.
+    void set_user_label(const QString& name);
+    static QString user_label_text(const QString& name);
+    // Called by "logout" (button and menu) outside edit mode; the sign-in installs it.
+    std::function<void()> logout_handler;
+    void perform_logout();
+    // The administrators' entry "대기열 제외 모두 삭제" in 편집 (position 8), present or not.
+    void set_admin_entry(bool present);
+    std::optional<int> admin_menu_index;
+    QMenu* edit_menu = nullptr;
+
+    // ---- platform names --------------------------------------------------------------
+    QString modifier, second_modifier, os_name;
+    QString default_font;
+    int default_font_size = 15;
+
+    // ---- widgets -------------------------------------------------------------------
+    QWidget* master = nullptr;
+    QTreeWidget* treeview = nullptr;
+    QComboBox* sheet_selector = nullptr;
+    QLabel* filepath_label = nullptr;
+    LogPaneWidget* log_pane = nullptr;
+    QProgressBar* progressbar = nullptr;
+    QLabel* progress_status_label = nullptr;
+    QPushButton* abort_button = nullptr;
+    QLabel* user_label = nullptr;
+    QPushButton* logout_button = nullptr;
+    QPushButton* newfile_button = nullptr;
+    QPushButton* openfile_button = nullptr;
+    QPushButton* loadfrom_button = nullptr;
+    QPushButton* editor_button = nullptr;
+    QPushButton* 출제유형_button = nullptr;  // Make Questions
+    QPushButton* 추출유형_button = nullptr;  // Export Questions
+    QLabel* edit_mode_label = nullptr;
+    QWidget* left_panel = nullptr;
+    QMenu* context_menu = nullptr;
+    QMenu* empty_area_menu = nullptr;
+    QMenu* recent_files_menu = nullptr;
+
+    // ---- the table's content -------------------------------------------------------------
+    SheetTable table;  // rows and treeview_loaded_sheet
+    QString treeview_loaded_sheet() const { return table.loaded_sheet(); }
+    // Rows selected in the table widget, ascending.
+    std::vector<int> selected_rows() const;
+    void select_rows(const std::vector<int>& rows, int focus_row = -1);
+
+    // ---- tooltips ------------------------------------------------------------------
+    std::unique_ptr<ToolTip> tooltip;  // the table's cell tooltip
+    std::vector<std::unique_ptr<ToolTip유형설명>> tooltips;
+    bool tooltip_enabled_var = true;
+    QString settings_file;
+    void set_tooltip_enabled(bool enabled);
+    void attach_tooltip(QWidget* widget, const QString& text, int delay_ms = 500);
+    // The six left-panel button tooltips (New File … Export Questions).
+    void hide_all_menubutton_tooltips();
+    void rebind_all_menubutton_tooltips();
+    ToolTip유형설명* menubutton_tooltip(int index) const;  // 0..5
+    void enable_tooltips_for_trees();
+    void enable_global_mouse_tracker();
+    void on_treeview_motion(const QPoint& viewport_pos, const QPoint& global_pos);
+    void global_mouse_motion(QWidget* under_pointer);
+    void load_settings();
+    void save_settings();
+
+    // ---- run state shared with the run and the other windows -----------------------------
+    int progress_total = 0, progress_completed = 0;
+    bool progress_active = false;
+    int _progress_anim_phase = 0;
+    QString _progress_active_color = QStringLiteral("#BF7503");
+    QString _progress_idle_color = QStringLiteral("#7A7A7A");
+    int stop_stage = 0;
+    std::optional<system_power::KeepAwakeHandle> caffeinate_process;
+    int completion_count = 0;
+    ojson collected_data = ojson::object();         // RunSelection
+    QHash<QString, QString> manual_edited_texts;
+    int request_count = 0;
+    ojson make_questions_options = ojson::object();
+    std::optional<ojson> _current_manual_override_raw;
+    std::shared_ptr<void> batch_processor;
+    int batch_min_size = 2;
+    std::shared_ptr<void> openai_client;
+    QString make_questions_options_file_path;
+    QString MAKE_QUESTIONS_PRESETS_FILE, UNIFIED_STATE_FILE;
+    ojson MAKE_QUESTIONS_presets = ojson::object();
+    ojson 실모presets = ojson::object();
+    bool 출제창_문제출제지문번호기억_var = false, 출제창_자료제작지문번호기억_var = false,
+         출제창_교재제작지문번호기억_var = false, 출제창_실모지문번호기억_var = false,
+         지문번호동기화_var = false, _syncing = false;
+    QString selected_voice = QStringLiteral("alloy");
+    QString selected_ai = QStringLiteral("gpt-4o");
+    QString 저장된동형문제샘플;
+    QString 로딩된동형문제샘플;
+    // review window state
+    double last_click_time = 0;
+    QStringList 재해설keywords, 추가선지keywords, circled_numbers;
+    bool 실모유형변경flag = false, 어휘2단계동의어변경flag = false;
+    std::optional<QString> macro;
+    QString clipboard_A, clipboard_B, 유형_part;
+    // export layout state and files
+    ExportLayoutState export_layout;
+    QString EXPORT_QUESTIONS_PRESETS_FILE, EXPORT_QUESTONS_LAST_CHECKBOX_STATE, row_order_presets_file,
+        편집옵션_last_state_file, extract_window_remember_file;
+    ojson EXPORT_QUESTIONS_presets = ojson::object();
+    bool extract_window_remember_var = false;
+    QString base_path;
+    QStringList recent_files;
+
+    // ---- small operations ---------------------------------------------------------------
+    QString get_current_excel_file() const;
+    bool get_current_file_saved() const;
+    void update_run_button_state();
+    void update_filepath_label();
+    QString filepath_label_text() const;
+    void open_folder(const QString& path);
+    void help_menu_window();
+    void help_menu_window_type();
+    void cleanup_system_resources();
+
+    // ---- workbook roads -------------------------------------------------------------------
+    void load_excel_into_treeview(const QString& path, const QString& sheet_name);
+    void load_excel_into_treeview_with_wb(const QString& path, const QString& sheet_name, xlsx::Workbook& wb);
+    void save_treeview_to_excel(const QString& path, const QString& sheet_name);
+    QString get_sheetname() const;
+    void on_treeview_change();
+    void update_scrollbars();
+    void on_sheet_select(const QString& chosen);
+    void update_sheet_selector(const QString& path, std::function<void()> callback = {});
+    void update_sheet_selector_realtime(const QString& path, const QString& sheet_name);
+    void load_file(const QString& path = QString());
+    void on_excel_drop(const QString& dropped_text);
+    void load_file_from_server(const QString& path);
+    void load_questions();
+    void load_recent_file();
+    void load_excel_file(const QString& path);
+    void newfile_clicked();
+    void clear_treeview();
+    void new_새파일저장묻기();
+    void rename_current_file();
+    void normalize_passage_ids_in_excel(const QString& path);
+    // recent files menu
+    void add_to_recent_files(const QString& path);
+    void update_recent_files_menu();
+    void clear_recent_files();
+
+    // ---- openers of other windows (checks, then the window) ---------------------------------
+    void button_1_clicked();              // Editor
+    void pre_open_question_checkbox();    // Make Questions
+    void open_extract_checkbox();         // Export Questions
+    void abort_processing();              // STOP
+    void edit_cell_main();                // double click: the review window
+    void open_excel_merger();
+    void open_excel_sheet_delete_app();
+    void open_excel_sheet_create_app();
+    void open_excel_sheet_rename_app();
+    void open_excel_deleteapp_current();
+    void open_combined_sorting_app();
+    void open_excel_sheet_sorting_app();
+    void delete_all_sheets_except_daegiyeol();
+    void open_find_replace_window();
+    void open_number_edit_window();
+    void open_options_dashboard();
+    void open_copyquestion_preset_manager();
+    void open_custom_options_from_menu();
+    void open_backupfile_folder();
+    void open_notice_window();
+    void manual_window();  // 기본 사용법 보기
+    void on_send_excelfile_email();
+
+    // ---- table editing (routed here; the operations follow) ---------------------------
+    void move_row_up();
+    void move_row_down();
+    void insert_row_above();
+    void insert_row_below();
+    void delete_row();
+    void copy_row();
+    void cut_row();
+    void paste_row();
+    void sort_ascend();
+    void sort_descend();
+    void add_new_row();
+    void undo();
+    void redo();
+    void on_backspace_key();
+    void shift_select_up();
+    void shift_select_down();
+    void on_header_click(int column);
+    void on_right_click(const QPoint& viewport_pos);
+    void select_previous_item_in_sheet_selector();
+    void select_next_item_in_sheet_selector();
+    void select_first_item_in_sheet_selector();
+    void select_last_item_in_sheet_selector();
+
+    // The one line an opener logs for a window that is not available yet.
+    static void log_not_available(const QString& what);
+
+    // Message boxes go through here (tests replace it): kind is "error", "warning", "info"
+    // or "question"; the result is true for OK / Yes.
+    using BoxFn = std::function<bool(const QString& kind, const QString& title, const QString& text)>;
+    static void set_box_function_for_tests(BoxFn fn);
+    static bool show_box(QWidget* parent, const QString& kind, const QString& title, const QString& text);
+    // File dialogs (tests replace them): the chosen path or empty when cancelled.
+    using FileDialogFn = std::function<QString(bool save, const QString& dir, const QString& name)>;
+    static void set_file_dialog_for_tests(FileDialogFn fn);
+    // The rename dialog's answer (tests replace it): the entered name, or none (cancel).
+    using RenameAskFn = std::function<std::optional<QString>(const QString& current_stem, std::function<QString(const QString&)> try_name)>;
+    static void set_rename_ask_for_tests(RenameAskFn fn);
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    void build_layout();
+    void build_table(QWidget* parent);
+    void build_context_menus();
+    void setup_bindings();
+    void refresh_table_widget();
+    void finish_open(const QString& path, const QStringList& sheet_names);
+    void show_open_failure(const project_workbook::OpenOutcome& o, const QString& remembered);
+    bool refuse_while_processing(const QString& text);
+    bool require_workbook();
+    QString apply_rename(const QString& entered);
+
+    std::unique_ptr<TextHandler> log_handler_;
+    std::vector<ToolTip유형설명*> menubutton_tooltips_;
+    QPushButton* make_panel_button(const QString& text, const QString& bg, bool bold = true);
+    QPointer<QWidget> basic_usage_window_;
+    bool scrollbar_shown_ = false;
+    bool menus_built_ = false;
+    QAction* admin_action_ = nullptr;
+    QAction* rename_sheet_action_ = nullptr;
+    QMenuBar* menu_bar_ = nullptr;
+};

@@ -1,0 +1,22 @@
+// "파일명 변경": asks for the open workbook's new file name (without ".xlsx").
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QLineEdit;
+
+class RenameFileDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `try_name` gets the entered text on confirm; an empty result closes the dialog, any
+    // other keeps it open (the caller has shown why).
+    RenameFileDialog(QWidget* parent, const QString& current_stem, std::function<QString(const QString&)> try_name);
+
+    QLineEdit* entry() const { return entry_; }
+    void confirm();
+
+private:
+    QLineEdit* entry_;
+    std::function<QString(const QString&)> try_name_;
+};

@@ -1,0 +1,41 @@
+// The maker's web pages in the default browser, and a workbook's folder in the file
+// manager. Programs are started with an argument list, never through a shell.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace support_links {
+
+// Opens an address in the default browser. The window layer installs the desktop's opener
+// (appearance_widget.h); until then the platform's opener program is started.
+using UrlOpener = std::function<bool(const QString& url)>;
+void set_url_opener(UrlOpener opener);
+bool open_url(const QString& url);
+
+// Starts a program detached (no shell). Replaceable for tests.
+using ProcessStarter = std::function<bool(const QString& program, const QStringList& args)>;
+void set_process_starter(ProcessStarter starter);
+
+// The pages (build settings).
+QString download_page();
+QString manual_page();
+QString image_manual_page();
+QString home_page();
+QString signup_page();
+QString password_reset_page();
+
+void open_download_webpage();
+void open_help_webpage();
+void open_help_webpage_type();  // the per-type help page: the manual page
+void open_home_webpage();
+void open_signup_webpage();
+void open_password_reset_webpage();
+
+// Opens the folder that holds `file_path` in the file manager (explorer / open /
+// xdg-open). Does nothing, and says nothing, without a path or when the folder is gone.
+// True when a file manager was started.
+bool open_folder(const QString& file_path);
+
+}  // namespace support_links

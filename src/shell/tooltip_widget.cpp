@@ -1,0 +1,173 @@
+#include "shell/tooltip_widget.h"
+
+#include "shell/appearance_widget.h"
+#include "shell/font_handler.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+namespace tooltip_look {
+
+QLabel* make_tip_window(const QString& text, const QString& font_family, int side_padding) {
+    auto* label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    label->setAttribute(Qt::WA_DeleteOnClose);
+    label->setAttribute(Qt::WA_ShowWithoutActivating);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont f(font_family);
+#if defined(__APPLE__) || defined(_WIN32)
+    f.setPointSize(13);
+#else
+    f.setPointSize(12);
+#endif
+    f.setBold(false);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("QLabel { color: black; background-color: #ffffe0; border: 1px solid black;"
+                                        " padding: 1px %1px 1px %1px; }")
+                             .arg(1 + side_padding));
+    label->setText(text);
+    // wrap at 650 pixels: as wide as the longest line, at most 650
+    const QFontMetrics fm(f);
+    int widest = 0;
+    for (const QString& line : text.split(u'\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+    const int extra = 2 * (2 + side_padding) + 2;
+    if (widest > 650) {
+        label->setWordWrap(true);
+        label->setFixedWidth(650 + extra);
+    }
+    label->adjustSize();
+    return label;
+}
+
+}  // namespace tooltip_look
+
+// ---- ToolTip ---------------------------------------------------------------------------
+
+ToolTip::ToolTip(QWidget* w) : widget(w), auto_hide_(std::make_unique<QTimer>()) {
+    appearance::install_desktop_sources();
+    font_handler().set_default_font();
+    default_font = font_handler().default_font();
+    auto_hide_->setSingleShot(true);
+    QObject::connect(auto_hide_.get(), &QTimer::timeout, [this] { hide_tip(); });
+}
+
+ToolTip::~ToolTip() { hide_tip(); }
+
+void ToolTip::show_tip(const QString& text, int x, int y) {
+    if (tip_window || text.isEmpty()) return;
+    QLabel* win = nullptr;
+    try {
+        win = tooltip_look::make_tip_window(text, default_font, 0);
+        win->move(x + 20, y + 20);
+        win->show();
+    } catch (...) {
+        delete win;
+        return;
+    }
+    tip_window = win;
+    auto_hide_->start(tooltip_look::kAutoHideMs);
+}
+
+void ToolTip::hide_tip() {
+    auto_hide_->stop();
+    if (tip_window) {
+        tip_window->close();
+        tip_window = nullptr;
+    }
+}
+
+// ---- ToolTip유형설명 ----------------------------------------------------------------------
+
+class ToolTip유형설명::HoverFilter : public QObject {
+public:
+    explicit HoverFilter(ToolTip유형설명* owner) : owner_(owner) {}
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() == QEvent::Enter) {
+            auto* e = static_cast<QEnterEvent*>(ev);
+            owner_->schedule(e->globalPosition().toPoint());
+        } else if (ev->type() == QEvent::Leave) {
+            owner_->cancel();
+        }
+        return QObject::eventFilter(obj, ev);
+    }
+
+private:
+    ToolTip유형설명* owner_;
+};
+
+ToolTip유형설명::ToolTip유형설명(QWidget* w, QString text, QString font, int delay_ms)
+    : widget(w),
+      tip_text(std::move(text)),
+      default_font(font.isEmpty() ? QStringLiteral("Arial") : std::move(font)),
+      delay(delay_ms),
+      schedule_timer_(std::make_unique<QTimer>()),
+      auto_hide_(std::make_unique<QTimer>()),
+      filter_(std::make_unique<HoverFilter>(this)) {
+    schedule_timer_->setSingleShot(true);
+    auto_hide_->setSingleShot(true);
+    QObject::connect(schedule_timer_.get(), &QTimer::timeout, [this] { enter(); });
+    QObject::connect(auto_hide_.get(), &QTimer::timeout, [this] { hide_tip(); });
+    rebind();
+}
+
+ToolTip유형설명::~ToolTip유형설명() {
+    schedule_timer_->stop();
+    hide_tip();
+    if (widget && bound_) widget->removeEventFilter(filter_.get());
+}
+
+void ToolTip유형설명::rebind() {
+    if (!widget || bound_) return;
+    widget->installEventFilter(filter_.get());
+    bound_ = true;
+}
+
+bool ToolTip유형설명::is_pending() const { return schedule_timer_->isActive(); }
+
+void ToolTip유형설명::schedule(const QPoint& global_pos) {
+    entry_pos_ = global_pos;
+    schedule_timer_->stop();
+    schedule_timer_->start(delay);
+}
+
+void ToolTip유형설명::cancel() {
+    schedule_timer_->stop();
+    hide_tip();
+}
+
+void ToolTip유형설명::enter() {
+    if (entry_pos_) show_tip(tip_text, entry_pos_->x() + 20, entry_pos_->y() + 20);
+}
+
+void ToolTip유형설명::show_tip(const QString& text, int x, int y) {
+    if (tip_window || text.isEmpty()) return;
+    QLabel* win = nullptr;
+    try {
+        win = tooltip_look::make_tip_window(text, default_font, 5);
+        win->move(x, y);
+        win->show();
+    } catch (...) {
+        delete win;
+        return;
+    }
+    tip_window = win;
+    auto_hide_->start(tooltip_look::kAutoHideMs);
+}
+
+void ToolTip유형설명::hide_tip() {
+    auto_hide_->stop();
+    if (tip_window) {
+        tip_window->close();
+        tip_window = nullptr;
+    }
+}
+
+void ToolTip유형설명::cleanup() {
+    schedule_timer_->stop();
+    hide_tip();
+    if (widget && bound_) widget->removeEventFilter(filter_.get());
+    bound_ = false;
+}

@@ -1,0 +1,83 @@
+// Tooltips: `ToolTip`, shown on demand at a screen point (the table's cell tooltip), and
+// `ToolTip유형설명`, shown after the pointer rests on a widget. Both close by themselves
+// after 15 seconds.
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QObject;
+class QTimer;
+class QWidget;
+
+namespace tooltip_look {
+// The tooltip window: black on #ffffe0, 1-pixel border, UI font at 13 (macOS, Windows) or
+// 12, lines wrapped at 650 pixels. `side_padding` adds room left and right of the text.
+QLabel* make_tip_window(const QString& text, const QString& font_family, int side_padding);
+inline constexpr int kAutoHideMs = 15000;
+}  // namespace tooltip_look
+
+class ToolTip {
+public:
+    explicit ToolTip(QWidget* widget);
+    ~ToolTip();
+    ToolTip(const ToolTip&) = delete;
+    ToolTip& operator=(const ToolTip&) = delete;
+
+    // Opens at (x + 20, y + 20) unless one is open or the text is empty.
+    void show_tip(const QString& text, int x, int y);
+    void hide_tip();
+    void cleanup() { hide_tip(); }
+
+    bool is_shown() const { return !tip_window.isNull(); }
+    QLabel* window() const { return tip_window.data(); }
+
+    QPointer<QWidget> widget;
+    QPointer<QLabel> tip_window;
+    QString default_font;
+
+private:
+    std::unique_ptr<QTimer> auto_hide_;
+};
+
+class ToolTip유형설명 {
+public:
+    // Binds the widget's pointer enter to schedule and leave to cancel.
+    ToolTip유형설명(QWidget* widget, QString text, QString default_font = QStringLiteral("Arial"), int delay_ms = 500);
+    ~ToolTip유형설명();
+    ToolTip유형설명(const ToolTip유형설명&) = delete;
+    ToolTip유형설명& operator=(const ToolTip유형설명&) = delete;
+
+    void schedule(const QPoint& global_pos);  // pointer entered at this screen point
+    void cancel();                            // pointer left
+    void enter();                             // the delay has passed
+    void show_tip(const QString& text, int x, int y);  // corner exactly at (x, y)
+    void hide_tip();
+    // Cancels the show timer, hides, and unbinds enter and leave.
+    void cleanup();
+    // Binds enter and leave again (after cleanup).
+    void rebind();
+
+    bool is_shown() const { return !tip_window.isNull(); }
+    bool is_pending() const;
+    bool is_bound() const { return bound_; }
+    QLabel* window() const { return tip_window.data(); }
+
+    QPointer<QWidget> widget;
+    QString tip_text;
+    QString default_font;
+    int delay;
+    QPointer<QLabel> tip_window;
+
+private:
+    class HoverFilter;
+    std::unique_ptr<QTimer> schedule_timer_;
+    std::unique_ptr<QTimer> auto_hide_;
+    std::unique_ptr<HoverFilter> filter_;
+    std::optional<QPoint> entry_pos_;
+    bool bound_ = false;
+};
