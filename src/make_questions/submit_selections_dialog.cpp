@@ -24,6 +24,8 @@ FolderDialogFn g_folder_dialog;
 
 struct QuestionsBundle {
     explicit QuestionsBundle(MainFrame& frame) : host(frame, sel) {}
+    // An open make-questions window reads this selection: it goes first.
+    ~QuestionsBundle() { delete sel.popup.data(); }
     MakeQuestionsSelection sel;
     MainFrameQuestionsHost host;
 };
@@ -33,6 +35,11 @@ QuestionsBundle& bundle(MainFrame& frame) {
         migrate_old_state_files_once();
         auto b = std::make_shared<QuestionsBundle>(frame);
         load_presets_into(b->sel);
+        // The model and the voice the runs carry, as last chosen.
+        const ojson ai = load_last_option(QStringLiteral("last_ai"), kDefaultAiId.toStdString());
+        if (ai.is_string()) frame.selected_ai = QString::fromStdString(ai.get<std::string>());
+        const ojson voice = load_last_option(QStringLiteral("last_voice"), "alloy");
+        if (voice.is_string()) frame.selected_voice = QString::fromStdString(voice.get<std::string>());
         frame.make_questions_state = b;
     }
     return *std::static_pointer_cast<QuestionsBundle>(frame.make_questions_state);
