@@ -942,7 +942,7 @@ void MakeQuestionsWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void MakeQuestionsWindow::submit() { host_.submit_selections(); }
+void MakeQuestionsWindow::submit() { host_.submit_selections(); if (sel_.popup != this) close_window(); }
 
 void MakeQuestionsWindow::open_type_options(const QString& tab, const QString& type) {
     OptionOpeners& o = host_.openers();

@@ -1,6 +1,9 @@
 #include "shell/main_frame.h"
 #include "shell/main_table_host_frame.h"
 
+#include "generation/run_selection.h"
+#include "make_questions/submit_selections_dialog.h"
+
 #include "platform/xlsx/workbook.h"
 #include "shell/app_state.h"
 #include "shell/appearance_widget.h"
@@ -1199,12 +1202,16 @@ void MainFrame::button_1_clicked() {
 }
 
 void MainFrame::pre_open_question_checkbox() {
-    if (edit_mode) {
-        show_box(this, QStringLiteral("info"), QStringLiteral("편집모드"),
-                 QStringLiteral("편집모드에서는 문제 출제를 할 수 없습니다.\n정상 로그인 후 사용하세요."));
-        return;
-    }
-    log_not_available(QStringLiteral("Make Questions"));
+    make_questions::MainFramePreOpenHost host(*this);
+    make_questions::pre_open_question_checkbox(host);
+}
+
+void MainFrame::update_prompt() { make_questions::open_prompt_editor(*this); }
+
+void MainFrame::start_run(const ojson& selection, const LiveSelection& live) {
+    (void)live;
+    collected_data = selection;
+    log_not_available(QStringLiteral("출제 시작"));
 }
 
 void MainFrame::open_extract_checkbox() {
@@ -1246,7 +1253,7 @@ void MainFrame::edit_cell_main() {
         show_box(this, QStringLiteral("info"), QStringLiteral("알림"),
                  QStringLiteral("현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
         new_새파일저장묻기();
-        if (!state::file_saved) {
+        if (state::excel_file.get().isEmpty()) {
             show_box(this, QStringLiteral("info"), QStringLiteral("알림"),
                      QStringLiteral("파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
             return;
@@ -1257,7 +1264,10 @@ void MainFrame::edit_cell_main() {
     if (now - last_click_time < 0.3) return;
     last_click_time = now;
     if (tooltip) tooltip->hide_tip();
-    if (selected_rows().empty()) return;
+    const std::vector<int> rows = selected_rows();
+    if (rows.empty()) return;
+    // Until the review window comes, the row it would open on is shown.
+    if (QTreeWidgetItem* it = treeview->topLevelItem(rows.front())) treeview->scrollToItem(it);
     log_not_available(QStringLiteral("문제 검토창"));
 }
 

@@ -22,6 +22,7 @@
 #include "shell/system_power.h"
 
 class LogPaneWidget;
+struct LiveSelection;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -152,6 +153,12 @@ public:
          지문번호동기화_var = false, _syncing = false;
     QString selected_voice = QStringLiteral("alloy");
     QString selected_ai = QStringLiteral("gpt-4o");
+    QString existing_prompt;                // the custom prompt the run sends
+    std::optional<QString> tts_file_path;   // the audio folder of the last submission
+    std::shared_ptr<void> make_questions_state;  // the make-questions window's selection and host
+    // The start of a run from the make-questions window: the selection record (also in
+    // collected_data) and the window's live values.
+    void start_run(const ojson& collected_data, const LiveSelection& live);
     QString 저장된동형문제샘플;
     QString 로딩된동형문제샘플;
     // review window state
@@ -209,6 +216,7 @@ public:
     // ---- openers of other windows (checks, then the window) ---------------------------------
     void button_1_clicked();              // Editor
     void pre_open_question_checkbox();    // Make Questions
+    void update_prompt();                 // the plain custom prompt editor
     void open_extract_checkbox();         // Export Questions
     void abort_processing();              // STOP
     // The run control installs it; STOP calls it.

@@ -153,7 +153,16 @@ TEST(MainframeKeepAwake, ChildThatIgnoresTerminateIsKilledAfterGrace) {
     auto handle = system_power::start_keep_awake_child(
         "/usr/bin/python3", {"-c", "import signal,time\nsignal.signal(signal.SIGTERM, signal.SIG_IGN)\ntime.sleep(60)"});
     ASSERT_TRUE(handle);
-    QThread::msleep(300);  // let it install its handler
+    // wait until it ignores SIGTERM (bit 15 of SigIgn in /proc)
+    for (int i = 0; i < 250; ++i) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(handle->pid));
+        bool ignoring = false;
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("SigIgn:")) ignoring = line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << 14);
+        if (ignoring) break;
+        QThread::msleep(20);
+    }
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(system_power::end_child(*handle, 500));

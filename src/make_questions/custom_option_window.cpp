@@ -1,0 +1,140 @@
+#include "make_questions/custom_option_window.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "make_questions/custom_prompt.h"
+#include "make_questions/custom_prompt_window.h"
+#include "platform/log.h"
+#include "shell/font_handler.h"
+
+namespace make_questions {
+
+CustomOptionWindow::CustomOptionWindow(QWidget* master, std::function<void(bool)> setter)
+    : QDialog(master), set_checkbox_func(std::move(setter)), last_ai(preselected_ai_display()) {
+    setWindowTitle(QStringLiteral("커스텀 프롬프트 편집"));
+    setModal(true);
+    resize(800, 380);
+    setObjectName(QStringLiteral("customOptionWindow"));
+    setStyleSheet(QStringLiteral("#customOptionWindow { background: #eff3f0; }"));
+    const QString family = font_handler().default_font();
+    if (!family.isEmpty()) setFont(QFont(family));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* body = new QWidget(this);
+    auto* columns = new QHBoxLayout(body);
+    columns->setContentsMargins(20, 20, 20, 20);
+
+    // Left: the prompt and its presets.
+    auto* left = new QVBoxLayout;
+    auto* title = new QLabel(QStringLiteral("커스텀 프롬프트 입력:"), body);
+    title->setFont(QFont(family, 14));
+    left->addWidget(title);
+    text_ = new QPlainTextEdit(body);
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text_->setFont(QFont(family, 13));
+    text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #FFFFF8; color: black; border: 1px solid gray; "
+                                        "border-radius: 10px; padding: 4px; }"));
+    text_->setPlainText(load_custom_prompt().trimmed());
+    left->addWidget(text_, 1);
+    auto* row = new QHBoxLayout;
+    auto* load_label = new QLabel(QStringLiteral("불러오기:"), body);
+    load_label->setFont(QFont(family, 12));
+    row->addWidget(load_label);
+    QComboBox* combo = make_preset_combo(body);
+    row->addWidget(combo);
+    row->addStretch();
+    auto* name = new QLineEdit(body);
+    name->setFixedWidth(150);
+    row->addWidget(name);
+    save_ = new QPushButton(QStringLiteral("저장"), body);
+    delete_ = new QPushButton(QStringLiteral("삭제"), body);
+    for (QPushButton* b : {save_, delete_}) {
+        b->setFixedWidth(60);
+        b->setStyleSheet(prompt_button_style());
+        row->addWidget(b);
+    }
+    left->addLayout(row);
+    columns->addLayout(left, 3);
+
+    // Right: the models.
+    auto* right = new QVBoxLayout;
+    auto* model_title = new QLabel(QStringLiteral("사용할 AI 모델 선택:"), body);
+    model_title->setFont(QFont(family, 14));
+    right->addWidget(model_title);
+    auto* group = new QButtonGroup(this);
+    QFont radio_font(family, 12);
+    radio_font.setBold(true);
+    for (const AiModel& m : ai_mapping()) {
+        auto* r = new QRadioButton(m.display_name, body);
+        r->setFont(radio_font);
+        r->setStyleSheet(QStringLiteral("QRadioButton::indicator:checked { background: #CA7900; border-radius: 6px; }"
+                                        "QRadioButton:hover { color: #DDA15C; }"));
+        group->addButton(r);
+        radios_.insert(m.display_name, r);
+        right->addWidget(r);
+        if (m.display_name == last_ai) r->setChecked(true);
+    }
+    right->addStretch();
+    columns->addLayout(right, 1);
+    outer->addWidget(body, 1);
+
+    // Bottom bar.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("optionBar"));
+    bar->setStyleSheet(QStringLiteral("#optionBar { background: #2B3D2D; }"));
+    auto* h = new QHBoxLayout(bar);
+    h->addStretch();
+    ok_ = new QPushButton(QStringLiteral("확인"), bar);
+    ok_->setFixedWidth(100);
+    QFont bold(family, 13);
+    bold.setBold(true);
+    ok_->setFont(bold);
+    ok_->setStyleSheet(prompt_button_style(QStringLiteral("#FEF9E0")));
+    h->addWidget(ok_);
+    h->addStretch();
+    outer->addWidget(bar);
+
+    presets_ = std::make_unique<PromptPresetControls>(text_, name, combo, QString());
+    connect(save_, &QPushButton::clicked, this, [this] { presets_->save(); });
+    connect(delete_, &QPushButton::clicked, this, [this] { presets_->remove(); });
+    connect(ok_, &QPushButton::clicked, this, &CustomOptionWindow::confirm);
+    text_->setFocus();
+}
+
+CustomOptionWindow::~CustomOptionWindow() = default;
+
+QString CustomOptionWindow::chosen_display_name() const {
+    for (auto it = radios_.begin(); it != radios_.end(); ++it)
+        if (it.value()->isChecked()) return it.key();
+    return last_ai;
+}
+
+void CustomOptionWindow::confirm() {
+    const QString id = ai_id_for_display(chosen_display_name());
+    selected_ai = id.isEmpty() ? kDefaultAiId : id;
+    QString error;
+    if (!save_app_options(ojson{{"last_ai", selected_ai->toStdString()}}, &error))
+        logging::get("app").error(QStringLiteral("app_options.json을 저장하지 못했습니다: ") + error);
+    if (!save_custom_prompt(text_->toPlainText(), &error))
+        logging::get("app").error(QStringLiteral("custom_prompt.txt를 저장하지 못했습니다: ") + error);
+    if (set_checkbox_func) set_checkbox_func(true);
+    accept();
+}
+
+std::optional<QString> run_custom_option_window(QWidget* master, std::function<void(bool)> set_checkbox_func) {
+    CustomOptionWindow w(master, std::move(set_checkbox_func));
+    w.exec();
+    return w.selected_ai;
+}
+
+}  // namespace make_questions

@@ -1,0 +1,72 @@
+// The checks before the make-questions window opens: edit mode, a workbook without a file,
+// a busy run, the 대기열 table check (id and text paired, word limits, unique ids), the save
+// of 대기열 and the id normalisation. Widget-free: the main frame supplies PreOpenHost.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace make_questions {
+
+inline const QString kQueueSheet = QStringLiteral("대기열");
+inline constexpr int kMinPassageWords = 50;   // fewer is too short
+inline constexpr int kMaxPassageWords = 800;  // more is too long
+
+// The number of pieces of the trimmed text separated by runs of white space.
+int count_words(const QString& text);
+
+// One row of the main table: column A (passage id) and column B (passage text).
+struct QueueRow {
+    QString id;
+    QString text;
+};
+
+// The first failing row of the table check: its index (0-based, display order) and the
+// text of the "오류" box.
+struct QueueRowFault {
+    int row = 0;
+    QString message;
+};
+
+// check_treeview_for_empty_cells without its boxes: none when every row passes. The word
+// limits apply unless the signed-in account is exempt.
+std::optional<QueueRowFault> check_queue_rows(const std::vector<QueueRow>& rows, bool word_limits_apply);
+
+// A row whose trimmed id and trimmed text are both non-empty.
+bool has_passage(const std::vector<QueueRow>& rows);
+
+// What pre_open_question_checkbox needs of the main frame.
+class PreOpenHost {
+public:
+    virtual ~PreOpenHost() = default;
+    virtual bool edit_mode() const = 0;
+    virtual void reset_completion_count() = 0;
+    virtual QString workbook_path() const = 0;  // empty: none
+    // kind "info", "error" or "warning".
+    virtual void box(const QString& kind, const QString& title, const QString& text) = 0;
+    // new_새파일저장묻기: the saved workbook's path, or empty when the teacher cancelled.
+    virtual QString save_new_workbook() = 0;
+    // After a new workbook was saved: the path becomes current, the path label and the
+    // recent files follow.
+    virtual void adopt_new_workbook(const QString& path) = 0;
+    virtual void log(const QString& line) = 0;
+    virtual bool processing() const = 0;
+    virtual QString shown_sheet() const = 0;
+    virtual std::vector<QueueRow> table_rows() const = 0;
+    virtual bool word_limits_apply() const = 0;
+    // _open_review_window_for_item: selects the row alone and opens the review window on it.
+    virtual void open_review_window_for_row(int row) = 0;
+    virtual void save_queue_sheet(const QString& path) = 0;  // save_treeview_to_excel(path, 대기열)
+    virtual void normalize_passage_ids(const QString& path) = 0;
+    virtual void open_question_checkbox() = 0;
+};
+
+// check_treeview_for_empty_cells: true when every row passes; else the "오류" box for the
+// first failing row, then the review window on it.
+bool check_treeview_for_empty_cells(PreOpenHost& host);
+
+// pre_open_question_checkbox: true when the window was asked to open.
+bool pre_open_question_checkbox(PreOpenHost& host);
+
+}  // namespace make_questions

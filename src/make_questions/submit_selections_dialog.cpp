@@ -1,0 +1,202 @@
+#include "make_questions/submit_selections_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTreeWidget>
+
+#include "make_questions/custom_option_window.h"
+#include "make_questions/custom_prompt.h"
+#include "make_questions/custom_prompt_window.h"
+#include "make_questions/make_questions_window.h"
+#include "make_questions/remembered_selections.h"
+#include "shell/app_state.h"
+#include "shell/main_frame.h"
+
+namespace make_questions {
+
+namespace {
+
+YesNoCancelFn g_yes_no_cancel;
+FolderDialogFn g_folder_dialog;
+
+struct QuestionsBundle {
+    explicit QuestionsBundle(MainFrame& frame) : host(frame, sel) {}
+    // An open make-questions window reads this selection: it goes first.
+    ~QuestionsBundle() { delete sel.popup.data(); }
+    MakeQuestionsSelection sel;
+    MainFrameQuestionsHost host;
+};
+
+QuestionsBundle& bundle(MainFrame& frame) {
+    if (!frame.make_questions_state) {
+        migrate_old_state_files_once();
+        auto b = std::make_shared<QuestionsBundle>(frame);
+        load_presets_into(b->sel);
+        // The model and the voice the runs carry, as last chosen.
+        const ojson ai = load_last_option(QStringLiteral("last_ai"), kDefaultAiId.toStdString());
+        if (ai.is_string()) frame.selected_ai = QString::fromStdString(ai.get<std::string>());
+        const ojson voice = load_last_option(QStringLiteral("last_voice"), "alloy");
+        if (voice.is_string()) frame.selected_voice = QString::fromStdString(voice.get<std::string>());
+        frame.make_questions_state = b;
+    }
+    return *std::static_pointer_cast<QuestionsBundle>(frame.make_questions_state);
+}
+
+}  // namespace
+
+void set_yes_no_cancel_for_tests(YesNoCancelFn fn) { g_yes_no_cancel = std::move(fn); }
+void set_folder_dialog_for_tests(FolderDialogFn fn) { g_folder_dialog = std::move(fn); }
+
+MakeQuestionsSelection& questions_selection(MainFrame& frame) { return bundle(frame).sel; }
+MainFrameQuestionsHost& questions_host(MainFrame& frame) { return bundle(frame).host; }
+
+void set_custom_checkbox_state(MainFrame& frame, bool state) {
+    MakeQuestionsSelection& sel = questions_selection(frame);
+    const QString key = QStringLiteral("커스텀_Normal");
+    if (!sel.자료checkbox_vars.contains(key)) return;
+    if (auto* w = qobject_cast<MakeQuestionsWindow*>(sel.popup.data()); w && w->type_box(key))
+        w->type_box(key)->setChecked(state);
+    sel.자료checkbox_vars.set(key, state);
+}
+
+void open_prompt_editor(MainFrame& frame) {
+    frame.existing_prompt = load_custom_prompt();
+    QWidget* parent = qobject_cast<QWidget*>(questions_selection(frame).popup.data());
+    auto* w = new CustomPromptWindow(frame.existing_prompt, parent ? parent : frame.window());
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+// ---- the submission's boxes ------------------------------------------------------------------
+
+QWidget* QtSubmitServices::parent() const {
+    if (auto* w = qobject_cast<QWidget*>(sel_.popup.data())) return w;
+    return frame_.window();
+}
+
+void QtSubmitServices::info(const QString& title, const QString& text) {
+    MainFrame::show_box(parent(), QStringLiteral("info"), title, text);
+}
+void QtSubmitServices::warning(const QString& title, const QString& text) {
+    MainFrame::show_box(parent(), QStringLiteral("warning"), title, text);
+}
+void QtSubmitServices::error(const QString& title, const QString& text) {
+    MainFrame::show_box(parent(), QStringLiteral("error"), title, text);
+}
+
+Answer QtSubmitServices::ask_yes_no_cancel(const QString& title, const QString& text) {
+    if (g_yes_no_cancel) return g_yes_no_cancel(title, text);
+    const auto b = QMessageBox::question(parent(), title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                         QMessageBox::Yes);
+    if (b == QMessageBox::Yes) return Answer::Yes;
+    if (b == QMessageBox::No) return Answer::No;
+    return Answer::Cancel;
+}
+
+std::optional<QString> QtSubmitServices::choose_folder(const QString& start_dir) {
+    if (g_folder_dialog) return g_folder_dialog(start_dir);
+    const QString dir = QFileDialog::getExistingDirectory(parent(), QString(), start_dir);
+    if (dir.isEmpty()) return std::nullopt;
+    return dir;
+}
+
+void QtSubmitServices::open_copy_question_options() { openers_.동형문제_option(); }
+
+void QtSubmitServices::open_prompt_editor() { make_questions::open_prompt_editor(frame_); }
+
+void QtSubmitServices::start_run(const RunSelection& selection, const LiveSelection& live) {
+    frame_.start_run(selection, live);
+}
+
+// ---- the window's host --------------------------------------------------------------------------
+
+MainFrameQuestionsHost::MainFrameQuestionsHost(MainFrame& frame, MakeQuestionsSelection& sel)
+    : frame_(frame), sel_(sel), openers_(sel) {}
+
+bool MainFrameQuestionsHost::is_logged_in() const { return frame_.is_logged_in; }
+
+QStringList MainFrameQuestionsHost::sheet_names() const {
+    QStringList out;
+    if (frame_.sheet_selector)
+        for (int i = 0; i < frame_.sheet_selector->count(); ++i) out << frame_.sheet_selector->itemText(i);
+    return out;
+}
+
+void MainFrameQuestionsHost::submit_selections() {
+    SubmitFrameState st;
+    st.existing_prompt = frame_.existing_prompt;
+    st.tts_file_path = frame_.tts_file_path;
+    st.selected_ai = frame_.selected_ai;
+    st.selected_voice = frame_.selected_voice;
+    QtSubmitServices services(frame_, sel_, openers_);
+    make_questions::submit_selections(sel_, st, services);
+    frame_.existing_prompt = st.existing_prompt;
+    frame_.tts_file_path = st.tts_file_path;
+    if (st.collected_data) frame_.collected_data = *st.collected_data;
+}
+
+void MainFrameQuestionsHost::open_custom_options() {
+    QWidget* parent = qobject_cast<QWidget*>(sel_.popup.data());
+    MainFrame& frame = frame_;
+    if (auto id = run_custom_option_window(parent ? parent : frame.window(),
+                                           [&frame](bool state) { set_custom_checkbox_state(frame, state); }))
+        frame.selected_ai = *id;
+}
+
+// ---- the checks before the window -----------------------------------------------------------------
+
+bool MainFramePreOpenHost::edit_mode() const { return frame_.edit_mode; }
+void MainFramePreOpenHost::reset_completion_count() { frame_.completion_count = 0; }
+QString MainFramePreOpenHost::workbook_path() const { return state::excel_file.get(); }
+
+void MainFramePreOpenHost::box(const QString& kind, const QString& title, const QString& text) {
+    MainFrame::show_box(frame_.window(), kind, title, text);
+}
+
+QString MainFramePreOpenHost::save_new_workbook() {
+    frame_.new_새파일저장묻기();
+    return state::file_saved ? state::excel_file.get() : QString();
+}
+
+void MainFramePreOpenHost::adopt_new_workbook(const QString& path) {
+    // Paths are held in NFC; the file keeps the name it was saved under when only that
+    // name exists on disk.
+    const QString nfc = path.normalized(QString::NormalizationForm_C);
+    state::excel_file.set(nfc == path || QFileInfo::exists(nfc) ? nfc : path);
+    frame_.update_filepath_label();
+    frame_.add_to_recent_files(state::excel_file.get());
+}
+
+void MainFramePreOpenHost::log(const QString& line) { state::app_logger().info(line); }
+bool MainFramePreOpenHost::processing() const { return state::processing_flag; }
+QString MainFramePreOpenHost::shown_sheet() const { return frame_.get_sheetname(); }
+
+std::vector<QueueRow> MainFramePreOpenHost::table_rows() const {
+    std::vector<QueueRow> rows;
+    rows.reserve(static_cast<size_t>(frame_.table.row_count()));
+    for (const TableRow& r : frame_.table.rows()) rows.push_back({r[0], r[1]});
+    return rows;
+}
+
+bool MainFramePreOpenHost::word_limits_apply() const { return !state::is_word_limit_exempt(frame_.username); }
+
+void MainFramePreOpenHost::open_review_window_for_row(int row) {
+    frame_.select_rows({row}, row);
+    if (QTreeWidgetItem* it = frame_.treeview->topLevelItem(row)) frame_.treeview->scrollToItem(it);
+    frame_.edit_cell_main();
+}
+
+void MainFramePreOpenHost::save_queue_sheet(const QString& path) { frame_.save_treeview_to_excel(path, kQueueSheet); }
+void MainFramePreOpenHost::normalize_passage_ids(const QString& path) { frame_.normalize_passage_ids_in_excel(path); }
+
+void MainFramePreOpenHost::open_question_checkbox() {
+    MainFrameQuestionsHost& host = questions_host(frame_);
+    make_questions::open_question_checkbox(host.selection(), host, frame_.window());
+}
+
+}  // namespace make_questions

@@ -1,0 +1,101 @@
+// The main frame's side of the make-questions road: the message boxes and the folder
+// dialog of the submission, the host that the make-questions window talks to, and the
+// host of the checks before the window opens. The logic lives in submit_selections.h and
+// pre_open_check.h; this file only connects it to MainFrame and to Qt's dialogs.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "make_questions/make_questions_host.h"
+#include "make_questions/pre_open_check.h"
+#include "make_questions/submit_selections.h"
+
+class MainFrame;
+
+namespace make_questions {
+
+// Test seams: the Yes/No/Cancel question and the folder dialog.
+using YesNoCancelFn = std::function<Answer(const QString& title, const QString& text)>;
+void set_yes_no_cancel_for_tests(YesNoCancelFn fn);
+using FolderDialogFn = std::function<std::optional<QString>(const QString& start_dir)>;
+void set_folder_dialog_for_tests(FolderDialogFn fn);
+
+// The submission's boxes on the main frame (info, warning and error through
+// MainFrame::show_box).
+class QtSubmitServices : public SubmitServices {
+public:
+    QtSubmitServices(MainFrame& frame, MakeQuestionsSelection& sel, OptionOpeners& openers)
+        : frame_(frame), sel_(sel), openers_(openers) {}
+    void info(const QString& title, const QString& text) override;
+    void warning(const QString& title, const QString& text) override;
+    void error(const QString& title, const QString& text) override;
+    Answer ask_yes_no_cancel(const QString& title, const QString& text) override;
+    std::optional<QString> choose_folder(const QString& start_dir) override;
+    void open_copy_question_options() override;
+    void open_prompt_editor() override;
+    void start_run(const RunSelection& selection, const LiveSelection& live) override;
+
+private:
+    QWidget* parent() const;
+    MainFrame& frame_;
+    MakeQuestionsSelection& sel_;
+    OptionOpeners& openers_;
+};
+
+// What the make-questions window asks of the main frame.
+class MainFrameQuestionsHost : public MakeQuestionsHost {
+public:
+    MainFrameQuestionsHost(MainFrame& frame, MakeQuestionsSelection& sel);
+    bool is_logged_in() const override;
+    QStringList sheet_names() const override;
+    OptionOpeners& openers() override { return openers_; }
+    void submit_selections() override;
+    void open_custom_options() override;
+
+    MakeQuestionsSelection& selection() { return sel_; }
+
+private:
+    MainFrame& frame_;
+    MakeQuestionsSelection& sel_;
+    OptionOpeners openers_;
+};
+
+// The checks before the window, on the main frame.
+class MainFramePreOpenHost : public PreOpenHost {
+public:
+    explicit MainFramePreOpenHost(MainFrame& frame) : frame_(frame) {}
+    bool edit_mode() const override;
+    void reset_completion_count() override;
+    QString workbook_path() const override;
+    void box(const QString& kind, const QString& title, const QString& text) override;
+    QString save_new_workbook() override;
+    void adopt_new_workbook(const QString& path) override;
+    void log(const QString& line) override;
+    bool processing() const override;
+    QString shown_sheet() const override;
+    std::vector<QueueRow> table_rows() const override;
+    bool word_limits_apply() const override;
+    void open_review_window_for_row(int row) override;
+    void save_queue_sheet(const QString& path) override;
+    void normalize_passage_ids(const QString& path) override;
+    void open_question_checkbox() override;
+
+private:
+    MainFrame& frame_;
+};
+
+// The main frame's make-questions state, made on first use (the older state files are
+// folded in and the presets read before anything else reads them).
+MakeQuestionsSelection& questions_selection(MainFrame& frame);
+MainFrameQuestionsHost& questions_host(MainFrame& frame);
+
+// set_custom_checkbox_state: the 자료제작 box 커스텀_Normal, in the open window too.
+void set_custom_checkbox_state(MainFrame& frame, bool state);
+
+// update_prompt: the plain editor, shown modal; returns at once.
+void open_prompt_editor(MainFrame& frame);
+
+}  // namespace make_questions
