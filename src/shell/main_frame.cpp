@@ -1,4 +1,10 @@
 #include "shell/main_frame.h"
+
+#include "make_questions/custom_option_window.h"
+#include "shell/email_inquiry_dialog.h"
+#include "shell/main_window.h"
+#include "shell/program_assembly_frame.h"
+#include "shell/support_mail.h"
 #include "shell/main_table_host_frame.h"
 
 #include "generation/run_selection.h"
@@ -1209,7 +1215,10 @@ void MainFrame::pre_open_question_checkbox() {
 void MainFrame::update_prompt() { make_questions::open_prompt_editor(*this); }
 
 void MainFrame::start_run(const ojson& selection, const LiveSelection& live) {
-    (void)live;
+    if (FrameRuntime* runtime = FrameRuntime::of(this)) {
+        runtime->start_run(selection, live);
+        return;
+    }
     collected_data = selection;
     log_not_available(QStringLiteral("출제 시작"));
 }
@@ -1318,10 +1327,21 @@ void MainFrame::open_find_replace_window() { MainTableHost::of(*this).open_find_
 void MainFrame::open_number_edit_window() { MainTableHost::of(*this).open_number_edit_window(); }
 void MainFrame::open_options_dashboard() { log_not_available(QStringLiteral("문제 옵션 관리")); }
 void MainFrame::open_copyquestion_preset_manager() { log_not_available(QStringLiteral("동형문제 프리셋 관리")); }
-void MainFrame::open_custom_options_from_menu() { log_not_available(QStringLiteral("커스텀 프롬프트 편집")); }
-void MainFrame::open_backupfile_folder() { log_not_available(QStringLiteral("백업 파일 보기")); }
-void MainFrame::open_notice_window() { log_not_available(QStringLiteral("공지사항 보기")); }
-void MainFrame::on_send_excelfile_email() { log_not_available(QStringLiteral("관리자에게 현재 파일 보내기")); }
+void MainFrame::open_custom_options_from_menu() {
+    if (auto id = make_questions::run_custom_option_window(window())) selected_ai = *id;
+}
+void MainFrame::open_backupfile_folder() { support_mail::open_backupfile_folder(); }
+void MainFrame::open_notice_window() {
+    if (auto* app = qobject_cast<MainApp*>(master))
+        app->open_notice_window();
+    else
+        log_not_available(QStringLiteral("공지사항 보기"));
+}
+void MainFrame::on_send_excelfile_email() {
+    std::shared_ptr<BackupMailer> mailer;
+    if (auto* app = qobject_cast<MainApp*>(master)) mailer = app->session()->mailer();
+    ::on_send_excelfile_email(window(), username, mailer, default_font);
+}
 
 void MainFrame::manual_window() {
     if (basic_usage_window_) basic_usage_window_->close();
