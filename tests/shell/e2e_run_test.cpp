@@ -81,7 +81,8 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
 
     ASSERT_TRUE(wait_until([&] { return lines.contains("★★★작업 완료!★★★") && !state::processing_flag; }, 30000))
         << lines.join("\n").toStdString();
-    EXPECT_EQ(lines.count("완료!"), 2);
+    EXPECT_EQ(lines.count("✓ 23-01 (주제_Normal): 완료"), 1);
+    EXPECT_EQ(lines.count("✓ 23-02 (주제_Normal): 완료"), 1);
     EXPECT_TRUE(wait_until([&] { return !frame->abort_button->isEnabled(); }));
 
     // the rows are in the workbook and the table shows them
