@@ -1,0 +1,412 @@
+#include "generation/generation_client.h"
+
+#include <QSysInfo>
+#include <cmath>
+
+#include "generation/option_payload.h"
+#include "platform/sleeper.h"
+#include "platform/ui_poster.h"
+#include "shell/app_state.h"
+#include "shell/type_tables.h"
+
+namespace generation {
+
+namespace {
+
+constexpr int kBaseCap = 3;
+constexpr int kRetryCap = 5;
+constexpr int kConnectionCap = 6;  // 5 repeats
+constexpr int kResetEvery = 40;
+
+std::string s(const QString& q) { return q.toStdString(); }
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Base type -> paraphrase settings key: the 26 types whose requests carry paraphrase
+// settings.
+std::optional<std::string> transformation_key_for(const QString& base_type) {
+    static const QStringList same{"어휘3단계", "빈칸추론", "함축의미", "내용일치", "추론",     "추론불가", "순서",
+                                  "삽입",      "요지",     "요약",     "영작1",    "영작2",    "주제영작", "어휘1단계",
+                                  "어휘2단계", "밑줄의미", "무관한문장", "주제",   "제목",     "연결어",   "어법1단계",
+                                  "어법2단계", "어휘종합", "내용종합", "동형문제"};
+    if (base_type == QStringLiteral("내용일치(한)")) return std::string("내용일치한");
+    if (same.contains(base_type)) return s(base_type);
+    return std::nullopt;
+}
+
+// What a reply body gave: a JSON object, or the reason it is unusable.
+struct Parsed {
+    ojson value;
+    bool json_ok = false;     // the body is JSON
+    bool is_object = false;
+    std::string error;
+};
+
+Parsed parse_body(const std::string& body, bool empty_is_object) {
+    Parsed p;
+    if (body.empty() && empty_is_object) {
+        p.value = ojson::object();
+        p.json_ok = p.is_object = true;
+        return p;
+    }
+    try {
+        p.value = ojson::parse(body);
+        p.json_ok = true;
+        p.is_object = p.value.is_object();
+        if (!p.is_object) p.error = "reply is JSON but not an object: " + p.value.dump().substr(0, 200);
+    } catch (const ojson::parse_error& e) {
+        p.error = std::string("Expecting value: ") + e.what();
+    }
+    return p;
+}
+
+QString text_of(const ojson& obj, const char* key, const QString& def) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return def;
+    if (it->is_string()) return q(it->get<std::string>());
+    return q(it->dump());
+}
+
+bool bool_of(const ojson& obj, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return false;
+    if (it->is_boolean()) return it->get<bool>();
+    if (it->is_number()) return it->get<double>() != 0;
+    if (it->is_string()) return !it->get<std::string>().empty();
+    return !it->empty();
+}
+
+}  // namespace
+
+GenerationClient::GenerationClient(Hooks hooks, std::shared_ptr<http::Transport> session_transport,
+                                   std::function<std::shared_ptr<http::Transport>()> review_transports,
+                                   std::shared_ptr<Sleeper> sleeper)
+    : hooks_(std::move(hooks)),
+      client_(std::move(session_transport)),
+      review_transports_(review_transports ? std::move(review_transports) : http::make_transport),
+      sleeper_(std::move(sleeper)) {}
+
+http::Timeouts GenerationClient::default_generation_timeouts() { return http::Timeouts::seconds(30, 600); }
+http::Timeouts GenerationClient::default_review_timeouts() { return http::Timeouts::seconds(30, 300); }
+
+QString GenerationClient::os_name() {
+#if defined(Q_OS_WIN)
+    return QStringLiteral("Windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("MacOS");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("Linux");
+#else
+    return QSysInfo::kernelType();
+#endif
+}
+
+SessionSnapshot GenerationClient::session() const { return hooks_.session ? hooks_.session() : SessionSnapshot{}; }
+
+http::Headers GenerationClient::auth_headers() const {
+    return {{"Authorization", "Bearer " + s(session().user_token)}, {"Content-Type", "application/json"}};
+}
+
+ojson GenerationClient::make_questions_options() const {
+    std::lock_guard lock(m_);
+    return make_questions_options_;
+}
+
+void GenerationClient::set_current_manual_override_raw(std::optional<ojson> override_raw) {
+    std::lock_guard lock(m_);
+    current_manual_override_raw_ = std::move(override_raw);
+}
+
+void GenerationClient::reset_session() { client_.reset_session(); }
+
+void GenerationClient::stop_everything() {
+    state::processing_flag = false;
+    if (hooks_.end_busy_widgets) ui_poster().post(hooks_.end_busy_widgets);
+}
+
+ojson GenerationClient::build_passage_request(const QString& sheet_type, const QString& passage_id,
+                                              const QString& passage, const std::optional<QString>& custom_prompt,
+                                              const QString& ai) {
+    {
+        std::lock_guard lock(m_);
+        make_questions_options_ = ojson::object();
+    }
+    const QString base_type = tables::base_type_from_sheet(sheet_type, /*cut_mock=*/true);
+    const QString storage_key = tables::_normalize_storage_key(base_type);
+
+    ojson option = ojson::object();
+    if (options::in_registry(storage_key)) {
+        option = options::load_values_from_json(base_type);
+        std::lock_guard lock(m_);
+        make_questions_options_ = option;
+    }
+
+    ojson transformation = ojson::object();
+    if (auto key = transformation_key_for(base_type)) {
+        const ojson selection = hooks_.run_selection ? hooks_.run_selection() : ojson::object();
+        if (selection.is_object()) {
+            auto all = selection.find("transformation_settings");
+            if (all != selection.end() && all->is_object()) {
+                auto entry = all->find(*key);
+                if (entry != all->end() && !entry->is_null()) transformation = *entry;
+            }
+        }
+        if (!transformation.is_object() || transformation.empty()) {
+            const ojson file = options::load_transformation_settings();
+            auto entry = file.find(*key);
+            transformation = entry != file.end() ? *entry : ojson::object();
+        }
+    }
+
+    std::optional<ojson> override_raw;
+    {
+        std::lock_guard lock(m_);
+        override_raw = current_manual_override_raw_;
+    }
+    if (override_raw && override_raw->is_object() && override_raw->value("storage_key", std::string()) == s(storage_key)) {
+        const ojson raw = override_raw->value("raw", ojson::object());
+        option = options::_apply_option_override_to_payload(option, storage_key, raw);
+        ojson merged = transformation.is_object() ? transformation : ojson::object();
+        const ojson over = options::_extract_transformation_override(storage_key, raw);
+        for (auto it = over.begin(); it != over.end(); ++it) merged[it.key()] = it.value();
+        transformation = merged;
+    }
+
+    const SessionSnapshot ses = session();
+    ojson roles = ojson::array();
+    for (const QString& r : ses.user_role) roles.push_back(s(r));
+    ojson body = ojson::object();
+    body["username"] = s(ses.username);
+    body["sheet_type"] = s(sheet_type);
+    body["title"] = s(passage_id);
+    body["passage"] = s(passage);
+    body["custom_prompt"] = custom_prompt ? ojson(s(*custom_prompt)) : ojson(nullptr);
+    body["ai"] = s(ai);
+    body["option"] = option;
+    body["transformation"] = transformation;
+    body["os"] = s(os_name());
+    body["app_version"] = s(state::currentappver);
+    body["user_role"] = roles;
+    return body;
+}
+
+FetchOutcome GenerationClient::fetch_result(const QString& sheet_type, const QString& passage_id,
+                                            const QString& passage, const std::optional<QString>& custom_prompt,
+                                            const QString& ai, bool end_busy_on_give_up) {
+    logging::Logger& log = state::app_logger();
+    std::shared_ptr<Sleeper> sleeper = sleeper_ ? sleeper_ : default_sleeper();
+    const std::string url = s(state::base_url()) + "/process_passage";
+
+    auto give_up = [&]() {
+        if (end_busy_on_give_up) stop_everything();
+        return FetchOutcome{};
+    };
+    auto completed = [&](FetchOutcome outcome) {
+        const int n = ++request_count_;
+        if (n % kResetEvery == 0) reset_session();
+        return outcome;
+    };
+
+    for (int attempt = 0;; ++attempt) {
+        const int n = attempt + 1;
+        ojson body = build_passage_request(sheet_type, passage_id, passage, custom_prompt, ai);
+
+        // Any failure to get a usable reply ends here: a connection failure or another.
+        auto no_usable_reply = [&](const QString& description, bool connection) -> bool {
+            log.error(QStringLiteral("Unexpected error: ") + description);
+            if (connection || description.contains(QStringLiteral("Expecting value")) ||
+                description.contains(QStringLiteral("Connection"))) {
+                if (attempt < kConnectionCap - 1) {
+                    const int wait = 5 + 3 * attempt;
+                    log.error(QStringLiteral("⚠️ 서버 연결 끊김 - 재시도 %1/%2 (%3초 대기)")
+                                  .arg(n)
+                                  .arg(kConnectionCap - 1)
+                                  .arg(wait));
+                    sleeper->sleep_seconds(wait);
+                    return true;
+                }
+                return false;
+            }
+            if (attempt < 2) {
+                log.error(QStringLiteral("재시도중..."));
+                sleeper->sleep_seconds(std::pow(2.0, attempt));
+                return true;
+            }
+            return false;
+        };
+
+        http::Response r;
+        try {
+            r = client_.post_json(url, body, {{"Authorization", "Bearer " + s(session().user_token)}},
+                                  generation_timeouts_);
+        } catch (const http::TransportError& e) {
+            if (no_usable_reply(q(e.what()), e.kind() != http::TransportError::Kind::Other)) continue;
+            return give_up();
+        }
+        body = ojson();
+
+        const int status = r.status;
+        if (status == 200) {
+            Parsed p = parse_body(r.body, false);
+            if (!p.is_object) {
+                if (no_usable_reply(q(p.error), !p.json_ok)) continue;
+                return give_up();
+            }
+            FetchOutcome o;
+            auto res = p.value.find("result");
+            if (res != p.value.end() && res->is_string()) o.result = q(res->get<std::string>());
+            else if (res != p.value.end() && !res->is_null()) o.result = q(res->dump());
+            o.premadedata_flag = bool_of(p.value, "premadedata_flag");
+            o.paraphrased_flag = bool_of(p.value, "paraphrased_flag");
+            o.paraphrased_passage = text_of(p.value, "passage", QString());
+            return completed(o);
+        }
+        if (status == 429 || status == 500 || status == 502 || status == 503) {
+            Parsed p = parse_body(r.body, true);
+            if (!p.is_object) {
+                if (no_usable_reply(q(p.error), !p.json_ok)) continue;
+                return give_up();
+            }
+            const QString error = text_of(p.value, "error", QStringLiteral("Unknown error"));
+            const bool retry = bool_of(p.value, "retry");
+            const int cap = retry ? kRetryCap : kBaseCap;
+            if (status == 503 && retry)
+                log.error(QStringLiteral("⚠️ 서버 메모리 부족 (재시도 가능) - 재시도: %1 of %2").arg(n).arg(cap));
+            else if (status == 503)
+                log.error(QStringLiteral("Error code: %1. Claude 서버에 문제가 있습니다. 재시도: %2 of %3\nServer error message: %4")
+                              .arg(status)
+                              .arg(n)
+                              .arg(cap)
+                              .arg(error));
+            else
+                log.error(QStringLiteral("Error code: %1. 재시도 %2 of %3\nServer error message: %4")
+                              .arg(status)
+                              .arg(n)
+                              .arg(cap)
+                              .arg(error));
+            log.error(QStringLiteral("다시 시도중입니다. '완료!'가 뜨면 재시도 성공입니다."));
+            if (attempt < cap - 1) {
+                sleeper->sleep_seconds(status == 503 && retry ? 3.0 + attempt : std::pow(2.0, attempt));
+                continue;
+            }
+            return give_up();
+        }
+        if (status == 888) {
+            Parsed p = parse_body(r.body, false);
+            if (!p.is_object) {
+                if (no_usable_reply(q(p.error), !p.json_ok)) continue;
+                return give_up();
+            }
+            log.error(QStringLiteral("지문에 openAI 정책을 위반하는 내용이 있어 출제가 거부되었습니다. 자세한 사항은 관리자에게 문의해주세요."));
+            FetchOutcome o;
+            o.result = text_of(p.value, "error", QString());
+            return completed(o);
+        }
+        if (status == 403) {
+            log.error(QStringLiteral("서버에 연결할 수 없습니다. 관리자에게 문의하세요."));
+            return give_up();
+        }
+        if (status == 401) {
+            log.warning(QStringLiteral("⚠️ 토큰 만료 감지 (401) - 자동 재로그인 시도 중..."));
+            if (attempt < kBaseCap - 1 && hooks_.silent_relogin && hooks_.silent_relogin()) {
+                log.info(QStringLiteral("✅ 자동 재로그인 성공! 요청을 다시 시도합니다."));
+                continue;
+            }
+            log.error(QStringLiteral("❌ 자동 재로그인 실패. 수동으로 다시 로그인해주세요."));
+            if (hooks_.show_warning) {
+                auto show = hooks_.show_warning;
+                ui_poster().post_and_wait([show] {
+                    show(QStringLiteral("인증 만료"),
+                         QStringLiteral("로그인 세션이 만료되었습니다.\n프로그램을 다시 시작하여 로그인해주세요."));
+                });
+            }
+            return give_up();
+        }
+        // any other status
+        Parsed p = parse_body(r.body, true);
+        if (!p.is_object) {
+            if (no_usable_reply(q(p.error), !p.json_ok)) continue;
+            return give_up();
+        }
+        const QString error = text_of(p.value, "error", QStringLiteral("An unknown error occurred."));
+        if (error.contains(QStringLiteral("Failed to comply with condition"))) {
+            FetchOutcome o;
+            o.result = QStringLiteral("Error");
+            o.paraphrased_flag = bool_of(p.value, "paraphrased_flag");
+            o.paraphrased_passage = text_of(p.value, "passage", QString());
+            return completed(o);
+        }
+        log.error(QStringLiteral("Error: ") + error + QStringLiteral("\nTries: ") + text_of(p.value, "retries", "1"));
+        return give_up();
+    }
+}
+
+std::optional<QString> GenerationClient::review_request(const char* path, const QString& sheet_type,
+                                                        const QString& passage_id, const QString& passage,
+                                                        const QString& question, const QString& answer,
+                                                        const QString& explanation) {
+    logging::Logger& log = state::app_logger();
+    {
+        std::lock_guard lock(m_);
+        make_questions_options_ = ojson::object();
+    }
+    QString base_type = sheet_type;
+    base_type.remove(QStringLiteral("_Normal"));
+    base_type.remove(QStringLiteral("_Hard"));
+    base_type = base_type.trimmed().normalized(QString::NormalizationForm_C);
+    const QString storage_key = tables::_normalize_storage_key(base_type);
+    ojson option = ojson::object();
+    if (options::in_registry(storage_key)) {
+        option = options::load_values_from_json(base_type);
+        std::lock_guard lock(m_);
+        make_questions_options_ = option;
+    }
+    const SessionSnapshot ses = session();
+    ojson roles = ojson::array();
+    for (const QString& r : ses.user_role) roles.push_back(s(r));
+    ojson body = ojson::object();
+    body["username"] = s(ses.username);
+    body["sheet_type"] = s(sheet_type);
+    body["title"] = s(passage_id);
+    body["passage"] = s(passage);
+    body["question"] = s(question);
+    body["answer"] = s(answer);
+    body["explanation"] = s(explanation);
+    body["option"] = option;
+    body["user_role"] = roles;
+
+    auto unusable = [&](const QString& description) -> std::optional<QString> {
+        log.error(QStringLiteral("Unexpected error: ") + description);
+        stop_everything();
+        return std::nullopt;
+    };
+    try {
+        http::Client fresh(review_transports_());
+        http::Response r = fresh.post_json(s(state::base_url()) + path, body,
+                                           {{"Authorization", "Bearer " + s(ses.user_token)}}, review_timeouts_);
+        if (r.status != 200) {
+            log.error(QStringLiteral("오류(code: %1)\n").arg(r.status));
+            return std::nullopt;
+        }
+        Parsed p = parse_body(r.body, false);
+        if (!p.is_object) return unusable(q(p.error));
+        auto fr = p.value.find("final_result");
+        if (fr == p.value.end()) return unusable(QStringLiteral("'final_result' missing from the reply"));
+        return fr->is_string() ? q(fr->get<std::string>()) : q(fr->dump());
+    } catch (const http::TransportError& e) {
+        return unusable(q(e.what()));
+    }
+}
+
+std::optional<QString> GenerationClient::fetch_result_재해설(const QString& sheet_type, const QString& passage_id,
+                                                            const QString& passage, const QString& question,
+                                                            const QString& answer, const QString& explanation) {
+    return review_request("/process_재해설", sheet_type, passage_id, passage, question, answer, explanation);
+}
+
+std::optional<QString> GenerationClient::fetch_result_추가선지(const QString& sheet_type, const QString& passage_id,
+                                                             const QString& passage, const QString& question,
+                                                             const QString& answer, const QString& explanation) {
+    return review_request("/process_추가선지", sheet_type, passage_id, passage, question, answer, explanation);
+}
+
+}  // namespace generation

@@ -1,0 +1,125 @@
+// The client side of the generation protocol: the one-passage request fetch_result
+// (POST /process_passage) with its status table, retries, waits and silent re-sign-in, the
+// review window's two requests (POST /process_재해설, /process_추가선지), the kept
+// connection with reset_session, and stop_everything.
+//
+// The client is widget-free: whatever it needs of the session, the selection and the UI
+// comes through Hooks, which the main frame installs. Boxes and widget changes are posted
+// to the UI thread with ui_poster(); waits go through a Sleeper.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/http_client.h"
+#include "platform/json_store.h"
+
+class Sleeper;
+
+namespace generation {
+
+// The outcome of one single-passage request. Giving up gives {nullopt, false, false, ""}.
+struct FetchOutcome {
+    std::optional<QString> result;
+    bool premadedata_flag = false;
+    bool paraphrased_flag = false;
+    QString paraphrased_passage;
+};
+
+// What the signed-in session lends each request (read anew for every attempt).
+struct SessionSnapshot {
+    QString username;
+    QString user_token;
+    QStringList user_role;
+};
+
+struct Hooks {
+    // The UserSession as it is now.
+    std::function<SessionSnapshot()> session;
+    // Signs in again without asking; true when a new token is in place. Runs on the
+    // requesting (worker) thread. Unset: re-sign-in fails.
+    std::function<bool()> silent_relogin;
+    // The main frame's collected_data (RunSelection); read for transformation_settings.
+    std::function<ojson()> run_selection;
+    // Shows a warning box; run on the UI thread (post_and_wait) while the worker waits.
+    std::function<void(const QString& title, const QString& text)> show_warning;
+    // The widget side of ending a busy state (progress bar stopped and 0, STOP disabled,
+    // run buttons refreshed); posted to the UI thread.
+    std::function<void()> end_busy_widgets;
+};
+
+class GenerationClient {
+public:
+    // session_transport: the kept connection of fetch_result (default: make_transport()).
+    // review_transports: makes the fresh connection of each review request (default:
+    // http::make_transport). sleeper: default_sleeper() when null.
+    explicit GenerationClient(Hooks hooks, std::shared_ptr<http::Transport> session_transport = nullptr,
+                              std::function<std::shared_ptr<http::Transport>()> review_transports = nullptr,
+                              std::shared_ptr<Sleeper> sleeper = nullptr);
+
+    // Blocks the calling (worker) thread through all attempts. With end_busy_on_give_up the
+    // busy state is ended as stop_everything does when the request gives up (for callers
+    // outside a run, such as the review window's re-make).
+    FetchOutcome fetch_result(const QString& sheet_type, const QString& passage_id, const QString& passage,
+                              const std::optional<QString>& custom_prompt, const QString& ai,
+                              bool end_busy_on_give_up = false);
+
+    // One attempt each; the final_result text, or nullopt on failure.
+    std::optional<QString> fetch_result_재해설(const QString& sheet_type, const QString& passage_id,
+                                              const QString& passage, const QString& question,
+                                              const QString& answer, const QString& explanation);
+    std::optional<QString> fetch_result_추가선지(const QString& sheet_type, const QString& passage_id,
+                                               const QString& passage, const QString& question,
+                                               const QString& answer, const QString& explanation);
+
+    // Ends a busy state: processing_flag cleared, the widget side posted to the UI thread.
+    void stop_everything();
+    // Closes the kept connection; the next request opens a new one.
+    void reset_session();
+
+    int request_count() const { return request_count_; }
+    // The last single-road option object (emptied at the start of every request).
+    ojson make_questions_options() const;
+
+    // The mock-exam road announces a row's override ({storage_key, raw}) before its
+    // attempts and withdraws it (nullopt) after them.
+    void set_current_manual_override_raw(std::optional<ojson> override_raw);
+
+    // The PassageRequest body for one attempt (public for tests and the batch road's reuse).
+    ojson build_passage_request(const QString& sheet_type, const QString& passage_id, const QString& passage,
+                                const std::optional<QString>& custom_prompt, const QString& ai);
+
+    // Time-outs: a generation may take minutes; the review requests get a few minutes.
+    void set_generation_timeouts(http::Timeouts t) { generation_timeouts_ = t; }
+    void set_review_timeouts(http::Timeouts t) { review_timeouts_ = t; }
+    static http::Timeouts default_generation_timeouts();  // connect 30 s, total 600 s
+    static http::Timeouts default_review_timeouts();      // connect 30 s, total 300 s
+
+    // "Windows", "MacOS", elsewhere the system's own name ("Linux").
+    static QString os_name();
+
+private:
+    std::optional<QString> review_request(const char* path, const QString& sheet_type, const QString& passage_id,
+                                          const QString& passage, const QString& question, const QString& answer,
+                                          const QString& explanation);
+    http::Headers auth_headers() const;
+    SessionSnapshot session() const;
+
+    Hooks hooks_;
+    http::Client client_;
+    std::function<std::shared_ptr<http::Transport>()> review_transports_;
+    std::shared_ptr<Sleeper> sleeper_;
+    std::atomic<int> request_count_{0};
+    mutable std::mutex m_;
+    ojson make_questions_options_ = ojson::object();
+    std::optional<ojson> current_manual_override_raw_;
+    http::Timeouts generation_timeouts_ = default_generation_timeouts();
+    http::Timeouts review_timeouts_ = default_review_timeouts();
+};
+
+}  // namespace generation

@@ -1,0 +1,35 @@
+// The process's English NLP pipeline and the word scrambler of the writing exercises.
+#pragma once
+
+#include <QString>
+
+namespace nlp {
+class Pipeline;
+}
+
+namespace nlp_utils {
+
+// Loads the pipeline (once; later calls report the first outcome). The model folders are
+// the build settings unless given.
+bool load_nlp(QString* error = nullptr, const QString& tagger_dir = QString(),
+              const QString& wordnet_dir = QString());
+
+// The start-up form: on failure prints the reason on standard output and ends the process
+// with exit status 1. Call before any window is created.
+void load_nlp_or_exit(const QString& tagger_dir = QString(), const QString& wordnet_dir = QString());
+
+// The shared pipeline (`nlp`): the one set for tests when there is one, else the loaded one.
+const nlp::Pipeline& nlp();
+
+// Tests: make `nlp()` answer with this pipeline (nullptr restores the loaded one).
+void set_pipeline_for_tests(const nlp::Pipeline* pipeline);
+
+// Every line's words shuffled: the text trimmed, split at "\n", each line jumbled, joined
+// with "\n".
+QString scramble_sentences(const QString& text);
+
+// One line's words, without "," and ".", shuffled and joined with " / ". A first word that
+// begins a sentence (not a proper noun) loses its capital.
+QString jumble_sentence(const QString& line);
+
+}  // namespace nlp_utils

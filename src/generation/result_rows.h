@@ -1,0 +1,104 @@
+// Result rows and type sheets: which row a passage's result goes to, the sheet of a type
+// (with the numbered 동형문제 sheets), the writing of a result row and of a premade row,
+// the cleaning of texts the workbook cannot hold, and the two quizzes made locally from
+// word tables of the workbook.
+//
+// The writers work on a workbook the caller holds open; only get_or_create_sheet saves
+// (when it creates a sheet). They run on the caller's thread.
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "shell/app_state.h"
+
+namespace xlsx {
+class Sheet;
+class Workbook;
+}  // namespace xlsx
+
+namespace result_rows {
+
+// Types whose passage keeps its "[해석]" block.
+const QStringList& 해석필요유형();
+// The sheet types whose column B takes the server's paraphrased passage.
+const QStringList& paraphrase_allowed_types();
+bool should_replace_passage_with_paraphrase(const QString& sheet_type);
+
+// Column widths of every written result sheet: A 10, B 80, C 80, D 20, E 50.
+void set_column_widths(xlsx::Sheet& sheet);
+
+// The text without the characters a workbook cannot hold; when some were removed, one
+// WARNING line "[SANITIZE] 오류 문자(\x0b, ...) N개 제거됨" goes to the logger "app"
+// (positions and surroundings to standard output).
+QString _sanitize_excel_value(const QString& value);
+
+// The column A values of the sheet that are texts, trimmed.
+QSet<QString> get_existing_passage_ids(const xlsx::Sheet& sheet);
+
+struct RowDecision {
+    bool insert = false;  // make and write the result
+    int row = 0;          // the row to write to (1-based); 0 when skipped
+    bool operator==(const RowDecision&) const = default;
+};
+// The row rule: an existing id is redone in its own row when its C is empty, blank or
+// "Error" and skipped otherwise; a new id takes the first row blank in A-C, else the row
+// after the last.
+RowDecision should_insert_result(const QString& passage_id, const xlsx::Sheet& sheet,
+                                 const QSet<QString>& existing_ids);
+
+// ColumnDataResult: the sections of a premade result, keyed by column letter 'C', 'D', 'E'
+// (absent sections are missing from the map).
+std::map<char, QString> parse_column_data_result(const QString& result);
+
+// The synonym quiz ("type1": pick the synonym; "type2": pick the one that is not) and the
+// definition quiz, from a Markdown word table; both draw from the shared generator.
+QString 동반의어문제출제(const QString& word_table, const QString& question_kind);
+QString 영영정의문제출제(const QString& word_table);
+
+// The main frame's part in writing result rows: the numbered sheet name chosen last
+// (`versioned_name`) and the passage before a sample or translation was joined to it
+// (`original_passage`), set by the run for each passage.
+class ResultRowWriter {
+public:
+    // `refresh_sheet_selector` runs on the UI thread (posted) after a sheet was created.
+    explicit ResultRowWriter(std::function<void()> refresh_sheet_selector = {});
+
+    state::Shared<QString> versioned_name;
+    state::Shared<QString> original_passage;
+
+    // The sheet for the type, created (appended, workbook saved to `workbook_path`) when
+    // missing. 동형문제 takes a new numbered sheet at every call. Throws xlsx::Error when the
+    // save fails.
+    xlsx::Sheet& get_or_create_sheet(xlsx::Workbook& workbook, const QString& sheet_type,
+                                     const QString& workbook_path);
+
+    // A: id; B: the passage (cut before "[해석]" unless the type needs it; the original
+    // passage for 동형문제/한줄해석연습/한줄영작연습; the paraphrase where allowed); from C
+    // on: the parsed parts. Cells cleaned and wrapped, widths set. Does not save.
+    void insert_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id, const QString& passage,
+                                  const QString& result, const QString& sheet_type, bool paraphrased_flag,
+                                  const QString& paraphrased_passage);
+
+    // A premade result: A id, B the original passage when set else the passage, C-E from
+    // the ColumnDataResult sections present. Does not save.
+    void insert_premade_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
+                                          const QString& passage, const QString& result);
+
+private:
+    std::function<void()> refresh_sheet_selector_;
+};
+
+// The name get_or_create_sheet chooses for the next 동형문제 sheet among these sheet names,
+// and the rename it needs first (the bare "동형문제" becomes "동형문제 1회"), if any.
+struct 동형문제SheetName {
+    QString name;
+    std::optional<std::pair<QString, QString>> rename;
+};
+동형문제SheetName next_동형문제_sheet_name(const QStringList& sheet_names);
+
+}  // namespace result_rows

@@ -1,0 +1,158 @@
+#include "platform/nlp/nlp.h"
+
+#include "build_settings.h"
+#include "platform/nlp/lemmatizer.h"
+#include "platform/nlp/tagger.h"
+#include "platform/nlp/tokenizer.h"
+#include "platform/nlp/universal_tags.h"
+
+#include <QHash>
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+
+namespace nlp {
+
+namespace {
+
+using detail::Lemmatizer;
+
+class ModelPipeline final : public Pipeline {
+public:
+    bool load(const QString& tagger_dir, const QString& wordnet_dir, QString* error) {
+        QString reason;
+        if (!tagger_.load(tagger_dir, &reason)) {
+            if (error) *error = QStringLiteral("part-of-speech model: %1").arg(reason);
+            return false;
+        }
+        if (!lemmatizer_.load(wordnet_dir, &reason)) {
+            if (error) *error = QStringLiteral("WordNet: %1").arg(reason);
+            return false;
+        }
+        for (int id = 0; id < tagger_.tag_count(); ++id) penn_names_.push_back(detail::penn_tag(tagger_.tag_name(id)));
+        return true;
+    }
+
+    std::vector<Token> tokens(const QString& text) const override {
+        std::vector<detail::RawToken> raw = detail::tokenize(text);
+        const size_t n = raw.size();
+        std::vector<QString> forms(n), lower(n), tags(n);
+        std::vector<bool> symbol_run(n);
+        for (size_t i = 0; i < n; ++i) {
+            forms[i] = raw[i].form;
+            lower[i] = forms[i].toLower();
+            symbol_run[i] = raw[i].symbol_run;
+        }
+        std::vector<int> ids = tagger_.tag(forms, symbol_run);
+        for (size_t i = 0; i < n; ++i) tags[i] = tagger_.tag_name(ids[i]);
+        std::vector<QString> upos = detail::universal_tags(lower, tags);
+
+        std::vector<Token> out(n);
+        for (size_t i = 0; i < n; ++i) {
+            Token& t = out[i];
+            const int length = raw[i].end - raw[i].begin;
+            // the form shares its text unless the tokeniser rewrote it (quotes)
+            t.text = QStringView(text).mid(raw[i].begin, length) == QStringView(forms[i])
+                         ? forms[i]
+                         : text.mid(raw[i].begin, length);
+            t.whitespace_after = raw[i].end < text.size() && text[raw[i].end].isSpace();
+            t.is_punct = detail::is_punct(t.text);
+            t.like_num = detail::like_num(t.text);
+            t.tag = penn_names_[ids[i]];
+            t.pos = upos[i];
+            t.lemma = lemma(t.text, lower[i], tags[i], t.pos, i + 1 < n ? tags[i + 1] : QString());
+        }
+        return out;
+    }
+
+private:
+    QString lemma(const QString& text, const QString& lower, const QString& tag, const QString& pos,
+                  const QString& next_tag) const {
+        static const QHash<QString, QString> fixed{
+            {QStringLiteral("n't"), QStringLiteral("not")},   {QStringLiteral("'m"), QStringLiteral("be")},
+            {QStringLiteral("'re"), QStringLiteral("be")},    {QStringLiteral("'ve"), QStringLiteral("have")},
+            {QStringLiteral("'ll"), QStringLiteral("will")},  {QStringLiteral("am"), QStringLiteral("be")},
+            {QStringLiteral("is"), QStringLiteral("be")},     {QStringLiteral("are"), QStringLiteral("be")},
+            {QStringLiteral("was"), QStringLiteral("be")},    {QStringLiteral("were"), QStringLiteral("be")},
+            {QStringLiteral("been"), QStringLiteral("be")},   {QStringLiteral("being"), QStringLiteral("be")},
+            {QStringLiteral("has"), QStringLiteral("have")},  {QStringLiteral("had"), QStringLiteral("have")},
+            {QStringLiteral("having"), QStringLiteral("have")}, {QStringLiteral("does"), QStringLiteral("do")},
+            {QStringLiteral("did"), QStringLiteral("do")},    {QStringLiteral("done"), QStringLiteral("do")},
+        };
+        if (pos == u"PROPN") return text;
+        if (tag == u"md") {
+            if (lower == u"ca") return QStringLiteral("can");
+            if (lower == u"wo" || lower == u"'ll") return QStringLiteral("will");
+            if (lower == u"'d") return QStringLiteral("would");
+            return lower;
+        }
+        if (lower == u"'s" && tag == u"vbz") return next_tag == u"vbn" ? QStringLiteral("have") : QStringLiteral("be");
+        if (lower == u"'d" && tag.startsWith(u"vb")) return QStringLiteral("have");
+        if (tag.startsWith(u"vb") || tag == u"rb") {
+            auto it = fixed.constFind(lower);
+            if (it != fixed.constEnd()) return it.value();
+        }
+        if (pos == u"PRON") return lower == u"i" ? QStringLiteral("I") : lower;
+        // a word tagged as a base form is its own lemma, unless its ending says the tag may be
+        // wrong ("hands" tagged as a singular noun) and WordNet does not know it as it stands
+        const auto base_or_morphy = [&](Lemmatizer::Pos p, std::initializer_list<const char16_t*> endings) {
+            bool suspicious = false;
+            for (const char16_t* e : endings) suspicious = suspicious || lower.endsWith(QStringView(e));
+            if (!suspicious || lemmatizer_.in_index(lower.toStdString(), p)) return lower;
+            return lemmatizer_.morphy(lower, p);
+        };
+        if (tag == u"nns") return lemmatizer_.morphy(lower, Lemmatizer::Pos::Noun);
+        if (tag == u"nn") return base_or_morphy(Lemmatizer::Pos::Noun, {u"s", u"men"});
+        if (tag == u"vb" || tag == u"vbp") return base_or_morphy(Lemmatizer::Pos::Verb, {u"s", u"ed", u"ing"});
+        if (tag.startsWith(u"vb")) return lemmatizer_.morphy(lower, Lemmatizer::Pos::Verb);
+        if (tag == u"jj") return base_or_morphy(Lemmatizer::Pos::Adj, {u"er", u"est"});
+        if (tag == u"jjr" || tag == u"jjs") return lemmatizer_.morphy(lower, Lemmatizer::Pos::Adj);
+        if (tag == u"rbr" || tag == u"rbs") {
+            QString base = lemmatizer_.morphy(lower, Lemmatizer::Pos::Adv);
+            if (base != lower) return base;
+            QString adj = lemmatizer_.morphy(lower, Lemmatizer::Pos::Adj);
+            return lemmatizer_.in_index(adj.toStdString(), Lemmatizer::Pos::Adv) ? adj : lower;
+        }
+        return lower;
+    }
+
+    detail::Tagger tagger_;
+    Lemmatizer lemmatizer_;
+    std::vector<QString> penn_names_;  // by tag id
+};
+
+std::mutex g_mutex;
+std::unique_ptr<Pipeline> g_pipeline;
+std::atomic<bool> g_loaded{false};
+
+}  // namespace
+
+std::unique_ptr<Pipeline> load_pipeline(const QString& tagger_dir, const QString& wordnet_dir, QString* error) {
+    auto p = std::make_unique<ModelPipeline>();
+    const QString tdir = tagger_dir.isEmpty() ? QString::fromUtf8(build_settings::tagger_model_dir) : tagger_dir;
+    const QString wdir = wordnet_dir.isEmpty() ? QString::fromUtf8(build_settings::wordnet_dir) : wordnet_dir;
+    if (!p->load(tdir, wdir, error)) return nullptr;
+    return p;
+}
+
+bool load(QString* error, const QString& tagger_dir, const QString& wordnet_dir) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_loaded.load()) return true;  // loaded once for the whole process
+    auto p = load_pipeline(tagger_dir, wordnet_dir, error);
+    if (!p) return false;
+    g_pipeline = std::move(p);
+    g_loaded.store(true);
+    return true;
+}
+
+bool loaded() { return g_loaded.load(); }
+
+const Pipeline& pipeline() {
+    if (!g_loaded.load()) {
+        QString error;
+        if (!load(&error)) throw std::runtime_error(("English NLP model not loaded: " + error).toStdString());
+    }
+    return *g_pipeline;
+}
+
+}  // namespace nlp

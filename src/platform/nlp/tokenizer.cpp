@@ -1,0 +1,409 @@
+#include "platform/nlp/tokenizer.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace nlp::detail {
+
+bool is_word_char(QChar c) {
+    if (c.isLetterOrNumber() || c.isMark() || c == u'_')
+        return true;
+    return c.category() == QChar::Punctuation_Connector;
+}
+
+namespace {
+
+// One character of a chunk being split, with the span of the original text it stands for.
+// Inserted blanks have begin == -1.
+struct Ch {
+    QChar c;
+    int begin = -1;
+    int end = -1;
+    bool kept = false;  // part of a long symbol run: the punctuation rules leave it alone
+};
+using Chars = std::vector<Ch>;
+
+Ch blank() { return Ch{QChar(u' '), -1, -1, false}; }
+bool is_blank(const Ch& ch) { return ch.begin < 0 && ch.c == u' '; }
+bool word_at(const Chars& s, int i) { return i >= 0 && i < int(s.size()) && !is_blank(s[i]) && is_word_char(s[i].c); }
+
+// true when a word character follows position i (exclusive) anywhere in the chunk
+std::vector<bool> word_later(const Chars& s) {
+    std::vector<bool> later(s.size() + 1, false);
+    for (int i = int(s.size()) - 1; i >= 0; --i)
+        later[i] = later[i + 1] || word_at(s, i + 1);
+    return later;
+}
+
+void push_blank(Chars& out) { out.push_back(blank()); }
+
+// The punctuation rules, applied in order; each rule reads the chunk as the previous rule
+// left it.
+Chars split_punct(Chars s) {
+    // long runs of non-word characters stay together as one symbol token
+    {
+        Chars out;
+        int n = int(s.size());
+        for (int i = 0; i < n;) {
+            if (!is_word_char(s[i].c)) {
+                int j = i;
+                while (j < n && !is_word_char(s[j].c)) ++j;
+                if (j - i >= 10) {
+                    push_blank(out);
+                    for (int k = i; k < j; ++k) {
+                        Ch ch = s[k];
+                        ch.kept = true;
+                        out.push_back(ch);
+                    }
+                    push_blank(out);
+                    i = j;
+                    continue;
+                }
+            }
+            out.push_back(s[i]);
+            ++i;
+        }
+        s.swap(out);
+    }
+    auto free_char = [&](const Chars& v, int i, QChar c) { return !v[i].kept && v[i].begin >= 0 && v[i].c == c; };
+    // a backquote that opens a word
+    {
+        auto later = word_later(s);
+        Chars out;
+        for (int i = 0; i < int(s.size()); ++i) {
+            out.push_back(s[i]);
+            if (free_char(s, i, u'`') && !(i + 1 < int(s.size()) && s[i + 1].c == u'`') && later[i])
+                push_blank(out);
+        }
+        s.swap(out);
+    }
+    // opening double quote -> ``
+    {
+        auto later = word_later(s);
+        Chars out;
+        for (int i = 0; i < int(s.size()); ++i) {
+            if (free_char(s, i, u'"') && later[i]) {
+                push_blank(out);
+                out.push_back(Ch{QChar(u'`'), s[i].begin, s[i].end});
+                out.push_back(Ch{QChar(u'`'), s[i].begin, s[i].end});
+                push_blank(out);
+            } else {
+                out.push_back(s[i]);
+            }
+        }
+        s.swap(out);
+    }
+    // opening single quote -> `
+    {
+        auto later = word_later(s);
+        Chars out;
+        for (int i = 0; i < int(s.size()); ++i) {
+            bool prev_blocks = i > 0 && (word_at(s, i - 1) || s[i - 1].c.isSpace() || s[i - 1].c == u'\'');
+            if (free_char(s, i, u'\'') && !prev_blocks && later[i]) {
+                push_blank(out);
+                out.push_back(Ch{QChar(u'`'), s[i].begin, s[i].end});
+                push_blank(out);
+            } else {
+                out.push_back(s[i]);
+            }
+        }
+        s.swap(out);
+    }
+    // remaining double quotes -> ''
+    {
+        Chars out;
+        for (int i = 0; i < int(s.size()); ++i) {
+            if (free_char(s, i, u'"')) {
+                push_blank(out);
+                out.push_back(Ch{QChar(u'\''), s[i].begin, s[i].end});
+                out.push_back(Ch{QChar(u'\''), s[i].begin, s[i].end});
+                push_blank(out);
+            } else {
+                out.push_back(s[i]);
+            }
+        }
+        s.swap(out);
+    }
+    // closing single quote after a word
+    {
+        Chars out;
+        int n = int(s.size());
+        for (int i = 0; i < n; ++i) {
+            if (free_char(s, i, u'\'') && word_at(s, i - 1) && !(i + 1 < n && s[i + 1].c == u'\'') &&
+                (i + 1 >= n || !is_word_char(s[i + 1].c) || is_blank(s[i + 1]))) {
+                push_blank(out);
+                out.push_back(s[i]);
+                push_blank(out);
+            } else {
+                out.push_back(s[i]);
+            }
+        }
+        s.swap(out);
+    }
+    // dashes: a run of two or more becomes one "-"
+    {
+        Chars out;
+        int n = int(s.size());
+        for (int i = 0; i < n;) {
+            if (free_char(s, i, u'-') && i + 1 < n && free_char(s, i + 1, u'-')) {
+                int j = i;
+                while (j < n && free_char(s, j, u'-')) ++j;
+                push_blank(out);
+                out.push_back(Ch{QChar(u'-'), s[i].begin, s[j - 1].end});
+                push_blank(out);
+                i = j;
+                continue;
+            }
+            out.push_back(s[i]);
+            ++i;
+        }
+        s.swap(out);
+    }
+    // commas, except inside numbers
+    {
+        Chars out;
+        int n = int(s.size());
+        for (int i = 0; i < n; ++i) {
+            if (free_char(s, i, u',') && !(i + 1 < n && s[i + 1].c.isDigit())) {
+                push_blank(out);
+                out.push_back(s[i]);
+                push_blank(out);
+            } else {
+                out.push_back(s[i]);
+            }
+        }
+        s.swap(out);
+    }
+    // a colon that ends the chunk
+    if (!s.empty() && free_char(s, int(s.size()) - 1, u':'))
+        s.insert(s.end() - 1, blank());
+    // the first ellipsis
+    {
+        int n = int(s.size());
+        for (int i = 0; i + 2 < n; ++i) {
+            if (free_char(s, i, u'.') && free_char(s, i + 1, u'.') && free_char(s, i + 2, u'.')) {
+                int j = i;
+                while (j < n && free_char(s, j, u'.')) ++j;
+                s.insert(s.begin() + j, blank());
+                s.insert(s.begin() + i, blank());
+                break;
+            }
+        }
+    }
+    // brackets and the other standard punctuation
+    {
+        static const QString shifted = QStringLiteral("([{}])!?#$%;~|");
+        Chars out;
+        for (int i = 0; i < int(s.size()); ++i) {
+            if (!s[i].kept && s[i].begin >= 0 && shifted.contains(s[i].c)) {
+                push_blank(out);
+                out.push_back(s[i]);
+                push_blank(out);
+            } else {
+                out.push_back(s[i]);
+            }
+        }
+        s.swap(out);
+    }
+    auto boundary_after = [](const Chars& v, int i) { return i >= int(v.size()) || !word_at(v, i); };
+    // 'd 'm 's after a letter
+    {
+        Chars out;
+        int n = int(s.size());
+        for (int i = 0; i < n; ++i) {
+            if (free_char(s, i, u'\'') && i > 0 && !is_blank(s[i - 1]) && s[i - 1].c.isLetter() && i + 1 < n &&
+                (s[i + 1].c == u'd' || s[i + 1].c == u'm' || s[i + 1].c == u's') && boundary_after(s, i + 2))
+                push_blank(out);
+            out.push_back(s[i]);
+        }
+        s.swap(out);
+    }
+    // n't
+    {
+        Chars out;
+        int n = int(s.size());
+        for (int i = 0; i < n; ++i) {
+            if (i + 2 < n && free_char(s, i, u'n') && free_char(s, i + 1, u'\'') && free_char(s, i + 2, u't') &&
+                boundary_after(s, i + 3))
+                push_blank(out);
+            out.push_back(s[i]);
+        }
+        s.swap(out);
+    }
+    // 've 'll 're
+    {
+        Chars out;
+        int n = int(s.size());
+        for (int i = 0; i < n; ++i) {
+            if (free_char(s, i, u'\'') && i + 2 < n && boundary_after(s, i + 3)) {
+                QChar a = s[i + 1].c, b = s[i + 2].c;
+                if ((a == u'v' && b == u'e') || (a == u'l' && b == u'l') || (a == u'r' && b == u'e'))
+                    push_blank(out);
+            }
+            out.push_back(s[i]);
+        }
+        s.swap(out);
+    }
+    return s;
+}
+
+struct Piece {
+    QString form;
+    int begin = 0;
+    int end = 0;
+    bool symbol_run = false;
+};
+
+void split_at_blanks(const Chars& s, std::vector<Piece>& out) {
+    Piece cur;
+    bool open = false;
+    for (const auto& ch : s) {
+        if (is_blank(ch)) {
+            if (open) out.push_back(std::move(cur));
+            cur = Piece{};
+            open = false;
+            continue;
+        }
+        if (!open) {
+            cur.begin = ch.begin;
+            cur.end = ch.end;
+            open = true;
+        }
+        cur.begin = std::min(cur.begin, ch.begin);
+        cur.end = std::max(cur.end, ch.end);
+        if (ch.kept) cur.symbol_run = true;
+        cur.form.append(ch.c);
+    }
+    if (open) out.push_back(std::move(cur));
+}
+
+const QSet<QString>& abbreviations() {
+    static const QSet<QString> set = [] {
+        const char* words =
+            // people, army, institutions
+            "jr mr ms mrs dr prof esq sr sen sens rep reps gov attys supt det mssrs rev "
+            "col gen lt cmdr adm capt sgt cpl maj brig dept univ assn bros ph.d "
+            // places, companies
+            "arc al ave blvd bld cl ct cres exp expy dist mt mtn ft fy fwy hwy hway la pde pd plz pl rd st tce "
+            "mfg inc ltd co corp "
+            // states and provinces
+            "ala ariz ark cal calif colo conn del fed fla ga ida id ill ind ia kans kan ken ky me md is mass "
+            "mich minn miss mo mont neb nebr nev mex okla ok ore penna penn pa dak tenn tex ut vt va wash wis "
+            "wisc wy wyo usafa alta man ont que sask yuk "
+            // months and the rest
+            "jan feb mar apr may jun jul aug sep sept oct nov dec vs etc no esp";
+        QSet<QString> s;
+        for (const auto& w : QString::fromLatin1(words).split(u' ', Qt::SkipEmptyParts)) s.insert(w);
+        return s;
+    }();
+    return set;
+}
+
+bool has_upper_or_nonword(const QString& s) {
+    for (QChar c : s)
+        if (c.isUpper() || !is_word_char(c)) return true;
+    return false;
+}
+
+// "U.S", "e.g": letters joined by single periods
+bool dotted_letters(const QString& s) {
+    if (s.size() < 3) return false;
+    for (int i = 0; i < s.size(); ++i) {
+        if (i % 2 == 0) {
+            if (!s[i].isLetter()) return false;
+        } else if (s[i] != u'.') {
+            return false;
+        }
+    }
+    return s.size() % 2 == 1;
+}
+
+// "end." -> "end" and "." (a period is always a character of the text itself)
+Piece take_last(Piece& p) {
+    Piece dot{p.form.right(1), p.end - 1, p.end, false};
+    p.form.chop(1);
+    p.end -= 1;
+    return dot;
+}
+
+}  // namespace
+
+std::vector<RawToken> tokenize(const QString& text) {
+    std::vector<Piece> pieces;
+    const int n = int(text.size());
+    pieces.reserve(size_t(n) / 4 + 4);
+    for (int i = 0; i < n;) {
+        while (i < n && text[i].isSpace()) ++i;
+        if (i >= n) break;
+        int j = i;
+        while (j < n && !text[j].isSpace()) ++j;
+        bool all_word = true;
+        for (int k = i; k < j && all_word; ++k) all_word = is_word_char(text[k]);
+        // the common shapes take a short road: "word", "word." (the period is decided
+        // below), "word," "word;" "word!" "word?" "word:" "word)" and "(word"
+        bool word_then_mark = false, mark_then_word = false;
+        if (!all_word && j - i >= 2) {
+            bool head = true, tail = true;
+            for (int k = i; k < j - 1 && head; ++k) head = is_word_char(text[k]);
+            for (int k = i + 1; k < j && tail; ++k) tail = is_word_char(text[k]);
+            word_then_mark = head && QStringView(u",;!?:).").contains(text[j - 1]);
+            mark_then_word = tail && QStringView(u"([{").contains(text[i]);
+        }
+        if (all_word || (word_then_mark && text[j - 1] == u'.')) {
+            pieces.push_back(Piece{text.mid(i, j - i), i, j, false});
+        } else if (word_then_mark) {
+            pieces.push_back(Piece{text.mid(i, j - 1 - i), i, j - 1, false});
+            pieces.push_back(Piece{text.mid(j - 1, 1), j - 1, j, false});
+        } else if (mark_then_word) {
+            pieces.push_back(Piece{text.mid(i, 1), i, i + 1, false});
+            pieces.push_back(Piece{text.mid(i + 1, j - i - 1), i + 1, j, false});
+        } else {
+            Chars chunk;
+            chunk.reserve(size_t(j - i));
+            for (int k = i; k < j; ++k) {
+                // curly quotes are split like the straight ones the model was trained on
+                QChar c = text[k];
+                if (c == u'\u201C' || c == u'\u201D') c = u'"';
+                else if (c == u'\u2018' || c == u'\u2019') c = u'\'';
+                chunk.push_back(Ch{c, k, k + 1, false});
+            }
+            split_at_blanks(split_punct(std::move(chunk)), pieces);
+        }
+        i = j;
+    }
+
+    // periods that end a sentence come off their word; abbreviations keep theirs
+    std::vector<Piece> words;
+    words.reserve(pieces.size() + 8);
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        Piece& p = pieces[k];
+        if (k + 1 < pieces.size() && !p.symbol_run && p.form.size() >= 2 && p.form.back() == u'.' &&
+            has_upper_or_nonword(pieces[k + 1].form)) {
+            QString head = p.form.chopped(1);
+            bool keep = abbreviations().contains(head.toLower()) || (head.size() == 1 && head[0].isLetter()) ||
+                        dotted_letters(head);
+            if (!keep) {
+                Piece dot = take_last(p);
+                words.push_back(std::move(p));
+                words.push_back(std::move(dot));
+                continue;
+            }
+        }
+        words.push_back(std::move(p));
+    }
+    if (!words.empty()) {
+        Piece& last = words.back();
+        if (!last.symbol_run && last.form.size() >= 2 && last.form.back() == u'.' &&
+            is_word_char(last.form[last.form.size() - 2])) {
+            Piece dot = take_last(last);
+            words.push_back(std::move(dot));
+        }
+    }
+
+    std::vector<RawToken> out;
+    out.reserve(words.size());
+    for (auto& w : words) out.push_back(RawToken{std::move(w.form), w.begin, w.end, w.symbol_run});
+    return out;
+}
+
+}  // namespace nlp::detail

@@ -1,0 +1,178 @@
+#include "platform/nlp/universal_tags.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace nlp::detail {
+
+namespace {
+
+QSet<QString> word_set(const char* words) {
+    QSet<QString> s;
+    for (const auto& w : QString::fromLatin1(words).split(u' ', Qt::SkipEmptyParts)) s.insert(w);
+    return s;
+}
+
+const QSet<QString>& be_forms() {
+    static const QSet<QString> s = word_set("be am is are was were been being 'm 're 's");
+    return s;
+}
+const QSet<QString>& have_forms() {
+    static const QSet<QString> s = word_set("have has had having 've 'd");
+    return s;
+}
+const QSet<QString>& do_forms() {
+    static const QSet<QString> s = word_set("do does did");
+    return s;
+}
+const QSet<QString>& subordinators() {
+    static const QSet<QString> s = word_set("although though because if unless whether whereas while that lest");
+    return s;
+}
+const QSet<QString>& demonstratives() {
+    static const QSet<QString> s = word_set("this that these those");
+    return s;
+}
+
+bool is_adverbial(const QString& tag) { return tag == u"rb"; }
+
+// The next token after position i that is not an adverb ("not", "n't", "also", ...).
+int next_non_adverb(const std::vector<QString>& tags, size_t i) {
+    for (size_t k = i + 1; k < tags.size(); ++k)
+        if (!is_adverbial(tags[k])) return int(k);
+    return -1;
+}
+
+// "do" helps a verb when a base-form verb follows after at most a few words of the subject
+// ("Do you like it?", "did not go", "does the dog bark").
+bool do_helps(const std::vector<QString>& tags, size_t i) {
+    static const QSet<QString> skippable = word_set("rb prp prps det nn nns nnp nnps jj cd pdt");
+    for (size_t k = i + 1; k < tags.size() && k <= i + 5; ++k) {
+        if (tags[k] == u"vb" || tags[k] == u"vbp") return true;
+        if (!skippable.contains(tags[k])) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString penn_tag(const QString& t) {
+    static const QHash<QString, QString> special{
+        {QStringLiteral("det"), QStringLiteral("DT")},   {QStringLiteral("pp"), QStringLiteral(".")},
+        {QStringLiteral("ppc"), QStringLiteral(",")},    {QStringLiteral("ppd"), QStringLiteral("$")},
+        {QStringLiteral("ppl"), QStringLiteral("``")},   {QStringLiteral("ppr"), QStringLiteral("''")},
+        {QStringLiteral("pps"), QStringLiteral(":")},    {QStringLiteral("lrb"), QStringLiteral("-LRB-")},
+        {QStringLiteral("rrb"), QStringLiteral("-RRB-")}, {QStringLiteral("prps"), QStringLiteral("PRP$")},
+        {QStringLiteral("wps"), QStringLiteral("WP$")},
+    };
+    auto it = special.constFind(t);
+    return it != special.constEnd() ? it.value() : t.toUpper();
+}
+
+std::vector<QString> universal_tags(const std::vector<QString>& lower, const std::vector<QString>& tags) {
+    static const QHash<QString, QString> plain{
+        {QStringLiteral("cc"), QStringLiteral("CCONJ")},  {QStringLiteral("cd"), QStringLiteral("NUM")},
+        {QStringLiteral("det"), QStringLiteral("DET")},   {QStringLiteral("pdt"), QStringLiteral("DET")},
+        {QStringLiteral("ex"), QStringLiteral("PRON")},   {QStringLiteral("fw"), QStringLiteral("X")},
+        {QStringLiteral("ls"), QStringLiteral("X")},      {QStringLiteral("in"), QStringLiteral("ADP")},
+        {QStringLiteral("rp"), QStringLiteral("ADP")},    {QStringLiteral("jj"), QStringLiteral("ADJ")},
+        {QStringLiteral("jjr"), QStringLiteral("ADJ")},   {QStringLiteral("jjs"), QStringLiteral("ADJ")},
+        {QStringLiteral("md"), QStringLiteral("AUX")},    {QStringLiteral("nn"), QStringLiteral("NOUN")},
+        {QStringLiteral("nns"), QStringLiteral("NOUN")},  {QStringLiteral("nnp"), QStringLiteral("PROPN")},
+        {QStringLiteral("nnps"), QStringLiteral("PROPN")}, {QStringLiteral("pos"), QStringLiteral("PART")},
+        {QStringLiteral("prp"), QStringLiteral("PRON")},  {QStringLiteral("prps"), QStringLiteral("PRON")},
+        {QStringLiteral("wp"), QStringLiteral("PRON")},   {QStringLiteral("wps"), QStringLiteral("PRON")},
+        {QStringLiteral("wdt"), QStringLiteral("PRON")},  {QStringLiteral("rb"), QStringLiteral("ADV")},
+        {QStringLiteral("rbr"), QStringLiteral("ADV")},   {QStringLiteral("rbs"), QStringLiteral("ADV")},
+        {QStringLiteral("wrb"), QStringLiteral("ADV")},   {QStringLiteral("to"), QStringLiteral("PART")},
+        {QStringLiteral("uh"), QStringLiteral("INTJ")},   {QStringLiteral("sym"), QStringLiteral("SYM")},
+        {QStringLiteral("ppd"), QStringLiteral("SYM")},   {QStringLiteral("pp"), QStringLiteral("PUNCT")},
+        {QStringLiteral("ppc"), QStringLiteral("PUNCT")}, {QStringLiteral("ppl"), QStringLiteral("PUNCT")},
+        {QStringLiteral("ppr"), QStringLiteral("PUNCT")}, {QStringLiteral("pps"), QStringLiteral("PUNCT")},
+        {QStringLiteral("lrb"), QStringLiteral("PUNCT")}, {QStringLiteral("rrb"), QStringLiteral("PUNCT")},
+    };
+    std::vector<QString> out(tags.size());
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const QString& t = tags[i];
+        const QString& w = lower[i];
+        QString pos;
+        if (t.startsWith(u"vb")) {
+            pos = QStringLiteral("VERB");
+            if (be_forms().contains(w)) {
+                pos = QStringLiteral("AUX");
+            } else if (have_forms().contains(w)) {
+                int k = next_non_adverb(tags, i);
+                if (k >= 0 && (tags[k] == u"vbn" || lower[k] == u"been")) pos = QStringLiteral("AUX");
+            } else if (do_forms().contains(w) && do_helps(tags, i)) {
+                pos = QStringLiteral("AUX");
+            }
+        } else if (t == u"rb" && (w == u"not" || w == u"n't")) {
+            pos = QStringLiteral("PART");
+        } else if (t == u"in" && subordinators().contains(w)) {
+            pos = QStringLiteral("SCONJ");
+        } else if (t == u"to") {
+            bool verb_follows = i + 1 < tags.size() && (tags[i + 1] == u"vb" || (tags[i + 1] == u"rb" && i + 2 < tags.size() && tags[i + 2] == u"vb"));
+            pos = verb_follows ? QStringLiteral("PART") : QStringLiteral("ADP");
+        } else if (t == u"det" && demonstratives().contains(w)) {
+            bool stands_alone = i + 1 >= tags.size() || tags[i + 1].startsWith(u"vb") || tags[i + 1] == u"md" ||
+                                tags[i + 1] == u"in" || tags[i + 1].startsWith(u"pp");
+            pos = stands_alone ? QStringLiteral("PRON") : QStringLiteral("DET");
+        } else {
+            pos = plain.value(t, QStringLiteral("X"));
+        }
+        out[i] = pos;
+    }
+    return out;
+}
+
+bool is_punct(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text)
+        if (!c.isPunct()) return false;
+    return true;
+}
+
+bool like_num(const QString& input) {
+    static const QSet<QString> number_words = word_set(
+        "zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+        "seventeen eighteen nineteen twenty thirty forty fifty sixty seventy eighty ninety hundred thousand "
+        "million billion trillion quadrillion dozen");
+    static const QSet<QString> ordinal_words = word_set(
+        "first second third fourth fifth sixth seventh eighth ninth tenth eleventh twelfth thirteenth fourteenth "
+        "fifteenth sixteenth seventeenth eighteenth nineteenth twentieth thirtieth fortieth fiftieth sixtieth "
+        "seventieth eightieth ninetieth hundredth thousandth millionth billionth trillionth");
+    QStringView v(input);
+    if (!v.isEmpty() && (v[0] == u'+' || v[0] == u'-' || v[0] == u'\u00B1' || v[0] == u'~')) v = v.mid(1);
+    bool has_digit = false;
+    for (QChar c : v)
+        if (c.isDigit()) {
+            has_digit = true;
+            break;
+        }
+    if (!has_digit) {
+        // number words ("twenty", "first"); the longest is "seventeenth"
+        if (v.isEmpty() || v.size() > 12) return false;
+        const QString lower = v.toString().toLower();
+        return number_words.contains(lower) || ordinal_words.contains(lower);
+    }
+    QString text = v.toString();
+    text.remove(u',');
+    text.remove(u'.');
+    auto digits = [](QStringView s) {
+        if (s.isEmpty()) return false;
+        for (QChar c : s)
+            if (!c.isDigit()) return false;
+        return true;
+    };
+    if (digits(text)) return true;
+    if (text.count(u'/') == 1) {
+        int slash = int(text.indexOf(u'/'));
+        if (digits(QStringView(text).left(slash)) && digits(QStringView(text).mid(slash + 1))) return true;
+    }
+    const QString lower = text.toLower();
+    return lower.size() > 2 &&
+           (lower.endsWith(u"st") || lower.endsWith(u"nd") || lower.endsWith(u"rd") || lower.endsWith(u"th")) &&
+           digits(QStringView(lower).chopped(2));
+}
+
+}  // namespace nlp::detail

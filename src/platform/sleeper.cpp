@@ -1,0 +1,48 @@
+#include "platform/sleeper.h"
+
+#include <thread>
+
+void RealSleeper::sleep_for(std::chrono::milliseconds duration) {
+    if (duration.count() > 0) std::this_thread::sleep_for(duration);
+}
+
+void FakeSleeper::sleep_for(std::chrono::milliseconds duration) {
+    std::lock_guard lock(m_);
+    waits_.push_back(duration);
+}
+
+std::vector<std::chrono::milliseconds> FakeSleeper::waits() const {
+    std::lock_guard lock(m_);
+    return waits_;
+}
+
+std::vector<double> FakeSleeper::wait_seconds() const {
+    std::lock_guard lock(m_);
+    std::vector<double> out;
+    out.reserve(waits_.size());
+    for (auto w : waits_) out.push_back(static_cast<double>(w.count()) / 1000.0);
+    return out;
+}
+
+void FakeSleeper::clear() {
+    std::lock_guard lock(m_);
+    waits_.clear();
+}
+
+namespace {
+std::mutex g_mutex;
+std::shared_ptr<Sleeper>& current() {
+    static std::shared_ptr<Sleeper> s = std::make_shared<RealSleeper>();
+    return s;
+}
+}  // namespace
+
+std::shared_ptr<Sleeper> default_sleeper() {
+    std::lock_guard lock(g_mutex);
+    return current();
+}
+
+void set_default_sleeper(std::shared_ptr<Sleeper> sleeper) {
+    std::lock_guard lock(g_mutex);
+    current() = sleeper ? std::move(sleeper) : std::make_shared<RealSleeper>();
+}

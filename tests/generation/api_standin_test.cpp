@@ -1,0 +1,104 @@
+// The generation client over real HTTP against the stand-in server.
+#include <gtest/gtest.h>
+
+#include "generation/generation_client.h"
+#include "platform/sleeper.h"
+#include "platform/ui_poster.h"
+#include "shell/app_state.h"
+#include "support/standin.h"
+#include "support/test_support.h"
+
+using testing_support::StandinReply;
+using testing_support::StandinServer;
+
+namespace {
+
+struct E2E {
+    testing_support::TempHome home;
+    StandinServer server;
+    StandinServer::EnvScope env = server.point_program_here();
+    std::shared_ptr<FakeSleeper> sleeper = std::make_shared<FakeSleeper>();
+    std::unique_ptr<generation::GenerationClient> client;
+
+    E2E() {
+        set_ui_poster(std::make_shared<ImmediateUiPoster>());
+        generation::Hooks h;
+        h.session = [] { return generation::SessionSnapshot{"demo", "demo-token", {"subscriber", "administrator"}}; };
+        client = std::make_unique<generation::GenerationClient>(h, nullptr, nullptr, sleeper);
+    }
+    ~E2E() { set_ui_poster(nullptr); }
+};
+
+}  // namespace
+
+TEST(GenerationStandin, PassageAndReviewRequestsGetTheirResults) {
+    E2E e;
+    ASSERT_TRUE(e.server.running());
+    auto o = e.client->fetch_result("빈칸추론_Normal", "P7", "People learn from the past every single day.",
+                                    std::nullopt, "gpt-4o");
+    ASSERT_TRUE(o.result.has_value());
+    EXPECT_TRUE(o.result->contains("Answer: ④"));
+    EXPECT_TRUE(o.result->contains("1. Option Analysis:"));
+    EXPECT_FALSE(o.premadedata_flag);
+
+    auto seen = e.server.requests("/process_passage");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]["headers"]["authorization"], "Bearer demo-token");
+    EXPECT_EQ(seen[0]["headers"]["content-type"], "application/json");
+    EXPECT_EQ(seen[0]["json"]["option"]["mode"], "1");
+    EXPECT_EQ(seen[0]["json"]["user_role"], (nlohmann::json{"subscriber", "administrator"}));
+
+    auto re = e.client->fetch_result_재해설("빈칸추론_Normal", "P7", "p", "q", "④", "e");
+    ASSERT_TRUE(re.has_value());
+    EXPECT_TRUE(re->startsWith("[P7] 새 해설"));
+    auto extra = e.client->fetch_result_추가선지("빈칸추론_Normal", "P7", "p", "q", "④", "e");
+    ASSERT_TRUE(extra.has_value());
+    EXPECT_TRUE(extra->contains("⑥"));
+}
+
+TEST(GenerationStandin, ScriptedFailuresThenSuccessOverRealHttp) {
+    E2E e;
+    ASSERT_TRUE(e.server.running());
+    ASSERT_TRUE(e.server.script("/process_passage",
+                                {StandinReply::json(500, {{"error", "boom"}}), StandinReply::dropped(),
+                                 StandinReply::json(200, {{"result", "late"}}).after_ms(3000)}));
+    e.client->set_generation_timeouts(http::Timeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(400)});
+    auto o = e.client->fetch_result("주제_Normal", "P1", "A passage.", std::nullopt, "gpt-4o");
+    ASSERT_TRUE(o.result.has_value());
+    EXPECT_TRUE(o.result->contains("Answer: ②"));
+    // 500 (attempt 0: 1 s), dropped reply (attempt 1: 8 s), time-out (attempt 2: 11 s)
+    EXPECT_EQ(e.sleeper->wait_seconds(), (std::vector<double>{1, 8, 11}));
+    EXPECT_EQ(e.server.requests("/process_passage").size(), 4u);
+
+    // an expired token without a re-sign-in hook gives up after one try
+    ASSERT_TRUE(e.server.configure({{"generation", {{"tokens", {"someone-else"}}}}}));
+    EXPECT_FALSE(e.client->fetch_result("주제_Normal", "P1", "A passage.", std::nullopt, "gpt-4o").result.has_value());
+}
+
+TEST(GenerationStandin, ResultShapesPerSheetType) {
+    E2E e;
+    ASSERT_TRUE(e.server.running());
+    ASSERT_TRUE(e.server.configure({{"generation", {{"premade_titles", {"PRE"}}}}}));
+    struct Case {
+        const char* sheet;
+        const char* title;
+        std::vector<const char*> markers;
+    };
+    const Case cases[] = {
+        {"내용일치(한)_Hard", "P1", {"Questions:", "Answers:", "(1) True.", "[해석]"}},
+        {"어법2단계_Normal", "P1", {"Answer: ②", "Original form: ② is", "[전문해석]"}},
+        {"순서_Normal", "P1", {"Answer: (B) - (A) - (C)"}},
+        {"동형문제", "P1", {"[Passage]", "[Question]", "[Answer]", "[Explanation]"}},
+        {"동반의어문제1_Normal", "P1", {"Answers:", "Explanations:"}},
+        {"한글해석", "P1", {"한글해석"}},
+        {"빈칸추론_Hard", "PRE", {"ColumnCdata:", "ColumnDdata:", "ColumnEdata:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        auto o = e.client->fetch_result(QString::fromUtf8(c.sheet), c.title, "Some words of a passage here.",
+                                        std::nullopt, "gpt-4o");
+        ASSERT_TRUE(o.result.has_value());
+        for (const char* m : c.markers) EXPECT_TRUE(o.result->contains(QString::fromUtf8(m))) << m << "\n" << o.result->toStdString();
+        EXPECT_EQ(o.premadedata_flag, std::string(c.title) == "PRE");
+    }
+}

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "platform/http_client.h"
+#include "platform/sleeper.h"
+#include "support/standin.h"
+
+using http::TransportError;
+using testing_support::StandinReply;
+using testing_support::StandinServer;
+
+namespace {
+
+int unused_port() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);  // nothing listens there now
+    return ntohs(a.sin_port);
+}
+
+}  // namespace
+
+// ---- status retries against a scripted transport ------------------------------------------
+
+TEST(HttpRetry, ListedStatusesRepeatWithBackoffThenGiveUpAsTooManyRetries) {
+    auto t = std::make_shared<http::ScriptedTransport>();
+    t->reply(503, "busy").reply(500, "boom").reply(502, "bad").reply(504, "late");
+    http::Client client(t);
+    FakeSleeper sleeper;
+    http::RetryPolicy policy;
+    policy.retries = 3;
+    policy.backoff_factor = 1.0;
+    http::Request req;
+    req.method = "POST";
+    req.url = "http://example.invalid/x";
+    try {
+        client.send(req, policy, &sleeper);
+        FAIL() << "expected TooManyRetries";
+    } catch (const TransportError& e) {
+        EXPECT_EQ(e.kind(), TransportError::Kind::TooManyRetries);
+        EXPECT_NE(std::string(e.what()).find("504"), std::string::npos);
+    }
+    EXPECT_EQ(t->requests().size(), 4u);
+    EXPECT_EQ(sleeper.wait_seconds(), (std::vector<double>{1, 2, 4}));
+}
+
+TEST(HttpRetry, UnlistedStatusIsReturnedAndConnectionFailuresAreRepeated) {
+    auto t = std::make_shared<http::ScriptedTransport>();
+    t->fail(TransportError::Kind::Connection).reply(429, "slow", {{"Retry-After", "7"}}).reply(404, "nope");
+    http::Client client(t);
+    FakeSleeper sleeper;
+    http::RetryPolicy policy;
+    policy.retries = 5;
+    policy.backoff_factor = 0.5;
+    http::Request req;
+    req.url = "http://example.invalid/x";
+    http::Response r = client.send(req, policy, &sleeper);
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.body, "nope");
+    // 0.5 after the refused connection; Retry-After (7) wins over 1.0 after the 429
+    EXPECT_EQ(sleeper.wait_seconds(), (std::vector<double>{0.5, 7}));
+
+    // with no retries a listed status fails at once, and a bad certificate is never repeated
+    auto t2 = std::make_shared<http::ScriptedTransport>();
+    t2->reply(503, "").fail(TransportError::Kind::Other, "SSL certificate problem");
+    http::Client c2(t2);
+    http::RetryPolicy none;
+    EXPECT_THROW(c2.send(req, none, &sleeper), TransportError);
+    policy.retries = 3;
+    try {
+        c2.send(req, policy, &sleeper);
+        FAIL();
+    } catch (const TransportError& e) {
+        EXPECT_EQ(e.kind(), TransportError::Kind::Other);
+    }
+    EXPECT_EQ(t2->requests().size(), 2u);
+}
+
+TEST(HttpEncoding, FormAndNonAsciiUrls) {
+    EXPECT_EQ(http::form_encode({{"username", "kim lee"}, {"password", "a&b=c/가"}}),
+              "username=kim%20lee&password=a%26b%3Dc%2F%EA%B0%80");
+    EXPECT_EQ(http::encode_non_ascii("http://h:1/process_재해설?x=1"),
+              "http://h:1/process_%EC%9E%AC%ED%95%B4%EC%84%A4?x=1");
+}
+
+// ---- the curl transport against the stand-in server ------------------------------------------
+
+class HttpStandin : public ::testing::Test {
+protected:
+    StandinServer server;
+    void SetUp() override { ASSERT_TRUE(server.running()) << server.output().toStdString(); }
+    std::string url(const std::string& path) const { return server.base_url_std() + path; }
+};
+
+TEST_F(HttpStandin, JsonAndFormBodiesArriveWithTheirHeaders) {
+    http::Client client;
+    nlohmann::ordered_json body = {{"passage", "지문 \"인용\"\n둘째 줄"}, {"option", nlohmann::ordered_json::object()}};
+    http::Response r = client.post_json(url("/__standin/echo"), body, {{"Authorization", "Bearer tok-1"}});
+    ASSERT_EQ(r.status, 200);
+    auto echo = r.json();
+    EXPECT_EQ(echo["json"]["passage"], "지문 \"인용\"\n둘째 줄");
+    EXPECT_EQ(echo["headers"]["content-type"], "application/json");
+    EXPECT_EQ(echo["headers"]["authorization"], "Bearer tok-1");
+
+    r = client.post_form(url("/__standin/echo"), {{"username", "demo"}, {"password", "p&ss 가"}});
+    echo = r.json();
+    EXPECT_EQ(echo["body"], "username=demo&password=p%26ss%20%EA%B0%80");
+    EXPECT_EQ(echo["headers"]["content-type"], "application/x-www-form-urlencoded");
+
+    r = client.get(url("/__standin/echo?q=") + http::url_encode("한 글"));
+    EXPECT_EQ(r.json()["params"]["q"], "한 글");
+    EXPECT_FALSE(r.header("content-type").empty());
+    EXPECT_EQ(r.header("CONTENT-TYPE"), r.header("content-type"));
+}
+
+TEST_F(HttpStandin, OneClientKeepsOneConnectionUntilResetSession) {
+    http::Client client;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(client.post_json(url("/__standin/echo"), nlohmann::json{{"i", i}}).status, 200);
+    client.reset_session();
+    ASSERT_EQ(client.post_json(url("/__standin/echo"), nlohmann::json{{"i", 3}}).status, 200);
+    auto seen = server.requests("/__standin/echo");
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0]["remote_port"], seen[1]["remote_port"]);
+    EXPECT_EQ(seen[1]["remote_port"], seen[2]["remote_port"]);
+    EXPECT_NE(seen[2]["remote_port"], seen[3]["remote_port"]);
+}
+
+TEST_F(HttpStandin, ScriptedFailuresBecomeStatusesOrTransportErrors) {
+    ASSERT_TRUE(server.script("/__standin/echo",
+                              {StandinReply::json(503, {{"error", "busy"}, {"retry", true}}),
+                               StandinReply::text(502, "<html>proxy</html>", "text/html"),
+                               StandinReply::malformed_json(), StandinReply::dropped(),
+                               StandinReply::json(200, {{"late", true}}).after_ms(3000)}));
+    http::Client client;
+    auto post = [&](http::Timeouts t = {}) { return client.post_json(url("/__standin/echo"), nlohmann::json::object(), {}, t); };
+
+    http::Response r = post();
+    EXPECT_EQ(r.status, 503);
+    EXPECT_EQ(r.json()["error"], "busy");
+    r = post();
+    EXPECT_EQ(r.status, 502);
+    EXPECT_TRUE(r.json_or_discarded().is_discarded());
+    r = post();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_THROW(r.json(), nlohmann::json::parse_error);
+    try {
+        post();
+        FAIL() << "a dropped reply must fail";
+    } catch (const TransportError& e) {
+        EXPECT_EQ(e.kind(), TransportError::Kind::Connection) << e.what();
+    }
+    try {
+        post(http::Timeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(300)});
+        FAIL() << "the total time-out must end the request";
+    } catch (const TransportError& e) {
+        EXPECT_EQ(e.kind(), TransportError::Kind::Timeout) << e.what();
+    }
+    // the script is used up: the route's own reply again, on the same client
+    r = post();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.json()["method"], "POST");
+}
+
+TEST(HttpCurl, RefusedConnectionIsAConnectionFailure) {
+    http::Client client;
+    try {
+        client.get("http://127.0.0.1:" + std::to_string(unused_port()) + "/x",
+                   {}, http::Timeouts::seconds(2, 5));
+        FAIL();
+    } catch (const TransportError& e) {
+        EXPECT_EQ(e.kind(), TransportError::Kind::Connection) << e.what();
+    }
+    EXPECT_THROW(client.get("file:///etc/passwd"), TransportError);  // http and https only
+}
+
+TEST(HttpCurl, SelfSignedCertificateIsRefused) {
+    QTemporaryDir dir;
+    const QString key = dir.filePath("key.pem"), cert = dir.filePath("cert.pem");
+    QProcess gen;
+    gen.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "1",
+                          "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    ASSERT_TRUE(gen.waitForFinished(30000));
+    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    const int port = unused_port();
+    QProcess tls;
+    tls.start("openssl", {"s_server", "-quiet", "-accept", QString::number(port), "-cert", cert, "-key", key, "-www"});
+    ASSERT_TRUE(tls.waitForStarted(5000));
+    http::Client client;
+    bool refused_by_cert = false;
+    for (int i = 0; i < 50 && !refused_by_cert; ++i) {
+        try {
+            client.get("https://127.0.0.1:" + std::to_string(port) + "/", {}, http::Timeouts::seconds(2, 5));
+            ADD_FAILURE() << "an unverified certificate was accepted";
+            break;
+        } catch (const TransportError& e) {
+            if (e.kind() == TransportError::Kind::Other) refused_by_cert = true;
+            else QThread::msleep(100);  // not listening yet
+        }
+    }
+    tls.kill();
+    tls.waitForFinished(2000);
+    EXPECT_TRUE(refused_by_cert);
+}
+
+TEST(HttpFactory, ClientsBuiltWithoutATransportUseTheInstalledFactory) {
+    auto t = std::make_shared<http::ScriptedTransport>();
+    t->reply(200, "scripted");
+    http::set_transport_factory([t] { return t; });
+    http::Client client;
+    http::set_transport_factory(nullptr);
+    EXPECT_EQ(client.get("http://example.invalid/").body, "scripted");
+    EXPECT_NE(dynamic_cast<http::CurlTransport*>(&http::Client().transport()), nullptr);
+}
