@@ -83,6 +83,23 @@ QString file_dialog(QWidget* parent, bool save, const QString& dir, const QStrin
 
 }  // namespace
 
+// Pointer motion anywhere in the application window. A filter of its own, so that the
+// frame's own widget filters see each event once.
+class MainFrame::GlobalMotionFilter : public QObject {
+public:
+    explicit GlobalMotionFilter(MainFrame* frame) : frame_(frame) {}
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() == QEvent::MouseMove && obj->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(obj);
+            if (w->window() == frame_->window()) frame_->global_mouse_motion(w);
+        }
+        return false;
+    }
+
+private:
+    MainFrame* frame_;
+};
+
 // ---- boxes and test seams ----------------------------------------------------------------
 
 void MainFrame::set_box_function_for_tests(BoxFn fn) { g_box_fn = std::move(fn); }
@@ -206,7 +223,7 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag)
 }
 
 MainFrame::~MainFrame() {
-    if (qApp) qApp->removeEventFilter(this);
+    if (qApp && global_motion_) qApp->removeEventFilter(global_motion_.get());
     if (log_handler_) log_handler_->detach();
     tooltips.clear();
     tooltip.reset();
@@ -702,7 +719,9 @@ void MainFrame::rebind_all_menubutton_tooltips() {
 void MainFrame::enable_tooltips_for_trees() { left_panel->installEventFilter(this); }
 
 void MainFrame::enable_global_mouse_tracker() {
-    if (qApp) qApp->installEventFilter(this);
+    if (!qApp || global_motion_) return;
+    global_motion_ = std::make_unique<GlobalMotionFilter>(this);
+    qApp->installEventFilter(global_motion_.get());
 }
 
 void MainFrame::on_treeview_motion(const QPoint& viewport_pos, const QPoint& global_pos) {
@@ -798,10 +817,6 @@ bool MainFrame::eventFilter(QObject* obj, QEvent* ev) {
     if (obj == left_panel && type == QEvent::Enter) {
         if (tooltip) tooltip->hide_tip();
         return false;
-    }
-    if (type == QEvent::MouseMove && obj->isWidgetType()) {
-        auto* w = static_cast<QWidget*>(obj);
-        if (w->window() == window()) global_mouse_motion(w);
     }
     return QWidget::eventFilter(obj, ev);
 }

@@ -291,6 +291,8 @@ private:
     QString apply_rename(const QString& entered);
     QString rename_notice_;  // shown after the rename dialog has closed
 
+    class GlobalMotionFilter;
+    std::unique_ptr<GlobalMotionFilter> global_motion_;
     std::unique_ptr<TextHandler> log_handler_;
     std::vector<ToolTip유형설명*> menubutton_tooltips_;
     QPushButton* make_panel_button(const QString& text, const QString& bg, bool bold = true);
