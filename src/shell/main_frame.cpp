@@ -368,6 +368,7 @@ void MainFrame::build_layout() {
     }
     abort_button->setStyleSheet(button_style(QStringLiteral("#8B3A3A"), QStringLiteral("#A25050"), QStringLiteral("white")));
     connect(abort_button, &QPushButton::clicked, this, [this] { abort_processing(); });
+    abort_button->setEnabled(false);  // only a run or a server action enables it
     lp->addWidget(abort_button, 0, center);
 
     auto* foot = new QWidget;

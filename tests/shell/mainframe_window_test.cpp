@@ -122,6 +122,8 @@ TEST_F(MainFrameTest, PanelTextsMenusAndContextMenus) {
     EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
     EXPECT_EQ(frame->treeview->headerItem()->text(1), "지문");
     EXPECT_EQ(frame->edit_mode_label, nullptr);
+    EXPECT_TRUE(frame->출제유형_button->isEnabled());  // until the first run-button refresh
+    EXPECT_FALSE(frame->abort_button->isEnabled());     // nothing runs yet
     EXPECT_TRUE(frame->filepath_label->text().endsWith("현재 파일 경로: 없음"));
 
     QStringList menus;
