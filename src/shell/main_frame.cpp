@@ -1,4 +1,5 @@
 #include "shell/main_frame.h"
+#include "shell/main_table_host_frame.h"
 
 #include "platform/xlsx/workbook.h"
 #include "shell/app_state.h"
@@ -617,9 +618,9 @@ void MainFrame::set_admin_entry(bool present) {
 
 // ---- session ---------------------------------------------------------------------------------
 
-UserSession MainFrame::session() const { return {user_token, username, user_role, is_logged_in, edit_mode}; }
+FrameSession MainFrame::session() const { return {user_token, username, user_role, is_logged_in, edit_mode}; }
 
-void MainFrame::set_session(const UserSession& s) {
+void MainFrame::set_session(const FrameSession& s) {
     user_token = s.user_token;
     username = s.username;
     user_role = s.user_role;
@@ -1299,7 +1300,12 @@ void MainFrame::save_document_as() {
     log_not_available(QStringLiteral("편집본 추출"));
 }
 
-void MainFrame::abort_processing() { log_not_available(QStringLiteral("STOP")); }
+void MainFrame::abort_processing() {
+    if (abort_handler)
+        abort_handler();
+    else
+        log_not_available(QStringLiteral("STOP"));
+}
 
 void MainFrame::edit_cell_main() {
     if (state::excel_file.get().isEmpty()) {
@@ -1364,8 +1370,8 @@ void MainFrame::delete_all_sheets_except_daegiyeol() {
     if (!o.box_title.isEmpty()) show_box(this, kind, o.box_title, o.box_text);
 }
 
-void MainFrame::open_find_replace_window() { log_not_available(QStringLiteral("찾아 바꾸기")); }
-void MainFrame::open_number_edit_window() { log_not_available(QStringLiteral("지문번호 일괄수정 툴")); }
+void MainFrame::open_find_replace_window() { MainTableHost::of(*this).open_find_replace_window(); }
+void MainFrame::open_number_edit_window() { MainTableHost::of(*this).open_number_edit_window(); }
 void MainFrame::open_options_dashboard() { log_not_available(QStringLiteral("문제 옵션 관리")); }
 void MainFrame::open_copyquestion_preset_manager() { log_not_available(QStringLiteral("동형문제 프리셋 관리")); }
 void MainFrame::open_custom_options_from_menu() { log_not_available(QStringLiteral("커스텀 프롬프트 편집")); }
@@ -1380,27 +1386,27 @@ void MainFrame::manual_window() {
 
 // ---- table editing: routed here, each to its own operation ---------------------------------------
 
-void MainFrame::move_row_up() { log_not_available(QStringLiteral("위로 이동")); }
-void MainFrame::move_row_down() { log_not_available(QStringLiteral("아래로 이동")); }
-void MainFrame::insert_row_above() { log_not_available(QStringLiteral("행 삽입 (위)")); }
-void MainFrame::insert_row_below() { log_not_available(QStringLiteral("행 삽입 (아래)")); }
-void MainFrame::delete_row() { log_not_available(QStringLiteral("행 삭제")); }
-void MainFrame::copy_row() { log_not_available(QStringLiteral("행 복사하기")); }
-void MainFrame::cut_row() { log_not_available(QStringLiteral("행 잘라내기")); }
-void MainFrame::paste_row() { log_not_available(QStringLiteral("행 붙여넣기")); }
-void MainFrame::sort_ascend() { log_not_available(QStringLiteral("오름차순 정렬")); }
-void MainFrame::sort_descend() { log_not_available(QStringLiteral("내림차순 정렬")); }
-void MainFrame::add_new_row() { log_not_available(QStringLiteral("행 추가")); }
-void MainFrame::undo() { log_not_available(QStringLiteral("실행 취소")); }
-void MainFrame::redo() { log_not_available(QStringLiteral("재실행")); }
-void MainFrame::on_backspace_key() { log_not_available(QStringLiteral("셀 지우기")); }
-void MainFrame::shift_select_up() { log_not_available(QStringLiteral("Shift+Up 선택")); }
-void MainFrame::shift_select_down() { log_not_available(QStringLiteral("Shift+Down 선택")); }
-void MainFrame::on_header_click(int) { treeview->clearSelection(); }
-void MainFrame::select_previous_item_in_sheet_selector() { log_not_available(QStringLiteral("이전 시트")); }
-void MainFrame::select_next_item_in_sheet_selector() { log_not_available(QStringLiteral("다음 시트")); }
-void MainFrame::select_first_item_in_sheet_selector() { log_not_available(QStringLiteral("첫 시트")); }
-void MainFrame::select_last_item_in_sheet_selector() { log_not_available(QStringLiteral("마지막 시트")); }
+void MainFrame::move_row_up() { MainTableHost::of(*this).move_row_up(); }
+void MainFrame::move_row_down() { MainTableHost::of(*this).move_row_down(); }
+void MainFrame::insert_row_above() { MainTableHost::of(*this).insert_row_above(); }
+void MainFrame::insert_row_below() { MainTableHost::of(*this).insert_row_below(); }
+void MainFrame::delete_row() { MainTableHost::of(*this).delete_row(); }
+void MainFrame::copy_row() { MainTableHost::of(*this).copy_row(); }
+void MainFrame::cut_row() { MainTableHost::of(*this).cut_row(); }
+void MainFrame::paste_row() { MainTableHost::of(*this).paste_row(); }
+void MainFrame::sort_ascend() { MainTableHost::of(*this).sort_ascend(); }
+void MainFrame::sort_descend() { MainTableHost::of(*this).sort_descend(); }
+void MainFrame::add_new_row() { MainTableHost::of(*this).add_new_row(); }
+void MainFrame::undo() { MainTableHost::of(*this).undo(); }
+void MainFrame::redo() { MainTableHost::of(*this).redo(); }
+void MainFrame::on_backspace_key() { MainTableHost::of(*this).on_backspace_key(); }
+void MainFrame::shift_select_up() { MainTableHost::of(*this).shift_select_up(); }
+void MainFrame::shift_select_down() { MainTableHost::of(*this).shift_select_down(); }
+void MainFrame::on_header_click(int column) { MainTableHost::of(*this).on_header_click(column); }
+void MainFrame::select_previous_item_in_sheet_selector() { MainTableHost::of(*this).select_sheet(table_editing::SheetStep::Previous); }
+void MainFrame::select_next_item_in_sheet_selector() { MainTableHost::of(*this).select_sheet(table_editing::SheetStep::Next); }
+void MainFrame::select_first_item_in_sheet_selector() { MainTableHost::of(*this).select_sheet(table_editing::SheetStep::First); }
+void MainFrame::select_last_item_in_sheet_selector() { MainTableHost::of(*this).select_sheet(table_editing::SheetStep::Last); }
 
 void MainFrame::on_right_click(const QPoint& viewport_pos) {
     const QPoint global = treeview->viewport()->mapToGlobal(viewport_pos);
@@ -1409,6 +1415,7 @@ void MainFrame::on_right_click(const QPoint& viewport_pos) {
             treeview->clearSelection();
             it->setSelected(true);
         }
+        MainTableHost::of(*this).prepare_context_menu(context_menu);
         context_menu->popup(global);
     } else {
         empty_area_menu->popup(global);

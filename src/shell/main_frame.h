@@ -35,7 +35,7 @@ class ToolTip;
 class ToolTip유형설명;
 
 // The signed-in account as the frame keeps it (filled at sign-in).
-struct UserSession {
+struct FrameSession {
     QString user_token;  // sent as "Bearer"
     QString username;
     QStringList user_role;
@@ -59,9 +59,9 @@ public:
     bool is_logged_in = false;
     bool edit_mode = false;
     std::shared_ptr<void> mailer;  // the support mailer, made at sign-in
-    UserSession session() const;
+    FrameSession session() const;
     // Fills the session fields, the user label and the run buttons.
-    void set_session(const UserSession& s);
+    void set_session(const FrameSession& s);
     // The user label: the name cut to 12 characters and "..." when longer; empty for none.
     void set_user_label(const QString& name);
     static QString user_label_text(const QString& name);
@@ -216,6 +216,8 @@ public:
     // "User is not logged in"), empty when the export may go on.
     QString save_document_as_refusal() const;
     void abort_processing();              // STOP
+    // The run control installs it; STOP calls it.
+    std::function<void()> abort_handler;
     void edit_cell_main();                // double click: the review window
     void open_excel_merger();
     void open_excel_sheet_delete_app();

@@ -1,8 +1,401 @@
 #include "shell/main_window.h"
 
+#include "build_settings.h"
+#include "platform/ui_poster.h"
 #include "shell/app_state.h"
+#include "shell/login_frame.h"
+#include "shell/startup_dialog.h"
+#include "shell/support_mail.h"
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(state::app_title());
-    resize(1200, 800);
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QStackedWidget>
+
+namespace {
+
+MainApp::MainFrameFactory& factory() {
+    static MainApp::MainFrameFactory f;
+    return f;
+}
+std::function<void()>& orphan_cleanup() {
+    static std::function<void()> f;
+    return f;
+}
+std::function<void(int)>& exit_function() {
+    static std::function<void(int)> f;
+    return f;
+}
+
+QWidget* make_main_frame(MainApp& app, bool edit_mode) {
+    if (factory()) return factory()(app, edit_mode);
+    // the main frame is plugged in through set_main_frame_factory
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("MainFrame"));
+    return w;
+}
+
+}  // namespace
+
+void MainApp::set_main_frame_factory(MainFrameFactory f) { factory() = std::move(f); }
+void MainApp::set_orphan_cleanup(std::function<void()> fn) { orphan_cleanup() = std::move(fn); }
+void MainApp::set_exit_function(std::function<void(int)> fn) { exit_function() = std::move(fn); }
+
+MainApp::MainApp(bool run_startup) : QWidget(nullptr), session_(std::make_shared<UserSession>(false)) {
+    // 1-2. the window (file drops are taken by the main table)
+    setAcceptDrops(true);
+    setWindowTitle(QStringLiteral("Tolvex v3.1.1"));
+    resize(1100, 700);
+    setMinimumSize(1100, 700);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget;
+    grid->addWidget(stack_, 0, 0);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+    // 3. the UI font
+    default_font_ = startup_ui::default_font_family();
+    // 4. the icon
+#ifdef Q_OS_WIN
+    const QString ico = state::base_path() + QStringLiteral("/orlenlogo.ico");
+    if (QFileInfo::exists(ico)) setWindowIcon(QIcon(ico));
+#else
+    set_icon(state::images_dir() + QStringLiteral("/orlenlogo.png"));
+#endif
+    // 5. keep-awake left-overs
+    cleanup_orphaned_caffeinate();
+    // 6. the close button
+    close_handler_ = [this] { handle_app_exit(); };
+    // 7. notice file and basic-usage text
+    newfile_notice_data_ = version_policy::newfile_notice_data_file();
+    안내메시지_ = version_policy::안내메시지();
+    current_version_ = state::currentappver;
+    current_version_.remove(u'v');
+    // 8. the version policy
+    if (run_startup) dispatch(check_app_version());
+}
+
+MainApp::~MainApp() = default;
+
+// ---- start-up and version policy ----------------------------------------------------------
+
+int MainApp::check_app_version() {
+    current_version_ = state::currentappver;
+    current_version_.remove(u'v');
+    signin::AccountClient client(state::base_url(), state::account_base_url());
+    signin::AccountClient::Reply r = client.check_version();
+    ojson body = r.connected && r.status == 200 ? r.json() : ojson();
+    // no reply, another status, or a body that is no JSON object: the connection-error road
+    if (!r.connected || r.status != 200 || !body.is_object()) {
+        if (r.connected && r.status == 200)
+            logging::get(QStringLiteral("startup")).warning(QStringLiteral("/check_version: 응답이 JSON 객체가 아닙니다"));
+        show_connection_error_dialog();
+        return version_policy::Unreachable;
+    }
+    auto p = version_policy::VersionPolicy::from_json(body);
+    {
+        std::lock_guard l(policy_m_);
+        policy_ = p;
+        policy_received_ = true;
+    }
+    return version_policy::decide(current_version_, p);
+}
+
+void MainApp::dispatch(int result) {
+    switch (result) {
+        case version_policy::Outdated: show_version_outdated_message(); break;
+        case version_policy::Warning: show_version_upgrade_message(policy().warning_message); break;
+        case version_policy::GoOn: {
+            const QString notice = notice_message();
+            if (!notice.trimmed().isEmpty()) check_notice_and_show_if_needed(notice);
+            initialize_app();
+            break;
+        }
+        default: break;  // the connection-error dialog is open
+    }
+}
+
+void MainApp::replace_dialog(QDialog* d) {
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    dialog_ = d;
+    d->show();
+    d->raise();
+    d->activateWindow();
+}
+
+void MainApp::show_version_outdated_message() {
+    _show_version_dialog(QStringLiteral("Version Outdated"), version_policy::outdated_text(current_version_, policy()),
+                         QStringLiteral("OK"), QStringLiteral("Cancel"), true);
+}
+
+void MainApp::show_version_upgrade_message(const QString& warning_message) {
+    _show_version_dialog(QStringLiteral("Version Outdated"), warning_message, QStringLiteral("업데이트"),
+                         QStringLiteral("나중에"), false);
+}
+
+VersionDialog* MainApp::_show_version_dialog(const QString& title, const QString& text, const QString& ok_text,
+                                             const QString& cancel_text, bool cancel_exits) {
+    auto* d = new VersionDialog(this, title, text, ok_text, cancel_text);
+    d->on_close = [this] { _exit_application(); };
+    d->on_ok = [this] {
+        startup_ui::open_url(QString::fromUtf8(build_settings::page_download));
+        _exit_application();
+    };
+    d->on_cancel = [this, d, cancel_exits] {
+        if (cancel_exits) {
+            _exit_application();
+            return;
+        }
+        d->on_close = nullptr;
+        d->close();
+        initialize_app();  // the warning road goes on without the notice
+    };
+    replace_dialog(d);
+    return d;
+}
+
+void MainApp::_exit_application() { end_program(0); }
+
+ConnectionErrorDialog* MainApp::show_connection_error_dialog() {
+    auto* d = new ConnectionErrorDialog(this);
+    d->on_exit = [this] { _exit_application(); };
+    d->on_retry = [this, d] {
+        d->on_exit = nullptr;
+        d->close();
+        dispatch(check_app_version());
+    };
+    d->on_edit_mode = [this, d] {
+        d->on_exit = nullptr;
+        d->close();
+        launch_edit_mode();
+    };
+    replace_dialog(d);
+    return d;
+}
+
+void MainApp::place_frames(QWidget* login, QWidget* main) {
+    while (stack_->count() > 0) {
+        QWidget* w = stack_->widget(0);
+        stack_->removeWidget(w);
+        w->deleteLater();
+    }
+    if (login) stack_->addWidget(login);
+    if (main) stack_->addWidget(main);
+}
+
+void MainApp::initialize_app() {
+    hooks_ = {};
+    session_ = std::make_shared<UserSession>(false);
+    // the sign-in frame first (it takes over the close handler), then the main frame
+    auto* login = new LoginWindowApp(this, state::base_url(), state::currentappver, state::credentials_file(),
+                                     state::account_base_url());
+    QWidget* main = make_main_frame(*this, false);
+    login_ = login;
+    main_ = main;
+    place_frames(login, main);
+    show_frame(Frame::Login);
+}
+
+void MainApp::launch_edit_mode() {
+    hooks_ = {};
+    session_ = std::make_shared<UserSession>(true);
+    close_handler_ = [this] { handle_app_exit(); };
+    QWidget* main = make_main_frame(*this, true);
+    login_ = nullptr;
+    main_ = main;
+    place_frames(nullptr, main);
+    show_frame(Frame::Main);
+}
+
+bool MainApp::has_frame(Frame f) const { return f == Frame::Login ? !login_.isNull() : !main_.isNull(); }
+
+void MainApp::show_frame(Frame f) {
+    QWidget* w = f == Frame::Login ? static_cast<QWidget*>(login_) : main_.data();
+    if (!w) return;
+    stack_->setCurrentWidget(w);
+    w->raise();
+    w->setFocus();
+}
+
+// ---- notices ---------------------------------------------------------------------------
+
+QString MainApp::notice_message() const {
+    std::lock_guard l(policy_m_);
+    return policy_received_ ? policy_.notice_message : QString();
+}
+
+void MainApp::check_notice_and_show_if_needed(const QString& notice) {
+    if (notice.isEmpty()) return;
+    if (version_policy::notice_should_show(notice, version_policy::load_notice_data())) notice_window(notice, true);
+}
+
+NoticeWindow* MainApp::notice_window(const QString& text, bool show_checkbox) {
+    auto* w = new NoticeWindow(this, NoticeWindow::Kind::Notice, text, show_checkbox, false);
+    if (show_checkbox)
+        w->on_confirm = [text](bool dont) { version_policy::save_notice_preferences(text, dont); };
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+NoticeWindow* MainApp::manual_window(const QString& text) {
+    auto* w = new NoticeWindow(this, NoticeWindow::Kind::BasicUsage, text, true, version_policy::basic_usage_dismissed());
+    w->on_confirm = [](bool dont) { version_policy::save_notice_preferences_mainframe(dont); };
+    w->show();
+    return w;
+}
+
+void MainApp::open_notice_window() { notice_window(notice_message(), false); }
+
+version_policy::VersionPolicy MainApp::policy() const {
+    std::lock_guard l(policy_m_);
+    return policy_;
+}
+
+void MainApp::set_batch_settings(const QMap<QString, int>& config, int default_size) {
+    std::lock_guard l(policy_m_);
+    policy_.batch_size_config = config;
+    policy_.default_batch_size = default_size;
+}
+
+// ---- session -----------------------------------------------------------------------------
+
+void MainApp::hand_over(const QString& token, const std::optional<QString>& username, const QStringList& roles) {
+    session_->set_logged_in(true);
+    session_->set_user_token(token);
+    if (username) set_username(*username);
+    set_user_role(roles);
+    if (hooks_.update_run_button_state) hooks_.update_run_button_state();
+    show_frame(Frame::Main);
+    if (!version_policy::basic_usage_dismissed()) manual_window(안내메시지_);
+}
+
+void MainApp::set_username(const QString& username) {
+    session_->set_username_value(username);
+    session_->set_mailer(BackupMailer::from_settings(username, state::excel_file.get(), state::currentappver));
+    if (hooks_.set_username) hooks_.set_username(username);
+}
+
+void MainApp::set_user_role(const QStringList& roles) {
+    session_->set_user_role_value(roles);
+    if (hooks_.update_admin_menu_items) hooks_.update_admin_menu_items(session_->is_admin());
+    const auto p = policy();
+    const int size = signin::batch_size_for_roles(roles, p.batch_size_config, p.default_batch_size);
+    session_->set_batch(size, 1);
+    if (hooks_.set_batch_processor) hooks_.set_batch_processor(size, 1);
+    state::app_logger().info(signin::batch_mode_log_line(size));
+}
+
+QStringList MainApp::fetch_user_role_custom(const QString& token) {
+    signin::AccountClient client(state::base_url(), state::account_base_url());
+    auto roles = client.fetch_user_role_custom(token);
+    if (!roles) {
+        startup_ui::show_box(startup_ui::BoxKind::Error, this, QStringLiteral("Fetch Failed"),
+                             QStringLiteral("사용자의 권한 정보를 가져올 수 없습니다."));
+        return {};
+    }
+    return *roles;
+}
+
+void MainApp::perform_logout() {
+    if (edit_mode()) {
+        startup_ui::show_box(startup_ui::BoxKind::Info, this, QStringLiteral("편집모드"),
+                             QStringLiteral("편집모드에서는 로그아웃할 수 없습니다."));
+        return;
+    }
+    session_->set_user_token(std::nullopt);
+    session_->set_logged_in(false);
+    show_frame(Frame::Login);
+}
+
+bool MainApp::silent_relogin() {
+    // runs on the caller's thread (the run's worker); widget work is posted to the UI thread
+    std::shared_ptr<UserSession> session = session_;
+    signin::AccountClient client(state::base_url(), state::account_base_url());
+    QPointer<MainApp> self(this);
+    auto set_roles = [this, self, session](const QStringList& roles) {
+        session->set_user_role_value(roles);
+        const auto p = policy();
+        const int size = signin::batch_size_for_roles(roles, p.batch_size_config, p.default_batch_size);
+        session->set_batch(size, 1);
+        state::app_logger().info(signin::batch_mode_log_line(size));
+        const bool admin = session->is_admin();
+        ui_poster().post([self, admin, size] {
+            if (!self) return;
+            if (self->hooks_.update_admin_menu_items) self->hooks_.update_admin_menu_items(admin);
+            if (self->hooks_.set_batch_processor) self->hooks_.set_batch_processor(size, 1);
+        });
+    };
+    auto roles_failed = [self] {
+        ui_poster().post([self] {
+            startup_ui::show_box(startup_ui::BoxKind::Error, self, QStringLiteral("Fetch Failed"),
+                                 QStringLiteral("사용자의 권한 정보를 가져올 수 없습니다."));
+        });
+    };
+    return signin::silent_relogin(*session, client, state::credentials_file(), set_roles, roles_failed);
+}
+
+// ---- close and exit -------------------------------------------------------------------------
+
+void MainApp::set_close_handler(std::function<void()> handler) { close_handler_ = std::move(handler); }
+
+void MainApp::handle_app_exit() {
+    try {
+        if (!main_) throw std::runtime_error("no main frame");
+        if (hooks_.cleanup_system_resources) hooks_.cleanup_system_resources();
+        logging::get(QString()).info(QStringLiteral("System resources cleaned up on normal app exit"));
+    } catch (const std::exception& e) {
+        logging::get(QString()).warning(QStringLiteral("Error cleaning up on exit: ") + QString::fromUtf8(e.what()));
+    }
+    end_program(0);
+}
+
+void MainApp::end_program(int status) {
+    if (ending_) return;
+    ending_ = true;
+    if (dialog_) {
+        dialog_->hide();
+        dialog_->deleteLater();
+    }
+    close();
+    if (exit_function())
+        exit_function()(status);
+    else
+        QCoreApplication::exit(status);
+}
+
+void MainApp::closeEvent(QCloseEvent* e) {
+    if (ending_) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    if (close_handler_) close_handler_();
+}
+
+void MainApp::set_icon(const QString& image_path) {
+    QImage img;
+    if (img.load(image_path)) {
+        QIcon icon(QPixmap::fromImage(img));
+        setWindowIcon(icon);
+        QApplication::setWindowIcon(icon);
+        return;
+    }
+    logging::get(QString()).warning(QStringLiteral("아이콘 이미지를 불러올 수 없습니다: ") + image_path);
+    QIcon fallback(image_path);
+    if (!fallback.availableSizes().isEmpty()) {
+        setWindowIcon(fallback);
+        QApplication::setWindowIcon(fallback);
+        return;
+    }
+    logging::get(QString()).error(QStringLiteral("아이콘을 설정할 수 없습니다: ") + image_path);
+}
+
+void MainApp::cleanup_orphaned_caffeinate() {
+    if (orphan_cleanup()) orphan_cleanup()();
 }

@@ -1,10 +1,131 @@
-// The program's main window.
+// The application window MainApp: start-up (window, version policy, notices), the two
+// frames stacked in one cell (sign-in frame and main frame), edit mode, the close and exit
+// handlers, and the session hooks the main frame uses.
 #pragma once
 
-#include <QMainWindow>
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <mutex>
 
-class MainWindow : public QMainWindow {
+#include "shell/login_frame.h"
+#include "shell/loginwindowapp.h"
+#include "shell/version_policy.h"
+
+class QStackedWidget;
+
+class VersionDialog;
+class ConnectionErrorDialog;
+class NoticeWindow;
+
+class MainApp : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // Builds the main frame (the hub window's frame) for this application; edit_mode for
+    // the edit mode. Until the real main frame is plugged in, an empty frame is used.
+    using MainFrameFactory = std::function<QWidget*(MainApp& app, bool edit_mode)>;
+    static void set_main_frame_factory(MainFrameFactory factory);
+
+    // What MainApp calls on the main frame; the factory (or the frame itself) fills these.
+    struct MainFrameHooks {
+        std::function<void(const QString& username)> set_username;        // user-name label
+        std::function<void(bool is_admin)> update_admin_menu_items;       // the admin-only entry
+        std::function<void(int size, int min_size)> set_batch_processor;  // a new batch processor
+        std::function<void()> update_run_button_state;
+        std::function<void()> cleanup_system_resources;  // ends keep-awake
+    };
+    MainFrameHooks& main_frame_hooks() { return hooks_; }
+
+    // Ends keep-awake processes left over from an earlier run (the keep-awake module
+    // installs it; nothing happens without one).
+    static void set_orphan_cleanup(std::function<void()> fn);
+    // How the program ends (tests record it instead); default: quit the event loop.
+    static void set_exit_function(std::function<void(int status)> fn);
+
+    // run_startup: steps of the start, ending in check_app_version and its dispatch.
+    explicit MainApp(bool run_startup = true);
+    ~MainApp() override;
+
+    // ---- start-up and version policy
+    int check_app_version();
+    void dispatch(int result);
+    void show_version_outdated_message();
+    void show_version_upgrade_message(const QString& warning_message);
+    VersionDialog* _show_version_dialog(const QString& title, const QString& text, const QString& ok_text,
+                                        const QString& cancel_text, bool cancel_exits);
+    void _exit_application();
+    ConnectionErrorDialog* show_connection_error_dialog();
+    void launch_edit_mode();
+    void initialize_app();
+    enum class Frame { Login, Main };
+    void show_frame(Frame frame);
+    bool has_frame(Frame frame) const;
+    LoginWindowApp* login_frame() const { return login_; }
+    QWidget* main_frame() const { return main_; }
+    QDialog* open_dialog() const { return dialog_; }
+
+    // ---- notices
+    void check_notice_and_show_if_needed(const QString& notice);
+    NoticeWindow* notice_window(const QString& text, bool show_checkbox = true);
+    NoticeWindow* manual_window(const QString& text);
+    // the help menu's "공지사항 보기"
+    void open_notice_window();
+    QString notice_message() const;
+
+    // ---- the policy (2 and an empty map before a reply)
+    version_policy::VersionPolicy policy() const;
+    // the batch road lowers the size when the server asks
+    void set_batch_settings(const QMap<QString, int>& config, int default_size);
+    const QString& current_version() const { return current_version_; }
+    const QString& default_font() const { return default_font_; }
+    const QString& 안내메시지() const { return 안내메시지_; }
+    const QString& newfile_notice_data() const { return newfile_notice_data_; }
+
+    // ---- session (the hooks of the main frame)
+    std::shared_ptr<UserSession> session() const { return session_; }
+    bool edit_mode() const { return session_->edit_mode(); }
+    void hand_over(const QString& token, const std::optional<QString>& username, const QStringList& roles);
+    void set_username(const QString& username);
+    void set_user_role(const QStringList& roles);
+    // W2 with the session's token; the "Fetch Failed" box on failure
+    QStringList fetch_user_role_custom(const QString& token);
+    void perform_logout();
+    // After a 401: signs in again with the saved credentials, on the calling thread.
+    bool silent_relogin();
+    // "⚡ 배속 모드 …" size of the last set_user_role
+    int batch_size() const { return session_->batch_size(); }
+
+    // ---- close and exit
+    void handle_app_exit();
+    void set_close_handler(std::function<void()> handler);
+    // Ends the program (the exit hooks run as the event loop ends).
+    void end_program(int status = 0);
+    bool ending() const { return ending_; }
+    void set_icon(const QString& image_path);
+    void cleanup_orphaned_caffeinate();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void place_frames(QWidget* login, QWidget* main);
+    void replace_dialog(QDialog* d);
+
+    QStackedWidget* stack_;
+    QPointer<LoginWindowApp> login_;
+    QPointer<QWidget> main_;
+    QPointer<QDialog> dialog_;
+    MainFrameHooks hooks_;
+    std::shared_ptr<UserSession> session_;
+    mutable std::mutex policy_m_;
+    version_policy::VersionPolicy policy_;
+    bool policy_received_ = false;
+    QString current_version_;
+    QString default_font_;
+    QString 안내메시지_;
+    QString newfile_notice_data_;
+    std::function<void()> close_handler_;
+    bool ending_ = false;
 };

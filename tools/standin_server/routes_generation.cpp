@@ -1,3 +1,4 @@
+#include <algorithm>
 // Generation routes of the stand-in: /process_passage, /process_재해설, /process_추가선지.
 //
 // Each answers a well-formed request with a deterministic result text in the shape the
@@ -216,6 +217,49 @@ void install(httplib::Server& server, standin::State& state) {
             standin::send_json(res, 200, {{"final_result", text}});
         };
     };
+    // Batch: items titled "<id>|<sheet_type>", results matched by title. Config "batch":
+    // {"max_batch_size": n (a larger slice gets 400 with that size), "reverse": true (results
+    // in reverse order), "omit_titles": [...], "fail_titles": [...] (status "error")}.
+    standin::route(server, state, "POST", "/process_batch", [&state](const httplib::Request& req, httplib::Response& res) {
+        json body;
+        if (!read_body(req, res, state, body, {})) return;
+        if (!body.contains("passages") || !body["passages"].is_array()) {
+            standin::send_json(res, 400, {{"error", "missing field: passages"}});
+            return;
+        }
+        const json cfg = state.config("batch", json::object());
+        const json& items = body["passages"];
+        if (cfg.contains("max_batch_size") && cfg["max_batch_size"].is_number_integer() &&
+            static_cast<int>(items.size()) > cfg["max_batch_size"].get<int>()) {
+            standin::send_json(res, 400, {{"error", "batch too large"}, {"max_batch_size", cfg["max_batch_size"]}});
+            return;
+        }
+        auto listed = [&cfg](const char* key, const std::string& title) {
+            if (!cfg.contains(key) || !cfg[key].is_array()) return false;
+            for (const auto& t : cfg[key])
+                if (t == title) return true;
+            return false;
+        };
+        json results = json::array();
+        for (const auto& item : items) {
+            const std::string title = item.value("title", "");
+            if (listed("omit_titles", title)) continue;
+            const auto bar = title.find('|');
+            const std::string sheet_type = bar == std::string::npos ? item.value("유형", "") : title.substr(bar + 1);
+            const std::string id = bar == std::string::npos ? title : title.substr(0, bar);
+            json r = {{"title", title}, {"retries", 1}, {"premadedata_flag", false}, {"paraphrased_flag", false}};
+            if (listed("fail_titles", title)) {
+                r["status"] = "error";
+                r["result"] = "Error";
+            } else {
+                r["status"] = "success";
+                r["result"] = standin_generation::result_for(sheet_type, id, item.value("passage", ""));
+            }
+            results.push_back(r);
+        }
+        if (cfg.value("reverse", false)) std::reverse(results.begin(), results.end());
+        standin::send_json(res, 200, {{"results", results}});
+    });
     standin::route(server, state, "POST", "/process_재해설", review("재해설"));
     standin::route(server, state, "POST", "/process_추가선지", review("추가선지"));
 }

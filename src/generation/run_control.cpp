@@ -1,0 +1,129 @@
+#include "generation/run_control.h"
+
+#include <thread>
+
+#include "platform/ui_poster.h"
+#include "shell/app_state.h"
+
+StopButtonLook stop_button_look(StopButtonState state) {
+    switch (state) {
+    case StopButtonState::Idle: return {QStringLiteral("STOP"), false, QStringLiteral("#8B3A3A"), QStringLiteral("#A25050")};
+    case StopButtonState::Running: return {QStringLiteral("STOP"), true, QStringLiteral("#8B3A3A"), QStringLiteral("#A25050")};
+    case StopButtonState::Stopping:
+        return {QStringLiteral("STOPPING..."), true, QStringLiteral("#FFA500"), QStringLiteral("#FF8C00")};
+    }
+    return {};
+}
+
+RunControl::RunControl(RunView* view, Worker worker, KeepAwake keep_awake)
+    : view_(view),
+      worker_(std::move(worker)),
+      keep_awake_(std::move(keep_awake)),
+      progress_([this](const ProgressDisplay& d) {
+          if (view_) view_->show_progress(d);
+      }) {}
+
+bool RunControl::keep_awake_held() const { return caffeinate_held_.load(); }
+
+std::shared_ptr<RunToken> RunControl::current_token() const {
+    std::lock_guard lock(m_);
+    return current_;
+}
+
+void RunControl::release_keep_awake() {
+    if (caffeinate_held_.exchange(false) && keep_awake_.release) keep_awake_.release();
+}
+
+void RunControl::post_to_view(const std::shared_ptr<RunToken>& token, std::function<void(RunView&)> fn) {
+    ui_poster().post([this, token, fn = std::move(fn)] {
+        if (token && token->abandoned) return;
+        if (view_) fn(*view_);
+    });
+}
+
+bool RunControl::run_processing_threaded(bool 수동flag) {
+    const QString excel_file = state::excel_file.get();
+    if (excel_file.isEmpty()) {
+        if (view_) view_->show_error(QStringLiteral("Error"), QStringLiteral("No file selected."));
+        return false;
+    }
+    state::abort_flag = false;
+    state::processing_flag = true;
+    if (keep_awake_.acquire && keep_awake_.acquire()) caffeinate_held_ = true;
+    stop_stage_ = 0;
+    if (view_) {
+        view_->set_stop_button(StopButtonState::Running);
+        view_->save_shown_sheet();
+    }
+    progress_.begin();
+
+    auto token = std::make_shared<RunToken>();
+    {
+        std::lock_guard lock(m_);
+        token->id = ++next_id_;
+        current_ = token;
+    }
+    std::function<void()> job = worker_ ? worker_(token, excel_file, 수동flag) : nullptr;
+    if (job) std::thread(std::move(job)).detach();
+    return true;
+}
+
+void RunControl::abort_processing() {
+    if (stop_stage_ == 0) {
+        stop_stage_ = 1;
+        state::abort_flag = true;
+        ui_poster().post([this] {
+            if (view_) view_->set_stop_button(StopButtonState::Stopping);
+        });
+        state::app_logger().info(QStringLiteral("작업 중단중... (완료된 지문은 저장됩니다)"));
+        release_keep_awake();
+        return;
+    }
+    if (view_ && view_->ask_yes_no_warning(QStringLiteral("강제 종료 확인"), QStringLiteral("강제로 종료하시겠습니까?")))
+        force_quit();
+}
+
+void RunControl::force_quit() {
+    state::app_logger().info(QStringLiteral("★★★강제 종료 신호 전송 중...★★★"));
+    state::abort_flag = true;
+    state::작업중단flag = true;
+    state::processing_flag = false;
+    {
+        std::lock_guard lock(m_);
+        if (current_) current_->abandoned = true;
+        current_.reset();
+    }
+    progress_.stop();
+    stop_stage_ = 0;
+    if (view_) view_->set_stop_button(StopButtonState::Idle);
+    release_keep_awake();
+    state::app_logger().info(QStringLiteral("★★★강제 종료 신호 전송 완료 (백그라운드 작업 종료 대기 중)★★★"));
+    if (view_) {
+        view_->reload_table_from_file();
+        view_->update_run_button_state();
+    }
+}
+
+void RunControl::finalize_processing(const std::shared_ptr<RunToken>& token) {
+    if (token && token->abandoned) return;
+    release_keep_awake();
+    progress_.stop();
+    stop_stage_ = 0;
+    state::abort_flag = false;
+    state::processing_flag = false;
+    post_to_view(token, [](RunView& v) {
+        v.set_stop_button(StopButtonState::Idle);
+        v.reload_table_from_file();
+        v.update_run_button_state();
+    });
+    if (reset_session_) reset_session_();
+}
+
+void RunControl::handle_exception(const std::shared_ptr<RunToken>& token, const QString& message) {
+    if (token && token->abandoned) return;
+    state::app_logger().error(message);
+    // processing_flag is cleared by finalize_processing once the worker has saved and
+    // closed the workbook, so no edit or second run can slip in before that save
+    post_to_view(token, [](RunView& v) { v.update_run_button_state(); });
+    progress_.stop();
+}

@@ -1,0 +1,94 @@
+// Starting, stopping (in two stages) and ending a run. Widget-free: the main frame
+// implements RunView and owns one RunControl. Each run carries its own RunToken, so a worker
+// abandoned by a forced stop can never touch the workbook, the flags or the window of a
+// run started after it.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "generation/run_progress.h"
+
+enum class StopButtonState { Idle, Running, Stopping };
+
+struct StopButtonLook {
+    QString text;
+    bool enabled;
+    QString color;
+    QString hover_color;
+};
+StopButtonLook stop_button_look(StopButtonState state);
+
+// What the run control needs of the window. Every method is called on the UI thread.
+class RunView {
+public:
+    virtual ~RunView() = default;
+    virtual void set_stop_button(StopButtonState state) = 0;
+    virtual void show_progress(const ProgressDisplay& display) = 0;
+    virtual void update_run_button_state() = 0;
+    // Reloads the main table from the file when a workbook is open and a sheet is shown.
+    virtual void reload_table_from_file() = 0;
+    // Saves the main table into the sheet the sheet selector shows.
+    virtual void save_shown_sheet() = 0;
+    virtual void show_error(const QString& title, const QString& text) = 0;
+    // A yes/no box with the warning icon; true for yes.
+    virtual bool ask_yes_no_warning(const QString& title, const QString& text) = 0;
+};
+
+// One run's identity. `abandoned` is set by a forced stop; the worker checks it before
+// every write, save, flag change, progress call and UI post.
+struct RunToken {
+    int id = 0;
+    std::atomic<bool> abandoned{false};
+};
+
+class RunControl {
+public:
+    // Prepares a run on the UI thread (taking whatever it reads of the window whole) and
+    // returns the job that runs on the run's own thread.
+    using Worker = std::function<std::function<void()>(std::shared_ptr<RunToken>, const QString& excel_file,
+                                                       bool 수동flag)>;
+    // Keep-awake: acquire returns whether a handle is now held; release drops it.
+    struct KeepAwake {
+        std::function<bool()> acquire;
+        std::function<void()> release;
+    };
+
+    RunControl(RunView* view, Worker worker, KeepAwake keep_awake = {});
+
+    // run_processing_threaded (UI thread). Returns false when no workbook is open.
+    bool run_processing_threaded(bool 수동flag = false);
+    // abort_processing: the STOP button (UI thread).
+    void abort_processing();
+    // force_quit: the forced stop (UI thread).
+    void force_quit();
+    // finalize_processing: the end of a run (worker thread).
+    void finalize_processing(const std::shared_ptr<RunToken>& token);
+    // handle_exception: the failure exit (worker thread).
+    void handle_exception(const std::shared_ptr<RunToken>& token, const QString& message);
+
+    RunProgress& progress() { return progress_; }
+    int stop_stage() const { return stop_stage_.load(); }
+    bool keep_awake_held() const;
+    std::shared_ptr<RunToken> current_token() const;
+    // The session renewal that the end of a run performs (set by the owner).
+    void set_reset_session(std::function<void()> fn) { reset_session_ = std::move(fn); }
+
+private:
+    void release_keep_awake();
+    void post_to_view(const std::shared_ptr<RunToken>& token, std::function<void(RunView&)> fn);
+
+    RunView* view_;
+    Worker worker_;
+    KeepAwake keep_awake_;
+    RunProgress progress_;
+    std::atomic<int> stop_stage_{0};
+    std::atomic<bool> caffeinate_held_{false};
+    mutable std::mutex m_;
+    std::shared_ptr<RunToken> current_;
+    int next_id_ = 0;
+    std::function<void()> reset_session_;
+};

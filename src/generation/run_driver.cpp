@@ -1,0 +1,523 @@
+#include "generation/run_driver.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <exception>
+#include <map>
+
+#include "generation/process_result_from_flask.h"
+#include "generation/result_rows.h"
+#include "platform/ui_poster.h"
+#include "platform/xlsx/workbook.h"
+#include "samples/copyquestion.h"
+#include "shell/app_state.h"
+#include "shell/project_workbook.h"
+#include "shell/workbook_backups.h"
+
+namespace {
+
+const QString kQueue = QStringLiteral("대기열");
+const QStringList k자료names = {QStringLiteral("커스텀"), QStringLiteral("동반의어"), QStringLiteral("영영정의"),
+                                QStringLiteral("요약문")};
+const QStringList k교재names = {QStringLiteral("지문분석"), QStringLiteral("한글해석"), QStringLiteral("직독직해"),
+                                QStringLiteral("단어정리"), QStringLiteral("한줄해석연습"), QStringLiteral("한줄영작연습")};
+
+bool contains_any(const QString& s, const QStringList& names) {
+    for (const QString& n : names)
+        if (s.contains(n)) return true;
+    return false;
+}
+
+QString before_underscore(const QString& s) {
+    const qsizetype i = s.indexOf(u'_');
+    return i < 0 ? s : s.left(i);
+}
+
+QString cut_selection_suffix(const QString& key) {
+    static const QString suffix = QStringLiteral("_선택");
+    return key.endsWith(suffix) ? key.left(key.size() - suffix.size()) : key;
+}
+
+bool is_error_result(const std::optional<QString>& r) {
+    if (!r) return true;
+    const QString t = r->trimmed();
+    return t.isEmpty() || result_texts::ERROR_RESULTS().contains(t);
+}
+
+}  // namespace
+
+RunDriver::RunDriver(RunControl& control, std::shared_ptr<RunToken> token, RunServices services,
+                     RunSelection collected_data, LiveSelection live)
+    : control_(control),
+      token_(std::move(token)),
+      s_(std::move(services)),
+      collected_data_(std::move(collected_data)),
+      live_(std::move(live)),
+      writer_([token = token_, refresh = s_.refresh_sheet_selector] {
+          if ((!token || !token->abandoned) && refresh) refresh();
+      }) {}
+
+xlsx::Sheet& RunDriver::sheet_for(xlsx::Workbook& wb, const QString& sheet_type, QString* name) {
+    xlsx::Sheet& sheet = writer_.get_or_create_sheet(wb, sheet_type, wb.path());
+    if (name) *name = sheet.name();
+    return sheet;
+}
+
+int RunDriver::find_row_for_id(const xlsx::Sheet& sheet, const QString& passage_id) {
+    const int last = sheet.max_row();
+    for (int r = 1; r <= last; ++r)
+        if (sheet.text(r, 1) == passage_id) return r;
+    for (int r = 1; r <= last; ++r)
+        if (sheet.text(r, 1).trimmed().isEmpty() && sheet.text(r, 2).trimmed().isEmpty() &&
+            sheet.text(r, 3).trimmed().isEmpty())
+            return r;
+    return last + 1;
+}
+
+RunDriver::Category RunDriver::category_of(const QString& sheet_type) {
+    if (contains_any(sheet_type, k자료names)) return Category::자료제작;
+    if (contains_any(sheet_type, k교재names)) return Category::교재제작;
+    return Category::문제출제;
+}
+
+// ---- helpers -------------------------------------------------------------------------
+
+bool RunDriver::abandoned() const { return token_ && token_->abandoned; }
+bool RunDriver::hard_stopped() const { return abandoned() || state::작업중단flag; }
+void RunDriver::info(const QString& m) const { state::app_logger().info(m); }
+void RunDriver::error(const QString& m) const { state::app_logger().error(m); }
+void RunDriver::warning(const QString& m) const { state::app_logger().warning(m); }
+
+void RunDriver::progress_add_total(int n) {
+    if (!abandoned()) control_.progress().add_total(n);
+}
+void RunDriver::progress_advance(int n) {
+    if (!abandoned()) control_.progress().advance(n);
+}
+void RunDriver::stop_progress() {
+    if (!abandoned()) control_.progress().stop();
+}
+
+bool RunDriver::save_workbook(xlsx::Workbook& wb) {
+    if (abandoned()) return false;
+    try {
+        wb.save();
+        return true;
+    } catch (const std::exception& e) {
+        error(QStringLiteral("Error saving workbook: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void RunDriver::reload_if_shown(const QString& sheet) {
+    if (abandoned() || !s_.shown_sheet || !s_.reload_table) return;
+    if (s_.shown_sheet() != sheet) return;
+    auto token = token_;
+    auto reload = s_.reload_table;
+    ui_poster().post([token, reload, sheet] {
+        if (!token || !token->abandoned) reload(sheet);
+    });
+}
+
+QString RunDriver::user_token() const { return s_.user_token ? s_.user_token() : QString(); }
+
+QStringList& RunDriver::ids_for(Category c) {
+    switch (c) {
+    case Category::자료제작: return ids_자료_;
+    case Category::교재제작: return ids_교재_;
+    default: return ids_문제_;
+    }
+}
+
+void RunDriver::_track_error_passage(const QString& sheet_type, const QString& passage_id) {
+    for (auto& [type, ids] : error_passages_) {
+        if (type == sheet_type) {
+            if (!ids.contains(passage_id)) ids << passage_id;
+            return;
+        }
+    }
+    error_passages_.push_back({sheet_type, QStringList{passage_id}});
+}
+
+void RunDriver::run_exception(const QString& what) {
+    control_.handle_exception(token_, QStringLiteral("Error: ") + what +
+                                          QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)"));
+}
+
+// ---- the run ---------------------------------------------------------------------------
+
+void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag) {
+    if (!abandoned()) state::작업중단flag = false;
+    if (!abandoned()) control_.progress().begin();
+
+    std::unique_ptr<xlsx::Workbook> wb;
+    try {
+        wb = project_workbook::load_workbook_with_retry(excel_file);
+    } catch (const std::exception& e) {
+        run_exception(QString::fromUtf8(e.what()));
+        control_.finalize_processing(token_);
+        return;
+    }
+
+    if (수동flag) {
+        try {
+            if (s_.process_excel_실모) s_.process_excel_실모(*wb, true);
+        } catch (const std::exception& e) {
+            run_exception(QString::fromUtf8(e.what()));
+        }
+        if (abandoned()) return;
+        if (s_.close_make_questions_window) ui_poster().post(s_.close_make_questions_window);
+        info(QString());
+        info(QStringLiteral("★★★작업 완료★★★"));
+        manual_edited_texts().clear();
+        control_.finalize_processing(token_);
+        save_workbook(*wb);
+        return;
+    }
+
+    try {
+        ids_문제_ = get_passage_ids(collected_data_, "지문번호모음_문제출제");
+        ids_자료_ = get_passage_ids(collected_data_, "지문번호모음_자료제작");
+        ids_교재_ = get_passage_ids(collected_data_, "지문번호모음_교재제작");
+        const CheckboxStates combined = get_combined_state(live_);
+        error_passages_.clear();
+        if (completion_count_ == 0) {
+            info(QString());
+            info(QStringLiteral("★★★작업 시작 (출제 중엔 절대로 엑셀 파일을 열지 마세요)★★★"));
+            info(QStringLiteral("※인공지능은 실수를 할 수 있습니다. 중요한 자료는 꼭 검토하세요."));
+            info(QString());
+        }
+
+        // batch pre-pass
+        std::set<QString> batch_done;
+        bool non_audio_work = false;
+        BatchProcessor* bp = s_.batch_processor ? s_.batch_processor() : nullptr;
+        if (bp) {
+            bool wants_한글해석 = false;
+            for (const auto& [key, checked] : combined)
+                if (checked && (key.contains(QStringLiteral("한줄해석연습")) || key.contains(QStringLiteral("한줄영작연습"))))
+                    wants_한글해석 = true;
+            if (wants_한글해석) {
+                auto queue = collect_한글해석_batch_queue(*wb);
+                if (!queue.empty()) {
+                    const int n = process_cross_sheet_batches(queue, *wb);
+                    info(QStringLiteral("⚡ '한글해석' 배속 처리 완료: %1개 처리됨").arg(n));
+                }
+            }
+            auto cross = collect_cross_sheet_batch_queue(combined, *wb);
+            if (!cross.empty()) {
+                const int n = process_cross_sheet_batches(cross, *wb);
+                for (const auto& item : cross) batch_done.insert(item.sheet_type);
+                if (n > 0) non_audio_work = true;
+            }
+            auto same_form = collect_동형문제_batch_queue(combined, *wb);
+            if (!same_form.empty()) {
+                const int n = process_cross_sheet_batches(same_form, *wb);
+                if (n > 0) {
+                    batch_done.insert(QStringLiteral("동형문제"));
+                    non_audio_work = true;
+                }
+            }
+        }
+
+        // per-type loop
+        for (const auto& [key, checked] : combined) {
+            if (state::abort_flag) {
+                stop_progress();
+                break;
+            }
+            if (!checked) continue;
+            const QString sheet_type = cut_selection_suffix(key);
+            if (batch_done.count(sheet_type)) continue;
+            if (key == QStringLiteral("음성파일_Normal")) {
+                if (s_.process_tts_sheet) {
+                    if (!s_.process_tts_sheet(*wb, ids_자료_)) break;
+                } else {
+                    info(QStringLiteral("음성파일 제작 기능은 아직 사용할 수 없습니다."));
+                }
+                continue;
+            }
+            non_audio_work = true;
+            process_other_sheet(sheet_type, *wb);
+            if (abandoned()) break;
+        }
+
+        // mock exam
+        if (!abandoned() && live_.실모checked_var) {
+            if (state::abort_flag) {
+                stop_progress();
+            } else if (s_.process_excel_실모) {
+                s_.process_excel_실모(*wb, false);
+            }
+        }
+
+        if (!hard_stopped() && !(live_.실모checked_var && state::abort_flag)) {
+            ++completion_count_;
+            bool second = false;
+            if (completion_count_ == 1 && !state::abort_flag) {
+                if (non_audio_work) second = true;
+                for (const auto& [type, ids] : error_passages_)
+                    if (!ids.isEmpty() && !type.contains(QStringLiteral("음성파일")) &&
+                        !type.contains(QStringLiteral("동형문제")))
+                        second = true;
+            }
+            if (second) second_pass_somehow(*wb);
+        }
+    } catch (const std::exception& e) {
+        run_exception(QString::fromUtf8(e.what()));
+    }
+
+    if (abandoned()) return;  // an abandoned run neither saves nor finalises
+    save_workbook(*wb);
+    if (!hard_stopped()) info(QStringLiteral("★★★작업 완료!★★★"));
+    control_.finalize_processing(token_);
+}
+
+// ---- a type's pass -----------------------------------------------------------------------
+
+void RunDriver::make_prerequisite_sheet(const QString& prereq_type, xlsx::Workbook& wb) {
+    QStringList& ids = ids_for(category_of(prereq_type));
+    progress_add_total(static_cast<int>(ids.size()));
+    QString ignored_name;
+    xlsx::Sheet& sheet = sheet_for(wb, prereq_type, &ignored_name);
+    (void)sheet;
+    for (const QString& id : ids) {
+        if (state::abort_flag) break;
+        std::optional<QString> passage;
+        if (wb.has_sheet(kQueue)) passage = project_workbook::find_passage_in_sheet(wb.sheet(kQueue), id);
+        if (!passage) {
+            if (completion_count_ == 1) error(QStringLiteral("●지문번호 '") + id + QStringLiteral("'가 '대기열'에 없습니다."));
+        } else {
+            process_passage_for_sheet(id, *passage, prereq_type, prereq_type, wb);
+        }
+        progress_advance(1);
+    }
+}
+
+void RunDriver::process_other_sheet(const QString& sheet_type_in, xlsx::Workbook& wb) {
+    const QString sheet_type = cut_selection_suffix(sheet_type_in);
+    QString sheet_name;
+    sheet_for(wb, sheet_type, &sheet_name);
+    
+    const QStringList ids = ids_for(category_of(sheet_type));
+
+    QString source_sheet = kQueue;
+    int source_column = 1;  // B
+    const bool 동반1 = sheet_type == QStringLiteral("동반의어문제1_Normal");
+    const bool 동반2 = sheet_type == QStringLiteral("동반의어문제2_Normal");
+    const bool 영영 = sheet_type == QStringLiteral("영영정의문제_Normal");
+    if (동반1 || 동반2) {
+        source_sheet = QStringLiteral("동반의어_Normal");
+        source_column = 2;
+    } else if (영영) {
+        source_sheet = QStringLiteral("영영정의_Normal");
+        source_column = 2;
+    }
+
+    try {
+        if (동반1 || 동반2 || 영영) {
+            if (completion_count_ == 0)
+                info(영영 ? QStringLiteral("'영영정의문제'를 출제하기 위해 '영영정의'를 먼저 제작합니다. (이미 있는 경우 자동 스킵)")
+                          : QStringLiteral("'동반의어문제'를 출제하기 위해 '동반의어'를 먼저 제작합니다. (이미 있는 경우 자동 스킵)"));
+            make_prerequisite_sheet(source_sheet, wb);
+            sheet_for(wb, sheet_type, &sheet_name);
+        } else if (sheet_type.contains(QStringLiteral("한줄해석연습")) || sheet_type.contains(QStringLiteral("한줄영작연습"))) {
+            if (completion_count_ == 0)
+                info(QStringLiteral("'한줄해석연습/한줄영작연습'을 출제하기 위해 '한글해석'을 먼저 제작합니다. (이미 있는 경우 스킵)"));
+            process_other_sheet(QStringLiteral("한글해석"), wb);
+            if (!abandoned() && s_.show_sheet) {
+                auto token = token_;
+                auto show = s_.show_sheet;
+                ui_poster().post([token, show] {
+                    if (!token->abandoned) show(QStringLiteral("한글해석"));
+                });
+            }
+            sheet_for(wb, sheet_type, &sheet_name);
+        } else if (!wb.has_sheet(source_sheet)) {
+            error(QStringLiteral("Sheet '") + source_sheet + QStringLiteral("' does not exist in the workbook."));
+            return;
+        }
+        
+
+        progress_add_total(static_cast<int>(ids.size()));
+        const QString manual_type = before_underscore(sheet_type);
+        for (const QString& id : ids) {
+            if (state::abort_flag) break;
+            writer_.original_passage.set(QString());
+            std::optional<QString> passage;
+            const QString manual_key = ManualEditedTexts::key(id, manual_type);
+            if (manual_edited_texts().contains(manual_key)) {
+                passage = manual_edited_texts().value(manual_key);
+            } else if (wb.has_sheet(source_sheet)) {
+                passage = project_workbook::find_passage_in_sheet(wb.sheet(source_sheet), id, source_column);
+            }
+            if (!passage) {
+                if (completion_count_ == 1)
+                    error(QStringLiteral("●지문번호 '") + id + QStringLiteral("'가 '") + source_sheet +
+                          QStringLiteral("'에 없습니다."));
+                progress_advance(1);
+                continue;
+            }
+            QString text = *passage;
+            QString word_table;
+            if (sheet_type.contains(QStringLiteral("동형문제"))) {
+                copy_question_samples().load_last_copy_question(s_.sample_box);
+                writer_.original_passage.set(text);
+                text = copy_question_samples().로딩된동형문제샘플() + QStringLiteral("\n\n#Your Passage\n") + text;
+            } else if (sheet_type.contains(QStringLiteral("한줄해석연습")) ||
+                       sheet_type.contains(QStringLiteral("한줄영작연습"))) {
+                writer_.original_passage.set(text);
+                if (wb.has_sheet(QStringLiteral("한글해석"))) {
+                    auto translation =
+                        project_workbook::find_passage_in_sheet(wb.sheet(QStringLiteral("한글해석")), id, 2);
+                    if (translation && !translation->isEmpty())
+                        text = text + QStringLiteral("\n\n[해석]\n") + *translation;
+                }
+            }
+            process_passage_for_sheet(id, text, sheet_type, sheet_name, wb);
+            writer_.original_passage.set(QString());
+            progress_advance(1);
+        }
+    } catch (...) {
+        if (!abandoned()) {
+            save_workbook(wb);
+            if (s_.reset_session) s_.reset_session();
+        }
+        throw;
+    }
+    if (!abandoned()) {
+        save_workbook(wb);
+        if (s_.reset_session) s_.reset_session();
+    }
+}
+
+// ---- one passage ---------------------------------------------------------------------------
+
+FetchOutcome RunDriver::fetch_and_retry_result(const QString& sheet_type, const QString& passage_id,
+                                               const QString& passage) {
+    FetchOutcome total;
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        if (state::abort_flag || hard_stopped()) {
+            info(passage_id + QStringLiteral(": 작업 중단으로 재시도 취소됨"));
+            return FetchOutcome{QStringLiteral("Error"), false, false, QString()};
+        }
+        FetchOutcome r = s_.fetch_result ? s_.fetch_result(sheet_type, passage_id, passage, live_.existing_prompt,
+                                                           live_.selected_ai)
+                                         : FetchOutcome{};
+        total.result = r.result;
+        total.premadedata_flag = total.premadedata_flag || r.premadedata_flag;
+        if (r.paraphrased_flag) {
+            total.paraphrased_flag = true;
+            total.paraphrased_passage = r.paraphrased_passage;
+        }
+        if (!r.result) return total;  // the client gave up
+        if (!result_texts::ERROR_RESULTS().contains(*r.result)) return total;
+    }
+    info(QStringLiteral("지문번호 ") + passage_id +
+         QStringLiteral(": 생성된 문제에 오류가 있어 'Error'로 표시합니다."));
+    total.result = QStringLiteral("Error");
+    return total;
+}
+
+void RunDriver::process_passage_for_sheet(const QString& passage_id, const QString& passage,
+                                          const QString& sheet_type, const QString& sheet_name, xlsx::Workbook& wb,
+                                          const QString&) {
+    if (s_.resident_mib && s_.resident_mib() > 1000.0 && s_.reset_session && !abandoned()) s_.reset_session();
+
+    xlsx::Sheet& sheet = wb.sheet(sheet_name);
+    const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
+    const result_rows::RowDecision decision = result_rows::should_insert_result(passage_id, sheet, existing);
+    if (!decision.insert) return;
+    const int row = decision.row;
+
+    info(QStringLiteral("●") + sheet_type + QStringLiteral(" - 출제중(") + passage_id + u')');
+
+    FetchOutcome outcome;
+    if (sheet_type == QStringLiteral("동반의어문제1_Normal")) {
+        outcome.result = result_rows::동반의어문제출제(passage, QStringLiteral("type1"));
+    } else if (sheet_type == QStringLiteral("동반의어문제2_Normal")) {
+        outcome.result = result_rows::동반의어문제출제(passage, QStringLiteral("type2"));
+    } else if (sheet_type == QStringLiteral("영영정의문제_Normal")) {
+        outcome.result = result_rows::영영정의문제출제(passage);
+    } else {
+        outcome = fetch_and_retry_result(sheet_type, passage_id, passage);
+    }
+
+    if (is_error_result(outcome.result)) {
+        info(QStringLiteral("Failed to process passage_id ") + passage_id + QStringLiteral(" - Result: ") +
+             outcome.result.value_or(QStringLiteral("None")));
+        _track_error_passage(sheet_type, passage_id);
+        return;
+    }
+    if (hard_stopped()) {
+        info(QStringLiteral("●") + sheet_type + QStringLiteral(" - 강제 중단됨(") + passage_id +
+             QStringLiteral(") - 결과 저장하지 않음"));
+        return;
+    }
+    if (outcome.premadedata_flag) {
+        writer_.insert_premade_result_into_sheet(sheet, row, passage_id, passage, *outcome.result);
+    } else {
+        writer_.insert_result_into_sheet(sheet, row, passage_id, passage, *outcome.result, sheet_type,
+                                         outcome.paraphrased_flag, outcome.paraphrased_passage);
+    }
+    if (!save_workbook(wb)) return;
+    workbook_backups::create_backup(wb.path());
+    reload_if_shown(sheet_type.contains(QStringLiteral("동형문제")) ? writer_.versioned_name.get() : sheet_name);
+    info(QStringLiteral("완료!"));
+}
+
+// ---- the second pass --------------------------------------------------------------------------
+
+void RunDriver::second_pass_somehow(xlsx::Workbook& wb) {
+    ids_문제_ = get_passage_ids(collected_data_, "지문번호모음_문제출제");
+    ids_자료_ = get_passage_ids(collected_data_, "지문번호모음_자료제작");
+    ids_교재_ = get_passage_ids(collected_data_, "지문번호모음_교재제작");
+    if (error_passages_.empty()) return;
+    const auto recorded = error_passages_;
+    int total = 0;
+    for (const auto& [type, ids] : recorded) total += static_cast<int>(ids.size());
+    info(QStringLiteral("⚠️ %1개의 오류 지문을 재처리합니다.").arg(total));
+    info(QString());
+    info(QStringLiteral("오류 지문 상세:"));
+    for (const auto& [type, ids] : recorded) info(QStringLiteral("  - %1: %2개").arg(type).arg(ids.size()));
+    try {
+        for (const auto& [type, ids] : recorded) {
+            if (state::abort_flag) {
+                stop_progress();
+                break;
+            }
+            const Category c = category_of(type);
+            const QStringList category_ids = ids_for(c);
+            QStringList kept;
+            for (const QString& id : ids)
+                if (category_ids.contains(id)) kept << id;
+            if (kept.isEmpty()) {
+                info(QStringLiteral("⊘ ") + type + QStringLiteral(": 재처리할 오류 지문 없음 (건너뜀)"));
+                continue;
+            }
+            info(QString());
+            info(QStringLiteral("🔄 %1: %2개 오류 지문 재처리 중...").arg(type).arg(kept.size()));
+            const QStringList saved = ids_for(c);
+            ids_for(c) = kept;
+            process_other_sheet(type, wb);
+            ids_for(c) = saved;
+            if (abandoned()) break;
+        }
+    } catch (const std::exception& e) {
+        run_exception(QString::fromUtf8(e.what()));
+    }
+    error_passages_.clear();
+}
+
+// ---- the worker -----------------------------------------------------------------------------------
+
+RunControl::Worker make_run_worker(RunControl& control, std::function<RunServices()> services,
+                                   std::function<RunSelection()> collected_data, std::function<LiveSelection()> live,
+                                   std::function<int()> completion_count) {
+    return [&control, services, collected_data, live, completion_count](
+               std::shared_ptr<RunToken> token, const QString& excel_file, bool 수동flag) -> std::function<void()> {
+        auto driver = std::make_shared<RunDriver>(control, token, services(), collected_data(), live());
+        driver->set_completion_count(completion_count ? completion_count() : 0);
+        return [driver, excel_file, 수동flag] { driver->process_excel_기본(excel_file, 수동flag); };
+    };
+}

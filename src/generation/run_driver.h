@@ -1,0 +1,161 @@
+// The body of a question-generation run, on the run's worker thread: reads the selection,
+// sends the chosen passages (in batches first where batch mode takes them, then one by
+// one), writes every result as a row of its type's sheet, saves and backs up after each
+// result, and gives the failed passages one second pass.
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "generation/batch_processor.h"
+#include "generation/generation_client.h"
+#include "generation/result_rows.h"
+#include "generation/run_control.h"
+#include "generation/run_selection.h"
+
+namespace xlsx {
+class Workbook;
+class Sheet;
+}  // namespace xlsx
+
+using generation::FetchOutcome;
+
+// The outcome of one POST to /process_batch, its failures sorted by kind.
+struct BatchPostOutcome {
+    enum class Kind { Ok, SizeAdjustment, Network, Unauthorized, Other };
+    Kind kind = Kind::Ok;
+    ojson reply;
+    int new_size = 0;    // SizeAdjustment
+    QString error_text;  // Unauthorized, Other
+    QString trace;
+};
+
+// Everything the run calls outside its own module. Production wires the server client,
+// the session and the main window; tests wire fakes.
+struct RunServices {
+    std::function<FetchOutcome(const QString& sheet_type, const QString& passage_id, const QString& passage,
+                               const QString& existing_prompt, const QString& selected_ai)>
+        fetch_result;
+    std::function<void()> reset_session;
+    std::function<ojson(const QString& sheet_type)> get_current_options_for_type;
+    // The paraphrase settings of every type from the options file.
+    std::function<ojson()> load_transformation_settings;
+    // POST to /process_batch with the token (600 s per attempt, 3 attempts, factor 2.0).
+    std::function<BatchPostOutcome(const ojson& body, const QString& token)> post_batch;
+    std::function<bool()> silent_relogin;
+    std::function<QString()> user_token;
+    std::function<QString()> username;
+    std::function<QStringList()> user_role;
+    // Batch mode: the signed-in user's processor (none: no batch pre-pass) and the
+    // server-enforced size change.
+    std::function<BatchProcessor*()> batch_processor;
+    std::function<void(int)> apply_dynamic_batch_size;
+    // A modal warning box on the UI thread; the worker waits for it.
+    std::function<void(const QString& title, const QString& text)> warning_box;
+    // The sample loader's boxes ("info"/"error", title, text), on the UI thread.
+    std::function<void(const QString& kind, const QString& title, const QString& text)> sample_box;
+    // The sheet the sheet selector shows (safe to call from the worker).
+    std::function<QString()> shown_sheet;
+    // Reloads the main table from the file showing that sheet (UI thread).
+    std::function<void(const QString& sheet)> reload_table;
+    // Refreshes the sheet selector after a sheet was created (UI thread).
+    std::function<void()> refresh_sheet_selector;
+    // Shows a sheet in the main table (UI thread).
+    std::function<void(const QString& sheet)> show_sheet;
+    // The audio road of 음성파일_Normal with the 자료제작 ids; false when it failed (ends the run).
+    std::function<bool(xlsx::Workbook&, const QStringList& ids)> process_tts_sheet;
+    // The mock exam (automatic when 수동flag is false).
+    std::function<void(xlsx::Workbook&, bool 수동flag)> process_excel_실모;
+    std::function<void()> close_make_questions_window;
+    // Resident memory in MiB (for the renewal above 1000 MiB); 0 when unknown.
+    std::function<double()> resident_mib;
+};
+
+class RunDriver {
+public:
+    RunDriver(RunControl& control, std::shared_ptr<RunToken> token, RunServices services, RunSelection collected_data,
+              LiveSelection live);
+
+    // process_excel_기본
+    void process_excel_기본(const QString& excel_file, bool 수동flag);
+
+    // State readable after the run (tests).
+    int completion_count() const { return completion_count_; }
+    void set_completion_count(int n) { completion_count_ = n; }
+    const std::vector<std::pair<QString, QStringList>>& error_passages() const { return error_passages_; }
+
+    // The category of a type: its id list (문제출제, 자료제작 or 교재제작) by name.
+    enum class Category { 문제출제, 자료제작, 교재제작 };
+    static Category category_of(const QString& sheet_type);
+
+private:
+    // ---- helpers -----------------------------------------------------------------
+    bool abandoned() const;
+    bool hard_stopped() const;  // forced stop: results are no longer written
+    void info(const QString& m) const;
+    void error(const QString& m) const;
+    void warning(const QString& m) const;
+    void progress_add_total(int n);
+    void progress_advance(int n = 1);
+    void stop_progress();
+    bool save_workbook(xlsx::Workbook& wb);
+    void reload_if_shown(const QString& sheet);
+    QString user_token() const;
+    QStringList& ids_for(Category c);
+    // The type's result sheet (created when missing); its name goes to *name.
+    xlsx::Sheet& sheet_for(xlsx::Workbook& wb, const QString& sheet_type, QString* name);
+    // The first row whose A equals the id, else the first row blank in A-C, else the next.
+    static int find_row_for_id(const xlsx::Sheet& sheet, const QString& passage_id);
+
+    // ---- the single road ---------------------------------------------------------------
+    void process_other_sheet(const QString& sheet_type, xlsx::Workbook& wb);
+    void make_prerequisite_sheet(const QString& prereq_type, xlsx::Workbook& wb);
+    void process_passage_for_sheet(const QString& passage_id, const QString& passage, const QString& sheet_type,
+                                   const QString& sheet_name, xlsx::Workbook& wb, const QString& word_table = {});
+    FetchOutcome fetch_and_retry_result(const QString& sheet_type, const QString& passage_id, const QString& passage);
+    void _track_error_passage(const QString& sheet_type, const QString& passage_id);
+    void second_pass_somehow(xlsx::Workbook& wb);
+    void run_exception(const QString& what);
+
+    // ---- the batch road ------------------------------------------------------------------
+    struct BatchQueueItem {
+        QString passage_id;
+        QString passage_text;
+        QString sheet_type;
+        QString target_sheet;
+        ojson option;
+        ojson transformation_data;
+        QString passage_sheet_name;
+        std::optional<QString> original_passage;
+    };
+    std::vector<BatchQueueItem> collect_한글해석_batch_queue(xlsx::Workbook& wb);
+    std::vector<BatchQueueItem> collect_cross_sheet_batch_queue(const CheckboxStates& combined, xlsx::Workbook& wb);
+    std::vector<BatchQueueItem> collect_동형문제_batch_queue(const CheckboxStates& combined, xlsx::Workbook& wb);
+    // Returns the number of rows written; sets batch_road_ended_ when the re-sign-in limit ends it.
+    int process_cross_sheet_batches(const std::vector<BatchQueueItem>& queue, xlsx::Workbook& wb);
+    void write_batch_result_to_sheet(const QString& passage_id, const BatchResult& result, const QString& sheet_type,
+                                     xlsx::Sheet& sheet, const QString& passage_text);
+    ojson transformation_for_sheet_type(const QString& sheet_type) const;
+
+    RunControl& control_;
+    std::shared_ptr<RunToken> token_;
+    RunServices s_;
+    RunSelection collected_data_;
+    LiveSelection live_;
+    int completion_count_ = 0;
+    std::vector<std::pair<QString, QStringList>> error_passages_;
+    QStringList ids_문제_, ids_자료_, ids_교재_;
+    result_rows::ResultRowWriter writer_;
+};
+
+// The worker for RunControl: on the UI thread it takes the services, the RunSelection, the
+// live selection and the pass marker whole; the job then runs the driver on the worker.
+RunControl::Worker make_run_worker(RunControl& control, std::function<RunServices()> services,
+                                   std::function<RunSelection()> collected_data, std::function<LiveSelection()> live,
+                                   std::function<int()> completion_count);

@@ -1,0 +1,55 @@
+#include "make_questions/make_questions_host.h"
+
+#include <QFileInfo>
+
+#include "shell/app_state.h"
+
+namespace make_questions {
+
+QString MakeQuestionsHost::current_workbook() const { return state::excel_file.get(); }
+
+logging::Logger& MakeQuestionsHost::log() const { return state::app_logger(); }
+
+void MakeQuestionsHost::submit_selections() {
+    log().info(QStringLiteral("출제 시작은 아직 사용할 수 없습니다."));
+}
+
+void MakeQuestionsHost::open_custom_options() {
+    log().info(QStringLiteral("커스텀 옵션 창은 아직 사용할 수 없습니다."));
+}
+
+void MakeQuestionsHost::open_voice_options() {
+    log().info(QStringLiteral("음성파일 옵션 창은 아직 사용할 수 없습니다."));
+}
+
+bool MakeQuestionsHost::open_question_count_window(int passage_count) {
+    log().info(QStringLiteral("출제 문항 수 설정 창은 아직 사용할 수 없습니다. (대기열 지문 %1개)").arg(passage_count));
+    return false;
+}
+
+CountCheck check_question_count_popup(const QString& workbook, const WorkbookColumnReader& reader) {
+    CountCheck r;
+    if (workbook.isEmpty()) {
+        r.error = QStringLiteral("No excel file loaded.");
+        return r;
+    }
+    if (!QFileInfo::exists(workbook)) {
+        r.error = QStringLiteral("Could not read the workbook: %1").arg(workbook);
+        return r;
+    }
+    try {
+        const auto sheets = reader ? reader(workbook) : read_workbook_column_a(workbook);
+        for (const SheetColumn& s : sheets) {
+            if (s.name != QStringLiteral("대기열")) continue;
+            r.ok = true;
+            r.passage_count = static_cast<int>(passage_ids_from_cells(s.cells).size());
+            return r;
+        }
+        r.error = QStringLiteral("The workbook has no sheet '대기열'.");
+    } catch (const std::exception& e) {
+        r.error = QStringLiteral("Could not read the workbook: %1").arg(QString::fromUtf8(e.what()));
+    }
+    return r;
+}
+
+}  // namespace make_questions

@@ -1,0 +1,135 @@
+// The make-questions window "문제 유형 선택": four tabs (문제출제, 자료제작, 교재제작,
+// 실전모의) where the teacher picks types, levels, passages and the mock-exam plan. All
+// choices live in the main frame's MakeQuestionsSelection; the window only shows them.
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "make_questions/make_questions_host.h"
+#include "make_questions/make_questions_selection.h"
+#include "make_questions/remembered_selections.h"
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace make_questions {
+
+class PassageCheckboxList;
+
+// The UI font family: the first installed of 나눔고딕, Nanum Gothic, 나눔 고딕, else 굴림.
+QString ui_font_family();
+
+class MakeQuestionsWindow : public QWidget {
+    Q_OBJECT
+public:
+    MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuestionsHost& host, QWidget* parent = nullptr);
+    ~MakeQuestionsWindow() override;
+
+    // Error boxes go through here (tests replace it).
+    std::function<void(const QString& title, const QString& text)> show_error;
+
+    // ---- controls ---------------------------------------------------------------------
+    void untoggle_all_checkboxes();                   // 문제출제 select-all toggle
+    void toggle_all_checkboxes(const QString& level);  // "Normal" / "Hard"
+    void toggle_all_material(const QString& tab);      // "전체선택" of 자료제작 / 교재제작
+    void check_현재선택_checkboxes();
+    void toggle_passage_selection(const QString& tab);
+    void on_tab_clicked(int index);
+    void cancel_select();
+    void submit();
+    void open_type_options(const QString& tab, const QString& type);
+    // 실전모의
+    QDialog* random_select_function();  // the small window, shown modal (not awaited)
+    void random_select_clear();
+    void toggle_all_hard();
+    void open_question_count_popup();
+    // presets
+    void save_preset(const QString& tab);
+    void load_preset(const QString& tab, const QString& name);
+    void delete_preset(const QString& tab);
+    void save_preset실모();
+    void load_preset실모(const QString& name);
+    void delete_preset실모();
+
+    // ---- views for the main frame and tests ------------------------------------------
+    QTabWidget* tabs() const { return tabs_; }
+    QCheckBox* type_box(const QString& key) const { return boxes_.value(key); }
+    QCheckBox* hard_box(const QString& key) const { return hard_boxes_.value(key); }
+    QLineEdit* count_field(const QString& type) const { return count_fields_.value(type); }
+    QLineEdit* total_field() const { return total_field_; }
+    QLineEdit* passage_count_field() const { return passage_count_; }
+    PassageCheckboxList* list(const QString& tab) const { return tab_ui_.value(tab).list; }
+    QPushButton* list_select_all_button(const QString& tab) const { return tab_ui_.value(tab).select_all; }
+    QCheckBox* remember_box(const QString& tab) const { return tab_ui_.value(tab).remember; }
+    QCheckBox* sync_box(const QString& tab) const { return tab_ui_.value(tab).sync; }
+    QLineEdit* preset_name_entry(const QString& tab) const { return tab_ui_.value(tab).preset_name; }
+    QComboBox* preset_combobox(const QString& tab) const { return tab_ui_.value(tab).preset_combo; }
+    QCheckBox* category_box(const QString& tab, const QString& category) const;
+    QPushButton* toggle_button() const { return toggle_button_; }
+    QString counter_text(const QString& which) const;  // "normal", "hard", "total", "자료", "교재"
+    QString counter_color(const QString& which) const;
+    QHash<QString, QPushButton*> option_buttons, 문제option_buttons, 교재option_buttons, 실모option_buttons;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct TabUi {
+        PassageCheckboxList* list = nullptr;
+        QPushButton* select_all = nullptr;
+        QCheckBox* remember = nullptr;
+        QCheckBox* sync = nullptr;
+        QLineEdit* preset_name = nullptr;
+        QComboBox* preset_combo = nullptr;
+        QHash<QString, QCheckBox*> categories;
+    };
+    QWidget* build_type_tab(const QString& tab);
+    QWidget* build_mock_tab();
+    QWidget* build_passage_column(const QString& tab);
+    QWidget* build_bottom_bar(const QString& tab);
+    QWidget* build_counter_strip(const QString& tab);
+    void fill_passage_list(const QString& tab);
+    void refresh_counters();
+    void refresh_type_boxes();
+    void refresh_category_boxes();
+    void refresh_flag_boxes();
+    void refresh_mock_fields();
+    void refresh_passage_count();
+    void refresh_preset_combos(const QString& shown);
+    void refresh_mock_preset_combo(const QString& shown);
+    void close_window();
+
+    MakeQuestionsSelection& sel_;
+    MakeQuestionsHost& host_;
+    RememberedSelections store_;
+    QString font_family_;
+    QTabWidget* tabs_ = nullptr;
+    QHash<QString, TabUi> tab_ui_;
+    QHash<QString, QCheckBox*> boxes_;
+    QHash<QString, QCheckBox*> hard_boxes_;
+    QHash<QString, QLineEdit*> count_fields_;
+    QHash<QString, QLabel*> counters_;
+    QPushButton* toggle_button_ = nullptr;
+    QPushButton* current_selection_button_ = nullptr;
+    QLineEdit* total_field_ = nullptr;
+    QLineEdit* passage_count_ = nullptr;
+    bool closing_ = false;
+    bool updating_ = false;
+};
+
+// Opens the window, or raises the open one (`popup`). Without a workbook or a signed-in
+// user it shows the "오류" box and opens nothing (none returned).
+MakeQuestionsWindow* open_question_checkbox(MakeQuestionsSelection& sel, MakeQuestionsHost& host,
+                                            QWidget* parent = nullptr);
+
+}  // namespace make_questions

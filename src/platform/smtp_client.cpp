@@ -1,0 +1,85 @@
+#include "platform/smtp_client.h"
+
+#include <curl/curl.h>
+#include <cstring>
+#include <mutex>
+
+namespace smtp {
+
+namespace {
+
+struct Upload {
+    const QByteArray* data;
+    qsizetype pos = 0;
+};
+
+size_t read_cb(char* buffer, size_t size, size_t nitems, void* userp) {
+    auto* u = static_cast<Upload*>(userp);
+    const size_t room = size * nitems;
+    const size_t left = static_cast<size_t>(u->data->size() - u->pos);
+    const size_t n = std::min(room, left);
+    std::memcpy(buffer, u->data->constData() + u->pos, n);
+    u->pos += static_cast<qsizetype>(n);
+    return n;
+}
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QByteArray bracketed(const QString& addr) {
+    QByteArray a = addr.trimmed().toUtf8();
+    if (!a.startsWith('<')) a = "<" + a + ">";
+    return a;
+}
+
+}  // namespace
+
+void send(const Settings& s, const QString& from, const QStringList& to, const QByteArray& message) {
+    global_init();
+    if (s.host.isEmpty()) throw Error("메일 서버가 설정되지 않았습니다");
+    if (to.isEmpty()) throw Error("받는 사람이 없습니다");
+    CURL* curl = curl_easy_init();
+    if (!curl) throw Error("curl을 초기화할 수 없습니다");
+    curl_slist* rcpt = nullptr;
+    const QByteArray url = "smtp://" + s.host.toUtf8() + ":" + QByteArray::number(s.port);
+    const QByteArray mail_from = bracketed(from);
+    std::vector<QByteArray> rcpt_texts;
+    for (const QString& r : to) rcpt_texts.push_back(bracketed(r));
+    for (const QByteArray& r : rcpt_texts) rcpt = curl_slist_append(rcpt, r.constData());
+    const QByteArray user = s.user.toUtf8();
+    const QByteArray password = s.password.toUtf8();
+    Upload upload{&message};
+    char errbuf[CURL_ERROR_SIZE] = {0};
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, s.plain_for_tests ? static_cast<long>(CURLUSESSL_NONE)
+                                                               : static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!user.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    }
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mail_from.constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, read_cb);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, s.connect_timeout_s);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, s.total_timeout_s);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_slist_free_all(rcpt);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK) {
+        std::string text = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+        throw Error(text);
+    }
+}
+
+}  // namespace smtp

@@ -1,0 +1,113 @@
+#include "shell/find_replace_window.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "shell/shortcut_keys_widget.h"
+
+namespace {
+
+QGroupBox* radio_group(QWidget* parent, const QString& title, const QStringList& labels, QButtonGroup*& group) {
+    auto* box = new QGroupBox(title, parent);
+    auto* layout = new QVBoxLayout(box);
+    group = new QButtonGroup(box);
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* b = new QRadioButton(labels[i], box);
+        group->addButton(b, i);
+        layout->addWidget(b);
+        if (i == 0) b->setChecked(true);
+    }
+    layout->addStretch(1);
+    return box;
+}
+
+QPlainTextEdit* text_box(QWidget* parent) {
+    auto* t = new QPlainTextEdit(parent);
+    t->setFixedSize(200, 150);
+    t->setTabChangesFocus(true);  // Tab moves on, it types no tab
+    return t;
+}
+
+}  // namespace
+
+FindReplaceWindow::FindReplaceWindow(Confirm on_confirm, QWidget* parent, copymanager::CopyManager* text_manager)
+    : QWidget(parent, Qt::Window), on_confirm_(std::move(on_confirm)) {
+    setWindowTitle(QStringLiteral("찾아 바꾸기"));
+    setFixedSize(760, 270);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout();
+    top->setContentsMargins(10, 10, 10, 10);
+
+    auto* find_col = new QVBoxLayout();
+    find_col->addWidget(new QLabel(QStringLiteral("찾기"), this));
+    find_ = text_box(this);
+    find_col->addWidget(find_);
+    top->addLayout(find_col);
+    top->addWidget(new QLabel(QStringLiteral("→"), this));
+    auto* replace_col = new QVBoxLayout();
+    replace_col->addWidget(new QLabel(QStringLiteral("바꾸기"), this));
+    replace_ = text_box(this);
+    replace_col->addWidget(replace_);
+    top->addLayout(replace_col);
+
+    top->addWidget(radio_group(this, QStringLiteral("적용할 부분"), table_editing::kSections, section_));
+    auto* right = new QVBoxLayout();
+    right->addWidget(radio_group(this, QStringLiteral("적용할 유형"),
+                                 {QStringLiteral("현재유형"), QStringLiteral("전체유형")}, scope_));
+    right->addWidget(radio_group(this, QStringLiteral("대소문자 구분"),
+                                 {QStringLiteral("구분 있음"), QStringLiteral("구분 없음")}, case_));
+    top->addLayout(right);
+    outer->addLayout(top, 1);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("bottomBar"));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setStyleSheet(QStringLiteral(
+        "#bottomBar { background: #2B3D2D; }"
+        "QPushButton { background: #FEF9E0; color: black; font-weight: bold; border: none; padding: 4px 14px; }"
+        "QPushButton:hover { background: #DDA15C; }"));
+    auto* bar_row = new QHBoxLayout(bar);
+    bar_row->addStretch(1);
+    run_button_ = new QPushButton(QStringLiteral("실행"), bar);
+    bar_row->addWidget(run_button_);
+    outer->addWidget(bar);
+    connect(run_button_, &QPushButton::clicked, this, &FindReplaceWindow::run);
+
+    setTabOrder(find_, replace_);
+    for (QPlainTextEdit* box : {find_, replace_}) ShortcutKeyFilter::install_on_text(box, text_manager);
+    find_->setFocus();
+    QTimer::singleShot(0, find_, [f = find_] { f->setFocus(); });
+}
+
+table_editing::FindReplaceRequest FindReplaceWindow::request() const {
+    table_editing::FindReplaceRequest r;
+    r.find = find_->toPlainText();
+    r.replace = replace_->toPlainText();
+    r.section = table_editing::kSections.value(section_->checkedId(), table_editing::kSections.first());
+    r.all_types = scope_->checkedId() == 1;
+    r.case_sensitive = case_->checkedId() != 1;
+    return r;
+}
+
+void FindReplaceWindow::run() {
+    if (on_confirm_) on_confirm_(request());
+}
+
+void FindReplaceWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,257 @@
+#include "shell/login_frame.h"
+
+#include "build_settings.h"
+#include "shell/app_state.h"
+#include "shell/main_window.h"
+#include "shell/startup_dialog.h"
+
+#include <algorithm>
+#include <QCheckBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+QFont font_of(const QString& family, int pt, bool bold = false) {
+    QFont f(family);
+    f.setPointSize(pt);
+    f.setBold(bold);
+    return f;
+}
+}  // namespace
+
+LoginWindowApp::LoginWindowApp(MainApp* master, const QString& base_url, const QString& currentappver,
+                               const QString& credentials_file, const QString& site_url)
+    : QWidget(master),
+      master_(master),
+      currentappver_(currentappver),
+      flow_(std::make_unique<signin::SignInFlow>(*this, base_url, site_url, credentials_file)) {
+    draw_login_elements();
+    if (auto saved = signin::load_credentials(credentials_file)) {
+        login_entry_->setText(saved->username);
+        pw_entry_->setText(saved->password);
+        remember_->setChecked(saved->remember);
+        auto_login_->setChecked(saved->auto_login);
+    } else if (auto social = signin::load_social_credentials(); social && social->auto_login) {
+        remember_->setChecked(true);
+        auto_login_->setChecked(true);
+    }
+    QTimer::singleShot(100, this, [this] { flow_->auto_login_check(); });
+    if (master_) master_->set_close_handler([this] { on_exit(); });
+}
+
+LoginWindowApp::~LoginWindowApp() {
+    if (waiting_dialog_) waiting_dialog_->close_quietly();
+}
+
+void LoginWindowApp::draw_login_elements() {
+    const QString ui = startup_ui::default_font_family();
+    const QString times = QStringLiteral("Times New Roman");
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("LoginWindowApp{background:white;}"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    // top band
+    auto* top = new QWidget;
+    top->setFixedHeight(150);
+    auto* top_left = new QWidget(top);
+    top_left->setGeometry(0, 0, 550, 150);
+    top_left->setStyleSheet(QStringLiteral("background:#2B3D2D;"));
+    auto* title = new QLabel(QStringLiteral("Tolvex"), top_left);
+    title->setFont(font_of(ui, 30, true));
+    title->setStyleSheet(QStringLiteral("color:white;"));
+    title->move(50, 50);
+    auto* ver = new QLabel(currentappver_, top_left);
+    ver->setFont(font_of(ui, 15));
+    ver->setStyleSheet(QStringLiteral("color:white;"));
+    ver->move(200, 66);
+    auto* logo = new QPushButton(top);
+    logo->setGeometry(550 + 210, 10, 130, 130);
+    logo->setIcon(QIcon(state::images_dir() + QStringLiteral("/orlenlogo1.png")));
+    logo->setIconSize(QSize(100, 100));
+    logo->setFlat(true);
+    logo->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;}QPushButton:hover{background:#DDA15C;}"));
+    connect(logo, &QPushButton::clicked, this, [] { startup_ui::open_url(QString::fromUtf8(build_settings::page_home)); });
+    grid->addWidget(top, 0, 0);
+
+    auto* progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setFixedHeight(4);
+    progress->setTextVisible(false);
+    progress->setStyleSheet(QStringLiteral("QProgressBar{background:#2B3D2D;border:none;}QProgressBar::chunk{background:#BF7503;}"));
+    grid->addWidget(progress, 1, 0);
+
+    auto* lower = new QWidget;
+    auto* left = new QWidget(lower);
+    left->setGeometry(0, 0, 550, 560);
+    left->setStyleSheet(QStringLiteral("background:#2B3D2D; color:white;"));
+    auto* intro = new QLabel(QStringLiteral("Introducing the\nUltimate Question Generator:"), left);
+    intro->setFont(font_of(times, 28));
+    intro->move(50, 100);
+    auto* para = new QLabel(
+        QStringLiteral("With its sophisticated question formulation, versatile adaptability, and user-friendly interface, "
+                       "Tolvex stands as the epitome of streamlined question generation.\n\nThis cutting-edge tool is "
+                       "poised to elevate the quality and efficiency of creating questions for quizzes, assessments, and "
+                       "educational content."),
+        left);
+    para->setFont(font_of(times, 16));
+    para->setWordWrap(true);
+    para->setFixedWidth(450);
+    para->move(50, 200);
+    auto* contact = new QLabel(QStringLiteral("Contact: ") + QString::fromUtf8(build_settings::support_contact), left);
+    contact->setFont(font_of(times, 14));
+    contact->adjustSize();
+    contact->move(std::max(50, 530 - contact->width()), 500);
+
+    auto* right = new QWidget(lower);
+    right->setGeometry(550, 0, 550, 560);
+    right->setStyleSheet(QStringLiteral("background:white;"));
+    auto* login_title = new QLabel(QStringLiteral("login"), right);
+    login_title->setFont(font_of(times, 24));
+    login_title->setStyleSheet(QStringLiteral("color:#CA7900;"));
+    login_title->move(56, 60);
+    const QString entry_style = QStringLiteral("QLineEdit{background:#FAF3E8;border:none;border-radius:10px;padding:0 8px;}");
+    auto* id_label = new QLabel(QStringLiteral("ID:"), right);
+    id_label->setFont(font_of(times, 13, true));
+    id_label->move(56, 122);
+    login_entry_ = new QLineEdit(right);
+    login_entry_->setGeometry(56, 147, 430, 40);
+    login_entry_->setFont(font_of(times, 17));
+    login_entry_->setStyleSheet(entry_style);
+    auto* pw_label = new QLabel(QStringLiteral("PASSWORD:"), right);
+    pw_label->setFont(font_of(times, 13, true));
+    pw_label->move(56, 191);
+    pw_entry_ = new QLineEdit(right);
+    pw_entry_->setGeometry(56, 216, 430, 40);
+    pw_entry_->setFont(font_of(times, 17));
+    pw_entry_->setEchoMode(QLineEdit::Password);
+    pw_entry_->setStyleSheet(entry_style);
+    const QString box_style = QStringLiteral("QCheckBox::indicator{width:18px;height:18px;}");
+    remember_ = new QCheckBox(QStringLiteral("remember me"), right);
+    remember_->setFont(font_of(times, 12));
+    remember_->setStyleSheet(box_style);
+    remember_->move(290, 290);
+    auto_login_ = new QCheckBox(QStringLiteral("auto login"), right);
+    auto_login_->setFont(font_of(times, 12));
+    auto_login_->setStyleSheet(box_style);
+    auto_login_->move(410, 290);
+    connect(auto_login_, &QCheckBox::clicked, this, [this] { on_auto_login_check(); });
+    login_button_ = new QPushButton(QStringLiteral("login"), right);
+    login_button_->setGeometry(66, 340, 430, 50);
+    login_button_->setFont(font_of(times, 15, true));
+    login_button_->setStyleSheet(QStringLiteral("QPushButton{background:#DDA15C;color:white;border:none;border-radius:6px;}"
+                                                "QPushButton:hover{background:#CA7900;}"));
+    connect(login_button_, &QPushButton::clicked, this, [this] { 실행_perform_login(); });
+    connect(login_entry_, &QLineEdit::returnPressed, this, [this] { 실행_perform_login(); });
+    connect(pw_entry_, &QLineEdit::returnPressed, this, [this] { 실행_perform_login(); });
+    const QString link_style = QStringLiteral("QPushButton{background:transparent;border:none;color:#CA7900;}");
+    auto* signup = new QPushButton(QStringLiteral("Sign up"), right);
+    signup->setFont(font_of(times, 12, true));
+    signup->setStyleSheet(link_style);
+    signup->move(56, 398);
+    connect(signup, &QPushButton::clicked, this, [] { startup_ui::open_url(QString::fromUtf8(build_settings::page_signup)); });
+    auto* forgot = new QPushButton(QStringLiteral("Forgot ID/Password?"), right);
+    forgot->setFont(font_of(times, 12, true));
+    forgot->setStyleSheet(link_style);
+    forgot->move(370, 398);
+    connect(forgot, &QPushButton::clicked, this,
+            [] { startup_ui::open_url(QString::fromUtf8(build_settings::page_password_reset)); });
+    auto* line1 = new QWidget(right);
+    line1->setGeometry(66, 440, 130, 1);
+    line1->setStyleSheet(QStringLiteral("background:#E5E7EB;"));
+    auto* or_label = new QLabel(QStringLiteral("또는 소셜 로그인"), right);
+    or_label->setFont(font_of(ui, 11));
+    or_label->setStyleSheet(QStringLiteral("color:#6B7280;"));
+    or_label->move(230, 432);
+    auto* line2 = new QWidget(right);
+    line2->setGeometry(366, 440, 130, 1);
+    line2->setStyleSheet(QStringLiteral("background:#E5E7EB;"));
+    auto social = [&](const QString& text, const QString& fill, const QString& fg, const QString& hover,
+                      const QString& border, int x, const QString& provider) {
+        auto* b = new QPushButton(text, right);
+        b->setGeometry(x, 465, 135, 40);
+        b->setFont(font_of(ui, 12));
+        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:%4;border-radius:6px;}"
+                                        "QPushButton:hover{background:%3;}")
+                             .arg(fill, fg, hover, border));
+        connect(b, &QPushButton::clicked, this, [this, provider] { social_login(provider); });
+        return b;
+    };
+    google_ = social(QStringLiteral("Google"), QStringLiteral("white"), QStringLiteral("#374151"),
+                     QStringLiteral("#F3F4F6"), QStringLiteral("1px solid #D1D5DB"), 66, QStringLiteral("google"));
+    naver_ = social(QStringLiteral("네이버"), QStringLiteral("#03C75A"), QStringLiteral("white"), QStringLiteral("#02B350"),
+                    QStringLiteral("none"), 66 + 147, QStringLiteral("naver"));
+    kakao_ = social(QStringLiteral("카카오"), QStringLiteral("#FEE500"), QStringLiteral("black"), QStringLiteral("#FFEB3B"),
+                    QStringLiteral("none"), 66 + 294, QStringLiteral("kakao"));
+    grid->addWidget(lower, 2, 0);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(0, 1);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QPushButton* LoginWindowApp::social_button(const QString& provider) const {
+    if (provider == u"google") return google_;
+    if (provider == u"naver") return naver_;
+    if (provider == u"kakao") return kakao_;
+    return nullptr;
+}
+
+void LoginWindowApp::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        실행_perform_login();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void LoginWindowApp::실행_perform_login() {
+    flow_->실행_perform_login(login_entry_->text(), pw_entry_->text(), remember_->isChecked(), auto_login_->isChecked());
+}
+
+void LoginWindowApp::on_auto_login_check() { remember_->setChecked(auto_login_->isChecked()); }
+
+void LoginWindowApp::on_exit() {
+    signin::save_credentials(flow_->credentials_file(), login_entry_->text(), pw_entry_->text(), remember_->isChecked(),
+                             auto_login_->isChecked());
+    if (master_) master_->end_program();
+}
+
+void LoginWindowApp::social_login(const QString& provider) { flow_->social_login(provider); }
+
+void LoginWindowApp::error_box(const QString& title, const QString& text) {
+    startup_ui::show_box(startup_ui::BoxKind::Error, this, title, text);
+}
+
+void LoginWindowApp::info_box(const QString& title, const QString& text) {
+    startup_ui::show_box(startup_ui::BoxKind::Info, this, title, text);
+}
+
+void LoginWindowApp::hand_over(const QString& token, const std::optional<QString>& username, const QStringList& roles) {
+    if (master_) master_->hand_over(token, username, roles);
+}
+
+void LoginWindowApp::open_url(const QString& url) { startup_ui::open_url(url); }
+
+void LoginWindowApp::show_waiting_dialog(const QString& provider) {
+    if (waiting_dialog_) waiting_dialog_->close_quietly();
+    auto* d = new SocialWaitingDialog(window(), provider);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->on_cancel = [this] { flow_->cancel_social_login(); };
+    waiting_dialog_ = d;
+    d->show();
+}
+
+void LoginWindowApp::close_waiting_dialog() {
+    if (waiting_dialog_) waiting_dialog_->close_quietly();
+    waiting_dialog_ = nullptr;
+}
+
+bool LoginWindowApp::auto_login_ticked() const { return auto_login_->isChecked(); }

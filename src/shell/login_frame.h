@@ -1,0 +1,72 @@
+// The sign-in frame: ID and password form, "remember me" and "auto login", the social
+// sign-in buttons, and the window's exit handler from the moment the frames are built.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "shell/loginwindowapp.h"
+#include "shell/startup_dialog.h"
+
+class MainApp;
+class QLineEdit;
+class QCheckBox;
+class QPushButton;
+
+
+class LoginWindowApp : public QWidget, public signin::SignInUi {
+    Q_OBJECT
+public:
+    // master: the application window; base_url: generation server; credentials_file:
+    // credentials.enc. The account site comes from the settings.
+    LoginWindowApp(MainApp* master, const QString& base_url, const QString& currentappver,
+                   const QString& credentials_file, const QString& site_url);
+    ~LoginWindowApp() override;
+
+    signin::SignInFlow& flow() { return *flow_; }
+
+    QLineEdit* login_entry() const { return login_entry_; }
+    QLineEdit* pw_entry() const { return pw_entry_; }
+    QCheckBox* remember_me() const { return remember_; }
+    QCheckBox* auto_login() const { return auto_login_; }
+    QPushButton* login_button() const { return login_button_; }
+    QPushButton* social_button(const QString& provider) const;
+    SocialWaitingDialog* waiting_dialog() const { return waiting_dialog_; }
+
+    // the "login" button and Return
+    void 실행_perform_login();
+    // the "auto login" box: ticks and unticks "remember me" with it
+    void on_auto_login_check();
+    // the window's close handler: saves the form as the boxes say, then ends the program
+    void on_exit();
+    void social_login(const QString& provider);
+
+    // SignInUi
+    void error_box(const QString& title, const QString& text) override;
+    void info_box(const QString& title, const QString& text) override;
+    void hand_over(const QString& token, const std::optional<QString>& username, const QStringList& roles) override;
+    void open_url(const QString& url) override;
+    void show_waiting_dialog(const QString& provider) override;
+    void close_waiting_dialog() override;
+    bool auto_login_ticked() const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void draw_login_elements();
+
+    MainApp* master_;
+    QString currentappver_;
+    std::unique_ptr<signin::SignInFlow> flow_;
+    QLineEdit* login_entry_ = nullptr;
+    QLineEdit* pw_entry_ = nullptr;
+    QCheckBox* remember_ = nullptr;
+    QCheckBox* auto_login_ = nullptr;
+    QPushButton* login_button_ = nullptr;
+    QPushButton* google_ = nullptr;
+    QPushButton* naver_ = nullptr;
+    QPushButton* kakao_ = nullptr;
+    QPointer<SocialWaitingDialog> waiting_dialog_;
+};

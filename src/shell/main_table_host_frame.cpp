@@ -1,0 +1,139 @@
+#include "shell/main_table_host_frame.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include "shell/app_state.h"
+#include "shell/daegiyeol_delete_warning_dialog.h"
+#include "shell/find_replace_window.h"
+#include "shell/main_frame.h"
+#include "shell/passage_id_tool_window.h"
+#include "shell/shortcut_keys_widget.h"
+
+MainTableHost& MainTableHost::of(MainFrame& frame) {
+    if (auto* existing = frame.findChild<MainTableHost*>(QString(), Qt::FindDirectChildrenOnly)) return *existing;
+    auto* host = new MainTableHost(frame);
+    return *host;
+}
+
+MainTableHost::MainTableHost(MainFrame& frame)
+    : QObject(&frame),
+      undo_manager(*this),
+      copy_manager(*this, undo_manager, system_clipboard(), [] { return state::excel_file.get(); }),
+      frame_(frame) {
+    if (frame_.treeview)
+        ShortcutKeyFilter::install_on_table(frame_.treeview, [this](shortcut_keys::Action a) {
+            return copy_manager.handle_table_action(a);
+        });
+}
+
+void MainTableHost::on_backspace_key() {
+    table_editing::on_backspace_key(*this, undo_manager, last_clicked_header,
+                                    [this] { return confirm_daegiyeol_delete(frame_.window()); });
+}
+
+void MainTableHost::on_header_click(int column) {
+    last_clicked_header = table_editing::column_headings().value(column);
+    if (frame_.treeview) frame_.treeview->clearSelection();
+}
+
+void MainTableHost::open_find_replace_window() {
+    auto* w = new FindReplaceWindow(
+        [this](const table_editing::FindReplaceRequest& r) { table_editing::on_find_replace_confirm(*this, r); },
+        frame_.window(), &copy_manager.text_manager());
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void MainTableHost::open_number_edit_window() {
+    auto* w = new PassageIdToolWindow(
+        [this](const table_editing::NumberEditRequest& r) { table_editing::on_number_edit_confirm(*this, r); },
+        frame_.window());
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void MainTableHost::prepare_context_menu(QMenu* menu) {
+    if (!menu) return;
+    const QString sort_entry = QStringLiteral("유형별 정렬");
+    const QString settings_entry = QStringLiteral("유형별 정렬 세팅");
+    for (QAction* a : menu->actions())
+        if (a->text() == sort_entry || a->text() == settings_entry) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    if (!table_editing::shows_question_type_sort_entries(get_sheetname())) return;
+    const QList<QAction*> actions = menu->actions();
+    QAction* before = nullptr;
+    for (int i = 0; i < actions.size(); ++i)
+        if (actions[i]->text() == QStringLiteral("내림차순 정렬")) before = actions.value(i + 1);
+    auto* sort = new QAction(sort_entry, menu);
+    connect(sort, &QAction::triggered, this, [] { table_editing::sort_by_question_type_unavailable(); });
+    auto* settings = new QAction(settings_entry, menu);
+    connect(settings, &QAction::triggered, this, [] { table_editing::question_type_sort_settings_unavailable(); });
+    menu->insertAction(before, sort);
+    menu->insertAction(before, settings);
+}
+
+SheetTable& MainTableHost::table() { return frame_.table; }
+
+std::vector<int> MainTableHost::selected_rows() const { return frame_.selected_rows(); }
+
+int MainTableHost::focus_row() const {
+    if (!frame_.treeview) return -1;
+    QTreeWidgetItem* it = frame_.treeview->currentItem();
+    return it ? frame_.treeview->indexOfTopLevelItem(it) : -1;
+}
+
+void MainTableHost::select_rows(const std::vector<int>& rows, int focus) {
+    frame_.select_rows(rows, focus);
+    if (frame_.treeview && focus >= 0)
+        if (QTreeWidgetItem* it = frame_.treeview->topLevelItem(focus)) frame_.treeview->scrollToItem(it);
+}
+
+QString MainTableHost::get_sheetname() const { return frame_.get_sheetname(); }
+
+QStringList MainTableHost::sheet_selector_values() const {
+    QStringList out;
+    if (frame_.sheet_selector)
+        for (int i = 0; i < frame_.sheet_selector->count(); ++i) out << frame_.sheet_selector->itemText(i);
+    return out;
+}
+
+void MainTableHost::set_sheet_selector(const QString& name) {
+    if (!frame_.sheet_selector) return;
+    const QSignalBlocker block(frame_.sheet_selector);
+    const int i = frame_.sheet_selector->findText(name);
+    if (i >= 0) frame_.sheet_selector->setCurrentIndex(i);
+}
+
+QString MainTableHost::get_current_excel_file() const { return frame_.get_current_excel_file(); }
+
+void MainTableHost::on_treeview_change() { frame_.on_treeview_change(); }
+
+void MainTableHost::save_treeview_to_excel(const QString& path, const QString& sheet) {
+    frame_.save_treeview_to_excel(path, sheet);
+}
+
+void MainTableHost::load_excel_into_treeview(const QString& path, const QString& sheet) {
+    frame_.load_excel_into_treeview(path, sheet);
+    undo_manager.on_table_filled(path);
+}
+
+void MainTableHost::update_filepath_label() { frame_.update_filepath_label(); }
+
+void MainTableHost::show_message(MessageKind kind, const QString& title, const QString& text) {
+    const QString k = kind == MessageKind::Error     ? QStringLiteral("error")
+                      : kind == MessageKind::Warning ? QStringLiteral("warning")
+                                                     : QStringLiteral("info");
+    MainFrame::show_box(frame_.window(), k, title, text);
+}
+
+bool MainTableHost::ask_yes_no(const QString& title, const QString& text) {
+    return MainFrame::show_box(frame_.window(), QStringLiteral("question"), title, text);
+}

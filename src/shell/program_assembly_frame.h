@@ -1,0 +1,66 @@
+// Puts the program together: the main frame inside the application window with its menu
+// bar, the session hooks, and the run machinery each main frame owns (the generation
+// client, the run control with its two-stage STOP, the batch processor).
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "generation/batch_processor.h"
+#include "generation/run_control.h"
+#include "generation/run_selection.h"
+#include "shell/app_state.h"
+
+class MainApp;
+class MainFrame;
+namespace generation {
+class GenerationClient;
+}
+namespace xlsx {
+class Workbook;
+}
+
+// The run machinery of one main frame. Lives as a child of the frame.
+class FrameRuntime : public QObject, public RunView {
+public:
+    FrameRuntime(MainFrame* frame, MainApp* app);
+    ~FrameRuntime() override;
+
+    static FrameRuntime* of(MainFrame* frame);
+
+    // Starts a run from a submitted selection: the RunSelection becomes the frame's
+    // collected_data, the live selection is kept for the run.
+    bool start_run(const RunSelection& collected_data, const LiveSelection& live);
+
+    RunControl& control() { return *control_; }
+    generation::GenerationClient& client() { return *client_; }
+    BatchProcessor* batch_processor() const { return batch_.get(); }
+    void set_batch_processor(int size, int min_size);
+    // The server lowered the batch size: the processor and the session's size table.
+    void apply_dynamic_batch_size(int size);
+
+    // RunView
+    void set_stop_button(StopButtonState state) override;
+    void show_progress(const ProgressDisplay& display) override;
+    void update_run_button_state() override;
+    void reload_table_from_file() override;
+    void save_shown_sheet() override;
+    void show_error(const QString& title, const QString& text) override;
+    bool ask_yes_no_warning(const QString& title, const QString& text) override;
+
+private:
+    void process_excel_실모(xlsx::Workbook& wb, bool 수동flag);
+
+    MainFrame* frame_;
+    MainApp* app_;
+    std::unique_ptr<generation::GenerationClient> client_;
+    std::unique_ptr<RunControl> control_;
+    std::shared_ptr<BatchProcessor> batch_;
+    std::mutex batch_m_;
+    state::Shared<QString> shown_sheet_;
+    LiveSelection live_;
+};
+
+// Installs the main-frame factory of MainApp: every main frame built from then on is the
+// real hub with its menu bar, hooks and run machinery.
+void assemble_program();

@@ -1,0 +1,333 @@
+#include "shell/startup_dialog.h"
+
+#include "build_settings.h"
+#include "shell/version_policy.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMutex>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace startup_ui {
+
+namespace {
+BoxHandler& box_handler() {
+    static BoxHandler h;
+    return h;
+}
+UrlHandler& url_handler() {
+    static UrlHandler h;
+    return h;
+}
+QString& font_family() {
+    static QString f;
+    return f;
+}
+}  // namespace
+
+void show_box(BoxKind kind, QWidget* parent, const QString& title, const QString& text) {
+    if (box_handler()) {
+        box_handler()(kind, title, text);
+        return;
+    }
+    switch (kind) {
+        case BoxKind::Info: QMessageBox::information(parent, title, text); break;
+        case BoxKind::Warning: QMessageBox::warning(parent, title, text); break;
+        case BoxKind::Error: QMessageBox::critical(parent, title, text); break;
+    }
+}
+void set_box_handler(BoxHandler handler) { box_handler() = std::move(handler); }
+
+void open_url(const QString& url) {
+    if (url_handler()) {
+        url_handler()(url);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(url));
+}
+void set_url_handler(UrlHandler handler) { url_handler() = std::move(handler); }
+
+void set_default_font_family(const QString& family) { font_family() = family; }
+QString default_font_family() {
+    return font_family().isEmpty() ? QApplication::font().family() : font_family();
+}
+
+QString linkified_html(const QString& text) {
+    QString html;
+    int pos = 0;
+    for (auto [start, len] : version_policy::find_links(text)) {
+        html += text.mid(pos, start - pos).toHtmlEscaped();
+        const QString url = text.mid(start, len);
+        html += QStringLiteral("<a href=\"") + url.toHtmlEscaped() +
+                QStringLiteral("\" style=\"color:blue; text-decoration:underline;\">") + url.toHtmlEscaped() +
+                QStringLiteral("</a>");
+        pos = start + len;
+    }
+    html += text.mid(pos).toHtmlEscaped();
+    html.replace(u'\n', QStringLiteral("<br>"));
+    return QStringLiteral("<div style=\"white-space:pre-wrap;\">") + html + QStringLiteral("</div>");
+}
+
+}  // namespace startup_ui
+
+namespace {
+
+QFont ui_font(int pt, bool bold = false) {
+    QFont f(startup_ui::default_font_family());
+    f.setPointSize(pt);
+    f.setBold(bold);
+    return f;
+}
+
+QPushButton* bar_button(const QString& text, int w, int h, const QString& fill, const QString& hover,
+                        const QString& border = QStringLiteral("grey")) {
+    auto* b = new QPushButton(text);
+    b->setFixedSize(w, h);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:black;border:1px solid %3;border-radius:4px;}"
+                                    "QPushButton:hover{background:%2;}")
+                         .arg(fill, hover, border));
+    return b;
+}
+
+QWidget* bar() {
+    auto* w = new QWidget;
+    w->setAutoFillBackground(true);
+    w->setStyleSheet(QStringLiteral("background:#2B3D2D;"));
+    return w;
+}
+
+QTextBrowser* text_box(const QString& text) {
+    auto* t = new QTextBrowser;
+    t->setReadOnly(true);
+    t->setOpenLinks(false);
+    t->setFont(ui_font(14));
+    t->setHtml(startup_ui::linkified_html(text));
+    QObject::connect(t, &QTextBrowser::anchorClicked, t, [](const QUrl& u) { startup_ui::open_url(u.toString()); });
+    return t;
+}
+
+}  // namespace
+
+// ---- VersionDialog ------------------------------------------------------------------------
+
+VersionDialog::VersionDialog(QWidget* parent, const QString& title, const QString& text, const QString& ok_text,
+                             const QString& cancel_text)
+    : QDialog(parent) {
+    setWindowTitle(title);
+    setModal(true);
+    resize(500, 300);
+    setMinimumSize(500, 300);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    text_ = text_box(version_policy::version_dialog_text(text, ok_text));
+    lay->addWidget(text_, 1);
+    QWidget* b = bar();
+    auto* bl = new QHBoxLayout(b);
+    auto* ok = bar_button(ok_text, 70, 30, QStringLiteral("#FEF9E0"), QStringLiteral("#DDA15C"));
+    auto* cancel = bar_button(cancel_text, 70, 30, QStringLiteral("#FEF9E0"), QStringLiteral("#DDA15C"));
+    bl->addStretch();
+    bl->addWidget(ok);
+    bl->addWidget(cancel);
+    bl->addStretch();
+    lay->addWidget(b);
+    ok_ = ok;
+    cancel_ = cancel;
+    connect(ok, &QPushButton::clicked, this, [this] {
+        handled_ = true;
+        if (on_ok) on_ok();
+    });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        handled_ = true;
+        if (on_cancel) on_cancel();
+    });
+}
+
+QString VersionDialog::shown_text() const { return text_->toPlainText(); }
+
+void VersionDialog::closeEvent(QCloseEvent* e) {
+    if (!handled_ && on_close) {
+        handled_ = true;
+        on_close();
+    }
+    e->accept();
+}
+
+void VersionDialog::keyPressEvent(QKeyEvent* e) {
+    // Escape would close without a decision; the buttons or the close button decide
+    if (e->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(e);
+}
+
+// ---- ConnectionErrorDialog --------------------------------------------------------------
+
+ConnectionErrorDialog::ConnectionErrorDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("연결 오류"));
+    setModal(true);
+    resize(500, 200);
+    setMinimumSize(500, 200);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    label_ = new QLabel(QStringLiteral("서버에 연결할 수 없습니다.\nOrlenfield 측에 문의하세요.\n\n(문의: ") +
+                        QString::fromUtf8(build_settings::support_contact) +
+                        QStringLiteral(")\n\n편집모드로 실행하시면 인터넷 연결 없이\n기존 파일을 편집할 수 있습니다."));
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setFont(ui_font(14));
+    lay->addWidget(label_, 1);
+    QWidget* b = bar();
+    auto* bl = new QHBoxLayout(b);
+    retry_ = bar_button(QStringLiteral("재시도"), 70, 30, QStringLiteral("#81C784"), QStringLiteral("#66BB6A"),
+                        QStringLiteral("#4CAF50"));
+    edit_ = bar_button(QStringLiteral("편집모드 실행"), 100, 30, QStringLiteral("#F2CC8F"), QStringLiteral("#DDA15C"));
+    exit_ = bar_button(QStringLiteral("종료"), 70, 30, QStringLiteral("#FEF9E0"), QStringLiteral("#DDA15C"));
+    bl->addStretch();
+    bl->addWidget(retry_);
+    bl->addWidget(edit_);
+    bl->addWidget(exit_);
+    bl->addStretch();
+    lay->addWidget(b);
+    auto fire = [this](std::function<void()>* fn) {
+        return [this, fn] {
+            handled_ = true;
+            if (*fn) (*fn)();
+        };
+    };
+    connect(retry_, &QAbstractButton::clicked, this, fire(&on_retry));
+    connect(edit_, &QAbstractButton::clicked, this, fire(&on_edit_mode));
+    connect(exit_, &QAbstractButton::clicked, this, fire(&on_exit));
+}
+
+QString ConnectionErrorDialog::shown_text() const { return label_->text(); }
+
+void ConnectionErrorDialog::closeEvent(QCloseEvent* e) {
+    if (!handled_ && on_exit) {
+        handled_ = true;
+        on_exit();
+    }
+    e->accept();
+}
+
+void ConnectionErrorDialog::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(e);
+}
+
+// ---- NoticeWindow -------------------------------------------------------------------------
+
+NoticeWindow::NoticeWindow(QWidget* parent, Kind kind, const QString& text, bool show_checkbox, bool box_start)
+    : QDialog(parent), kind_(kind) {
+    setWindowTitle(QStringLiteral("알림"));
+    resize(700, 400);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setModal(kind == Kind::Notice);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    QString shown = text;
+    if (text.isEmpty())
+        shown = kind == Kind::Notice ? QStringLiteral("공지사항이 없습니다.") : QStringLiteral("공지사항이 있습니다.");
+    text_ = text_box(shown);
+    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    lay->addWidget(text_, 1);
+    QWidget* b = bar();
+    auto* bl = new QHBoxLayout(b);
+    if (show_checkbox || kind == Kind::BasicUsage) {
+        box_ = new QCheckBox(QStringLiteral("다시 보지 않기"));
+        box_->setFont(ui_font(12));
+        box_->setStyleSheet(QStringLiteral("QCheckBox{color:#FEF9E0;} QCheckBox::indicator{width:18px;height:18px;}"));
+        box_->setChecked(box_start);
+        bl->addWidget(box_);
+    }
+    bl->addStretch();
+    auto* ok = bar_button(QStringLiteral("확인"), 70, 30, QStringLiteral("#FEF9E0"), QStringLiteral("#DDA15C"));
+    ok->setFont(ui_font(13, true));
+    ok_ = ok;
+    bl->addWidget(ok);
+    lay->addWidget(b);
+    connect(ok, &QPushButton::clicked, this, &NoticeWindow::confirm);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+QString NoticeWindow::shown_text() const { return text_->toPlainText(); }
+
+void NoticeWindow::confirm() {
+    if (on_confirm && box_) on_confirm(box_->isChecked());
+    close();
+}
+
+void NoticeWindow::keyPressEvent(QKeyEvent* e) {
+    const bool ret = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (kind_ == Kind::BasicUsage && (ret || e->key() == Qt::Key_Escape)) {
+        confirm();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {  // the notice: closes without storing
+        close();
+        return;
+    }
+    if (ret) return;  // Return alone does not confirm a notice
+    QDialog::keyPressEvent(e);
+}
+
+// ---- SocialWaitingDialog ----------------------------------------------------------------
+
+SocialWaitingDialog::SocialWaitingDialog(QWidget* parent, const QString& provider) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("소셜 로그인"));
+    setFixedSize(350, 180);
+    setModal(true);
+    if (QScreen* s = QApplication::primaryScreen()) {
+        const QRect g = s->geometry();
+        move((g.width() - 350) / 2, (g.height() - 180) / 2);
+    }
+    auto* lay = new QVBoxLayout(this);
+    QString name = provider;
+    if (provider == u"google") name = QStringLiteral("Google");
+    if (provider == u"naver") name = QStringLiteral("네이버");
+    if (provider == u"kakao") name = QStringLiteral("카카오");
+    auto* title = new QLabel(name + QStringLiteral("로 로그인 중..."));
+    title->setFont(ui_font(16, true));
+    title->setStyleSheet(QStringLiteral("color:#333333;"));
+    title->setAlignment(Qt::AlignCenter);
+    auto* hint = new QLabel(QStringLiteral("브라우저에서 로그인을 완료해주세요."));
+    hint->setFont(ui_font(12));
+    hint->setStyleSheet(QStringLiteral("color:#666666;"));
+    hint->setAlignment(Qt::AlignCenter);
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setFixedSize(280, 6);
+    bar->setTextVisible(false);
+    auto* cancel = new QPushButton(QStringLiteral("취소"));
+    cancel->setFixedSize(100, 32);
+    cancel->setStyleSheet(QStringLiteral("QPushButton{background:#E5E7EB;color:#374151;border:none;border-radius:4px;}"
+                                         "QPushButton:hover{background:#D1D5DB;}"));
+    cancel_ = cancel;
+    lay->addWidget(title);
+    lay->addWidget(hint);
+    lay->addWidget(bar, 0, Qt::AlignHCenter);
+    lay->addWidget(cancel, 0, Qt::AlignHCenter);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (on_cancel) on_cancel();
+    });
+}
+
+void SocialWaitingDialog::close_quietly() {
+    closing_by_code_ = true;
+    close();
+}
+
+void SocialWaitingDialog::closeEvent(QCloseEvent* e) {
+    if (!closing_by_code_ && on_cancel) {
+        closing_by_code_ = true;
+        on_cancel();
+    }
+    e->accept();
+}

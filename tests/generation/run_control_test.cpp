@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <atomic>
+#include <thread>
+
+#include "generation/batch_processor.h"
+#include "generation/run_control.h"
+#include "generation/run_selection.h"
+#include "platform/ui_poster.h"
+#include "shell/app_state.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct FakeView : RunView {
+    std::vector<StopButtonState> stop_states;
+    std::vector<ProgressDisplay> shown;
+    QStringList errors;
+    int run_button_updates = 0;
+    int reloads = 0;
+    int saves = 0;
+    bool answer = false;
+    int asked = 0;
+    void set_stop_button(StopButtonState s) override { stop_states.push_back(s); }
+    void show_progress(const ProgressDisplay& d) override { shown.push_back(d); }
+    void update_run_button_state() override { ++run_button_updates; }
+    void reload_table_from_file() override { ++reloads; }
+    void save_shown_sheet() override { ++saves; }
+    void show_error(const QString& t, const QString& m) override { errors << t + "|" + m; }
+    bool ask_yes_no_warning(const QString&, const QString&) override {
+        ++asked;
+        return answer;
+    }
+};
+
+void pump_until(const std::function<bool()>& done, int ms = 3000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+class RunControlTest : public ::testing::Test {
+protected:
+    testing_support::TempHome home;
+};
+
+}  // namespace
+
+TEST_F(RunControlTest, StartWithoutWorkbookShowsErrorAndStartsNothing) {
+    FakeView view;
+    int keep_awake = 0;
+    bool started = false;
+    RunControl rc(&view, [&](auto, auto, auto) -> std::function<void()> { started = true; return {}; },
+                  {[&] { ++keep_awake; return true; }, [] {}});
+    EXPECT_FALSE(rc.run_processing_threaded());
+    EXPECT_EQ(view.errors, QStringList{"Error|No file selected."});
+    EXPECT_TRUE(view.stop_states.empty());
+    EXPECT_EQ(keep_awake, 0);
+    EXPECT_FALSE(state::processing_flag.load());
+    EXPECT_FALSE(started);
+}
+
+TEST_F(RunControlTest, TwoStageStopAndForcedStopAbandonsTheWorker) {
+    FakeView view;
+    state::excel_file.set("/tmp/x.xlsx");
+    std::atomic<bool> release_worker{false};
+    std::shared_ptr<RunToken> seen;
+    std::mutex m;
+    int released = 0;
+    RunControl rc(
+        &view,
+        [&](std::shared_ptr<RunToken> token, const QString&, bool) -> std::function<void()> {
+            return [&, token] {
+                {
+                    std::lock_guard lock(m);
+                    seen = token;
+                }
+                while (!release_worker) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            };
+        },
+        {[] { return true; }, [&] { ++released; }});
+
+    ASSERT_TRUE(rc.run_processing_threaded());
+    EXPECT_TRUE(state::processing_flag.load());
+    EXPECT_EQ(view.saves, 1);
+    EXPECT_EQ(view.stop_states.back(), StopButtonState::Running);
+
+    rc.abort_processing();  // first press
+    EXPECT_TRUE(state::abort_flag.load());
+    EXPECT_EQ(rc.stop_stage(), 1);
+    EXPECT_EQ(released, 1);
+    pump_until([&] { return view.stop_states.back() == StopButtonState::Stopping; });
+    EXPECT_EQ(stop_button_look(view.stop_states.back()).text, "STOPPING...");
+
+    view.answer = false;  // second press, "no": nothing changes
+    rc.abort_processing();
+    EXPECT_EQ(view.asked, 1);
+    EXPECT_TRUE(state::processing_flag.load());
+
+    view.answer = true;  // "yes": idle at once
+    rc.abort_processing();
+    EXPECT_FALSE(state::processing_flag.load());
+    EXPECT_TRUE(state::작업중단flag.load());
+    EXPECT_EQ(view.stop_states.back(), StopButtonState::Idle);
+    EXPECT_EQ(rc.stop_stage(), 0);
+    EXPECT_EQ(released, 1);  // released once only
+    pump_until([&] { std::lock_guard lock(m); return seen != nullptr; });
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->abandoned.load());
+
+    // the abandoned worker's end changes nothing of the window or the flags
+    state::processing_flag = true;  // as a new run would have set it
+    const size_t states = view.stop_states.size();
+    rc.finalize_processing(seen);
+    rc.handle_exception(seen, "late failure");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(state::processing_flag.load());
+    EXPECT_EQ(view.stop_states.size(), states);
+    release_worker = true;
+}
+
+TEST_F(RunControlTest, ProgressLabelsAndBarNeverPassOne) {
+    std::vector<ProgressDisplay> shown;
+    set_ui_poster(std::make_shared<ImmediateUiPoster>());
+    {
+        RunProgress p([&](const ProgressDisplay& d) { shown.push_back(d); });
+        EXPECT_EQ(p.display().label, "대기");
+        p.add_total(5);  // inactive: ignored
+        p.begin();
+        EXPECT_EQ(p.display().label, "처리 중");
+        p.add_total(12);
+        p.add_total(0);
+        EXPECT_EQ(p.display().label, "처리 중 0/12");
+        p.advance();
+        p.tick_for_tests();
+        p.tick_for_tests();
+        EXPECT_EQ(p.display().label, "처리 중 1/12..");
+        p.advance(30);
+        EXPECT_EQ(p.completed(), 12);
+        EXPECT_DOUBLE_EQ(p.display().fraction, 1.0);
+        p.tick_for_tests();
+        p.tick_for_tests();
+        EXPECT_EQ(p.phase(), 0);  // four ticks cycle the dots back to none
+        p.stop();
+        EXPECT_EQ(shown.back().label, "대기");
+        EXPECT_FALSE(shown.back().active);
+    }
+    set_ui_poster(nullptr);
+}
+
+TEST(BatchProcessor, RequestBodyAndReplyParsing) {
+    BatchProcessor bp(2);
+    EXPECT_FALSE(bp.add_passage(create_passage_data_from_excel(std::nullopt, batch_title("15-11~12", "빈칸추론_Hard"),
+                                                               "text", "빈칸추론", "Hard", ojson{{"mode", 1}})));
+    EXPECT_TRUE(bp.add_passage(create_passage_data_from_excel(std::nullopt, "7|한글해석", "p", "한글해석")));
+    ojson body = bp.create_batch_request("demo", {}, "darwin", "v3.1.1");
+    EXPECT_EQ(body.dump(),
+              R"({"passages":[{"title":"15-11~12|빈칸추론_Hard","passage":"text","유형":"빈칸추론","난이도":"Hard","option":{"mode":1},"transformation":{}},)"
+              R"({"title":"7|한글해석","passage":"p","유형":"한글해석","난이도":"Normal","option":{},"transformation":{}}],)"
+              R"("username":"demo","user_role":[],"os":"darwin","app_version":"v3.1.1"})");
+
+    auto results = bp.parse_batch_response(ojson::parse(
+        R"({"results":[{"title":"7|한글해석","result":"R","status":"success","passage":"para","paraphrased_flag":true},{}]})"));
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].title, "7|한글해석");
+    EXPECT_TRUE(results[0].paraphrased_flag);
+    EXPECT_EQ(results[0].paraphrased_passage, "para");
+    EXPECT_EQ(results[1].title, "passage_2");
+    EXPECT_EQ(results[1].result, "Error");
+    EXPECT_EQ(results[1].status, "error");
+    EXPECT_TRUE(bp.parse_batch_response(ojson::object()).empty());
+    EXPECT_EQ(split_type_level("빈칸추론_Hard"), (std::pair<QString, QString>{"빈칸추론", "Hard"}));
+    EXPECT_EQ(split_type_level("한글해석"), (std::pair<QString, QString>{"한글해석", "Normal"}));
+}
+
+TEST(RunSelectionTest, IdsAndCombinedOrder) {
+    RunSelection sel = ojson::parse(R"({"지문번호모음_문제출제":[" 1 ","","2","1"]})");
+    EXPECT_EQ(get_passage_ids(sel, "지문번호모음_문제출제"), (QStringList{"1", "2", "1"}));
+    EXPECT_TRUE(get_passage_ids(sel, "지문번호모음_자료제작").isEmpty());
+    LiveSelection live;
+    live.문제checked_var = true;
+    live.교재checked_var = true;
+    live.문제checkbox_vars = {{"주제_Normal", true}};
+    live.자료checkbox_vars = {{"요약문_Normal", true}};
+    live.교재checkbox_vars = {{"한글해석_선택", false}};
+    auto combined = get_combined_state(live);
+    ASSERT_EQ(combined.size(), 2u);
+    EXPECT_EQ(combined[0].first, "주제_Normal");
+    EXPECT_EQ(combined[1].first, "한글해석_선택");
+}

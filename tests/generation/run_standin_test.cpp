@@ -1,0 +1,183 @@
+// Whole runs against the stand-in server over real HTTP, on temporary workbooks.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <mutex>
+#include <thread>
+
+#include "generation/generation_client.h"
+#include "generation/run_control.h"
+#include "generation/run_driver.h"
+#include "generation/run_services.h"
+#include "platform/ui_poster.h"
+#include "platform/xlsx/workbook.h"
+#include "shell/app_state.h"
+#include "support/standin.h"
+#include "support/test_support.h"
+
+using testing_support::StandinReply;
+using testing_support::StandinServer;
+
+namespace {
+
+struct NullView : RunView {
+    void set_stop_button(StopButtonState) override {}
+    void show_progress(const ProgressDisplay&) override {}
+    void update_run_button_state() override {}
+    void reload_table_from_file() override {}
+    void save_shown_sheet() override {}
+    void show_error(const QString&, const QString&) override {}
+    bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
+};
+
+struct Lines {
+    Lines() {
+        id = state::app_logger().add_sink([this](const logging::Record& r) {
+            std::lock_guard lock(m);
+            all << r.message;
+        });
+    }
+    ~Lines() { state::app_logger().remove_sink(id); }
+    int count(const QString& l) const {
+        std::lock_guard lock(m);
+        return static_cast<int>(all.count(l));
+    }
+    int id;
+    mutable std::mutex m;
+    QStringList all;
+};
+
+QString make_workbook(const QString& dir, int n) {
+    auto wb = xlsx::Workbook::create("대기열");
+    for (int i = 1; i <= n; ++i) {
+        wb->sheet("대기열").set_text(i, 1, QStringLiteral("23-0%1").arg(i));
+        wb->sheet("대기열").set_text(
+            i, 2, QStringLiteral("Students in Seoul read many books. Reading helps them think clearly. Passage %1.").arg(i));
+    }
+    const QString path = QDir(dir).filePath("run.xlsx");
+    wb->save_as(path);
+    return path;
+}
+
+RunSelection ids_selection(int n) {
+    RunSelection sel = ojson::object();
+    ojson ids = ojson::array();
+    for (int i = 1; i <= n; ++i) ids.push_back(QStringLiteral("23-0%1").arg(i).toStdString());
+    sel["지문번호모음_문제출제"] = ids;
+    return sel;
+}
+
+class RunStandinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.running());
+        server.configure({{"generation", {{"tokens", {"tok"}}}}});
+        set_ui_poster(std::make_shared<ImmediateUiPoster>());
+    }
+    void TearDown() override { set_ui_poster(nullptr); }
+
+    RunServices services(BatchProcessor* bp = nullptr) {
+        generation::Hooks hooks;
+        hooks.session = [] { return generation::SessionSnapshot{"demo", "tok", {"subscriber"}}; };
+        client = std::make_unique<generation::GenerationClient>(hooks);
+        RunEnvironment env;
+        env.client = client.get();
+        env.session = hooks.session;
+        env.batch_processor = [bp] { return bp; };
+        return make_run_services(env);
+    }
+
+    testing_support::TempHome home;
+    StandinServer server;
+    StandinServer::EnvScope env = server.point_program_here();
+    std::unique_ptr<generation::GenerationClient> client;
+    NullView view;
+};
+
+}  // namespace
+
+TEST_F(RunStandinTest, SeveralTypesWriteOneRowPerPassageAndBackUp) {
+    const QString path = make_workbook(home.path(), 3);
+    state::excel_file.set(path);
+    // the second passage of 제목_Normal fails once on the server, then succeeds in the second pass
+    server.configure({{"generation", {{"tokens", {"tok"}}}}});
+    RunControl control(&view, {});
+    Lines lines;
+    LiveSelection live;
+    live.문제checked_var = true;
+    live.문제checkbox_vars = {{"주제_Normal", true}, {"빈칸추론_Hard", true}, {"순서_Normal", false}};
+    RunDriver driver(control, std::make_shared<RunToken>(), services(), ids_selection(3), live);
+    state::processing_flag = true;
+    driver.process_excel_기본(path, false);
+
+    auto wb = xlsx::Workbook::open(path, {true});
+    for (const char* sheet : {"주제_Normal", "빈칸추론_Hard"}) {
+        ASSERT_TRUE(wb->has_sheet(sheet)) << sheet;
+        EXPECT_EQ(wb->sheet(sheet).max_row(), 3) << sheet;
+        for (int r = 1; r <= 3; ++r) {
+            EXPECT_EQ(wb->sheet(sheet).text(r, 1), QStringLiteral("23-0%1").arg(r));
+            EXPECT_FALSE(wb->sheet(sheet).text(r, 3).trimmed().isEmpty()) << sheet << r;
+        }
+    }
+    EXPECT_FALSE(wb->has_sheet("순서_Normal"));
+    EXPECT_EQ(lines.count("●빈칸추론_Hard - 출제중(23-02)"), 1);
+    EXPECT_EQ(lines.count("완료!"), 6);
+    EXPECT_EQ(lines.count("★★★작업 완료!★★★"), 1);
+    EXPECT_EQ(server.requests("/process_passage").size(), 6u);
+    EXPECT_TRUE(QFileInfo(QDir(state::backup_data_dir()).filePath("run_backup.xlsx")).exists());
+    EXPECT_FALSE(state::processing_flag.load());
+}
+
+TEST_F(RunStandinTest, ServerFailuresGetExactlyOneSecondPass) {
+    const QString path = make_workbook(home.path(), 2);
+    state::excel_file.set(path);
+    // four "Error" results for the first request of passage 1: the first pass gives up on it
+    std::vector<StandinReply> errors(4, StandinReply::json(200, {{"result", "Error"}, {"premadedata_flag", false}}));
+    server.script("/process_passage", errors);
+    RunControl control(&view, {});
+    Lines lines;
+    LiveSelection live;
+    live.문제checked_var = true;
+    live.문제checkbox_vars = {{"주제_Normal", true}};
+    RunDriver driver(control, std::make_shared<RunToken>(), services(), ids_selection(2), live);
+    driver.process_excel_기본(path, false);
+    EXPECT_EQ(lines.count("Failed to process passage_id 23-01 - Result: Error"), 1);
+    EXPECT_EQ(lines.count("🔄 주제_Normal: 1개 오류 지문 재처리 중..."), 1);
+    // 4 failing + 1 for passage 2 + 1 in the second pass
+    EXPECT_EQ(server.requests("/process_passage").size(), 6u);
+    auto wb = xlsx::Workbook::open(path, {true});
+    EXPECT_EQ(wb->sheet("주제_Normal").max_row(), 2);
+}
+
+TEST_F(RunStandinTest, BatchOverHttpMatchesByTitleAndResendsAtAdjustedSize) {
+    const QString path = make_workbook(home.path(), 5);
+    state::excel_file.set(path);
+    server.configure({{"batch", {{"reverse", true}, {"omit_titles", {"23-04|주제_Normal"}}}}});
+    BatchProcessor bp(3);
+    // the first slice of 3 is refused with a smaller size
+    server.script("/process_batch", StandinReply::json(400, {{"max_batch_size", 2}}));
+    RunControl control(&view, {});
+    Lines lines;
+    LiveSelection live;
+    live.문제checked_var = true;
+    live.문제checkbox_vars = {{"주제_Normal", true}};
+    RunDriver driver(control, std::make_shared<RunToken>(), services(&bp), ids_selection(5), live);
+    driver.process_excel_기본(path, false);
+
+    EXPECT_EQ(lines.count("⚡⚡⚡ 크로스 시트 배속 모드 시작: 총 5 문제를 2개 배치로 처리합니다 ⚡⚡⚡"), 1);
+    EXPECT_EQ(lines.count("조정된 배치 크기(2)로 현재 배치를 다시 시도합니다."), 1);
+    EXPECT_EQ(bp.batch_size(), 2);
+    const auto sent = server.requests("/process_batch");
+    ASSERT_EQ(sent.size(), 4u);  // 3 refused, then 2, 2, 1
+    EXPECT_EQ(sent[1]["json"]["passages"].size(), 2u);
+    EXPECT_EQ(sent[3]["json"]["passages"].size(), 1u);
+    EXPECT_EQ(sent[1]["json"]["os"], "win32");
+    EXPECT_EQ(lines.count("✗ 23-04 (주제_Normal): 결과를 찾을 수 없습니다"), 1);
+    // the missing item came back by one single request in the second pass
+    EXPECT_EQ(server.requests("/process_passage").size(), 1u);
+    auto wb = xlsx::Workbook::open(path, {true});
+    EXPECT_EQ(wb->sheet("주제_Normal").max_row(), 5);
+}

@@ -1,0 +1,47 @@
+// Shared fixture of the start-up and sign-in window tests: a temporary home, the
+// stand-in server with the program pointed at it, and recorders for message boxes,
+// browser pages and the program's end.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QThread>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "shell/main_window.h"
+#include "shell/startup_dialog.h"
+#include "support/standin.h"
+#include "support/test_support.h"
+
+struct Box {
+    startup_ui::BoxKind kind;
+    QString title;
+    QString text;
+};
+
+class StartupFixture {
+public:
+    StartupFixture();
+    ~StartupFixture();
+
+    testing_support::TempHome home;
+    testing_support::StandinServer server;
+    std::unique_ptr<testing_support::StandinServer::EnvScope> env;
+    std::vector<Box> boxes;
+    std::vector<QString> urls;
+    std::vector<int> exits;
+    // what an opened page does (default: the social sign-in page is fetched, as a browser would)
+    bool browse_social_pages = true;
+
+    std::unique_ptr<MainApp> start();
+    void policy(const nlohmann::json& p) { server.configure({{"policy", p}}); }
+    bool has_box(const QString& title) const;
+};
+
+// Runs the event loop until pred holds or the time runs out.
+bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000);
+
+nlohmann::json go_on_policy();
