@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -14,11 +15,28 @@
 
 namespace appearance {
 
+QStringList installed_families() {
+    QStringList names = QFontDatabase::families();
+    // Qt lists each family under one name, the one in the system's language: under a
+    // Korean locale NanumGothic is "나눔고딕", under any other "NanumGothic". A wanted name
+    // that the font system resolves to an installed family (and not to its fallback) is
+    // that family under another name, so it counts as installed too.
+    const QString fallback = QFontInfo(QFont(QStringLiteral("__no_such_family__"))).family();
+    for (const QString& wanted : FontHandler::wanted_families()) {
+        if (names.contains(wanted)) continue;
+        QFont probe(wanted);
+        probe.setStyleStrategy(QFont::NoFontMerging);
+        const QString resolved = QFontInfo(probe).family();
+        if (resolved != fallback && names.contains(resolved)) names << wanted;
+    }
+    return names;
+}
+
 void install_desktop_sources() {
     static bool done = false;
     if (done) return;
     done = true;
-    font_handler().set_family_source([] { return QFontDatabase::families(); });
+    font_handler().set_family_source([] { return installed_families(); });
     ui_theme::set_system_dark_probe([] {
         if (!qApp) return false;
         return QApplication::palette().color(QPalette::Window).lightness() < 128;

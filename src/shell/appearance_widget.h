@@ -3,7 +3,12 @@
 // support_links, and one Qt style (Fusion) for the whole program.
 #pragma once
 
+#include <QStringList>
+
 namespace appearance {
+
+// The font families installed, each also under the wanted UI-font names it answers to.
+QStringList installed_families();
 
 // Installs the desktop sources above; safe to call more than once.
 void install_desktop_sources();

@@ -95,15 +95,21 @@ BasicUsageWindow::BasicUsageWindow(QWidget* parent, const QString& text) : QDial
     auto* h = new QHBoxLayout(bar);
     box_ = new QCheckBox(QStringLiteral("다시 보지 않기"));
     QFont bf(font_handler().default_font());
-    bf.setPointSize(12);
+    bf.setPixelSize(12);
     box_->setFont(bf);
-    box_->setStyleSheet(QStringLiteral("QCheckBox { color: #FEF9E0; }"));
+    box_->setStyleSheet(QStringLiteral(
+        "QCheckBox { color: #FEF9E0; }"
+        "QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid #DDA15C; border-radius: 4px;"
+        " background-color: transparent; }"
+        "QCheckBox::indicator:hover { border-color: #BB6C25; }"
+        "QCheckBox::indicator:checked { background-color: #DDA15C; }"
+        "QCheckBox::indicator:checked:hover { background-color: #BB6C25; }"));
     box_->setChecked(basic_usage::newfile_dont_show_again());
     h->addWidget(box_);
     h->addStretch(1);
     auto* ok = new QPushButton(QStringLiteral("확인"));
     QFont of(font_handler().default_font());
-    of.setPointSize(13);
+    of.setPixelSize(13);
     of.setBold(true);
     ok->setFont(of);
     ok->setFixedSize(70, 30);

@@ -1,5 +1,9 @@
 #include "shell/font_handler.h"
 
+QStringList FontHandler::wanted_families() {
+    return {QStringLiteral("나눔고딕"), QStringLiteral("Nanum Gothic"), QStringLiteral("나눔 고딕")};
+}
+
 void FontHandler::set_family_source(FamilySource source) {
     std::lock_guard lock(m_);
     source_ = std::move(source);
@@ -9,10 +13,8 @@ QString FontHandler::choose_family(const QStringList& installed) {
     QStringList names;
     for (const QString& f : installed)
         if (!f.startsWith(u'@')) names << f;
-    for (const char* wanted : {"나눔고딕", "Nanum Gothic", "나눔 고딕"}) {
-        const QString w = QString::fromUtf8(wanted);
+    for (const QString& w : wanted_families())
         if (names.contains(w)) return w;
-    }
     // the toolkit falls back to its own default for a family it does not have
     return QStringLiteral("굴림");
 }

@@ -23,6 +23,8 @@ public:
     QString default_font() const;
 
     static QString choose_family(const QStringList& installed);
+    // The names looked for, in order of preference.
+    static QStringList wanted_families();
 
 private:
     mutable std::mutex m_;

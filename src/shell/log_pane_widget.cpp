@@ -18,7 +18,7 @@ LogPaneWidget::LogPaneWidget(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QFont f(font_handler().default_font());
-    f.setPointSize(11);
+    f.setPixelSize(11);
     setFont(f);
     const auto colors = ui_theme::get_text_widget_colors();
     setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; color: %2; }")

@@ -54,6 +54,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace pw = project_workbook;
 
@@ -72,7 +73,7 @@ QString button_style(const QString& bg, const QString& hover, const QString& fg)
     return QStringLiteral(
                "QPushButton { background-color: %1; color: %3; border: none; border-radius: 6px; }"
                "QPushButton:hover { background-color: %2; }"
-               "QPushButton:disabled { background-color: #9E9E9E; color: #5A5A5A; }")
+               "QPushButton:disabled { color: #9A9A9A; }")
         .arg(bg, hover, fg);
 }
 
@@ -91,6 +92,23 @@ QString file_dialog(QWidget* parent, bool save, const QString& dir, const QStrin
 }
 
 }  // namespace
+
+// Pointer motion anywhere in the application window. A filter of its own, so that the
+// frame's own widget filters see each event once.
+class MainFrame::GlobalMotionFilter : public QObject {
+public:
+    explicit GlobalMotionFilter(MainFrame* frame) : frame_(frame) {}
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() == QEvent::MouseMove && obj->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(obj);
+            if (w->window() == frame_->window()) frame_->global_mouse_motion(w);
+        }
+        return false;
+    }
+
+private:
+    MainFrame* frame_;
+};
 
 // ---- boxes and test seams ----------------------------------------------------------------
 
@@ -164,6 +182,8 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag)
     second_modifier = QStringLiteral("Alt");
 #endif
     caffeinate_process.reset();
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus();
     // 9. voice and model, recent files
     {
         const ojson o = JsonStore(state::OPTIONS_FILE()).read(ojson::object());
@@ -213,7 +233,7 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag)
 }
 
 MainFrame::~MainFrame() {
-    if (qApp) qApp->removeEventFilter(this);
+    if (qApp && global_motion_) qApp->removeEventFilter(global_motion_.get());
     if (log_handler_) log_handler_->detach();
     tooltips.clear();
     tooltip.reset();
@@ -223,7 +243,7 @@ QPushButton* MainFrame::make_panel_button(const QString& text, const QString& bg
     auto* b = new QPushButton(text);
     b->setFixedSize(135, 25);
     QFont f(default_font);
-    f.setPointSize(13);
+    f.setPixelSize(13);
     f.setBold(bold);
     b->setFont(f);
     b->setStyleSheet(button_style(bg, QStringLiteral("#DDA15C"), QStringLiteral("black")));
@@ -260,7 +280,7 @@ void MainFrame::build_layout() {
     if (edit_mode) {
         edit_mode_label = new QLabel(QStringLiteral("편집모드"));
         QFont f(default_font);
-        f.setPointSize(17);
+        f.setPixelSize(17);
         f.setBold(true);
         edit_mode_label->setFont(f);
         edit_mode_label->setStyleSheet(QStringLiteral("color: #FEF9E0;"));
@@ -303,17 +323,23 @@ void MainFrame::build_layout() {
     sheet_selector->setFixedSize(135, 30);
     {
         QFont f(default_font);
-        f.setPointSize(11);
+        f.setPixelSize(11);
         sheet_selector->setFont(f);
     }
     sheet_selector->setPlaceholderText(kQueue);
     sheet_selector->setCurrentIndex(-1);
-    sheet_selector->setStyleSheet(QStringLiteral(
-        "QComboBox { background-color: white; color: black; border: 1px solid #FEF9E0; padding-left: 4px; }"
-        "QComboBox::drop-down { background-color: #FEF9E0; width: 22px; }"
-        "QComboBox::drop-down:hover { background-color: #CA7900; }"
-        "QComboBox QAbstractItemView { background-color: white; color: black;"
-        " selection-background-color: #CA7900; }"));
+    const QString arrow = QDir(state::images_dir()).filePath(QStringLiteral("dropdown_arrow.png"));
+    sheet_selector->setStyleSheet(
+        QStringLiteral(
+            "QComboBox { background-color: white; color: black; border: 1px solid #FEF9E0; border-radius: 6px;"
+            " padding-left: 6px; }"
+            "QComboBox::drop-down { background-color: #FEF9E0; width: 24px; border: none;"
+            " border-top-right-radius: 6px; border-bottom-right-radius: 6px; }"
+            "QComboBox::drop-down:hover { background-color: #CA7900; }"
+            "QComboBox::down-arrow { image: url(%1); width: 10px; height: 6px; }"
+            "QComboBox QAbstractItemView { background-color: white; color: black;"
+            " selection-background-color: #CA7900; selection-color: white; }")
+            .arg(QDir::fromNativeSeparators(arrow)));
     connect(sheet_selector, &QComboBox::activated, this,
             [this](int index) { on_sheet_select(sheet_selector->itemText(index)); });
     lp->addWidget(sheet_selector, 0, center);
@@ -334,7 +360,7 @@ void MainFrame::build_layout() {
     progress_status_label = new QLabel(QStringLiteral("대기"));
     {
         QFont f(default_font);
-        f.setPointSize(10);
+        f.setPixelSize(10);
         f.setBold(true);
         progress_status_label->setFont(f);
     }
@@ -346,12 +372,13 @@ void MainFrame::build_layout() {
     abort_button->setFixedSize(127, 25);
     {
         QFont f(default_font);
-        f.setPointSize(13);
+        f.setPixelSize(13);
         f.setBold(true);
         abort_button->setFont(f);
     }
     abort_button->setStyleSheet(button_style(QStringLiteral("#8B3A3A"), QStringLiteral("#A25050"), QStringLiteral("white")));
     connect(abort_button, &QPushButton::clicked, this, [this] { abort_processing(); });
+    abort_button->setEnabled(false);  // only a run or a server action enables it
     lp->addWidget(abort_button, 0, center);
 
     auto* foot = new QWidget;
@@ -361,7 +388,7 @@ void MainFrame::build_layout() {
     user_label->setFixedWidth(100);
     {
         QFont f(default_font);
-        f.setPointSize(12);
+        f.setPixelSize(12);
         user_label->setFont(f);
     }
     user_label->setStyleSheet(QStringLiteral("color: white;"));
@@ -397,7 +424,7 @@ void MainFrame::build_layout() {
     filepath_label->setStyleSheet(QStringLiteral("color: black;"));
     {
         QFont f(default_font);
-        f.setPointSize(12);
+        f.setPixelSize(12);
         filepath_label->setFont(f);
     }
     filepath_label->setCursor(Qt::PointingHandCursor);
@@ -466,10 +493,14 @@ void MainFrame::build_table(QWidget* parent) {
         treeview->header()->setFont(hf);
     }
     treeview->setStyleSheet(QStringLiteral(
-        "QTreeWidget { background-color: #FFFFFF; alternate-background-color: #EFF3F0; border: 1px solid #D0D0D0; }"
-        "QHeaderView::section { background-color: #EFF3F0; border: 2px solid #FF0000; padding: 2px; }"));
+        // rows carry their own stripes; the field below the last row is #EFF3F0; no frame
+        "QTreeWidget { background-color: #EFF3F0; border: none; }"
+        // flat headings whose border (width 2: a #FF0000 outer line, then the theme's own
+        // light and dark lines) frames each heading
+        "QHeaderView::section { background-color: #DCDAD5; color: black; border: 1px solid #FF0000;"
+        " padding: 2px 4px; }"));
     treeview->header()->setSectionsClickable(true);
-    treeview->header()->setStretchLastSection(true);
+    treeview->header()->setStretchLastSection(false);
     connect(treeview->header(), &QHeaderView::sectionClicked, this, [this](int c) { on_header_click(c); });
     connect(treeview, &QTreeWidget::itemDoubleClicked, this, [this] { edit_cell_main(); });
     connect(treeview, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { on_right_click(p); });
@@ -699,7 +730,9 @@ void MainFrame::rebind_all_menubutton_tooltips() {
 void MainFrame::enable_tooltips_for_trees() { left_panel->installEventFilter(this); }
 
 void MainFrame::enable_global_mouse_tracker() {
-    if (qApp) qApp->installEventFilter(this);
+    if (!qApp || global_motion_) return;
+    global_motion_ = std::make_unique<GlobalMotionFilter>(this);
+    qApp->installEventFilter(global_motion_.get());
 }
 
 void MainFrame::on_treeview_motion(const QPoint& viewport_pos, const QPoint& global_pos) {
@@ -738,7 +771,9 @@ void MainFrame::save_settings() { tooltip_settings::save_settings(tooltip_enable
 bool MainFrame::eventFilter(QObject* obj, QEvent* ev) {
     const auto type = ev->type();
     if (treeview && obj == treeview->viewport()) {
-        if (type == QEvent::MouseMove) {
+        if (type == QEvent::Resize) {
+            fit_columns_to_width();
+        } else if (type == QEvent::MouseMove) {
             auto* me = static_cast<QMouseEvent*>(ev);
             on_treeview_motion(me->position().toPoint(), me->globalPosition().toPoint());
         } else if (type == QEvent::Leave) {
@@ -794,10 +829,6 @@ bool MainFrame::eventFilter(QObject* obj, QEvent* ev) {
         if (tooltip) tooltip->hide_tip();
         return false;
     }
-    if (type == QEvent::MouseMove && obj->isWidgetType()) {
-        auto* w = static_cast<QWidget*>(obj);
-        if (w->window() == window()) global_mouse_motion(w);
-    }
     return QWidget::eventFilter(obj, ev);
 }
 
@@ -843,6 +874,20 @@ void MainFrame::refresh_table_widget() {
         if (r < n) still.push_back(r);
     if (!still.empty()) select_rows(still);
     treeview->setUpdatesEnabled(true);
+}
+
+void MainFrame::fit_columns_to_width() {
+    // The columns share the table's width as the themed table of the first version did:
+    // spare width (or a shortfall) is spread evenly over the five columns, none below 20.
+    const int avail = treeview->viewport()->width();
+    int total = 0;
+    for (int c = 0; c < 5; ++c) total += treeview->columnWidth(c);
+    const int slack = avail - total;
+    if (avail <= 0 || slack == 0) return;
+    for (int c = 0; c < 5; ++c) {
+        const int share = slack / 5 + (c < std::abs(slack % 5) ? (slack > 0 ? 1 : -1) : 0);
+        treeview->setColumnWidth(c, std::max(20, treeview->columnWidth(c) + share));
+    }
 }
 
 void MainFrame::on_treeview_change() {
@@ -956,8 +1001,8 @@ void MainFrame::finish_open(const QString& path, const QStringList& sheet_names)
 }
 
 void MainFrame::show_open_failure(const pw::OpenOutcome& o, const QString& remembered) {
+    // the service has logged the failure already
     state::excel_file.set(remembered);
-    if (!o.log_text.isEmpty()) state::app_logger().error(o.log_text);
     if (!o.box_title.isEmpty()) show_box(this, QStringLiteral("error"), o.box_title, o.box_text);
 }
 
@@ -1111,12 +1156,18 @@ void MainFrame::rename_current_file() {
     }
     const QString stem = QFileInfo(path).completeBaseName();
     auto try_name = [this](const QString& entered) { return apply_rename(entered); };
+    rename_notice_.clear();
     if (g_rename_ask_fn) {
         g_rename_ask_fn(stem, try_name);
-        return;
+    } else {
+        RenameFileDialog dlg(window(), stem, try_name);
+        dlg.exec();
     }
-    RenameFileDialog dlg(window(), stem, try_name);
-    dlg.exec();
+    // the notice comes once the dialog is closed
+    if (!rename_notice_.isEmpty()) {
+        const QString notice = std::exchange(rename_notice_, QString());
+        show_box(this, QStringLiteral("info"), QStringLiteral("알림"), notice);
+    }
 }
 
 // The dialog's confirm: an empty result closes the dialog; "stay" keeps it open.
@@ -1146,8 +1197,7 @@ QString MainFrame::apply_rename(const QString& entered) {
         add_to_recent_files(check.new_path);
     }
     pw::write_last_saved_file(check.new_path);
-    show_box(this, QStringLiteral("info"), QStringLiteral("알림"),
-             QStringLiteral("파일명이 '%1'으로 변경되었습니다.").arg(check.new_filename));
+    rename_notice_ = QStringLiteral("파일명이 '%1'으로 변경되었습니다.").arg(check.new_filename);
     return QString();
 }
 
@@ -1248,6 +1298,22 @@ void MainFrame::open_extract_checkbox() {
     }
     log_not_available(QStringLiteral("추출 유형 선택"));
     rebind_all_menubutton_tooltips();
+}
+
+QString MainFrame::save_document_as_refusal() const {
+    if (state::excel_file.get().isEmpty()) return QStringLiteral("Excel file is not loaded");
+    if (get_sheetname().isEmpty()) return QStringLiteral("No sheet selected");
+    if (edit_mode || !is_logged_in) return QStringLiteral("User is not logged in");
+    return QString();
+}
+
+void MainFrame::save_document_as() {
+    const QString refusal = save_document_as_refusal();
+    if (!refusal.isEmpty()) {
+        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), refusal);
+        return;
+    }
+    log_not_available(QStringLiteral("편집본 추출"));
 }
 
 void MainFrame::abort_processing() {

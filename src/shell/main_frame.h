@@ -218,6 +218,11 @@ public:
     void pre_open_question_checkbox();    // Make Questions
     void update_prompt();                 // the plain custom prompt editor
     void open_extract_checkbox();         // Export Questions
+    // The export window's "편집본 추출": its three checks in order, then the export.
+    void save_document_as();
+    // The text of the first failed check ("Excel file is not loaded", "No sheet selected",
+    // "User is not logged in"), empty when the export may go on.
+    QString save_document_as_refusal() const;
     void abort_processing();              // STOP
     // The run control installs it; STOP calls it.
     std::function<void()> abort_handler;
@@ -288,12 +293,16 @@ private:
     void build_context_menus();
     void setup_bindings();
     void refresh_table_widget();
+    void fit_columns_to_width();
     void finish_open(const QString& path, const QStringList& sheet_names);
     void show_open_failure(const project_workbook::OpenOutcome& o, const QString& remembered);
     bool refuse_while_processing(const QString& text);
     bool require_workbook();
     QString apply_rename(const QString& entered);
+    QString rename_notice_;  // shown after the rename dialog has closed
 
+    class GlobalMotionFilter;
+    std::unique_ptr<GlobalMotionFilter> global_motion_;
     std::unique_ptr<TextHandler> log_handler_;
     std::vector<ToolTip유형설명*> menubutton_tooltips_;
     QPushButton* make_panel_button(const QString& text, const QString& bg, bool bold = true);

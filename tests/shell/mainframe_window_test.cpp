@@ -4,19 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
+#include <QTextBlock>
 #include <QTreeWidget>
+#include <QUrl>
 
+#include "platform/fernet.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/app_state.h"
+#include "shell/appearance_widget.h"
+#include "shell/log_pane_widget.h"
 #include "shell/main_frame.h"
 #include "shell/project_workbook.h"
+#include "shell/support_links.h"
 #include "shell/tooltip_settings.h"
 #include "shell/tooltip_widget.h"
 #include "support/test_support.h"
@@ -26,6 +38,27 @@ namespace {
 struct Box {
     QString kind, title, text;
 };
+
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Lets the event loop run once to its end, as when the program quits: the exit handlers run.
+void run_event_loop_to_exit() {
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+// settings.enc as an independent Fernet reader sees it ("" when it cannot be read).
+QString settings_plaintext() {
+    const auto r = testing_support::run_python(
+        "import sys\nfrom cryptography.fernet import Fernet\n"
+        "key=open(sys.argv[1],'rb').read().strip()\n"
+        "print(Fernet(key).decrypt(open(sys.argv[2],'rb').read().strip()).decode())",
+        {state::app_file("key.key"), tooltip_settings::settings_file()});
+    return QString::fromUtf8(r.out).trimmed();
+}
 
 class MainFrameTest : public ::testing::Test {
 protected:
@@ -89,6 +122,8 @@ TEST_F(MainFrameTest, PanelTextsMenusAndContextMenus) {
     EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
     EXPECT_EQ(frame->treeview->headerItem()->text(1), "지문");
     EXPECT_EQ(frame->edit_mode_label, nullptr);
+    EXPECT_TRUE(frame->출제유형_button->isEnabled());  // until the first run-button refresh
+    EXPECT_FALSE(frame->abort_button->isEnabled());     // nothing runs yet
     EXPECT_TRUE(frame->filepath_label->text().endsWith("현재 파일 경로: 없음"));
 
     QStringList menus;
@@ -282,4 +317,196 @@ TEST_F(MainFrameTest, OpenersCheckForAWorkbookFirst) {
     EXPECT_EQ(boxes[1].text, "현재 작업중인 엑셀 파일이 없습니다. 액셀 파일을 불러오세요.");
     EXPECT_EQ(boxes[2].text, "파일이 없습니다.");
     EXPECT_TRUE(frame->menubutton_tooltip(5)->is_bound());
+}
+
+TEST_F(MainFrameTest, SaveWritesTheShownSheetAndRefusesAnother) {
+    make();
+    const QString path = make_workbook("저장.xlsx", "Sheet1", 12);
+    frame->load_file(path);
+    frame->table.set_cell(0, 1, "  edited passage  ");
+    frame->table.set_cell(12, 0, "id-13");
+    frame->save_treeview_to_excel(path, frame->get_sheetname());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(project_workbook::load_recent_file_info().value_or(""), path);
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nws=wb['대기열']\n"
+        "print(wb.sheetnames[0], repr(ws['B1'].value), ws['A12'].value, ws['A13'].value, ws['A14'].value)",
+        {path});
+    EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), "대기열 'edited passage' id-12 id-13 None") << r.err.toStdString();
+
+    // the table shows another sheet: a save into 대기열 is refused and writes nothing
+    frame->on_sheet_select("빈칸추론_Normal");
+    const QByteArray before = file_bytes(path);
+    frame->save_treeview_to_excel(path, "대기열");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(boxes[0].text, "WARNING: Attempting to save sheet '대기열' but treeview contains data from '빈칸추론_Normal'");
+    EXPECT_EQ(file_bytes(path), before);
+}
+
+TEST_F(MainFrameTest, FilesDroppedOnTheTableTakeTheDropRoad) {
+    make();
+    auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QWidget* vp = frame->treeview->viewport();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent ev(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &ev);
+        QCoreApplication::processEvents();
+    };
+    const QString doc = QDir(home.path()).filePath("수업 자료.docx");
+    QFile(doc).open(QIODevice::WriteOnly);
+    drop({QUrl::fromLocalFile(doc)});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Excel 파일(.xlsx)만 드래그앤드롭 할 수 있습니다.");
+
+    const QString a = make_workbook("첫 파일.xlsx"), b = make_workbook("둘째 파일.xlsx");
+    drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});  // two at once
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "유효하지 않은 파일 경로입니다.");
+    EXPECT_TRUE(state::excel_file.get().isEmpty());
+
+    drop({QUrl::fromLocalFile(a)});  // one workbook whose path holds a blank
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(state::excel_file.get(), a);
+    EXPECT_EQ(frame->get_sheetname(), "대기열");
+}
+
+TEST_F(MainFrameTest, RefusalsWhileBusyKeepTheOpenWorkbook) {
+    make();
+    const QString path = make_workbook("작업중.xlsx");
+    const QString other = make_workbook("다른 파일.xlsx");
+    frame->load_file(path);
+    frame->treeview->topLevelItem(0)->setSelected(true);
+    const QByteArray before = file_bytes(path), other_before = file_bytes(other);
+    state::processing_flag = true;
+    frame->load_file(other);
+    frame->on_excel_drop(other);
+    frame->newfile_clicked();
+    frame->edit_cell_main();
+    state::processing_flag = false;
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[3].text, "출제중엔 내용을 수정할 수 없습니다.");
+    EXPECT_EQ(state::excel_file.get(), path);
+    EXPECT_EQ(frame->treeview->topLevelItem(0)->text(0), "id-1");
+    EXPECT_EQ(frame->sheet_selector->count(), 2);
+    EXPECT_EQ(file_bytes(path), before);  // not even the save that opening another begins with
+    EXPECT_EQ(file_bytes(other), other_before);
+}
+
+TEST_F(MainFrameTest, FailedOpenLogsOneRedLineInThePane) {
+    make();
+    const QString broken = QDir(home.path()).filePath("깨진 파일.xlsx");
+    {
+        QFile f(broken);
+        f.open(QIODevice::WriteOnly);
+        f.write("PK\x03\x04 not really a zip");
+    }
+    frame->log_pane->clear_pane();
+    frame->load_file(broken);
+    QCoreApplication::processEvents();
+    const QString text = frame->log_pane->toPlainText();
+    EXPECT_EQ(text.count("파일을 불러오는데 실패했습니다."), 1) << text.toStdString();
+    const QTextBlock line = frame->log_pane->document()->findBlockByNumber(0);
+    EXPECT_EQ(line.begin().fragment().charFormat().foreground().color(), QColor(Qt::red));
+    EXPECT_TRUE(state::excel_file.get().isEmpty());
+}
+
+TEST_F(MainFrameTest, DamagedLastWorkbookAtStartOpensNothing) {
+    const QString path = QDir(home.path()).filePath("last.xlsx");
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("damaged");
+    }
+    project_workbook::write_last_saved_file(path);
+    make();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "파일 오류");
+    EXPECT_TRUE(boxes[0].text.startsWith("Excel 파일(" + path + ")이 손상되었거나 유효하지 않습니다."));
+    EXPECT_FALSE(QFile::exists(project_workbook::last_saved_file_path()));
+    EXPECT_TRUE(state::excel_file.get().isEmpty());
+    EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
+    EXPECT_TRUE(frame->filepath_label->text().endsWith("현재 파일 경로: 없음"));
+    EXPECT_EQ(file_bytes(path), QByteArray("damaged"));
+}
+
+TEST_F(MainFrameTest, TooltipFlagReadAtStartAndWrittenAtExit) {
+    struct Case {
+        const char* name;
+        QByteArray stored;  // empty: no settings.enc
+        bool flag;
+        const char* written;
+    };
+    const QByteArray false_token = state::cipher_suite().encrypt("False");
+    const QByteArray foreign_token = "gAAAAABk" + QByteArray(120, 'A');  // made under another key
+    const std::vector<Case> cases = {
+        {"missing", {}, true, "True"},
+        {"False", false_token, false, "False"},
+        {"another key", foreign_token, true, "True"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(tooltip_settings::settings_file());
+        if (!c.stored.isEmpty()) {
+            QFile f(tooltip_settings::settings_file());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.stored);
+        }
+        make();
+        EXPECT_EQ(frame->tooltip_enabled_var, c.flag);
+        frame->tooltip->show_tip("cell", 0, 0);  // the cell tooltip shows whatever the flag
+        EXPECT_TRUE(frame->tooltip->is_shown());
+        frame->tooltip->hide_tip();
+        frame->log_pane->clear_pane();
+        run_event_loop_to_exit();
+        EXPECT_EQ(settings_plaintext(), c.written);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(frame->log_pane->toPlainText().contains("Caffeinate"));  // no run: nothing to end
+        window.reset();
+    }
+}
+
+TEST_F(MainFrameTest, UiFontIsNanumGothicWhereInstalled) {
+    const QStringList qt_families = QFontDatabase::families();
+    if (!qt_families.contains("NanumGothic") && !qt_families.contains("나눔고딕"))
+        GTEST_SKIP() << "fonts-nanum is not installed";
+    // the family is found under its Korean name whatever the locale's name for it
+    EXPECT_TRUE(appearance::installed_families().contains("나눔고딕"));
+    EXPECT_FALSE(appearance::installed_families().contains("굴림"));
+    make();
+    EXPECT_EQ(frame->default_font, "나눔고딕");
+    for (QWidget* w : std::initializer_list<QWidget*>{frame->newfile_button, frame->treeview, frame->log_pane,
+                                                      frame->filepath_label, frame->sheet_selector}) {
+        const QString family = QFontInfo(w->font()).family();
+        EXPECT_TRUE(family == "NanumGothic" || family == "나눔고딕") << family.toStdString();
+    }
+    EXPECT_EQ(frame->newfile_button->font().pixelSize(), 13);
+    EXPECT_TRUE(frame->newfile_button->font().bold());
+}
+
+TEST_F(MainFrameTest, PathLabelClickOpensTheWorkbookFolder) {
+    std::vector<std::pair<QString, QStringList>> started;
+    support_links::set_process_starter([&](const QString& program, const QStringList& args) {
+        started.emplace_back(program, args);
+        return true;
+    });
+    make();
+    auto click = [&] {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(frame->filepath_label, &release);
+    };
+    click();  // no workbook: nothing
+    EXPECT_TRUE(started.empty());
+    const QString path = make_workbook("폴더 열기.xlsx");
+    frame->load_file(path);
+    click();
+    support_links::set_process_starter({});
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, "xdg-open");
+    EXPECT_EQ(started[0].second, QStringList{QDir::cleanPath(home.path())});
 }

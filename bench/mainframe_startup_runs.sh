@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Whole start-ups of the real program to its idle window, with a 43-sheet workbook
+# reopened through last_saved_file.json and the stand-in server answering the version
+# check. Each run quits at the first idle turn of its event loop (TOLVEX_QUIT_AFTER_MS=0);
+# the time of the whole process is printed, then min / mean / max.
+#
+#   bench/mainframe_startup_runs.sh [BUILD_DIR] [RUNS]      (needs xvfb-run)
+set -euo pipefail
+
+build=${1:-build}
+runs=${2:-10}
+bin="$build/bin"
+[[ -x "$bin/tolvex" && -x "$bin/standin_server" && -x "$bin/mainframe_startup_bench" ]] || {
+    echo "build tolvex, standin_server and mainframe_startup_bench first" >&2
+    exit 2
+}
+
+home=$("$bin/mainframe_startup_bench" --make-home)
+out=$(mktemp)
+"$bin/standin_server" --port 0 --quiet >"$out" 2>&1 &
+server=$!
+cleanup() {
+    kill "$server" 2>/dev/null || true
+    rm -rf "$home" "$out"
+}
+trap cleanup EXIT
+for _ in $(seq 50); do
+    grep -q "listening on" "$out" && break
+    sleep 0.1
+done
+url=$(grep -o "http://127.0.0.1:[0-9]*" "$out" | head -1)
+
+export HOME="$home" TOLVEX_BASE_URL="$url" TOLVEX_ACCOUNT_URL="$url" TOLVEX_QUIT_AFTER_MS=0
+# one X server for all runs, so its own start is not counted
+xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
+    tolvex="$1"; runs="$2"; times=()
+    "$tolvex" >/dev/null 2>&1 || true    # warm the file cache once
+    for i in $(seq "$runs"); do
+        start=$(date +%s%N)
+        "$tolvex" >/dev/null 2>&1
+        end=$(date +%s%N)
+        times+=($(( (end - start) / 1000000 )))
+        echo "run $i: ${times[-1]} ms"
+    done
+    printf "%s\n" "${times[@]}" | sort -n | awk "{ s += \$1; a[NR] = \$1 } END {
+        printf \"runs %d  min %d ms  mean %.0f ms  max %d ms\n\", NR, a[1], s / NR, a[NR] }"
+' _ "$bin/tolvex" "$runs"
