@@ -1,5 +1,7 @@
 #include "make_questions/custom_prompt.h"
 
+#include "platform/text_codec.h"
+
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <iconv.h>
@@ -16,28 +18,8 @@ namespace {
 
 const JsonWriteOptions kCompact{.indent = -1, .ensure_ascii = false};
 
-// Strict decoding: none unless every byte belongs to the encoding. iconv is used for the
-// Korean code pages because ICU's cp949 table turns 0x5C into the won sign.
 std::optional<QString> decode_strict(const QByteArray& bytes, const char* encoding) {
-    if (qstrcmp(encoding, "UTF-8") == 0) {
-        QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = d.decode(bytes);
-        if (d.hasError()) return std::nullopt;
-        return text;
-    }
-    iconv_t cd = iconv_open("UTF-8", encoding);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    QByteArray in = bytes;
-    QByteArray out(in.size() * 4 + 16, Qt::Uninitialized);
-    char* src = in.data();
-    size_t src_left = static_cast<size_t>(in.size());
-    char* dst = out.data();
-    size_t dst_left = static_cast<size_t>(out.size());
-    const size_t rc = iconv(cd, &src, &src_left, &dst, &dst_left);
-    iconv_close(cd);
-    if (rc == static_cast<size_t>(-1) || src_left != 0) return std::nullopt;
-    out.resize(out.size() - static_cast<qsizetype>(dst_left));
-    return QString::fromUtf8(out);
+    return text_codec::decode_strict(bytes, encoding);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "make_questions/make_questions_window.h"
 
+#include "shell/appearance_widget.h"
+#include "shell/font_handler.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -81,22 +84,9 @@ QString box_style(int box_w, int box_h, int border) {
 }  // namespace
 
 QString ui_font_family() {
-    static const QString family = [] {
-        const QStringList installed = QFontDatabase::families();
-        // The font database lists a family under one name; a localised name ("나눔고딕")
-        // counts as installed when the font system resolves it to a real family rather
-        // than to its general fallback.
-        auto resolved = [](const QString& name) {
-            QFont f(name);
-            f.setStyleStrategy(QFont::NoFontMerging);
-            return QFontInfo(f).family();
-        };
-        const QString fallback = resolved(QStringLiteral("no-such-font-family-x"));
-        for (const QString& f : {QStringLiteral("나눔고딕"), QStringLiteral("Nanum Gothic"), QStringLiteral("나눔 고딕")})
-            if (installed.contains(f) || resolved(f) != fallback) return f;
-        return QStringLiteral("굴림");
-    }();
-    return family;
+    FontHandler& fonts = font_handler();
+    if (fonts.default_font().isEmpty()) fonts.set_default_font(appearance::installed_families());
+    return fonts.default_font();
 }
 
 MakeQuestionsWindow::MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuestionsHost& host, QWidget* parent)

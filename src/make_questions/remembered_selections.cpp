@@ -1,5 +1,7 @@
 #include "make_questions/remembered_selections.h"
 
+#include "platform/text_codec.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -299,28 +301,8 @@ void out(const QString& line) {
     std::fflush(stdout);
 }
 
-// Decodes strictly through iconv; none when the bytes are not valid in that encoding.
-// (ICU's cp949 table turns 0x5C into the won sign, which would break JSON escapes.)
 std::optional<QString> decode(const QByteArray& bytes, const char* encoding) {
-    if (std::strcmp(encoding, "utf-8") == 0) {
-        QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = d.decode(bytes);
-        if (d.hasError()) return std::nullopt;
-        return text;
-    }
-    iconv_t cd = iconv_open("UTF-8", encoding);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    QByteArray in = bytes;
-    QByteArray outbuf(in.size() * 4 + 16, Qt::Uninitialized);
-    char* src = in.data();
-    size_t src_left = static_cast<size_t>(in.size());
-    char* dst = outbuf.data();
-    size_t dst_left = static_cast<size_t>(outbuf.size());
-    const size_t rc = iconv(cd, &src, &src_left, &dst, &dst_left);
-    iconv_close(cd);
-    if (rc == static_cast<size_t>(-1) || src_left != 0) return std::nullopt;
-    outbuf.resize(outbuf.size() - static_cast<qsizetype>(dst_left));
-    return QString::fromUtf8(outbuf);
+    return text_codec::decode_strict(bytes, encoding);
 }
 
 std::optional<ojson> parse_object(const QString& text, QString* error) {

@@ -1,5 +1,7 @@
 #include "shell/basic_usage_window.h"
 
+#include "shell/version_policy.h"
+
 #include "platform/json_store.h"
 #include "shell/app_state.h"
 #include "shell/font_handler.h"
@@ -16,16 +18,7 @@
 
 namespace basic_usage {
 
-QString 안내메시지() {
-    return QStringLiteral(
-               "[기본 사용법]\n\n"
-               "- 1단계 지문입력: 메인 화면의 빈 행을 더블클릭한 후 팝업 창에서 '지문번호'와 '지문'을 입력하고 '저장 후 닫기' 클릭\n\n"
-               "- 2단계 문제출제: 좌측에서 'Make Questions'를 클릭한 후 AI 문제출제를 원하는 유형과 난이도에 체크한 뒤 '출제 시작' 클릭\n\n"
-               "- 3단계 편집본추출: 출제가 완료되면 좌측에서 'Export Questions'를 클릭한 후 최종 편집본(MS word 문서)으로 추출할 유형과 난이도에 체크한 뒤 '편집본 추출' 클릭\n\n"
-               "※ 좌측 버튼 위에 마우스 커서를 올려놓으면 간단한 설명을 볼 수 있습니다.\n"
-               "좀 더 자세한 이미지 매뉴얼 보기: ") +
-           support_links::image_manual_page() + u'\n';
-}
+QString 안내메시지() { return version_policy::안내메시지(); }
 
 QString newfile_notice_data_file() { return state::app_file(QStringLiteral("newfile_notice_data.json")); }
 
