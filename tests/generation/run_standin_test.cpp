@@ -181,3 +181,44 @@ TEST_F(RunStandinTest, BatchOverHttpMatchesByTitleAndResendsAtAdjustedSize) {
     auto wb = xlsx::Workbook::open(path, {true});
     EXPECT_EQ(wb->sheet("주제_Normal").max_row(), 5);
 }
+
+TEST_F(RunStandinTest, ForcedStopDuringASlowReplyWritesNothingAndTheNextRunGoesOn) {
+    const QString path = make_workbook(home.path(), 2);
+    state::excel_file.set(path);
+    // the first request is slow; every later one answers at once
+    server.script("/process_passage", StandinReply::json(200, {{"result", "다음 글의 주제로 가장 적절한 것은?\n① a\n② b\nAnswer: ①\n해설"},
+                                                               {"premadedata_flag", false}})
+                                          .after_ms(1500));
+    Lines lines;
+    LiveSelection live;
+    live.문제checked_var = true;
+    live.문제checkbox_vars = {{"주제_Normal", true}};
+    RunServices s = services();
+    std::unique_ptr<RunControl> rc;
+    rc = std::make_unique<RunControl>(
+        &view, [&](std::shared_ptr<RunToken> token, const QString& file, bool manual) -> std::function<void()> {
+            auto driver = std::make_shared<RunDriver>(*rc, token, s, ids_selection(2), live);
+            return [driver, file, manual] { driver->process_excel_기본(file, manual); };
+        });
+    ASSERT_TRUE(rc->run_processing_threaded());
+    QElapsedTimer t;
+    t.start();
+    while (server.requests("/process_passage").empty() && t.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    rc->abort_processing();
+    rc->abort_processing();  // "yes": forced stop, idle at once
+    EXPECT_FALSE(state::processing_flag.load());
+
+    ASSERT_TRUE(rc->run_processing_threaded());  // a new run at once
+    t.restart();
+    while ((state::processing_flag || lines.count("●주제_Normal - 강제 중단됨(23-01) - 결과 저장하지 않음") == 0) &&
+           t.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(lines.count("●주제_Normal - 강제 중단됨(23-01) - 결과 저장하지 않음"), 1);
+    EXPECT_EQ(lines.count("★★★작업 완료!★★★"), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto wb = xlsx::Workbook::open(path, {true});
+    EXPECT_EQ(wb->sheet("주제_Normal").max_row(), 2);
+    EXPECT_EQ(wb->sheet("주제_Normal").text(1, 1), "23-01");
+    EXPECT_EQ(wb->sheet("주제_Normal").text(2, 1), "23-02");
+}
