@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -55,7 +56,7 @@ public:
     std::vector<BatchResult> parse_batch_response(const ojson& reply) const;
 
 private:
-    int batch_size_;
+    std::atomic<int> batch_size_;
     std::vector<PassageData> batch_;
 };
 

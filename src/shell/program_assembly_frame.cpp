@@ -150,8 +150,13 @@ bool FrameRuntime::start_run(const RunSelection& collected_data, const LiveSelec
 }
 
 void FrameRuntime::set_batch_processor(int size, int min_size) {
+    // A sign-in during a run (a silent re-sign-in on the worker) changes the size of the
+    // processor the run holds; the object itself stays, so no run is left with a dangling one.
     std::lock_guard lock(batch_m_);
-    batch_ = std::make_shared<BatchProcessor>(size);
+    if (batch_)
+        batch_->set_batch_size(size);
+    else
+        batch_ = std::make_shared<BatchProcessor>(size);
     frame_->batch_min_size = min_size;
 }
 
