@@ -150,8 +150,8 @@ void LoginWindowApp::draw_login_elements() {
     login_button_->setStyleSheet(QStringLiteral("QPushButton{background:#DDA15C;color:white;border:none;border-radius:6px;}"
                                                 "QPushButton:hover{background:#CA7900;}"));
     connect(login_button_, &QPushButton::clicked, this, [this] { 실행_perform_login(); });
-    connect(login_entry_, &QLineEdit::returnPressed, this, [this] { 실행_perform_login(); });
-    connect(pw_entry_, &QLineEdit::returnPressed, this, [this] { 실행_perform_login(); });
+    // Return in either field reaches the frame's own key handler (a line edit passes the
+    // key on after returnPressed), which signs in once.
     const QString link_style = QStringLiteral("QPushButton{background:transparent;border:none;color:#CA7900;}");
     auto* signup = new QPushButton(QStringLiteral("Sign up"), right);
     signup->setFont(font_of(times, 12, true));

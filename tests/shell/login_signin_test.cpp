@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <thread>
 
 #include "login_fixture_helpers.h"
@@ -316,4 +317,17 @@ TEST(LoginSignIn, SilentRelogin) {
     // the password never reaches the log
     for (const QString& l : lines) EXPECT_FALSE(l.contains(QStringLiteral("bad")));
     state::app_logger().remove_sink(sink);
+}
+
+// Return in the password field signs in once (the field passes the key on to the frame).
+TEST(LoginSignIn, ReturnInPasswordFieldSignsInOnce) {
+    StartupFixture f;
+    auto app = started(f);
+    LoginWindowApp* lf = app->login_frame();
+    fill(lf, QStringLiteral("demo"), QStringLiteral("demo1234"), false, false);
+    QTest::keyClick(lf->pw_entry(), Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return app->session()->is_logged_in(); }));
+    wait_until([] { return false; }, 300);
+    EXPECT_EQ(f.server.requests("/wp-json/jwt-auth/v1/token").size(), 1u);
+    EXPECT_EQ(f.server.requests("/log_login").size(), 1u);
 }
