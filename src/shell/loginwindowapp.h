@@ -47,7 +47,7 @@ public:
     bool is_logged_in() const;
     void set_logged_in(bool on);
 
-    // the batch processor's size (Part of the batch road); 2 and 2 before any roles
+    // the batch processor's size (the batch road reads it); 2 and 2 before any roles
     int batch_size() const;
     int batch_min_size() const;
     void set_batch(int size, int min_size);

@@ -1,5 +1,5 @@
-#include <algorithm>
-// Generation routes of the stand-in: /process_passage, /process_재해설, /process_추가선지.
+// Generation routes of the stand-in: /process_passage, /process_batch, /process_재해설,
+// /process_추가선지.
 //
 // Each answers a well-formed request with a deterministic result text in the shape the
 // result parser of its sheet type expects (question, "Answer:" line and explanation, with
@@ -11,6 +11,7 @@
 // A missing token gives 401 {"error": "Invalid token"}; a body that is not a JSON object
 // or lacks "sheet_type"/"passage" gives 400 {"error": ...}. Scripted replies win (see
 // standin.h).
+#include <algorithm>
 #include <string>
 
 #include "standin.h"
