@@ -21,6 +21,11 @@ if [[ "$base_url" == http://127.0.0.1:* ]] && [ -x "$BUILD_DIR/bin/standin_serve
   "$BUILD_DIR/bin/standin_server" --port "$port" &
   server_pid=$!
   trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true' EXIT
+  # wait until it accepts connections (at most 10 s)
+  for _ in $(seq 1 100); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
+    sleep 0.1
+  done
   echo "stand-in server on $base_url (pid $server_pid)"
 fi
 "$BUILD_DIR/bin/tolvex" "$@"
