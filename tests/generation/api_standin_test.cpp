@@ -135,7 +135,7 @@ TEST(GenerationStandin, WritingExerciseResultsParseIntoOneWordListAndTheirNotes)
         ASSERT_TRUE(o.result.has_value());
         const ResultParts parts = process_result_based_on_sheet_type(*o.result, QString::fromUtf8(sheet), "");
         ASSERT_EQ(parts.size(), 3);
-        EXPECT_EQ(parts[0].count("[보기]"), 1) << parts[0].toStdString();
+        EXPECT_EQ(parts[0].count("\n[보기] "), 1) << parts[0].toStdString();
         EXPECT_TRUE(parts[0].contains("[[과거로부터 배우다]]")) << parts[0].toStdString();
         EXPECT_FALSE(parts[0].contains("해석:"));
         EXPECT_EQ(parts[1], "해설참조");
