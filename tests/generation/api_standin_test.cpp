@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "generation/generation_client.h"
+#include "generation/nlp_utils.h"
+#include "generation/process_result_from_flask.h"
+#include "platform/nlp/nlp.h"
 #include "platform/sleeper.h"
 #include "platform/ui_poster.h"
 #include "shell/app_state.h"
@@ -101,4 +104,42 @@ TEST(GenerationStandin, ResultShapesPerSheetType) {
         for (const char* m : c.markers) EXPECT_TRUE(o.result->contains(QString::fromUtf8(m))) << m << "\n" << o.result->toStdString();
         EXPECT_EQ(o.premadedata_flag, std::string(c.title) == "PRE");
     }
+}
+
+namespace {
+// Tags every word a common noun: enough for the scrambler.
+class NounsPipeline : public nlp::Pipeline {
+public:
+    std::vector<nlp::Token> tokens(const QString& text) const override {
+        std::vector<nlp::Token> out;
+        for (const QString& w : text.split(' ', Qt::SkipEmptyParts)) {
+            nlp::Token t;
+            t.text = w;
+            t.pos = "NOUN";
+            out.push_back(t);
+        }
+        return out;
+    }
+};
+}  // namespace
+
+TEST(GenerationStandin, WritingExerciseResultsParseIntoOneWordListAndTheirNotes) {
+    E2E e;
+    ASSERT_TRUE(e.server.running());
+    NounsPipeline nouns;
+    nlp_utils::set_pipeline_for_tests(&nouns);
+    for (const char* sheet : {"영작1_Normal", "영작2_Hard"}) {
+        SCOPED_TRACE(sheet);
+        auto o = e.client->fetch_result(QString::fromUtf8(sheet), "P1", "Some words of a passage here.", std::nullopt,
+                                        "gpt-4o");
+        ASSERT_TRUE(o.result.has_value());
+        const ResultParts parts = process_result_based_on_sheet_type(*o.result, QString::fromUtf8(sheet), "");
+        ASSERT_EQ(parts.size(), 3);
+        EXPECT_EQ(parts[0].count("\n[보기] "), 1) << parts[0].toStdString();
+        EXPECT_TRUE(parts[0].contains("[[과거로부터 배우다]]")) << parts[0].toStdString();
+        EXPECT_FALSE(parts[0].contains("해석:"));
+        EXPECT_EQ(parts[1], "해설참조");
+        EXPECT_EQ(parts[2], "정답: learn from the past\n\n추가 설명: P1");
+    }
+    nlp_utils::set_pipeline_for_tests(nullptr);
 }

@@ -114,8 +114,12 @@ std::string result_for(const std::string& sheet_type, const std::string& title, 
         return head + "다음 글의 내용을 한 문장으로 요약할 때, 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?\n" + quote +
                "\n" + kChoices + "\nAnswer: ①\n1. Option Analysis: ①이 요약문을 완성한다.";
     if (contains(t, "빈칸암기")) return head + quote + " ________ ________.";
-    if (contains(t, "영작1") || contains(t, "영작2"))
-        return head + quote + " [[learn from the past]] today.\n\n[보기] learn / from / the / past\n\n해석: 과거로부터 배우다\n\n추가 설명: " +
+    // 영작1: the span, its translation line, then the notes after an empty line. 영작2 adds
+    // its word list after the translation, the notes following the list's empty line.
+    if (contains(t, "영작1"))
+        return head + quote + " [[learn from the past]] today.\n해석: 과거로부터 배우다\n\n추가 설명: " + title;
+    if (contains(t, "영작2"))
+        return head + quote + " [[learn from the past]] today.\n해석: 과거로부터 배우다\n[보기] learn / past / from\n\n추가 설명: " +
                title;
     if (contains(t, "주제영작"))
         return head + quote + "\n주제: the value of learning from the past\n[보기] value, learning, past\n해석: 과거로부터 배우는 것의 가치";
