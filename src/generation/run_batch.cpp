@@ -56,7 +56,7 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_한글해석_batch_que
     const ojson option = s_.get_current_options_for_type ? s_.get_current_options_for_type(type) : ojson::object();
     const ojson transformation = transformation_for(collected_data_, type);
     for (const QString& id : ids_교재_) {
-        if (state::abort_flag) break;
+        if (stop_requested()) break;
         if (!result_rows::should_insert_result(id, sheet, existing).insert) continue;
         auto passage = project_workbook::find_passage_in_sheet(wb.sheet(kQueue), id);
         if (!passage || passage->isEmpty()) continue;
@@ -73,7 +73,7 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_cross_sheet_batch_queu
     static const QStringList own_sheet = {QStringLiteral("동반의어"), QStringLiteral("영영정의"), QStringLiteral("커스텀"),
                                           QStringLiteral("요약문")};
     for (const auto& [key, checked] : combined) {
-        if (state::abort_flag) break;
+        if (stop_requested()) break;
         if (!checked) continue;
         if (never.contains(before_underscore(key))) continue;
         const QStringList& ids = ids_for(category_of(key));
@@ -89,7 +89,7 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_cross_sheet_batch_queu
             s_.get_current_options_for_type ? s_.get_current_options_for_type(sheet_type) : ojson::object();
         const ojson transformation = transformation_for_sheet_type(sheet_type);
         for (const QString& id : ids) {
-            if (state::abort_flag) break;
+            if (stop_requested()) break;
             if (!result_rows::should_insert_result(id, sheet, existing).insert) continue;
             QString passage;
             const QString manual_key = ManualEditedTexts::key(id, base);
@@ -117,7 +117,7 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_동형문제_batch_que
     for (const auto& [key, on] : combined)
         if (key == QStringLiteral("동형문제") && on) checked = true;
     if (!checked) return queue;
-    if (!copy_question_samples().load_last_copy_question(s_.sample_box)) {
+    if (!copy_question_samples().load_last_copy_question(sample_box_hook())) {
         warning(QStringLiteral("동형문제 샘플이 없어 배속 모드를 건너뜁니다."));
         return queue;
     }
@@ -212,7 +212,7 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
     };
 
     while (index < n) {
-        if (state::abort_flag) break;
+        if (stop_requested()) break;
         const int size = std::max(1, bp->batch_size());
         const int len = std::min(size, n - index);
         QStringList types;
@@ -254,7 +254,10 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
                 const int delay = 5 + 3 * k;
                 ++k;
                 warning(QStringLiteral("⚠️ 서버 연결 끊김 - 재시도 %1/%2 (%3초 대기)").arg(k).arg(5).arg(delay));
-                sleep_seconds(delay);
+                if (s_.sleep_seconds)
+                    s_.sleep_seconds(delay);
+                else
+                    sleep_seconds(delay);
                 continue;
             }
             error(QStringLiteral("배치 %1/%2 처리 실패: 서버 연결 %3회 재시도 후에도 실패").arg(slice_no + 1).arg(slices_total).arg(5));
@@ -273,11 +276,11 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
                 const QString lost = QStringLiteral("처리 중단된 %1개 지문은 재처리 대기열에 저장되었습니다.").arg(len);
                 if (relogins >= 2) {
                     warning(QStringLiteral("⚠️ 재로그인 최대 시도 횟수(%1회) 초과").arg(2));
-                    if (s_.warning_box)
-                        s_.warning_box(QStringLiteral("인증 오류"),
-                                       QStringLiteral("여러 번의 재로그인 시도에도 불구하고 인증에 실패했습니다.\n\n") + lost +
-                                           QStringLiteral("\n프로그램을 종료하고 다시 시작해주세요."));
+                    show_warning_box(QStringLiteral("인증 오류"),
+                                     QStringLiteral("여러 번의 재로그인 시도에도 불구하고 인증에 실패했습니다.\n\n") + lost +
+                                         QStringLiteral("\n프로그램을 종료하고 다시 시작해주세요."));
                     record_failed(index, len);
+                    batch_road_ended_ = true;
                     break;
                 }
                 ++relogins;
@@ -285,15 +288,18 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
                 if (s_.silent_relogin && s_.silent_relogin()) {
                     info(QStringLiteral("✅ 자동 재로그인 성공! 배치를 다시 시도합니다."));
                     bp = s_.batch_processor ? s_.batch_processor() : bp;
-                    if (!bp) break;
+                    if (!bp) {
+                        batch_road_ended_ = true;
+                        break;
+                    }
                     continue;
                 }
-                if (s_.warning_box)
-                    s_.warning_box(QStringLiteral("인증 만료"),
-                                   QStringLiteral("로그인 세션이 만료되었습니다.\n자동 재로그인에 실패했습니다.\n\n") + lost +
-                                       QStringLiteral("\n다시 로그인한 후 '재처리' 버튼을 눌러주세요."));
+                show_warning_box(QStringLiteral("인증 만료"),
+                                 QStringLiteral("로그인 세션이 만료되었습니다.\n자동 재로그인에 실패했습니다.\n\n") + lost +
+                                     QStringLiteral("\n다시 로그인한 후 '재처리' 버튼을 눌러주세요."));
                 record_failed(index, len);
                 warning(QStringLiteral("⚠️ 토큰 만료로 배치 처리를 중단합니다. 재로그인 후 재처리를 실행하세요."));
+                batch_road_ended_ = true;
                 break;
             }
             record_failed(index, len);
@@ -308,8 +314,9 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
         if (hard_stopped()) info(QStringLiteral("강제 종료 감지 - 이 배치의 결과는 저장하지 않습니다."));
         std::map<QString, BatchResult> by_title;
         for (BatchResult& r : bp->parse_batch_response(out.reply)) by_title[r.title] = r;
+        int handled = 0;
         try {
-            for (int i = index; i < index + len; ++i) {
+            for (int i = index; i < index + len; ++i, ++handled) {
                 const BatchQueueItem& item = queue[i];
                 const QString title = batch_title(item.passage_id, item.sheet_type);
                 auto it = by_title.find(title);
@@ -343,6 +350,7 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
             error(QString::fromUtf8(e.what()));
             record_failed(index, len);
             failed_line(len);
+            progress_advance(len - handled);  // every item of the slice counts, whatever became of it
         }
         if (!abandoned()) {
             save_workbook(wb);

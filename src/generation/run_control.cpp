@@ -70,11 +70,17 @@ bool RunControl::run_processing_threaded(bool 수동flag) {
 
 void RunControl::abort_processing() {
     if (stop_stage_ == 0) {
-        stop_stage_ = 1;
-        state::abort_flag = true;
-        ui_poster().post([this] {
-            if (view_) view_->set_stop_button(StopButtonState::Stopping);
-        });
+        {
+            // A press that lands after the run has ended (its idle state still on its way to
+            // the window) must not leave the button reading "STOPPING..." with no run.
+            std::lock_guard lock(m_);
+            if (!current_) return;
+            stop_stage_ = 1;
+            state::abort_flag = true;
+            ui_poster().post([this] {
+                if (view_) view_->set_stop_button(StopButtonState::Stopping);
+            });
+        }
         state::app_logger().info(QStringLiteral("작업 중단중... (완료된 지문은 저장됩니다)"));
         release_keep_awake();
         return;
@@ -106,6 +112,10 @@ void RunControl::force_quit() {
 
 void RunControl::finalize_processing(const std::shared_ptr<RunToken>& token) {
     if (token && token->abandoned) return;
+    {
+        std::lock_guard lock(m_);
+        if (current_ == token) current_.reset();
+    }
     release_keep_awake();
     progress_.stop();
     stop_stage_ = 0;

@@ -4,6 +4,10 @@
 #include <QSet>
 #include <exception>
 #include <map>
+#include <nlohmann/json.hpp>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "generation/process_result_from_flask.h"
 #include "generation/result_rows.h"
@@ -84,6 +88,7 @@ RunDriver::Category RunDriver::category_of(const QString& sheet_type) {
 
 bool RunDriver::abandoned() const { return token_ && token_->abandoned; }
 bool RunDriver::hard_stopped() const { return abandoned() || state::작업중단flag; }
+bool RunDriver::state_abort_requested() { return state::abort_flag; }
 void RunDriver::info(const QString& m) const { state::app_logger().info(m); }
 void RunDriver::error(const QString& m) const { state::app_logger().error(m); }
 void RunDriver::warning(const QString& m) const { state::app_logger().warning(m); }
@@ -144,6 +149,39 @@ void RunDriver::run_exception(const QString& what) {
                                           QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)"));
 }
 
+void RunDriver::run_failure(const std::exception& e, const char* where) {
+    const QString what = QString::fromUtf8(e.what());
+    if (dynamic_cast<const nlohmann::json::parse_error*>(&e)) {
+        control_.handle_exception(token_, QStringLiteral("JSON decoding error: ") + what +
+                                              QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)"));
+        return;
+    }
+    if (dynamic_cast<const nlohmann::json::type_error*>(&e)) {
+        control_.handle_exception(token_, QStringLiteral("Error code 403 - TypeError: ") + what +
+                                              QStringLiteral(" (관리자에게 문의시 에러코드와 엑셀파일을 보내주세요)"));
+        if (!abandoned()) {
+            error(QStringLiteral("TypeError details - TypeError: ") + what);
+            error(QStringLiteral("Error location: ") + QString::fromUtf8(where));
+        }
+        return;
+    }
+    run_exception(what);
+}
+
+void RunDriver::show_warning_box(const QString& title, const QString& text) {
+    if (abandoned() || !s_.warning_box) return;
+    s_.warning_box(title, text);
+}
+
+std::function<void(const QString&, const QString&, const QString&)> RunDriver::sample_box_hook() const {
+    if (!s_.sample_box) return {};
+    auto token = token_;
+    auto box = s_.sample_box;
+    return [token, box](const QString& kind, const QString& title, const QString& text) {
+        if (!token || !token->abandoned) box(kind, title, text);
+    };
+}
+
 // ---- the run ---------------------------------------------------------------------------
 
 void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag) {
@@ -154,7 +192,9 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
     try {
         wb = project_workbook::load_workbook_with_retry(excel_file);
     } catch (const std::exception& e) {
-        run_exception(QString::fromUtf8(e.what()));
+        run_failure(e, "process_excel_기본: opening the workbook");
+        if (abandoned()) return;
+        if (!수동flag && !hard_stopped()) info(QStringLiteral("★★★작업 완료!★★★"));
         control_.finalize_processing(token_);
         return;
     }
@@ -166,12 +206,19 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
             run_exception(QString::fromUtf8(e.what()));
         }
         if (abandoned()) return;
-        if (s_.close_make_questions_window) ui_poster().post(s_.close_make_questions_window);
+        if (s_.close_make_questions_window) {
+            auto token = token_;
+            auto close = s_.close_make_questions_window;
+            ui_poster().post([token, close] {
+                if (!token || !token->abandoned) close();
+            });
+        }
         info(QString());
         info(QStringLiteral("★★★작업 완료★★★"));
         manual_edited_texts().clear();
-        control_.finalize_processing(token_);
+        // saved before the busy state ends, so no table edit can land before this save
         save_workbook(*wb);
+        control_.finalize_processing(token_);
         return;
     }
 
@@ -181,12 +228,9 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         ids_교재_ = get_passage_ids(collected_data_, "지문번호모음_교재제작");
         const CheckboxStates combined = get_combined_state(live_);
         error_passages_.clear();
-        if (completion_count_ == 0) {
-            info(QString());
-            info(QStringLiteral("★★★작업 시작 (출제 중엔 절대로 엑셀 파일을 열지 마세요)★★★"));
-            info(QStringLiteral("※인공지능은 실수를 할 수 있습니다. 중요한 자료는 꼭 검토하세요."));
-            info(QString());
-        }
+        if (completion_count_ == 0)
+            info(QStringLiteral("\n★★★작업 시작 (출제 중엔 절대로 엑셀 파일을 열지 마세요)★★★\n"
+                                "※인공지능은 실수를 할 수 있습니다. 중요한 자료는 꼭 검토하세요.\n"));
 
         // batch pre-pass
         std::set<QString> batch_done;
@@ -197,6 +241,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
             for (const auto& [key, checked] : combined)
                 if (checked && (key.contains(QStringLiteral("한줄해석연습")) || key.contains(QStringLiteral("한줄영작연습"))))
                     wants_한글해석 = true;
+            batch_road_ended_ = false;
             if (wants_한글해석) {
                 auto queue = collect_한글해석_batch_queue(*wb);
                 if (!queue.empty()) {
@@ -204,13 +249,16 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
                     info(QStringLiteral("⚡ '한글해석' 배속 처리 완료: %1개 처리됨").arg(n));
                 }
             }
-            auto cross = collect_cross_sheet_batch_queue(combined, *wb);
+            // the re-sign-in limit or a failed re-sign-in ends the whole batch road
+            auto cross = batch_road_ended_ ? std::vector<BatchQueueItem>{}
+                                           : collect_cross_sheet_batch_queue(combined, *wb);
             if (!cross.empty()) {
                 const int n = process_cross_sheet_batches(cross, *wb);
                 for (const auto& item : cross) batch_done.insert(item.sheet_type);
                 if (n > 0) non_audio_work = true;
             }
-            auto same_form = collect_동형문제_batch_queue(combined, *wb);
+            auto same_form = batch_road_ended_ ? std::vector<BatchQueueItem>{}
+                                               : collect_동형문제_batch_queue(combined, *wb);
             if (!same_form.empty()) {
                 const int n = process_cross_sheet_batches(same_form, *wb);
                 if (n > 0) {
@@ -221,8 +269,9 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         }
 
         // per-type loop
+        bool audio_failed = false;
         for (const auto& [key, checked] : combined) {
-            if (state::abort_flag) {
+            if (stop_requested()) {
                 stop_progress();
                 break;
             }
@@ -231,7 +280,10 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
             if (batch_done.count(sheet_type)) continue;
             if (key == QStringLiteral("음성파일_Normal")) {
                 if (s_.process_tts_sheet) {
-                    if (!s_.process_tts_sheet(*wb, ids_자료_)) break;
+                    if (!s_.process_tts_sheet(*wb, ids_자료_)) {
+                        audio_failed = true;  // the audio road has ended the run through handle_exception
+                        break;
+                    }
                 } else {
                     info(QStringLiteral("음성파일 제작 기능은 아직 사용할 수 없습니다."));
                 }
@@ -243,15 +295,15 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         }
 
         // mock exam
-        if (!abandoned() && live_.실모checked_var) {
-            if (state::abort_flag) {
+        if (!abandoned() && !audio_failed && live_.실모checked_var) {
+            if (stop_requested()) {
                 stop_progress();
             } else if (s_.process_excel_실모) {
                 s_.process_excel_실모(*wb, false);
             }
         }
 
-        if (!hard_stopped() && !(live_.실모checked_var && state::abort_flag)) {
+        if (!hard_stopped() && !audio_failed && !(live_.실모checked_var && state::abort_flag)) {
             ++completion_count_;
             bool second = false;
             if (completion_count_ == 1 && !state::abort_flag) {
@@ -264,7 +316,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
             if (second) second_pass_somehow(*wb);
         }
     } catch (const std::exception& e) {
-        run_exception(QString::fromUtf8(e.what()));
+        run_failure(e, "process_excel_기본");
     }
 
     if (abandoned()) return;  // an abandoned run neither saves nor finalises
@@ -282,7 +334,7 @@ void RunDriver::make_prerequisite_sheet(const QString& prereq_type, xlsx::Workbo
     xlsx::Sheet& sheet = sheet_for(wb, prereq_type, &ignored_name);
     (void)sheet;
     for (const QString& id : ids) {
-        if (state::abort_flag) break;
+        if (stop_requested()) break;
         std::optional<QString> passage;
         if (wb.has_sheet(kQueue)) passage = project_workbook::find_passage_in_sheet(wb.sheet(kQueue), id);
         if (!passage) {
@@ -342,7 +394,7 @@ void RunDriver::process_other_sheet(const QString& sheet_type_in, xlsx::Workbook
         progress_add_total(static_cast<int>(ids.size()));
         const QString manual_type = before_underscore(sheet_type);
         for (const QString& id : ids) {
-            if (state::abort_flag) break;
+            if (stop_requested()) break;
             writer_.original_passage.set(QString());
             std::optional<QString> passage;
             const QString manual_key = ManualEditedTexts::key(id, manual_type);
@@ -361,7 +413,7 @@ void RunDriver::process_other_sheet(const QString& sheet_type_in, xlsx::Workbook
             QString text = *passage;
             QString word_table;
             if (sheet_type.contains(QStringLiteral("동형문제"))) {
-                copy_question_samples().load_last_copy_question(s_.sample_box);
+                copy_question_samples().load_last_copy_question(sample_box_hook());
                 writer_.original_passage.set(text);
                 text = copy_question_samples().로딩된동형문제샘플() + QStringLiteral("\n\n#Your Passage\n") + text;
             } else if (sheet_type.contains(QStringLiteral("한줄해석연습")) ||
@@ -422,7 +474,12 @@ FetchOutcome RunDriver::fetch_and_retry_result(const QString& sheet_type, const 
 void RunDriver::process_passage_for_sheet(const QString& passage_id, const QString& passage,
                                           const QString& sheet_type, const QString& sheet_name, xlsx::Workbook& wb,
                                           const QString&) {
-    if (s_.resident_mib && s_.resident_mib() > 1000.0 && s_.reset_session && !abandoned()) s_.reset_session();
+    if (!abandoned() && s_.resident_mib && s_.resident_mib() > 1000.0) {
+        if (s_.reset_session) s_.reset_session();
+#if defined(__GLIBC__)
+        malloc_trim(0);  // give freed heap back to the system
+#endif
+    }
 
     xlsx::Sheet& sheet = wb.sheet(sheet_name);
     const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
@@ -482,7 +539,7 @@ void RunDriver::second_pass_somehow(xlsx::Workbook& wb) {
     for (const auto& [type, ids] : recorded) info(QStringLiteral("  - %1: %2개").arg(type).arg(ids.size()));
     try {
         for (const auto& [type, ids] : recorded) {
-            if (state::abort_flag) {
+            if (stop_requested()) {
                 stop_progress();
                 break;
             }
@@ -504,7 +561,7 @@ void RunDriver::second_pass_somehow(xlsx::Workbook& wb) {
             if (abandoned()) break;
         }
     } catch (const std::exception& e) {
-        run_exception(QString::fromUtf8(e.what()));
+        run_failure(e, "second_pass_somehow");
     }
     error_passages_.clear();
 }

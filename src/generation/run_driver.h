@@ -75,6 +75,8 @@ struct RunServices {
     std::function<void()> close_make_questions_window;
     // Resident memory in MiB (for the renewal above 1000 MiB); 0 when unknown.
     std::function<double()> resident_mib;
+    // The worker's wait between network retries of a batch slice (a plain sleep when unset).
+    std::function<void(int seconds)> sleep_seconds;
 };
 
 class RunDriver {
@@ -98,6 +100,9 @@ private:
     // ---- helpers -----------------------------------------------------------------
     bool abandoned() const;
     bool hard_stopped() const;  // forced stop: results are no longer written
+    // STOP pressed, or this run abandoned (a later run may have cleared abort_flag already)
+    bool stop_requested() const { return state_abort_requested() || abandoned(); }
+    static bool state_abort_requested();
     void info(const QString& m) const;
     void error(const QString& m) const;
     void warning(const QString& m) const;
@@ -122,6 +127,11 @@ private:
     void _track_error_passage(const QString& sheet_type, const QString& passage_id);
     void second_pass_somehow(xlsx::Workbook& wb);
     void run_exception(const QString& what);
+    // Ends the run (or the second pass) through handle_exception with the text of its kind.
+    void run_failure(const std::exception& e, const char* where);
+    // The modal boxes a worker shows: skipped once the run is abandoned.
+    void show_warning_box(const QString& title, const QString& text);
+    std::function<void(const QString&, const QString&, const QString&)> sample_box_hook() const;
 
     // ---- the batch road ------------------------------------------------------------------
     struct BatchQueueItem {
@@ -152,6 +162,7 @@ private:
     std::vector<std::pair<QString, QStringList>> error_passages_;
     QStringList ids_문제_, ids_자료_, ids_교재_;
     result_rows::ResultRowWriter writer_;
+    bool batch_road_ended_ = false;  // the re-sign-in limit or a failed re-sign-in ended it
 };
 
 // The worker for RunControl: on the UI thread it takes the services, the RunSelection, the

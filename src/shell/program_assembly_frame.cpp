@@ -115,7 +115,10 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app) : QObject(frame), fra
             const QString path = state::excel_file.get();
             if (!path.isEmpty()) f->update_sheet_selector_realtime(path, f->sheet_selector->currentText());
         };
-        env.process_excel_실모 = [this](xlsx::Workbook& wb, bool 수동flag) { process_excel_실모(wb, 수동flag); };
+        // the worker reads the selection taken here, on the UI thread, never the frame's record
+        env.process_excel_실모 = [selection = frame_->collected_data](xlsx::Workbook& wb, bool 수동flag) {
+            process_excel_실모(wb, selection, 수동flag);
+        };
         return make_run_services(env);
     };
     control_ = std::make_unique<RunControl>(
@@ -179,8 +182,7 @@ void FrameRuntime::apply_dynamic_batch_size(int size) {
     state::app_logger().warning(QStringLiteral("배속 모드 배치 크기를 서버 제한에 맞춰 %1개로 조정했습니다.").arg(n));
 }
 
-void FrameRuntime::process_excel_실모(xlsx::Workbook&, bool 수동flag) {
-    const ojson& data = frame_->collected_data;
+void FrameRuntime::process_excel_실모(xlsx::Workbook&, const RunSelection& data, bool 수동flag) {
     const bool has_plan = 수동flag || (data.contains("총문항수") && data["총문항수"].is_number_integer() &&
                                        data["총문항수"].get<int>() > 0);
     if (has_plan) state::app_logger().info(QStringLiteral("실전모의고사 출제 기능은 아직 사용할 수 없습니다."));

@@ -49,7 +49,9 @@ public:
     bool ask_yes_no_warning(const QString& title, const QString& text) override;
 
 private:
-    void process_excel_실모(xlsx::Workbook& wb, bool 수동flag);
+    // The run's mock-exam step until the mock-exam subsystem takes it over: nothing for an
+    // empty plan. Runs on the worker with the selection taken when the run started.
+    static void process_excel_실모(xlsx::Workbook& wb, const RunSelection& selection, bool 수동flag);
 
     MainFrame* frame_;
     MainApp* app_;

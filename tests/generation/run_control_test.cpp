@@ -122,6 +122,26 @@ TEST_F(RunControlTest, TwoStageStopAndForcedStopAbandonsTheWorker) {
     release_worker = true;
 }
 
+TEST_F(RunControlTest, StopPressedAfterTheRunEndedLeavesTheButtonIdle) {
+    set_ui_poster(std::make_shared<ImmediateUiPoster>());
+    FakeView view;
+    state::excel_file.set("/tmp/x.xlsx");
+    std::shared_ptr<RunToken> seen;
+    RunControl rc(&view, [&](std::shared_ptr<RunToken> token, const QString&, bool) -> std::function<void()> {
+        seen = token;
+        return {};
+    });
+    ASSERT_TRUE(rc.run_processing_threaded());
+    rc.finalize_processing(seen);  // the run ends; a press was already on its way
+    EXPECT_EQ(view.stop_states.back(), StopButtonState::Idle);
+    rc.abort_processing();
+    EXPECT_EQ(view.stop_states.back(), StopButtonState::Idle);
+    EXPECT_FALSE(state::abort_flag.load());
+    EXPECT_EQ(rc.stop_stage(), 0);
+    EXPECT_EQ(view.asked, 0);
+    set_ui_poster(nullptr);
+}
+
 TEST_F(RunControlTest, ProgressLabelsAndBarNeverPassOne) {
     std::vector<ProgressDisplay> shown;
     set_ui_poster(std::make_shared<ImmediateUiPoster>());

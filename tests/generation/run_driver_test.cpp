@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "generation/run_control.h"
@@ -193,6 +196,9 @@ TEST_F(RunDriverTest, ForcedStopWritesNothingAndNextRunIsUndisturbed) {
     EXPECT_EQ(wb->sheet("주제_Normal").max_row(), 2);
     EXPECT_TRUE(wb->sheet("주제_Normal").text(1, 3).startsWith("다음 글의 주제로"));
     EXPECT_EQ(log.count("★★★작업 완료!★★★"), 1);  // only the second run ends normally
+    // the abandoned worker leaves its loop at once, although the new run cleared abort_flag
+    EXPECT_EQ(log.count("2: 작업 중단으로 재시도 취소됨"), 0);
+    EXPECT_EQ(log.count("Failed to process passage_id 2 - Result: Error"), 0);
 }
 
 TEST_F(RunDriverTest, FirstStopEndsAfterCurrentPassage) {
@@ -285,4 +291,177 @@ TEST_F(RunDriverTest, BatchSlicesMissingTitleAndSizeAdjustment) {
     QStringList ids;
     for (int r = 1; r <= wb->sheet("주제_Normal").max_row(); ++r) ids << wb->sheet("주제_Normal").text(r, 1);
     EXPECT_EQ(ids, (QStringList{"1", "2", "3", "5", "4"}));
+}
+
+namespace {
+// A batch run of 주제_Normal (and optionally 동형문제) whose /process_batch replies are scripted.
+struct BatchRun {
+    BatchProcessor bp{2};
+    std::vector<int> posted;  // slice sizes in order
+    std::vector<int> sleeps;
+    QStringList boxes;        // "title\ntext"
+    QStringList singles;
+    int relogins = 0;
+    std::function<BatchPostOutcome(int call)> reply;
+    std::function<bool()> relogin = [] { return true; };
+
+    void run(const QString& path, const QStringList& ids, const QStringList& keys) {
+        RunServices services;
+        services.batch_processor = [this] { return &bp; };
+        services.post_batch = [this](const ojson& body, const QString&) {
+            posted.push_back(static_cast<int>(body["passages"].size()));
+            return reply(static_cast<int>(posted.size()));
+        };
+        services.sleep_seconds = [this](int s) { sleeps.push_back(s); };
+        services.silent_relogin = [this] {
+            ++relogins;
+            return relogin();
+        };
+        services.warning_box = [this](const QString& t, const QString& m) { boxes << t + "\n" + m; };
+        services.fetch_result = [this](const QString& type, const QString& id, const QString&, const QString&,
+                                       const QString&) {
+            singles << type + "|" + id;
+            return FetchOutcome{주제_result(id), false, false, {}};
+        };
+        IdleView view;
+        RunControl control(&view, {});
+        RunDriver driver(control, std::make_shared<RunToken>(), services, selection_of(ids), live_of(keys));
+        state::processing_flag = true;
+        driver.process_excel_기본(path, false);
+    }
+};
+
+BatchPostOutcome failure(BatchPostOutcome::Kind kind, const QString& text = {}) {
+    BatchPostOutcome out;
+    out.kind = kind;
+    out.error_text = text;
+    return out;
+}
+}  // namespace
+
+TEST_F(RunDriverTest, BatchNetworkFailuresWaitFiveToSeventeenSecondsThenGoToTheSecondPass) {
+    const QString path = make_workbook(home.path(), 3);
+    state::excel_file.set(path);
+    LogCapture log;
+    BatchRun r;
+    r.reply = [](int call) {
+        if (call <= 6) return failure(BatchPostOutcome::Kind::Network, "connection reset");
+        ojson results = ojson::array();
+        results.push_back({{"title", "3|주제_Normal"}, {"result", 주제_result("3").toStdString()}, {"status", "success"}});
+        BatchPostOutcome ok;
+        ok.reply = {{"results", results}};
+        return ok;
+    };
+    r.run(path, {"1", "2", "3"}, {"주제_Normal"});
+
+    EXPECT_EQ(r.sleeps, (std::vector<int>{5, 8, 11, 14, 17}));
+    EXPECT_EQ(r.posted, (std::vector<int>{2, 2, 2, 2, 2, 2, 1}));  // the next slice starts with its own count
+    EXPECT_EQ(log.count("⚠️ 서버 연결 끊김 - 재시도 1/5 (5초 대기)"), 1);
+    EXPECT_EQ(log.count("⚠️ 서버 연결 끊김 - 재시도 5/5 (17초 대기)"), 1);
+    EXPECT_EQ(log.count("배치 1/2 처리 실패: 서버 연결 5회 재시도 후에도 실패"), 1);
+    EXPECT_EQ(log.count("⚠️ 배치 1/2의 2개 지문이 재처리 대기열에 추가되었습니다."), 1);
+    EXPECT_EQ(r.singles, (QStringList{"주제_Normal|1", "주제_Normal|2"}));
+    auto wb = xlsx::Workbook::open(path, {true});
+    EXPECT_EQ(wb->sheet("주제_Normal").max_row(), 3);
+}
+
+TEST_F(RunDriverTest, BatchUnauthorizedReSignInsAndTheirBoxesEndTheWholeBatchRoad) {
+    struct Case {
+        bool relogin_works;
+        std::vector<int> posted;
+        int relogins;
+        QString box;
+        QString last_line;
+    };
+    const std::vector<Case> cases = {
+        {true, {2, 2, 2}, 2,
+         "인증 오류\n여러 번의 재로그인 시도에도 불구하고 인증에 실패했습니다.\n\n처리 중단된 2개 지문은 재처리 대기열에 "
+         "저장되었습니다.\n프로그램을 종료하고 다시 시작해주세요.",
+         "⚠️ 재로그인 최대 시도 횟수(2회) 초과"},
+        {false, {2}, 1,
+         "인증 만료\n로그인 세션이 만료되었습니다.\n자동 재로그인에 실패했습니다.\n\n처리 중단된 2개 지문은 재처리 "
+         "대기열에 저장되었습니다.\n다시 로그인한 후 '재처리' 버튼을 눌러주세요.",
+         "⚠️ 토큰 만료로 배치 처리를 중단합니다. 재로그인 후 재처리를 실행하세요."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relogin_works);
+        const QString dir = QDir(home.path()).filePath(c.relogin_works ? "a" : "b");
+        QDir().mkpath(dir);
+        const QString path = make_workbook(dir, 2);
+        state::excel_file.set(path);
+        // a saved sample, so that 동형문제 would have a batch of its own
+        QFile sample(state::app_file("last_copy_question.txt"));
+        ASSERT_TRUE(sample.open(QIODevice::WriteOnly));
+        sample.write("[Passage]\nA sample.\n[Question]\nQ?");
+        sample.close();
+        LogCapture log;
+        BatchRun r;
+        r.relogin = [&] { return c.relogin_works; };
+        r.reply = [](int) { return failure(BatchPostOutcome::Kind::Unauthorized, "401 Unauthorized"); };
+        r.run(path, {"1", "2"}, {"주제_Normal", "동형문제"});
+
+        EXPECT_EQ(r.posted, c.posted);  // the 동형문제 batch is never sent
+        EXPECT_EQ(r.relogins, c.relogins);
+        EXPECT_EQ(r.boxes, QStringList{c.box});
+        EXPECT_EQ(log.count(c.last_line), 1);
+        EXPECT_EQ(log.count("배치 1/1 처리 중 오류: 401 Unauthorized"), static_cast<int>(c.posted.size()));
+        // the types go one by one: 주제_Normal through the second pass, 동형문제 in the loop
+        EXPECT_EQ(r.singles, (QStringList{"동형문제|1", "동형문제|2", "주제_Normal|1", "주제_Normal|2"}));
+    }
+}
+
+TEST_F(RunDriverTest, FailureTextsByKindAndTheRunStillEnds) {
+    struct Case {
+        std::function<void()> fail;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {[] { ojson j = ojson::parse("{"); (void)j; }, {"JSON decoding error: "}},
+        {[] { (void)ojson(1).get<std::string>(); },
+         {"Error code 403 - TypeError: ", "TypeError details - TypeError: ", "Error location: "}},
+        {[] { throw std::runtime_error("disk full"); },
+         {"Error: disk full - 관리자에게 에러 내용과 엑셀파일을 보내주세요)"}},
+    };
+    for (const Case& c : cases) {
+        const QString path = make_workbook(home.path(), 1);
+        state::excel_file.set(path);
+        RunServices services;
+        services.fetch_result = [&](const QString&, const QString&, const QString&, const QString&,
+                                    const QString&) -> FetchOutcome {
+            c.fail();
+            return {};
+        };
+        IdleView view;
+        RunControl control(&view, {});
+        LogCapture log;
+        RunDriver driver(control, std::make_shared<RunToken>(), services, selection_of({"1"}), live_of({"주제_Normal"}));
+        state::processing_flag = true;
+        driver.process_excel_기본(path, false);
+        const QStringList all = log.all();
+        for (const QString& start : c.lines) {
+            SCOPED_TRACE(start.toStdString());
+            EXPECT_EQ(std::count_if(all.begin(), all.end(), [&](const QString& l) { return l.startsWith(start); }), 1);
+        }
+        EXPECT_EQ(log.count("★★★작업 완료!★★★"), 1);
+        EXPECT_FALSE(state::processing_flag.load());
+    }
+}
+
+TEST_F(RunDriverTest, StartBannerIsOneRecord) {
+    const QString path = make_workbook(home.path(), 1);
+    state::excel_file.set(path);
+    RunServices services;
+    services.fetch_result = [](const QString&, const QString& id, const QString&, const QString&, const QString&) {
+        return FetchOutcome{주제_result(id), false, false, {}};
+    };
+    IdleView view;
+    RunControl control(&view, {});
+    LogCapture log;
+    RunDriver driver(control, std::make_shared<RunToken>(), services, selection_of({"1"}), live_of({"주제_Normal"}));
+    state::processing_flag = true;
+    driver.process_excel_기본(path, false);
+    ASSERT_FALSE(log.all().isEmpty());
+    EXPECT_EQ(log.all().first(),
+              "\n★★★작업 시작 (출제 중엔 절대로 엑셀 파일을 열지 마세요)★★★\n※인공지능은 실수를 할 수 있습니다. 중요한 "
+              "자료는 꼭 검토하세요.\n");
 }
