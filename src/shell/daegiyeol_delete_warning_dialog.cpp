@@ -9,7 +9,9 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "shell/font_handler.h"
 #include "shell/table_editing.h"
+#include "shell/ui_theme.h"
 
 namespace {
 
@@ -53,9 +55,12 @@ WarningWindowDialog::WarningWindowDialog(QWidget* parent, const QString& message
     text_->setReadOnly(true);
     text_->setLineWrapMode(QTextEdit::WidgetWidth);
     QFont font = QApplication::font();
+    if (const QString family = font_handler().default_font(); !family.isEmpty()) font.setFamily(family);
     font.setPointSize(14);
     text_->setFont(font);
-    text_->setStyleSheet(QStringLiteral("QTextBrowser { background: white; color: black; }"));
+    const ui_theme::TextWidgetColors colors = ui_theme::get_text_widget_colors();
+    text_->setStyleSheet(
+        QStringLiteral("QTextBrowser { background: %1; color: %2; }").arg(colors.fg_color, colors.text_color));
     text_->setHtml(message_html(message.isEmpty() ? QStringLiteral("공지사항이 있습니다.") : message));
     text_->installEventFilter(this);
     layout->addWidget(text_, 1);

@@ -32,7 +32,6 @@ QGroupBox* radio_group(QWidget* parent, const QString& title, const QStringList&
 QPlainTextEdit* text_box(QWidget* parent) {
     auto* t = new QPlainTextEdit(parent);
     t->setFixedSize(200, 150);
-    t->setTabChangesFocus(true);  // Tab moves on, it types no tab
     return t;
 }
 
@@ -52,6 +51,7 @@ FindReplaceWindow::FindReplaceWindow(Confirm on_confirm, QWidget* parent, copyma
     auto* find_col = new QVBoxLayout();
     find_col->addWidget(new QLabel(QStringLiteral("찾기"), this));
     find_ = text_box(this);
+    find_->setTabChangesFocus(true);  // Tab moves on to the replace box, it types no tab
     find_col->addWidget(find_);
     top->addLayout(find_col);
     top->addWidget(new QLabel(QStringLiteral("→"), this));

@@ -187,6 +187,8 @@ TEST(ToolWindows, FindReplaceAndPassageIdWindowsHandOverTheirInput) {
     QTest::keyClicks(w->find_box(), "abc.");
     QTest::keyClick(w->find_box(), Qt::Key_Tab);  // moves on, types no tab
     EXPECT_EQ(w->find_box()->toPlainText(), "abc.");
+    QTest::keyClick(w->replace_box(), Qt::Key_Tab);  // the replace box takes a typed tab
+    EXPECT_EQ(w->replace_box()->toPlainText(), "\t");
     w->replace_box()->setPlainText("\\1");
     w->section_group()->button(3)->click();  // 문제
     w->scope_group()->button(1)->click();    // 전체유형
@@ -200,7 +202,7 @@ TEST(ToolWindows, FindReplaceAndPassageIdWindowsHandOverTheirInput) {
     EXPECT_FALSE(got->case_sensitive);
     EXPECT_TRUE(w->isVisible());  // stays open after a run
     QPointer<FindReplaceWindow> guard(w);
-    QTest::keyClick(w, Qt::Key_Escape);
+    QTest::keyClick(w->find_box(), Qt::Key_Escape);  // Escape in a box closes the window
     QTRY_VERIFY(guard.isNull() || !guard->isVisible());
 
     std::optional<table_editing::NumberEditRequest> edit;
