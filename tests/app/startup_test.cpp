@@ -65,7 +65,8 @@ TEST(Startup, SavedDemoAccountSignsInAndExitWritesTheTooltipSetting) {
 
     const QString settings = QDir(app_data).filePath(QStringLiteral("settings.enc"));
     ASSERT_TRUE(QFileInfo(settings).isFile()) << "the exit hooks did not save the tooltip setting";
-    EXPECT_EQ(QFileInfo(settings).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    const auto perms = QFileInfo(settings).permissions();
+    EXPECT_FALSE(perms.testFlag(QFileDevice::ReadGroup) || perms.testFlag(QFileDevice::ReadOther));
     auto plain = testing_support::run_python(
         QStringLiteral("import sys\nfrom cryptography.fernet import Fernet\n"
                        "k=open(sys.argv[1],'rb').read().strip()\n"
