@@ -75,6 +75,9 @@ EmailInquiryDialog::EmailInquiryDialog(QWidget* parent, const QString& username,
     for (QPushButton* b : {cancel_, send_}) {
         b->setFixedSize(120, 40);
         b->setFont(label_font);
+        // Return in a field must not press a button: "취소" would throw away what was typed
+        b->setAutoDefault(false);
+        b->setDefault(false);
     }
     cancel_->setStyleSheet(QStringLiteral("QPushButton{background:white;border:1px solid #DDA15C;border-radius:6px;}"
                                           "QPushButton:hover{background:#DDA15C;}"));
@@ -91,6 +94,10 @@ EmailInquiryDialog::EmailInquiryDialog(QWidget* parent, const QString& username,
         const QRect g = s->geometry();
         move((g.width() - width()) / 2, (g.height() - height()) / 2);
     }
+    // The window itself takes the first focus; otherwise the inquiry box would get it on
+    // opening and clear its placeholder before the teacher ever saw it.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus();
 }
 
 void EmailInquiryDialog::show_placeholder() {

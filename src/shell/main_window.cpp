@@ -3,9 +3,12 @@
 #include "build_settings.h"
 #include "platform/ui_poster.h"
 #include "shell/app_state.h"
+#include "shell/appearance_widget.h"
+#include "shell/font_handler.h"
 #include "shell/login_frame.h"
 #include "shell/startup_dialog.h"
 #include "shell/support_mail.h"
+#include "shell/system_power.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -57,8 +60,11 @@ MainApp::MainApp(bool run_startup) : QWidget(nullptr), session_(std::make_shared
     grid->addWidget(stack_, 0, 0);
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 1);
-    // 3. the UI font
-    default_font_ = startup_ui::default_font_family();
+    // 3. the UI font: the font handler's choice, used by the start-up windows too
+    appearance::install_desktop_sources();
+    font_handler().set_default_font();
+    default_font_ = font_handler().default_font();
+    if (!default_font_.isEmpty()) startup_ui::set_default_font_family(default_font_);
     // 4. the icon
 #ifdef Q_OS_WIN
     const QString ico = state::base_path() + QStringLiteral("/orlenlogo.ico");
@@ -270,6 +276,7 @@ void MainApp::hand_over(const QString& token, const std::optional<QString>& user
     session_->set_user_token(token);
     if (username) set_username(*username);
     set_user_role(roles);
+    sync_frame_session();
     if (hooks_.update_run_button_state) hooks_.update_run_button_state();
     show_frame(Frame::Main);
     if (!version_policy::basic_usage_dismissed()) manual_window(안내메시지_);
@@ -310,6 +317,7 @@ void MainApp::perform_logout() {
     }
     session_->set_user_token(std::nullopt);
     session_->set_logged_in(false);
+    sync_frame_session();
     show_frame(Frame::Login);
 }
 
@@ -337,7 +345,17 @@ bool MainApp::silent_relogin() {
                                  QStringLiteral("사용자의 권한 정보를 가져올 수 없습니다."));
         });
     };
-    return signin::silent_relogin(*session, client, state::credentials_file(), set_roles, roles_failed);
+    const bool ok = signin::silent_relogin(*session, client, state::credentials_file(), set_roles, roles_failed);
+    if (ok)
+        ui_poster().post([self] {
+            if (self) self->sync_frame_session();  // the frame's copy takes the new token
+        });
+    return ok;
+}
+
+void MainApp::sync_frame_session() {
+    // the hook copies the whole session (token, name, roles, signed-in flag) into the frame
+    if (hooks_.set_username) hooks_.set_username(session_->username().value_or(QString()));
 }
 
 // ---- close and exit -------------------------------------------------------------------------
@@ -397,5 +415,8 @@ void MainApp::set_icon(const QString& image_path) {
 }
 
 void MainApp::cleanup_orphaned_caffeinate() {
-    if (orphan_cleanup()) orphan_cleanup()();
+    if (orphan_cleanup())
+        orphan_cleanup()();
+    else
+        system_power::cleanup_orphaned_caffeinate();
 }

@@ -30,7 +30,9 @@ public:
 
     // What MainApp calls on the main frame; the factory (or the frame itself) fills these.
     struct MainFrameHooks {
-        std::function<void(const QString& username)> set_username;        // user-name label
+        // The user-name label; it also copies the whole session (token, name, roles,
+        // signed-in flag) into the frame, so it is called after every change of the session.
+        std::function<void(const QString& username)> set_username;
         std::function<void(bool is_admin)> update_admin_menu_items;       // the admin-only entry
         std::function<void(int size, int min_size)> set_batch_processor;  // a new batch processor
         std::function<void()> update_run_button_state;
@@ -111,6 +113,9 @@ protected:
 
 private:
     void place_frames(QWidget* login, QWidget* main);
+    // Hands the session as it now is to the main frame (sign-in without a user name,
+    // logout, a new token from silent_relogin).
+    void sync_frame_session();
     void replace_dialog(QDialog* d);
 
     QStackedWidget* stack_;

@@ -1,6 +1,7 @@
 #include "shell/startup_dialog.h"
 
 #include "build_settings.h"
+#include "shell/ui_theme.h"
 #include "shell/version_policy.h"
 
 #include <QApplication>
@@ -112,6 +113,8 @@ QTextBrowser* text_box(const QString& text) {
     t->setReadOnly(true);
     t->setOpenLinks(false);
     t->setFont(ui_font(14));
+    const ui_theme::TextWidgetColors colors = ui_theme::get_text_widget_colors();
+    t->setStyleSheet(QStringLiteral("QTextBrowser{background:%1;color:%2;}").arg(colors.fg_color, colors.text_color));
     t->setHtml(startup_ui::linkified_html(text));
     QObject::connect(t, &QTextBrowser::anchorClicked, t, [](const QUrl& u) { startup_ui::open_url(u.toString()); });
     return t;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "support/standin.h"
 #include "support/test_support.h"
 
 // The program starts, opens its window and exits cleanly when the window closes.
@@ -29,4 +30,47 @@ TEST(Startup, MissingTaggerModelExitsWithStatusOne) {
     EXPECT_TRUE(r.out.contains("Error loading the English language model")) << r.out.constData();
     // the per-user folder is made only after the model loaded
     EXPECT_FALSE(QFileInfo(QDir(home.path()).filePath(".my_application_data")).exists());
+}
+
+// Against the stand-in: the program signs the saved demo account in by itself, and when
+// its window closes the exit hooks write the tooltip setting (settings.enc, owner-only).
+TEST(Startup, SavedDemoAccountSignsInAndExitWritesTheTooltipSetting) {
+    testing_support::StandinServer server;
+    ASSERT_TRUE(server.running());
+    QTemporaryDir home;
+    const QString app_data = QDir(home.path()).filePath(QStringLiteral(".my_application_data"));
+    ASSERT_TRUE(QDir().mkpath(app_data));
+    // key.key and credentials.enc as an earlier start with "auto login" left them
+    auto made = testing_support::run_python(
+        QStringLiteral("import sys, os\nfrom cryptography.fernet import Fernet\n"
+                       "k=Fernet.generate_key()\nopen(os.path.join(sys.argv[1],'key.key'),'wb').write(k)\n"
+                       "t=Fernet(k).encrypt(b'{\"username\": \"demo\", \"password\": \"demo1234\", "
+                       "\"remember\": true, \"auto_login\": true}')\n"
+                       "open(os.path.join(sys.argv[1],'credentials.enc'),'wb').write(t)\n"),
+        {app_data});
+    ASSERT_EQ(made.exit_code, 0) << made.err.constData();
+
+    auto r = testing_support::run_process(
+        testing_support::program_path(), {}, {}, 60000,
+        {"HOME=" + home.path(), "QT_QPA_PLATFORM=offscreen", "TOLVEX_QUIT_AFTER_MS=3000",
+         "TOLVEX_BASE_URL=" + server.base_url(), "TOLVEX_ACCOUNT_URL=" + server.base_url()});
+    ASSERT_TRUE(r.finished) << r.err.constData();
+    EXPECT_EQ(r.exit_code, 0) << r.err.constData();
+
+    auto logins = server.requests("/log_login");
+    ASSERT_EQ(logins.size(), 1u) << r.err.constData();
+    EXPECT_EQ(logins[0]["json"]["username"], "demo");
+    EXPECT_EQ(logins[0]["json"]["app_version"], "v3.1.1");
+    EXPECT_EQ(server.requests("/wp-json/myapp/v1/role").size(), 1u);
+
+    const QString settings = QDir(app_data).filePath(QStringLiteral("settings.enc"));
+    ASSERT_TRUE(QFileInfo(settings).isFile()) << "the exit hooks did not save the tooltip setting";
+    const auto perms = QFileInfo(settings).permissions();
+    EXPECT_FALSE(perms.testFlag(QFileDevice::ReadGroup) || perms.testFlag(QFileDevice::ReadOther));
+    auto plain = testing_support::run_python(
+        QStringLiteral("import sys\nfrom cryptography.fernet import Fernet\n"
+                       "k=open(sys.argv[1],'rb').read().strip()\n"
+                       "sys.stdout.buffer.write(Fernet(k).decrypt(open(sys.argv[2],'rb').read().strip()))"),
+        {QDir(app_data).filePath(QStringLiteral("key.key")), settings});
+    EXPECT_EQ(plain.out, QByteArray("True")) << plain.err.constData();
 }

@@ -331,3 +331,43 @@ TEST(LoginSignIn, ReturnInPasswordFieldSignsInOnce) {
     EXPECT_EQ(f.server.requests("/wp-json/jwt-auth/v1/token").size(), 1u);
     EXPECT_EQ(f.server.requests("/log_login").size(), 1u);
 }
+
+// The main frame's copy of the session follows every change: a social sign-in whose
+// current-user request fails (no user name), a logout, and a new token from silent_relogin.
+TEST(LoginSignIn, MainFrameSessionFollowsSignInLogoutAndRelogin) {
+    StartupFixture f;
+    f.policy(go_on_policy());
+    signin::save_social_credentials(QStringLiteral("standin-token-demo"), QStringLiteral("demo"));
+    f.server.script("/wp-json/wp/v2/users/me", testing_support::StandinReply::json(500, json::object()).repeat(2));
+    auto app = f.start();
+    struct Seen {
+        QString label;
+        bool logged_in;
+        QString token;
+    };
+    std::vector<Seen> seen;
+    app->main_frame_hooks().set_username = [&](const QString& name) {
+        auto s = app->session();
+        seen.push_back({name, s->is_logged_in(), s->user_token().value_or(QString())});
+    };
+    ASSERT_TRUE(wait_until([&] { return app->session()->is_logged_in(); }));
+    ASSERT_FALSE(seen.empty()) << "signed in without a user name, but the frame was never told";
+    EXPECT_TRUE(seen.back().logged_in);
+    EXPECT_EQ(seen.back().token, QStringLiteral("standin-token-demo"));
+    EXPECT_EQ(seen.back().label, QString());
+
+    app->perform_logout();
+    EXPECT_FALSE(seen.back().logged_in);
+    EXPECT_EQ(seen.back().token, QString());
+
+    const QString cred = QDir(f.home.app_data()).filePath(QStringLiteral("credentials.enc"));
+    signin::save_credentials(cred, QStringLiteral("demo"), QStringLiteral("demo1234"), true, false);
+    seen.clear();
+    bool ok = false;
+    std::thread worker([&] { ok = app->silent_relogin(); });
+    worker.join();
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(wait_until([&] { return !seen.empty(); }));
+    EXPECT_TRUE(seen.back().logged_in);
+    EXPECT_EQ(seen.back().token, QStringLiteral("standin-token-demo"));
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -68,5 +70,30 @@ TEST(MailInquiry, RequiresAllFieldsAndKeepsInputOnFailure) {
     on_send_excelfile_email(nullptr, QStringLiteral("kim"), mailer, QString());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("파일 없음"));
+    startup_ui::set_box_handler({});
+}
+
+// Opening shows the placeholder (the box does not take the first focus), and Return in a
+// field presses no button: nothing typed is thrown away, nothing is sent.
+TEST(MailInquiry, OpeningKeepsPlaceholderAndReturnPressesNoButton) {
+    std::vector<Box> boxes;
+    startup_ui::set_box_handler([&](startup_ui::BoxKind k, const QString& t, const QString& x) { boxes.push_back({k, t, x}); });
+    EmailInquiryDialog d(nullptr, QStringLiteral("kim"), QStringLiteral("/tmp/w.xlsx"), nullptr);
+    d.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.inquiry_box()->toPlainText(), d.placeholder_text());
+
+    d.inquiry_box()->setPlainText(QStringLiteral("표가 깨집니다"));
+    d.email_entry()->setText(QStringLiteral("t@example.invalid"));
+    d.phone_entry()->setText(QStringLiteral("010"));
+    for (QWidget* field : {static_cast<QWidget*>(d.email_entry()), static_cast<QWidget*>(d.phone_entry())}) {
+        QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &ret);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(d.phone_entry()->text(), QStringLiteral("010"));
     startup_ui::set_box_handler({});
 }
