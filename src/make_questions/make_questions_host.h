@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 #include "make_questions/option_openers.h"
 #include "make_questions/passage_list_model.h"
 #include "platform/log.h"
@@ -24,6 +26,14 @@ public:
     // Column A of every sheet; an empty function reads through the .xlsx layer.
     virtual WorkbookColumnReader column_reader() const { return {}; }
     virtual OptionOpeners& openers() = 0;
+    // The type-description tooltip of a label, kept by the main frame with its other
+    // tooltips (shown 500 ms after the pointer enters). False: the window falls back to
+    // the toolkit's own tooltip.
+    virtual bool attach_tooltip(QWidget* widget, const QString& text) {
+        (void)widget;
+        (void)text;
+        return false;
+    }
 
     // "출제 시작": the submission. Until the run start is plugged in it logs one line.
     virtual void submit_selections();

@@ -385,7 +385,7 @@ QWidget* MakeQuestionsWindow::build_type_tab(const QString& tab) {
         label->setMinimumSize(tab == kTab문제출제 ? 78 : 75, 18);
         label->setStyleSheet(QStringLiteral("background: %1; color: black; border-radius: 5px; padding: 0 4px;")
                                  .arg(label_bg));
-        label->setToolTip(tooltip_description(type));
+        if (!host_.attach_tooltip(label, tooltip_description(type))) label->setToolTip(tooltip_description(type));
         grid->addWidget(label, r, 0);
         auto add_box = [&](const QString& key, const QString& text, int col) {
             auto* b = new QCheckBox(text);
@@ -646,7 +646,7 @@ QWidget* MakeQuestionsWindow::build_mock_tab() {
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumSize(90, 19);
         label->setStyleSheet(QStringLiteral("background: #B6C2B7; color: black; border-radius: 5px; padding: 0 4px;"));
-        label->setToolTip(tooltip_description(type));
+        if (!host_.attach_tooltip(label, tooltip_description(type))) label->setToolTip(tooltip_description(type));
         grid->addWidget(label, r, 0);
         auto* count = new QLineEdit;
         count->setFont(QFont(font_family_, 11));

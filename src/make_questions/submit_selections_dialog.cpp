@@ -120,6 +120,11 @@ MainFrameQuestionsHost::MainFrameQuestionsHost(MainFrame& frame, MakeQuestionsSe
 
 bool MainFrameQuestionsHost::is_logged_in() const { return frame_.is_logged_in; }
 
+bool MainFrameQuestionsHost::attach_tooltip(QWidget* widget, const QString& text) {
+    frame_.attach_tooltip(widget, text, 500);
+    return true;
+}
+
 QStringList MainFrameQuestionsHost::sheet_names() const {
     QStringList out;
     if (frame_.sheet_selector)

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,12 +61,17 @@ public:
     explicit FakeHost(MakeQuestionsSelection& sel) : openers_(sel) {}
     QString workbook;
     QStringList sheets;
+    QHash<QString, QString> tooltips;  // label text -> tooltip text
     int submits = 0;
     int count_seen = -1;
     bool opens_count_window = false;
     QString current_workbook() const override { return workbook; }
     QStringList sheet_names() const override { return sheets; }
     OptionOpeners& openers() override { return openers_; }
+    bool attach_tooltip(QWidget* widget, const QString& text) override {
+        if (auto* l = qobject_cast<QLabel*>(widget)) tooltips.insert(l->text(), text);
+        return true;
+    }
     void submit_selections() override { ++submits; }
     bool open_question_count_window(int n) override {
         count_seen = n;
@@ -393,5 +399,20 @@ TEST(MakeQuestionsWindow, EveryTabDrawsWithoutClippedTexts) {
             }
         }
     }
+    w->cancel_select();
+}
+
+// Every type label gets its description through the main frame's tooltips; the types
+// without one read "No description available.".
+TEST(MakeQuestionsWindow, TypeLabelsCarryTheirDescriptions) {
+    Fixture f;
+    MakeQuestionsWindow* w = f.open();
+    const QString none = "No description available.";
+    for (const QString& type : {"무관한문장", "동형문제", "단어정리"})
+        EXPECT_EQ(f.host.tooltips.value(type), none) << type.toStdString();
+    EXPECT_EQ(f.host.tooltips.value("빈칸추론"),
+              "[Normal] 단어 1~4개 길이의 어구로 출제되는 빈칸추론 문제입니다.\n"
+              "[Hard] 단어 5개 이상 길이의 긴 어구로 출제되는 빈칸추론 문제입니다.");
+    EXPECT_EQ(f.host.tooltips.value("커스텀"), "커스텀 프롬프트에 입력된 대로 주어진 지문을 처리합니다.");
     w->cancel_select();
 }

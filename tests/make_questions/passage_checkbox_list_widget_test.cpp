@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+
+#include "make_questions/passage_checkbox_list_widget.h"
+
+using namespace make_questions;
+
+namespace {
+
+struct Shown {
+    PassageListModel model;
+    PassageCheckboxList* list = nullptr;
+    QWidget host;
+    explicit Shown(bool drag) {
+        model.set_passage_list({"A", "B", "C", "D"});
+        PassageCheckboxList::Settings s;
+        s.enable_drag = drag;
+        s.height = 200;
+        list = new PassageCheckboxList(model, s, &host);
+        list->resize(200, 200);
+        host.resize(200, 200);
+        host.show();
+        QApplication::processEvents();
+    }
+    // The centre of a row's check box in screen coordinates.
+    QPoint at(int row) const {
+        QCheckBox* b = list->checkbox_at(row);
+        return b->mapToGlobal(b->rect().center());
+    }
+};
+
+}  // namespace
+
+// A press and release on a check box toggles its row as long as the pointer moved less
+// than 4 px; from 4 px on, with dragging enabled, the row is dragged and keeps its state.
+TEST(PassageCheckboxListWidget, ClickSlopAndDragFromACheckBox) {
+    struct Case {
+        bool drag;
+        int dx;
+        bool toggled;
+    };
+    for (const Case c : {Case{true, 3, true}, Case{true, 4, false}, Case{false, 10, true}}) {
+        Shown s(c.drag);
+        const QPoint p = s.at(0);
+        s.list->press_row(0, p, false);
+        s.list->move_pointer(p + QPoint(c.dx, 0));
+        s.list->release_pointer(Qt::NoModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(s.model.is_checked(0), c.toggled) << c.drag << " " << c.dx;
+        EXPECT_EQ(s.list->checkbox_at(0)->isChecked(), c.toggled);
+        EXPECT_EQ(s.model.passage_ids(), (QStringList{"A", "B", "C", "D"}));
+    }
+}
+
+// Rows 1-3 checked: dragging row 2 by its box below row 4 moves the run together, shows
+// the drop indicator while moving, keeps the states and sets the modified flag.
+TEST(PassageCheckboxListWidget, DraggingARowOfACheckedRunBelowTheLast) {
+    Shown s(true);
+    s.model.set_checked_passages(QStringLiteral("A\nB\nC"));
+    s.model.edit_modified(false);
+    QApplication::processEvents();
+    const QPoint start = s.at(1);
+    QCheckBox* last = s.list->checkbox_at(3);
+    const QPoint below = last->mapToGlobal(QPoint(5, last->height() - 1)) + QPoint(0, 6);
+    s.list->press_row(1, start, false);
+    s.list->move_pointer(start + QPoint(0, 5));
+    s.list->move_pointer(below);
+    EXPECT_TRUE(s.list->drop_indicator_visible());
+    s.list->release_pointer(Qt::NoModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(s.list->drop_indicator_visible());
+    EXPECT_EQ(s.model.passage_ids(), (QStringList{"D", "A", "B", "C"}));
+    EXPECT_EQ(s.model.get(), "A\nB\nC");
+    EXPECT_TRUE(s.model.edit_modified());
+    ASSERT_EQ(s.list->row_count(), 4);
+    EXPECT_EQ(s.list->checkbox_at(0)->text(), "D");
+    EXPECT_FALSE(s.list->checkbox_at(0)->isChecked());
+    EXPECT_TRUE(s.list->checkbox_at(3)->isChecked());
+}
