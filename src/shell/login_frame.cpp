@@ -138,7 +138,7 @@ void LoginWindowApp::draw_login_elements() {
     remember_ = new QCheckBox(QStringLiteral("remember me"), right);
     remember_->setFont(font_of(times, 12));
     remember_->setStyleSheet(box_style);
-    remember_->move(315, 290);
+    remember_->move(290, 290);  // left of its place on the original form: its text needs the room
     auto_login_ = new QCheckBox(QStringLiteral("auto login"), right);
     auto_login_->setFont(font_of(times, 12));
     auto_login_->setStyleSheet(box_style);
