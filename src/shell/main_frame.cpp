@@ -908,12 +908,15 @@ void MainFrame::clear_treeview() { table.clear(); }
 
 void MainFrame::load_excel_into_treeview(const QString& path, const QString& sheet_name) {
     load_excel_into_table(table, path, sheet_name);
+    // the undo stacks belong to one workbook: filling from another empties them
+    MainTableHost::of(*this).undo_manager.on_table_filled(path);
     update_scrollbars();
     update_filepath_label();
 }
 
-void MainFrame::load_excel_into_treeview_with_wb(const QString&, const QString& sheet_name, xlsx::Workbook& wb) {
+void MainFrame::load_excel_into_treeview_with_wb(const QString& path, const QString& sheet_name, xlsx::Workbook& wb) {
     load_excel_into_table_with_wb(table, wb, sheet_name);
+    MainTableHost::of(*this).undo_manager.on_table_filled(path);
     update_scrollbars();
 }
 
@@ -989,6 +992,7 @@ void MainFrame::finish_open(const QString& path, const QStringList& sheet_names)
     // step 8: the selector and the table from 대기열
     set_selector(sheet_selector, sheet_names, kQueue);
     load_excel_into_table(table, path, kQueue);
+    MainTableHost::of(*this).undo_manager.on_table_filled(path);
     update_scrollbars();
     // step 9
     update_run_button_state();
@@ -1079,6 +1083,7 @@ void MainFrame::load_recent_file() {
 
 void MainFrame::load_excel_file(const QString& path) {
     const pw::OpenOutcome o = pw::reopen_at_start(path, table);
+    MainTableHost::of(*this).undo_manager.on_table_filled(o.ok ? path : QString());
     if (!o.ok) {
         if (!o.box_title.isEmpty()) show_box(this, QStringLiteral("error"), o.box_title, o.box_text);
         return;
@@ -1108,6 +1113,7 @@ void MainFrame::newfile_clicked() {
         basic_usage_window_ = basic_usage::manual_window(window(), basic_usage::안내메시지());
     }
     table.reset_for_new_file();
+    MainTableHost::of(*this).undo_manager.on_table_filled(QString());
     on_treeview_change();
     if (QTreeWidgetItem* first = treeview->topLevelItem(0)) {
         treeview->clearSelection();

@@ -236,3 +236,22 @@ TEST(TableEditWarningLook, TextBoxFollowsTheAppearance) {
     }
     ui_theme::set_appearance_mode("System");
 }
+
+// An edit made in one workbook can no longer be undone after another workbook was opened,
+// even when the first one is opened again.
+TEST_F(TableEditWindow, OpeningAnotherWorkbookEmptiesTheUndoStacks) {
+    select({0});
+    frame->insert_row_below();
+    ASSERT_EQ(frame->table.row_count() >= 4, true);
+    const QString other = QDir(home.path()).filePath("other.xlsx");
+    {
+        auto wb = xlsx::Workbook::create("대기열");
+        wb->sheet("대기열").set_text(1, 1, "x");
+        wb->save_as(other);
+    }
+    frame->load_file(other);
+    frame->load_file(path);
+    const QByteArray before = file_bytes(path);
+    frame->undo();
+    EXPECT_EQ(file_bytes(path), before);
+}
