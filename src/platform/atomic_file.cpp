@@ -69,6 +69,49 @@ bool write(const QString& path, const QByteArray& data, bool owner_only, QString
     return true;
 }
 
+bool copy_file(const QString& from, const QString& to, QString* error) {
+#ifdef Q_OS_LINUX
+    const QByteArray src_name = QFile::encodeName(from);
+    const QByteArray dst_name = QFile::encodeName(to);
+    const int in = ::open(src_name.constData(), O_RDONLY | O_CLOEXEC);
+    if (in >= 0) {
+        struct stat st {};
+        const int out = fstat(in, &st) == 0
+                            ? ::open(dst_name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777)
+                            : -1;
+        bool ok = out >= 0;
+        off_t left = st.st_size;
+        while (ok && left > 0) {
+            const ssize_t n = copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            left -= n;
+        }
+        const int saved = errno;
+        if (out >= 0 && ::close(out) != 0) ok = false;
+        ::close(in);
+        if (ok) return true;
+        ::unlink(dst_name.constData());
+        // a file system without copy_file_range falls back to the plain copy below
+        if (saved != EXDEV && saved != ENOSYS && saved != EOPNOTSUPP && saved != EINVAL) {
+            if (error) *error = QString::fromLocal8Bit(std::strerror(saved));
+            return false;
+        }
+    }
+#endif
+    QFile::remove(to);
+    QFile src(from);
+    if (!src.copy(to)) {
+        if (error) *error = src.errorString();
+        QFile::remove(to);
+        return false;
+    }
+    return true;
+}
+
 QByteArray read(const QString& path, bool* ok) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {

@@ -14,4 +14,8 @@ bool write(const QString& path, const QByteArray& data, bool owner_only = false,
 // Reads a whole file; nullopt-like empty + ok=false when it cannot be read.
 QByteArray read(const QString& path, bool* ok = nullptr);
 
+// Copies a whole file to a new path (an existing target is replaced); the kernel copies
+// the bytes where it can. Returns false with the reason; a failed copy removes its target.
+bool copy_file(const QString& from, const QString& to, QString* error = nullptr);
+
 }  // namespace atomic_file

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <mutex>
 
+#include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "shell/app_state.h"
 
@@ -35,13 +36,7 @@ std::pair<QString, QString> split_ext(const QString& file_name) {
 // failed copy never leaves a half slot.
 bool copy_keeping_time(const QString& from, const QString& to, QString* error) {
     const QString temp = to + QStringLiteral(".part");
-    QFile::remove(temp);
-    QFile src(from);
-    if (!src.copy(temp)) {
-        *error = src.errorString();
-        QFile::remove(temp);
-        return false;
-    }
+    if (!atomic_file::copy_file(from, temp, error)) return false;
     QFile out(temp);
     if (out.open(QIODevice::ReadWrite)) {
         out.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
