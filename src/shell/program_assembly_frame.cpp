@@ -139,7 +139,12 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app) : QObject(frame), fra
             [this](const QString& text) { shown_sheet_.set(text); });
 }
 
-FrameRuntime::~FrameRuntime() = default;
+FrameRuntime::~FrameRuntime() {
+    // a run still going when the window goes away must not reach the run control or the
+    // frame any more: it is abandoned like a forced stop
+    if (control_)
+        if (auto token = control_->current_token()) token->abandoned = true;
+}
 
 FrameRuntime* FrameRuntime::of(MainFrame* frame) {
     return frame ? frame->findChild<FrameRuntime*>(QStringLiteral("frame_runtime"), Qt::FindDirectChildrenOnly)
