@@ -7,27 +7,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "shell/shortcut_keys_widget.h"
+#include "shell/tool_window_widget.h"
 
 namespace {
 
-QGroupBox* radio_group(QWidget* parent, const QString& title, const QStringList& labels, QButtonGroup*& group) {
-    auto* box = new QGroupBox(title, parent);
-    auto* layout = new QVBoxLayout(box);
-    group = new QButtonGroup(box);
-    for (int i = 0; i < labels.size(); ++i) {
-        auto* b = new QRadioButton(labels[i], box);
-        group->addButton(b, i);
-        layout->addWidget(b);
-        if (i == 0) b->setChecked(true);
-    }
-    layout->addStretch(1);
-    return box;
-}
 
 QPlainTextEdit* text_box(QWidget* parent) {
     auto* t = new QPlainTextEdit(parent);
@@ -61,27 +48,16 @@ FindReplaceWindow::FindReplaceWindow(Confirm on_confirm, QWidget* parent, copyma
     replace_col->addWidget(replace_);
     top->addLayout(replace_col);
 
-    top->addWidget(radio_group(this, QStringLiteral("적용할 부분"), table_editing::kSections, section_));
+    top->addWidget(tool_window::radio_group(this, QStringLiteral("적용할 부분"), table_editing::kSections, section_, true));
     auto* right = new QVBoxLayout();
-    right->addWidget(radio_group(this, QStringLiteral("적용할 유형"),
-                                 {QStringLiteral("현재유형"), QStringLiteral("전체유형")}, scope_));
-    right->addWidget(radio_group(this, QStringLiteral("대소문자 구분"),
-                                 {QStringLiteral("구분 있음"), QStringLiteral("구분 없음")}, case_));
+    right->addWidget(tool_window::radio_group(this, QStringLiteral("적용할 유형"),
+                                 {QStringLiteral("현재유형"), QStringLiteral("전체유형")}, scope_, true));
+    right->addWidget(tool_window::radio_group(this, QStringLiteral("대소문자 구분"),
+                                 {QStringLiteral("구분 있음"), QStringLiteral("구분 없음")}, case_, true));
     top->addLayout(right);
     outer->addLayout(top, 1);
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("bottomBar"));
-    bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral(
-        "#bottomBar { background: #2B3D2D; }"
-        "QPushButton { background: #FEF9E0; color: black; font-weight: bold; border: none; padding: 4px 14px; }"
-        "QPushButton:hover { background: #DDA15C; }"));
-    auto* bar_row = new QHBoxLayout(bar);
-    bar_row->addStretch(1);
-    run_button_ = new QPushButton(QStringLiteral("실행"), bar);
-    bar_row->addWidget(run_button_);
-    outer->addWidget(bar);
+    run_button_ = tool_window::add_run_bar(this, outer);
     connect(run_button_, &QPushButton::clicked, this, &FindReplaceWindow::run);
 
     setTabOrder(find_, replace_);

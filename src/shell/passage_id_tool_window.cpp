@@ -7,27 +7,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "shell/shortcut_keys_widget.h"
+#include "shell/tool_window_widget.h"
 
-namespace {
-
-QGroupBox* radio_group(QWidget* parent, const QString& title, const QStringList& labels, QButtonGroup*& group) {
-    auto* box = new QGroupBox(title, parent);
-    auto* layout = new QVBoxLayout(box);
-    group = new QButtonGroup(box);
-    for (int i = 0; i < labels.size(); ++i) {
-        auto* b = new QRadioButton(labels[i], box);
-        group->addButton(b, i);
-        layout->addWidget(b);
-        if (i == 0) b->setChecked(true);
-    }
-    return box;
-}
-
-}  // namespace
 
 PassageIdToolWindow::PassageIdToolWindow(Confirm on_confirm, QWidget* parent)
     : QWidget(parent, Qt::Window), on_confirm_(std::move(on_confirm)) {
@@ -45,24 +29,13 @@ PassageIdToolWindow::PassageIdToolWindow(Confirm on_confirm, QWidget* parent)
     text_->setFixedSize(200, 100);
     text_col->addWidget(text_);
     top->addLayout(text_col);
-    top->addWidget(radio_group(this, QStringLiteral("추가할 위치"),
+    top->addWidget(tool_window::radio_group(this, QStringLiteral("추가할 위치"),
                                {QStringLiteral("모든 지문번호 앞"), QStringLiteral("모든 지문번호 뒤")}, position_));
-    top->addWidget(radio_group(this, QStringLiteral("적용할 유형"),
+    top->addWidget(tool_window::radio_group(this, QStringLiteral("적용할 유형"),
                                {QStringLiteral("전체유형"), QStringLiteral("현재유형")}, scope_));
     outer->addLayout(top, 1);
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("bottomBar"));
-    bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral(
-        "#bottomBar { background: #2B3D2D; }"
-        "QPushButton { background: #FEF9E0; color: black; font-weight: bold; border: none; padding: 4px 14px; }"
-        "QPushButton:hover { background: #DDA15C; }"));
-    auto* bar_row = new QHBoxLayout(bar);
-    bar_row->addStretch(1);
-    run_button_ = new QPushButton(QStringLiteral("실행"), bar);
-    bar_row->addWidget(run_button_);
-    outer->addWidget(bar);
+    run_button_ = tool_window::add_run_bar(this, outer);
     connect(run_button_, &QPushButton::clicked, this, &PassageIdToolWindow::run);
     ShortcutKeyFilter::install_on_text(text_);
 }

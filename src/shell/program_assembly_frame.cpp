@@ -27,21 +27,26 @@ QString stop_style(const StopButtonLook& look) {
         .arg(look.color, look.hover_color);
 }
 
+// The signed-in account as the server calls need it, read anew for every request.
+generation::SessionSnapshot session_snapshot(MainApp* app) {
+    generation::SessionSnapshot s;
+    if (!app) return s;
+    auto session = app->session();
+    s.username = session->username().value_or(QString());
+    s.user_token = session->user_token().value_or(QString());
+    s.user_role = session->user_role();
+    return s;
+}
+
 }  // namespace
 
 FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app) : QObject(frame), frame_(frame), app_(app) {
     setObjectName(QStringLiteral("frame_runtime"));
     generation::Hooks hooks;
-    hooks.session = [app] {
-        generation::SessionSnapshot s;
-        if (!app) return s;
-        auto session = app->session();
-        s.username = session->username().value_or(QString());
-        s.user_token = session->user_token().value_or(QString());
-        s.user_role = session->user_role();
-        return s;
-    };
+    hooks.session = [app] { return session_snapshot(app); };
     hooks.silent_relogin = [app] { return app && app->silent_relogin(); };
+    client_hooks_session_ = hooks.session;
+    client_hooks_relogin_ = hooks.silent_relogin;
     QPointer<MainFrame> guard(frame);
     hooks.run_selection = [this] {
         // read on the worker; the frame replaces the record only between runs
@@ -74,17 +79,8 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app) : QObject(frame), fra
     auto services = [this] {
         RunEnvironment env;
         env.client = client_.get();
-        MainApp* a = app_;
-        env.session = [a] {
-            generation::SessionSnapshot s;
-            if (!a) return s;
-            auto session = a->session();
-            s.username = session->username().value_or(QString());
-            s.user_token = session->user_token().value_or(QString());
-            s.user_role = session->user_role();
-            return s;
-        };
-        env.silent_relogin = [a] { return a && a->silent_relogin(); };
+        env.session = client_hooks_session_;
+        env.silent_relogin = client_hooks_relogin_;
         env.batch_processor = [this] {
             std::lock_guard lock(batch_m_);
             return batch_.get();

@@ -4,18 +4,17 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include "generation/batch_processor.h"
+#include "generation/generation_client.h"
 #include "generation/run_control.h"
 #include "generation/run_selection.h"
 #include "shell/app_state.h"
 
 class MainApp;
 class MainFrame;
-namespace generation {
-class GenerationClient;
-}
 namespace xlsx {
 class Workbook;
 }
@@ -55,6 +54,8 @@ private:
 
     MainFrame* frame_;
     MainApp* app_;
+    std::function<generation::SessionSnapshot()> client_hooks_session_;
+    std::function<bool()> client_hooks_relogin_;
     std::unique_ptr<generation::GenerationClient> client_;
     std::unique_ptr<RunControl> control_;
     std::shared_ptr<BatchProcessor> batch_;
