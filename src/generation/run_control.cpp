@@ -35,7 +35,7 @@ void RunControl::release_keep_awake() {
 }
 
 void RunControl::post_to_view(const std::shared_ptr<RunToken>& token, std::function<void(RunView&)> fn) {
-    ui_poster().post([this, token, fn = std::move(fn)] {
+    ui_poster().post(posts_.target(), [this, token, fn = std::move(fn)] {
         if (token && token->abandoned) return;
         if (view_) fn(*view_);
     });
@@ -77,7 +77,7 @@ void RunControl::abort_processing() {
             if (!current_) return;
             stop_stage_ = 1;
             state::abort_flag = true;
-            ui_poster().post([this] {
+            ui_poster().post(posts_.target(), [this] {
                 if (view_) view_->set_stop_button(StopButtonState::Stopping);
             });
         }

@@ -96,7 +96,7 @@ void LogPaneWidget::contextMenuEvent(QContextMenuEvent* e) { menu_->popup(e->glo
 
 // ---- TextHandler ---------------------------------------------------------------------------
 
-TextHandler::TextHandler(LogPaneWidget* pane) : pane_(pane) {}
+TextHandler::TextHandler(LogPaneWidget* pane) : pane_(pane), ui_(PostTarget::of(pane)) {}
 
 TextHandler::~TextHandler() { detach(); }
 
@@ -106,7 +106,7 @@ void TextHandler::attach(logging::Logger& logger) {
     // the sink holds no pointer to this handler: a record logged on a worker while the
     // handler goes away still finds only a guarded pointer to the pane
     QPointer<LogPaneWidget> pane = pane_;
-    sink_id_ = logger.add_sink([pane](const logging::Record& r) { post_record(pane, r); });
+    sink_id_ = logger.add_sink([pane, ui = ui_](const logging::Record& r) { post_record(pane, ui, r); });
 }
 
 void TextHandler::detach() {
@@ -115,12 +115,13 @@ void TextHandler::detach() {
     sink_id_ = -1;
 }
 
-void TextHandler::emit_record(const logging::Record& record) { post_record(pane_, record); }
+void TextHandler::emit_record(const logging::Record& record) { post_record(pane_, ui_, record); }
 
-void TextHandler::post_record(QPointer<LogPaneWidget> pane, const logging::Record& record) {
+void TextHandler::post_record(const QPointer<LogPaneWidget>& pane, const PostTarget& ui,
+                              const logging::Record& record) {
     const QString text = record.message;
     const logging::Level level = record.level;
-    ui_poster().post([pane, text, level] {
+    ui_poster().post(ui, [pane, text, level] {
         if (pane) pane->update_text_widget(text, level);
     });
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "platform/log.h"
+#include "platform/ui_poster.h"
 
 class QMenu;
 
@@ -52,8 +53,10 @@ public:
     void emit_record(const logging::Record& record);
 
 private:
-    static void post_record(QPointer<LogPaneWidget> pane, const logging::Record& record);
+    static void post_record(const QPointer<LogPaneWidget>& pane, const PostTarget& ui,
+                            const logging::Record& record);
     QPointer<LogPaneWidget> pane_;
+    PostTarget ui_;  // the pane's receiver: a line posted as the pane goes is dropped
     logging::Logger* logger_ = nullptr;
     int sink_id_ = -1;
 };

@@ -79,6 +79,7 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app) : QObject(frame), fra
     auto services = [this] {
         RunEnvironment env;
         env.client = client_.get();
+        env.ui = control_->post_target();
         env.session = client_hooks_session_;
         env.silent_relogin = client_hooks_relogin_;
         env.batch_processor = [this] {
