@@ -35,6 +35,17 @@ LogPaneWidget::LogPaneWidget(QWidget* parent) : QPlainTextEdit(parent) {
     menu_->addAction(QStringLiteral("모두 복사"), this, &LogPaneWidget::copy_all);
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("지우기"), this, &LogPaneWidget::clear_pane);
+
+    // A line appended at the end can grow the range later than the append itself: the
+    // scrollbar's first appearance narrows the view and re-wraps every line. While the view
+    // follows, each such change is followed too; the teacher scrolling up ends following.
+    QScrollBar* sb = verticalScrollBar();
+    connect(sb, &QScrollBar::rangeChanged, this, [this, sb](int, int max) {
+        if (following_) sb->setValue(max);
+    });
+    connect(sb, &QScrollBar::valueChanged, this, [this] {
+        if (!appending_) following_ = view_at_end();
+    });
 }
 
 bool LogPaneWidget::view_at_end() const {
@@ -48,10 +59,12 @@ bool LogPaneWidget::view_at_end() const {
 
 void LogPaneWidget::update_text_widget(const QString& text, logging::Level level) {
     setReadOnly(false);
-    const bool at_end = view_at_end();
+    const bool at_end = view_at_end() || following_;
     QScrollBar* sb = verticalScrollBar();
     const int keep = sb ? sb->value() : 0;
 
+    appending_ = true;
+    following_ = at_end;
     QTextCursor c(document());
     c.movePosition(QTextCursor::End);
     QTextCharFormat fmt;
@@ -59,11 +72,8 @@ void LogPaneWidget::update_text_widget(const QString& text, logging::Level level
     c.insertText(text + u'\n', fmt);
 
     setReadOnly(true);
-    if (!sb) return;
-    if (at_end)
-        sb->setValue(sb->maximum());
-    else
-        sb->setValue(keep);
+    if (sb) sb->setValue(at_end ? sb->maximum() : keep);
+    appending_ = false;
 }
 
 void LogPaneWidget::copy_selection() {
@@ -77,6 +87,7 @@ void LogPaneWidget::clear_pane() {
     setReadOnly(false);
     clear();
     setReadOnly(true);
+    following_ = true;
 }
 
 void LogPaneWidget::keyPressEvent(QKeyEvent* e) {

@@ -35,6 +35,8 @@ protected:
 
 private:
     QMenu* menu_ = nullptr;
+    bool following_ = true;   // the view was at the end at the last append or scroll
+    bool appending_ = false;  // our own moves while a line goes in
 };
 
 // A handler of the logging facility bound to one log pane. `emit_record` runs on the thread
