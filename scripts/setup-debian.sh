@@ -16,8 +16,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-docx python3-cryptography
   xvfb xauth
-  # UI font
-  fonts-nanum
+  # Qt's own Korean texts (standard buttons, file dialogs)
+  qt6-translations-l10n
+  # UI font and the emoji of the log lines
+  fonts-nanum fonts-noto-color-emoji
 )
 
 missing=()

@@ -5,12 +5,14 @@
 #include <QTimer>
 
 #include "generation/nlp_utils.h"
+#include "platform/qt_translations.h"
 #include "shell/app_state.h"
 #include "shell/main_window.h"
 #include "shell/program_assembly_frame.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    qt_translations::install_korean(app);  // standard buttons and dialogs in Korean
     // a model that cannot be loaded ends the start with status 1, before any window
     nlp_utils::load_nlp_or_exit(qEnvironmentVariable("TOLVEX_TAGGER_DIR"), qEnvironmentVariable("TOLVEX_WORDNET_DIR"));
     state::load(QCoreApplication::applicationDirPath());
