@@ -23,7 +23,7 @@ namespace {
 QString stop_style(const StopButtonLook& look) {
     return QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 4px; }"
                           "QPushButton:hover { background-color: %2; }"
-                          "QPushButton:disabled { background-color: %1; color: #D8C8C8; }")
+                          "QPushButton:disabled { background-color: #B8A3A3; color: #ECE4E4; }")
         .arg(look.color, look.hover_color);
 }
 
@@ -130,6 +130,7 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app) : QObject(frame), fra
     control_->set_reset_session([this] { client_->reset_session(); });
 
     frame_->progressbar->setRange(0, 1000);
+    set_stop_button(StopButtonState::Idle);  // the same washed-out look before the first run as after a run
     frame_->abort_handler = [this] { control_->abort_processing(); };
     shown_sheet_.set(frame_->sheet_selector->currentText());
     connect(frame_->sheet_selector, &QComboBox::currentTextChanged, this,
