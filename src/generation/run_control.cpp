@@ -85,8 +85,13 @@ void RunControl::abort_processing() {
         release_keep_awake();
         return;
     }
-    if (view_ && view_->ask_yes_no_warning(QStringLiteral("강제 종료 확인"), QStringLiteral("강제로 종료하시겠습니까?")))
-        force_quit();
+    const std::shared_ptr<RunToken> asked_about = current_token();
+    if (!view_ || !view_->ask_yes_no_warning(QStringLiteral("강제 종료 확인"), QStringLiteral("강제로 종료하시겠습니까?")))
+        return;
+    // the box waits for the teacher while the run goes on: a "yes" given after the run has
+    // ended (or was replaced) has nothing left to stop
+    if (!asked_about || current_token() != asked_about) return;
+    force_quit();
 }
 
 void RunControl::force_quit() {

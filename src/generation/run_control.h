@@ -35,7 +35,8 @@ public:
     // Saves the main table into the sheet the sheet selector shows.
     virtual void save_shown_sheet() = 0;
     virtual void show_error(const QString& title, const QString& text) = 0;
-    // A yes/no box with the warning icon; true for yes.
+    // A yes/no box with the warning icon; true for yes. The box that asks whether to force
+    // the stop closes (as "no") when the run ends while it is open.
     virtual bool ask_yes_no_warning(const QString& title, const QString& text) = 0;
 };
 

@@ -192,6 +192,8 @@ void FrameRuntime::process_excel_실모(xlsx::Workbook&, const RunSelection& dat
 }
 
 void FrameRuntime::set_stop_button(StopButtonState s) {
+    // no run left to force: an open "강제 종료 확인" closes as "no"
+    if (s == StopButtonState::Idle && stop_question_) stop_question_->done(QMessageBox::No);
     const StopButtonLook look = stop_button_look(s);
     frame_->abort_button->setText(look.text);
     frame_->abort_button->setEnabled(look.enabled);
@@ -225,7 +227,14 @@ void FrameRuntime::show_error(const QString& title, const QString& text) {
 }
 
 bool FrameRuntime::ask_yes_no_warning(const QString& title, const QString& text) {
-    return MainFrame::show_box(frame_, QStringLiteral("question"), title, text);
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, frame_);
+    box->setDefaultButton(QMessageBox::No);
+    stop_question_ = box;
+    const int answer = box->exec();
+    if (!box) return false;  // the window went away while it asked
+    delete box.data();
+    return answer == QMessageBox::Yes;
 }
 
 void assemble_program() {

@@ -3,7 +3,9 @@
 // client, the run control with its two-stage STOP, the batch processor).
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -62,6 +64,7 @@ private:
     std::mutex batch_m_;
     state::Shared<QString> shown_sheet_;
     LiveSelection live_;
+    QPointer<QMessageBox> stop_question_;  // "강제 종료 확인" while it is open
 };
 
 // Installs the main-frame factory of MainApp: every main frame built from then on is the

@@ -24,6 +24,7 @@ struct FakeView : RunView {
     int saves = 0;
     bool answer = false;
     int asked = 0;
+    std::function<void()> while_asking;  // what happens while the box is open
     void set_stop_button(StopButtonState s) override { stop_states.push_back(s); }
     void show_progress(const ProgressDisplay& d) override { shown.push_back(d); }
     void update_run_button_state() override { ++run_button_updates; }
@@ -32,6 +33,7 @@ struct FakeView : RunView {
     void show_error(const QString& t, const QString& m) override { errors << t + "|" + m; }
     bool ask_yes_no_warning(const QString&, const QString&) override {
         ++asked;
+        if (while_asking) while_asking();
         return answer;
     }
 };
@@ -139,6 +141,32 @@ TEST_F(RunControlTest, StopPressedAfterTheRunEndedLeavesTheButtonIdle) {
     EXPECT_FALSE(state::abort_flag.load());
     EXPECT_EQ(rc.stop_stage(), 0);
     EXPECT_EQ(view.asked, 0);
+    set_ui_poster(nullptr);
+}
+
+TEST_F(RunControlTest, ForcedStopAnsweredAfterTheRunEndedIsIgnored) {
+    set_ui_poster(std::make_shared<ImmediateUiPoster>());
+    FakeView view;
+    state::excel_file.set("/tmp/x.xlsx");
+    std::shared_ptr<RunToken> token;
+    RunControl rc(&view, [&](std::shared_ptr<RunToken> t, const QString&, bool) -> std::function<void()> {
+        token = t;
+        return {};
+    });
+    QStringList lines;
+    const int sink = state::app_logger().add_sink([&](const logging::Record& r) { lines << r.message; });
+    state::작업중단flag = false;
+    ASSERT_TRUE(rc.run_processing_threaded());
+    rc.abort_processing();  // first press
+    view.answer = true;     // "yes" to "강제 종료 확인"...
+    view.while_asking = [&] { rc.finalize_processing(token); };  // ...after the run ended
+    rc.abort_processing();
+    EXPECT_EQ(view.asked, 1);
+    EXPECT_FALSE(lines.join("\n").contains(QStringLiteral("강제 종료"))) << lines.join("\n").toStdString();
+    EXPECT_FALSE(state::작업중단flag.load());
+    EXPECT_FALSE(token->abandoned.load());
+    EXPECT_EQ(view.stop_states.back(), StopButtonState::Idle);
+    state::app_logger().remove_sink(sink);
     set_ui_poster(nullptr);
 }
 

@@ -2,10 +2,14 @@
 // run's last UI work: nothing posted to it may run after it (this crashed before).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <thread>
 
 #include "platform/ui_poster.h"
@@ -45,4 +49,29 @@ TEST(FrameRuntime, FrameDestroyedRightAfterARunEndsDropsTheRunsPosts) {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();  // crashed here before
     }
     state::excel_file.set(QString());
+}
+
+// The second STOP's "강제 종료 확인" closes as "no" when the run ends while it is open.
+TEST(FrameRuntime, ForcedStopQuestionClosesWhenTheRunEnds) {
+    testing_support::TempHome home;
+    QMainWindow window;
+    auto* frame = new MainFrame(&window, false);
+    window.setCentralWidget(frame);
+    auto* runtime = new FrameRuntime(frame, nullptr);
+    window.show();
+    QString asked_title;
+    QTimer::singleShot(100, runtime, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) asked_title = box->windowTitle();
+        runtime->set_stop_button(StopButtonState::Idle);  // the run's end reaches the window
+    });
+    // had it stayed open, the teacher's "yes" would come later
+    QTimer::singleShot(3000, runtime, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(runtime->ask_yes_no_warning(QStringLiteral("강제 종료 확인"), QStringLiteral("강제로 종료하시겠습니까?")));
+    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_EQ(asked_title, QStringLiteral("강제 종료 확인"));
 }
