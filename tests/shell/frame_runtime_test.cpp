@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <thread>
 
+#include "platform/qt_translations.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/app_state.h"
@@ -60,8 +61,16 @@ TEST(FrameRuntime, ForcedStopQuestionClosesWhenTheRunEnds) {
     auto* runtime = new FrameRuntime(frame, nullptr);
     window.show();
     QString asked_title;
+    // for a look by eye: the box as the program shows it, with Qt's Korean texts
+    if (!qEnvironmentVariableIsEmpty("TOLVEX_SHOTS_DIR")) qt_translations::install_korean(*qApp);
     QTimer::singleShot(100, runtime, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) asked_title = box->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked_title = box->windowTitle();
+            if (const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !dir.isEmpty()) {
+                QDir().mkpath(dir);
+                box->grab().save(QDir(dir).filePath(QStringLiteral("forced_stop_question.png")));
+            }
+        }
         runtime->set_stop_button(StopButtonState::Idle);  // the run's end reaches the window
     });
     // had it stayed open, the teacher's "yes" would come later

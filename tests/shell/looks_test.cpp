@@ -6,13 +6,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QImage>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 
+#include "login_fixture_helpers.h"
 #include "shell/find_replace_window.h"
 #include "shell/log_pane_widget.h"
 #include "shell/main_frame.h"
@@ -149,4 +152,35 @@ TEST(Looks, SignInLogoIsOursAndSquare) {
     EXPECT_GE(logo.width(), 100);  // shown at 100 by 100
     EXPECT_TRUE(logo.hasAlphaChannel());
     EXPECT_EQ(logo.pixelColor(0, 0).alpha(), 0);  // round: the corners let the white band through
+}
+
+// The sign-in frame's texts are placed by position: each gets the room its text needs, stays
+// inside its half of the frame and overlaps no other (they were cut at 100 px).
+TEST(Looks, SignInFrameTextsAreWholeAndApart) {
+    StartupFixture f;
+    f.policy(go_on_policy());
+    auto app = f.start();
+    wait_until([] { return false; }, 200);
+    LoginWindowApp* login = app->login_frame();
+    ASSERT_NE(login, nullptr);
+    QList<QWidget*> placed;
+    for (QLabel* l : login->findChildren<QLabel*>()) placed << l;
+    for (QCheckBox* b : login->findChildren<QCheckBox*>()) placed << b;
+    for (QPushButton* b : login->findChildren<QPushButton*>())
+        if (!b->text().isEmpty()) placed << b;
+    for (QWidget* w : placed) {
+        const QString name = w->property("text").toString().left(30);
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap())
+            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << name.toStdString();
+        else
+            EXPECT_GE(w->width(), w->sizeHint().width()) << name.toStdString();
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << name.toStdString();
+    }
+    for (int i = 0; i < placed.size(); ++i)
+        for (int j = i + 1; j < placed.size(); ++j)
+            if (placed[i]->parentWidget() == placed[j]->parentWidget())
+                EXPECT_FALSE(placed[i]->geometry().intersects(placed[j]->geometry()))
+                    << placed[i]->property("text").toString().left(20).toStdString() << " / "
+                    << placed[j]->property("text").toString().left(20).toStdString();
+    shot(app.get(), QStringLiteral("signin"));
 }
