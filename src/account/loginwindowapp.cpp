@@ -1,10 +1,10 @@
-#include "shell/loginwindowapp.h"
+#include "account/loginwindowapp.h"
 
 #include "platform/atomic_file.h"
 #include "platform/fernet.h"
 #include "platform/http_client.h"
 #include "platform/ui_poster.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 #include <QDateTime>
 #include <QFile>

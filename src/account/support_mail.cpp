@@ -1,8 +1,8 @@
-#include "shell/support_mail.h"
+#include "account/support_mail.h"
 
 #include "build_settings.h"
 #include "platform/smtp_client.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 #include <QDateTime>
 #include <QFile>

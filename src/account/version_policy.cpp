@@ -1,7 +1,7 @@
-#include "shell/version_policy.h"
+#include "account/version_policy.h"
 
 #include "build_settings.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 #include <QRegularExpression>
 #include <climits>

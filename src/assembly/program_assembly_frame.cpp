@@ -1,4 +1,4 @@
-#include "shell/program_assembly_frame.h"
+#include "assembly/program_assembly_frame.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,10 +13,14 @@
 #include "generation/run_services.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
+#include "export_window/export_layout_state.h"
+#include "make_questions/make_questions_state.h"
+#include "make_questions/submit_selections_dialog.h"
+#include "review/review_state.h"
 #include "shell/main_frame.h"
 #include "shell/main_table_host_frame.h"
 #include "shell/main_window.h"
-#include "shell/system_power.h"
+#include "core/system_power.h"
 
 namespace {
 
@@ -40,7 +44,8 @@ generation::SessionSnapshot session_snapshot(MainApp* app) {
 
 }  // namespace
 
-FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app) : QObject(frame), frame_(frame), app_(app) {
+FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunState> run)
+    : QObject(frame), frame_(frame), app_(app), run_(std::move(run)) {
     setObjectName(QStringLiteral("frame_runtime"));
     generation::Hooks hooks;
     hooks.session = [app] { return session_snapshot(app); };
@@ -48,9 +53,10 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app) : QObject(frame), fra
     client_hooks_session_ = hooks.session;
     client_hooks_relogin_ = hooks.silent_relogin;
     QPointer<MainFrame> guard(frame);
-    hooks.run_selection = [this] {
-        // read on the worker; the frame replaces the record only between runs
-        return frame_->collected_data;
+    RunState* rs = run_.get();
+    hooks.run_selection = [rs] {
+        // read on the worker; the record is replaced only between runs
+        return rs->collected_data();
     };
     hooks.show_warning = [guard](const QString& title, const QString& text) {
         if (guard) MainFrame::show_box(guard, QStringLiteral("warning"), title, text);
@@ -61,30 +67,28 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app) : QObject(frame), fra
         set_stop_button(StopButtonState::Idle);
         guard->update_run_button_state();
     };
-    client_ = std::make_unique<generation::GenerationClient>(std::move(hooks));
+    auto client = std::make_unique<generation::GenerationClient>(std::move(hooks));
+    generation::GenerationClient* client_ptr = client.get();
 
     RunControl::KeepAwake keep_awake;
-    keep_awake.acquire = [guard] {
+    keep_awake.acquire = [guard, rs] {
         if (!guard) return false;
-        guard->caffeinate_process = system_power::prevent_sleep();
-        return guard->caffeinate_process.has_value();
+        rs->caffeinate_process = system_power::prevent_sleep();
+        return rs->caffeinate_process.has_value();
     };
-    keep_awake.release = [guard] {
+    keep_awake.release = [guard, rs] {
         if (!guard) return;
-        auto handle = guard->caffeinate_process;
-        guard->caffeinate_process.reset();
+        auto handle = rs->caffeinate_process;
+        rs->caffeinate_process.reset();
         system_power::allow_sleep(handle);
     };
 
-    auto services = [this] {
+    auto services = [this, client_ptr, rs] {
         RunEnvironment env;
-        env.client = client_.get();
+        env.client = client_ptr;
         env.session = client_hooks_session_;
         env.silent_relogin = client_hooks_relogin_;
-        env.batch_processor = [this] {
-            std::lock_guard lock(batch_m_);
-            return batch_.get();
-        };
+        env.batch_processor = [rs] { return rs->batch_processor(); };
         env.apply_dynamic_batch_size = [this](int n) { apply_dynamic_batch_size(n); };
         QPointer<MainFrame> f(frame_);
         env.warning_box = [f](const QString& t, const QString& m) {
@@ -111,22 +115,24 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app) : QObject(frame), fra
             const QString path = state::excel_file.get();
             if (!path.isEmpty()) f->update_sheet_selector_realtime(path, f->sheet_selector->currentText());
         };
-        // the worker reads the selection taken here, on the UI thread, never the frame's record
-        env.process_excel_실모 = [selection = frame_->collected_data](xlsx::Workbook& wb, bool 수동flag) {
+        // the worker reads the selection taken here, on the UI thread, never the shared record
+        env.process_excel_실모 = [selection = rs->collected_data()](xlsx::Workbook& wb, bool 수동flag) {
             process_excel_실모(wb, selection, 수동flag);
         };
         return make_run_services(env);
     };
-    control_ = std::make_unique<RunControl>(
+    auto control = std::make_unique<RunControl>(
         this,
-        [this, services](std::shared_ptr<RunToken> token, const QString& excel_file,
-                         bool 수동flag) -> std::function<void()> {
-            auto driver = std::make_shared<RunDriver>(*control_, token, services(), frame_->collected_data, live_);
+        [this, services, rs](std::shared_ptr<RunToken> token, const QString& excel_file,
+                             bool 수동flag) -> std::function<void()> {
+            auto driver = std::make_shared<RunDriver>(*control_, token, services(), rs->collected_data(), rs->live());
             driver->set_completion_count(0);
             return [driver, excel_file, 수동flag] { driver->process_excel_기본(excel_file, 수동flag); };
         },
         keep_awake);
-    control_->set_reset_session([this] { client_->reset_session(); });
+    control->set_reset_session([client_ptr] { client_ptr->reset_session(); });
+    control_ = control.get();
+    run_->install(std::move(client), std::move(control));
 
     frame_->progressbar->setRange(0, 1000);
     frame_->abort_handler = [this] { control_->abort_processing(); };
@@ -137,9 +143,11 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app) : QObject(frame), fra
 
 FrameRuntime::~FrameRuntime() {
     // a run still going when the window goes away must not reach the run control or the
-    // frame any more: it is abandoned like a forced stop
+    // frame any more: it is abandoned like a forced stop; the machinery goes with the
+    // window it shows the run on
     if (control_)
         if (auto token = control_->current_token()) token->abandoned = true;
+    run_->install(nullptr, nullptr);
 }
 
 FrameRuntime* FrameRuntime::of(MainFrame* frame) {
@@ -148,28 +156,12 @@ FrameRuntime* FrameRuntime::of(MainFrame* frame) {
 }
 
 bool FrameRuntime::start_run(const RunSelection& collected_data, const LiveSelection& live) {
-    frame_->collected_data = collected_data;
-    live_ = live;
-    return control_->run_processing_threaded(false);
-}
-
-void FrameRuntime::set_batch_processor(int size, int min_size) {
-    // A sign-in during a run (a silent re-sign-in on the worker) changes the size of the
-    // processor the run holds; the object itself stays, so no run is left with a dangling one.
-    std::lock_guard lock(batch_m_);
-    if (batch_)
-        batch_->set_batch_size(size);
-    else
-        batch_ = std::make_shared<BatchProcessor>(size);
-    frame_->batch_min_size = min_size;
+    return run_->start_run(collected_data, live);
 }
 
 void FrameRuntime::apply_dynamic_batch_size(int size) {
     const int n = std::max(1, size);
-    {
-        std::lock_guard lock(batch_m_);
-        if (batch_) batch_->set_batch_size(n);
-    }
+    run_->set_batch_size(n);
     if (app_) {
         auto policy = app_->policy();
         QMap<QString, int> config = policy.batch_size_config;
@@ -194,7 +186,6 @@ void FrameRuntime::set_stop_button(StopButtonState s) {
     frame_->abort_button->setText(look.text);
     frame_->abort_button->setEnabled(look.enabled);
     frame_->abort_button->setStyleSheet(stop_style(look));
-    frame_->stop_stage = control_ ? control_->stop_stage() : 0;
 }
 
 void FrameRuntime::show_progress(const ProgressDisplay& d) {
@@ -202,7 +193,6 @@ void FrameRuntime::show_progress(const ProgressDisplay& d) {
     frame_->progress_status_label->setText(d.label);
     frame_->progress_status_label->setStyleSheet(
         QStringLiteral("color: %1;").arg(d.active ? RunProgress::kActiveColor : RunProgress::kIdleColor));
-    frame_->progress_active = d.active;
 }
 
 void FrameRuntime::update_run_button_state() { frame_->update_run_button_state(); }
@@ -228,9 +218,18 @@ bool FrameRuntime::ask_yes_no_warning(const QString& title, const QString& text)
 
 void assemble_program() {
     MainApp::set_main_frame_factory([](MainApp& app, bool edit_mode) -> QWidget* {
-        auto* frame = new MainFrame(&app, edit_mode);
-        auto* runtime = new FrameRuntime(frame, &app);
+        // the owners of shared state, held here and handed to the frame and its windows
+        FrameOwners owners;
+        owners.account = app.session();
+        owners.run = std::make_shared<RunState>();
+        owners.make_questions = std::make_shared<make_questions::MakeQuestionsState>();
+        owners.review = std::make_shared<ReviewState>();
+        owners.export_state = std::make_shared<ExportState>();
+        auto* frame = new MainFrame(&app, edit_mode, owners);
+        auto* runtime = new FrameRuntime(frame, &app, owners.run);
         MainTableHost::of(*frame);
+        // the windows above the shell that the frame opens
+        make_questions::install_frame_openers(*frame);
 
         // one menu bar on the application window, rebuilt for each new main frame
         auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));
@@ -245,16 +244,9 @@ void assemble_program() {
         auto& hooks = app.main_frame_hooks();
         QPointer<MainFrame> f(frame);
         MainApp* a = &app;
-        hooks.set_username = [f, a](const QString&) {
-            if (!f) return;
-            auto session = a->session();
-            FrameSession s;
-            s.user_token = session->user_token().value_or(QString());
-            s.username = session->username().value_or(QString());
-            s.user_role = session->user_role();
-            s.is_logged_in = session->is_logged_in() || !s.user_token.isEmpty();
-            s.edit_mode = session->edit_mode();
-            f->set_session(s);
+        // the frame reads the account session; it only follows its changes
+        hooks.set_username = [f](const QString&) {
+            if (f) f->session_changed();
         };
         hooks.update_admin_menu_items = [f](bool admin) {
             if (f) f->set_admin_entry(admin);

@@ -1,17 +1,19 @@
-// Puts the program together: the main frame inside the application window with its menu
-// bar, the session hooks, and the run machinery each main frame owns (the generation
-// client, the run control with its two-stage STOP, the batch processor).
+// Puts the program together: the owners of shared state (the account session is the
+// application's; the run, make-questions, review and export state are made here), the main
+// frame inside the application window with its menu bar, the session hooks, the openers of
+// the windows above the shell, and the run machinery each main frame's run state holds
+// (the generation client, the run control with its two-stage STOP, the batch processor).
 #pragma once
 
 #include <QObject>
 #include <functional>
 #include <memory>
 
-#include "generation/batch_processor.h"
+#include "core/app_state.h"
 #include "generation/generation_client.h"
 #include "generation/run_control.h"
 #include "generation/run_selection.h"
-#include "shell/app_state.h"
+#include "generation/run_state.h"
 
 class MainApp;
 class MainFrame;
@@ -19,22 +21,25 @@ namespace xlsx {
 class Workbook;
 }
 
-// The run machinery of one main frame. Lives as a child of the frame.
+// The run machinery of one main frame: it installs the generation client and the run
+// control into the frame's run state and shows the run on the frame (RunView). Lives as a
+// child of the frame.
 class FrameRuntime : public QObject, public RunView {
 public:
-    FrameRuntime(MainFrame* frame, MainApp* app);
+    FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunState> run);
     ~FrameRuntime() override;
 
     static FrameRuntime* of(MainFrame* frame);
 
-    // Starts a run from a submitted selection: the RunSelection becomes the frame's
+    // Starts a run from a submitted selection: the RunSelection becomes the run state's
     // collected_data, the live selection is kept for the run.
     bool start_run(const RunSelection& collected_data, const LiveSelection& live);
 
-    RunControl& control() { return *control_; }
-    generation::GenerationClient& client() { return *client_; }
-    BatchProcessor* batch_processor() const { return batch_.get(); }
-    void set_batch_processor(int size, int min_size);
+    RunState& run() { return *run_; }
+    RunControl& control() { return *run_->control(); }
+    generation::GenerationClient& client() { return *run_->client(); }
+    BatchProcessor* batch_processor() const { return run_->batch_processor(); }
+    void set_batch_processor(int size, int min_size) { run_->set_batch_processor(size, min_size); }
     // The server lowered the batch size: the processor and the session's size table.
     void apply_dynamic_batch_size(int size);
 
@@ -54,14 +59,11 @@ private:
 
     MainFrame* frame_;
     MainApp* app_;
+    std::shared_ptr<RunState> run_;
+    RunControl* control_ = nullptr;  // the run state's, installed here
     std::function<generation::SessionSnapshot()> client_hooks_session_;
     std::function<bool()> client_hooks_relogin_;
-    std::unique_ptr<generation::GenerationClient> client_;
-    std::unique_ptr<RunControl> control_;
-    std::shared_ptr<BatchProcessor> batch_;
-    std::mutex batch_m_;
     state::Shared<QString> shown_sheet_;
-    LiveSelection live_;
 };
 
 // Installs the main-frame factory of MainApp: every main frame built from then on is the

@@ -1,4 +1,4 @@
-#include "shell/font_handler.h"
+#include "core/font_handler.h"
 
 QStringList FontHandler::wanted_families() {
     return {QStringLiteral("나눔고딕"), QStringLiteral("Nanum Gothic"), QStringLiteral("나눔 고딕")};

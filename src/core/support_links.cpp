@@ -1,4 +1,4 @@
-#include "shell/support_links.h"
+#include "core/support_links.h"
 
 #include "build_settings.h"
 

@@ -1,6 +1,6 @@
-#include "shell/system_power.h"
+#include "core/system_power.h"
 
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/type_tables.h"
+#include "core/type_tables.h"
 
 #include <QRegularExpression>
 

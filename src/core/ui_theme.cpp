@@ -1,4 +1,4 @@
-#include "shell/ui_theme.h"
+#include "core/ui_theme.h"
 
 #include <mutex>
 

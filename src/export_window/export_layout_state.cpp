@@ -1,6 +1,6 @@
-#include "shell/export_layout_state.h"
+#include "export_window/export_layout_state.h"
 
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -136,3 +136,12 @@ ExportLayoutState ExportLayoutState::from_saved(const ojson& saved_in) {
     s.book_cover_path = s.book_cover_path_default;
     return s;
 }
+
+ExportState::ExportState()
+    : export_layout(ExportLayoutState::from_saved(export_layout::load_export_ui_options())),
+      EXPORT_QUESTIONS_presets(export_layout::EXPORT_QUESTIONS_load_presets_from_file()),
+      EXPORT_QUESTIONS_PRESETS_FILE(export_layout::EXPORT_QUESTIONS_PRESETS_FILE()),
+      EXPORT_QUESTONS_LAST_CHECKBOX_STATE(export_layout::EXPORT_QUESTONS_LAST_CHECKBOX_STATE()),
+      row_order_presets_file(export_layout::row_order_presets_file()),
+      편집옵션_last_state_file(export_layout::편집옵션_last_state_file()),
+      extract_window_remember_file(export_layout::extract_window_remember_file()) {}

@@ -1,6 +1,7 @@
-// The export layout state the main frame holds for the export window and the Word
-// converter: start values, the saved values of the last export, the export presets and
-// the default book cover.
+// The export layout state shared by the export window, its layout dialogs and the Word
+// converter: start values, the saved values of the last export (the page margins and the
+// column gap included), the export presets and their files, and the default book cover.
+// Widget-free; the program assembly holds one ExportState per main frame.
 #pragma once
 
 #include <QString>
@@ -88,3 +89,20 @@ std::optional<QString> _find_book_cover_by_basename(const QString& basename);
 QString default_book_cover_path();
 
 }  // namespace export_layout
+
+// The export window's state that outlives it: the layout, the selection presets and the
+// per-user files of the export window and the layout window.
+struct ExportState {
+    // The layout seeded from the stored layout options, the presets read, the paths set.
+    ExportState();
+
+    ExportLayoutState export_layout;
+    ojson EXPORT_QUESTIONS_presets = ojson::object();
+    bool extract_window_remember_var = false;  // "선택한 지문번호 기억"
+
+    QString EXPORT_QUESTIONS_PRESETS_FILE;
+    QString EXPORT_QUESTONS_LAST_CHECKBOX_STATE;
+    QString row_order_presets_file;
+    QString 편집옵션_last_state_file;
+    QString extract_window_remember_file;
+};

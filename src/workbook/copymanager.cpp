@@ -1,4 +1,4 @@
-#include "shell/copymanager.h"
+#include "workbook/copymanager.h"
 
 #include <QTimer>
 

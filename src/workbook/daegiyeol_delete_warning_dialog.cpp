@@ -1,4 +1,4 @@
-#include "shell/daegiyeol_delete_warning_dialog.h"
+#include "workbook/daegiyeol_delete_warning_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,9 +9,9 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "shell/font_handler.h"
-#include "shell/table_editing.h"
-#include "shell/ui_theme.h"
+#include "core/font_handler.h"
+#include "workbook/table_editing.h"
+#include "core/ui_theme.h"
 
 namespace {
 

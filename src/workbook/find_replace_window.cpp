@@ -1,4 +1,4 @@
-#include "shell/find_replace_window.h"
+#include "workbook/find_replace_window.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "shell/shortcut_keys_widget.h"
-#include "shell/tool_window_widget.h"
+#include "workbook/shortcut_keys_widget.h"
+#include "workbook/tool_window_widget.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "shell/table_editing.h"
+#include "workbook/table_editing.h"
 
 class QButtonGroup;
 class QPlainTextEdit;

@@ -1,4 +1,4 @@
-#include "shell/passage_id_tool_window.h"
+#include "workbook/passage_id_tool_window.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/shortcut_keys_widget.h"
-#include "shell/tool_window_widget.h"
+#include "workbook/shortcut_keys_widget.h"
+#include "workbook/tool_window_widget.h"
 
 
 PassageIdToolWindow::PassageIdToolWindow(Confirm on_confirm, QWidget* parent)

@@ -1,4 +1,4 @@
-#include "shell/project_workbook.h"
+#include "workbook/project_workbook.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "platform/json_store.h"
-#include "shell/app_state.h"
-#include "shell/sheet_table.h"
+#include "core/app_state.h"
+#include "workbook/sheet_table.h"
 
 namespace project_workbook {
 

@@ -1,4 +1,4 @@
-#include "shell/recent_files.h"
+#include "workbook/recent_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/json_store.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 namespace recent_files {
 

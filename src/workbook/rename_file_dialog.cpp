@@ -1,4 +1,4 @@
-#include "shell/rename_file_dialog.h"
+#include "workbook/rename_file_dialog.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
-#include "shell/sheet_table.h"
+#include "workbook/sheet_table.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
-#include "shell/project_workbook.h"
-#include "shell/workbook_backups.h"
+#include "core/app_state.h"
+#include "workbook/project_workbook.h"
+#include "workbook/workbook_backups.h"
 
 // ---------------------------------------------------------------------------------
 // SheetTable

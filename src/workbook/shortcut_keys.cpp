@@ -1,4 +1,4 @@
-#include "shell/shortcut_keys.h"
+#include "workbook/shortcut_keys.h"
 
 #include <Qt>
 

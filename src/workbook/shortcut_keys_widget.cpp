@@ -1,4 +1,4 @@
-#include "shell/shortcut_keys_widget.h"
+#include "workbook/shortcut_keys_widget.h"
 
 #include <QApplication>
 #include <QClipboard>

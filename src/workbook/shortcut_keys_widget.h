@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <functional>
 
-#include "shell/copymanager.h"
-#include "shell/shortcut_keys.h"
+#include "workbook/copymanager.h"
+#include "workbook/shortcut_keys.h"
 
 class QKeyEvent;
 class QWidget;

@@ -1,6 +1,6 @@
-#include "shell/table_clipboard.h"
+#include "workbook/table_clipboard.h"
 
-#include "shell/table_editing.h"
+#include "workbook/table_editing.h"
 
 namespace functions {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "shell/copymanager.h"
-#include "shell/shortcut_keys.h"
-#include "shell/undo_manager.h"
+#include "workbook/copymanager.h"
+#include "workbook/shortcut_keys.h"
+#include "workbook/undo_manager.h"
 
 namespace functions {
 

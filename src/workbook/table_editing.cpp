@@ -1,10 +1,10 @@
-#include "shell/table_editing.h"
+#include "workbook/table_editing.h"
 
 #include <algorithm>
 #include <numeric>
 
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 namespace table_editing {
 

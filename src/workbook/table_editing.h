@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/json_store.h"
-#include "shell/undo_manager.h"
+#include "workbook/undo_manager.h"
 
 namespace table_editing {
 

@@ -1,4 +1,4 @@
-#include "shell/tool_window_widget.h"
+#include "workbook/tool_window_widget.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

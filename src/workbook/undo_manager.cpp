@@ -1,6 +1,6 @@
-#include "shell/undo_manager.h"
+#include "workbook/undo_manager.h"
 
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 bool refuse_edit_while_processing(TableHost& host) {
     if (!state::processing_flag.load()) return false;

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "shell/sheet_table.h"
+#include "workbook/sheet_table.h"
 
 using TableRows = std::vector<TableRow>;
 

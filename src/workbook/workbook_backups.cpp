@@ -1,4 +1,4 @@
-#include "shell/workbook_backups.h"
+#include "workbook/workbook_backups.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,7 +8,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/log.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 namespace workbook_backups {
 

@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "shell/support_mail.h"
+#include "account/support_mail.h"
 #include "support/test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "shell/version_policy.h"
+#include "account/version_policy.h"
 #include "support/test_support.h"
 
 using namespace version_policy;

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/fernet.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "support/test_support.h"
 
 TEST(AppState, IllegalCharactersRemovedTabsAndLineBreaksKept) {

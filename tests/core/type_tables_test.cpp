@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/type_tables.h"
+#include "core/type_tables.h"
 
 using namespace tables;
 

@@ -18,7 +18,9 @@
 #include "make_questions/submit_selections_dialog.h"
 #include "platform/log.h"
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
+#include "account/loginwindowapp.h"
+#include "generation/run_state.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
 
@@ -50,8 +52,9 @@ protected:
         window = std::make_unique<QMainWindow>();
         frame = new MainFrame(window.get(), false);
         window->setCentralWidget(frame);
-        frame->is_logged_in = true;
-        frame->username = "teacher";
+        frame->account().set_logged_in(true);
+        frame->account().set_username_value(QStringLiteral("teacher"));
+        install_frame_openers(*frame);
     }
     void TearDown() override {
         delete popup();
@@ -111,8 +114,9 @@ TEST_F(SubmitRoadTest, MakeQuestionsThenStartHandsTheSelectionToTheRun) {
 
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
     EXPECT_EQ(popup(), nullptr);  // closed
-    EXPECT_EQ(frame->collected_data["지문번호모음_문제출제"], ojson({"P1", "P2"}));
-    EXPECT_TRUE(frame->collected_data.contains("transformation_settings"));
+    const ojson collected = frame->run().collected_data();
+    EXPECT_EQ(collected["지문번호모음_문제출제"], ojson({"P1", "P2"}));
+    EXPECT_TRUE(collected.contains("transformation_settings"));
     const ojson st = RememberedSelections(questions_selection(*frame)).load_unified_state();
     EXPECT_EQ(st["checkbox_states"]["빈칸추론_Hard"], true);
     EXPECT_EQ(st["passage_numbers"]["입력된지문번호_문제제작"], "P1\nP2");

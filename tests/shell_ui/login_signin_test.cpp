@@ -12,9 +12,9 @@
 #include <QTest>
 #include <thread>
 
-#include "login_fixture_helpers.h"
+#include "support_ui/login_fixture_helpers.h"
 #include "platform/log.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 using nlohmann::json;
 

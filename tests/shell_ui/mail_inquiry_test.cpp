@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "login_fixture_helpers.h"
+#include "support_ui/login_fixture_helpers.h"
 #include "shell/email_inquiry_dialog.h"
-#include "shell/support_mail.h"
+#include "account/support_mail.h"
 
 // The dialog's checks and its failure road (a mailer that cannot reach its server).
 TEST(MailInquiry, RequiresAllFieldsAndKeepsInputOnFailure) {

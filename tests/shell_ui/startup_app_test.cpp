@@ -4,7 +4,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 
-#include "login_fixture_helpers.h"
+#include "support_ui/login_fixture_helpers.h"
 
 using nlohmann::json;
 

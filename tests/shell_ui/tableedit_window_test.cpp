@@ -20,12 +20,12 @@
 #include <QTreeWidget>
 
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
-#include "shell/daegiyeol_delete_warning_dialog.h"
+#include "core/app_state.h"
+#include "workbook/daegiyeol_delete_warning_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/main_table_host_frame.h"
-#include "shell/table_editing.h"
-#include "shell/ui_theme.h"
+#include "workbook/table_editing.h"
+#include "core/ui_theme.h"
 #include "support/test_support.h"
 
 namespace {

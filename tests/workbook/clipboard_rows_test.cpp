@@ -5,7 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "shell/table_clipboard.h"
+#include "workbook/table_clipboard.h"
 #include "tableedit_fake_host.h"
 
 using namespace tableedit_test;

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 #include <tuple>
 
-#include "shell/app_state.h"
-#include "shell/sheet_table.h"
-#include "shell/undo_manager.h"
+#include "core/app_state.h"
+#include "workbook/sheet_table.h"
+#include "workbook/undo_manager.h"
 #include "support/test_support.h"
 
 namespace tableedit_test {

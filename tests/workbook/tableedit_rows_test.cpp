@@ -2,7 +2,7 @@
 // find and replace on rows.
 #include <gtest/gtest.h>
 
-#include "shell/table_editing.h"
+#include "workbook/table_editing.h"
 #include "tableedit_fake_host.h"
 
 using namespace table_editing;

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "shell/table_editing.h"
+#include "workbook/table_editing.h"
 #include "tableedit_fake_host.h"
 
 using namespace table_editing;

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "shell/table_editing.h"
+#include "workbook/table_editing.h"
 #include "tableedit_fake_host.h"
 
 using namespace tableedit_test;

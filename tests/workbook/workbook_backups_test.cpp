@@ -7,9 +7,9 @@
 #include <QFileInfo>
 #include <thread>
 
-#include "shell/app_state.h"
-#include "shell/recent_files.h"
-#include "shell/workbook_backups.h"
+#include "core/app_state.h"
+#include "workbook/recent_files.h"
+#include "workbook/workbook_backups.h"
 #include "support/test_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "platform/json_store.h"
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
-#include "shell/project_workbook.h"
-#include "shell/sheet_table.h"
+#include "core/app_state.h"
+#include "workbook/project_workbook.h"
+#include "workbook/sheet_table.h"
 #include "support/test_support.h"
 
 using nlohmann::json;

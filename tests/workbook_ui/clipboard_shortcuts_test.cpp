@@ -16,12 +16,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "shell/daegiyeol_delete_warning_dialog.h"
-#include "shell/find_replace_window.h"
-#include "shell/app_state.h"
-#include "shell/passage_id_tool_window.h"
-#include "shell/shortcut_keys_widget.h"
-#include "shell/table_editing.h"
+#include "workbook/daegiyeol_delete_warning_dialog.h"
+#include "workbook/find_replace_window.h"
+#include "core/app_state.h"
+#include "workbook/passage_id_tool_window.h"
+#include "workbook/shortcut_keys_widget.h"
+#include "workbook/table_editing.h"
 #include "support/test_support.h"
 
 using namespace shortcut_keys;

@@ -1,4 +1,4 @@
-#include "login_fixture_helpers.h"
+#include "support_ui/login_fixture_helpers.h"
 
 #include "platform/http_client.h"
 

@@ -11,13 +11,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "login_fixture_helpers.h"
+#include "support_ui/login_fixture_helpers.h"
 #include "make_questions/make_questions_window.h"
 #include "make_questions/submit_selections_dialog.h"
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "shell/main_frame.h"
-#include "shell/program_assembly_frame.h"
+#include "assembly/program_assembly_frame.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
 
     auto* frame = dynamic_cast<MainFrame*>(app->main_frame());
     ASSERT_NE(frame, nullptr);
-    EXPECT_TRUE(frame->is_logged_in);
+    EXPECT_TRUE(frame->is_logged_in());
 
     const QString path = QDir(f.home.path()).filePath("수업.xlsx");
     {
