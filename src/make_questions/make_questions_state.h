@@ -5,6 +5,8 @@
 // program assembly creates one per main frame and hands it to the windows that need it.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -40,6 +42,10 @@ public:
     // the presets read, and the model and voice read again, before anything reads them.
     MakeQuestionsSelection& selection();
     bool has_selection() const { return selection_ != nullptr; }
+
+    // The hand-composed mock exam's composer last built by its launcher (none until then);
+    // read by the hand-off and by the options dashboard.
+    QPointer<QObject> manual_mocktest_popup;
 
     // The host the make-questions window talks to; the window side installs it once.
     MakeQuestionsHost* host() const { return host_.get(); }
