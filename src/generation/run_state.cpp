@@ -18,8 +18,9 @@ bool RunState::start_run(RunSelection selection, LiveSelection live) {
 }
 
 void RunState::install(std::unique_ptr<generation::GenerationClient> client, std::unique_ptr<RunControl> control) {
-    client_ = std::move(client);
+    // the run control goes before the client it calls
     control_ = std::move(control);
+    client_ = std::move(client);
 }
 
 BatchProcessor* RunState::batch_processor() const {
