@@ -16,6 +16,7 @@
 #include "make_questions/submit_selections_dialog.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
+#include "account/loginwindowapp.h"
 #include "shell/main_frame.h"
 #include "assembly/program_assembly_frame.h"
 
@@ -55,6 +56,7 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
     auto* frame = dynamic_cast<MainFrame*>(app->main_frame());
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->is_logged_in());
+    EXPECT_EQ(&frame->account(), app->session().get());  // the frame reads the one session
 
     const QString path = QDir(f.home.path()).filePath("수업.xlsx");
     {
