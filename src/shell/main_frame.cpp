@@ -144,7 +144,7 @@ void MainFrame::log_not_available(const QString& what) {
 
 MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners owners)
     : QWidget(master_window), master(master_window) {
-    // 1. the owners of shared state: the make-questions, review and export state (paths,
+    // the owners of shared state: the make-questions, review and export state (paths,
     // presets, the voice and model, the keywords, the export layout from the saved
     // options) are set up by their owners
     if (!owners.account) owners.account = std::make_shared<UserSession>(edit_mode_flag);
@@ -153,12 +153,12 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners ow
     if (!owners.review) owners.review = std::make_shared<ReviewState>();
     if (!owners.export_state) owners.export_state = std::make_shared<ExportState>();
     owners_ = std::move(owners);
-    // 2. fonts
+    // fonts
     appearance::install_desktop_sources();
     font_handler().set_default_font();
     default_font = font_handler().default_font();
     default_font_size = 15;
-    // 8. modifier names
+    // modifier names
 #ifdef __APPLE__
     modifier = QStringLiteral("Command");
     second_modifier = QStringLiteral("Option");
@@ -168,9 +168,9 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners ow
 #endif
     setFocusPolicy(Qt::StrongFocus);
     setFocus();
-    // 9. recent files
+    // recent files
     recent_files = recent_files::load_recent_files();
-    // 10. os name
+    // os name
     base_path = state::base_path();
 #if defined(_WIN32)
     os_name = QStringLiteral("Windows");
@@ -179,17 +179,16 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners ow
 #else
     os_name = QSysInfo::kernelType() == QStringLiteral("linux") ? QStringLiteral("Linux") : QSysInfo::kernelType();
 #endif
-    // 11. the layout (log pane, tooltip setting, reopening the last workbook)
+    // the layout (log pane, tooltip setting, reopening the last workbook)
     build_layout();
-    // 12. undo and redo keys
+    // undo and redo keys
     setup_bindings();
-    // 14. the menu bar: on a QMainWindow master it is installed at once
-    // 15. the cell tooltip
+    // the cell tooltip
     tooltip = std::make_unique<ToolTip>(treeview);
-    // 16. backups
+    // backups
     workbook_backups::cleanup_old_backups();
     workbook_backups::cleanup_all_old_backups();
-    // 17. tooltip tracking
+    // tooltip tracking
     enable_tooltips_for_trees();
     enable_global_mouse_tracker();
 
