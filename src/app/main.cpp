@@ -5,10 +5,10 @@
 #include <QTimer>
 
 #include "generation/nlp_utils.h"
+#include "core/app_state.h"
 #include "platform/qt_translations.h"
-#include "shell/app_state.h"
 #include "shell/main_window.h"
-#include "shell/program_assembly_frame.h"
+#include "assembly/program_assembly_frame.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -14,8 +14,8 @@
 #include <map>
 #include <optional>
 
+#include "core/app_state.h"
 #include "platform/ui_poster.h"
-#include "shell/app_state.h"
 
 namespace xlsx {
 class Sheet;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "shell/appearance_widget.h"
-#include "shell/font_handler.h"
+#include "core/font_handler.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,7 +31,7 @@
 
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "make_questions/selection_presets.h"
-#include "shell/type_tables.h"
+#include "core/type_tables.h"
 #include "shell/window_placement_widget.h"
 
 namespace make_questions {
