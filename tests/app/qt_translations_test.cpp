@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,6 +34,15 @@ TEST(QtTranslations, StandardButtonsAndFileDialogInKorean) {
     for (QPushButton* b : dialog.findChildren<QPushButton*>()) button_texts << b->text();
     EXPECT_TRUE(button_texts.join('|').contains(QRegularExpression("[\\x{AC00}-\\x{D7A3}]")))
         << button_texts.join('|').toStdString();
+    if (const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !dir.isEmpty()) {  // for a look by eye
+        QDir().mkpath(dir);
+        dialog.setNameFilters({"Excel files (*.xlsx)", "All files (*.*)"});
+        dialog.resize(700, 450);
+        dialog.show();
+        QApplication::processEvents();
+        dialog.grab().save(QDir(dir).filePath("file_dialog.png"));
+        dialog.hide();
+    }
 
     QCoreApplication::removeTranslator(translator);
     delete translator;
