@@ -55,8 +55,10 @@ ClassifyResult whole_passages(const QStringList& lines, const ClassifyOptions& o
     QStringList paragraph;
     for (const QString& line : lines) {
         if (title(line)) {
-            if (current) r.rows.push_back({*current, trim_each_line(paragraph)});
-            paragraph.clear();
+            if (current) {
+                r.rows.push_back({*current, trim_each_line(paragraph)});
+                paragraph.clear();
+            }
             current = QString(line).remove(u'\t');
         } else {
             paragraph << line;
