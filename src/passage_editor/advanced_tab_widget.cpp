@@ -26,6 +26,7 @@ QPlainTextEdit* tool_box(int w, int h) {
     b->setTabChangesFocus(true);
     b->document()->setDocumentMargin(2);
     b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    b->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return b;
 }
 
@@ -89,7 +90,8 @@ AdvancedTabWidget::AdvancedTabWidget(const QString& family, QWidget* parent) : Q
     {
         auto* row = new QHBoxLayout;
         row->addWidget(look::panel_label(QStringLiteral("삭제\n 예외:"), family, 12));
-        delete_exception_textbox = tool_box(130, 40);
+        // wide enough for the placeholder's first line at size 11, so its two lines fit
+        delete_exception_textbox = tool_box(160, 40);
         new PlaceholderBox(delete_exception_textbox, kDeleteExceptionPlaceholder, {kBoxBase, family, 11, 11});
         row->addWidget(delete_exception_textbox);
         row->addStretch(1);

@@ -37,6 +37,7 @@ QPlainTextEdit* small_box(int w, int h) {
     b->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     b->setTabChangesFocus(true);
     b->document()->setDocumentMargin(2);
+    b->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return b;
 }
 

@@ -10,6 +10,7 @@ class QPushButton;
 namespace passage_editor {
 
 class EditCellPopup : public QWidget {
+    Q_OBJECT
 public:
     // `on_save` gets the box's text when "Save" or modifier+Return is used; the popup then
     // closes. Cancel and Escape close it only.

@@ -86,6 +86,8 @@ EditorApp::EditorApp(EditorHost& h)
     tooltip = std::make_unique<ToolTip>(tree_view);
     tooltip->default_font = family_;
     install_text_undo_filters();
+    // the focus starts on the table, so the edit box shows its placeholder until clicked
+    tree_view->setFocus();
     look::place_over(this, owner_window(h));
 }
 
