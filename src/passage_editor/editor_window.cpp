@@ -33,6 +33,8 @@
 #include "passage_editor/placeholder_box_widget.h"
 #include "passage_editor/queue_save.h"
 #include "shell/copymanager.h"
+#include "shell/shortcut_keys_widget.h"
+#include "shell/table_clipboard.h"
 #include "shell/tooltip_widget.h"
 
 namespace passage_editor {
@@ -86,6 +88,7 @@ EditorApp::EditorApp(EditorHost& h)
     tooltip = std::make_unique<ToolTip>(tree_view);
     tooltip->default_font = family_;
     install_text_undo_filters();
+    if (shortcut_keys::is_macos()) install_copy_manager();
     // the focus starts on the table, so the edit box shows its placeholder until clicked
     tree_view->setFocus();
     look::place_over(this, owner_window(h));
@@ -244,6 +247,26 @@ void EditorApp::setup_key_bindings() {
 void EditorApp::install_text_undo_filters() {
     for (QPlainTextEdit* b : findChildren<QPlainTextEdit*>()) b->installEventFilter(this);
     for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
+}
+
+// macOS: the shared key manager on the window's text boxes (cleaned paste, keys by physical
+// key under a Korean input method) and on the preview (copy the chosen rows, select all).
+// Rows are not pasted or cut: nothing of the preview reaches the workbook before the save.
+void EditorApp::install_copy_manager() {
+    text_manager_ = std::make_unique<copymanager::CopyManager>(system_clipboard());
+    for (QPlainTextEdit* b : findChildren<QPlainTextEdit*>()) ShortcutKeyFilter::install_on_text(b, text_manager_.get());
+    for (QLineEdit* b : findChildren<QLineEdit*>()) ShortcutKeyFilter::install_on_text(b, text_manager_.get());
+    ShortcutKeyFilter::install_on_table(tree_view, [this](shortcut_keys::Action action) {
+        if (action == shortcut_keys::Action::SelectAllRows) {
+            tree_view->selectAll();
+            return true;
+        }
+        if (action != shortcut_keys::Action::CopyRows) return false;
+        functions::ClipboardRows rows;
+        for (int r : selected_rows()) rows.push_back({preview.cell(r, 0), preview.cell(r, 1)});
+        if (!rows.empty()) system_clipboard().set_text(functions::rows_to_clipboard_mac(rows));
+        return true;
+    });
 }
 
 // ---- events ------------------------------------------------------------------------------

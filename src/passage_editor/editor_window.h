@@ -18,6 +18,9 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ToolTip;
+namespace copymanager {
+class CopyManager;
+}
 
 namespace passage_editor {
 
@@ -61,6 +64,8 @@ public:
     void select_rows(const std::vector<int>& rows);
     void on_treeview_motion(const QPoint& viewport_pos, const QPoint& global_pos);
     void on_treeview_leave();
+    // The shared key manager (installed on macOS at construction).
+    void install_copy_manager();
 
     // ---- widgets and state (tests read them) ---------------------------------------------
     EditorHost& host;
@@ -95,6 +100,7 @@ private:
     void on_interleave_chosen();
     QString family_;
     bool closing_ = false;
+    std::unique_ptr<copymanager::CopyManager> text_manager_;
 };
 
 }  // namespace passage_editor

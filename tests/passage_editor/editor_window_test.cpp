@@ -21,6 +21,7 @@
 #include "passage_editor/classify_tab_widget.h"
 #include "passage_editor/edit_cell_popup.h"
 #include "passage_editor/editor_window.h"
+#include "passage_editor/placeholder_box_widget.h"
 #include "shell/app_state.h"
 #include "shell/tooltip_widget.h"
 #include "support/test_support.h"
@@ -376,6 +377,20 @@ TEST(EditorWindow, AdvancedTabFindBoxAndInterleave) {
     state::app_logger().remove_sink(id);
     EXPECT_EQ(lines, (QStringList{"'삭제 실행' 기능은 아직 사용할 수 없습니다.", "'편집 실행' 기능은 아직 사용할 수 없습니다.",
                                   "'한글 문장 옵션' 기능은 아직 사용할 수 없습니다."}));
+}
+
+TEST(EditorWindow, KeyManagerCopiesChosenRows) {
+    testing_support::TempHome home;
+    Fixture f;
+    f.fill(3);
+    EditorApp& e = *f.editor;
+    e.install_copy_manager();  // as on macOS
+    e.select_rows({0, 2});
+    e.tree_view->setFocus();
+    QTest::keyClick(e.tree_view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "\"P1\"\t\"" + words(60) + "\"\n\"P3\"\t\"" + words(60) + "\"");
+    QTest::keyClick(e.tree_view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(e.selected_rows().size(), 3u);
 }
 
 // Pictures of the window for a look by eye (set TOLVEX_SCREENSHOT_DIR and run under a real
