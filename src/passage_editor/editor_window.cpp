@@ -94,6 +94,8 @@ EditorApp::EditorApp(EditorHost& h)
     look::place_over(this, owner_window(h));
 }
 
+EditorApp::EditorApp(std::unique_ptr<EditorHost> h) : EditorApp(*h) { owned_host_ = std::move(h); }
+
 EditorApp::~EditorApp() {
     if (tooltip) tooltip->hide_tip();
 }

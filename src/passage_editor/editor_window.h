@@ -32,6 +32,8 @@ class PlaceholderBox;
 class EditorApp : public QWidget {
 public:
     explicit EditorApp(EditorHost& host);
+    // The same, keeping the host for as long as the window lives.
+    explicit EditorApp(std::unique_ptr<EditorHost> host);
     ~EditorApp() override;
 
     // ---- the save and closing ---------------------------------------------------------
@@ -101,6 +103,7 @@ private:
     QString family_;
     bool closing_ = false;
     std::unique_ptr<copymanager::CopyManager> text_manager_;
+    std::unique_ptr<EditorHost> owned_host_;
 };
 
 }  // namespace passage_editor
