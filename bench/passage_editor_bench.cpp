@@ -12,7 +12,7 @@
 #include "passage_editor/editor_host.h"
 #include "passage_editor/editor_window.h"
 #include "passage_editor/passage_classification.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "passage_editor/editor_look_widget.h"
 #include "passage_editor/placeholder_box_widget.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 namespace passage_editor {
 

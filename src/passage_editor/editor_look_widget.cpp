@@ -8,7 +8,7 @@
 #include <QScreen>
 
 #include "shell/appearance_widget.h"
-#include "shell/font_handler.h"
+#include "core/font_handler.h"
 
 namespace passage_editor::look {
 

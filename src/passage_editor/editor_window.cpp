@@ -32,9 +32,9 @@
 #include "passage_editor/editor_look_widget.h"
 #include "passage_editor/placeholder_box_widget.h"
 #include "passage_editor/queue_save.h"
-#include "shell/copymanager.h"
-#include "shell/shortcut_keys_widget.h"
-#include "shell/table_clipboard.h"
+#include "workbook/copymanager.h"
+#include "workbook/shortcut_keys_widget.h"
+#include "workbook/table_clipboard.h"
 #include "shell/tooltip_widget.h"
 
 namespace passage_editor {

@@ -30,6 +30,7 @@ class EditCellPopup;
 class PlaceholderBox;
 
 class EditorApp : public QWidget {
+    Q_OBJECT
 public:
     explicit EditorApp(EditorHost& host);
     // The same, keeping the host for as long as the window lives.

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <optional>
 
-#include "shell/copymanager.h"
+#include "workbook/copymanager.h"
 
 namespace passage_editor {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 namespace passage_editor {
 

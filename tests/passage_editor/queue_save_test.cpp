@@ -10,7 +10,7 @@
 
 #include "editor_fakes.h"
 #include "passage_editor/queue_save.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "support/test_support.h"
 
 using namespace passage_editor;

@@ -16,13 +16,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "editor_fakes.h"
+#include "passage_editor/editor_fakes.h"
 #include "passage_editor/advanced_tab_widget.h"
 #include "passage_editor/classify_tab_widget.h"
 #include "passage_editor/edit_cell_popup.h"
 #include "passage_editor/editor_window.h"
 #include "passage_editor/placeholder_box_widget.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "shell/tooltip_widget.h"
 #include "support/test_support.h"
 
