@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "core/app_state.h"
@@ -165,4 +166,21 @@ TEST_F(EditorOpenerTest, NoWorkbookAndThePromptCancelledKeepsTheEditor) {
     EXPECT_TRUE(boxes.empty());
     auto wb = xlsx::Workbook::open(dialog_answer, {.read_only = true});
     EXPECT_EQ(wb->sheet(kQueueSheet).text(1, 1), "P1");
+}
+
+// The whole screen with the editor over the main window, for a look by eye (set
+// TOLVEX_SCREENSHOT_DIR and run under a real display).
+TEST_F(EditorOpenerTest, ScreenshotOverTheMainWindow) {
+    const QString dir = qEnvironmentVariable("TOLVEX_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "TOLVEX_SCREENSHOT_DIR not set";
+    window->setWindowTitle("Tolvex v3.1.1");
+    window->move(20, 20);
+    QTest::qWait(300);
+    frame->button_1_clicked();
+    EditorApp* e = open_editor(*frame);
+    ASSERT_TRUE(e);
+    e->on_entry_click();
+    e->edit_box->setPlainText("18번\n다음 글의 목적으로 가장 적절한 것은?\nDear Ms. Kim, I am writing to ask about the schedule.");
+    QTest::qWait(500);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/screen_editor.png");
 }
