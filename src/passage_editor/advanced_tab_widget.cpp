@@ -17,19 +17,6 @@
 namespace passage_editor {
 
 namespace {
-const QString kBoxBase = QStringLiteral("background-color: white; border: 1px solid #B4B4B4; border-radius: 4px;");
-
-QPlainTextEdit* tool_box(int w, int h) {
-    auto* b = new QPlainTextEdit;
-    b->setFixedSize(w, h);
-    b->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    b->setTabChangesFocus(true);
-    b->document()->setDocumentMargin(2);
-    b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    b->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return b;
-}
-
 void log_later(const QString& what) { state::app_logger().info(not_available_text(what)); }
 }  // namespace
 
@@ -76,8 +63,8 @@ AdvancedTabWidget::AdvancedTabWidget(const QString& family, QWidget* parent) : Q
     {
         auto* row = new QHBoxLayout;
         row->addSpacing(35);
-        check06_textbox = tool_box(145, 40);
-        new PlaceholderBox(check06_textbox, kDeleteListPlaceholder, {kBoxBase, family, 11, 11});
+        check06_textbox = look::small_text_box(145, 40, false);
+        new PlaceholderBox(check06_textbox, kDeleteListPlaceholder, {look::kBoxBase, family, 11, 11});
         check06_textbox->installEventFilter(this);
         row->addWidget(check06_textbox);
         row->addStretch(1);
@@ -91,8 +78,8 @@ AdvancedTabWidget::AdvancedTabWidget(const QString& family, QWidget* parent) : Q
         auto* row = new QHBoxLayout;
         row->addWidget(look::panel_label(QStringLiteral("삭제\n 예외:"), family, 12));
         // wide enough for the placeholder's first line at size 11, so its two lines fit
-        delete_exception_textbox = tool_box(160, 40);
-        new PlaceholderBox(delete_exception_textbox, kDeleteExceptionPlaceholder, {kBoxBase, family, 11, 11});
+        delete_exception_textbox = look::small_text_box(160, 40, false);
+        new PlaceholderBox(delete_exception_textbox, kDeleteExceptionPlaceholder, {look::kBoxBase, family, 11, 11});
         row->addWidget(delete_exception_textbox);
         row->addStretch(1);
         v->addLayout(row);
@@ -116,11 +103,11 @@ AdvancedTabWidget::AdvancedTabWidget(const QString& family, QWidget* parent) : Q
     {
         auto* row = new QHBoxLayout;
         row->setSpacing(4);
-        find_textbox = tool_box(60, 40);
-        replace_textbox = tool_box(60, 40);
+        find_textbox = look::small_text_box(60, 40, false);
+        replace_textbox = look::small_text_box(60, 40, false);
         for (QPlainTextEdit* b : {find_textbox, replace_textbox}) {
             b->setTabChangesFocus(false);
-            b->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 color: black; font-size: 10px; }").arg(kBoxBase));
+            b->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 color: black; font-size: 10px; }").arg(look::kBoxBase));
         }
         find_textbox->installEventFilter(this);
         auto* arrow = look::panel_label(QStringLiteral("→"), family, 15, true);

@@ -18,8 +18,6 @@ namespace passage_editor {
 
 namespace {
 
-const QString kBoxBase = QStringLiteral("background-color: white; border: 1px solid #B4B4B4; border-radius: 4px;");
-
 QLineEdit* small_entry(const QString& text, int width, const QString& family) {
     auto* e = new QLineEdit(text);
     e->setFixedSize(width, 22);
@@ -29,16 +27,6 @@ QLineEdit* small_entry(const QString& text, int width, const QString& family) {
                                     "QLineEdit:disabled { background-color: #C8C8C8; color: #6E6E6E; }")
                          .arg(family));
     return e;
-}
-
-QPlainTextEdit* small_box(int w, int h) {
-    auto* b = new QPlainTextEdit;
-    b->setFixedSize(w, h);
-    b->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    b->setTabChangesFocus(true);
-    b->document()->setDocumentMargin(2);
-    b->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return b;
 }
 
 }  // namespace
@@ -113,8 +101,8 @@ ClassifyTabWidget::ClassifyTabWidget(const QString& family, QWidget* parent) : Q
     }
     auto_col->addStretch(1);
     manual_col->addWidget(manual_rule);
-    지문번호수동지정_entry = small_box(65, 100);
-    prefix_placeholder_ = new PlaceholderBox(지문번호수동지정_entry, kTitlePrefixPlaceholder, {kBoxBase, family, 11, 11});
+    지문번호수동지정_entry = look::small_text_box(65, 100, true);
+    prefix_placeholder_ = new PlaceholderBox(지문번호수동지정_entry, kTitlePrefixPlaceholder, {look::kBoxBase, family, 11, 11});
     manual_col->addWidget(지문번호수동지정_entry);
     manual_col->addStretch(1);
     rules->addLayout(auto_col, 1);
@@ -137,15 +125,15 @@ ClassifyTabWidget::ClassifyTabWidget(const QString& family, QWidget* parent) : Q
     한글삭제checkbox = look::check_box(QStringLiteral("한글 삭제"), family);
     fv->addWidget(한글삭제checkbox);
     fv->addWidget(look::panel_label(QStringLiteral("다음 문자로 시작하면 삭제 예외"), family, 12));
-    삭제예외_entry = small_box(145, 50);
-    new PlaceholderBox(삭제예외_entry, kKoreanExceptionPlaceholder, {kBoxBase, family, 11, 11});
+    삭제예외_entry = look::small_text_box(145, 50, true);
+    new PlaceholderBox(삭제예외_entry, kKoreanExceptionPlaceholder, {look::kBoxBase, family, 11, 11});
     fv->addWidget(삭제예외_entry);
     fv->addSpacing(4);
     fv->addWidget(look::heading(QStringLiteral("◼ 추가 삭제 옵션"), family));
     fv->addWidget(look::panel_label(QStringLiteral("다음 문자로 시작하면 삭제"), family, 12));
-    추가삭제옵션_entry = small_box(145, 50);
+    추가삭제옵션_entry = look::small_text_box(145, 50, true);
     추가삭제옵션_entry->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { %1 color: black; font-family: '%2'; font-size: 11px; }").arg(kBoxBase, family));
+        QStringLiteral("QPlainTextEdit { %1 color: black; font-family: '%2'; font-size: 11px; }").arg(look::kBoxBase, family));
     fv->addWidget(추가삭제옵션_entry);
     v->addWidget(frame);
     v->addStretch(1);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -90,6 +91,17 @@ void set_indicator_enabled(QAbstractButton* b, bool enabled) {
     b->setStyleSheet(indicator_style(radio ? QStringLiteral("QRadioButton") : QStringLiteral("QCheckBox"),
                                      ui_family(), px ? px : 12, enabled,
                                      radio));
+}
+
+QPlainTextEdit* small_text_box(int w, int h, bool vertical_scroll) {
+    auto* b = new QPlainTextEdit;
+    b->setFixedSize(w, h);
+    b->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    b->setTabChangesFocus(true);
+    b->document()->setDocumentMargin(2);
+    b->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (!vertical_scroll) b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return b;
 }
 
 void place_over(QWidget* window, QWidget* owner) {

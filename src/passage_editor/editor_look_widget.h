@@ -7,6 +7,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -34,6 +35,11 @@ QCheckBox* check_box(const QString& text, const QString& family, int px = 12);
 QRadioButton* radio_button(const QString& text, const QString& family, int px = 12);
 // Grey look for a disabled indicator (the ending boxes under "수동 인식").
 void set_indicator_enabled(QAbstractButton* b, bool enabled);
+
+// The white tool text boxes: fixed size, word wrap, Tab moves on; no horizontal scroll bar,
+// and a vertical one only when asked.
+inline const QString kBoxBase = QStringLiteral("background-color: white; border: 1px solid #B4B4B4; border-radius: 4px;");
+QPlainTextEdit* small_text_box(int w, int h, bool vertical_scroll);
 
 // Centres a top-level window over its owner's window.
 void place_over(QWidget* window, QWidget* owner);
