@@ -93,7 +93,7 @@ TEST(NlpPipeline, AgreesWithDebiansPerlTaggerOnPassages) {
         const auto tokens = nlp.tokens(lines[s]);
         ASSERT_EQ(raw.size(), tokens.size());
         QStringList our_forms, perl_forms;
-        for (const auto& r : raw) our_forms << r.form;
+        for (const auto& r : raw) our_forms << r.form(lines[s]).toString();
         std::vector<QString> perl_lower, perl_model_tags;
         for (const auto& [form, tag] : perl[s]) {
             perl_forms << form;

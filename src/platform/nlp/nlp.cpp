@@ -34,31 +34,24 @@ public:
     }
 
     std::vector<Token> tokens(const QString& text) const override {
-        std::vector<detail::RawToken> raw = detail::tokenize(text);
+        const std::vector<detail::RawToken> raw = detail::tokenize(text);
         const size_t n = raw.size();
-        std::vector<QString> forms(n), lower(n), tags(n);
-        std::vector<bool> symbol_run(n);
+        const std::vector<int> ids = tagger_.tag(text, raw);
+        std::vector<QString> lower(n), tags(n);
         for (size_t i = 0; i < n; ++i) {
-            forms[i] = raw[i].form;
-            lower[i] = forms[i].toLower();
-            symbol_run[i] = raw[i].symbol_run;
+            lower[i] = raw[i].form(text).toString().toLower();
+            tags[i] = tagger_.tag_name(ids[i]);
         }
-        std::vector<int> ids = tagger_.tag(forms, symbol_run);
-        for (size_t i = 0; i < n; ++i) tags[i] = tagger_.tag_name(ids[i]);
-        std::vector<QString> upos = detail::universal_tags(lower, tags);
+        const std::vector<QString> upos = detail::universal_tags(lower, tags);
 
         std::vector<Token> out(n);
         for (size_t i = 0; i < n; ++i) {
             Token& t = out[i];
-            const int length = raw[i].end - raw[i].begin;
-            // the form shares its text unless the tokeniser rewrote it (quotes)
-            t.text = QStringView(text).mid(raw[i].begin, length) == QStringView(forms[i])
-                         ? forms[i]
-                         : text.mid(raw[i].begin, length);
+            t.text = text.mid(raw[i].begin, raw[i].end - raw[i].begin);
             t.whitespace_after = raw[i].end < text.size() && text[raw[i].end].isSpace();
             t.is_punct = detail::is_punct(t.text);
             t.like_num = detail::like_num(t.text);
-            t.tag = penn_names_[ids[i]];
+            t.tag = penn_names_[size_t(ids[i])];
             t.pos = upos[i];
             t.lemma = lemma(t.text, lower[i], tags[i], t.pos, i + 1 < n ? tags[i + 1] : QString());
         }
@@ -122,7 +115,9 @@ private:
 };
 
 std::mutex g_mutex;
-std::unique_ptr<Pipeline> g_pipeline;
+// Never freed: the model lives until the process ends, and taking it apart at exit would
+// only cost the teacher time when the window has already closed.
+const Pipeline* g_pipeline = nullptr;
 std::atomic<bool> g_loaded{false};
 
 }  // namespace
@@ -140,7 +135,7 @@ bool load(QString* error, const QString& tagger_dir, const QString& wordnet_dir)
     if (g_loaded.load()) return true;  // loaded once for the whole process
     auto p = load_pipeline(tagger_dir, wordnet_dir, error);
     if (!p) return false;
-    g_pipeline = std::move(p);
+    g_pipeline = p.release();
     g_loaded.store(true);
     return true;
 }

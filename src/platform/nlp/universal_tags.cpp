@@ -151,8 +151,15 @@ bool like_num(const QString& input) {
         }
     if (!has_digit) {
         // number words ("twenty", "first"); the longest is "seventeenth"
-        if (v.isEmpty() || v.size() > 12) return false;
-        const QString lower = v.toString().toLower();
+        if (v.size() < 3 || v.size() > 12) return false;
+        char buf[12];
+        for (qsizetype k = 0; k < v.size(); ++k) {
+            const char16_t c = v[k].unicode();
+            if (c >= u'A' && c <= u'Z') buf[k] = char(c - u'A' + 'a');
+            else if (c >= u'a' && c <= u'z') buf[k] = char(c);
+            else return false;  // every number word is plain ASCII
+        }
+        const QString lower = QString::fromLatin1(buf, v.size());
         return number_words.contains(lower) || ordinal_words.contains(lower);
     }
     QString text = v.toString();
