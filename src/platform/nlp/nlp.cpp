@@ -29,8 +29,17 @@ public:
             if (error) *error = QStringLiteral("WordNet: %1").arg(reason);
             return false;
         }
-        for (int id = 0; id < tagger_.tag_count(); ++id) penn_names_.push_back(detail::penn_tag(tagger_.tag_name(id)));
+        for (int id = 0; id < tagger_.tag_count(); ++id) {
+            penn_names_.push_back(detail::penn_tag(tagger_.tag_name(id)));
+            tag_names_.push_back(tagger_.tag_name(id).toStdString());
+        }
         return true;
+    }
+
+    void tag_words(const QString& text, const std::function<void(QStringView, std::string_view)>& each) const {
+        const std::vector<detail::RawToken> raw = detail::tokenize(text);
+        const std::vector<int> ids = tagger_.tag(text, raw);
+        for (size_t i = 0; i < raw.size(); ++i) each(raw[i].form(text), tag_names_[size_t(ids[i])]);
     }
 
     std::vector<Token> tokens(const QString& text) const override {
@@ -112,17 +121,16 @@ private:
     detail::Tagger tagger_;
     Lemmatizer lemmatizer_;
     std::vector<QString> penn_names_;  // by tag id
+    std::vector<std::string> tag_names_;
 };
 
 std::mutex g_mutex;
 // Never freed: the model lives until the process ends, and taking it apart at exit would
 // only cost the teacher time when the window has already closed.
-const Pipeline* g_pipeline = nullptr;
+const ModelPipeline* g_pipeline = nullptr;
 std::atomic<bool> g_loaded{false};
 
-}  // namespace
-
-std::unique_ptr<Pipeline> load_pipeline(const QString& tagger_dir, const QString& wordnet_dir, QString* error) {
+std::unique_ptr<ModelPipeline> load_model(const QString& tagger_dir, const QString& wordnet_dir, QString* error) {
     auto p = std::make_unique<ModelPipeline>();
     const QString tdir = tagger_dir.isEmpty() ? QString::fromUtf8(build_settings::tagger_model_dir) : tagger_dir;
     const QString wdir = wordnet_dir.isEmpty() ? QString::fromUtf8(build_settings::wordnet_dir) : wordnet_dir;
@@ -130,10 +138,16 @@ std::unique_ptr<Pipeline> load_pipeline(const QString& tagger_dir, const QString
     return p;
 }
 
+}  // namespace
+
+std::unique_ptr<Pipeline> load_pipeline(const QString& tagger_dir, const QString& wordnet_dir, QString* error) {
+    return load_model(tagger_dir, wordnet_dir, error);
+}
+
 bool load(QString* error, const QString& tagger_dir, const QString& wordnet_dir) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_loaded.load()) return true;  // loaded once for the whole process
-    auto p = load_pipeline(tagger_dir, wordnet_dir, error);
+    auto p = load_model(tagger_dir, wordnet_dir, error);
     if (!p) return false;
     g_pipeline = p.release();
     g_loaded.store(true);
@@ -148,6 +162,11 @@ const Pipeline& pipeline() {
         if (!load(&error)) throw std::runtime_error(("English NLP model not loaded: " + error).toStdString());
     }
     return *g_pipeline;
+}
+
+void tag_words(const QString& text, const std::function<void(QStringView form, std::string_view tag)>& each) {
+    pipeline();
+    g_pipeline->tag_words(text, each);
 }
 
 }  // namespace nlp
