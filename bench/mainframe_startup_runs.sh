@@ -7,18 +7,21 @@
 # first idle turn (build/bin/minimal_qt_window); the ratio of the best runs closes the
 # output.
 #
-#   bench/mainframe_startup_runs.sh [BUILD_DIR] [RUNS]      (needs xvfb-run)
+#   bench/mainframe_startup_runs.sh [BUILD_DIR] [RUNS] [PASSAGES]     (needs xvfb-run)
+#
+# PASSAGES: rows of each of the 43 sheets (300 unless given: an 8.6 MB workbook).
 set -euo pipefail
 
 build=${1:-build}
 runs=${2:-10}
+passages=${3:-300}
 bin="$build/bin"
 [[ -x "$bin/tolvex" && -x "$bin/standin_server" && -x "$bin/mainframe_startup_bench" && -x "$bin/minimal_qt_window" ]] || {
     echo "build tolvex, standin_server, mainframe_startup_bench and minimal_qt_window first" >&2
     exit 2
 }
 
-home=$("$bin/mainframe_startup_bench" --make-home)
+home=$("$bin/mainframe_startup_bench" --make-home "$passages")
 out=$(mktemp)
 "$bin/standin_server" --port 0 --quiet >"$out" 2>&1 &
 server=$!
