@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -64,24 +65,28 @@ void Lemmatizer::close() {
 }
 
 std::string_view Lemmatizer::Table::find(std::string_view key) const {
-    // lower bound over lines: [lo, hi) are line starts; lines before lo sort before the key
+    // lower bound over lines: lo and hi are line starts; lines before lo sort before the key,
+    // lines from hi on do not
     const char* data = lines.data();
-    size_t lo = 0, hi = lines.size();
+    const size_t size = lines.size();
+    const auto line_end = [&](size_t from) {
+        const void* nl = std::memchr(data + from, '\n', size - from);
+        return nl ? size_t(static_cast<const char*>(nl) - data) + 1 : size;
+    };
+    size_t lo = 0, hi = size;
     while (lo < hi) {
-        size_t mid = lo + (hi - lo) / 2;
-        size_t start = mid;
-        while (start > lo && data[start - 1] != '\n') --start;
-        size_t end = lines.find('\n', mid);
-        end = end == std::string_view::npos ? lines.size() : end + 1;
-        std::string_view field = first_field(lines.substr(start, end - start));
+        size_t s = lo + (hi - lo) / 2;
+        if (s > lo && data[s - 1] != '\n') s = line_end(s);  // the next line start
+        if (s >= hi) s = lo;  // no line starts in the upper half: look at the first one
+        const size_t e = line_end(s);
+        std::string_view field = first_field(std::string_view(data + s, e - s));
         while (!field.empty() && (field.back() == '\n' || field.back() == '\r')) field.remove_suffix(1);
-        if (field < key) lo = end;
-        else hi = start;
+        if (field < key) lo = e;
+        else hi = s;
     }
-    if (lo >= lines.size()) return {};
-    size_t end = lines.find('\n', lo);
-    std::string_view line = lines.substr(lo, end == std::string_view::npos ? std::string_view::npos : end - lo);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (lo >= size) return {};
+    std::string_view line(data + lo, line_end(lo) - lo);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     return first_field(line) == key ? line : std::string_view{};
 }
 

@@ -1,36 +1,50 @@
 #include "platform/nlp/universal_tags.h"
 
 #include <QHash>
-#include <QSet>
+
+#include <algorithm>
 
 namespace nlp::detail {
 
 namespace {
 
-QSet<QString> word_set(const char* words) {
-    QSet<QString> s;
-    for (const auto& w : QString::fromLatin1(words).split(u' ', Qt::SkipEmptyParts)) s.insert(w);
-    return s;
-}
+// A small sorted word list: looked up without hashing or copying the word.
+class WordList {
+public:
+    explicit WordList(const char* words) {
+        for (const auto& w : QString::fromLatin1(words).split(u' ', Qt::SkipEmptyParts)) words_.push_back(w);
+        std::sort(words_.begin(), words_.end());
+    }
+    bool contains(QStringView w) const {
+        auto it = std::lower_bound(words_.begin(), words_.end(), w,
+                                   [](const QString& a, QStringView b) { return QStringView(a) < b; });
+        return it != words_.end() && QStringView(*it) == w;
+    }
 
-const QSet<QString>& be_forms() {
-    static const QSet<QString> s = word_set("be am is are was were been being 'm 're 's");
+private:
+    std::vector<QString> words_;
+};
+
+WordList word_set(const char* words) { return WordList(words); }
+
+const WordList& be_forms() {
+    static const WordList s = word_set("be am is are was were been being 'm 're 's");
     return s;
 }
-const QSet<QString>& have_forms() {
-    static const QSet<QString> s = word_set("have has had having 've 'd");
+const WordList& have_forms() {
+    static const WordList s = word_set("have has had having 've 'd");
     return s;
 }
-const QSet<QString>& do_forms() {
-    static const QSet<QString> s = word_set("do does did");
+const WordList& do_forms() {
+    static const WordList s = word_set("do does did");
     return s;
 }
-const QSet<QString>& subordinators() {
-    static const QSet<QString> s = word_set("although though because if unless whether whereas while that lest");
+const WordList& subordinators() {
+    static const WordList s = word_set("although though because if unless whether whereas while that lest");
     return s;
 }
-const QSet<QString>& demonstratives() {
-    static const QSet<QString> s = word_set("this that these those");
+const WordList& demonstratives() {
+    static const WordList s = word_set("this that these those");
     return s;
 }
 
@@ -46,7 +60,7 @@ int next_non_adverb(const std::vector<QString>& tags, size_t i) {
 // "do" helps a verb when a base-form verb follows after at most a few words of the subject
 // ("Do you like it?", "did not go", "does the dog bark").
 bool do_helps(const std::vector<QString>& tags, size_t i) {
-    static const QSet<QString> skippable = word_set("rb prp prps det nn nns nnp nnps jj cd pdt");
+    static const WordList skippable = word_set("rb prp prps det nn nns nnp nnps jj cd pdt");
     for (size_t k = i + 1; k < tags.size() && k <= i + 5; ++k) {
         if (tags[k] == u"vb" || tags[k] == u"vbp") return true;
         if (!skippable.contains(tags[k])) return false;
@@ -70,7 +84,8 @@ QString penn_tag(const QString& t) {
 }
 
 std::vector<QString> universal_tags(const std::vector<QString>& lower, const std::vector<QString>& tags) {
-    static const QHash<QString, QString> plain{
+    static const std::vector<std::pair<QString, QString>> plain = [] {
+        std::vector<std::pair<QString, QString>> v{
         {QStringLiteral("cc"), QStringLiteral("CCONJ")},  {QStringLiteral("cd"), QStringLiteral("NUM")},
         {QStringLiteral("det"), QStringLiteral("DET")},   {QStringLiteral("pdt"), QStringLiteral("DET")},
         {QStringLiteral("ex"), QStringLiteral("PRON")},   {QStringLiteral("fw"), QStringLiteral("X")},
@@ -90,6 +105,15 @@ std::vector<QString> universal_tags(const std::vector<QString>& lower, const std
         {QStringLiteral("ppc"), QStringLiteral("PUNCT")}, {QStringLiteral("ppl"), QStringLiteral("PUNCT")},
         {QStringLiteral("ppr"), QStringLiteral("PUNCT")}, {QStringLiteral("pps"), QStringLiteral("PUNCT")},
         {QStringLiteral("lrb"), QStringLiteral("PUNCT")}, {QStringLiteral("rrb"), QStringLiteral("PUNCT")},
+        };
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    const auto plain_upos = [](const QString& t) {
+        auto it = std::lower_bound(plain.begin(), plain.end(), t,
+                                   [](const std::pair<QString, QString>& e, const QString& k) { return e.first < k; });
+        static const QString other = QStringLiteral("X");
+        return it != plain.end() && it->first == t ? it->second : other;
     };
     std::vector<QString> out(tags.size());
     for (size_t i = 0; i < tags.size(); ++i) {
@@ -118,7 +142,7 @@ std::vector<QString> universal_tags(const std::vector<QString>& lower, const std
                                 tags[i + 1] == u"in" || tags[i + 1].startsWith(u"pp");
             pos = stands_alone ? QStringLiteral("PRON") : QStringLiteral("DET");
         } else {
-            pos = plain.value(t, QStringLiteral("X"));
+            pos = plain_upos(t);
         }
         out[i] = pos;
     }
@@ -133,11 +157,11 @@ bool is_punct(const QString& text) {
 }
 
 bool like_num(const QString& input) {
-    static const QSet<QString> number_words = word_set(
+    static const WordList number_words = word_set(
         "zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
         "seventeen eighteen nineteen twenty thirty forty fifty sixty seventy eighty ninety hundred thousand "
         "million billion trillion quadrillion dozen");
-    static const QSet<QString> ordinal_words = word_set(
+    static const WordList ordinal_words = word_set(
         "first second third fourth fifth sixth seventh eighth ninth tenth eleventh twelfth thirteenth fourteenth "
         "fifteenth sixteenth seventeenth eighteenth nineteenth twentieth thirtieth fortieth fiftieth sixtieth "
         "seventieth eightieth ninetieth hundredth thousandth millionth billionth trillionth");
@@ -152,14 +176,14 @@ bool like_num(const QString& input) {
     if (!has_digit) {
         // number words ("twenty", "first"); the longest is "seventeenth"
         if (v.size() < 3 || v.size() > 12) return false;
-        char buf[12];
+        char16_t buf[12];
         for (qsizetype k = 0; k < v.size(); ++k) {
             const char16_t c = v[k].unicode();
-            if (c >= u'A' && c <= u'Z') buf[k] = char(c - u'A' + 'a');
-            else if (c >= u'a' && c <= u'z') buf[k] = char(c);
+            if (c >= u'A' && c <= u'Z') buf[k] = char16_t(c - u'A' + u'a');
+            else if (c >= u'a' && c <= u'z') buf[k] = c;
             else return false;  // every number word is plain ASCII
         }
-        const QString lower = QString::fromLatin1(buf, v.size());
+        const QStringView lower(buf, v.size());
         return number_words.contains(lower) || ordinal_words.contains(lower);
     }
     QString text = v.toString();
