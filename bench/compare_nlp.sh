@@ -76,11 +76,11 @@ print(f"{100.0 * same / max(alike, 1):.2f}% of {alike} words tokenised alike "
 PY
 )
 
-printf '%-52s %12s %12s %10s\n' "row" "anchor" "ours" "ratio"
-printf '%-52s %9.1f ms %9.1f ms %8.1fx faster\n' "POS tagging of 100k words, whole process (Perl)" \
-    "$(echo "$perl_us / 1000" | bc -l)" "$(echo "$ours_us / 1000" | bc -l)" "$(echo "$perl_us / $ours_us" | bc -l)"
-printf '%-52s %9.1f ms %9.1f ms %8.1fx faster\n' "  the same through the whole pipeline (UPOS, lemmas)" \
-    "$(echo "$perl_us / 1000" | bc -l)" "$(echo "$pipe_us / 1000" | bc -l)" "$(echo "$perl_us / $pipe_us" | bc -l)"
+awk -v p="$perl_us" -v o="$ours_us" -v q="$pipe_us" 'BEGIN {
+    printf "%-54s %12s %12s %10s\n", "row", "anchor", "ours", "ratio"
+    printf "%-54s %9.1f ms %9.1f ms %8.1fx faster\n", "POS tagging of 100k words, whole process (Perl)", p / 1000, o / 1000, p / o
+    printf "%-54s %9.1f ms %9.1f ms %8.1fx faster\n", "  the same through the whole pipeline (UPOS, lemmas)", p / 1000, q / 1000, p / q
+}'
 echo "agreement with the Perl tagger on the same text: $agreement"
 
 if [[ "${STARTUP:-0}" == 1 ]]; then
