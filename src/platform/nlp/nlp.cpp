@@ -81,20 +81,20 @@ private:
             {QStringLiteral("having"), QStringLiteral("have")}, {QStringLiteral("does"), QStringLiteral("do")},
             {QStringLiteral("did"), QStringLiteral("do")},    {QStringLiteral("done"), QStringLiteral("do")},
         };
-        if (pos == u"PROPN") return text;
-        if (tag == u"md") {
-            if (lower == u"ca") return QStringLiteral("can");
-            if (lower == u"wo" || lower == u"'ll") return QStringLiteral("will");
-            if (lower == u"'d") return QStringLiteral("would");
+        if (pos == QLatin1String("PROPN")) return text;
+        if (tag == QLatin1String("md")) {
+            if (lower == QLatin1String("ca")) return QStringLiteral("can");
+            if (lower == QLatin1String("wo") || lower == QLatin1String("'ll")) return QStringLiteral("will");
+            if (lower == QLatin1String("'d")) return QStringLiteral("would");
             return lower;
         }
-        if (lower == u"'s" && tag == u"vbz") return next_tag == u"vbn" ? QStringLiteral("have") : QStringLiteral("be");
-        if (lower == u"'d" && tag.startsWith(u"vb")) return QStringLiteral("have");
-        if (tag.startsWith(u"vb") || tag == u"rb") {
+        if (lower == QLatin1String("'s") && tag == QLatin1String("vbz")) return next_tag == QLatin1String("vbn") ? QStringLiteral("have") : QStringLiteral("be");
+        if (lower == QLatin1String("'d") && tag.startsWith(QLatin1String("vb"))) return QStringLiteral("have");
+        if (tag.startsWith(QLatin1String("vb")) || tag == QLatin1String("rb")) {
             auto it = fixed.constFind(lower);
             if (it != fixed.constEnd()) return it.value();
         }
-        if (pos == u"PRON") return lower == u"i" ? QStringLiteral("I") : lower;
+        if (pos == QLatin1String("PRON")) return lower == QLatin1String("i") ? QStringLiteral("I") : lower;
         // a word tagged as a base form is its own lemma, unless its ending says the tag may be
         // wrong ("hands" tagged as a singular noun) and WordNet does not know it as it stands
         const auto base_or_morphy = [&](Lemmatizer::Pos p, std::initializer_list<const char16_t*> endings) {
@@ -103,13 +103,13 @@ private:
             if (!suspicious || lemmatizer_.in_index(lower.toStdString(), p)) return lower;
             return lemmatizer_.morphy(lower, p);
         };
-        if (tag == u"nns") return lemmatizer_.morphy(lower, Lemmatizer::Pos::Noun);
-        if (tag == u"nn") return base_or_morphy(Lemmatizer::Pos::Noun, {u"s", u"men"});
-        if (tag == u"vb" || tag == u"vbp") return base_or_morphy(Lemmatizer::Pos::Verb, {u"s", u"ed", u"ing"});
-        if (tag.startsWith(u"vb")) return lemmatizer_.morphy(lower, Lemmatizer::Pos::Verb);
-        if (tag == u"jj") return base_or_morphy(Lemmatizer::Pos::Adj, {u"er", u"est"});
-        if (tag == u"jjr" || tag == u"jjs") return lemmatizer_.morphy(lower, Lemmatizer::Pos::Adj);
-        if (tag == u"rbr" || tag == u"rbs") {
+        if (tag == QLatin1String("nns")) return lemmatizer_.morphy(lower, Lemmatizer::Pos::Noun);
+        if (tag == QLatin1String("nn")) return base_or_morphy(Lemmatizer::Pos::Noun, {u"s", u"men"});
+        if (tag == QLatin1String("vb") || tag == QLatin1String("vbp")) return base_or_morphy(Lemmatizer::Pos::Verb, {u"s", u"ed", u"ing"});
+        if (tag.startsWith(QLatin1String("vb"))) return lemmatizer_.morphy(lower, Lemmatizer::Pos::Verb);
+        if (tag == QLatin1String("jj")) return base_or_morphy(Lemmatizer::Pos::Adj, {u"er", u"est"});
+        if (tag == QLatin1String("jjr") || tag == QLatin1String("jjs")) return lemmatizer_.morphy(lower, Lemmatizer::Pos::Adj);
+        if (tag == QLatin1String("rbr") || tag == QLatin1String("rbs")) {
             QString base = lemmatizer_.morphy(lower, Lemmatizer::Pos::Adv);
             if (base != lower) return base;
             QString adj = lemmatizer_.morphy(lower, Lemmatizer::Pos::Adj);
