@@ -312,10 +312,17 @@ bool Tagger::attach(const char* data, size_t size) {
         return false;
     const auto valid = [&](int32_t t) { return t >= 0 && uint32_t(t) < h.tag_count; };
     if (!valid(h.start_tag) || !valid(h.noun_tag) || !valid(h.symbol_tag)) return false;
+    if (h.names_off + kMaxTags * kNameSize > h.transition_off ||
+        h.transition_off + kMaxTags * kMaxTags * sizeof(double) > h.slots_off ||
+        (h.keys_off - h.emissions_off) / sizeof(Emission) > UINT32_MAX ||
+        (uint64_t(h.slot_mask) & (uint64_t(h.slot_mask) + 1)) != 0)
+        return false;
     slots_ = reinterpret_cast<const Slot*>(data + h.slots_off);
     emissions_ = reinterpret_cast<const Emission*>(data + h.emissions_off);
     keys_ = data + h.keys_off;
     transition_ = reinterpret_cast<const double*>(data + h.transition_off);
+    emission_count_ = (h.keys_off - h.emissions_off) / sizeof(Emission);
+    key_bytes_ = h.total_size - h.keys_off;
     tag_names_.clear();
     for (uint32_t t = 0; t < h.tag_count; ++t) {
         const char* n = data + h.names_off + t * kNameSize;
@@ -377,13 +384,19 @@ int Tagger::tag_id(std::string_view name) const {
 }
 
 const Tagger::Slot* Tagger::find(std::string_view key) const {
+    // a damaged image is read no further than its end: slots pointing outside it count as
+    // absent, and the search ends after one round of the table
     const uint32_t hv = hash_key(key);
-    for (uint32_t i = hv & header_->slot_mask;; i = (i + 1) & header_->slot_mask) {
+    const uint32_t mask = header_->slot_mask;
+    for (uint32_t i = hv & mask, probes = 0; probes <= mask; i = (i + 1) & mask, ++probes) {
         const Slot& s = slots_[i];
         if (!s.em_count) return nullptr;
-        if (s.hash == hv && s.key_len == key.size() && std::memcmp(keys_ + s.key_off, key.data(), key.size()) == 0)
+        if (s.hash == hv && s.key_len == key.size() && uint64_t(s.key_off) + s.key_len <= key_bytes_ &&
+            uint64_t(s.em_off) + s.em_count <= emission_count_ &&
+            std::memcmp(keys_ + s.key_off, key.data(), key.size()) == 0)
             return &s;
     }
+    return nullptr;
 }
 
 bool Tagger::has_tag(std::string_view key, int tag) const {
@@ -533,6 +546,7 @@ std::vector<int> Tagger::tag(QStringView text, const std::vector<RawToken>& toke
         if (entry) {
             for (unsigned k = 0; k < entry->em_count; ++k) {
                 const Emission& em = emissions_[entry->em_off + k];
+                if (em.tag < 0 || em.tag >= tag_count()) continue;
                 double best = kNegInf;
                 int arg = -1;
                 const double* column = transition_ + em.tag;

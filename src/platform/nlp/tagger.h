@@ -70,6 +70,8 @@ private:
     const Slot* slots_ = nullptr;
     const Emission* emissions_ = nullptr;
     const char* keys_ = nullptr;
+    uint64_t emission_count_ = 0;
+    uint64_t key_bytes_ = 0;
     const double* transition_ = nullptr;  // log P(next | prev), row-major, -inf when absent
     std::vector<QString> tag_names_;
     int start_tag_ = -1;    // "pp": the text starts as after a sentence end
