@@ -1,19 +1,21 @@
 #include "generation/nlp_utils.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QStringList>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 
 #include "platform/nlp/nlp.h"
 #include "platform/random.h"
+#include "platform/ui_poster.h"
 
 namespace nlp_utils {
 
@@ -48,20 +50,24 @@ void load_nlp_when_idle(const QString& tagger_dir, const QString& wordnet_dir) {
         g_tagger_dir = tagger_dir;
         g_wordnet_dir = wordnet_dir;
     }
-    QTimer::singleShot(0, qApp, [tagger_dir, wordnet_dir] {
+    // the first time the event loop has nothing left to do (the window shown and painted)
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    const auto start = [=] {
+        QObject::disconnect(*connection);
         if (g_loader.joinable()) return;
         g_loader = std::thread([tagger_dir, wordnet_dir] {
             QString error;
             if (load_nlp(&error, tagger_dir, wordnet_dir)) return;
-            QMetaObject::invokeMethod(
-                qApp,
-                [error] {
-                    report_failure(error);
-                    QCoreApplication::exit(1);
-                },
-                Qt::QueuedConnection);
+            ui_poster().post([error] {
+                report_failure(error);
+                QCoreApplication::exit(1);
+            });
         });
-    });
+    };
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
+        *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, start);
+    else
+        QTimer::singleShot(0, qApp, start);
 }
 
 void finish_background_load() {

@@ -9,12 +9,12 @@
 #include "generation/nlp_utils.h"
 #include "platform/nlp/nlp.h"
 
-TEST(NlpStartupLoad, TaggingWaitsForTheLoadUnderWay) {
+TEST(NlpStartupLoad, TaggingAtOnceGetsTheModelWhetherTheWorkerStartedOrNot) {
     if (nlp::loaded()) GTEST_SKIP() << "the model is already loaded in this process";
     nlp_utils::load_nlp_when_idle();
     int status = -1;
     QTimer::singleShot(0, qApp, [&] {
-        // the worker has just been started by the turn before: tag at once
+        // tag at once: waits for the worker's load when it is under way, else loads here
         const auto tokens = nlp_utils::nlp().tokens(QStringLiteral("The children went home."));
         ASSERT_EQ(tokens.size(), 5u);
         EXPECT_EQ(tokens[1].lemma, QStringLiteral("child"));
