@@ -51,6 +51,20 @@ std::string_view body(std::string_view text) {
     return text;
 }
 
+// The word as WordNet writes it: UTF-8, blanks as "_" (short words need no allocation).
+void wordnet_key(QStringView word, std::string& out) {
+    out.clear();
+    for (QChar c : word) {
+        if (c.unicode() >= 0x80) {
+            out = word.toUtf8().toStdString();
+            for (char& ch : out)
+                if (ch == ' ') ch = '_';
+            return;
+        }
+        out.push_back(c == u' ' ? '_' : char(c.unicode()));
+    }
+}
+
 }  // namespace
 
 Lemmatizer::~Lemmatizer() { close(); }
@@ -146,11 +160,16 @@ bool Lemmatizer::in_index(std::string_view lemma, Pos pos) const {
     return !lemma.empty() && !index_[int(pos)].find(lemma).empty();
 }
 
+bool Lemmatizer::in_index(QStringView lemma, Pos pos) const {
+    std::string key;
+    wordnet_key(lemma, key);
+    return in_index(std::string_view(key), pos);
+}
+
 QString Lemmatizer::morphy(const QString& lower_word, Pos pos) const {
     if (lower_word.isEmpty()) return lower_word;
-    std::string word = lower_word.toStdString();
-    for (char& c : word)
-        if (c == ' ') c = '_';
+    std::string word;
+    wordnet_key(lower_word, word);
     const int p = int(pos);
     const std::string_view exc = exceptions_[p].find(word);
     if (!exc.empty() && exc.find(' ') != std::string_view::npos) {

@@ -29,6 +29,7 @@ public:
     QString morphy(const QString& lower_word, Pos pos) const;
 
     bool in_index(std::string_view lemma, Pos pos) const;
+    bool in_index(QStringView lemma, Pos pos) const;  // blanks as WordNet's "_"
 
 private:
     // One WordNet file: its sorted lines, from the first that is not part of the licence.

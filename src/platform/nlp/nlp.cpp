@@ -46,17 +46,18 @@ public:
         const std::vector<detail::RawToken> raw = detail::tokenize(text);
         const size_t n = raw.size();
         const std::vector<int> ids = tagger_.tag(text, raw);
+        std::vector<Token> out(n);
         std::vector<QString> lower(n), tags(n);
         for (size_t i = 0; i < n; ++i) {
-            lower[i] = raw[i].form(text).toString().toLower();
+            out[i].text = text.mid(raw[i].begin, raw[i].end - raw[i].begin);
+            // lower-casing a word already in lower case shares its text
+            lower[i] = raw[i].rewritten.isEmpty() ? out[i].text.toLower() : raw[i].rewritten.toLower();
             tags[i] = tagger_.tag_name(ids[i]);
         }
         const std::vector<QString> upos = detail::universal_tags(lower, tags);
 
-        std::vector<Token> out(n);
         for (size_t i = 0; i < n; ++i) {
             Token& t = out[i];
-            t.text = text.mid(raw[i].begin, raw[i].end - raw[i].begin);
             t.whitespace_after = raw[i].end < text.size() && text[raw[i].end].isSpace();
             t.is_punct = detail::is_punct(t.text);
             t.like_num = detail::like_num(t.text);
@@ -100,7 +101,7 @@ private:
         const auto base_or_morphy = [&](Lemmatizer::Pos p, std::initializer_list<const char16_t*> endings) {
             bool suspicious = false;
             for (const char16_t* e : endings) suspicious = suspicious || lower.endsWith(QStringView(e));
-            if (!suspicious || lemmatizer_.in_index(lower.toStdString(), p)) return lower;
+            if (!suspicious || lemmatizer_.in_index(lower, p)) return lower;
             return lemmatizer_.morphy(lower, p);
         };
         if (tag == QLatin1String("nns")) return lemmatizer_.morphy(lower, Lemmatizer::Pos::Noun);
@@ -113,7 +114,7 @@ private:
             QString base = lemmatizer_.morphy(lower, Lemmatizer::Pos::Adv);
             if (base != lower) return base;
             QString adj = lemmatizer_.morphy(lower, Lemmatizer::Pos::Adj);
-            return lemmatizer_.in_index(adj.toStdString(), Lemmatizer::Pos::Adv) ? adj : lower;
+            return lemmatizer_.in_index(adj, Lemmatizer::Pos::Adv) ? adj : lower;
         }
         return lower;
     }
