@@ -2,7 +2,6 @@
 
 #include "platform/nlp/tokenizer.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <charconv>
@@ -294,9 +293,11 @@ bool Tagger::compile(const QString& dir, std::string& image, QString* error) {
 }
 
 QString Tagger::compiled_image_path() {
-    const QString name = QStringLiteral("english_tagger.bin");
-    if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + u'/' + name;
+    // beside the executable when installed, else where the build put it; found without
+    // QCoreApplication, as the model may load on a worker thread
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (!exe.isEmpty()) {
+        const QString beside = QFileInfo(exe).absolutePath() + QStringLiteral("/english_tagger.bin");
         if (QFileInfo::exists(beside)) return beside;
     }
     return QString::fromUtf8(TOLVEX_TAGGER_IMAGE);
