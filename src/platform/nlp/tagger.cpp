@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,7 +193,6 @@ struct ParsedModel {
                 std::vector<Tagger::Emission> ems;
                 auto it = index.find(key);
                 if (it != index.end()) ems = entries[it->second].emissions;
-                const size_t before = ems.size();
                 bool ok = for_each_pair(data, [&](std::string_view name, double v) {
                     int id = intern(name);
                     for (auto& e : ems)
@@ -204,7 +202,7 @@ struct ParsedModel {
                         }
                     ems.push_back({std::log(v + 1.0), id, 0});
                 });
-                if (!ok || ems.empty() || (it == index.end() && ems.size() == before && before == 0)) continue;
+                if (!ok || ems.empty()) continue;
                 if (it != index.end()) {
                     entries[it->second].emissions = std::move(ems);
                 } else {
