@@ -91,6 +91,7 @@ protected:
         row("실전모의고사 1회", 4, {"23-03-고2-18", words(60), "Q", "①", "E"});
         row("실전모의고사 1회", 5, {"23-03-고2-18 // 동형문제_Normal", words(60), "Q", "①", "E"});
         row("동형문제 2회", 1, {"P1", words(60), "Q", "A", "E"});
+        row("어휘3단계_Normal", 1, {"P1", words(60), "①[big] ②<small> ③[fast]", "②", "② small → large"});
         wb->save_as(path);
         return path;
     }
@@ -471,10 +472,16 @@ TEST_F(ReviewWindowTest, Screenshot) {
     window->move(40, 30);
     for (const auto& [sheet, row, name] :
          {std::tuple{QStringLiteral("어법2단계_Normal"), 0, "grammar"}, std::tuple{QStringLiteral("실전모의고사 1회"), 0, "mock"},
-          std::tuple{QStringLiteral("대기열"), 1, "queue"}}) {
+          std::tuple{QStringLiteral("대기열"), 1, "queue"}, std::tuple{QStringLiteral("어휘3단계_Normal"), 0, "vocab"}}) {
         ReviewWindow* w = open_on(sheet, row);
         ASSERT_NE(w, nullptr);
         QTest::qWait(400);
+        if (QString::fromUtf8(name) == QStringLiteral("vocab")) {
+            w->button(Button::Help)->click();
+            QTest::qWait(400);
+            QApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(QStringLiteral("review_help.png")));
+            for (auto* n : w->findChildren<NoticeWindow*>()) n->close();
+        }
         QApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(QStringLiteral("review_%1.png").arg(name)));
         w->grab().save(QDir(dir).filePath(QStringLiteral("review_%1_window.png").arg(name)));
         w->close();
