@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "core/app_state.h"
 #include "core/type_tables.h"
@@ -345,18 +346,26 @@ void ReviewWindow::wire_buttons() {
         connect(boxes_[size_t(b)], &QPlainTextEdit::textChanged, this, [this, b] { highlight_box(b); });
 }
 
+// A failure of an action goes to standard output and no further: the window stays usable.
 void ReviewWindow::run_action(const std::function<void(ReviewView&)>& action, const QString& name) {
-    if (action)
-        action(*this);
-    else
+    if (!action) {
         MainFrame::log_not_available(name);
+        return;
+    }
+    try {
+        action(*this);
+    } catch (const std::exception& e) {
+        std::printf("%s: %s\n", qPrintable(name), e.what());
+        std::fflush(stdout);
+    }
 }
 
 void ReviewWindow::run_step(Step step) {
-    if (state_.actions.step)
-        state_.actions.step(*this, step);
-    else
-        MainFrame::log_not_available(step_name(step));
+    run_action(state_.actions.step ? std::function<void(ReviewView&)>([this, step](ReviewView& v) {
+                   state_.actions.step(v, step);
+               })
+                                   : std::function<void(ReviewView&)>(),
+               step_name(step));
 }
 
 // ---- loading a row --------------------------------------------------------------------------
@@ -640,11 +649,8 @@ bool ReviewWindow::handle_key(QObject* target, QKeyEvent* e) {
         run_action(state_.actions.save_and_close, QStringLiteral("저장 후 닫기"));
         return true;
     }
-    if (modifier && !shift && (key == Qt::Key_Plus || key == Qt::Key_Equal)) {
-        change_font_size(+1);
-        return true;
-    }
-    if (modifier && (key == Qt::Key_Plus) && (m & Qt::KeypadModifier)) {
+    // "+" (typed with or without Shift, or on the keypad) and "="
+    if (modifier && (key == Qt::Key_Plus || (key == Qt::Key_Equal && !shift))) {
         change_font_size(+1);
         return true;
     }

@@ -179,6 +179,13 @@ TEST_F(ReviewWindowTest, DoubleClickOpensTheRowWithTheControls) {
     EXPECT_EQ(double_click(1), w);
     EXPECT_EQ(w->text(Box::Id), QStringLiteral("P1"));
     EXPECT_EQ(frame->window()->findChildren<ReviewWindow*>().size(), 1);
+
+    // closed, a request within 0.3 s of the last one let through opens nothing
+    w->close();
+    QApplication::processEvents();
+    ASSERT_EQ(popup(), nullptr);
+    frame->edit_cell_main();
+    EXPECT_EQ(popup(), nullptr);
 }
 
 TEST_F(ReviewWindowTest, BusyRefusesAndNoWorkbookAsksToSaveFirst) {
@@ -354,6 +361,10 @@ TEST_F(ReviewWindowTest, FontSizeStopsAtOneAndIsWrittenAtOnce) {
     EXPECT_EQ(w->box(Box::Memo)->font().pointSize(), 13);
     QTest::keyClick(w->box(Box::Passage), Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_EQ(load_font_size(), 14);
+    QTest::keyClick(w->box(Box::Passage), Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(load_font_size(), 15);
+    QTest::keyClick(w->box(Box::Passage), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(load_font_size(), 16);
     for (int i = 0; i < 20; ++i) QTest::keyClick(w->box(Box::Question), Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(w->default_font_size(), 1);
     EXPECT_EQ(load_font_size(), 1);
