@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/type_tables.h"
+#include "core/word_count.h"
 
 namespace review {
 
@@ -37,12 +38,7 @@ LevelMenu level_menu_for(const QString& mock_type, const QString& current_level)
     return {{normal}, normal, false};
 }
 
-int count_words(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return 0;
-    static const QRegularExpression ws(QStringLiteral("\\s+"));
-    return int(t.split(ws, Qt::SkipEmptyParts).size());
-}
+int count_words(const QString& text) { return wordcount::count_words(text); }
 
 WordCountLabel word_count_label(int n) {
     WordCountLabel l;

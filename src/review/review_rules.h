@@ -34,7 +34,7 @@ struct LevelMenu {
 };
 LevelMenu level_menu_for(const QString& mock_type, const QString& current_level);
 
-// Blank-separated words of the text trimmed at both ends (0 when empty).
+// Blank-separated words of the text (0 when empty): the program's one word counter.
 int count_words(const QString& text);
 
 // The label under the passage box: its text and whether it is red (below 50 or above
