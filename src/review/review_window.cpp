@@ -112,7 +112,11 @@ void install_frame_openers(MainFrame& frame) {
 // ---- construction -------------------------------------------------------------------------
 
 ReviewWindow::ReviewWindow(MainFrame& frame, const TableRow& row)
-    : QDialog(frame.window()), frame_(frame), state_(frame.review()) {
+    : QDialog(frame.window()),
+      frame_(frame),
+      review_owner_(frame.owners().review),
+      questions_owner_(frame.owners().make_questions),
+      state_(*review_owner_) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("문제 검토창"));
     setWindowModality(Qt::ApplicationModal);
@@ -123,11 +127,11 @@ ReviewWindow::ReviewWindow(MainFrame& frame, const TableRow& row)
     default_font_size_ = load_font_size();
     build();
     load_row(row);
-    frame_.make_questions().review_option_button_refresh = [this] { 옵션버튼활성화여부(); };
+    questions_owner_->review_option_button_refresh = [this] { 옵션버튼활성화여부(); };
 }
 
 ReviewWindow::~ReviewWindow() {
-    frame_.make_questions().review_option_button_refresh = nullptr;
+    questions_owner_->review_option_button_refresh = nullptr;
     if (state_.review_popup == this) state_.review_popup = nullptr;
 }
 
@@ -581,7 +585,7 @@ void ReviewWindow::옵션버튼활성화여부() {
     b->setEnabled(true);
     bool modified = false;
     try {
-        modified = make_questions::has_modified_options(base, frame_.make_questions().make_questions_options_file_path);
+        modified = make_questions::has_modified_options(base, questions_owner_->make_questions_options_file_path);
     } catch (...) {
         modified = false;
     }
@@ -711,7 +715,7 @@ void ReviewWindow::close_window() {
 void ReviewWindow::finish_close() {
     if (state_.review_popup == this) save_window_size(width(), height());
     state_.review_popup = nullptr;
-    frame_.make_questions().review_option_button_refresh = nullptr;
+    questions_owner_->review_option_button_refresh = nullptr;
 }
 
 }  // namespace review

@@ -10,12 +10,16 @@
 #include <QHash>
 #include <QPointer>
 #include <array>
+#include <memory>
 
 #include "review/review_view.h"
 #include "workbook/sheet_table.h"
 
 class MainFrame;
 struct ReviewState;
+namespace make_questions {
+class MakeQuestionsState;
+}
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
@@ -114,6 +118,10 @@ private:
     void finish_close();
 
     MainFrame& frame_;
+    // The owners outlive the window even when the application window takes the frame
+    // down first.
+    std::shared_ptr<ReviewState> review_owner_;
+    std::shared_ptr<make_questions::MakeQuestionsState> questions_owner_;
     ReviewState& state_;
     QLineEdit* type_field_ = nullptr;
     QLineEdit* id_field_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -472,6 +473,15 @@ TEST_F(ReviewWindowTest, OptionButtonColourFollowsTheStoredOptions) {
     w->close();
     QApplication::processEvents();
     EXPECT_FALSE(bool(frame->make_questions().review_option_button_refresh));
+}
+
+TEST_F(ReviewWindowTest, TheApplicationWindowGoingFirstTakesTheOpenWindowWithIt) {
+    ReviewWindow* w = open_on(QStringLiteral("빈칸추론_Normal"), 0);
+    ASSERT_NE(w, nullptr);
+    QPointer<QDialog> guard(w);
+    window.reset();  // the frame (created first) goes before the review window
+    frame = nullptr;
+    EXPECT_TRUE(guard.isNull());
 }
 
 // Not a check: with REVIEW_SCREENSHOT set to a folder (and a real display), saves the
