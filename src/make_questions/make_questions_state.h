@@ -13,6 +13,7 @@
 
 #include "make_questions/make_questions_host.h"
 #include "make_questions/make_questions_selection.h"
+#include "make_questions/option_button_colors.h"
 #include "samples/copyquestion.h"
 
 namespace make_questions {
@@ -46,6 +47,10 @@ public:
     // The hand-composed mock exam's composer last built by its launcher (none until then);
     // read by the hand-off and by the options dashboard.
     QPointer<QObject> manual_mocktest_popup;
+
+    // The painters of the "옵션" buttons (the make-questions window's, the review window's
+    // hook): update_option_button_color(type) recolours them from the options file.
+    OptionButtonColors option_button_colors;
 
     // The host the make-questions window talks to; the window side installs it once.
     MakeQuestionsHost* host() const { return host_.get(); }

@@ -1382,7 +1382,16 @@ void MainFrame::delete_all_sheets_except_daegiyeol() {
 
 void MainFrame::open_find_replace_window() { MainTableHost::of(*this).open_find_replace_window(); }
 void MainFrame::open_number_edit_window() { MainTableHost::of(*this).open_number_edit_window(); }
-void MainFrame::open_options_dashboard() { log_not_available(QStringLiteral("문제 옵션 관리")); }
+void MainFrame::open_options_dashboard() {
+    if (openers_.options_dashboard)
+        openers_.options_dashboard();
+    else
+        log_not_available(QStringLiteral("문제 옵션 관리"));
+}
+
+void MainFrame::update_option_button_color(const QString& type) {
+    make_questions().option_button_colors.update_option_button_color(type);
+}
 void MainFrame::open_copyquestion_preset_manager() { log_not_available(QStringLiteral("동형문제 프리셋 관리")); }
 void MainFrame::open_custom_options_from_menu() {
     if (openers_.custom_options)
