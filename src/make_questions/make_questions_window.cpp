@@ -209,6 +209,9 @@ void MakeQuestionsWindow::forget_option_button(QObject* button) {
 }
 
 MakeQuestionsWindow::~MakeQuestionsWindow() {
+    // the buttons go after the maps: they must not call back
+    for (const auto* map : {&문제option_buttons, &실모option_buttons, &교재option_buttons, &option_buttons})
+        for (QPushButton* b : *map) disconnect(b, &QObject::destroyed, this, nullptr);
     if (painter_handle_)
         if (OptionButtonColors* colors = host_.option_button_colors()) colors->remove_painter(painter_handle_);
     for (TabUi& ui : tab_ui_)
@@ -459,11 +462,13 @@ QWidget* MakeQuestionsWindow::build_type_tab(const QString& tab) {
             opt->setStyleSheet(button_style(QStringLiteral("white"), QStringLiteral("#DDA15E"), QStringLiteral("black")));
             opt->setMinimumWidth(40);
             connect(opt, &QPushButton::clicked, this, [this, tab, type] { open_type_options(tab, type); });
-            connect(opt, &QObject::destroyed, this, [this](QObject* b) { forget_option_button(b); });
             grid->addWidget(opt, r, tab == kTab문제출제 ? 3 : 2);
             if (tab == kTab문제출제) 문제option_buttons.insert(type, opt);
             if (tab == kTab교재제작) 교재option_buttons.insert(type, opt);
-            if (tab != kTab자료제작) option_buttons.insert(type, opt);
+            if (tab != kTab자료제작) {
+                option_buttons.insert(type, opt);
+                connect(opt, &QObject::destroyed, this, [this](QObject* b) { forget_option_button(b); });
+            }
         }
         ++r;
     }

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -164,12 +165,16 @@ OptionsDashboard::OptionsDashboard(QWidget* parent, const QString& default_font,
 
     for (const QString& type : DASHBOARD_TYPES()) refresh_row(type);
     refresh_selection_controls();
+}
 
-    for (auto key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Return),
-                     QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto* sc = new QShortcut(key, this);
-        connect(sc, &QShortcut::activated, this, &OptionsDashboard::on_save_and_close);
+void OptionsDashboard::keyPressEvent(QKeyEvent* event) {
+    // Escape and modifier+Return save and close (Control here is Command on macOS)
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (event->key() == Qt::Key_Escape || (enter && (event->modifiers() & Qt::ControlModifier))) {
+        on_save_and_close();
+        return;
     }
+    QWidget::keyPressEvent(event);
 }
 
 OptionsDashboard::~OptionsDashboard() = default;
