@@ -120,19 +120,19 @@ void MainFrame::set_rename_ask_for_tests(RenameAskFn fn) { g_rename_ask_fn = std
 
 bool MainFrame::show_box(QWidget* parent, const QString& kind, const QString& title, const QString& text) {
     if (g_box_fn) return g_box_fn(kind, title, text);
-    if (kind == QStringLiteral("error")) {
-        QMessageBox::critical(parent, title, text);
-        return true;
-    }
-    if (kind == QStringLiteral("warning")) {
-        QMessageBox::warning(parent, title, text);
-        return true;
-    }
+    // the standard buttons in Korean
+    const QMessageBox::Icon icon = kind == QStringLiteral("error")                                   ? QMessageBox::Critical
+                                   : kind == QStringLiteral("warning") || kind == QStringLiteral("question") ? QMessageBox::Warning
+                                                                                                     : QMessageBox::Information;
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     if (kind == QStringLiteral("question")) {
-        return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-               QMessageBox::Yes;
+        box.addButton(QMessageBox::Yes)->setText(QStringLiteral("예"));
+        box.setDefaultButton(box.addButton(QMessageBox::No));
+        box.button(QMessageBox::No)->setText(QStringLiteral("아니오"));
+        return box.exec() == QMessageBox::Yes;
     }
-    QMessageBox::information(parent, title, text);
+    box.addButton(QMessageBox::Ok)->setText(QStringLiteral("확인"));
+    box.exec();
     return true;
 }
 

@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -381,4 +383,69 @@ TEST(TransformOptionsFrameTest, VariantsLabelsAndGreying) {
     d.enable_descriptions([&](QWidget* w, const QString& text) { hung << static_cast<QRadioButton*>(w)->text() + "|" + text; });
     ASSERT_EQ(hung.size(), 4);
     EXPECT_EQ(hung[3], "간접연계|관련 소재로 완전히 새로운 지문을 생성합니다.");
+}
+
+// The whole screen with the dashboard over the main window, then the bulk popup and a
+// confirmation, for a look by eye (set TOLVEX_SCREENSHOT_DIR and run under a real display).
+TEST_F(DashboardTest, ScreenshotOverTheMainWindow) {
+    const QString dir = qEnvironmentVariable("TOLVEX_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "TOLVEX_SCREENSHOT_DIR not set";
+    write_file(path, R"({"내용일치한mode": 2, "순서paraphrase_enabled": true, "순서difficulty_level": 3,
+                        "순서content_change_mode": 1, "영작1_questions_per_passage": 2})");
+    frame->build_menu_bar(window->menuBar());
+    window->setWindowTitle("Tolvex v3.1.1");
+    window->resize(1100, 800);
+    window->move(20, 20);
+    window->show();
+    QTest::qWait(300);
+    frame->open_options_dashboard();
+    dashboard = top_level<OptionsDashboard>();
+    ASSERT_TRUE(dashboard);
+    tick("순서");
+    tick("삽입");
+    QTest::qWait(500);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/screen_dashboard.png");
+    dashboard->grab().save(dir + "/dashboard.png");
+    if (auto* area = dashboard->findChild<QScrollArea*>()) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+    QTest::qWait(200);
+    dashboard->grab().save(dir + "/dashboard_middle.png");
+    if (auto* area = dashboard->findChild<QScrollArea*>()) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QTest::qWait(200);
+    dashboard->grab().save(dir + "/dashboard_end.png");
+
+    QTimer::singleShot(500, [&] {
+        auto* p = top_level<BulkParaphrasePopup>();
+        ASSERT_TRUE(p);
+        p->block()->switch_box()->click();
+        QTest::qWait(200);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/screen_bulk.png");
+        p->block()->switch_box()->click();
+        QTest::qWait(200);
+        p->grab().save(dir + "/bulk_off.png");
+        p->cancel_button()->click();
+    });
+    dashboard->bulk_button()->click();
+
+    MainFrame::set_box_function_for_tests({});
+    QTimer::singleShot(500, [&] {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/screen_confirm.png");
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    dashboard->reset_all_button()->click();
+    dashboard->close();
+    QTest::qWait(200);
+
+    // the make-questions window's 옵션 buttons in the file's colours
+    const QString wb_path = QDir(home.path()).filePath("수업.xlsx");
+    auto wb = xlsx::Workbook::create("대기열");
+    wb->sheet("대기열").set_text(1, 1, "P1");
+    wb->save_as(wb_path);
+    state::excel_file.set(wb_path);
+    write_file(path, R"({"빈칸추론mode": 2, "추론paraphrase_enabled": true})");
+    auto* w = new MakeQuestionsWindow(questions_selection(*frame), questions_host(*frame), frame->window());
+    w->show();
+    QTest::qWait(300);
+    w->grab().save(dir + "/make_questions.png");
+    delete w;
+    state::excel_file.set(QString());
 }
