@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,6 +52,13 @@ public:
     // The painters of the "옵션" buttons (the make-questions window's, the review window's
     // hook): update_option_button_color(type) recolours them from the options file.
     OptionButtonColors option_button_colors;
+
+    // Set while the review window is open: re-evaluates its "옵션" button
+    // (옵션버튼활성화여부). An option dialog's recolouring calls it after a save.
+    std::function<void()> review_option_button_refresh;
+    // Recolours the type's "옵션" buttons: every painter of option_button_colors, then the
+    // review window's button.
+    void update_option_button_color(const QString& type);
 
     // The host the make-questions window talks to; the window side installs it once.
     MakeQuestionsHost* host() const { return host_.get(); }

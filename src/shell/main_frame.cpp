@@ -1219,6 +1219,8 @@ bool MainFrame::require_workbook() {
 
 void MainFrame::button_1_clicked() {
     hide_all_menubutton_tooltips();
+    // an editor already open is raised, and nothing else happens
+    if (openers_.raise_passage_editor && openers_.raise_passage_editor()) return;
     if (refuse_while_processing(
             QStringLiteral("진행중인 작업이 있습니다. 문제를 출제하려면 'STOP' 버튼을 눌러 기존 작업을 중단하세요."))) {
         rebind_all_menubutton_tooltips();
@@ -1231,10 +1233,12 @@ void MainFrame::button_1_clicked() {
         update_sheet_selector(path);
         load_excel_into_treeview(path, kQueue);
     }
-    if (openers_.passage_editor)
+    if (openers_.passage_editor) {
+        // the editor switches the help back on when it closes
         openers_.passage_editor();
-    else
-        log_not_available(QStringLiteral("Editor"));
+        return;
+    }
+    log_not_available(QStringLiteral("Editor"));
     rebind_all_menubutton_tooltips();
 }
 
@@ -1313,24 +1317,32 @@ void MainFrame::abort_processing() {
 
 void MainFrame::edit_cell_main() {
     if (state::excel_file.get().isEmpty()) {
-        show_box(this, QStringLiteral("info"), QStringLiteral("알림"),
+        show_box(this, QStringLiteral("info"), QStringLiteral("Info"),
                  QStringLiteral("현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
         new_새파일저장묻기();
-        if (state::excel_file.get().isEmpty()) {
-            show_box(this, QStringLiteral("info"), QStringLiteral("알림"),
+        if (!state::file_saved || state::excel_file.get().isEmpty()) {
+            show_box(this, QStringLiteral("info"), QStringLiteral("오류"),
                      QStringLiteral("파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
             return;
         }
+        const QString path = state::excel_file.get().normalized(QString::NormalizationForm_C);
+        state::excel_file.set(path);
+        logging::Logger& log = state::app_logger();
+        log.info(QStringLiteral("★[알림] 저장 성공"));
+        log.info(QStringLiteral("(파일 경로: %1)").arg(path));
+        log.info(QStringLiteral("삭제/덮어쓰기 주의!"));
+        log.info(QStringLiteral("★Make Questions를 클릭하여 출제를 시작하세요."));
+        log.info(QString());
+        update_filepath_label();
+        add_to_recent_files(path);
+        update_sheet_selector_realtime(path, kQueue);
     }
     if (refuse_while_processing(QStringLiteral("출제중엔 내용을 수정할 수 없습니다."))) return;
+    if (tooltip) tooltip->hide_tip();
     const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
     if (now - review().last_click_time < 0.3) return;
     review().last_click_time = now;
-    if (tooltip) tooltip->hide_tip();
-    const std::vector<int> rows = selected_rows();
-    if (rows.empty()) return;
-    // Until the review window comes, the row it would open on is shown.
-    if (QTreeWidgetItem* it = treeview->topLevelItem(rows.front())) treeview->scrollToItem(it);
+    if (selected_rows().empty()) return;
     if (openers_.review_window)
         openers_.review_window();
     else
@@ -1390,7 +1402,7 @@ void MainFrame::open_options_dashboard() {
 }
 
 void MainFrame::update_option_button_color(const QString& type) {
-    make_questions().option_button_colors.update_option_button_color(type);
+    make_questions().update_option_button_color(type);
 }
 void MainFrame::open_copyquestion_preset_manager() { log_not_available(QStringLiteral("동형문제 프리셋 관리")); }
 void MainFrame::open_custom_options_from_menu() {

@@ -9,6 +9,7 @@
 
 #include "generation/option_payload.h"
 #include "make_questions/dashboard_option.h"
+#include "make_questions/make_questions_state.h"
 #include "make_questions/option_button_colors.h"
 #include "platform/log.h"
 #include "support/test_support.h"
@@ -227,21 +228,22 @@ TEST(DashboardReload, ReReadsOneType) {
     EXPECT_FALSE(m.is_modified("주제"));  // only the named type is recomputed
 }
 
-TEST(OptionButtonColors, PaintersGetTheStyleOnceAndTheReviewHookRuns) {
+TEST(OptionButtonColors, PaintersGetTheStyleOnceAndTheReviewButtonFollows) {
     testing_support::TempHome home;
     write_file(options::options_file_path(), R"({"요지mode": 2})");
-    OptionButtonColors colors;
+    MakeQuestionsState mq;
     QStringList painted;
     int reviews = 0;
-    const int h = colors.add_painter([&](const QString& type, const OptionButtonStyle& s) {
+    const int h = mq.option_button_colors.add_painter([&](const QString& type, const OptionButtonStyle& s) {
         painted << type + "|" + s.fill + "|" + s.text + "|" + s.hover;
     });
-    colors.set_review_hook([&] { ++reviews; });
-    colors.update_option_button_color("요지");
-    colors.update_option_button_color("주제");
+    mq.review_option_button_refresh = [&] { ++reviews; };
+    mq.update_option_button_color("요지");
+    mq.update_option_button_color("주제");
     EXPECT_EQ(painted, (QStringList{"요지|#DDA15C|white|#CA7900", "주제|white|black|#DDA15E"}));
     EXPECT_EQ(reviews, 2);
-    colors.remove_painter(h);
-    colors.update_option_button_color("요지");
+    mq.option_button_colors.remove_painter(h);
+    mq.review_option_button_refresh = nullptr;
+    mq.update_option_button_color("요지");
     EXPECT_EQ(painted.size(), 2);
 }
