@@ -143,6 +143,16 @@ TEST(DashboardSave, CanonicalFileKeepsUnderscoreKeysAndWritesIntegers) {
         EXPECT_FALSE(f.contains(options::MIGRATION_FLAG));
         EXPECT_EQ(f.begin().key(), "어휘1단계paraphrase_enabled");
     }
+    // an unparsable file: read as empty and copied aside before the save replaces it
+    write_file(path, "{not json");
+    {
+        OptionsDashboardModel m;
+        ASSERT_TRUE(m.save_all_options());
+        EXPECT_EQ(read_json(path)["요지mode"], 1);
+        QFile bak(path + ".bak");
+        ASSERT_TRUE(bak.open(QIODevice::ReadOnly));
+        EXPECT_EQ(bak.readAll(), "{not json");
+    }
     write_file(path, R"({"_migration_naeyongilchi_mode_v244_done": true, "_note": "x", "foreign": 1,
                          "내용일치(한)mode": 2, "순서paraphrase_enabled": false, "순서difficulty_level": 3,
                          "요약paraphrase_enabled": true, "요약content_change_mode": 2})");

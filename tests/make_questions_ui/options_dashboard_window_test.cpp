@@ -27,6 +27,8 @@
 #include "generation/option_payload.h"
 #include "make_questions/bulk_paraphrase_popup.h"
 #include "make_questions/make_questions_window.h"
+#include "make_questions/make_questions_state.h"
+#include "make_questions/option_button_colors.h"
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
 #include "make_questions/transform_options_frame.h"
@@ -334,6 +336,25 @@ TEST_F(DashboardTest, SavingRecoloursTheMakeQuestionsWindowsOptionButtons) {
     delete w;
     frame->update_option_button_color("요지");  // the window is gone: nothing to paint
     state::excel_file.set(QString());
+}
+
+namespace {
+class FakeComposer : public QObject, public OptionButtonOwner {
+public:
+    int recolours = 0;
+    void update_all_option_button_colors() override { ++recolours; }
+};
+}  // namespace
+
+TEST_F(DashboardTest, TheComposerKeptByTheMainFrameRecoloursAfterEverySave) {
+    FakeComposer composer;
+    frame->make_questions().manual_mocktest_popup = &composer;
+    open();
+    dashboard->reset_all_button()->click();
+    EXPECT_EQ(composer.recolours, 1);
+    dashboard->close_button()->click();
+    EXPECT_EQ(composer.recolours, 2);
+    frame->make_questions().manual_mocktest_popup = nullptr;
 }
 
 TEST(TransformOptionsFrameTest, VariantsLabelsAndGreying) {
