@@ -150,3 +150,52 @@ TEST(DocxErrors, UnreadableFileAndFailedSaveLeaveFilesWhole) {
     doc->save(path);
     EXPECT_EQ(Document::open(path)->body().last_paragraph().text(), QStringLiteral("바뀐 내용"));
 }
+
+TEST(DocxErrors, OddButReadableDocumentsOpenEditAndSave) {
+    QTemporaryDir dir;
+    const QString blank = dir.filePath("blank.docx");
+    Document::create()->save(blank);
+    const std::string open_tag =
+        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)";
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += "<w:hyperlink>";
+    deep += "<w:r><w:t>깊은</w:t></w:r>";
+    for (int i = 0; i < 5000; ++i) deep += "</w:hyperlink>";
+    const std::string variants[] = {
+        open_tag + "</w:document>",  // no body
+        open_tag + R"(<w:body><w:p><w:pPr><w:pStyle w:val="Missing"/><w:spacing w:line="abc"/></w:pPr>)"
+                   R"(<w:r><w:rPr><w:sz w:val="-5"/><w:b w:val="maybe"/></w:rPr><w:t>x</w:t></w:r></w:p></w:body></w:document>)",
+        open_tag + R"(<w:body><w:p/><w:sectPr><w:footerReference w:type="default" r:id="rId99"/>)"
+                   R"(<w:cols w:num="x"/></w:sectPr></w:body></w:document>)",
+        open_tag + "<w:body><w:p>" + deep + "</w:p></w:body></w:document>",
+        open_tag + R"(<w:body><w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p><w:r><w:t>안</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
+                   R"(</w:tc></w:tr></w:tbl></w:body></w:document>)",
+    };
+    int n = 0;
+    for (const std::string& xml : variants) {
+        SCOPED_TRACE(n);
+        const QString in = dir.filePath(QStringLiteral("odd%1.docx").arg(n));
+        const QString out = dir.filePath(QStringLiteral("odd%1_out.docx").arg(n++));
+        {
+            auto p = ooxml::Package::open(blank);
+            p->set("word/document.xml", xml);
+            p->save_as(in);
+        }
+        auto doc = Document::open(in);
+        for (BlockItem item : doc->body().items())
+            if (item.is_paragraph()) {
+                (void)item.paragraph().style_name();
+                (void)item.paragraph().text();
+                for (const docx::Run& r : item.paragraph().runs()) (void)r.size(), (void)r.bold();
+            }
+        EXPECT_EQ(doc->sections().back().column_count(), 1);
+        doc->sections().front().footer().add_paragraph(QStringLiteral("바닥글"));
+        doc->add_section(SectionStart::OddPage);
+        doc->body().add_paragraph(QStringLiteral("끝"));
+        doc->save(out);
+        auto again = Document::open(out);
+        EXPECT_EQ(again->body().last_paragraph().text(), QStringLiteral("끝"));
+        EXPECT_FALSE(again->sections().front().footer_linked_to_previous());
+    }
+}

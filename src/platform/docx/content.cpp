@@ -66,17 +66,19 @@ const char* align_value(Alignment a) {
     return "left";
 }
 
-// Runs of a paragraph, also inside hyperlinks, simple fields, insertions and smart tags.
-void collect_runs(pugi::xml_node parent, DocumentImpl* doc, std::vector<Run>& out) {
+// Runs of a paragraph, also inside hyperlinks, simple fields, insertions and smart tags
+// (nested no deeper than any real document does, so a hostile file cannot exhaust the stack).
+void collect_runs(pugi::xml_node parent, DocumentImpl* doc, std::vector<Run>& out, int depth = 0) {
+    if (depth > 16) return;
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
         std::string_view n = c.name();
         if (n == "w:r")
             out.emplace_back(detail::Handle{c, doc});
         else if (n == "w:hyperlink" || n == "w:fldSimple" || n == "w:ins" || n == "w:smartTag" || n == "w:customXml" ||
                  n == "w:moveTo")
-            collect_runs(c, doc, out);
+            collect_runs(c, doc, out, depth + 1);
         else if (n == "w:sdt")
-            collect_runs(c.child("w:sdtContent"), doc, out);
+            collect_runs(c.child("w:sdtContent"), doc, out, depth + 1);
     }
 }
 
@@ -906,11 +908,10 @@ Style Styles::add_paragraph_style(const QString& name, const QString& based_on) 
 void Settings::set_mirror_margins(bool on) {
     XmlPart& part = doc_->settings();
     pugi::xml_node root = part.doc.document_element();
-    const bool now = mirror_margins();
-    if (on == now && root.children("w:mirrorMargins").begin() != root.children("w:mirrorMargins").end()
-        && std::next(root.children("w:mirrorMargins").begin()) == root.children("w:mirrorMargins").end())
-        return;
-    if (!on && !root.child("w:mirrorMargins")) return;
+    int count = 0;
+    for (pugi::xml_node m : root.children("w:mirrorMargins")) (void)m, ++count;
+    if (on && count == 1 && mirror_margins()) return;  // asked again: nothing changes
+    if (!on && count == 0) return;
     remove_children(root, "w:mirrorMargins");
     if (on) schema::insert_ordered(root, "w:mirrorMargins");
     part.dirty = true;
