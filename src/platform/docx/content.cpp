@@ -111,14 +111,17 @@ std::string style_id_for(DocumentImpl* doc, const QString& name, const char* typ
 
 // ---- RunFormat -----------------------------------------------------------------------
 
-pugi::xml_node RunFormat::props(bool create) const {
-    pugi::xml_node p = h_.node.child("w:rPr");
+// The properties child (w:rPr, w:pPr) of a handle's element, added in order when asked.
+static pugi::xml_node props_of(const detail::Handle& h, const char* name, bool create) {
+    pugi::xml_node p = h.node.child(name);
     if (!p && create) {
-        p = schema::insert_ordered(h_.node, "w:rPr");
-        h_.doc->mark(h_.node);
+        p = schema::insert_ordered(h.node, name);
+        h.doc->mark(h.node);
     }
     return p;
 }
+
+pugi::xml_node RunFormat::props(bool create) const { return props_of(h_, "w:rPr", create); }
 
 void RunFormat::set_font(const QString& family) {
     pugi::xml_node f = schema::ensure(props(true), "w:rFonts");
@@ -207,14 +210,7 @@ QString RunFormat::shading() const { return qstr(props(false).child("w:shd").att
 
 // ---- ParagraphFormat -------------------------------------------------------------------
 
-pugi::xml_node ParagraphFormat::props(bool create) const {
-    pugi::xml_node p = h_.node.child("w:pPr");
-    if (!p && create) {
-        p = schema::insert_ordered(h_.node, "w:pPr");
-        h_.doc->mark(h_.node);
-    }
-    return p;
-}
+pugi::xml_node ParagraphFormat::props(bool create) const { return props_of(h_, "w:pPr", create); }
 
 void ParagraphFormat::set_alignment(Alignment a) {
     pugi::xml_node jc = schema::ensure(props(true), "w:jc");

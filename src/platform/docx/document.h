@@ -65,7 +65,7 @@ enum class BorderSide { Top, Left, Bottom, Right, InsideH, InsideV };
 // One border edge: w:val, w:sz (eighths of a point), w:space (points), w:color.
 struct Border {
     QString style = QStringLiteral("single");
-    int size = 4;
+    int size = 5;
     int space = 0;
     QString color = QStringLiteral("auto");
 };
