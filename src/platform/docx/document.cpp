@@ -359,7 +359,7 @@ Section Document::add_section(SectionStart start) {
     for (pugi::xml_node c = final_props.first_child(); c;) {
         pugi::xml_node next = c.next_sibling();
         std::string_view n = c.name();
-        if (n == "w:headerReference" || n == "w:footerReference" || n == "w:titlePg") final_props.remove_child(c);
+        if (n == "w:headerReference" || n == "w:footerReference") final_props.remove_child(c);
         c = next;
     }
     Section s({final_props, d.get()});
