@@ -287,6 +287,30 @@ TEST(DocxDocument, ParagraphTextsAndEdits) {
     EXPECT_THROW(items[3].table().cell(2, 0), Error);
 }
 
+TEST(DocxDocument, SectionsAddedAndJoined) {
+    auto doc = Document::create();
+    Section first = doc->sections().front();
+    first.set_margins(1000, 900, 800, 700);
+    first.set_columns(2, true, 567);
+    doc->body().add_paragraph(QStringLiteral("하나"));
+    Section second = doc->add_section(SectionStart::OddPage);
+    EXPECT_EQ(second.start(), SectionStart::OddPage);
+    EXPECT_EQ(second.margin(BorderSide::Top), 1000);
+    EXPECT_EQ(second.column_count(), 2);
+    doc->body().add_paragraph(QStringLiteral("둘"));
+    std::vector<Section> all = doc->sections();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].margin(BorderSide::Right), 700);
+    // the break paragraph stands between the two texts
+    EXPECT_EQ(doc->body().paragraphs().size(), 4u);
+
+    EXPECT_TRUE(doc->remove_last_section_break());
+    EXPECT_EQ(doc->sections().size(), 1u);
+    EXPECT_EQ(doc->sections()[0].start(), SectionStart::OddPage);
+    EXPECT_FALSE(doc->remove_last_section_break());
+    EXPECT_FALSE(doc->body().paragraphs()[2].node().child("w:pPr"));
+}
+
 TEST(DocxDocument, PicturesMustBePng) {
     auto doc = Document::create();
     docx::Run r = doc->body().add_paragraph().add_run();

@@ -367,6 +367,20 @@ Section Document::add_section(SectionStart start) {
     return s;
 }
 
+bool Document::remove_last_section_break() {
+    for (pugi::xml_node c = d->body.last_child(); c; c = c.previous_sibling()) {
+        if (std::string_view(c.name()) != "w:p") continue;
+        pugi::xml_node ppr = c.child("w:pPr");
+        pugi::xml_node sect = ppr.child("w:sectPr");
+        if (!sect) continue;
+        ppr.remove_child(sect);
+        if (!ppr.first_child()) c.remove_child(ppr);
+        d->mark(c);
+        return true;
+    }
+    return false;
+}
+
 void Document::save(const QString& path) {
     try {
         for (auto& [name, part] : d->xml)
