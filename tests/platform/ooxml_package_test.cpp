@@ -218,3 +218,32 @@ TEST(OoxmlPackage, DurableSaveAndSyncOfAnUnchangedFile) {
     EXPECT_TRUE(ooxml::sync_to_disk(path));
     EXPECT_FALSE(ooxml::sync_to_disk(dir.filePath("none.xlsx")));
 }
+
+TEST(OoxmlPackage, PartsInPiecesJoinIntoOneEntryAcrossSaves) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.xlsx");
+    auto text = [](int pieces, int changed) {
+        std::string s;
+        std::vector<size_t> starts;
+        for (int i = 0; i < pieces; ++i) {
+            if (i) starts.push_back(s.size());
+            for (int k = 0; k < 300; ++k) s += "<row r=\"" + std::to_string(i * 300 + k) + "\">지문 " + std::to_string(i == changed ? k * 7 : k) + "</row>";
+        }
+        return std::make_pair(s, starts);
+    };
+    auto p = Package::create();
+    p->set("other.xml", "<o/>");
+    for (auto [pieces, changed] : {std::pair{6, -1}, {6, 3}, {6, 5}, {8, 5}, {3, -1}, {1, 0}}) {
+        auto [s, starts] = text(pieces, changed);
+        p->set_in_pieces("xl/worksheets/sheet1.xml", s, starts);
+        if (p->path().isEmpty())
+            p->save_as(path);
+        else
+            p->save();
+        EXPECT_EQ(python_view(path)["xl/worksheets/sheet1.xml"]["text"], s) << pieces << " pieces, changed " << changed;
+        EXPECT_EQ(Package::open(path)->read("xl/worksheets/sheet1.xml"), s);
+    }
+    p->set_in_pieces("empty.xml", "", {});
+    p->save();
+    EXPECT_EQ(python_view(path)["empty.xml"]["text"], "");
+}

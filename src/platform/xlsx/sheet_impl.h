@@ -85,6 +85,7 @@ struct Workbook::Impl {
     // saving
     std::map<std::string, std::string> changed_parts();
     void mark_saved();
+    std::map<std::string, std::vector<size_t>> part_pieces;  // sheets' row groups, from changed_parts()
     void write_parts(std::map<std::string, std::string> parts);
     void save_in_place(const SaveOptions& options);
     void save_to(const QString& target, const SaveOptions& options);
@@ -114,6 +115,9 @@ struct Sheet::Impl {
     void set_tab_selected(bool selected);
     void touch();
     std::string serialize();
+    // Where the part's pieces begin in its serialised XML: the first row, then each group
+    // of 16 row numbers, then the end of the cells (see ooxml::Package::set_in_pieces).
+    std::vector<size_t> piece_starts(const std::string& xml) const;
 };
 
 }  // namespace xlsx

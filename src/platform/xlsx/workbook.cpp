@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <set>
 
 #include "platform/xlsx/sheet_impl.h"
@@ -214,8 +213,7 @@ const QString& Workbook::Impl::shared_string(int index) {
 namespace {
 
 const char* find_bytes(const char* p, const char* end, std::string_view what) {
-    auto r = std::search(p, end, std::boyer_moore_horspool_searcher(what.begin(), what.end()));
-    return r == end ? nullptr : r;
+    return static_cast<const char*>(::memmem(p, static_cast<size_t>(end - p), what.data(), what.size()));
 }
 
 }  // namespace
@@ -266,8 +264,12 @@ void Workbook::Impl::load_shared_strings() {
         if (tag_end[-1] == '/') {
             item_end = tag_end + 1;
         } else {
+            // text holds no '<': the item's own end tag is the first one of its name
             const std::string closing = "</" + std::string(qualified) + ">";
-            const char* c = find_bytes(tag_end + 1, end, closing);
+            const char* c = tag_end + 1;
+            while ((c = static_cast<const char*>(std::memchr(c, '<', static_cast<size_t>(end - c)))) &&
+                   std::string_view(c, std::min<size_t>(closing.size(), static_cast<size_t>(end - c))) != closing)
+                ++c;
             if (!c) throw bad("unclosed item");
             item_end = c + closing.size();
         }
@@ -547,8 +549,13 @@ std::map<std::string, std::string> Workbook::Impl::changed_parts() {
     for (auto& e : sheets)
         if (e->sheet && (e->sheet->d->dirty || e->is_new)) any_sheet_dirty = true;
     if (any_sheet_dirty) drop_calc_chain();
+    part_pieces.clear();
     for (auto& e : sheets)
-        if (e->sheet && (e->sheet->d->dirty || e->is_new)) out[e->part] = e->sheet->d->serialize();
+        if (e->sheet && (e->sheet->d->dirty || e->is_new)) {
+            std::string xml = e->sheet->d->serialize();
+            part_pieces[e->part] = e->sheet->d->piece_starts(xml);
+            out[e->part] = std::move(xml);
+        }
     if (structure_dirty) {
         out[wb_part] = serialize(workbook);
         out[wb_rels_part] = serialize(workbook_rels);
@@ -572,7 +579,14 @@ void Workbook::Impl::mark_saved() {
 void Workbook::Impl::write_parts(std::map<std::string, std::string> parts) {
     for (const auto& name : deleted_parts)
         if (!parts.count(name)) pkg->remove(name);
-    for (auto& [name, data] : parts) pkg->set(name, std::move(data));
+    for (auto& [name, data] : parts) {
+        auto pieces = part_pieces.find(name);
+        if (pieces != part_pieces.end())
+            pkg->set_in_pieces(name, std::move(data), std::move(pieces->second));
+        else
+            pkg->set(name, std::move(data));
+    }
+    part_pieces.clear();
 }
 
 void Workbook::Impl::save_in_place(const SaveOptions& options) {
