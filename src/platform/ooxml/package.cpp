@@ -298,22 +298,29 @@ struct Piece {
     bool final = false;
 };
 
-void deflate_piece(Piece& p) {
+// One worker's deflate stream, reset for each piece (a fresh stream per piece would
+// allocate and clear its tables every time).
+struct PieceDeflater {
     z_stream zs{};
-    if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw Error(ErrorKind::WriteFailed, QStringLiteral("Out of memory"));
-    p.deflated.resize(deflateBound(&zs, p.text.size()) + 64);
-    zs.next_in = reinterpret_cast<Bytef*>(p.text.data());
-    zs.avail_in = static_cast<uInt>(p.text.size());
-    zs.next_out = reinterpret_cast<Bytef*>(p.deflated.data());
-    zs.avail_out = static_cast<uInt>(p.deflated.size());
-    const int r = deflate(&zs, p.final ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool ok = p.final ? r == Z_STREAM_END : (r == Z_OK && zs.avail_in == 0);
-    p.deflated.resize(zs.total_out);
-    deflateEnd(&zs);
-    if (!ok) throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not deflate a part"));
-    p.crc = libdeflate_crc32(0, p.text.data(), p.text.size());
-}
+    bool ready = false;
+    PieceDeflater() { ready = deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~PieceDeflater() {
+        if (ready) deflateEnd(&zs);
+    }
+    void run(Piece& p) {
+        if (!ready || deflateReset(&zs) != Z_OK) throw Error(ErrorKind::WriteFailed, QStringLiteral("Out of memory"));
+        p.deflated.resize(deflateBound(&zs, p.text.size()) + 64);
+        zs.next_in = reinterpret_cast<Bytef*>(p.text.data());
+        zs.avail_in = static_cast<uInt>(p.text.size());
+        zs.next_out = reinterpret_cast<Bytef*>(p.deflated.data());
+        zs.avail_out = static_cast<uInt>(p.deflated.size());
+        const int r = deflate(&zs, p.final ? Z_FINISH : Z_SYNC_FLUSH);
+        const bool ok = p.final ? r == Z_STREAM_END : (r == Z_OK && zs.avail_in == 0);
+        p.deflated.resize(zs.total_out);
+        if (!ok) throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not deflate a part"));
+        p.crc = libdeflate_crc32(0, p.text.data(), p.text.size());
+    }
+};
 
 // A part in pieces: the pieces equal to the cached ones keep their deflated bytes, the
 // others are deflated side by side on a few threads.
@@ -345,9 +352,10 @@ Prepared prepare_pieces(std::string_view name, std::string_view data, const std:
     std::exception_ptr failure;
     std::mutex failure_mutex;
     auto work = [&] {
+        PieceDeflater deflater;
         for (size_t k; (k = taken.fetch_add(1)) < todo.size();) {
             try {
-                deflate_piece(*todo[k]);
+                deflater.run(*todo[k]);
             } catch (...) {
                 std::lock_guard lock(failure_mutex);
                 failure = std::current_exception();
