@@ -12,11 +12,11 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "core/app_state.h"
 #include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
-#include "shell/workbook_backups.h"
 #include "support/test_support.h"
+#include "workbook/workbook_backups.h"
 
 namespace {
 
