@@ -8,22 +8,25 @@
 #   bash bench/compare.sh            every section
 #   bash bench/compare.sh xlsx       the named sections only
 #
-# A section is a script bench/compare_<name>.py run by Debian's python3 with the build
-# folder and a scratch folder as arguments; it prints table rows (see compare_xlsx.py).
-# To add rows, add a script and its name to SECTIONS.
+# A section is either bench/compare_<name>.py, run by Debian's python3 with the build
+# folder and a scratch folder as arguments, which prints rows of the table above (see
+# compare_xlsx.py; its first lines name the build targets it needs: "# targets: a b"), or
+# bench/compare_<name>.sh, run with the build folder, which builds what it needs and
+# prints its own rows. To add rows, add a script and its name to SECTIONS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-SECTIONS=(xlsx)
+SECTIONS=(xlsx nlp)
 if [ $# -gt 0 ]; then SECTIONS=("$@"); fi
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=()
 for s in "${SECTIONS[@]}"; do
-  # a section names the build targets it needs on its first line: "# targets: a b"
-  read -r -a t <<<"$(sed -n '1,5s/^# targets: //p' "bench/compare_$s.py")"
-  targets+=("${t[@]}")
+  if [ -f "bench/compare_$s.py" ]; then
+    read -r -a t <<<"$(sed -n '1,5s/^# targets: //p' "bench/compare_$s.py")"
+    targets+=("${t[@]}")
+  fi
 done
 if [ ${#targets[@]} -gt 0 ]; then cmake --build "$BUILD_DIR" --target "${targets[@]}" >/dev/null; fi
 
@@ -32,6 +35,14 @@ trap 'rm -rf "$scratch"' EXIT
 echo "| what | anchor, same run | ours | ratio | goal |"
 echo "|---|---|---|---|---|"
 for s in "${SECTIONS[@]}"; do
-  mkdir -p "$scratch/$s"
-  /usr/bin/python3 "bench/compare_$s.py" "$BUILD_DIR" "$scratch/$s"
+  if [ -f "bench/compare_$s.py" ]; then
+    mkdir -p "$scratch/$s"
+    /usr/bin/python3 "bench/compare_$s.py" "$BUILD_DIR" "$scratch/$s"
+  fi
+done
+for s in "${SECTIONS[@]}"; do
+  if [ -f "bench/compare_$s.sh" ]; then
+    echo
+    bash "bench/compare_$s.sh" "$BUILD_DIR"
+  fi
 done
