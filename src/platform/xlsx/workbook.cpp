@@ -59,6 +59,15 @@ std::string Workbook::Impl::read_entry(const std::string& name) const {
     }
 }
 
+ooxml::Bytes Workbook::Impl::read_entry_bytes(const std::string& name) const {
+    if (!pkg) throw Error(ErrorKind::BadPart, QStringLiteral("Missing part: ") + QString::fromStdString(name));
+    try {
+        return pkg->read_bytes(name);
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
+    }
+}
+
 void Workbook::Impl::open_reader() {
     try {
         pkg = ooxml::Package::open(path);
@@ -192,25 +201,84 @@ bool Workbook::Impl::style_is_date(int xf) const {
 const QString& Workbook::Impl::shared_string(int index) {
     static const QString empty;
     if (!sst_loaded) load_shared_strings();
-    if (index < 0 || index >= static_cast<int>(shared_strings.size())) return empty;
-    return shared_strings[static_cast<size_t>(index)];
+    if (index < 0 || index >= static_cast<int>(sst_items.size())) return empty;
+    const auto i = static_cast<size_t>(index);
+    if (!sst_decoded[i]) {
+        sst_text[i] = decode_string_item(sst_data.view().substr(sst_items[i].first, sst_items[i].second - sst_items[i].first));
+        sst_decoded[i] = true;
+    }
+    return sst_text[i];
 }
 
+namespace {
+
+const char* find_bytes(const char* p, const char* end, std::string_view what) {
+    return static_cast<const char*>(::memmem(p, static_cast<size_t>(end - p), what.data(), what.size()));
+}
+
+}  // namespace
+
+// Finds where each <si> item lies without parsing the part: a workbook from Excel keeps
+// every sheet's texts there, and reading one sheet needs only its own.
 void Workbook::Impl::load_shared_strings() {
     sst_loaded = true;
-    shared_strings.clear();
+    sst_items.clear();
     if (sst_part.empty() || !has_entry(sst_part)) return;
-    std::string data = read_entry(sst_part);
-    pugi::xml_document doc;
-    unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single;
-    pugi::xml_parse_result r = doc.load_buffer_inplace(data.data(), data.size(), flags, pugi::encoding_auto);
-    if (!r) {
+    sst_data = read_entry_bytes(sst_part);
+    if (sst_data.size() >= 0xffffffffu) {
         sst_loaded = false;
-        throw Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2")
-                                            .arg(QString::fromStdString(sst_part), QString::fromUtf8(r.description())));
+        throw Error(ErrorKind::BadPart, QStringLiteral("Part too large: ") + QString::fromStdString(sst_part));
     }
-    for (pugi::xml_node si : doc.document_element().children())
-        if (local_name(si.name()) == "si") shared_strings.push_back(string_item_text(si));
+    const char* const begin = sst_data.data();
+    const char* const end = begin + sst_data.size();
+    auto bad = [&](const char* why) {
+        sst_loaded = false;
+        sst_items.clear();
+        return Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2").arg(QString::fromStdString(sst_part), why));
+    };
+    bool root_seen = false;
+    const char* p = begin;
+    while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))))) {
+        if (end - p < 2) throw bad("unexpected end");
+        if (p[1] == '?' || p[1] == '!') {  // declaration, comment, CDATA outside an item
+            std::string_view close = p[1] == '?' ? "?>" : (end - p > 3 && p[2] == '-' && p[3] == '-' ? "-->" : ">");
+            const char* q = find_bytes(p + 2, end, close);
+            if (!q) throw bad("unclosed markup");
+            p = q + close.size();
+            continue;
+        }
+        if (p[1] == '/') break;  // the root's end tag
+        const char* name = p + 1;
+        const char* q = name;
+        while (q < end && *q != '>' && *q != '/' && *q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') ++q;
+        const std::string_view qualified(name, static_cast<size_t>(q - name));
+        const char* tag_end = static_cast<const char*>(std::memchr(q, '>', static_cast<size_t>(end - q)));
+        if (!tag_end) throw bad("unclosed tag");
+        if (!root_seen) {  // <sst ...>
+            root_seen = true;
+            p = tag_end + 1;
+            continue;
+        }
+        if (local_name(std::string(qualified).c_str()) != "si") throw bad("an element other than an item");
+        const char* item_end;
+        if (tag_end[-1] == '/') {
+            item_end = tag_end + 1;
+        } else {
+            // text holds no '<': the item's own end tag is the first one of its name
+            const std::string closing = "</" + std::string(qualified) + ">";
+            const char* c = tag_end + 1;
+            while ((c = static_cast<const char*>(std::memchr(c, '<', static_cast<size_t>(end - c)))) &&
+                   std::string_view(c, std::min<size_t>(closing.size(), static_cast<size_t>(end - c))) != closing)
+                ++c;
+            if (!c) throw bad("unclosed item");
+            item_end = c + closing.size();
+        }
+        sst_items.emplace_back(static_cast<uint32_t>(p - begin), static_cast<uint32_t>(item_end - begin));
+        p = item_end;
+    }
+    if (!root_seen) throw bad("no root element");
+    sst_text.assign(sst_items.size(), QString());
+    sst_decoded.assign(sst_items.size(), false);
 }
 
 // ---------------------------------------------------------------------------------
@@ -412,7 +480,7 @@ Sheet& Workbook::Impl::sheet_of(SheetEntry& entry) {
         if (entry.is_new)
             impl->load_new();
         else
-            impl->load(read_entry(entry.part));
+            impl->load(read_entry_bytes(entry.part));
         entry.sheet.reset(new Sheet(std::move(impl)));
     }
     return *entry.sheet;
@@ -481,8 +549,13 @@ std::map<std::string, std::string> Workbook::Impl::changed_parts() {
     for (auto& e : sheets)
         if (e->sheet && (e->sheet->d->dirty || e->is_new)) any_sheet_dirty = true;
     if (any_sheet_dirty) drop_calc_chain();
+    part_pieces.clear();
     for (auto& e : sheets)
-        if (e->sheet && (e->sheet->d->dirty || e->is_new)) out[e->part] = e->sheet->d->serialize();
+        if (e->sheet && (e->sheet->d->dirty || e->is_new)) {
+            std::string xml = e->sheet->d->serialize();
+            part_pieces[e->part] = e->sheet->d->piece_starts(xml);
+            out[e->part] = std::move(xml);
+        }
     if (structure_dirty) {
         out[wb_part] = serialize(workbook);
         out[wb_rels_part] = serialize(workbook_rels);
@@ -506,7 +579,14 @@ void Workbook::Impl::mark_saved() {
 void Workbook::Impl::write_parts(std::map<std::string, std::string> parts) {
     for (const auto& name : deleted_parts)
         if (!parts.count(name)) pkg->remove(name);
-    for (auto& [name, data] : parts) pkg->set(name, std::move(data));
+    for (auto& [name, data] : parts) {
+        auto pieces = part_pieces.find(name);
+        if (pieces != part_pieces.end())
+            pkg->set_in_pieces(name, std::move(data), std::move(pieces->second));
+        else
+            pkg->set(name, std::move(data));
+    }
+    part_pieces.clear();
 }
 
 void Workbook::Impl::save_in_place(const SaveOptions& options) {
@@ -558,6 +638,10 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path, const OpenOptions&
             parse_part(doc, wb->d->read_entry(e->part), e->part);
         }
         wb->d->load_shared_strings();
+        if (!wb->d->sst_part.empty() && wb->d->has_entry(wb->d->sst_part)) {
+            pugi::xml_document doc;
+            parse_part(doc, wb->d->read_entry(wb->d->sst_part), wb->d->sst_part);
+        }
     }
     return wb;
 }
