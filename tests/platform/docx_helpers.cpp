@@ -7,12 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <memory>
 #include <poppler-qt6.h>
 
+#include "package_oracle_helpers.h"
 #include "support/test_support.h"
 
 namespace docx_test {
@@ -43,20 +42,9 @@ QByteArray make_png(int width, int height) {
 }
 
 QString soffice_convert(const QString& input, const QString& out_dir, const QString& format) {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) {
-        ADD_FAILURE() << "soffice is missing: scripts/setup-debian.sh installs libreoffice-writer-nogui";
-        return {};
-    }
-    QTemporaryDir profile;
-    const QString env = QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString();
-    auto r = testing_support::run_process(
-        soffice, {env, QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"), format,
-                  QStringLiteral("--outdir"), out_dir, input},
-        {}, 180000);
     const QString out = QDir(out_dir).filePath(QFileInfo(input).completeBaseName() + u'.' + format);
-    EXPECT_TRUE(r.finished && r.exit_code == 0 && QFileInfo::exists(out))
-        << "soffice failed (" << r.exit_code << "): " << r.out.toStdString() << r.err.toStdString();
+    if (!package_oracle::soffice_convert(input, out_dir, format)) return {};
+    EXPECT_TRUE(QFileInfo::exists(out)) << "soffice wrote no " << out.toStdString();
     return QFileInfo::exists(out) ? out : QString();
 }
 

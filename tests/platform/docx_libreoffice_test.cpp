@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <iostream>
 
 #include "docx_helpers.h"
+#include "package_oracle_helpers.h"
 #include "platform/docx/document.h"
 
 using namespace docx;
@@ -46,18 +46,18 @@ std::vector<std::string> paragraph_texts(const json& seen) {
     return out;
 }
 
-// Entries of `before` that must come back unchanged in `after`: all but the parts a
-// document with appended content rewrites.
+// Entries of `before` that must come back unchanged in `after`, stored bytes and local
+// header alike: all but the parts a document with appended content rewrites.
 void expect_untouched_entries_identical(const QString& before, const QString& after) {
-    json a = oracle({"entries", before});
-    json b = oracle({"entries", after});
+    json a = package_oracle::zip_view(before);
+    json b = package_oracle::zip_view(after);
     ASSERT_TRUE(a.is_object() && b.is_object());
     int compared = 0;
-    for (auto& [name, sha] : a.items()) {
+    for (auto& [name, entry] : a.items()) {
         if (name == "word/document.xml" || name == "word/_rels/document.xml.rels" || name == "[Content_Types].xml")
             continue;
         ASSERT_TRUE(b.contains(name)) << name;
-        EXPECT_EQ(b[name], sha) << name;
+        EXPECT_EQ(b[name]["raw"], entry["raw"]) << name;
         ++compared;
     }
     EXPECT_GE(compared, 5);
