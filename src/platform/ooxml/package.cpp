@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <zlib.h>
@@ -363,7 +364,11 @@ Prepared prepare_pieces(std::string_view name, std::string_view data, const std:
         }
     };
     std::vector<std::thread> threads;
-    for (size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+    try {
+        for (size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // fewer helpers (or none): this thread deflates what they would have
+    }
     work();
     for (auto& t : threads) t.join();
     if (failure) {
@@ -513,7 +518,11 @@ struct Package::Impl {
             // After a save the old file is gone but for our descriptor: closing it frees
             // its cached pages, which takes as long as the save itself. The teacher need
             // not wait for that.
-            std::thread([old = std::move(source)]() mutable { old.reset(); }).detach();
+            try {
+                std::thread([old = std::move(source)]() mutable { old.reset(); }).detach();
+            } catch (const std::system_error&) {
+                source.reset();  // no thread to spare: close it here
+            }
         }
         source = std::move(src);
         stored = std::move(list);
