@@ -535,7 +535,8 @@ struct Package::Impl {
 
     void open_file(const QString& p) {
         const QByteArray native = QFile::encodeName(p);
-        int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        // non-blocking, so that a named pipe at the path does not hang the open
+        int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             int e = errno;
             if (e == ENOENT) throw Error(ErrorKind::FileMissing, QStringLiteral("No such file: ") + p);
