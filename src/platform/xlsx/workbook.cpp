@@ -647,14 +647,12 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path, const OpenOptions&
     wb->d->open_reader();
     wb->d->load_structure();
     if (options.verify_sheets) {
-        for (auto& e : wb->d->sheets) {
-            pugi::xml_document doc;
-            parse_part(doc, wb->d->read_entry(e->part), e->part);
-        }
+        // every sheet parsed and indexed (its rows and columns within the sheet's limits)
+        for (auto& e : wb->d->sheets) wb->d->sheet_of(*e);
         wb->d->load_shared_strings();
         if (!wb->d->sst_part.empty() && wb->d->has_entry(wb->d->sst_part)) {
             pugi::xml_document doc;
-            parse_part(doc, wb->d->read_entry(wb->d->sst_part), wb->d->sst_part);
+            parse_part(doc, wb->d->sst_data.view(), wb->d->sst_part);
         }
     }
     return wb;
