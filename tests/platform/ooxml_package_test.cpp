@@ -112,6 +112,9 @@ TEST(OoxmlPackage, BrokenAndHostileArchivesGiveTheirKind) {
     QTemporaryDir dir;
     EXPECT_EQ(open_error(dir.filePath("missing.docx")), ErrorKind::FileMissing);
     EXPECT_EQ(open_error(dir.path()), ErrorKind::NotZip);
+    const QString fifo = dir.filePath("fifo.docx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(open_error(fifo), ErrorKind::NotZip);  // refused, not waited on
     const QString text = dir.filePath("text.docx");
     write_file(text, "just text, no archive");
     EXPECT_EQ(open_error(text), ErrorKind::NotZip);

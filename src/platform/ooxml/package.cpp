@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <zlib.h>
@@ -233,17 +234,22 @@ struct Compressor {
 // central directory record (offset patched when written).
 struct Prepared {
     std::string header;
-    std::string body;
+    std::string body;                      // the stored bytes, or
+    std::vector<std::string_view> chunks;  // the pieces' deflated bytes in order (kept by the cache)
     std::string central;
+    size_t body_size() const {
+        size_t n = body.size();
+        for (auto c : chunks) n += c.size();
+        return n;
+    }
 };
 
 // The headers of an entry whose body (deflated or stored) is ready.
-Prepared with_headers(std::string_view name, std::string body, uint16_t method, uint32_t crc, size_t size) {
+Prepared with_headers(std::string_view name, Prepared p, uint16_t method, uint32_t crc, size_t size) {
     if (name.size() > 0xffff) throw Error(ErrorKind::WriteFailed, QStringLiteral("Part name too long: ") + qname(name));
-    if (size > 0xfffffffeu || body.size() > 0xfffffffeu)
+    const size_t stored_size = p.body_size();
+    if (size > 0xfffffffeu || stored_size > 0xfffffffeu)
         throw Error(ErrorKind::WriteFailed, QStringLiteral("Part too large to write: ") + qname(name));
-    Prepared p;
-    p.body = std::move(body);
     const auto [time, date] = dos_now();
     const uint16_t flags = has_non_ascii(name) ? 0x0800 : 0;  // names in UTF-8
     auto common = [&](std::string& s) {
@@ -253,7 +259,7 @@ Prepared with_headers(std::string_view name, std::string body, uint16_t method, 
         put16(s, time);
         put16(s, date);
         put32(s, crc);
-        put32(s, static_cast<uint32_t>(p.body.size()));
+        put32(s, static_cast<uint32_t>(stored_size));
         put32(s, static_cast<uint32_t>(size));
         put16(s, static_cast<uint16_t>(name.size()));
         put16(s, 0);  // extra
@@ -286,7 +292,9 @@ Prepared prepare(std::string_view name, std::string_view data) {
     } else {
         body.resize(n);
     }
-    return with_headers(name, std::move(body), method, libdeflate_crc32(0, data.data(), data.size()), data.size());
+    Prepared p;
+    p.body = std::move(body);
+    return with_headers(name, std::move(p), method, libdeflate_crc32(0, data.data(), data.size()), data.size());
 }
 
 // A piece of a part deflated on its own: raw deflate blocks ending on a byte boundary,
@@ -363,24 +371,25 @@ Prepared prepare_pieces(std::string_view name, std::string_view data, const std:
         }
     };
     std::vector<std::thread> threads;
-    for (size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+    try {
+        for (size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // fewer helpers (or none): this thread deflates what they would have
+    }
     work();
     for (auto& t : threads) t.join();
     if (failure) {
         cache.clear();
         std::rethrow_exception(failure);
     }
-    std::string body;
-    size_t total = 0;
-    for (const Piece& p : next) total += p.deflated.size();
-    body.reserve(total);
+    cache = std::move(next);
+    Prepared out;
     uint32_t crc = 0;
-    for (const Piece& p : next) {
-        body += p.deflated;
+    for (const Piece& p : cache) {
+        out.chunks.emplace_back(p.deflated);
         crc = static_cast<uint32_t>(crc32_combine(crc, p.crc, static_cast<z_off_t>(p.text.size())));
     }
-    cache = std::move(next);
-    return with_headers(name, std::move(body), 8, crc, data.size());
+    return with_headers(name, std::move(out), 8, crc, data.size());
 }
 
 // A temporary file beside `target`, named so we know it as ours.
@@ -513,7 +522,11 @@ struct Package::Impl {
             // After a save the old file is gone but for our descriptor: closing it frees
             // its cached pages, which takes as long as the save itself. The teacher need
             // not wait for that.
-            std::thread([old = std::move(source)]() mutable { old.reset(); }).detach();
+            try {
+                std::thread([old = std::move(source)]() mutable { old.reset(); }).detach();
+            } catch (const std::system_error&) {
+                source.reset();  // no thread to spare: close it here
+            }
         }
         source = std::move(src);
         stored = std::move(list);
@@ -526,7 +539,8 @@ struct Package::Impl {
 
     void open_file(const QString& p) {
         const QByteArray native = QFile::encodeName(p);
-        int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        // non-blocking, so that a named pipe at the path does not hang the open
+        int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             int e = errno;
             if (e == ENOENT) throw Error(ErrorKind::FileMissing, QStringLiteral("No such file: ") + p);
@@ -761,7 +775,17 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
             set32(p.central.data() + 42, offset_for(pos + pending.size()));
             central += p.central;
             pending += p.header;
-            pending += p.body;
+            if (p.chunks.empty() && p.body.size() < (64u << 10)) {
+                pending += p.body;
+            } else {  // large bodies go out as they are
+                flush();
+                write_all(tmp.fd, p.body.data(), p.body.size(), target);
+                pos += p.body.size();
+                for (std::string_view c : p.chunks) {
+                    write_all(tmp.fd, c.data(), c.size(), target);
+                    pos += c.size();
+                }
+            }
             if (pending.size() > (4u << 20)) flush();
             ++i;
         }

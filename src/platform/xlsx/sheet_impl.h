@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ooxml/package.h"
@@ -45,9 +46,8 @@ struct Workbook::Impl {
     // Shared strings: the part's bytes, where each item lies in them, and the texts
     // decoded so far (on first use).
     ooxml::Bytes sst_data;
-    std::vector<std::pair<uint32_t, uint32_t>> sst_items;  // [begin, end) of each <si>
-    std::vector<QString> sst_text;
-    std::vector<bool> sst_decoded;
+    std::vector<uint32_t> sst_items;                // where each <si> begins in sst_data
+    std::unordered_map<uint32_t, QString> sst_text;  // the items decoded so far
     bool sst_loaded = false;
 
     std::map<std::string, std::string> new_parts;  // parts made in memory (created workbook)
