@@ -222,6 +222,8 @@ void FrameRuntime::show_error(const QString& title, const QString& text) {
 bool FrameRuntime::ask_yes_no_warning(const QString& title, const QString& text) {
     QPointer<QMessageBox> box =
         new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, frame_);
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("예"));  // as the frame's other yes/no boxes
+    box->button(QMessageBox::No)->setText(QStringLiteral("아니오"));
     box->setDefaultButton(QMessageBox::No);
     stop_question_ = box;
     const int answer = box->exec();
