@@ -144,6 +144,7 @@ protected:
         row("동반의어문제1_Normal", 1, {"P1", word_table(), "Q", "A", "E"});
         row("한줄해석연습", 1, {"P1", words(60, "line"), "Q", "A", "E"});
         row("동형문제 2회", 1, {"P1", words(60), "원래 동형", "③", "동형 해설"});
+        row("요약_Normal", 1, {"P1", words(60) + "\nSummary: [[first]] and [[second]].", "Q", "A", "E"});
         if (with_translation_sheet) {
             row("한글해석", 1, {"P0", "other passage", "다른 번역"});
             row("한글해석", 2, {"", "", ""});
@@ -446,6 +447,25 @@ TEST_F(ServerActionsTest, SameFormRowsSendTheSampleOrPutTheRowBack) {
     EXPECT_EQ(w->text(Box::Passage), words(60));
 }
 
+TEST_F(ServerActionsTest, SummaryLineIsSentAndLeavesTheBoxOnlyWithANewQuestion) {
+    const QString passage = words(60) + "\nSummary: [[first]] and [[second]].";
+    ReviewWindow* w = open_on("요약_Normal", 0);
+    ASSERT_NE(w, nullptr);
+    // a give-up puts the whole passage back
+    server.script("/process_passage", StandinReply::json(500, {{"error", "boom"}}).repeat(3));
+    click(w, Button::Regenerate);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(w->text(Box::Passage), passage);
+    // a new question: the request carried the summary line, the box no longer shows it
+    server.script("/process_passage", StandinReply::json(200, {{"result", kTopic.toStdString()}}));
+    click(w, Button::Regenerate);
+    ASSERT_TRUE(settle());
+    const json seen = requests("/process_passage");
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(sent(seen[3], "passage"), passage);
+    EXPECT_EQ(w->text(Box::Passage), words(60));
+}
+
 // ---- the translation step ----------------------------------------------------------------
 
 TEST_F(ServerActionsTest, TranslationIsMadeFirstIntoANewSheetAndSentWithTheQuestion) {
@@ -693,4 +713,26 @@ TEST_F(ServerActionsTest, NothingStartsOnTheQueue) {
     EXPECT_FALSE(frame->review().server_action_running);
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(requests("/process_passage").size(), 0u);
+}
+
+// Not a check: with REVIEW_SCREENSHOT set to a folder (and a real display), saves the window
+// busy with a re-made question and after a re-explain that flagged the answer.
+TEST_F(ServerActionsTest, Screenshot) {
+    const QString dir = qEnvironmentVariable("REVIEW_SCREENSHOT");
+    if (dir.isEmpty()) GTEST_SKIP() << "REVIEW_SCREENSHOT not set";
+    state::load(testing_support::source_dir());
+    window->move(40, 30);
+    ReviewWindow* w = open_on("빈칸추론_Normal", 0);
+    ASSERT_NE(w, nullptr);
+    server.script("/process_passage", StandinReply::json(200, {{"result", kTopic.toStdString()}}).after_ms(1500));
+    click(w, Button::Regenerate);
+    QTest::qWait(600);
+    w->grab().save(QDir(dir).filePath(QStringLiteral("review_busy_window.png")));
+    ASSERT_TRUE(settle());
+    server.script("/process_재해설",
+                  StandinReply::json(200, {{"final_result", "★정답오류★ 정답은 ③이어야 한다.\n\n1. Option Analysis:\n③ [a] 설명"}}));
+    click(w, Button::Reexplain);
+    ASSERT_TRUE(settle());
+    QTest::qWait(300);
+    w->grab().save(QDir(dir).filePath(QStringLiteral("review_reexplain_window.png")));
 }
