@@ -327,19 +327,27 @@ void regenerate_worker(Job job) {
 
 // ---- "해설 재시도" -----------------------------------------------------------------------
 
-void reexplain_worker(Job job) {
+// The first step of "해설 재시도" and "추가선지 제작": the flags, the placeholder in the box
+// the action fills and the six boxes busy (the buttons stay). Returns the step that puts
+// that box back and makes the boxes editable, for an action without a result.
+std::function<void(ReviewView&)> begin_box_action(const Job& job, Box box, const QString& placeholder,
+                                                  const QString& before) {
     state::작업중단flag = false;
     state::processing_flag = true;
-    const QString& row_type = job.request.sheet_type;
-    const QString& id = job.request.passage_id;
-    post_view(job, [](ReviewView& v) {
-        v.set_text(Box::Explanation, kReexplainingText);
+    post_view(job, [box, placeholder](ReviewView& v) {
+        v.set_text(box, placeholder);
         v.set_boxes_busy(true);
     });
-    auto restore = [job](ReviewView& v) {
-        v.set_text(Box::Explanation, job.before_explanation);
+    return [box, before](ReviewView& v) {
+        v.set_text(box, before);
         v.set_boxes_busy(false);
     };
+}
+
+void reexplain_worker(Job job) {
+    const QString& row_type = job.request.sheet_type;
+    const QString& id = job.request.passage_id;
+    const auto restore = begin_box_action(job, Box::Explanation, kReexplainingText, job.before_explanation);
     try {
         if (job.passage.isEmpty()) {
             log().info(QStringLiteral("해설 재시도 작업 완료."));
@@ -387,19 +395,10 @@ void reexplain_worker(Job job) {
 // ---- "추가선지 제작" -----------------------------------------------------------------------
 
 void extra_choices_worker(Job job) {
-    state::작업중단flag = false;
-    state::processing_flag = true;
     const QString& row_type = job.request.sheet_type;
     const QString& id = job.request.passage_id;
-    post_view(job, [](ReviewView& v) {
-        v.set_text(Box::Memo, kExtraChoicesText);
-        v.set_boxes_busy(true);
-    });
     // without a result the memo box gets back what it held and the boxes are editable
-    auto restore = [job](ReviewView& v) {
-        v.set_text(Box::Memo, job.before_memo);
-        v.set_boxes_busy(false);
-    };
+    const auto restore = begin_box_action(job, Box::Memo, kExtraChoicesText, job.before_memo);
     try {
         if (job.passage.isEmpty()) {
             log().info(QStringLiteral("추가선지 제작 완료."));
