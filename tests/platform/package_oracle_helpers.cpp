@@ -56,19 +56,25 @@ bool unzip_test(const QString& path) {
     return r.exit_code == 0;
 }
 
+bool soffice_convert(const QString& input, const QString& out_dir, const QString& filter) {
+    QTemporaryDir profile_dir;
+    const QString profile = QUrl::fromLocalFile(profile_dir.filePath(QStringLiteral("profile"))).toString();
+    auto r = testing_support::run_process(
+        QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--norestore"),
+         QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), out_dir, input},
+        {}, 180000);
+    EXPECT_TRUE(r.finished && r.exit_code == 0)
+        << "soffice (setup installs it): " << r.err.toStdString() << r.out.toStdString();
+    return r.finished && r.exit_code == 0;
+}
+
 nlohmann::json libreoffice_csv(const QString& path) {
     QTemporaryDir dir;
-    const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     // UTF-8, every sheet to a file of its own ("<base>-<sheet>.csv")
-    auto r = testing_support::run_process(
-        QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
-         QStringLiteral("--outdir"), out, path},
-        {}, 180000);
-    EXPECT_TRUE(r.finished && r.exit_code == 0) << "soffice: " << r.err.toStdString() << r.out.toStdString();
+    soffice_convert(path, out, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"));
     nlohmann::json sheets = nlohmann::json::object();
     const QString base = QFileInfo(path).completeBaseName();
     for (const QFileInfo& f : QDir(out).entryInfoList({QStringLiteral("*.csv")}, QDir::Files)) {

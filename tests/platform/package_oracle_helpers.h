@@ -14,6 +14,10 @@ nlohmann::json zip_view(const QString& path);
 nlohmann::json openpyxl_cells(const QString& path);
 // `unzip -t` passes.
 bool unzip_test(const QString& path);
+// Runs LibreOffice headless with a user profile of its own: converts `input` into `out_dir`
+// with the filter ("pdf", "docx", "csv:…"). Fails the test when soffice is missing (setup
+// installs it) or the conversion fails; returns whether it succeeded.
+bool soffice_convert(const QString& input, const QString& out_dir, const QString& filter);
 // LibreOffice's CSV of every sheet ({"sheet name": "csv text"}); fails the test when
 // soffice is missing (setup installs it) or the conversion fails.
 nlohmann::json libreoffice_csv(const QString& path);
