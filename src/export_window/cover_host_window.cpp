@@ -56,7 +56,7 @@ CoverHostWindow::CoverHostWindow(QString cover_folder, QString state_file, Expor
     auto* title_row = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("표지 선택"), this);
     QFont tf = title->font();
-    tf.setPointSize(16);
+    tf.setPixelSize(16);
     tf.setBold(true);
     title->setFont(tf);
     manage_button_ = grey_button(QStringLiteral("관리 모드"), this);
@@ -75,7 +75,7 @@ CoverHostWindow::CoverHostWindow(QString cover_folder, QString state_file, Expor
     auto* format_row = new QHBoxLayout;
     auto* format_label = new QLabel(QStringLiteral("내지 서식"), this);
     QFont ff = format_label->font();
-    ff.setPointSize(14);
+    ff.setPixelSize(14);
     ff.setBold(true);
     format_label->setFont(ff);
     format_row->addWidget(format_label);

@@ -55,7 +55,6 @@ GyojaeOptionsDialog::GyojaeOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
     setStyleSheet(styleSheet() + QStringLiteral(
         "QComboBox#font_picker { background: white; color: black; border: 1px solid #FEF9E0; border-radius: 4px; padding: 2px 4px; }"
         "QComboBox#font_picker:hover { border-color: #CA7900; }"
-        "QComboBox#font_picker::drop-down { background: #FEF9E0; width: 18px; }"
         "QComboBox#font_picker QLineEdit { background: white; color: black; }"
         "QComboBox#font_picker:disabled QLineEdit { color: gray; }"
         "QLineEdit#size_entry { background: white; color: black; border: 1px solid #999999; border-radius: 3px; }"
@@ -76,7 +75,7 @@ GyojaeOptionsDialog::GyojaeOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
         auto* row = new QHBoxLayout;
         auto* t = new QLabel(title, panel);
         QFont f = t->font();
-        f.setPointSize(16);
+        f.setPixelSize(16);
         f.setBold(true);
         t->setFont(f);
         auto* mark = new QLabel(QStringLiteral(" [?]"), panel);
@@ -110,7 +109,7 @@ GyojaeOptionsDialog::GyojaeOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
     auto* hint = new QLabel(QStringLiteral("힌트 제공 방식 (중복시 각각 생성):"), p4);
     QFont hb = hint->font();
     hb.setBold(true);
-    hb.setPointSize(13);
+    hb.setPixelSize(13);
     hint->setFont(hb);
     p4->layout()->addWidget(hint);
     scramble_check = make_check(QStringLiteral("단어 스크램블"), 13);
@@ -156,7 +155,7 @@ QFrame* GyojaeOptionsDialog::font_section(const QString& title, const QString& h
     auto* row = new QHBoxLayout;
     auto* t = new QLabel(title, panel);
     QFont tf = t->font();
-    tf.setPointSize(16);
+    tf.setPixelSize(16);
     tf.setBold(true);
     t->setFont(tf);
     auto* mark = new QLabel(QStringLiteral(" [?]"), panel);
@@ -179,7 +178,7 @@ QFrame* GyojaeOptionsDialog::font_section(const QString& title, const QString& h
                              QStringLiteral("줄간격:")}) {
         auto* lab = new QLabel(l, panel);
         QFont lf = lab->font();
-        lf.setPointSize(13);
+        lf.setPixelSize(13);
         lab->setFont(lf);
         grid->addWidget(lab, int(labels.size()), 0);
         labels.append(lab);
@@ -286,7 +285,7 @@ void GyojaeOptionsDialog::show_custom_tooltip(QWidget* mark, const QString& text
     tooltip_->setAttribute(Qt::WA_DeleteOnClose);
     tooltip_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont f = font();
-    f.setPointSize(13);
+    f.setPixelSize(13);
     tooltip_->setFont(f);
     tooltip_->setStyleSheet(QStringLiteral("QLabel { background: #ffffe0; border: 1px solid black; padding: 4px; color: black; }"));
     tooltip_->adjustSize();

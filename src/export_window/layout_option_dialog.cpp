@@ -80,7 +80,7 @@ QFrame* LayoutOptionDialog::make_panel(const QString& title, QLabel** title_labe
     if (!title.isEmpty()) {
         auto* t = new QLabel(title, panel);
         QFont f = t->font();
-        f.setPointSize(16);
+        f.setPixelSize(16);
         f.setBold(true);
         t->setFont(f);
         lay->addWidget(t);
@@ -100,7 +100,7 @@ QPushButton* LayoutOptionDialog::make_button(const QString& text, bool confirm) 
 QCheckBox* LayoutOptionDialog::make_check(const QString& text, int point_size) {
     auto* c = new QCheckBox(text, this);
     QFont f = c->font();
-    f.setPointSize(point_size);
+    f.setPixelSize(point_size);
     c->setFont(f);
     return c;
 }
@@ -108,7 +108,7 @@ QCheckBox* LayoutOptionDialog::make_check(const QString& text, int point_size) {
 QRadioButton* LayoutOptionDialog::make_radio(const QString& text, int point_size) {
     auto* r = new QRadioButton(text, this);
     QFont f = r->font();
-    f.setPointSize(point_size);
+    f.setPixelSize(point_size);
     r->setFont(f);
     return r;
 }
@@ -161,8 +161,8 @@ namespace {
 
 template <class Dialog>
 QDialog* open_once(QPointer<QDialog>& slot, QWidget* owner, LayoutOptionsOwner& holder) {
-    if (slot) {
-        slot->show();
+    // a closed dialog may linger until its deferred deletion: it does not count
+    if (slot && slot->isVisible()) {
         slot->raise();
         slot->activateWindow();
         slot->setFocus();

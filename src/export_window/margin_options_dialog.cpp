@@ -60,7 +60,7 @@ void MarginSketchWidget::paintEvent(QPaintEvent*) {
             QFont f = font();
             const QString family = font_handler().default_font();
             if (!family.isEmpty()) f.setFamily(family);
-            f.setPointSize(12);
+            f.setPixelSize(12);
             p.setFont(f);
             p.setPen(QColor(QStringLiteral("#666666")));
             const QPointF c(pg.page.center().x(), pg.page.bottom() + 15);
@@ -93,7 +93,7 @@ MarginOptionsDialog::MarginOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
     root->setContentsMargins(20, 15, 20, 15);
     auto* heading = new QLabel(QStringLiteral("여백설정 (cm)"), this);
     QFont hf = heading->font();
-    hf.setPointSize(16);
+    hf.setPixelSize(16);
     hf.setBold(true);
     heading->setFont(hf);
     root->addWidget(heading);
@@ -108,7 +108,7 @@ MarginOptionsDialog::MarginOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
         auto* col = new QVBoxLayout;
         labels[i] = new QLabel(margin_rules::fields()[i].name, panel);
         QFont lf = labels[i]->font();
-        lf.setPointSize(11);
+        lf.setPixelSize(11);
         labels[i]->setFont(lf);
         labels[i]->setAlignment(Qt::AlignCenter);
         made[i] = new QLineEdit(panel);
@@ -116,7 +116,7 @@ MarginOptionsDialog::MarginOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
         made[i]->setFixedWidth(60);
         made[i]->setAlignment(Qt::AlignCenter);
         QFont ef = made[i]->font();
-        ef.setPointSize(12);
+        ef.setPixelSize(12);
         made[i]->setFont(ef);
         col->addWidget(labels[i], 0, Qt::AlignHCenter);
         col->addWidget(made[i], 0, Qt::AlignHCenter);

@@ -38,7 +38,7 @@ MunjeOptionsDialog::MunjeOptionsDialog(QWidget* owner, LayoutOptionsOwner& holde
     auto* label = new QLabel(QStringLiteral("문제 유형:"), panel);
     QFont bold = label->font();
     bold.setBold(true);
-    bold.setPointSize(13);
+    bold.setPixelSize(13);
     label->setFont(bold);
     lay->addWidget(label);
     tf_radio = make_radio(QStringLiteral("T/F 형식"), 13);
@@ -93,7 +93,7 @@ NaejiSeosikOptionsDialog::NaejiSeosikOptionsDialog(QWidget* owner, LayoutOptions
     count_entry->setFixedWidth(60);
     count_entry->setAlignment(Qt::AlignCenter);
     QFont ef = count_entry->font();
-    ef.setPointSize(14);
+    ef.setPixelSize(14);
     count_entry->setFont(ef);
     bind(count_entry, v.page_break_after_passages_count_var);
     row->addWidget(page_break_check);

@@ -73,7 +73,7 @@ void CoverThumbnail::paintEvent(QPaintEvent*) {
         p.fillRect(r, Qt::white);
         p.setPen(Qt::black);
         QFont f = font();
-        f.setPointSize(11);
+        f.setPixelSize(16);
         p.setFont(f);
         p.drawText(r.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWrapAnywhere, stem_);
     } else {
