@@ -56,6 +56,7 @@ GyojaeOptionsDialog::GyojaeOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
         "QComboBox#font_picker { background: white; color: black; border: 1px solid #FEF9E0; border-radius: 4px; padding: 2px 4px; }"
         "QComboBox#font_picker:hover { border-color: #CA7900; }"
         "QComboBox#font_picker QLineEdit { background: white; color: black; }"
+        "QComboBox#font_picker:disabled, QComboBox#font_picker QLineEdit:disabled { background: #EEEEEE; color: gray; }"
         "QComboBox#font_picker:disabled QLineEdit { color: gray; }"
         "QLineEdit#size_entry { background: white; color: black; border: 1px solid #999999; border-radius: 3px; }"
         "QLineEdit#size_entry:disabled { color: gray; background: #EEEEEE; }"
@@ -244,7 +245,7 @@ QFrame* GyojaeOptionsDialog::font_section(const QString& title, const QString& h
 
 void GyojaeOptionsDialog::paint_color_button(QPushButton* b, const QString& color) {
     if (!b) return;
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(QColor(color).isValid() ? color : QStringLiteral("#000000")));
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; } QPushButton:disabled { color: gray; }").arg(QColor(color).isValid() ? color : QStringLiteral("#000000")));
 }
 
 void GyojaeOptionsDialog::select_color() {

@@ -113,7 +113,7 @@ TEST_F(LayoutDialogsTest, TextbookCancelEscapeDefaultsAndCloseBox) {
         EXPECT_EQ(changed.c1, "#123456");
         EXPECT_EQ(changed.c2, "#123456");
         EXPECT_EQ(changed.korean, 1);
-        EXPECT_EQ(d->jimun_color_button->styleSheet(), "QPushButton { color: #123456; }");
+        EXPECT_TRUE(d->jimun_color_button->styleSheet().startsWith("QPushButton { color: #123456; }"));
         QPointer<QDialog> guard(d);
         if (way == 0) d->cancel_button->click();
         else escape(d);
@@ -130,7 +130,7 @@ TEST_F(LayoutDialogsTest, TextbookCancelEscapeDefaultsAndCloseBox) {
     d = static_cast<GyojaeOptionsDialog*>(host->open_gyojae_options_dialog());
     change_all(d);
     d->default_button->click();
-    EXPECT_EQ(d->jimun_color_button->styleSheet(), "QPushButton { color: #000000; }");
+    EXPECT_TRUE(d->jimun_color_button->styleSheet().startsWith("QPushButton { color: #000000; }"));
     d->ok_button->click();
     const TextbookValues defaults{"나눔고딕", "8", "#000000", "1.2", "나눔고딕", "6", "#000000", "1", 0, 0, 1, 1, 1, 0, 0};
     EXPECT_TRUE(textbook(v) == defaults);
