@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/app_state.h"
 #include "platform/log.h"
 #include "workbook/copymanager.h"
 
@@ -237,7 +238,7 @@ bool copy_question_to_clipboard(const QString& question, const QString& sheet, c
         clipboard.clear();
         clipboard.set_text(copy->plain);
     }
-    logging::get(QStringLiteral("app")).info(QStringLiteral("문제가 클립보드에 복사되었습니다."));
+    state::app_logger().info(QStringLiteral("문제가 클립보드에 복사되었습니다."));
     return true;
 }
 
