@@ -443,8 +443,8 @@ MacroResult f3_numbered_two_choice(const MacroInput& in) {
     QStringList list;
     for (size_t i = 0; i < entries.size(); ++i) list << QStringLiteral("(%1) %2").arg(i + 1).arg(entries[i].second);
     r.boxes.question = renumbered + marker + list.join(u' ');
-    const int delta = int(r.boxes.question.size()) - int(t.size());
-    int pos = c > end ? c + delta : std::min(c, start + int(word.size()));
+    // the cursor keeps its place: after the box it moves by the box's change in length
+    int pos = c >= end ? c + int(word.size()) - (end - start) : std::min(c, start + int(word.size()));
     pos = std::clamp(pos, 0, int(r.boxes.question.size()));
     r.cursor = {pos, pos};
     return r;

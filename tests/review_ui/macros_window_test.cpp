@@ -237,3 +237,20 @@ TEST_F(MacrosWindowTest, CopyPutsThePlainTextOnTheClipboardHereAndLogs) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "지문 [[blank]]\n다음 중 틀린 것은?");
     EXPECT_TRUE(log.isEmpty());
 }
+
+TEST_F(MacrosWindowTest, Screenshot) {
+    const QString dir = qEnvironmentVariable("REVIEW_SCREENSHOT");
+    if (dir.isEmpty()) GTEST_SKIP() << "REVIEW_SCREENSHOT not set";
+    ReviewWindow* w = open_on(QStringLiteral("어법2단계_Normal"));
+    ASSERT_NE(w, nullptr);
+    QPlainTextEdit* question = w->box(Box::Question);
+    question->setFocus();
+    place(w, "①[w");
+    QTest::keyClick(question, Qt::Key_F3);  // ① goes back to its wording
+    place(w, "wa");
+    QTest::keyClick(question, Qt::Key_F1);
+    QTest::keyClicks(question, "is");
+    QTest::keyClick(question, Qt::Key_F2);
+    QTest::qWait(300);
+    w->grab().save(QDir(dir).filePath(QStringLiteral("review_macros_window.png")));
+}
