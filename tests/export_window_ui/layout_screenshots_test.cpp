@@ -1,5 +1,5 @@
-// Pictures of the gallery and the four dialogs for a look by eye: run with
-// --gtest_also_run_disabled_tests and TOLVEX_SHOT_DIR set (under xvfb-run for real fonts).
+// Pictures of the gallery and the four dialogs for a look by eye: set LAYOUT_SCREENSHOT to a
+// folder (and run under xvfb-run with QT_QPA_PLATFORM=xcb for the real fonts).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -24,8 +24,9 @@
 #include "platform/qt_translations.h"
 #include "shell/appearance_widget.h"
 
-TEST(LayoutScreenshots, DISABLED_Pictures) {
-    const QString out = qEnvironmentVariable("TOLVEX_SHOT_DIR", "/tmp/shots");
+TEST(LayoutScreenshots, Pictures) {
+    const QString out = qEnvironmentVariable("LAYOUT_SCREENSHOT");
+    if (out.isEmpty()) GTEST_SKIP() << "LAYOUT_SCREENSHOT not set";
     QDir().mkpath(out);
     qt_translations::install_korean(*QCoreApplication::instance());
     appearance::install_desktop_sources();
