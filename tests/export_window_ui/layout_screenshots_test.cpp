@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -94,6 +95,8 @@ TEST(LayoutScreenshots, Pictures) {
     static_cast<LayoutOptionDialog*>(n)->on_ok();
     auto* mg = static_cast<MarginOptionsDialog*>(host.open_margin_options_dialog());
     shot(mg, "margin");
+    // the whole screen: the dialog stands over its owner
+    QGuiApplication::primaryScreen()->grabWindow(0).save(out + "/screen_margin.png");
     mg->mirror_checkbox->click();
     shot(mg, "margin_mirror");
     // a real warning box, for its Korean standard button
