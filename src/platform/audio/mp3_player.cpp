@@ -70,6 +70,12 @@ void Mp3Player::stop() {
     if (available() && music_) Mix_HaltMusic();
 }
 
+void Mp3Player::unload() {
+    stop();
+    if (music_) Mix_FreeMusic(as_music(music_));
+    music_ = nullptr;
+}
+
 bool Mp3Player::is_playing() const {
     return available() && music_ && Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
 }

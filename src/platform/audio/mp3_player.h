@@ -24,6 +24,7 @@ public:
     void play();   // the loaded file from its start
     void pause();  // keeps the position; play() starts over
     void stop();
+    void unload();  // stops and lets go of the file
     bool is_playing() const;  // playing and not paused
 
 private:
