@@ -128,8 +128,9 @@ void install(httplib::Server& server, standin::State& state) {
 
     standin::route(server, state, "POST", "/v1/audio/speech", [&state](const httplib::Request& req, httplib::Response& res) {
         const std::string key = api_key(state);
-        if (key.empty() || standin::bearer_token(req) != key) {
-            standin::send_json(res, 401, {{"error", {{"message", "Incorrect API key provided"},
+        const std::string presented = standin::bearer_token(req);
+        if (key.empty() || presented != key) {
+            standin::send_json(res, 401, {{"error", {{"message", "Incorrect API key provided: " + presented},
                                                      {"type", "invalid_request_error"},
                                                      {"code", "invalid_api_key"}}}});
             return;
