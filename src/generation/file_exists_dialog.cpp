@@ -26,11 +26,13 @@ FileExistsDialog::FileExistsDialog(const QString& final_file_name, QWidget* pare
                              this);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setFont(QFont(family, 13));
+    QFont label_font(family);
+    label_font.setPixelSize(13);
+    label->setFont(label_font);
     layout->addWidget(label);
 
     const QString style = QStringLiteral(
-        "QPushButton { background: #FEF9E0; color: black; font-weight: bold; border: 1px solid #D8CFA8; "
+        "QPushButton { background: #FEF9E0; color: black; border: 1px solid #D8CFA8; "
         "border-radius: 5px; padding: 4px; }"
         "QPushButton:hover { background: #DDA15C; }");
     auto* row = new QHBoxLayout;
@@ -38,6 +40,10 @@ FileExistsDialog::FileExistsDialog(const QString& final_file_name, QWidget* pare
     auto make = [&](const QString& text, ExistingChoice c) {
         auto* b = new QPushButton(text, this);
         b->setFixedWidth(150);
+        QFont bold(family);
+        bold.setPixelSize(13);
+        bold.setBold(true);
+        b->setFont(bold);
         b->setStyleSheet(style);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, c] { dialog_choice(c); });
@@ -50,6 +56,7 @@ FileExistsDialog::FileExistsDialog(const QString& final_file_name, QWidget* pare
     layout->addLayout(row);
 
     all_ = new QCheckBox(QStringLiteral("전체 적용"), this);
+    all_->setFont(label_font);
     all_->setStyleSheet(QStringLiteral(
         "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #CA7900; border-radius: 3px; background: white; }"
         "QCheckBox::indicator:checked { background: #CA7900; }"

@@ -31,6 +31,14 @@ QString bar_button_style() {
         "QPushButton:hover { background: #DDA15C; }");
 }
 
+// The sizes of this window are pixel sizes, so the voice rows fit its 450 px.
+QFont px(const QString& family, int size, bool bold = false) {
+    QFont f(family);
+    f.setPixelSize(size);
+    f.setBold(bold);
+    return f;
+}
+
 int slider_position(double speed) {
     const int p = static_cast<int>(std::lround((speed - kMinTtsSpeed) / kTtsSpeedStep));
     return std::clamp(p, 0, kSliderSteps);
@@ -59,6 +67,7 @@ VoiceOptionsWindow::VoiceOptionsWindow(QWidget* master, std::function<void(bool)
     outer->setSpacing(0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("voiceBody"));
@@ -67,13 +76,12 @@ VoiceOptionsWindow::VoiceOptionsWindow(QWidget* master, std::function<void(bool)
     col->setSpacing(6);
 
     auto* title = new QLabel(QStringLiteral("음성을 선택하세요:"), body);
-    title->setFont(QFont(family, 14));
+    title->setFont(px(family, 14));
     col->addWidget(title);
 
     auto* group = new QButtonGroup(this);
-    QFont radio_font(family, 12);
-    radio_font.setBold(true);
-    QFont play_font(family, 11);
+    const QFont radio_font = px(family, 12, true);
+    const QFont play_font = px(family, 11);
     for (const Voice& v : voices()) {
         const QString name = v.display_name();
         auto* row = new QHBoxLayout;
@@ -101,7 +109,7 @@ VoiceOptionsWindow::VoiceOptionsWindow(QWidget* master, std::function<void(bool)
 
     col->addSpacing(8);
     auto* speed_title = new QLabel(QStringLiteral("속도 (0.25 ~ 4.0):"), body);
-    speed_title->setFont(QFont(family, 14));
+    speed_title->setFont(px(family, 14));
     col->addWidget(speed_title);
     auto* speed_row = new QHBoxLayout;
     slider_ = new QSlider(Qt::Horizontal, body);
@@ -115,7 +123,7 @@ VoiceOptionsWindow::VoiceOptionsWindow(QWidget* master, std::function<void(bool)
         "QSlider::handle:horizontal { background: #CA7900; width: 14px; margin: -5px 0; border-radius: 7px; }"));
     slider_->setValue(slider_position(last.speed));
     speed_label_ = new QLabel(body);
-    speed_label_->setFont(QFont(family, 12));
+    speed_label_->setFont(px(family, 12));
     speed_row->addWidget(slider_);
     speed_row->addWidget(speed_label_);
     speed_row->addStretch();
@@ -126,13 +134,13 @@ VoiceOptionsWindow::VoiceOptionsWindow(QWidget* master, std::function<void(bool)
 
     col->addSpacing(8);
     auto* ask = new QLabel(QStringLiteral("어떻게 읽어야 할지 아래에 지시사항을 적어주세요."), body);
-    ask->setFont(QFont(family, 12));
+    ask->setFont(px(family, 12));
     ask->setWordWrap(true);
     ask->setMaximumWidth(400);
     col->addWidget(ask);
     text_ = new QPlainTextEdit(body);
     text_->setFixedHeight(100);
-    text_->setFont(QFont(family, 11));
+    text_->setFont(px(family, 11));
     text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: black; border: 1px solid #CA7900; }"));
     text_->setPlainText(last.instructions.trimmed().isEmpty() ? QString() : last.instructions);
     col->addWidget(text_);
@@ -146,8 +154,7 @@ VoiceOptionsWindow::VoiceOptionsWindow(QWidget* master, std::function<void(bool)
     bar->setStyleSheet(QStringLiteral("#voiceBar { background: #2B3D2D; }"));
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(12, 0, 12, 0);
-    QFont bold(family, 13);
-    bold.setBold(true);
+    const QFont bold = px(family, 13, true);
     reset_ = new QPushButton(QStringLiteral("지시사항 초기화"), bar);
     reset_->setFixedSize(120, 25);
     ok_ = new QPushButton(QStringLiteral("확인"), bar);
@@ -259,15 +266,13 @@ void VoiceOptionsWindow::show_alternating_info() {
     };
     auto* text = new QLabel(lines.join(QLatin1Char('\n')), w);
     text->setObjectName(QStringLiteral("alternatingInfoText"));
-    text->setFont(QFont(family, 12));
+    text->setFont(px(family, 12));
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setWordWrap(true);
     text->setMaximumWidth(450);
     col->addWidget(text, 1, Qt::AlignHCenter);
     auto* ok = new QPushButton(QStringLiteral("확인"), w);
-    QFont bold(family, 13);
-    bold.setBold(true);
-    ok->setFont(bold);
+    ok->setFont(px(family, 13, true));
     ok->setFixedSize(80, 28);
     ok->setStyleSheet(bar_button_style() + QStringLiteral("QPushButton { border: 1px solid #C8B98A; }"));
     connect(ok, &QPushButton::clicked, w, &QDialog::accept);

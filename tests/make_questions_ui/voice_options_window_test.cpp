@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
+#include <QScreen>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include "core/app_state.h"
+#include "core/font_handler.h"
 #include "make_questions/custom_prompt.h"
 #include "make_questions/make_questions_selection.h"
 #include "make_questions/submit_selections_dialog.h"
@@ -219,4 +222,33 @@ TEST_F(VoiceWindowTest, TheMakeQuestionsHostOpensItAndTicksTheAudioBox) {
     EXPECT_EQ(frame->make_questions().selected_voice, QStringLiteral("sage"));
     EXPECT_TRUE(sel.자료checkbox_vars.get(QStringLiteral("음성파일_Normal")));
     EXPECT_FALSE(lines.contains(QStringLiteral("음성파일 옵션 창은 아직 사용할 수 없습니다.")));
+}
+
+// The window over a main window with a sample playing, and the information window, for a
+// look by eye (set TOLVEX_SCREENSHOT_DIR and run under a real display).
+TEST_F(VoiceWindowTest, Screenshot) {
+    const QString dir = qEnvironmentVariable("TOLVEX_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "TOLVEX_SCREENSHOT_DIR not set";
+    font_handler().set_default_font(QFontDatabase::families());
+    QApplication::setFont(QFont(font_handler().default_font(), 11));
+    QMainWindow owner;
+    owner.setWindowTitle("Tolvex v3.1.1");
+    owner.resize(1000, 760);
+    owner.move(10, 10);
+    owner.show();
+    QTest::qWait(300);
+    QTimer::singleShot(0, [dir] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<VoiceOptionsWindow*>(top)) {
+                w->play_button(kAsh)->click();
+                QTest::qWait(400);
+                QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/screen_voice_options.png");
+                w->voice_button(kAlternating)->click();
+                QTest::qWait(400);
+                QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/screen_voice_info.png");
+                w->info_window()->close();
+                w->reject();
+            }
+    });
+    run_voice_options_window(&owner);
 }
