@@ -20,6 +20,9 @@ struct OpenerArgs {
     std::optional<int> row_idx;
     QString 난이도;
     QObject* manual_mocktest_popup = nullptr;
+    // The options dashboard that opened the dialog (the sample editor reloads its 동형문제
+    // row through `_reload_state_for`); none from the other openers.
+    QObject* dashboard_ref = nullptr;
 };
 
 // "빈칸추론_option" for 빈칸추론, "내용일치한_option" for 내용일치(한), ...
@@ -66,6 +69,10 @@ public:
     void 어법1단계_option(const OpenerArgs& a = {}) { open(QStringLiteral("어법1단계"), a); }
     void 단어정리_option() { open(QStringLiteral("단어정리")); }
     QObject* 동형문제_option(const OpenerArgs& a = {}) { return open(QStringLiteral("동형문제"), a); }
+
+    // The review window's "옵션": the dialog of a base type (the 24 question types with
+    // options and 단어정리); any other base opens nothing.
+    virtual QObject* open_for_review(const QString& base);
 
 protected:
     MakeQuestionsSelection& sel_;

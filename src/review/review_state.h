@@ -1,13 +1,19 @@
 // The review window's state that lives as long as the main window, across rows and
 // windows: the keyword lists of its server buttons, the circled numbers, the editing
-// macros' clipboard slots and flags, and the double-click guard of its opener.
+// macros' clipboard slots and flags, the double-click guard of its opener, the open
+// window (review_popup) and the actions its controls run.
 // Widget-free. The program assembly creates one per main frame and hands it to the
 // windows that need it.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <optional>
+
+#include "review/review_view.h"
 
 struct ReviewState {
     ReviewState();
@@ -29,4 +35,33 @@ struct ReviewState {
 
     // The time of the last double click that opened the window (seconds).
     double last_click_time = 0;
+
+    // The open review window, or empty (at most one exists).
+    QPointer<QObject> review_popup;
+    // The view of the open window (empty when closed): what later code works on.
+    review::ReviewView* view() const;
+
+    // What the window's buttons and keys do; filled when the window's opener is installed.
+    review::ReviewActions actions;
+
+    // ---- the server actions ("문제 재출제", "해설 재시도", "추가선지 제작")
+    // Set on the UI thread when an action starts and cleared by the last step its worker
+    // posts, so it covers the moment between the worker's end and the UI thread's last
+    // change to the boxes. Saving and stepping refuse while server_action_busy().
+    std::atomic<bool> server_action_running{false};
+    // processing_flag (a run or an action) or an action whose last step is still to come.
+    bool server_action_busy() const;
+
+    // A failed "해설 재시도" shows its failure text in the explanation box; the row's real
+    // explanation is kept here (UI thread only). A save writes explanation_to_save(box
+    // text): the real explanation while the box still holds exactly the failure text,
+    // else the box text. Forgotten when an explanation arrives, and by every row load
+    // (forget_kept_explanation).
+    struct KeptExplanation {
+        QString real;   // the explanation before the action
+        QString shown;  // the failure text the box shows
+    };
+    std::optional<KeptExplanation> kept_explanation;
+    QString explanation_to_save(const QString& box_text) const;
+    void forget_kept_explanation() { kept_explanation.reset(); }
 };
