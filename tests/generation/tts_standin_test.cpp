@@ -27,8 +27,8 @@ using namespace tts;
 namespace {
 
 constexpr const char* kKey = "sk-standin-speech-key";
-// the stand-in's tone: 0.25 s + 0.004 s per character; trimming keeps 1024 samples each side
-double piece_seconds(const QString& text) { return 0.25 + 0.004 * text.toUcs4().size() + 2048.0 / 24000; }
+// the stand-in's tone: 0.25 s + 0.002 s per character; trimming keeps 1024 samples each side
+double piece_seconds(const QString& text) { return 0.25 + 0.002 * text.toUcs4().size() + 2048.0 / 24000; }
 
 struct NullView : RunView {
     void set_stop_button(StopButtonState) override {}
@@ -144,7 +144,10 @@ const QString kDirections = QStringLiteral("십 오번. 대화를 듣고, 남자
 
 TEST_F(TtsStandinTest, OneVoiceAndDialogueRunsMakeOneTimedMp3PerPassage) {
     write_options(R"({"last_ai": "gpt-5", "tts_speed": 1.25, "tts_instructions": "Read it calmly.", "tts_model": "gpt-4o-mini-tts"})");
-    const QString p1a = QStringLiteral("Students in Seoul read many books every week.");
+    // the first passage: a long paragraph and a short one, two pieces of at most 7200 characters
+    QString p1a;
+    while (p1a.size() < 7150) p1a += QStringLiteral("Students in Seoul read many books every week. ");
+    p1a = p1a.trimmed();
     const QString p1b = QStringLiteral("Reading helps them think clearly and speak well.");
     const QString p2 = QStringLiteral("A short second passage.");
     Lines lines;
@@ -153,17 +156,17 @@ TEST_F(TtsStandinTest, OneVoiceAndDialogueRunsMakeOneTimedMp3PerPassage) {
     EXPECT_EQ(out_files(), (QStringList{"23_01.mp3", "23_03_고2_18.mp3"}));
     const audio::Samples first = audio::decode_file(QDir(out).filePath("23_03_고2_18.mp3"));
     EXPECT_EQ(first.rate, 24000);
-    // both paragraphs fit one group of at most 7200 characters: one piece
-    EXPECT_NEAR(first.seconds(), piece_seconds(p1a + "\n\n" + p1b), 0.08);
-    EXPECT_NEAR(audio::decode_file(QDir(out).filePath("23_01.mp3")).seconds(), piece_seconds(p2), 0.08);
+    EXPECT_NEAR(first.seconds(), piece_seconds(p1a) + 0.7 + piece_seconds(p1b), 0.05);
+    EXPECT_NEAR(audio::decode_file(QDir(out).filePath("23_01.mp3")).seconds(), piece_seconds(p2), 0.05);
 
     const auto sent = server.requests("/v1/audio/speech");
-    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0]["json"], nlohmann::json::parse(R"({"model":"gpt-4o-mini-tts","voice":"alloy","input":")" +
-                                                     (p1a + "\\n\\n" + p1b).toStdString() +
+                                                     p1a.toStdString() +
                                                      R"(","speed":1.25,"instructions":"Read it calmly."})"));
-    EXPECT_EQ(sent[1]["json"]["input"], p2.toStdString());
-    EXPECT_EQ(sent[1]["headers"]["authorization"], std::string("Bearer ") + kKey);
+    EXPECT_EQ(sent[1]["json"]["input"], p1b.toStdString());
+    EXPECT_EQ(sent[2]["json"]["input"], p2.toStdString());
+    EXPECT_EQ(sent[2]["headers"]["authorization"], std::string("Bearer ") + kKey);
     EXPECT_EQ(server.requests("/get_openai_key").size(), 1u);  // the client is kept
 
     const QString done = QStringLiteral("●음성파일_Normal - 23-01 제작완료.\n-선택한 음성: alloy \n-경로: ") +
@@ -192,7 +195,7 @@ TEST_F(TtsStandinTest, OneVoiceAndDialogueRunsMakeOneTimedMp3PerPassage) {
     EXPECT_EQ(server.requests("/get_openai_key").size(), 0u);
     const double want = piece_seconds(kDirections) + 1.0 + piece_seconds("I think we should leave early.") + 0.7 +
                         piece_seconds("That's a good idea.") + 0.7 + piece_seconds("Let's meet at seven.");
-    EXPECT_NEAR(audio::decode_file(QDir(out).filePath("24_05.mp3")).seconds(), want, 0.1);
+    EXPECT_NEAR(audio::decode_file(QDir(out).filePath("24_05.mp3")).seconds(), want, 0.05);
     EXPECT_EQ(out_files().size(), 3);
     EXPECT_TRUE(tmp_entries().isEmpty());
     for (const QString& l : lines.get()) EXPECT_FALSE(l.contains(kKey)) << l.toStdString();
@@ -323,7 +326,7 @@ TEST_F(TtsStandinTest, ASpeechTimeOutIsAFailedPiece) {
     EXPECT_EQ(got.count("Error type: APITimeoutError"), 1);
     EXPECT_EQ(got.count("Error message: Request timed out."), 1);
     EXPECT_EQ(got.filter("Response status").size(), 0);
-    EXPECT_NEAR(audio::decode_file(QDir(out).filePath("23_01.mp3")).seconds(), piece_seconds(b), 0.08);
+    EXPECT_NEAR(audio::decode_file(QDir(out).filePath("23_01.mp3")).seconds(), piece_seconds(b), 0.05);
     EXPECT_EQ(lines.count("완료!"), 1);
 }
 

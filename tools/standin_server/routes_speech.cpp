@@ -37,8 +37,8 @@ using standin::json;
 constexpr int kRate = 24000;
 constexpr double kEdgeSilence = 0.3;
 constexpr double kToneBase = 0.25;
-constexpr double kTonePerChar = 0.004;
-constexpr double kToneMax = 20.0;
+constexpr double kTonePerChar = 0.002;
+constexpr double kToneMax = 30.0;
 
 const std::vector<std::string> kVoices = {"alloy", "ash",  "ballad", "coral",   "echo",  "fable",
                                           "onyx",  "nova", "sage",   "shimmer", "verse", "alternating"};
