@@ -18,6 +18,8 @@ bool open_device() {
     static bool ok = false;
     std::call_once(once, [] {
         QString why;
+        // the program keeps its own signal handling
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             why = QString::fromUtf8(SDL_GetError());
         } else {
