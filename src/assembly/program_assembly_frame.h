@@ -5,7 +5,9 @@
 // (the generation client, the run control with its two-stage STOP, the batch processor).
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -65,6 +67,7 @@ private:
     std::function<generation::SessionSnapshot()> client_hooks_session_;
     std::function<bool()> client_hooks_relogin_;
     state::Shared<QString> shown_sheet_;
+    QPointer<QMessageBox> stop_question_;  // "강제 종료 확인" while it is open
     // the text-to-speech client, made with the first key fetched and kept for later runs
     std::shared_ptr<speech::SpeechClientSlot> speech_ = std::make_shared<speech::SpeechClientSlot>();
 };

@@ -95,11 +95,14 @@ FileExistsAnswer custom_file_exists_dialog(QWidget* parent, const QString& final
     return dialog.answer();
 }
 
-AskFileExists file_exists_asker(QPointer<QWidget> parent) {
-    return [parent](const QString& name) {
+AskFileExists file_exists_asker(QWidget* parent) {
+    const PostTarget target = PostTarget::of(parent);
+    QPointer<QWidget> owner(parent);
+    return [target, owner](const QString& name) {
         FileExistsAnswer answer;
-        ui_poster().post_and_wait([&] {
-            if (parent) answer = custom_file_exists_dialog(parent, name);
+        // a window gone before the dialog could show gives no choice
+        ui_poster().post_and_wait(target, [&] {
+            if (owner) answer = custom_file_exists_dialog(owner, name);
         });
         return answer;
     };

@@ -36,8 +36,8 @@ private:
 // Runs the dialog modally over `parent` and returns the answer (UI thread).
 FileExistsAnswer custom_file_exists_dialog(QWidget* parent, const QString& final_file_name);
 
-// The worker's side: posts the dialog to the UI thread and waits for the answer. A parent
-// gone by then answers "no choice".
-AskFileExists file_exists_asker(QPointer<QWidget> parent);
+// The worker's side: posts the dialog over `parent` to the UI thread and waits for the
+// answer. Made on the UI thread; a parent gone by then answers "no choice".
+AskFileExists file_exists_asker(QWidget* parent);
 
 }  // namespace tts
