@@ -85,6 +85,11 @@ QString account_base_url() {
     return env.isEmpty() ? QString::fromUtf8(build_settings::account_base_url) : env;
 }
 
+QString plantuml_server() {
+    QString env = qEnvironmentVariable("TOLVEX_PLANTUML_URL");
+    return env.isEmpty() ? QString::fromUtf8(build_settings::plantuml_server) : env;
+}
+
 QStringList word_limit_exempt_accounts() {
     QStringList l;
     for (const char* const* p = build_settings::word_limit_exempt_accounts; *p; ++p) l << QString::fromUtf8(*p);
