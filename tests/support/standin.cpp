@@ -163,8 +163,11 @@ StandinServer::EnvScope::EnvScope(const QString& url)
       old_account_(qgetenv("TOLVEX_ACCOUNT_URL")),
       had_base_(qEnvironmentVariableIsSet("TOLVEX_BASE_URL")),
       had_account_(qEnvironmentVariableIsSet("TOLVEX_ACCOUNT_URL")) {
+    old_plantuml_ = qgetenv("TOLVEX_PLANTUML_URL");
+    had_plantuml_ = qEnvironmentVariableIsSet("TOLVEX_PLANTUML_URL");
     qputenv("TOLVEX_BASE_URL", url.toUtf8());
     qputenv("TOLVEX_ACCOUNT_URL", url.toUtf8());
+    qputenv("TOLVEX_PLANTUML_URL", (url + QStringLiteral("/plantuml")).toUtf8());
 }
 
 StandinServer::EnvScope::EnvScope(EnvScope&& other) noexcept
@@ -173,6 +176,8 @@ StandinServer::EnvScope::EnvScope(EnvScope&& other) noexcept
       old_account_(other.old_account_),
       had_base_(other.had_base_),
       had_account_(other.had_account_) {
+    old_plantuml_ = other.old_plantuml_;
+    had_plantuml_ = other.had_plantuml_;
     other.active_ = false;
 }
 
@@ -186,6 +191,10 @@ StandinServer::EnvScope::~EnvScope() {
         qputenv("TOLVEX_ACCOUNT_URL", old_account_);
     else
         qunsetenv("TOLVEX_ACCOUNT_URL");
+    if (had_plantuml_)
+        qputenv("TOLVEX_PLANTUML_URL", old_plantuml_);
+    else
+        qunsetenv("TOLVEX_PLANTUML_URL");
 }
 
 }  // namespace testing_support

@@ -70,8 +70,9 @@ public:
 
     void stop();
 
-    // Points the program's server addresses (TOLVEX_BASE_URL, TOLVEX_ACCOUNT_URL) at this
-    // server until the returned scope ends.
+    // Points the program's server addresses (TOLVEX_BASE_URL, TOLVEX_ACCOUNT_URL, and
+    // TOLVEX_PLANTUML_URL at its public diagram route) at this server until the returned
+    // scope ends.
     class EnvScope {
     public:
         explicit EnvScope(const QString& url);
@@ -82,8 +83,8 @@ public:
 
     private:
         bool active_ = true;
-        QByteArray old_base_, old_account_;
-        bool had_base_ = false, had_account_ = false;
+        QByteArray old_base_, old_account_, old_plantuml_;
+        bool had_base_ = false, had_account_ = false, had_plantuml_ = false;
     };
     [[nodiscard]] EnvScope point_program_here() const { return EnvScope(base_url()); }
 
