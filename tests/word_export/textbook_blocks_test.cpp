@@ -248,5 +248,6 @@ TEST(CellOperations, HeaderFontBordersAndTabbedText) {
     ASSERT_EQ(text["paras"].size(), 1u);
     EXPECT_EQ(text["text"], "(1)\titalic plain");
     EXPECT_EQ(text["paras"][0]["runs"][1], json::array({"italic", false, true, false, nullptr, nullptr, nullptr}));
+    EXPECT_EQ(text["paras"][0]["tabs"], json::array({json::array({720, "LEFT"}), json::array({2160, "LEFT"})}));
     EXPECT_EQ(text["mar"], json({{"top", {"20", "dxa"}}, {"left", {"60", "dxa"}}, {"bottom", {"40", "dxa"}}, {"right", {"80", "dxa"}}}));
 }

@@ -31,7 +31,8 @@ def para(p, d):
     return {"kind": "p", "style": P.style.name, "text": P.text, "ind": attr(ind, "left"),
             "line": attr(sp, "line"), "before": attr(sp, "before"), "after": attr(sp, "after"), "runs": runs,
             "pictures": [[int(e.get("cx")), int(e.get("cy"))] for e in p.iter(qn("wp:extent"))],
-            "breaks": len(list(p.iter(W("br"))))}
+            "breaks": len(list(p.iter(W("br")))),
+            "tabs": [[t.position.twips, str(t.alignment).split(".")[-1].split(" ")[0]] for t in P.paragraph_format.tab_stops]}
 
 def cell(tc, d):
     c = docx.table._Cell(tc, None)
