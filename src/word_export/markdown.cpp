@@ -158,7 +158,12 @@ void ExcelToWordConverter::add_markdown_content(docx::Document& doc, const QStri
         r.set_size(size_text - 1);
     };
     auto diagram_or_code = [&](const QString& code) {
-        const std::optional<QByteArray> png = generate_diagram_from_plantuml(code);
+        std::optional<QByteArray> png;
+        try {
+            png = generate_diagram_from_plantuml(code);
+        } catch (const std::exception& e) {  // an address the client cannot use, ...: the export goes on
+            app_logger->error(QStringLiteral("Failed to generate PlantUML diagram: ") + QString::fromUtf8(e.what()));
+        }
         if (!png) {
             code_block(code);
             return;
