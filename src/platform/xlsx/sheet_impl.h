@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ooxml/package.h"
 #include "platform/xlsx/xlsx_internal.h"
-
-struct zip;
 
 namespace xlsx {
 
@@ -28,7 +27,7 @@ struct Workbook::Impl {
 
     QString path;
     bool read_only = false;
-    struct zip* zip = nullptr;  // the stored package (null for a created workbook)
+    std::unique_ptr<ooxml::Package> pkg;  // the package (a created workbook's has no file yet)
 
     std::string wb_part, wb_dir, wb_rels_part;
     std::string sst_part, styles_part, calc_chain_part;
@@ -51,7 +50,6 @@ struct Workbook::Impl {
 
     // reading
     void open_reader();
-    void close_reader();
     bool has_entry(const std::string& name) const;
     std::string read_entry(const std::string& name) const;
     void load_structure();
@@ -81,8 +79,9 @@ struct Workbook::Impl {
     // saving
     std::map<std::string, std::string> changed_parts();
     void mark_saved();
-    void save_in_place();
-    void save_to(const QString& target);
+    void write_parts(std::map<std::string, std::string> parts);
+    void save_in_place(const SaveOptions& options);
+    void save_to(const QString& target, const SaveOptions& options);
 };
 
 struct Sheet::Impl {

@@ -2,13 +2,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <unistd.h>
-#include <zip.h>
 
 #include "platform/xlsx/sheet_impl.h"
 
@@ -31,39 +27,9 @@ bool ends_with(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-// Resolves a relationship target against the folder of its source part ("xl/").
-std::string resolve_target(const std::string& base_dir, std::string target) {
-    std::string path = target.starts_with('/') ? target.substr(1) : base_dir + target;
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos) slash = path.size();
-        std::string seg = path.substr(start, slash - start);
-        if (seg == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!seg.empty() && seg != ".") {
-            parts.push_back(seg);
-        }
-        start = slash + 1;
-    }
-    std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
-    return out;
-}
-
-std::string dir_of(const std::string& part) {
-    auto pos = part.rfind('/');
-    return pos == std::string::npos ? std::string() : part.substr(0, pos + 1);
-}
-
-std::string rels_part_of(const std::string& part) {
-    return dir_of(part) + "_rels/" + part.substr(dir_of(part).size()) + ".rels";
-}
-
-QString zip_error_text(zip_error_t* e) { return QString::fromUtf8(zip_error_strerror(e)); }
-
-bool is_permission_errno(int e) { return e == EACCES || e == EPERM || e == EROFS; }
+using ooxml::dir_of;
+using ooxml::rels_part_of;
+using ooxml::resolve_target;
 
 void validate_sheet_name(const QString& name) {
     if (name.trimmed().isEmpty()) throw Error(ErrorKind::InvalidName, QStringLiteral("Sheet name is empty"));
@@ -82,66 +48,26 @@ void validate_sheet_name(const QString& name) {
 // Reading entries
 // ---------------------------------------------------------------------------------
 
-bool Workbook::Impl::has_entry(const std::string& name) const {
-    return zip && zip_name_locate(zip, name.c_str(), 0) >= 0;
-}
+bool Workbook::Impl::has_entry(const std::string& name) const { return pkg && pkg->has(name); }
 
 std::string Workbook::Impl::read_entry(const std::string& name) const {
-    if (!zip) throw Error(ErrorKind::BadPart, QStringLiteral("Missing part: ") + QString::fromStdString(name));
-    zip_int64_t idx = zip_name_locate(zip, name.c_str(), 0);
-    if (idx < 0) throw Error(ErrorKind::BadPart, QStringLiteral("Missing part: ") + QString::fromStdString(name));
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip, static_cast<zip_uint64_t>(idx), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        throw Error(ErrorKind::BadPart, QStringLiteral("Unreadable part: ") + QString::fromStdString(name));
-    if (st.size > (1ull << 31))
-        throw Error(ErrorKind::BadPart, QStringLiteral("Part too large: ") + QString::fromStdString(name));
-    zip_file_t* f = zip_fopen_index(zip, static_cast<zip_uint64_t>(idx), 0);
-    if (!f)
-        throw Error(ErrorKind::BadPart, QStringLiteral("Unreadable part %1: %2")
-                                            .arg(QString::fromStdString(name), QString::fromUtf8(zip_strerror(zip))));
-    std::string data(static_cast<size_t>(st.size), '\0');
-    zip_int64_t got = data.empty() ? 0 : zip_fread(f, data.data(), st.size);
-    QString err = got < 0 ? zip_error_text(zip_file_get_error(f)) : QString();
-    zip_fclose(f);
-    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
-        throw Error(ErrorKind::BadPart, QStringLiteral("Damaged part %1: %2").arg(QString::fromStdString(name), err));
-    return data;
+    if (!pkg) throw Error(ErrorKind::BadPart, QStringLiteral("Missing part: ") + QString::fromStdString(name));
+    try {
+        return pkg->read(name);
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
+    }
 }
 
 void Workbook::Impl::open_reader() {
-    QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), O_RDONLY);
-    if (fd < 0) {
-        int e = errno;
-        if (e == ENOENT) throw Error(ErrorKind::FileMissing, QStringLiteral("No such file: ") + path);
-        if (is_permission_errno(e)) throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + path);
-        throw Error(ErrorKind::NotZip, QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(e)), path));
+    try {
+        pkg = ooxml::Package::open(path);
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
     }
-    ::close(fd);
-    if (QFileInfo(path).isDir()) throw Error(ErrorKind::NotZip, QStringLiteral("Is a directory: ") + path);
-    int code = 0;
-    zip_t* z = zip_open(native.constData(), ZIP_RDONLY, &code);
-    if (!z) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        QString text = zip_error_text(&e);
-        int sys = zip_error_code_system(&e);
-        zip_error_fini(&e);
-        if (code == ZIP_ER_NOENT) throw Error(ErrorKind::FileMissing, QStringLiteral("No such file: ") + path);
-        if ((code == ZIP_ER_OPEN || code == ZIP_ER_READ) && is_permission_errno(sys))
-            throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + path);
-        throw Error(ErrorKind::NotZip, QStringLiteral("File is not a zip file (%1): %2").arg(text, path));
-    }
-    zip = z;
 }
 
-void Workbook::Impl::close_reader() {
-    if (zip) zip_discard(zip);
-    zip = nullptr;
-}
-
-Workbook::Impl::~Impl() { close_reader(); }
+Workbook::Impl::~Impl() = default;
 
 // ---------------------------------------------------------------------------------
 // Loading the package structure
@@ -495,11 +421,9 @@ Sheet& Workbook::Impl::sheet_of(SheetEntry& entry) {
 SheetEntry& Workbook::Impl::new_entry(const QString& name, int index) {
     std::set<std::string> used;
     for (const auto& e : sheets) used.insert(e->part);
-    if (zip) {
-        zip_int64_t n = zip_get_num_entries(zip, 0);
-        for (zip_int64_t i = 0; i < n; ++i)
-            if (const char* nm = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0)) used.insert(nm);
-    }
+    if (pkg)
+        for (const std::string& nm : pkg->entries()) used.insert(nm);
+    used.insert(deleted_parts.begin(), deleted_parts.end());
     int k = 1;
     std::string part;
     while (true) {
@@ -579,142 +503,40 @@ void Workbook::Impl::mark_saved() {
     }
 }
 
-namespace {
-
-void add_buffer(zip_t* w, const std::string& name, const std::string& data) {
-    void* copy = std::malloc(data.size() ? data.size() : 1);
-    if (!copy) throw Error(ErrorKind::WriteFailed, QStringLiteral("Out of memory"));
-    std::memcpy(copy, data.data(), data.size());
-    zip_source_t* src = zip_source_buffer(w, copy, data.size(), 1);
-    if (!src) {
-        std::free(copy);
-        throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
-    }
-    zip_int64_t idx = zip_name_locate(w, name.c_str(), 0);
-    if (idx >= 0) {
-        if (zip_file_replace(w, static_cast<zip_uint64_t>(idx), src, 0) != 0) {
-            zip_source_free(src);
-            throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
-        }
-    } else {
-        idx = zip_file_add(w, name.c_str(), src, 0);
-        if (idx < 0) {
-            zip_source_free(src);
-            throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
-        }
-    }
-    zip_set_file_compression(w, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 6);
+void Workbook::Impl::write_parts(std::map<std::string, std::string> parts) {
+    for (const auto& name : deleted_parts)
+        if (!parts.count(name)) pkg->remove(name);
+    for (auto& [name, data] : parts) pkg->set(name, std::move(data));
 }
 
-[[noreturn]] void throw_close_failure(zip_t* w, const QString& path) {
-    zip_error_t* e = zip_get_error(w);
-    int code = zip_error_code_zip(e);
-    int sys = zip_error_code_system(e);
-    QString text = zip_error_text(e);
-    zip_discard(w);
-    if ((code == ZIP_ER_TMPOPEN || code == ZIP_ER_RENAME || code == ZIP_ER_OPEN || code == ZIP_ER_WRITE) &&
-        is_permission_errno(sys))
-        throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(path, text));
-    throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not write %1: %2").arg(path, text));
-}
-
-zip_t* open_for_write(const QString& path, int flags) {
-    int code = 0;
-    zip_t* w = zip_open(QFile::encodeName(path).constData(), flags, &code);
-    if (!w) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        QString text = zip_error_text(&e);
-        int sys = zip_error_code_system(&e);
-        zip_error_fini(&e);
-        if (is_permission_errno(sys)) throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + path);
-        throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not open %1 for writing: %2").arg(path, text));
-    }
-    return w;
-}
-
-void check_file_writable(const QString& path) {
-    QFileInfo fi(path);
-    if (fi.exists() && !fi.isWritable())
-        throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + path);
-    QFileInfo dir(fi.absolutePath());
-    if (!dir.isWritable()) throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + fi.absolutePath());
-}
-
-}  // namespace
-
-void Workbook::Impl::save_in_place() {
+void Workbook::Impl::save_in_place(const SaveOptions& options) {
     std::map<std::string, std::string> parts = changed_parts();
-    if (parts.empty() && deleted_parts.empty()) return;
-    check_file_writable(path);
-    // Our reader lets go of the file first (a rename over an open file fails on some
-    // systems); the writer reads the unchanged entries from the old file itself.
-    close_reader();
-    zip_t* w = nullptr;
+    if (parts.empty() && deleted_parts.empty() && !options.durable) return;
     try {
-        w = open_for_write(path, 0);
-        for (const auto& [name, data] : parts) add_buffer(w, name, data);
-        for (const auto& name : deleted_parts)
-            if (!parts.count(name)) {
-                zip_int64_t idx = zip_name_locate(w, name.c_str(), 0);
-                if (idx >= 0) zip_delete(w, static_cast<zip_uint64_t>(idx));
-            }
-    } catch (...) {
-        if (w) zip_discard(w);
-        open_reader();
-        throw;
-    }
-    if (zip_close(w) != 0) {
-        try {
-            throw_close_failure(w, path);
-        } catch (...) {
-            open_reader();
-            throw;
-        }
+        write_parts(std::move(parts));
+        pkg->save({.durable = options.durable});
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
     }
     mark_saved();
-    open_reader();
 }
 
-void Workbook::Impl::save_to(const QString& target) {
+void Workbook::Impl::save_to(const QString& target, const SaveOptions& options) {
     std::map<std::string, std::string> parts = changed_parts();
-    if (!zip) {  // a created workbook: every part comes from memory
+    if (path.isEmpty()) {  // a created workbook: every part comes from memory
         parts[wb_part] = serialize(workbook);
         parts[wb_rels_part] = serialize(workbook_rels);
         parts["[Content_Types].xml"] = serialize(content_types);
         if (styles) parts[styles_part] = serialize(*styles);
     }
-    check_file_writable(target);
-    zip_t* w = open_for_write(target, ZIP_CREATE | ZIP_TRUNCATE);
     try {
-        std::set<std::string> done;
-        if (zip) {
-            zip_int64_t n = zip_get_num_entries(zip, 0);
-            for (zip_int64_t i = 0; i < n; ++i) {
-                const char* nm = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
-                if (!nm) continue;
-                std::string name = nm;
-                if (deleted_parts.count(name) || parts.count(name)) continue;
-                // copied as stored: the compressed bytes go over unchanged
-                zip_source_t* src = zip_source_zip(w, zip, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED, 0, -1);
-                if (!src) throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
-                if (zip_file_add(w, name.c_str(), src, 0) < 0) {
-                    zip_source_free(src);
-                    throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
-                }
-                done.insert(name);
-            }
-        }
-        for (const auto& [name, data] : parts) add_buffer(w, name, data);
-    } catch (...) {
-        zip_discard(w);
-        throw;
+        write_parts(std::move(parts));
+        pkg->save_as(target, {.durable = options.durable});
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
     }
-    if (zip_close(w) != 0) throw_close_failure(w, target);
-    close_reader();
     path = target;
     mark_saved();
-    open_reader();
 }
 
 // ---------------------------------------------------------------------------------
@@ -744,6 +566,7 @@ std::unique_ptr<Workbook> Workbook::create(const QString& first_sheet_name) {
     validate_sheet_name(first_sheet_name);
     std::unique_ptr<Workbook> wb(new Workbook());
     Impl& d = *wb->d;
+    d.pkg = ooxml::Package::create();
     d.wb_part = "xl/workbook.xml";
     d.wb_dir = "xl/";
     d.wb_rels_part = "xl/_rels/workbook.xml.rels";
@@ -867,30 +690,26 @@ Sheet& Workbook::replace_sheet(const QString& name) {
 }
 
 bool Workbook::modified() const {
-    if (!d->zip) return true;
+    if (d->path.isEmpty()) return true;
     if (d->structure_dirty || d->styles_dirty || !d->deleted_parts.empty() || !d->new_parts.empty()) return true;
     for (auto& e : d->sheets)
         if (e->is_new || (e->sheet && e->sheet->d->dirty)) return true;
     return false;
 }
 
-void Workbook::save() {
+void Workbook::save(const SaveOptions& options) {
     d->check_writable();
     if (d->path.isEmpty()) throw Error(ErrorKind::WriteFailed, QStringLiteral("The workbook has no path yet"));
-    if (!d->zip) {
-        d->save_to(d->path);
-        return;
-    }
-    d->save_in_place();
+    d->save_in_place(options);
 }
 
-void Workbook::save_as(const QString& path) {
+void Workbook::save_as(const QString& path, const SaveOptions& options) {
     d->check_writable();
-    if (d->zip && QFileInfo(path).absoluteFilePath() == QFileInfo(d->path).absoluteFilePath()) {
-        d->save_in_place();
+    if (!d->path.isEmpty() && QFileInfo(path).absoluteFilePath() == QFileInfo(d->path).absoluteFilePath()) {
+        d->save_in_place(options);
         return;
     }
-    d->save_to(path);
+    d->save_to(path, options);
 }
 
 }  // namespace xlsx

@@ -4,9 +4,9 @@
 // A save rewrites only the parts that changed (the workbook part, its relationships and
 // content types when sheets were added, removed, renamed or reordered; the styles when a
 // wrap-text style was added; each sheet that was written) and copies every other entry of
-// the package as stored, without decompressing it. libzip writes the new archive to a
-// temporary file beside the old one and renames it over the old one, so a failed or
-// interrupted save leaves the old file whole.
+// the package as stored, without decompressing it. The package layer (platform/ooxml)
+// writes the new archive to a temporary file beside the old one and renames it over the
+// old one, so a failed or interrupted save leaves the old file whole.
 //
 // Rows and columns are counted from 1 (A = 1). Sheets are parsed on first access.
 // Not thread-safe: one Workbook belongs to one thread at a time.
@@ -113,6 +113,13 @@ struct OpenOptions {
     bool verify_sheets = false;
 };
 
+struct SaveOptions {
+    // Also flush the file and its folder to disk (fsync), so the save survives a power
+    // cut: for the end of a run and the teacher's own saves. Saving an unchanged workbook
+    // durably flushes what is on disk.
+    bool durable = false;
+};
+
 class Workbook {
 public:
     ~Workbook();
@@ -147,10 +154,10 @@ public:
     bool modified() const;
     // Writes the changes into the file it was opened from. Throws ReadOnly, or
     // PermissionDenied / WriteFailed (the old file is then untouched).
-    void save();
+    void save(const SaveOptions& options = {});
     // Writes the whole workbook to another path (or the first path of a created one);
     // the workbook then belongs to that path.
-    void save_as(const QString& path);
+    void save_as(const QString& path, const SaveOptions& options = {});
 
 private:
     friend class Sheet;

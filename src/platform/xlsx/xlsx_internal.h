@@ -8,21 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ooxml/xml.h"
 #include "platform/xlsx/workbook.h"
 
 namespace xlsx::detail {
 
 // ---- XML helpers (element names are compared without their namespace prefix) -----
-std::string_view local_name(const char* name);
-pugi::xml_node child(pugi::xml_node parent, std::string_view local);
-// The prefix ("x:" or "") of an element, for new siblings and children.
-std::string prefix_of(pugi::xml_node node);
-pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local);  // "r:id" by "id" …
+using ooxml::attr_local;
+using ooxml::child;
+using ooxml::local_name;
+using ooxml::prefix_of;
+using ooxml::serialize;
 // Parses a part; throws BadPart naming the part.
-void parse_part(pugi::xml_document& doc, const std::string& data, const std::string& part_name);
-// Serialises a document as the part's bytes (declaration kept, no indentation, carriage
-// returns in text escaped so that other readers keep them).
-std::string serialize(const pugi::xml_document& doc);
+void parse_part(pugi::xml_document& doc, std::string_view data, const std::string& part_name);
+// The package layer's error as ours (a package without its main part is not a workbook).
+Error from_package_error(const ooxml::Error& e);
 
 // ---- cells -------------------------------------------------------------------
 // "B12" -> (12, 2); false when it is not a cell reference.

@@ -24,67 +24,24 @@ QString column_letter(int column) {
 
 namespace detail {
 
-std::string_view local_name(const char* name) {
-    std::string_view v(name);
-    auto pos = v.find(':');
-    return pos == std::string_view::npos ? v : v.substr(pos + 1);
-}
-
-pugi::xml_node child(pugi::xml_node parent, std::string_view local) {
-    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_element && local_name(n.name()) == local) return n;
-    return {};
-}
-
-std::string prefix_of(pugi::xml_node node) {
-    std::string_view v(node.name());
-    auto pos = v.find(':');
-    return pos == std::string_view::npos ? std::string() : std::string(v.substr(0, pos + 1));
-}
-
-pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local) {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-        if (local_name(a.name()) == local && std::string_view(a.name()).find(':') != std::string_view::npos) return a;
-    return {};
-}
-
-void parse_part(pugi::xml_document& doc, const std::string& data, const std::string& part_name) {
-    unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-    pugi::xml_parse_result r = doc.load_buffer(data.data(), data.size(), flags, pugi::encoding_auto);
-    if (!r || !doc.document_element())
-        throw Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2 (offset %3)")
-                                            .arg(QString::fromStdString(part_name), QString::fromUtf8(r.description()))
-                                            .arg(static_cast<qlonglong>(r.offset)));
-}
-
-namespace {
-struct StringWriter : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override {
-        // A raw carriage return only comes from text (attributes are escaped by pugixml);
-        // a reader would turn it into a line feed, so keep it as a character reference.
-        const char* p = static_cast<const char*>(data);
-        const char* end = p + size;
-        while (p < end) {
-            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
-            if (!cr) {
-                out.append(p, end);
-                break;
-            }
-            out.append(p, cr);
-            out.append("&#13;");
-            p = cr + 1;
-        }
+void parse_part(pugi::xml_document& doc, std::string_view data, const std::string& part_name) {
+    try {
+        ooxml::parse_xml(doc, data, part_name);
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
     }
-};
-}  // namespace
+}
 
-std::string serialize(const pugi::xml_document& doc) {
-    StringWriter w;
-    bool has_decl = doc.first_child().type() == pugi::node_declaration;
-    if (!has_decl) w.out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-    doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return std::move(w.out);
+Error from_package_error(const ooxml::Error& e) {
+    switch (e.kind()) {
+        case ooxml::ErrorKind::FileMissing: return Error(ErrorKind::FileMissing, e.message());
+        case ooxml::ErrorKind::PermissionDenied: return Error(ErrorKind::PermissionDenied, e.message());
+        case ooxml::ErrorKind::NotZip: return Error(ErrorKind::NotZip, e.message());
+        case ooxml::ErrorKind::MissingMainPart: return Error(ErrorKind::NotWorkbook, e.message());
+        case ooxml::ErrorKind::BadPart: return Error(ErrorKind::BadPart, e.message());
+        case ooxml::ErrorKind::WriteFailed: break;
+    }
+    return Error(ErrorKind::WriteFailed, e.message());
 }
 
 bool parse_ref(const char* ref, int& row, int& column) {
