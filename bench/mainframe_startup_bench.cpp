@@ -27,9 +27,9 @@
 #include <random>
 
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "shell/main_frame.h"
-#include "shell/project_workbook.h"
+#include "workbook/project_workbook.h"
 
 namespace {
 

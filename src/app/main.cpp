@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "generation/nlp_utils.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "shell/main_window.h"
-#include "shell/program_assembly_frame.h"
+#include "assembly/program_assembly_frame.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

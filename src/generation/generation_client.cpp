@@ -6,8 +6,8 @@
 #include "generation/option_payload.h"
 #include "platform/sleeper.h"
 #include "platform/ui_poster.h"
-#include "shell/app_state.h"
-#include "shell/type_tables.h"
+#include "core/app_state.h"
+#include "core/type_tables.h"
 
 namespace generation {
 

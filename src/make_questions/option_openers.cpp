@@ -1,7 +1,7 @@
 #include "make_questions/option_openers.h"
 
 #include "make_questions/make_questions_selection.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 namespace make_questions {
 

@@ -14,7 +14,7 @@
 #include "generation/run_services.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 
