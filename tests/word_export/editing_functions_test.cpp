@@ -10,7 +10,7 @@
 
 #include "platform/log.h"
 #include "platform/random.h"
-#include "shell/type_tables.h"
+#include "core/type_tables.h"
 #include "word_export/editing_functions.h"
 
 using word_export::EditedRow;
