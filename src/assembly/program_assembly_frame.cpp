@@ -16,6 +16,7 @@
 #include "export_window/export_layout_state.h"
 #include "make_questions/make_questions_state.h"
 #include "make_questions/submit_selections_dialog.h"
+#include "passage_editor/editor_host_frame.h"
 #include "review/review_state.h"
 #include "shell/main_frame.h"
 #include "shell/main_table_host_frame.h"
@@ -230,6 +231,7 @@ void assemble_program() {
         MainTableHost::of(*frame);
         // the windows above the shell that the frame opens
         make_questions::install_frame_openers(*frame);
+        passage_editor::install_frame_openers(*frame);
 
         // one menu bar on the application window, rebuilt for each new main frame
         auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));

@@ -1219,6 +1219,8 @@ bool MainFrame::require_workbook() {
 
 void MainFrame::button_1_clicked() {
     hide_all_menubutton_tooltips();
+    // an editor already open is raised, and nothing else happens
+    if (openers_.raise_passage_editor && openers_.raise_passage_editor()) return;
     if (refuse_while_processing(
             QStringLiteral("진행중인 작업이 있습니다. 문제를 출제하려면 'STOP' 버튼을 눌러 기존 작업을 중단하세요."))) {
         rebind_all_menubutton_tooltips();
@@ -1231,10 +1233,12 @@ void MainFrame::button_1_clicked() {
         update_sheet_selector(path);
         load_excel_into_treeview(path, kQueue);
     }
-    if (openers_.passage_editor)
+    if (openers_.passage_editor) {
+        // the editor switches the help back on when it closes
         openers_.passage_editor();
-    else
-        log_not_available(QStringLiteral("Editor"));
+        return;
+    }
+    log_not_available(QStringLiteral("Editor"));
     rebind_all_menubutton_tooltips();
 }
 

@@ -62,6 +62,8 @@ struct FrameOpeners {
     std::function<void()> prompt_editor;    // update_prompt: the plain custom prompt editor
     std::function<void()> custom_options;   // the custom options window (model choice)
     std::function<void()> passage_editor;   // "Editor", after the frame's checks
+    // "Editor" first: raises the passage editor when one is open (true), else false
+    std::function<bool()> raise_passage_editor;
     std::function<void()> review_window;    // edit_cell_main, after the frame's checks
 };
 
