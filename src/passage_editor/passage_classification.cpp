@@ -181,20 +181,6 @@ ClassifyResult by_limit(const QStringList& lines, const ClassifyOptions& o) {
 int ClassifyOptions::chunk_limit() const { return whole_number_or(chunk_limit_text, 150); }
 int ClassifyOptions::title_limit() const { return whole_number_or(title_limit_text, 10); }
 
-int count_words(const QString& text) {
-    int n = 0;
-    bool in_word = false;
-    for (const QChar c : text) {
-        if (c.isSpace()) {
-            in_word = false;
-        } else if (!in_word) {
-            in_word = true;
-            ++n;
-        }
-    }
-    return n;
-}
-
 QStringList trimmed_list(const QString& box_text) {
     QStringList out;
     for (const QString& line : box_text.trimmed().split(u'\n')) {

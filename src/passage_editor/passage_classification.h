@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+
+#include "core/word_count.h"
 #include <QStringList>
 #include <vector>
 
@@ -64,7 +66,7 @@ ClassifyResult classify_passages(const QString& text, const ClassifyOptions& opt
 
 // ---- the pieces (also used on their own) ---------------------------------------------
 // Words are the runs of characters between white space.
-int count_words(const QString& text);
+using wordcount::count_words;
 // Box text → lines: the whole text trimmed, split at line breaks, blank lines left out;
 // each line trimmed (trimmed list) or kept as typed (as-typed list).
 QStringList trimmed_list(const QString& box_text);
