@@ -18,6 +18,7 @@
 #include "make_questions/submit_selections_dialog.h"
 #include "passage_editor/editor_host_frame.h"
 #include "review/review_state.h"
+#include "review/review_window.h"
 #include "shell/main_frame.h"
 #include "shell/main_table_host_frame.h"
 #include "shell/main_window.h"
@@ -232,6 +233,7 @@ void assemble_program() {
         // the windows above the shell that the frame opens
         make_questions::install_frame_openers(*frame);
         passage_editor::install_frame_openers(*frame);
+        review::install_frame_openers(*frame);
 
         // one menu bar on the application window, rebuilt for each new main frame
         auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,10 @@ public:
     // The hand-composed mock exam's composer last built by its launcher (none until then);
     // read by the hand-off and by the options dashboard.
     QPointer<QObject> manual_mocktest_popup;
+
+    // Set while the review window is open: re-evaluates its "옵션" button
+    // (옵션버튼활성화여부). An option dialog's recolouring calls it after a save.
+    std::function<void()> review_option_button_refresh;
 
     // The host the make-questions window talks to; the window side installs it once.
     MakeQuestionsHost* host() const { return host_.get(); }

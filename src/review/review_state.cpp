@@ -11,3 +11,5 @@ ReviewState::ReviewState()
     for (char32_t c = U'㉑'; c <= U'㉟'; ++c) circled_numbers << QString::fromUcs4(&c, 1);
     for (char32_t c = U'㊱'; c <= U'㊵'; ++c) circled_numbers << QString::fromUcs4(&c, 1);
 }
+
+review::ReviewView* ReviewState::view() const { return dynamic_cast<review::ReviewView*>(review_popup.data()); }

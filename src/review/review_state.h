@@ -1,13 +1,18 @@
 // The review window's state that lives as long as the main window, across rows and
 // windows: the keyword lists of its server buttons, the circled numbers, the editing
-// macros' clipboard slots and flags, and the double-click guard of its opener.
+// macros' clipboard slots and flags, the double-click guard of its opener, the open
+// window (review_popup) and the actions its controls run.
 // Widget-free. The program assembly creates one per main frame and hands it to the
 // windows that need it.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+#include "review/review_view.h"
 
 struct ReviewState {
     ReviewState();
@@ -29,4 +34,12 @@ struct ReviewState {
 
     // The time of the last double click that opened the window (seconds).
     double last_click_time = 0;
+
+    // The open review window, or empty (at most one exists).
+    QPointer<QObject> review_popup;
+    // The view of the open window (empty when closed): what later code works on.
+    review::ReviewView* view() const;
+
+    // What the window's buttons and keys do; filled when the window's opener is installed.
+    review::ReviewActions actions;
 };

@@ -1317,24 +1317,32 @@ void MainFrame::abort_processing() {
 
 void MainFrame::edit_cell_main() {
     if (state::excel_file.get().isEmpty()) {
-        show_box(this, QStringLiteral("info"), QStringLiteral("알림"),
+        show_box(this, QStringLiteral("info"), QStringLiteral("Info"),
                  QStringLiteral("현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
         new_새파일저장묻기();
-        if (state::excel_file.get().isEmpty()) {
-            show_box(this, QStringLiteral("info"), QStringLiteral("알림"),
+        if (!state::file_saved || state::excel_file.get().isEmpty()) {
+            show_box(this, QStringLiteral("info"), QStringLiteral("오류"),
                      QStringLiteral("파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
             return;
         }
+        const QString path = state::excel_file.get().normalized(QString::NormalizationForm_C);
+        state::excel_file.set(path);
+        logging::Logger& log = state::app_logger();
+        log.info(QStringLiteral("★[알림] 저장 성공"));
+        log.info(QStringLiteral("(파일 경로: %1)").arg(path));
+        log.info(QStringLiteral("삭제/덮어쓰기 주의!"));
+        log.info(QStringLiteral("★Make Questions를 클릭하여 출제를 시작하세요."));
+        log.info(QString());
+        update_filepath_label();
+        add_to_recent_files(path);
+        update_sheet_selector_realtime(path, kQueue);
     }
     if (refuse_while_processing(QStringLiteral("출제중엔 내용을 수정할 수 없습니다."))) return;
+    if (tooltip) tooltip->hide_tip();
     const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
     if (now - review().last_click_time < 0.3) return;
     review().last_click_time = now;
-    if (tooltip) tooltip->hide_tip();
-    const std::vector<int> rows = selected_rows();
-    if (rows.empty()) return;
-    // Until the review window comes, the row it would open on is shown.
-    if (QTreeWidgetItem* it = treeview->topLevelItem(rows.front())) treeview->scrollToItem(it);
+    if (selected_rows().empty()) return;
     if (openers_.review_window)
         openers_.review_window();
     else

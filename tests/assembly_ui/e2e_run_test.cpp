@@ -1,6 +1,6 @@
 // The teacher's main road, whole, against the stand-in server (offscreen): start, sign in,
 // open a workbook with passages, "Make Questions", tick a type, "출제 시작"; the run writes
-// the rows and the table shows them.
+// the rows, the table shows them and a double click opens the review window on one.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QTabWidget>
 
 #include "support_ui/login_fixture_helpers.h"
@@ -17,6 +18,8 @@
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 #include "account/loginwindowapp.h"
+#include "review/review_state.h"
+#include "review/review_window.h"
 #include "shell/main_frame.h"
 #include "assembly/program_assembly_frame.h"
 
@@ -97,6 +100,18 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
     // a signed-in user runs in batch mode: both passages went in one batch request
     EXPECT_EQ(f.server.requests("/process_batch").size(), 1u);
     EXPECT_EQ(f.server.requests("/process_passage").size(), 0u);
+
+    // a double click on a generated row opens the review window on it
+    frame->sheet_selector->setCurrentText(QStringLiteral("주제_Normal"));
+    ASSERT_EQ(frame->get_sheetname(), QStringLiteral("주제_Normal"));
+    frame->select_rows({1}, 1);
+    emit frame->treeview->itemDoubleClicked(frame->treeview->topLevelItem(1), 0);
+    auto* review = dynamic_cast<review::ReviewWindow*>(frame->review().review_popup.data());
+    ASSERT_NE(review, nullptr) << boxes.join("\n").toStdString();
+    EXPECT_EQ(review->text(review::Box::Id), "23-02");
+    EXPECT_EQ(review->text(review::Box::Question), frame->table.cell(1, 2));
+    EXPECT_EQ(review->type_field(), QStringLiteral("주제_Normal"));
+    review->close();
 
     state::app_logger().remove_sink(sink);
     MainFrame::set_box_function_for_tests({});
