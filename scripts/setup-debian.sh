@@ -14,7 +14,7 @@ PACKAGES=(
   liblingua-en-tagger-perl wordnet-base
   # tests and test oracles
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-openpyxl python3-docx python3-cryptography
+  python3 python3-openpyxl python3-docx python3-cryptography libreoffice-writer-nogui libreoffice-calc-nogui
   xvfb xauth
   # UI font
   fonts-nanum

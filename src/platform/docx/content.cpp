@@ -66,17 +66,19 @@ const char* align_value(Alignment a) {
     return "left";
 }
 
-// Runs of a paragraph, also inside hyperlinks, simple fields, insertions and smart tags.
-void collect_runs(pugi::xml_node parent, DocumentImpl* doc, std::vector<Run>& out) {
+// Runs of a paragraph, also inside hyperlinks, simple fields, insertions and smart tags
+// (nested no deeper than any real document does, so a hostile file cannot exhaust the stack).
+void collect_runs(pugi::xml_node parent, DocumentImpl* doc, std::vector<Run>& out, int depth = 0) {
+    if (depth > 16) return;
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
         std::string_view n = c.name();
         if (n == "w:r")
             out.emplace_back(detail::Handle{c, doc});
         else if (n == "w:hyperlink" || n == "w:fldSimple" || n == "w:ins" || n == "w:smartTag" || n == "w:customXml" ||
                  n == "w:moveTo")
-            collect_runs(c, doc, out);
+            collect_runs(c, doc, out, depth + 1);
         else if (n == "w:sdt")
-            collect_runs(c.child("w:sdtContent"), doc, out);
+            collect_runs(c.child("w:sdtContent"), doc, out, depth + 1);
     }
 }
 
@@ -109,14 +111,17 @@ std::string style_id_for(DocumentImpl* doc, const QString& name, const char* typ
 
 // ---- RunFormat -----------------------------------------------------------------------
 
-pugi::xml_node RunFormat::props(bool create) const {
-    pugi::xml_node p = h_.node.child("w:rPr");
+// The properties child (w:rPr, w:pPr) of a handle's element, added in order when asked.
+static pugi::xml_node props_of(const detail::Handle& h, const char* name, bool create) {
+    pugi::xml_node p = h.node.child(name);
     if (!p && create) {
-        p = schema::insert_ordered(h_.node, "w:rPr");
-        h_.doc->mark(h_.node);
+        p = schema::insert_ordered(h.node, name);
+        h.doc->mark(h.node);
     }
     return p;
 }
+
+pugi::xml_node RunFormat::props(bool create) const { return props_of(h_, "w:rPr", create); }
 
 void RunFormat::set_font(const QString& family) {
     pugi::xml_node f = schema::ensure(props(true), "w:rFonts");
@@ -205,14 +210,7 @@ QString RunFormat::shading() const { return qstr(props(false).child("w:shd").att
 
 // ---- ParagraphFormat -------------------------------------------------------------------
 
-pugi::xml_node ParagraphFormat::props(bool create) const {
-    pugi::xml_node p = h_.node.child("w:pPr");
-    if (!p && create) {
-        p = schema::insert_ordered(h_.node, "w:pPr");
-        h_.doc->mark(h_.node);
-    }
-    return p;
-}
+pugi::xml_node ParagraphFormat::props(bool create) const { return props_of(h_, "w:pPr", create); }
 
 void ParagraphFormat::set_alignment(Alignment a) {
     pugi::xml_node jc = schema::ensure(props(true), "w:jc");
@@ -906,11 +904,10 @@ Style Styles::add_paragraph_style(const QString& name, const QString& based_on) 
 void Settings::set_mirror_margins(bool on) {
     XmlPart& part = doc_->settings();
     pugi::xml_node root = part.doc.document_element();
-    const bool now = mirror_margins();
-    if (on == now && root.children("w:mirrorMargins").begin() != root.children("w:mirrorMargins").end()
-        && std::next(root.children("w:mirrorMargins").begin()) == root.children("w:mirrorMargins").end())
-        return;
-    if (!on && !root.child("w:mirrorMargins")) return;
+    int count = 0;
+    for (pugi::xml_node m : root.children("w:mirrorMargins")) (void)m, ++count;
+    if (on && count == 1 && mirror_margins()) return;  // asked again: nothing changes
+    if (!on && count == 0) return;
     remove_children(root, "w:mirrorMargins");
     if (on) schema::insert_ordered(root, "w:mirrorMargins");
     part.dirty = true;

@@ -252,31 +252,31 @@ std::string related_part(DocumentImpl& d, const std::string& source, const char*
 }
 }  // namespace
 
-XmlPart& DocumentImpl::styles() {
-    if (styles_part.empty()) {
-        styles_part = related_part(*this, main_part, ns::kRelStyles);
-        if (styles_part.empty() || !has_part(styles_part)) {
-            // a document without styles gets the blank package's
-            styles_part = unused_name(ooxml::dir_of(main_part) + "styles", ".xml");
-            new_xml_part(styles_part, detail::blank_package().at("word/styles.xml"));
-            add_relationship(main_part, ns::kRelStyles, styles_part);
-            add_override(styles_part, ns::kCtStyles);
+namespace {
+// A part the main part relates to by type (cached in `name`); a document without it gets
+// the blank package's.
+XmlPart& related_or_blank(DocumentImpl& d, std::string& name, const char* rel_type, const char* content_type,
+                          const std::string& blank_part) {
+    if (name.empty()) {
+        name = related_part(d, d.main_part, rel_type);
+        if (name.empty() || !d.has_part(name)) {
+            const std::string file = blank_part.substr(blank_part.rfind('/') + 1);
+            name = d.unused_name(ooxml::dir_of(d.main_part) + file.substr(0, file.size() - 4), ".xml");
+            d.new_xml_part(name, detail::blank_package().at(blank_part));
+            d.add_relationship(d.main_part, rel_type, name);
+            d.add_override(name, content_type);
         }
     }
-    return part(styles_part);
+    return d.part(name);
+}
+}  // namespace
+
+XmlPart& DocumentImpl::styles() {
+    return related_or_blank(*this, styles_part, ns::kRelStyles, ns::kCtStyles, "word/styles.xml");
 }
 
 XmlPart& DocumentImpl::settings() {
-    if (settings_part.empty()) {
-        settings_part = related_part(*this, main_part, ns::kRelSettings);
-        if (settings_part.empty() || !has_part(settings_part)) {
-            settings_part = unused_name(ooxml::dir_of(main_part) + "settings", ".xml");
-            new_xml_part(settings_part, detail::blank_package().at("word/settings.xml"));
-            add_relationship(main_part, ns::kRelSettings, settings_part);
-            add_override(settings_part, ns::kCtSettings);
-        }
-    }
-    return part(settings_part);
+    return related_or_blank(*this, settings_part, ns::kRelSettings, ns::kCtSettings, "word/settings.xml");
 }
 
 void DocumentImpl::load() {
@@ -359,12 +359,26 @@ Section Document::add_section(SectionStart start) {
     for (pugi::xml_node c = final_props.first_child(); c;) {
         pugi::xml_node next = c.next_sibling();
         std::string_view n = c.name();
-        if (n == "w:headerReference" || n == "w:footerReference" || n == "w:titlePg") final_props.remove_child(c);
+        if (n == "w:headerReference" || n == "w:footerReference") final_props.remove_child(c);
         c = next;
     }
     Section s({final_props, d.get()});
     s.set_start(start);
     return s;
+}
+
+bool Document::remove_last_section_break() {
+    for (pugi::xml_node c = d->body.last_child(); c; c = c.previous_sibling()) {
+        if (std::string_view(c.name()) != "w:p") continue;
+        pugi::xml_node ppr = c.child("w:pPr");
+        pugi::xml_node sect = ppr.child("w:sectPr");
+        if (!sect) continue;
+        ppr.remove_child(sect);
+        if (!ppr.first_child()) c.remove_child(ppr);
+        d->mark(c);
+        return true;
+    }
+    return false;
 }
 
 void Document::save(const QString& path) {

@@ -65,7 +65,7 @@ enum class BorderSide { Top, Left, Bottom, Right, InsideH, InsideV };
 // One border edge: w:val, w:sz (eighths of a point), w:space (points), w:color.
 struct Border {
     QString style = QStringLiteral("single");
-    int size = 4;
+    int size = 5;
     int space = 0;
     QString color = QStringLiteral("auto");
 };
@@ -353,6 +353,10 @@ public:
     // A new section at the end, starting as asked; it copies the previous section's page
     // size, margins and columns and shows its header and footer.
     Section add_section(SectionStart start);
+    // Joins the last two sections: the last paragraph that carries section properties loses
+    // them (and its paragraph properties when nothing else is left in them); the final
+    // section's setup then holds for both. False when there is one section only.
+    bool remove_last_section_break();
 
     // Writes the document to `path` (a new file beside it, then renamed over it: a failed
     // save leaves an existing file whole). Throws PermissionDenied or WriteFailed.

@@ -59,6 +59,15 @@ std::string Workbook::Impl::read_entry(const std::string& name) const {
     }
 }
 
+ooxml::Bytes Workbook::Impl::read_entry_bytes(const std::string& name) const {
+    if (!pkg) throw Error(ErrorKind::BadPart, QStringLiteral("Missing part: ") + QString::fromStdString(name));
+    try {
+        return pkg->read_bytes(name);
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
+    }
+}
+
 void Workbook::Impl::open_reader() {
     try {
         pkg = ooxml::Package::open(path);
@@ -189,28 +198,101 @@ bool Workbook::Impl::style_is_date(int xf) const {
     return xf >= 0 && xf < static_cast<int>(xf_is_date.size()) && xf_is_date[static_cast<size_t>(xf)];
 }
 
+namespace {
+
+const char* find_bytes(const char* p, const char* end, std::string_view what) {
+    return static_cast<const char*>(::memmem(p, static_cast<size_t>(end - p), what.data(), what.size()));
+}
+
+// The qualified name of the element whose tag starts at p ("<x:si ...").
+std::string_view tag_name(const char* p, const char* end) {
+    const char* q = p + 1;
+    while (q < end && *q != '>' && *q != '/' && *q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') ++q;
+    return {p + 1, static_cast<size_t>(q - p - 1)};
+}
+
+// Where the item whose start tag begins at p ends (after its end tag), or null. Text holds
+// no '<', so the item's own end tag is the first one of its name.
+const char* item_end(const char* p, const char* end) {
+    const std::string_view name = tag_name(p, end);
+    const char* tag_end = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+    if (!tag_end) return nullptr;
+    if (tag_end[-1] == '/') return tag_end + 1;
+    const char* c = tag_end + 1;
+    while ((c = static_cast<const char*>(std::memchr(c, '<', static_cast<size_t>(end - c))))) {
+        if (end - c >= static_cast<ptrdiff_t>(name.size() + 3) && c[1] == '/' &&
+            std::string_view(c + 2, name.size()) == name && c[2 + name.size()] == '>')
+            return c + name.size() + 3;
+        ++c;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 const QString& Workbook::Impl::shared_string(int index) {
     static const QString empty;
     if (!sst_loaded) load_shared_strings();
-    if (index < 0 || index >= static_cast<int>(shared_strings.size())) return empty;
-    return shared_strings[static_cast<size_t>(index)];
+    if (index < 0 || index >= static_cast<int>(sst_items.size())) return empty;
+    const auto i = static_cast<uint32_t>(index);
+    auto it = sst_text.find(i);
+    if (it == sst_text.end()) {
+        const char* begin = sst_data.data() + sst_items[i];
+        const char* end = item_end(begin, sst_data.data() + sst_data.size());  // found whole at load
+        it = sst_text.emplace(i, decode_string_item(std::string_view(begin, static_cast<size_t>(end - begin)))).first;
+    }
+    return it->second;
 }
 
+// Finds where each <si> item begins without parsing the part: a workbook from Excel keeps
+// every sheet's texts there, and reading one sheet needs only its own. Four bytes an item;
+// the texts are decoded when first asked for.
 void Workbook::Impl::load_shared_strings() {
     sst_loaded = true;
-    shared_strings.clear();
+    sst_items.clear();
+    sst_text.clear();
     if (sst_part.empty() || !has_entry(sst_part)) return;
-    std::string data = read_entry(sst_part);
-    pugi::xml_document doc;
-    unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single;
-    pugi::xml_parse_result r = doc.load_buffer_inplace(data.data(), data.size(), flags, pugi::encoding_auto);
-    if (!r) {
+    sst_data = read_entry_bytes(sst_part);
+    if (sst_data.size() >= 0xffffffffu) {
         sst_loaded = false;
-        throw Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2")
-                                            .arg(QString::fromStdString(sst_part), QString::fromUtf8(r.description())));
+        throw Error(ErrorKind::BadPart, QStringLiteral("Part too large: ") + QString::fromStdString(sst_part));
     }
-    for (pugi::xml_node si : doc.document_element().children())
-        if (local_name(si.name()) == "si") shared_strings.push_back(string_item_text(si));
+    const char* const begin = sst_data.data();
+    const char* const end = begin + sst_data.size();
+    auto bad = [&](const char* why) {
+        sst_loaded = false;
+        sst_items.clear();
+        return Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2").arg(QString::fromStdString(sst_part), why));
+    };
+    bool root_seen = false;
+    const char* p = begin;
+    while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))))) {
+        if (end - p < 2) throw bad("unexpected end");
+        if (p[1] == '?' || p[1] == '!') {  // declaration, comment, CDATA outside an item
+            std::string_view close = p[1] == '?' ? "?>" : (end - p > 3 && p[2] == '-' && p[3] == '-' ? "-->" : ">");
+            const char* q = find_bytes(p + 2, end, close);
+            if (!q) throw bad("unclosed markup");
+            p = q + close.size();
+            continue;
+        }
+        if (p[1] == '/') break;  // the root's end tag
+        if (!root_seen) {  // <sst ...>
+            const char* tag_end = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+            if (!tag_end) throw bad("unclosed tag");
+            root_seen = true;
+            p = tag_end + 1;
+            continue;
+        }
+        const std::string_view name = tag_name(p, end);
+        const size_t colon = name.find(':');
+        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) != "si")
+            throw bad("an element other than an item");
+        const char* next = item_end(p, end);
+        if (!next) throw bad("unclosed item");
+        sst_items.push_back(static_cast<uint32_t>(p - begin));
+        p = next;
+    }
+    if (!root_seen) throw bad("no root element");
 }
 
 // ---------------------------------------------------------------------------------
@@ -412,7 +494,7 @@ Sheet& Workbook::Impl::sheet_of(SheetEntry& entry) {
         if (entry.is_new)
             impl->load_new();
         else
-            impl->load(read_entry(entry.part));
+            impl->load(read_entry_bytes(entry.part));
         entry.sheet.reset(new Sheet(std::move(impl)));
     }
     return *entry.sheet;
@@ -481,8 +563,13 @@ std::map<std::string, std::string> Workbook::Impl::changed_parts() {
     for (auto& e : sheets)
         if (e->sheet && (e->sheet->d->dirty || e->is_new)) any_sheet_dirty = true;
     if (any_sheet_dirty) drop_calc_chain();
+    part_pieces.clear();
     for (auto& e : sheets)
-        if (e->sheet && (e->sheet->d->dirty || e->is_new)) out[e->part] = e->sheet->d->serialize();
+        if (e->sheet && (e->sheet->d->dirty || e->is_new)) {
+            std::string xml = e->sheet->d->serialize();
+            part_pieces[e->part] = e->sheet->d->piece_starts(xml);
+            out[e->part] = std::move(xml);
+        }
     if (structure_dirty) {
         out[wb_part] = serialize(workbook);
         out[wb_rels_part] = serialize(workbook_rels);
@@ -506,7 +593,14 @@ void Workbook::Impl::mark_saved() {
 void Workbook::Impl::write_parts(std::map<std::string, std::string> parts) {
     for (const auto& name : deleted_parts)
         if (!parts.count(name)) pkg->remove(name);
-    for (auto& [name, data] : parts) pkg->set(name, std::move(data));
+    for (auto& [name, data] : parts) {
+        auto pieces = part_pieces.find(name);
+        if (pieces != part_pieces.end())
+            pkg->set_in_pieces(name, std::move(data), std::move(pieces->second));
+        else
+            pkg->set(name, std::move(data));
+    }
+    part_pieces.clear();
 }
 
 void Workbook::Impl::save_in_place(const SaveOptions& options) {
@@ -553,11 +647,13 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path, const OpenOptions&
     wb->d->open_reader();
     wb->d->load_structure();
     if (options.verify_sheets) {
-        for (auto& e : wb->d->sheets) {
-            pugi::xml_document doc;
-            parse_part(doc, wb->d->read_entry(e->part), e->part);
-        }
+        // every sheet parsed and indexed (its rows and columns within the sheet's limits)
+        for (auto& e : wb->d->sheets) wb->d->sheet_of(*e);
         wb->d->load_shared_strings();
+        if (!wb->d->sst_part.empty() && wb->d->has_entry(wb->d->sst_part)) {
+            pugi::xml_document doc;
+            parse_part(doc, wb->d->sst_data.view(), wb->d->sst_part);
+        }
     }
     return wb;
 }

@@ -81,7 +81,13 @@ public:
     CellValue cell(int row, int column) const;
     QString text(int row, int column) const { return cell(row, column).to_text(); }
     // Every row from 1 to max_row(), each with `columns` values (max_column() when 0).
+    // Its memory follows max_row(): for a sheet from outside, prefer used_rows() + row().
     std::vector<std::vector<CellValue>> rows(int columns = 0) const;
+    // The numbers of the rows holding at least one cell, ascending: work and memory follow
+    // the cells that exist, never the highest row number.
+    std::vector<int> used_rows() const;
+    // One row's `columns` values (max_column() when 0).
+    std::vector<CellValue> row(int row, int columns = 0) const;
 
     // Writes a text cell (an inline string). An empty text empties the cell. Throws
     // IllegalCharacter for control characters (all but tab, line feed, carriage return).
@@ -108,8 +114,9 @@ private:
 
 struct OpenOptions {
     bool read_only = false;
-    // Parse every sheet at open, so a sheet that does not parse fails the open (BadPart)
-    // instead of its first read.
+    // Parse every sheet (and the shared strings) at open, so a sheet that does not parse
+    // or holds cells beyond the sheet's limits fails the open (BadPart) instead of its
+    // first read.
     bool verify_sheets = false;
 };
 
