@@ -118,9 +118,9 @@ bool save_dialog_values(const options::OptionsStore& store, const DialogKeyTable
                                         : as_text(v, k.absent);
             break;
         case OptionKind::Integer: {
-            // a row without a selection keeps what it read
+            // a row without a selection writes its default
             const ojson n = as_integer(k, v);
-            keys[k.key] = n.is_null() ? v : n;
+            keys[k.key] = n.is_null() ? k.absent : n;
             break;
         }
         case OptionKind::Boolean: keys[k.key] = as_boolean(v, k.absent); break;

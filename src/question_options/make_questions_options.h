@@ -57,7 +57,7 @@ ojson load_dialog_values(const QString& options_file, const DialogKeyTable& tabl
                          options::OptionsRead::Status* status = nullptr);
 
 // Writes the dialog's values (an object keyed like the table; texts trimmed, the others
-// cast to their kind) into the options file through the store: keys present keep their
+// cast to their kind, an Integer without a value as the table's value) into the options file through the store: keys present keep their
 // places, missing ones are appended in table order, every other key stays. False with the
 // reason when the file could not be read (nothing written) or written.
 bool save_dialog_values(const options::OptionsStore& store, const DialogKeyTable& table, const ojson& values,
