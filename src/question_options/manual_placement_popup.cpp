@@ -240,7 +240,7 @@ void ManualPlacementPopup::reject() { close(); }
 
 void ManualPlacementPopup::closeEvent(QCloseEvent* ev) {
     if (!confirmed_) refresh_owner_status();
-    QDialog::closeEvent(ev);
+    ev->accept();  // not QDialog's, which would route through reject() again
 }
 
 bool ManualPlacementPopup::eventFilter(QObject* obj, QEvent* ev) {

@@ -1,5 +1,6 @@
 #include "question_options/manual_question_popup.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -212,6 +213,8 @@ ManualPlacementPopup* ManualQuestionPopup문제선택::open_editor(int row_numbe
     editor->activateWindow();
     return editor;
 }
+
+void ManualQuestionPopup문제선택::closeEvent(QCloseEvent* ev) { ev->accept(); }
 
 bool ManualQuestionPopup문제선택::restore_all() {
     if (!MainFrame::show_box(this, QStringLiteral("question"), QStringLiteral("주의"),

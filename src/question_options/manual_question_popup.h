@@ -12,6 +12,7 @@
 
 class ManualEditedTexts;
 class MainFrame;
+class QCloseEvent;
 class QLabel;
 class QPushButton;
 
@@ -52,6 +53,9 @@ public:
     const QString& type() const { return type_; }
 
     void reject() override { close(); }  // Escape closes (and deletes) the window
+
+protected:
+    void closeEvent(QCloseEvent* ev) override;
 
 private:
     void build(const QStringList& ids);
