@@ -100,34 +100,40 @@ ManualPlacementPopup::ManualPlacementPopup(QWidget* parent, const QString& defau
     root->setSpacing(8);
 
     auto* top = new QHBoxLayout;
-    top->setSpacing(6);
-    top->addWidget(new QLabel(QStringLiteral("번호:")));
-    auto* number = read_only_field(row_idx_ >= 0 ? QString::number(row_idx_) : QString(), 30, base);
-    number->setFixedWidth(40);
+    top->setSpacing(4);
+    const QFont label_font(family, 12);
+    auto label = [&](const QString& text) {
+        auto* l = new QLabel(text);
+        l->setFont(label_font);
+        return l;
+    };
+    top->addWidget(label(QStringLiteral("번호:")));
+    auto* number = read_only_field(row_idx_ >= 0 ? QString::number(row_idx_) : QString(), 30, label_font);
+    number->setFixedWidth(30);
     top->addWidget(number);
-    top->addSpacing(6);
-    top->addWidget(new QLabel(QStringLiteral("지문번호:")));
-    auto* id_field = read_only_field(id_, 220, base);
+    top->addSpacing(4);
+    top->addWidget(label(QStringLiteral("지문번호:")));
+    auto* id_field = read_only_field(id_, 160, label_font);
+    id_field->setCursorPosition(0);
     top->addWidget(id_field, 1);
-    top->addSpacing(6);
-    top->addWidget(new QLabel(QStringLiteral("유형:")));
-    auto* type_field = read_only_field(type_, 80, base);
-    type_field->setFixedWidth(90);
+    top->addSpacing(4);
+    top->addWidget(label(QStringLiteral("유형:")));
+    auto* type_field = read_only_field(type_, 80, label_font);
+    type_field->setFixedWidth(80);
     top->addWidget(type_field);
-    top->addWidget(new QLabel(QStringLiteral("난이도:")));
-    auto* level_field = read_only_field(level_, 60, base);
-    level_field->setFixedWidth(70);
+    top->addWidget(label(QStringLiteral("난이도:")));
+    auto* level_field = read_only_field(level_, 60, label_font);
+    level_field->setFixedWidth(66);
     top->addWidget(level_field);
     root->addLayout(top);
 
-    const ui_theme::TextWidgetColors colours{QStringLiteral("white"), QStringLiteral("black")};
     passage_box_ = new QPlainTextEdit;
     passage_box_->setObjectName(QStringLiteral("passage_box"));
     passage_box_->setFont(QFont(family, 14));
     passage_box_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     passage_box_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     passage_box_->setMinimumSize(550, 150);
-    set_box_colours(passage_box_, colours.text_color);
+    set_box_colours(passage_box_, QStringLiteral("black"));
     root->addWidget(passage_box_, 1);
     passage_box_->installEventFilter(this);
 
@@ -144,7 +150,7 @@ ManualPlacementPopup::ManualPlacementPopup(QWidget* parent, const QString& defau
         if (parts.split) {
             passage_box_->setPlainText(parts.passage);
             summary_box_->setPlainText(parts.summary);
-            set_box_colours(summary_box_, colours.text_color);
+            set_box_colours(summary_box_, QStringLiteral("black"));
         } else {
             passage_box_->setPlainText(loaded_text_);
             show_placeholder();

@@ -23,6 +23,17 @@ namespace {
 
 constexpr int kColumnWidths[] = {40, 200, 80, 80, 100};
 
+// An id may be one long run without blanks: a zero-width space after each character lets
+// the label wrap it anywhere.
+QString breakable(const QString& text) {
+    QString out;
+    for (QChar c : text) {
+        out += c;
+        out += QChar(0x200B);
+    }
+    return out;
+}
+
 QString normal_text_colour() {
     return ui_theme::current_appearance() == QStringLiteral("Dark") ? QStringLiteral("white") : QStringLiteral("black");
 }
@@ -95,6 +106,7 @@ void ManualQuestionPopup문제선택::build(const QStringList& ids) {
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
 
+    const QFont cell_font(font_, 12);
     int r = 0;
     for (const QString& id : ids) {
         const int number = r + 1;
@@ -104,19 +116,24 @@ void ManualQuestionPopup문제선택::build(const QStringList& ids) {
         num->setFixedWidth(kColumnWidths[0]);
         num->setMinimumHeight(28);
         num->setStyleSheet(QStringLiteral("QLabel { background: #B6C2B7; color: black; border-radius: 4px; }"));
-        auto* id_label = new QLabel(id);
+        auto* id_label = new QLabel(breakable(id));
+        id_label->setFont(cell_font);
+        id_label->setToolTip(id);
         id_label->setWordWrap(true);
         id_label->setFixedWidth(kColumnWidths[1]);
         id_label->setMinimumHeight(28);
         id_label->setContentsMargins(10, 2, 10, 2);
         id_label->setStyleSheet(QStringLiteral("QLabel { background: #FEF9E0; color: black; border-radius: 4px; }"));
         auto* type_label = new QLabel(type_);
+        type_label->setFont(cell_font);
         type_label->setAlignment(Qt::AlignCenter);
         type_label->setFixedWidth(kColumnWidths[2]);
         auto* status = new QLabel;
+        status->setFont(cell_font);
         status->setAlignment(Qt::AlignCenter);
         status->setFixedWidth(kColumnWidths[3]);
         auto* button = new QPushButton(QStringLiteral("수동출제"));
+        button->setFont(cell_font);
         button->setFixedWidth(kColumnWidths[4]);
         button->setAutoDefault(false);
         button->setCursor(Qt::PointingHandCursor);
