@@ -39,12 +39,19 @@ PassageData create_passage_data_from_excel(std::optional<int> row_num, const QSt
                                            std::optional<ojson> option = std::nullopt,
                                            std::optional<ojson> transformation_data = std::nullopt);
 
+// Batch sizes from the server are kept in this range (a larger one would only make
+// requests the server refuses, and counts derived from it could overflow).
+inline constexpr int kMinBatchSize = 1;
+inline constexpr int kMaxBatchSize = 100;
+// A size from outside (the server's policy or a size limit), clamped to the range.
+int clamp_batch_size(long long size);
+
 class BatchProcessor {
 public:
     explicit BatchProcessor(int batch_size = 5);
 
     int batch_size() const { return batch_size_; }
-    void set_batch_size(int size) { batch_size_ = size < 1 ? 1 : size; }
+    void set_batch_size(int size) { batch_size_ = clamp_batch_size(size); }
     const std::vector<PassageData>& current_batch() const { return batch_; }
 
     // Appends; true when the batch then holds batch_size items or more.

@@ -91,6 +91,11 @@ QString _sanitize_excel_value(const QString& value) {
     return out;
 }
 
+QString too_long_line(const QString& sheet_type, const QString& passage_id) {
+    return QStringLiteral("●") + sheet_type + QStringLiteral(" - 결과가 엑셀 셀 한도(32,767자)보다 길어 저장하지 않습니다(") +
+           passage_id + u')';
+}
+
 QSet<QString> get_existing_passage_ids(const xlsx::Sheet& sheet) {
     QSet<QString> ids;
     const int last = sheet.max_row();
@@ -255,12 +260,10 @@ xlsx::Sheet& ResultRowWriter::get_or_create_sheet(xlsx::Workbook& workbook, cons
     return sheet;
 }
 
-void ResultRowWriter::insert_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
+bool ResultRowWriter::insert_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
                                                const QString& passage, const QString& result,
                                                const QString& sheet_type, bool paraphrased_flag,
                                                const QString& paraphrased_passage) {
-    write_cell(sheet, row, 1, passage_id);
-
     QString english = passage;
     static const QString kTranslation = QStringLiteral("[해석]");
     const bool keeps_translation = std::any_of(해석필요유형().begin(), 해석필요유형().end(),
@@ -276,21 +279,28 @@ void ResultRowWriter::insert_result_into_sheet(xlsx::Sheet& sheet, int row, cons
     }
     if (paraphrased_flag && should_replace_passage_with_paraphrase(sheet_type) && !paraphrased_passage.isEmpty())
         shown = paraphrased_passage;
-    write_cell(sheet, row, 2, _sanitize_excel_value(shown));
 
-    const ResultParts parts = process_result_based_on_sheet_type(result, sheet_type, english);
-    for (int i = 0; i < parts.size(); ++i) write_cell(sheet, row, 3 + i, _sanitize_excel_value(parts[i]));
+    // every text of the row is made first: a row is written whole or not at all
+    QStringList cells{passage_id, _sanitize_excel_value(shown)};
+    for (const QString& part : process_result_based_on_sheet_type(result, sheet_type, english))
+        cells << _sanitize_excel_value(part);
+    if (!std::all_of(cells.begin(), cells.end(), fits_in_cell)) return false;
+    for (int i = 0; i < cells.size(); ++i) write_cell(sheet, row, 1 + i, cells[i]);
     set_column_widths(sheet);
+    return true;
 }
 
-void ResultRowWriter::insert_premade_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
+bool ResultRowWriter::insert_premade_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
                                                        const QString& passage, const QString& result) {
-    write_cell(sheet, row, 1, passage_id);
     const QString original = original_passage.get();
-    write_cell(sheet, row, 2, _sanitize_excel_value(original.isEmpty() ? passage : original));
+    std::map<int, QString> cells{{1, passage_id}, {2, _sanitize_excel_value(original.isEmpty() ? passage : original)}};
     for (const auto& [column, text] : parse_column_data_result(result))
-        write_cell(sheet, row, 3 + (column - 'C'), _sanitize_excel_value(text));
+        cells[3 + (column - 'C')] = _sanitize_excel_value(text);
+    for (const auto& [column, text] : cells)
+        if (!fits_in_cell(text)) return false;
+    for (const auto& [column, text] : cells) write_cell(sheet, row, column, text);
     set_column_widths(sheet);
+    return true;
 }
 
 }  // namespace result_rows

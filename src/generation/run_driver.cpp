@@ -511,11 +511,16 @@ void RunDriver::process_passage_for_sheet(const QString& passage_id, const QStri
              QStringLiteral(") - 결과 저장하지 않음"));
         return;
     }
-    if (outcome.premadedata_flag) {
-        writer_.insert_premade_result_into_sheet(sheet, row, passage_id, passage, *outcome.result);
-    } else {
-        writer_.insert_result_into_sheet(sheet, row, passage_id, passage, *outcome.result, sheet_type,
-                                         outcome.paraphrased_flag, outcome.paraphrased_passage);
+    const bool written =
+        outcome.premadedata_flag
+            ? writer_.insert_premade_result_into_sheet(sheet, row, passage_id, passage, *outcome.result)
+            : writer_.insert_result_into_sheet(sheet, row, passage_id, passage, *outcome.result, sheet_type,
+                                               outcome.paraphrased_flag, outcome.paraphrased_passage);
+    if (!written) {
+        // no real question is that long: a failed passage, tried again in the second pass
+        error(result_rows::too_long_line(sheet_type, passage_id));
+        _track_error_passage(sheet_type, passage_id);
+        return;
     }
     if (!save_workbook(wb)) return;
     workbook_backups::create_backup(wb.path());

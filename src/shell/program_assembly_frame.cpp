@@ -165,7 +165,7 @@ void FrameRuntime::set_batch_processor(int size, int min_size) {
 }
 
 void FrameRuntime::apply_dynamic_batch_size(int size) {
-    const int n = std::max(1, size);
+    const int n = clamp_batch_size(size);
     {
         std::lock_guard lock(batch_m_);
         if (batch_) batch_->set_batch_size(n);

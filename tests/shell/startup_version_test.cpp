@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include "generation/batch_processor.h"
+
 #include <QFile>
 
 #include "shell/version_policy.h"
@@ -65,6 +69,18 @@ TEST(StartupVersion, PolicyRulesInOrder) {
         {R"({"latest_version":"3.2","min_allowed_version":"3.0","warning_version":"soon"})", Outdated},
     };
     for (const auto& c : cases) EXPECT_EQ(decide(cur, policy(c.json)), c.expected) << c.json;
+}
+
+TEST(StartupVersion, BatchSizesFromTheServerAreClamped) {
+    VersionPolicy p = policy(R"({"default_batch_size":2147483647,
+        "batch_size_config":{"subscriber":18446744073709551615,"administrator":-7,"um_custom_role_1":0,"x":4}})");
+    EXPECT_EQ(p.default_batch_size, 100);
+    EXPECT_EQ(p.batch_size_config.value(QStringLiteral("subscriber")), 100);
+    EXPECT_EQ(p.batch_size_config.value(QStringLiteral("administrator")), 1);
+    EXPECT_EQ(p.batch_size_config.value(QStringLiteral("um_custom_role_1")), 1);
+    EXPECT_EQ(p.batch_size_config.value(QStringLiteral("x")), 4);
+    EXPECT_EQ(BatchProcessor(INT_MAX).batch_size(), 100);
+    EXPECT_EQ(BatchProcessor(-3).batch_size(), 1);
 }
 
 TEST(StartupVersion, PolicyDefaultsAndOutdatedText) {
