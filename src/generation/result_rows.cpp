@@ -8,6 +8,7 @@
 #include "platform/random.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
+#include "shell/project_workbook.h"
 
 namespace result_rows {
 
@@ -19,8 +20,6 @@ void write_cell(xlsx::Sheet& sheet, int row, int column, const QString& text) {
     sheet.set_text(row, column, text);
     sheet.set_wrap_text(row, column, true);
 }
-
-bool blank(const xlsx::Sheet& sheet, int row, int column) { return sheet.text(row, column).trimmed().isEmpty(); }
 
 QString circled(int i) { return QString(QChar(0x2460 + i)); }
 
@@ -98,8 +97,7 @@ QString too_long_line(const QString& sheet_type, const QString& passage_id) {
 
 QSet<QString> get_existing_passage_ids(const xlsx::Sheet& sheet) {
     QSet<QString> ids;
-    const int last = sheet.max_row();
-    for (int r = 1; r <= last; ++r) {
+    for (const int r : project_workbook::used_rows(sheet)) {
         const xlsx::CellValue v = sheet.cell(r, 1);
         if (v.type == xlsx::CellValue::Type::String) ids.insert(v.text.trimmed());
     }
@@ -108,9 +106,9 @@ QSet<QString> get_existing_passage_ids(const xlsx::Sheet& sheet) {
 
 RowDecision should_insert_result(const QString& passage_id, const xlsx::Sheet& sheet,
                                  const QSet<QString>& existing_ids) {
-    const int last = sheet.max_row();
+    const std::vector<int> rows = project_workbook::used_rows(sheet);
     if (existing_ids.contains(passage_id)) {
-        for (int r = 1; r <= last; ++r) {
+        for (const int r : rows) {
             const xlsx::CellValue a = sheet.cell(r, 1);
             if (a.type != xlsx::CellValue::Type::String || a.text != passage_id) continue;
             const QString c = sheet.text(r, 3).trimmed();
@@ -119,11 +117,9 @@ RowDecision should_insert_result(const QString& passage_id, const xlsx::Sheet& s
         }
         state::app_logger().warning(QStringLiteral("Passage ID '") + passage_id +
                                     QStringLiteral("' is in existing_passage_ids but not found in the sheet."));
-        return {true, last + 1};
+        return {true, project_workbook::row_after_last(sheet)};
     }
-    for (int r = 1; r <= last; ++r)
-        if (blank(sheet, r, 1) && blank(sheet, r, 2) && blank(sheet, r, 3)) return {true, r};
-    return {true, last + 1};
+    return {true, project_workbook::first_blank_row(sheet, 3)};
 }
 
 동형문제SheetName next_동형문제_sheet_name(const QStringList& sheet_names) {

@@ -68,14 +68,9 @@ xlsx::Sheet& RunDriver::sheet_for(xlsx::Workbook& wb, const QString& sheet_type,
 }
 
 int RunDriver::find_row_for_id(const xlsx::Sheet& sheet, const QString& passage_id) {
-    const int last = sheet.max_row();
-    for (int r = 1; r <= last; ++r)
+    for (const int r : project_workbook::used_rows(sheet))
         if (sheet.text(r, 1) == passage_id) return r;
-    for (int r = 1; r <= last; ++r)
-        if (sheet.text(r, 1).trimmed().isEmpty() && sheet.text(r, 2).trimmed().isEmpty() &&
-            sheet.text(r, 3).trimmed().isEmpty())
-            return r;
-    return last + 1;
+    return project_workbook::first_blank_row(sheet, 3);
 }
 
 RunDriver::Category RunDriver::category_of(const QString& sheet_type) {
