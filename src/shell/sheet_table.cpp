@@ -206,8 +206,15 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
         if (!wb->has_sheet(sheet_name))
             throw xlsx::Error(xlsx::ErrorKind::NoSuchSheet, QStringLiteral("Worksheet %1 does not exist.").arg(sheet_name));
         xlsx::Sheet& sheet = wb->sheet(sheet_name);
-        sheet.clear_used_range();
         const auto& rows = table.rows();
+        // A sheet the table showed without its empty rows (far too many of them) is written
+        // anew, so its far rows go and the rows stand in the table's order; any other sheet
+        // keeps its cells' looks and only loses their values.
+        const std::vector<int> used = project_workbook::used_rows(sheet);
+        if (!used.empty() && used.back() > static_cast<long long>(rows.size()) + SheetTable::kMaxShownEmptyRows)
+            sheet.remove_all_rows();
+        else
+            sheet.clear_used_range();
         for (size_t r = 0; r < rows.size(); ++r)
             for (size_t c = 0; c < rows[r].size(); ++c) {
                 const QString text = state::remove_illegal_characters(rows[r][c]).trimmed();
