@@ -312,19 +312,7 @@ QString clean_passage_id(const QString& id) {
     return s;
 }
 
-std::vector<int> used_rows(const xlsx::Sheet& sheet) {
-    // TODO(i17 merge): the reader's own used_rows() walks only the rows it holds
-    std::vector<int> out;
-    const int last = std::min(sheet.max_row(), kMaxSheetRows);
-    const int width = std::min(sheet.max_column(), kMaxSheetColumns);
-    for (int r = 1; r <= last; ++r)
-        for (int c = 1; c <= width; ++c)
-            if (!sheet.cell(r, c).is_empty()) {
-                out.push_back(r);
-                break;
-            }
-    return out;
-}
+std::vector<int> used_rows(const xlsx::Sheet& sheet) { return sheet.used_rows(); }
 
 int first_blank_row(const xlsx::Sheet& sheet, int columns) {
     int expected = 1;
