@@ -14,6 +14,8 @@ PACKAGES=(
   liblingua-en-tagger-perl wordnet-base
   # tests and test oracles
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets (libFuzzer with AddressSanitizer and UBSan)
+  clang
   python3 python3-openpyxl python3-docx python3-cryptography
   xvfb xauth
   # UI font
