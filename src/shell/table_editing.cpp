@@ -429,6 +429,13 @@ int find_replace_in_workbook(const QString& path, const QString& find, const QSt
                 if (v.type != xlsx::CellValue::Type::String || !v.formula.isEmpty()) continue;
                 QString text = v.text;
                 if (replace_in_text(text, find, replace, case_sensitive)) {
+                    // nothing is saved when one cell would become too long
+                    if (text.size() > kMaxCellChars)
+                        throw std::runtime_error(QStringLiteral("엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다 ('%1' 시트 %2%3, %4자).")
+                                                     .arg(sheet.name(), xlsx::column_letter(c + 1))
+                                                     .arg(r)
+                                                     .arg(text.size())
+                                                     .toStdString());
                     sheet.set_text(r, c + 1, text);
                     ++count;
                 }
