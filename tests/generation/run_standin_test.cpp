@@ -275,3 +275,32 @@ TEST_F(RunStandinTest, BadRepliesFailOnePassageAndTheSecondPassCompletesIt) {
         for (int r = 1; r <= 3; ++r) EXPECT_LE(wb->sheet("주제_Normal").text(r, 5).size(), 32767);
     }
 }
+
+// A workbook with one cell on the last row the format allows, in the queue and in the
+// type's sheet: the run finds its passages and writes its rows at the top, and the far
+// cells stay where they are.
+TEST_F(RunStandinTest, FarCellsNeitherSlowNorDisturbTheRun) {
+    const QString path = make_workbook(home.path(), 3);
+    {
+        auto wb = xlsx::Workbook::open(path);
+        wb->sheet("대기열").set_text(1048576, 1, "far");
+        wb->append_sheet("주제_Normal").set_text(1048576, 1, "far result");
+        wb->save();
+    }
+    state::excel_file.set(path);
+    RunControl control(&view, {});
+    Lines lines;
+    LiveSelection live;
+    live.문제checked_var = true;
+    live.문제checkbox_vars = {{"주제_Normal", true}};
+    RunDriver driver(control, std::make_shared<RunToken>(), services(), ids_selection(3), live);
+    state::processing_flag = true;
+    driver.process_excel_기본(path, false);
+    EXPECT_EQ(lines.count("완료!"), 3);
+    auto wb = xlsx::Workbook::open(path, {true});
+    const xlsx::Sheet& topic = wb->sheet("주제_Normal");
+    EXPECT_EQ(topic.used_rows(), (std::vector<int>{1, 2, 3, 1048576}));
+    EXPECT_EQ(topic.text(3, 1), "23-03");
+    EXPECT_EQ(topic.text(1048576, 1), "far result");
+    EXPECT_EQ(wb->sheet("대기열").text(1048576, 1), "far");
+}
