@@ -16,9 +16,9 @@
 #include "generation/result_rows.h"
 #include "make_questions/passage_list_model.h"
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
-#include "shell/project_workbook.h"
-#include "shell/sheet_table.h"
+#include "core/app_state.h"
+#include "workbook/project_workbook.h"
+#include "workbook/sheet_table.h"
 
 namespace {
 

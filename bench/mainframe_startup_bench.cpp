@@ -23,13 +23,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "shell/main_frame.h"
-#include "shell/project_workbook.h"
+#include "workbook/project_workbook.h"
 
 namespace {
 
@@ -162,8 +163,10 @@ int child_main(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) return child_main(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--make-home") == 0) {
-        // a home folder for trying the window by hand; prints its path
-        StartupHome h(40);
+        // a home folder for trying the window by hand (and for the start-up runs); prints its
+        // path. --make-home [PASSAGES]: rows per sheet, 40 unless given
+        const int passages = argc >= 3 ? std::atoi(argv[2]) : 40;
+        StartupHome h(passages > 0 ? passages : 40);
         h.dir.setAutoRemove(false);
         std::printf("%s\n", h.dir.path().toUtf8().constData());
         return 0;

@@ -10,7 +10,7 @@
 #include "generation/nlp_utils.h"
 #include "generation/process_result_from_flask.h"
 #include "platform/nlp/nlp.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 namespace {
 

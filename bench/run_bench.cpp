@@ -25,8 +25,8 @@
 #include "generation/run_services.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
-#include "shell/type_tables.h"
+#include "core/app_state.h"
+#include "core/type_tables.h"
 
 namespace {
 

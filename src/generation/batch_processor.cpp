@@ -41,10 +41,6 @@ PassageData create_passage_data_from_excel(std::optional<int> row_num, const QSt
     return d;
 }
 
-int clamp_batch_size(long long size) {
-    return static_cast<int>(std::clamp<long long>(size, kMinBatchSize, kMaxBatchSize));
-}
-
 BatchProcessor::BatchProcessor(int batch_size) { set_batch_size(batch_size); }
 
 bool BatchProcessor::add_passage(PassageData item) {

@@ -2,6 +2,8 @@
 // /process_batch, matched back by title ("<passage id>|<sheet_type>").
 #pragma once
 
+#include "core/batch_size.h"
+
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -38,13 +40,6 @@ PassageData create_passage_data_from_excel(std::optional<int> row_num, const QSt
                                            const QString& 유형, const QString& 난이도 = QStringLiteral("Normal"),
                                            std::optional<ojson> option = std::nullopt,
                                            std::optional<ojson> transformation_data = std::nullopt);
-
-// Batch sizes from the server are kept in this range (a larger one would only make
-// requests the server refuses, and counts derived from it could overflow).
-inline constexpr int kMinBatchSize = 1;
-inline constexpr int kMaxBatchSize = 100;
-// A size from outside (the server's policy or a size limit), clamped to the range.
-int clamp_batch_size(long long size);
 
 class BatchProcessor {
 public:

@@ -8,8 +8,8 @@
 #include "generation/result_rows.h"
 #include "platform/sleeper.h"
 #include "platform/ui_poster.h"
-#include "shell/app_state.h"
-#include "shell/type_tables.h"
+#include "core/app_state.h"
+#include "core/type_tables.h"
 
 namespace generation {
 

@@ -44,7 +44,7 @@ struct Hooks {
     // Signs in again without asking; true when a new token is in place. Runs on the
     // requesting (worker) thread. Unset: re-sign-in fails.
     std::function<bool()> silent_relogin;
-    // The main frame's collected_data (RunSelection); read for transformation_settings.
+    // The run state's collected_data (RunSelection); read for transformation_settings.
     std::function<ojson()> run_selection;
     // Shows a warning box; run on the UI thread (post_and_wait) while the worker waits.
     std::function<void(const QString& title, const QString& text)> show_warning;

@@ -1,20 +1,34 @@
 #include "generation/nlp_utils.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QStringList>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 
 #include "platform/nlp/nlp.h"
 #include "platform/random.h"
+#include "platform/ui_poster.h"
 
 namespace nlp_utils {
 
 namespace {
 std::atomic<const nlp::Pipeline*> g_test_pipeline{nullptr};
 std::mutex g_load_mutex;
+std::thread g_loader;
+QString g_tagger_dir, g_wordnet_dir;  // the folders the start-up load was given
+
+void report_failure(const QString& error) {
+    std::printf("Error loading the English language model: %s\n", error.toUtf8().constData());
+    std::fflush(stdout);
+}
 }  // namespace
 
 bool load_nlp(QString* error, const QString& tagger_dir, const QString& wordnet_dir) {
@@ -26,13 +40,51 @@ bool load_nlp(QString* error, const QString& tagger_dir, const QString& wordnet_
 void load_nlp_or_exit(const QString& tagger_dir, const QString& wordnet_dir) {
     QString error;
     if (load_nlp(&error, tagger_dir, wordnet_dir)) return;
-    std::printf("Error loading the English language model: %s\n", error.toUtf8().constData());
-    std::fflush(stdout);
+    report_failure(error);
     std::exit(1);
+}
+
+void load_nlp_when_idle(const QString& tagger_dir, const QString& wordnet_dir) {
+    {
+        std::lock_guard lock(g_load_mutex);
+        g_tagger_dir = tagger_dir;
+        g_wordnet_dir = wordnet_dir;
+    }
+    // the first time the event loop has nothing left to do (the window shown and painted)
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    const auto start = [=] {
+        QObject::disconnect(*connection);
+        if (g_loader.joinable()) return;
+        g_loader = std::thread([tagger_dir, wordnet_dir] {
+            QString error;
+            if (load_nlp(&error, tagger_dir, wordnet_dir)) return;
+            ui_poster().post([error] {
+                report_failure(error);
+                QCoreApplication::exit(1);
+            });
+        });
+    };
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
+        *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, start);
+    else
+        QTimer::singleShot(0, qApp, start);
+}
+
+void finish_background_load() {
+    if (g_loader.joinable()) g_loader.join();
 }
 
 const nlp::Pipeline& nlp() {
     if (const nlp::Pipeline* p = g_test_pipeline.load()) return *p;
+    if (!nlp::loaded()) {
+        // waits for the start-up load when it is under way, else loads here
+        QString error;
+        std::unique_lock lock(g_load_mutex);
+        const QString tagger_dir = g_tagger_dir, wordnet_dir = g_wordnet_dir;
+        lock.unlock();
+        if (!load_nlp(&error, tagger_dir, wordnet_dir))
+            throw std::runtime_error(("English NLP model not loaded: " + error).toStdString());
+    }
     return nlp::pipeline();
 }
 

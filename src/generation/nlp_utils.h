@@ -18,6 +18,14 @@ bool load_nlp(QString* error = nullptr, const QString& tagger_dir = QString(),
 // with exit status 1. Call before any window is created.
 void load_nlp_or_exit(const QString& tagger_dir = QString(), const QString& wordnet_dir = QString());
 
+// The start-up form that keeps the window quick: the model loads on a worker thread once
+// the event loop first runs idle. Whatever tags meanwhile (the run, the writing-exercise
+// parsers) waits for that load in nlp(). A failed load prints the reason on standard output
+// and ends the event loop with exit status 1. Call once, from the UI thread, with the
+// application made; finish_background_load() after the event loop has ended.
+void load_nlp_when_idle(const QString& tagger_dir = QString(), const QString& wordnet_dir = QString());
+void finish_background_load();
+
 // The shared pipeline (`nlp`): the one set for tests when there is one, else the loaded one.
 const nlp::Pipeline& nlp();
 

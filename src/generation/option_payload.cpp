@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/log.h"
-#include "shell/app_state.h"
-#include "shell/type_tables.h"
+#include "core/app_state.h"
+#include "core/type_tables.h"
 
 namespace options {
 

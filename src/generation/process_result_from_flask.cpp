@@ -5,7 +5,7 @@
 
 #include "generation/nlp_utils.h"
 #include "platform/json_store.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 namespace result_texts {
 const QStringList& ERROR_RESULTS() {

@@ -8,7 +8,7 @@
 #include "platform/random.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
-#include "shell/project_workbook.h"
+#include "workbook/project_workbook.h"
 
 namespace result_rows {
 

@@ -14,7 +14,7 @@
 #include <map>
 #include <optional>
 
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 namespace xlsx {
 class Sheet;

@@ -13,9 +13,9 @@
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "samples/copyquestion.h"
-#include "shell/app_state.h"
-#include "shell/project_workbook.h"
-#include "shell/type_tables.h"
+#include "core/app_state.h"
+#include "workbook/project_workbook.h"
+#include "core/type_tables.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "platform/ui_poster.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 StopButtonLook stop_button_look(StopButtonState state) {
     switch (state) {

@@ -14,9 +14,9 @@
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "samples/copyquestion.h"
-#include "shell/app_state.h"
-#include "shell/project_workbook.h"
-#include "shell/workbook_backups.h"
+#include "core/app_state.h"
+#include "workbook/project_workbook.h"
+#include "workbook/workbook_backups.h"
 
 namespace {
 

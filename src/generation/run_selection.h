@@ -1,4 +1,4 @@
-// What a run reads: the RunSelection record (the main frame's collected_data), the live
+// What a run reads: the RunSelection record (the run state's collected_data), the live
 // selection of the make-questions window (taken whole when the run starts), and the
 // passages marked by hand for a run.
 #pragma once

@@ -5,7 +5,7 @@
 #include "generation/api_utils.h"
 #include "generation/option_payload.h"
 #include "platform/ui_poster.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 BatchPostOutcome post_batch_request(const ojson& body, const QString& token) {
     BatchPostOutcome out;

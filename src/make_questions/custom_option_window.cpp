@@ -13,7 +13,7 @@
 #include "make_questions/custom_prompt.h"
 #include "make_questions/custom_prompt_window.h"
 #include "platform/log.h"
-#include "shell/font_handler.h"
+#include "core/font_handler.h"
 
 namespace make_questions {
 

@@ -10,7 +10,7 @@
 #include "platform/atomic_file.h"
 #include "make_questions/selection_presets.h"
 #include "platform/log.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 namespace make_questions {
 

@@ -12,8 +12,8 @@
 #include "make_questions/custom_prompt.h"
 #include "make_questions/selection_presets.h"
 #include "platform/log.h"
-#include "shell/font_handler.h"
-#include "shell/ui_theme.h"
+#include "core/font_handler.h"
+#include "core/ui_theme.h"
 
 namespace make_questions {
 

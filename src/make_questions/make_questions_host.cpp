@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 namespace make_questions {
 

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <algorithm>
 
-#include "shell/type_tables.h"
+#include "core/type_tables.h"
 
 namespace make_questions {
 

@@ -1,7 +1,7 @@
-// What the make-questions window chooses, kept on the main frame so that it outlives the
-// window: the category flags, the type boxes in the order the run walks them, the
-// mock-exam plan, the four passage lists, the remember and sync flags, both preset stores
-// and the run's collected data. Plain data, no widgets.
+// What the make-questions window chooses, kept by the make-questions state so that it
+// outlives the window: the category flags, the type boxes in the order the run walks them,
+// the mock-exam plan, the four passage lists, the remember and sync flags and both preset
+// stores. The RunSelection built from it lives in the run's state. Plain data, no widgets.
 #pragma once
 
 #include <QObject>
@@ -108,7 +108,6 @@ struct MakeQuestionsSelection {
     bool _syncing = false;
     ojson MAKE_QUESTIONS_presets = ojson::object();
     ojson 실모presets = ojson::object();
-    ojson collected_data = ojson::object();  // the RunSelection handed to the run
 
     // ---- per tab helpers ----------------------------------------------------------------
     bool& category_flag(const QString& tab);

@@ -1,7 +1,7 @@
 #include "make_questions/make_questions_window.h"
 
 #include "shell/appearance_widget.h"
-#include "shell/font_handler.h"
+#include "core/font_handler.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,7 +29,7 @@
 
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "make_questions/selection_presets.h"
-#include "shell/type_tables.h"
+#include "core/type_tables.h"
 
 namespace make_questions {
 

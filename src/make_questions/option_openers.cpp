@@ -1,7 +1,8 @@
 #include "make_questions/option_openers.h"
 
 #include "make_questions/make_questions_selection.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
+#include "core/type_tables.h"
 
 namespace make_questions {
 
@@ -27,6 +28,12 @@ QObject* OptionOpeners::open(const QString& type, const OpenerArgs& args) {
     state::app_logger().info(
         QStringLiteral("'%1' 옵션 창은 아직 사용할 수 없습니다. (%2)").arg(type, opener_name_for_type(type)));
     return nullptr;
+}
+
+QObject* OptionOpeners::open_for_review(const QString& base) {
+    if (!tables::문제rows_with_options_in_검토창.contains(base) && !tables::교재rows_with_options_in_검토창.contains(base))
+        return nullptr;
+    return open(base, {});
 }
 
 }  // namespace make_questions

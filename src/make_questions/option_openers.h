@@ -67,6 +67,10 @@ public:
     void 단어정리_option() { open(QStringLiteral("단어정리")); }
     QObject* 동형문제_option(const OpenerArgs& a = {}) { return open(QStringLiteral("동형문제"), a); }
 
+    // The review window's "옵션": the dialog of a base type (the 24 question types with
+    // options and 단어정리); any other base opens nothing.
+    virtual QObject* open_for_review(const QString& base);
+
 protected:
     MakeQuestionsSelection& sel_;
 };

@@ -4,20 +4,6 @@
 
 namespace make_questions {
 
-int count_words(const QString& text) {
-    int count = 0;
-    bool in_word = false;
-    for (const QChar c : text) {
-        if (c.isSpace()) {
-            in_word = false;
-        } else if (!in_word) {
-            in_word = true;
-            ++count;
-        }
-    }
-    return count;
-}
-
 std::optional<QueueRowFault> check_queue_rows(const std::vector<QueueRow>& rows, bool word_limits_apply) {
     QHash<QString, int> seen;  // id -> the row number where it first occurred
     for (size_t i = 0; i < rows.size(); ++i) {

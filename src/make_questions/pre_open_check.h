@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+
+#include "core/word_count.h"
 #include <optional>
 #include <vector>
 
@@ -13,8 +15,8 @@ inline const QString kQueueSheet = QStringLiteral("대기열");
 inline constexpr int kMinPassageWords = 50;   // fewer is too short
 inline constexpr int kMaxPassageWords = 800;  // more is too long
 
-// The number of pieces of the trimmed text separated by runs of white space.
-int count_words(const QString& text);
+// The number of pieces of the text separated by runs of white space.
+using wordcount::count_words;
 
 // One row of the main table: column A (passage id) and column B (passage text).
 struct QueueRow {

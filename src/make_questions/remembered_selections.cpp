@@ -10,7 +10,7 @@
 #include <iconv.h>
 
 #include "platform/atomic_file.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 namespace make_questions {
 

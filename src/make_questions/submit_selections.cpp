@@ -10,7 +10,7 @@
 #include "make_questions/custom_prompt.h"
 #include "make_questions/remembered_selections.h"
 #include "samples/copyquestion.h"
-#include "shell/type_tables.h"
+#include "core/type_tables.h"
 
 namespace make_questions {
 
@@ -124,7 +124,7 @@ RunSelection build_run_selection(const MakeQuestionsSelection& sel, const ojson&
     return r;
 }
 
-LiveSelection build_live_selection(const MakeQuestionsSelection& sel, const SubmitFrameState& frame) {
+LiveSelection build_live_selection(const MakeQuestionsSelection& sel, const MakeQuestionsState& mq) {
     LiveSelection live;
     live.문제checked_var = sel.문제checked_var;
     live.자료checked_var = sel.자료checked_var;
@@ -138,10 +138,10 @@ LiveSelection build_live_selection(const MakeQuestionsSelection& sel, const Subm
     live.문제checkbox_vars = states(sel.문제checkbox_vars);
     live.자료checkbox_vars = states(sel.자료checkbox_vars);
     live.교재checkbox_vars = states(sel.교재checkbox_vars);
-    live.existing_prompt = frame.existing_prompt;
-    live.selected_ai = frame.selected_ai;
-    live.selected_voice = frame.selected_voice;
-    live.tts_file_path = frame.tts_file_path.value_or(QString());
+    live.existing_prompt = mq.existing_prompt;
+    live.selected_ai = mq.selected_ai;
+    live.selected_voice = mq.selected_voice;
+    live.tts_file_path = mq.tts_file_path.value_or(QString());
     return live;
 }
 
@@ -149,7 +149,7 @@ LiveSelection build_live_selection(const MakeQuestionsSelection& sel, const Subm
 
 namespace {
 
-bool run_steps(MakeQuestionsSelection& sel, SubmitFrameState& frame, SubmitServices& ui) {
+bool run_steps(MakeQuestionsSelection& sel, MakeQuestionsState& mq, RunState& run, SubmitServices& ui) {
     RememberedSelections store(sel);
     const QString current_tab = sel.current_tab;
 
@@ -171,7 +171,7 @@ bool run_steps(MakeQuestionsSelection& sel, SubmitFrameState& frame, SubmitServi
     const bool custom = sel.자료checkbox_vars.get(QStringLiteral("커스텀_Normal"));
     const bool audio = sel.자료checkbox_vars.get(QStringLiteral("음성파일_Normal"));
     const bool copy_question = sel.문제checkbox_vars.get(QStringLiteral("동형문제"));
-    frame.existing_prompt = ui.load_custom_prompt();
+    mq.existing_prompt = ui.load_custom_prompt();
     const bool grammar = sel.문제checkbox_vars.get(QStringLiteral("어법1단계_Normal")) ||
                          sel.문제checkbox_vars.get(QStringLiteral("어법2단계_Normal")) ||
                          sel.문제checkbox_vars.get(QStringLiteral("어법2단계_Hard"));
@@ -215,7 +215,7 @@ bool run_steps(MakeQuestionsSelection& sel, SubmitFrameState& frame, SubmitServi
 
     // 6. 자료제작.
     if (sel.자료checked_var) {
-        if (custom && frame.existing_prompt.isEmpty()) {
+        if (custom && mq.existing_prompt.isEmpty()) {
             const Answer a = ui.ask_yes_no_cancel(QStringLiteral("오류"),
                                                   QStringLiteral("커스텀 프롬프트가 없습니다. 지금 작성하시겠습니까?"));
             if (a == Answer::Yes) {
@@ -225,7 +225,7 @@ bool run_steps(MakeQuestionsSelection& sel, SubmitFrameState& frame, SubmitServi
             if (a == Answer::Cancel) return false;
         } else if (custom) {
             const Answer a = ui.ask_yes_no_cancel(
-                QStringLiteral("확인"), QStringLiteral("현재 프롬프트 내용: ") + first_words(frame.existing_prompt, 10) +
+                QStringLiteral("확인"), QStringLiteral("현재 프롬프트 내용: ") + first_words(mq.existing_prompt, 10) +
                                            QStringLiteral("...\n이 프롬프트로 출제하시겠습니까?"));
             if (a == Answer::No) {
                 ui.open_prompt_editor();
@@ -233,7 +233,7 @@ bool run_steps(MakeQuestionsSelection& sel, SubmitFrameState& frame, SubmitServi
             }
             if (a == Answer::Cancel) return false;
         }
-        frame.tts_file_path.reset();
+        mq.tts_file_path.reset();
         if (audio) {
             ui.info(QStringLiteral("폴더 선택"), QStringLiteral("음성파일을 저장할 폴더를 선택하세요."));
             QString start = store.get_last_tts_folder();
@@ -245,7 +245,7 @@ bool run_steps(MakeQuestionsSelection& sel, SubmitFrameState& frame, SubmitServi
             }
             QString err;
             check_write(store.set_last_tts_folder(*folder, &err), err);
-            frame.tts_file_path = *folder;
+            mq.tts_file_path = *folder;
             if (!QFileInfo(*folder).isDir() && !QDir().mkpath(*folder))
                 throw std::runtime_error("could not create the folder " + s(*folder));
         }
@@ -253,8 +253,8 @@ bool run_steps(MakeQuestionsSelection& sel, SubmitFrameState& frame, SubmitServi
 
     // 7-8. The transformation settings and the new RunSelection.
     const ojson transformation = ui.load_transformation_settings();
-    frame.collected_data = build_run_selection(sel, transformation);
-    sel.collected_data = *frame.collected_data;
+    RunSelection collected_data = build_run_selection(sel, transformation);
+    run.set_collected_data(collected_data);
 
     // 9. The remembered passages, the tab and the tab flags.
     QString err;
@@ -268,7 +268,7 @@ bool run_steps(MakeQuestionsSelection& sel, SubmitFrameState& frame, SubmitServi
     else if (sel.자료checked_var && any_on(sel.자료checkbox_vars)) chosen = true;
     else if (sel.교재checked_var && any_on(sel.교재checkbox_vars)) chosen = true;
     else if (sel.실모checked_var) {
-        for (const auto& [type, count] : (*frame.collected_data)["실모entry_vars"].items()) {
+        for (const auto& [type, count] : collected_data["실모entry_vars"].items()) {
             (void)type;
             bool ok = false;
             const long long n = QString::fromStdString(count.get<std::string>()).trimmed().toLongLong(&ok);
@@ -297,7 +297,7 @@ bool run_steps(MakeQuestionsSelection& sel, SubmitFrameState& frame, SubmitServi
     mock["지문번호입력창"] = s(list_text(sel.지문번호입력창.get()).trimmed());
     check_write(store.save_last_state실모(mock, &err), err);
     check_write(store.save_checkbox_states(&err), err);
-    ui.start_run(*frame.collected_data, build_live_selection(sel, frame));
+    ui.start_run(collected_data, build_live_selection(sel, mq));
 
     // 12. The window closes.
     sel.popup = nullptr;
@@ -306,9 +306,9 @@ bool run_steps(MakeQuestionsSelection& sel, SubmitFrameState& frame, SubmitServi
 
 }  // namespace
 
-bool submit_selections(MakeQuestionsSelection& sel, SubmitFrameState& frame, SubmitServices& services) {
+bool submit_selections(MakeQuestionsSelection& sel, MakeQuestionsState& mq, RunState& run, SubmitServices& services) {
     try {
-        return run_steps(sel, frame, services);
+        return run_steps(sel, mq, run, services);
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
         std::fputs(("Error: " + text + u'\n').toUtf8().constData(), stdout);

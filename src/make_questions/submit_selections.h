@@ -9,7 +9,9 @@
 #include <optional>
 
 #include "generation/run_selection.h"
+#include "generation/run_state.h"
 #include "make_questions/make_questions_selection.h"
+#include "make_questions/make_questions_state.h"
 #include "platform/json_store.h"
 
 namespace make_questions {
@@ -43,16 +45,6 @@ public:
     virtual ojson load_transformation_settings();
 };
 
-// The main frame's values that the submission reads and writes.
-struct SubmitFrameState {
-    QString existing_prompt;
-    std::optional<QString> tts_file_path;
-    QString selected_ai = QStringLiteral("gpt-4o");
-    QString selected_voice = QStringLiteral("alloy");
-    // The new RunSelection from step 8 on (kept also when a later step stops).
-    std::optional<RunSelection> collected_data;
-};
-
 // The 실전모의 passage check: the error text for the types whose requested count exceeds
 // the checked passages (n), or none when every type can be made.
 std::optional<QString> mocktest_shortage_message(const MocktestPlan& plan, int available_passages);
@@ -63,12 +55,14 @@ QString copy_question_preview_text(const QString& sample);
 // The RunSelection of the selection as it stands.
 RunSelection build_run_selection(const MakeQuestionsSelection& sel, const ojson& transformation_settings);
 // The live values the run takes whole when it starts.
-LiveSelection build_live_selection(const MakeQuestionsSelection& sel, const SubmitFrameState& frame);
+LiveSelection build_live_selection(const MakeQuestionsSelection& sel, const MakeQuestionsState& mq);
 
-// submit_selections. True when the run was started: `sel.popup` is then cleared and the
+// submit_selections. It reads and writes the make-questions state (the custom prompt, the
+// audio folder, the model and the voice) and sets the run's collected_data, the one home
+// of the RunSelection (kept also when a later step stops). True when the run was started: `sel.popup` is then cleared and the
 // window closes; false when a step stopped with the window open. Any error is caught here:
 // "Error: " and its text go to the standard output stream and the "Error" box shows
 // "An error occurred: " with the text.
-bool submit_selections(MakeQuestionsSelection& sel, SubmitFrameState& frame, SubmitServices& services);
+bool submit_selections(MakeQuestionsSelection& sel, MakeQuestionsState& mq, RunState& run, SubmitServices& services);
 
 }  // namespace make_questions

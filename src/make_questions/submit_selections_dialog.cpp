@@ -10,9 +10,10 @@
 #include "make_questions/custom_option_window.h"
 #include "make_questions/custom_prompt.h"
 #include "make_questions/custom_prompt_window.h"
+#include "make_questions/make_questions_state.h"
 #include "make_questions/make_questions_window.h"
 #include "make_questions/remembered_selections.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "shell/main_frame.h"
 
 namespace make_questions {
@@ -22,36 +23,32 @@ namespace {
 YesNoCancelFn g_yes_no_cancel;
 FolderDialogFn g_folder_dialog;
 
-struct QuestionsBundle {
-    explicit QuestionsBundle(MainFrame& frame) : host(frame, sel) {}
-    // An open make-questions window reads this selection: it goes first.
-    ~QuestionsBundle() { delete sel.popup.data(); }
-    MakeQuestionsSelection sel;
-    MainFrameQuestionsHost host;
-};
-
-QuestionsBundle& bundle(MainFrame& frame) {
-    if (!frame.make_questions_state) {
-        migrate_old_state_files_once();
-        auto b = std::make_shared<QuestionsBundle>(frame);
-        load_presets_into(b->sel);
-        // The model and the voice the runs carry, as last chosen.
-        const ojson ai = load_last_option(QStringLiteral("last_ai"), kDefaultAiId.toStdString());
-        if (ai.is_string()) frame.selected_ai = QString::fromStdString(ai.get<std::string>());
-        const ojson voice = load_last_option(QStringLiteral("last_voice"), "alloy");
-        if (voice.is_string()) frame.selected_voice = QString::fromStdString(voice.get<std::string>());
-        frame.make_questions_state = b;
-    }
-    return *std::static_pointer_cast<QuestionsBundle>(frame.make_questions_state);
-}
-
 }  // namespace
 
 void set_yes_no_cancel_for_tests(YesNoCancelFn fn) { g_yes_no_cancel = std::move(fn); }
 void set_folder_dialog_for_tests(FolderDialogFn fn) { g_folder_dialog = std::move(fn); }
 
-MakeQuestionsSelection& questions_selection(MainFrame& frame) { return bundle(frame).sel; }
-MainFrameQuestionsHost& questions_host(MainFrame& frame) { return bundle(frame).host; }
+MakeQuestionsSelection& questions_selection(MainFrame& frame) { return frame.make_questions().selection(); }
+
+MakeQuestionsHost& questions_host(MainFrame& frame) {
+    MakeQuestionsState& mq = frame.make_questions();
+    MakeQuestionsSelection& sel = mq.selection();
+    if (!mq.host()) mq.set_host(std::make_unique<MainFrameQuestionsHost>(frame, sel));
+    return *mq.host();
+}
+
+void install_frame_openers(MainFrame& frame) {
+    FrameOpeners& o = frame.openers();
+    MainFrame* f = &frame;
+    o.make_questions = [f] {
+        MainFramePreOpenHost host(*f);
+        pre_open_question_checkbox(host);
+    };
+    o.prompt_editor = [f] { open_prompt_editor(*f); };
+    o.custom_options = [f] {
+        if (auto id = run_custom_option_window(f->window())) f->make_questions().selected_ai = *id;
+    };
+}
 
 void set_custom_checkbox_state(MainFrame& frame, bool state) {
     MakeQuestionsSelection& sel = questions_selection(frame);
@@ -63,9 +60,10 @@ void set_custom_checkbox_state(MainFrame& frame, bool state) {
 }
 
 void open_prompt_editor(MainFrame& frame) {
-    frame.existing_prompt = load_custom_prompt();
+    MakeQuestionsState& mq = frame.make_questions();
+    mq.existing_prompt = load_custom_prompt();
     QWidget* parent = qobject_cast<QWidget*>(questions_selection(frame).popup.data());
-    auto* w = new CustomPromptWindow(frame.existing_prompt, parent ? parent : frame.window());
+    auto* w = new CustomPromptWindow(mq.existing_prompt, parent ? parent : frame.window());
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
     w->raise();
@@ -118,7 +116,7 @@ void QtSubmitServices::start_run(const RunSelection& selection, const LiveSelect
 MainFrameQuestionsHost::MainFrameQuestionsHost(MainFrame& frame, MakeQuestionsSelection& sel)
     : frame_(frame), sel_(sel), openers_(sel) {}
 
-bool MainFrameQuestionsHost::is_logged_in() const { return frame_.is_logged_in; }
+bool MainFrameQuestionsHost::is_logged_in() const { return frame_.is_logged_in(); }
 
 bool MainFrameQuestionsHost::attach_tooltip(QWidget* widget, const QString& text) {
     frame_.attach_tooltip(widget, text, 500);
@@ -133,16 +131,8 @@ QStringList MainFrameQuestionsHost::sheet_names() const {
 }
 
 void MainFrameQuestionsHost::submit_selections() {
-    SubmitFrameState st;
-    st.existing_prompt = frame_.existing_prompt;
-    st.tts_file_path = frame_.tts_file_path;
-    st.selected_ai = frame_.selected_ai;
-    st.selected_voice = frame_.selected_voice;
     QtSubmitServices services(frame_, sel_, openers_);
-    make_questions::submit_selections(sel_, st, services);
-    frame_.existing_prompt = st.existing_prompt;
-    frame_.tts_file_path = st.tts_file_path;
-    if (st.collected_data) frame_.collected_data = *st.collected_data;
+    make_questions::submit_selections(sel_, frame_.make_questions(), frame_.run(), services);
 }
 
 void MainFrameQuestionsHost::open_custom_options() {
@@ -150,13 +140,13 @@ void MainFrameQuestionsHost::open_custom_options() {
     MainFrame& frame = frame_;
     if (auto id = run_custom_option_window(parent ? parent : frame.window(),
                                            [&frame](bool state) { set_custom_checkbox_state(frame, state); }))
-        frame.selected_ai = *id;
+        frame.make_questions().selected_ai = *id;
 }
 
 // ---- the checks before the window -----------------------------------------------------------------
 
-bool MainFramePreOpenHost::edit_mode() const { return frame_.edit_mode; }
-void MainFramePreOpenHost::reset_completion_count() { frame_.completion_count = 0; }
+bool MainFramePreOpenHost::edit_mode() const { return frame_.edit_mode(); }
+void MainFramePreOpenHost::reset_completion_count() { frame_.run().completion_count = 0; }
 QString MainFramePreOpenHost::workbook_path() const { return state::excel_file.get(); }
 
 void MainFramePreOpenHost::box(const QString& kind, const QString& title, const QString& text) {
@@ -188,7 +178,7 @@ std::vector<QueueRow> MainFramePreOpenHost::table_rows() const {
     return rows;
 }
 
-bool MainFramePreOpenHost::word_limits_apply() const { return !state::is_word_limit_exempt(frame_.username); }
+bool MainFramePreOpenHost::word_limits_apply() const { return !state::is_word_limit_exempt(frame_.username()); }
 
 void MainFramePreOpenHost::open_review_window_for_row(int row) {
     frame_.select_rows({row}, row);
@@ -200,8 +190,8 @@ void MainFramePreOpenHost::save_queue_sheet(const QString& path) { frame_.save_t
 void MainFramePreOpenHost::normalize_passage_ids(const QString& path) { frame_.normalize_passage_ids_in_excel(path); }
 
 void MainFramePreOpenHost::open_question_checkbox() {
-    MainFrameQuestionsHost& host = questions_host(frame_);
-    make_questions::open_question_checkbox(host.selection(), host, frame_.window());
+    MakeQuestionsHost& host = questions_host(frame_);
+    make_questions::open_question_checkbox(questions_selection(frame_), host, frame_.window());
 }
 
 }  // namespace make_questions

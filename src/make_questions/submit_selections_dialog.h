@@ -88,10 +88,15 @@ private:
     MainFrame& frame_;
 };
 
-// The main frame's make-questions state, made on first use (the older state files are
-// folded in and the presets read before anything else reads them).
+// The selection of the frame's make-questions state, made on first use (the older state
+// files are folded in and the presets read before anything else reads them), and the host
+// the window talks to (installed into that state on first use).
 MakeQuestionsSelection& questions_selection(MainFrame& frame);
-MainFrameQuestionsHost& questions_host(MainFrame& frame);
+MakeQuestionsHost& questions_host(MainFrame& frame);
+
+// Fills the main frame's openers of this subsystem's windows ("Make Questions", the plain
+// prompt editor, the custom options window). The program assembly calls it.
+void install_frame_openers(MainFrame& frame);
 
 // set_custom_checkbox_state: the 자료제작 box 커스텀_Normal, in the open window too.
 void set_custom_checkbox_state(MainFrame& frame, bool state);

@@ -1,7 +1,7 @@
 #include "make_questions/passage_list_model.h"
 
 #include "platform/xlsx/workbook.h"
-#include "shell/project_workbook.h"
+#include "workbook/project_workbook.h"
 
 namespace make_questions {
 

@@ -5,7 +5,7 @@
 #include <QStringDecoder>
 
 #include "platform/ui_poster.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 QString 저장된동형문제샘플_path() { return state::app_file(QStringLiteral("last_copy_question.txt")); }
 

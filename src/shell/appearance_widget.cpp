@@ -1,8 +1,8 @@
 #include "shell/appearance_widget.h"
 
-#include "shell/font_handler.h"
-#include "shell/support_links.h"
-#include "shell/ui_theme.h"
+#include "core/font_handler.h"
+#include "core/support_links.h"
+#include "core/ui_theme.h"
 
 #include <QApplication>
 #include <QDesktopServices>

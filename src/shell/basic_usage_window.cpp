@@ -1,12 +1,12 @@
 #include "shell/basic_usage_window.h"
 
-#include "shell/version_policy.h"
+#include "account/version_policy.h"
 
 #include "platform/json_store.h"
-#include "shell/app_state.h"
-#include "shell/font_handler.h"
-#include "shell/support_links.h"
-#include "shell/ui_theme.h"
+#include "core/app_state.h"
+#include "core/font_handler.h"
+#include "core/support_links.h"
+#include "core/ui_theme.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

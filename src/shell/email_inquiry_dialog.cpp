@@ -1,8 +1,8 @@
 #include "shell/email_inquiry_dialog.h"
 
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "shell/startup_dialog.h"
-#include "shell/support_mail.h"
+#include "account/support_mail.h"
 
 #include <QApplication>
 #include <QEvent>

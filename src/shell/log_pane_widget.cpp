@@ -1,8 +1,8 @@
 #include "shell/log_pane_widget.h"
 
 #include "platform/ui_poster.h"
-#include "shell/font_handler.h"
-#include "shell/ui_theme.h"
+#include "core/font_handler.h"
+#include "core/ui_theme.h"
 
 #include <QApplication>
 #include <QClipboard>

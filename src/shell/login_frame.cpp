@@ -1,7 +1,7 @@
 #include "shell/login_frame.h"
 
 #include "build_settings.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "shell/main_window.h"
 #include "shell/startup_dialog.h"
 

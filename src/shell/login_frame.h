@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "shell/loginwindowapp.h"
+#include "account/loginwindowapp.h"
 #include "shell/startup_dialog.h"
 
 class MainApp;

@@ -1,30 +1,32 @@
 #include "shell/main_frame.h"
 
-#include "make_questions/custom_option_window.h"
 #include "shell/email_inquiry_dialog.h"
 #include "shell/main_window.h"
-#include "shell/program_assembly_frame.h"
-#include "shell/support_mail.h"
+#include "account/loginwindowapp.h"
+#include "export_window/export_layout_state.h"
+#include "generation/run_state.h"
+#include "make_questions/make_questions_state.h"
+#include "review/review_state.h"
+#include "account/support_mail.h"
 #include "shell/main_table_host_frame.h"
 
 #include "generation/run_selection.h"
-#include "make_questions/submit_selections_dialog.h"
 
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "shell/appearance_widget.h"
 #include "shell/basic_usage_window.h"
-#include "shell/font_handler.h"
+#include "core/font_handler.h"
 #include "shell/log_pane_widget.h"
-#include "shell/project_workbook.h"
-#include "shell/recent_files.h"
-#include "shell/rename_file_dialog.h"
-#include "shell/support_links.h"
+#include "workbook/project_workbook.h"
+#include "workbook/recent_files.h"
+#include "workbook/rename_file_dialog.h"
+#include "core/support_links.h"
 #include "shell/tooltip_settings.h"
 #include "shell/tooltip_widget.h"
-#include "shell/type_tables.h"
-#include "shell/ui_theme.h"
-#include "shell/workbook_backups.h"
+#include "core/type_tables.h"
+#include "core/ui_theme.h"
+#include "workbook/workbook_backups.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -140,40 +142,23 @@ void MainFrame::log_not_available(const QString& what) {
 
 // ---- construction ----------------------------------------------------------------------------
 
-MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag)
-    : QWidget(master_window), edit_mode(edit_mode_flag), master(master_window) {
-    // 2. session fields, fonts
+MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners owners)
+    : QWidget(master_window), master(master_window) {
+    // the owners of shared state: the make-questions, review and export state (paths,
+    // presets, the voice and model, the keywords, the export layout from the saved
+    // options) are set up by their owners
+    if (!owners.account) owners.account = std::make_shared<UserSession>(edit_mode_flag);
+    if (!owners.run) owners.run = std::make_shared<RunState>();
+    if (!owners.make_questions) owners.make_questions = std::make_shared<make_questions::MakeQuestionsState>();
+    if (!owners.review) owners.review = std::make_shared<ReviewState>();
+    if (!owners.export_state) owners.export_state = std::make_shared<ExportState>();
+    owners_ = std::move(owners);
+    // fonts
     appearance::install_desktop_sources();
     font_handler().set_default_font();
     default_font = font_handler().default_font();
     default_font_size = 15;
-    last_click_time = 0;
-    // 3. state files of the make-questions and export windows
-    make_questions_options_file_path = state::app_file(QStringLiteral("make_questions_options.json"));
-    MAKE_QUESTIONS_PRESETS_FILE = state::app_file(QStringLiteral("checkbox_presets_make_questions.json"));
-    UNIFIED_STATE_FILE = state::app_file(QStringLiteral("make_questions_state.json"));
-    EXPORT_QUESTIONS_PRESETS_FILE = export_layout::EXPORT_QUESTIONS_PRESETS_FILE();
-    EXPORT_QUESTONS_LAST_CHECKBOX_STATE = export_layout::EXPORT_QUESTONS_LAST_CHECKBOX_STATE();
-    row_order_presets_file = export_layout::row_order_presets_file();
-    편집옵션_last_state_file = export_layout::편집옵션_last_state_file();
-    extract_window_remember_file = export_layout::extract_window_remember_file();
-    // 5. presets (the make-questions presets are read by their own window's loaders)
-    {
-        const ojson p = JsonStore(MAKE_QUESTIONS_PRESETS_FILE).read(ojson::object());
-        MAKE_QUESTIONS_presets = p.is_object() ? p : ojson::object();
-        const ojson m = JsonStore(state::app_file(QStringLiteral("MOCKTEST_preset.json"))).read(ojson::object());
-        실모presets = m.is_object() ? m : ojson::object();
-    }
-    EXPORT_QUESTIONS_presets = export_layout::EXPORT_QUESTIONS_load_presets_from_file();
-    // 7. review flags, stop stage, export layout from the saved options, keywords
-    stop_stage = 0;
-    export_layout = ExportLayoutState::from_saved(export_layout::load_export_ui_options());
-    재해설keywords = {QStringLiteral("내용일치"), QStringLiteral("빈칸추론"), QStringLiteral("함축의미"),
-                     QStringLiteral("추론"), QStringLiteral("주제"), QStringLiteral("제목"), QStringLiteral("요지")};
-    추가선지keywords = {QStringLiteral("내용일치"), QStringLiteral("빈칸추론"), QStringLiteral("추론"),
-                       QStringLiteral("추론불가"), QStringLiteral("주제"), QStringLiteral("제목"),
-                       QStringLiteral("요지")};
-    // 8. modifier names
+    // modifier names
 #ifdef __APPLE__
     modifier = QStringLiteral("Command");
     second_modifier = QStringLiteral("Option");
@@ -181,23 +166,12 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag)
     modifier = QStringLiteral("Control");
     second_modifier = QStringLiteral("Alt");
 #endif
-    caffeinate_process.reset();
     setFocusPolicy(Qt::StrongFocus);
     setFocus();
-    // 9. voice and model, recent files
-    {
-        const ojson o = JsonStore(state::OPTIONS_FILE()).read(ojson::object());
-        if (o.is_object()) {
-            if (o.contains("last_voice") && o["last_voice"].is_string())
-                selected_voice = QString::fromStdString(o["last_voice"].get<std::string>());
-            if (o.contains("last_ai") && o["last_ai"].is_string())
-                selected_ai = QString::fromStdString(o["last_ai"].get<std::string>());
-        }
-    }
+    // recent files
     recent_files = recent_files::load_recent_files();
-    // 10. handles, os name
+    // os name
     base_path = state::base_path();
-    저장된동형문제샘플 = state::app_file(QStringLiteral("last_copy_question.txt"));
 #if defined(_WIN32)
     os_name = QStringLiteral("Windows");
 #elif defined(__APPLE__)
@@ -205,24 +179,18 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag)
 #else
     os_name = QSysInfo::kernelType() == QStringLiteral("linux") ? QStringLiteral("Linux") : QSysInfo::kernelType();
 #endif
-    // 11. the layout (log pane, tooltip setting, reopening the last workbook)
+    // the layout (log pane, tooltip setting, reopening the last workbook)
     build_layout();
-    // 12. undo and redo keys; 13. review clipboard slots and circled numbers
+    // undo and redo keys
     setup_bindings();
-    for (char32_t c = U'①'; c <= U'⑳'; ++c) circled_numbers << QString::fromUcs4(&c, 1);
-    for (char32_t c = U'㉑'; c <= U'㉟'; ++c) circled_numbers << QString::fromUcs4(&c, 1);
-    for (char32_t c = U'㊱'; c <= U'㊵'; ++c) circled_numbers << QString::fromUcs4(&c, 1);
-    // 14. the menu bar: on a QMainWindow master it is installed at once
-    // 15. the cell tooltip
+    // the cell tooltip
     tooltip = std::make_unique<ToolTip>(treeview);
-    // 16. backups
+    // backups
     workbook_backups::cleanup_old_backups();
     workbook_backups::cleanup_all_old_backups();
-    // 17. tooltip tracking
+    // tooltip tracking
     enable_tooltips_for_trees();
     enable_global_mouse_tracker();
-    // 18. request count
-    request_count = 0;
 
     // at process exit: the tooltip setting, then keep-awake
     if (qApp)
@@ -277,7 +245,7 @@ void MainFrame::build_layout() {
     if (!logo_pix.isNull()) logo->setPixmap(logo_pix.scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     lp->addWidget(logo, 0, center);
 
-    if (edit_mode) {
+    if (edit_mode()) {
         edit_mode_label = new QLabel(QStringLiteral("편집모드"));
         QFont f(default_font);
         f.setPixelSize(17);
@@ -297,7 +265,7 @@ void MainFrame::build_layout() {
         loadfrom_button->setIconSize(QSize(20, 20));
         loadfrom_button->setLayoutDirection(Qt::RightToLeft);  // the logo right of the text
     }
-    loadfrom_button->setEnabled(!edit_mode);
+    loadfrom_button->setEnabled(!edit_mode());
     connect(loadfrom_button, &QPushButton::clicked, this, [this] { load_questions(); });
     editor_button = make_panel_button(QStringLiteral("Editor"), QStringLiteral("#FEF9E0"));
     connect(editor_button, &QPushButton::clicked, this, [this] { button_1_clicked(); });
@@ -311,7 +279,7 @@ void MainFrame::build_layout() {
     };
     separator();
     출제유형_button = make_panel_button(QStringLiteral("Make Questions"), QStringLiteral("#F2CC8F"));
-    출제유형_button->setEnabled(!edit_mode);
+    출제유형_button->setEnabled(!edit_mode());
     connect(출제유형_button, &QPushButton::clicked, this, [this] { pre_open_question_checkbox(); });
     추출유형_button = make_panel_button(QStringLiteral("Export Questions"), QStringLiteral("#F2CC8F"));
     connect(추출유형_button, &QPushButton::clicked, this, [this] { open_extract_checkbox(); });
@@ -627,14 +595,17 @@ void MainFrame::set_admin_entry(bool present) {
 
 // ---- session ---------------------------------------------------------------------------------
 
-FrameSession MainFrame::session() const { return {user_token, username, user_role, is_logged_in, edit_mode}; }
+bool MainFrame::edit_mode() const { return account().edit_mode(); }
 
-void MainFrame::set_session(const FrameSession& s) {
-    user_token = s.user_token;
-    username = s.username;
-    user_role = s.user_role;
-    is_logged_in = s.is_logged_in;
-    set_user_label(s.username);
+bool MainFrame::is_logged_in() const {
+    const auto token = account().user_token();
+    return account().is_logged_in() || (token && !token->isEmpty());
+}
+
+QString MainFrame::username() const { return account().username().value_or(QString()); }
+
+void MainFrame::session_changed() {
+    set_user_label(username());
     update_run_button_state();
 }
 
@@ -646,7 +617,7 @@ QString MainFrame::user_label_text(const QString& name) {
 void MainFrame::set_user_label(const QString& name) { user_label->setText(user_label_text(name)); }
 
 void MainFrame::perform_logout() {
-    if (edit_mode) {
+    if (edit_mode()) {
         show_box(this, QStringLiteral("info"), QStringLiteral("편집모드"), QStringLiteral("편집모드에서는 로그아웃할 수 없습니다."));
         return;
     }
@@ -663,7 +634,7 @@ QString MainFrame::get_current_excel_file() const { return state::excel_file.get
 bool MainFrame::get_current_file_saved() const { return state::file_saved.load(); }
 
 void MainFrame::update_run_button_state() {
-    const bool on = !state::excel_file.get().isEmpty() && is_logged_in;
+    const bool on = !state::excel_file.get().isEmpty() && is_logged_in();
     출제유형_button->setEnabled(on);
     추출유형_button->setEnabled(on);
     abort_button->setEnabled(false);
@@ -696,9 +667,10 @@ void MainFrame::help_menu_window_type() { support_links::open_help_webpage_type(
 
 void MainFrame::cleanup_system_resources() {
     try {
-        if (caffeinate_process) {
-            system_power::allow_sleep(caffeinate_process);
-            caffeinate_process.reset();
+        auto& handle = run().caffeinate_process;
+        if (handle) {
+            system_power::allow_sleep(handle);
+            handle.reset();
             state::app_logger().info(QStringLiteral("Cleanup: Caffeinate process terminated via atexit handler"));
         }
     } catch (const std::exception& e) {
@@ -1066,7 +1038,7 @@ void MainFrame::load_file_from_server(const QString& path) {
 }
 
 void MainFrame::load_questions() {
-    if (edit_mode) {
+    if (edit_mode()) {
         show_box(this, QStringLiteral("info"), QStringLiteral("편집모드"),
                  QStringLiteral("편집모드에서는 서버에서 문제를 불러올 수 없습니다.\n정상 로그인 후 사용하세요."));
         return;
@@ -1247,6 +1219,8 @@ bool MainFrame::require_workbook() {
 
 void MainFrame::button_1_clicked() {
     hide_all_menubutton_tooltips();
+    // an editor already open is raised, and nothing else happens
+    if (openers_.raise_passage_editor && openers_.raise_passage_editor()) return;
     if (refuse_while_processing(
             QStringLiteral("진행중인 작업이 있습니다. 문제를 출제하려면 'STOP' 버튼을 눌러 기존 작업을 중단하세요."))) {
         rebind_all_menubutton_tooltips();
@@ -1259,24 +1233,36 @@ void MainFrame::button_1_clicked() {
         update_sheet_selector(path);
         load_excel_into_treeview(path, kQueue);
     }
+    if (openers_.passage_editor) {
+        // the editor switches the help back on when it closes
+        openers_.passage_editor();
+        return;
+    }
     log_not_available(QStringLiteral("Editor"));
     rebind_all_menubutton_tooltips();
 }
 
 void MainFrame::pre_open_question_checkbox() {
-    make_questions::MainFramePreOpenHost host(*this);
-    make_questions::pre_open_question_checkbox(host);
+    if (openers_.make_questions)
+        openers_.make_questions();
+    else
+        log_not_available(QStringLiteral("Make Questions"));
 }
 
-void MainFrame::update_prompt() { make_questions::open_prompt_editor(*this); }
+void MainFrame::update_prompt() {
+    if (openers_.prompt_editor)
+        openers_.prompt_editor();
+    else
+        log_not_available(QStringLiteral("프롬프트 편집"));
+}
 
 void MainFrame::start_run(const ojson& selection, const LiveSelection& live) {
-    if (FrameRuntime* runtime = FrameRuntime::of(this)) {
-        runtime->start_run(selection, live);
+    if (!run().has_machinery()) {
+        run().set_collected_data(selection);
+        log_not_available(QStringLiteral("출제 시작"));
         return;
     }
-    collected_data = selection;
-    log_not_available(QStringLiteral("출제 시작"));
+    run().start_run(selection, live);
 }
 
 void MainFrame::open_extract_checkbox() {
@@ -1309,7 +1295,7 @@ void MainFrame::open_extract_checkbox() {
 QString MainFrame::save_document_as_refusal() const {
     if (state::excel_file.get().isEmpty()) return QStringLiteral("Excel file is not loaded");
     if (get_sheetname().isEmpty()) return QStringLiteral("No sheet selected");
-    if (edit_mode || !is_logged_in) return QStringLiteral("User is not logged in");
+    if (edit_mode() || !is_logged_in()) return QStringLiteral("User is not logged in");
     return QString();
 }
 
@@ -1331,25 +1317,36 @@ void MainFrame::abort_processing() {
 
 void MainFrame::edit_cell_main() {
     if (state::excel_file.get().isEmpty()) {
-        show_box(this, QStringLiteral("info"), QStringLiteral("알림"),
+        show_box(this, QStringLiteral("info"), QStringLiteral("Info"),
                  QStringLiteral("현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
         new_새파일저장묻기();
-        if (state::excel_file.get().isEmpty()) {
-            show_box(this, QStringLiteral("info"), QStringLiteral("알림"),
+        if (!state::file_saved || state::excel_file.get().isEmpty()) {
+            show_box(this, QStringLiteral("info"), QStringLiteral("오류"),
                      QStringLiteral("파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
             return;
         }
+        const QString path = state::excel_file.get().normalized(QString::NormalizationForm_C);
+        state::excel_file.set(path);
+        logging::Logger& log = state::app_logger();
+        log.info(QStringLiteral("★[알림] 저장 성공"));
+        log.info(QStringLiteral("(파일 경로: %1)").arg(path));
+        log.info(QStringLiteral("삭제/덮어쓰기 주의!"));
+        log.info(QStringLiteral("★Make Questions를 클릭하여 출제를 시작하세요."));
+        log.info(QString());
+        update_filepath_label();
+        add_to_recent_files(path);
+        update_sheet_selector_realtime(path, kQueue);
     }
     if (refuse_while_processing(QStringLiteral("출제중엔 내용을 수정할 수 없습니다."))) return;
-    const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
-    if (now - last_click_time < 0.3) return;
-    last_click_time = now;
     if (tooltip) tooltip->hide_tip();
-    const std::vector<int> rows = selected_rows();
-    if (rows.empty()) return;
-    // Until the review window comes, the row it would open on is shown.
-    if (QTreeWidgetItem* it = treeview->topLevelItem(rows.front())) treeview->scrollToItem(it);
-    log_not_available(QStringLiteral("문제 검토창"));
+    const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    if (now - review().last_click_time < 0.3) return;
+    review().last_click_time = now;
+    if (selected_rows().empty()) return;
+    if (openers_.review_window)
+        openers_.review_window();
+    else
+        log_not_available(QStringLiteral("문제 검토창"));
 }
 
 void MainFrame::open_excel_merger() { log_not_available(QStringLiteral("Excel Merger Tool")); }
@@ -1400,7 +1397,10 @@ void MainFrame::open_number_edit_window() { MainTableHost::of(*this).open_number
 void MainFrame::open_options_dashboard() { log_not_available(QStringLiteral("문제 옵션 관리")); }
 void MainFrame::open_copyquestion_preset_manager() { log_not_available(QStringLiteral("동형문제 프리셋 관리")); }
 void MainFrame::open_custom_options_from_menu() {
-    if (auto id = make_questions::run_custom_option_window(window())) selected_ai = *id;
+    if (openers_.custom_options)
+        openers_.custom_options();
+    else
+        log_not_available(QStringLiteral("커스텀 옵션"));
 }
 void MainFrame::open_backupfile_folder() { support_mail::open_backupfile_folder(); }
 void MainFrame::open_notice_window() {
@@ -1410,9 +1410,7 @@ void MainFrame::open_notice_window() {
         log_not_available(QStringLiteral("공지사항 보기"));
 }
 void MainFrame::on_send_excelfile_email() {
-    std::shared_ptr<BackupMailer> mailer;
-    if (auto* app = qobject_cast<MainApp*>(master)) mailer = app->session()->mailer();
-    ::on_send_excelfile_email(window(), username, mailer, default_font);
+    ::on_send_excelfile_email(window(), username(), account().mailer(), default_font);
 }
 
 void MainFrame::manual_window() {

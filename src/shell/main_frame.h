@@ -1,7 +1,10 @@
 // The hub of the program: the left panel (file and run buttons, sheet selector, log pane,
 // progress, STOP, the signed-in user), the five-column table of one sheet, the file path
-// label, the menu bar of the application window, and the state that the other windows
-// share with the run.
+// label and the menu bar of the application window. The state the windows share lives in
+// typed owners (account session, run, make-questions, review, export layout) that the
+// program assembly creates and hands in; the frame reaches them through accessors. The
+// windows of the subsystems above the shell open through FrameOpeners, filled by the
+// assembly.
 #pragma once
 
 #include <QHash>
@@ -16,13 +19,18 @@
 #include <vector>
 
 #include "platform/json_store.h"
-#include "shell/export_layout_state.h"
-#include "shell/project_workbook.h"
-#include "shell/sheet_table.h"
-#include "shell/system_power.h"
+#include "workbook/project_workbook.h"
+#include "workbook/sheet_table.h"
 
 class LogPaneWidget;
 struct LiveSelection;
+class UserSession;
+class RunState;
+struct ReviewState;
+struct ExportState;
+namespace make_questions {
+class MakeQuestionsState;
+}
 class QAction;
 class QComboBox;
 class QLabel;
@@ -35,34 +43,56 @@ class TextHandler;
 class ToolTip;
 class ToolTip유형설명;
 
-// The signed-in account as the frame keeps it (filled at sign-in).
-struct FrameSession {
-    QString user_token;  // sent as "Bearer"
-    QString username;
-    QStringList user_role;
-    bool is_logged_in = false;
-    bool edit_mode = false;
+// The owners of the state the windows share. The program assembly creates them (the
+// account session is the application's) and hands them to the frame; a frame built
+// without one makes its own.
+struct FrameOwners {
+    std::shared_ptr<UserSession> account;
+    std::shared_ptr<RunState> run;
+    std::shared_ptr<make_questions::MakeQuestionsState> make_questions;
+    std::shared_ptr<ReviewState> review;
+    std::shared_ptr<ExportState> export_state;
+};
+
+// Openers of the windows of subsystems above the shell, filled by the program assembly
+// (each subsystem's window half offers an install function). The frame does its own
+// checks first; an empty opener logs the one "not available" line.
+struct FrameOpeners {
+    std::function<void()> make_questions;   // "Make Questions": the checks, then the window
+    std::function<void()> prompt_editor;    // update_prompt: the plain custom prompt editor
+    std::function<void()> custom_options;   // the custom options window (model choice)
+    std::function<void()> passage_editor;   // "Editor", after the frame's checks
+    // "Editor" first: raises the passage editor when one is open (true), else false
+    std::function<bool()> raise_passage_editor;
+    std::function<void()> review_window;    // edit_cell_main, after the frame's checks
 };
 
 class MainFrame : public QWidget {
     // no Q_OBJECT: no signals or slots; connections use lambdas
 public:
     // `master` is the application window: the menu bar and the window-wide keys go there.
-    explicit MainFrame(QWidget* master, bool edit_mode = false);
+    explicit MainFrame(QWidget* master, bool edit_mode = false, FrameOwners owners = {});
     ~MainFrame() override;
 
     // Installs the menus on the application window's menu bar (once).
     void build_menu_bar(QMenuBar* bar);
 
-    // ---- session (UserSession; the sign-in fills it) --------------------------------
-    QString username, user_token;
-    QStringList user_role;
-    bool is_logged_in = false;
-    bool edit_mode = false;
-    std::shared_ptr<void> mailer;  // the support mailer, made at sign-in
-    FrameSession session() const;
-    // Fills the session fields, the user label and the run buttons.
-    void set_session(const FrameSession& s);
+    // ---- the owners of shared state ----------------------------------------------------
+    UserSession& account() const { return *owners_.account; }
+    RunState& run() const { return *owners_.run; }
+    make_questions::MakeQuestionsState& make_questions() const { return *owners_.make_questions; }
+    ReviewState& review() const { return *owners_.review; }
+    ExportState& export_state() const { return *owners_.export_state; }
+    const FrameOwners& owners() const { return owners_; }
+    FrameOpeners& openers() { return openers_; }
+
+    // ---- session (read from the account session) -----------------------------------------
+    bool edit_mode() const;
+    bool is_logged_in() const;  // signed in, or holding a token
+    QString username() const;
+    // The account session changed (sign-in, roles, logout, a new token): the user label
+    // and the run buttons follow it.
+    void session_changed();
     // The user label: the name cut to 12 characters and "..." when longer; empty for none.
     void set_user_label(const QString& name);
     static QString user_label_text(const QString& name);
@@ -127,52 +157,9 @@ public:
     void load_settings();
     void save_settings();
 
-    // ---- run state shared with the run and the other windows -----------------------------
-    int progress_total = 0, progress_completed = 0;
-    bool progress_active = false;
-    int _progress_anim_phase = 0;
-    QString _progress_active_color = QStringLiteral("#BF7503");
-    QString _progress_idle_color = QStringLiteral("#7A7A7A");
-    int stop_stage = 0;
-    std::optional<system_power::KeepAwakeHandle> caffeinate_process;
-    int completion_count = 0;
-    ojson collected_data = ojson::object();         // RunSelection
-    QHash<QString, QString> manual_edited_texts;
-    int request_count = 0;
-    ojson make_questions_options = ojson::object();
-    std::optional<ojson> _current_manual_override_raw;
-    std::shared_ptr<void> batch_processor;
-    int batch_min_size = 2;
-    std::shared_ptr<void> openai_client;
-    QString make_questions_options_file_path;
-    QString MAKE_QUESTIONS_PRESETS_FILE, UNIFIED_STATE_FILE;
-    ojson MAKE_QUESTIONS_presets = ojson::object();
-    ojson 실모presets = ojson::object();
-    bool 출제창_문제출제지문번호기억_var = false, 출제창_자료제작지문번호기억_var = false,
-         출제창_교재제작지문번호기억_var = false, 출제창_실모지문번호기억_var = false,
-         지문번호동기화_var = false, _syncing = false;
-    QString selected_voice = QStringLiteral("alloy");
-    QString selected_ai = QStringLiteral("gpt-4o");
-    QString existing_prompt;                // the custom prompt the run sends
-    std::optional<QString> tts_file_path;   // the audio folder of the last submission
-    std::shared_ptr<void> make_questions_state;  // the make-questions window's selection and host
-    // The start of a run from the make-questions window: the selection record (also in
-    // collected_data) and the window's live values.
+    // The start of a run from the make-questions window: the selection record and the
+    // window's live values go to the run's state, which starts the run.
     void start_run(const ojson& collected_data, const LiveSelection& live);
-    QString 저장된동형문제샘플;
-    QString 로딩된동형문제샘플;
-    // review window state
-    double last_click_time = 0;
-    QStringList 재해설keywords, 추가선지keywords, circled_numbers;
-    bool 실모유형변경flag = false, 어휘2단계동의어변경flag = false;
-    std::optional<QString> macro;
-    QString clipboard_A, clipboard_B, 유형_part;
-    // export layout state and files
-    ExportLayoutState export_layout;
-    QString EXPORT_QUESTIONS_PRESETS_FILE, EXPORT_QUESTONS_LAST_CHECKBOX_STATE, row_order_presets_file,
-        편집옵션_last_state_file, extract_window_remember_file;
-    ojson EXPORT_QUESTIONS_presets = ojson::object();
-    bool extract_window_remember_var = false;
     QString base_path;
     QStringList recent_files;
 
@@ -306,6 +293,8 @@ private:
     std::unique_ptr<TextHandler> log_handler_;
     std::vector<ToolTip유형설명*> menubutton_tooltips_;
     QPushButton* make_panel_button(const QString& text, const QString& bg, bool bold = true);
+    FrameOwners owners_;
+    FrameOpeners openers_;
     QPointer<QWidget> basic_usage_window_;
     bool scrollbar_shown_ = false;
     bool menus_built_ = false;

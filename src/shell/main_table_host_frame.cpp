@@ -6,12 +6,12 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
-#include "shell/app_state.h"
-#include "shell/daegiyeol_delete_warning_dialog.h"
-#include "shell/find_replace_window.h"
+#include "core/app_state.h"
+#include "workbook/daegiyeol_delete_warning_dialog.h"
+#include "workbook/find_replace_window.h"
 #include "shell/main_frame.h"
-#include "shell/passage_id_tool_window.h"
-#include "shell/shortcut_keys_widget.h"
+#include "workbook/passage_id_tool_window.h"
+#include "workbook/shortcut_keys_widget.h"
 
 MainTableHost& MainTableHost::of(MainFrame& frame) {
     if (auto* existing = frame.findChild<MainTableHost*>(QString(), Qt::FindDirectChildrenOnly)) return *existing;

@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QPointer>
 
-#include "shell/table_clipboard.h"
-#include "shell/table_editing.h"
-#include "shell/undo_manager.h"
+#include "workbook/table_clipboard.h"
+#include "workbook/table_editing.h"
+#include "workbook/undo_manager.h"
 
 class MainFrame;
 class QMenu;

@@ -2,13 +2,13 @@
 
 #include "build_settings.h"
 #include "platform/ui_poster.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "shell/appearance_widget.h"
-#include "shell/font_handler.h"
+#include "core/font_handler.h"
 #include "shell/login_frame.h"
 #include "shell/startup_dialog.h"
-#include "shell/support_mail.h"
-#include "shell/system_power.h"
+#include "account/support_mail.h"
+#include "core/system_power.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -348,13 +348,13 @@ bool MainApp::silent_relogin() {
     const bool ok = signin::silent_relogin(*session, client, state::credentials_file(), set_roles, roles_failed);
     if (ok)
         ui_poster().post([self] {
-            if (self) self->sync_frame_session();  // the frame's copy takes the new token
+            if (self) self->sync_frame_session();  // the frame follows the new token
         });
     return ok;
 }
 
 void MainApp::sync_frame_session() {
-    // the hook copies the whole session (token, name, roles, signed-in flag) into the frame
+    // the frame reads the session itself; the hook tells it that the session changed
     if (hooks_.set_username) hooks_.set_username(session_->username().value_or(QString()));
 }
 

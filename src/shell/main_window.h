@@ -11,8 +11,8 @@
 #include <mutex>
 
 #include "shell/login_frame.h"
-#include "shell/loginwindowapp.h"
-#include "shell/version_policy.h"
+#include "account/loginwindowapp.h"
+#include "account/version_policy.h"
 
 class QStackedWidget;
 
@@ -30,8 +30,9 @@ public:
 
     // What MainApp calls on the main frame; the factory (or the frame itself) fills these.
     struct MainFrameHooks {
-        // The user-name label; it also copies the whole session (token, name, roles,
-        // signed-in flag) into the frame, so it is called after every change of the session.
+        // The session changed (token, name, roles, signed-in flag): the frame, which reads
+        // the account session, refreshes its user label and run buttons. Called after
+        // every change of the session.
         std::function<void(const QString& username)> set_username;
         std::function<void(bool is_admin)> update_admin_menu_items;       // the admin-only entry
         std::function<void(int size, int min_size)> set_batch_processor;  // a new batch processor

@@ -1,8 +1,8 @@
 #include "shell/startup_dialog.h"
 
 #include "build_settings.h"
-#include "shell/ui_theme.h"
-#include "shell/version_policy.h"
+#include "core/ui_theme.h"
+#include "account/version_policy.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/fernet.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 #include <QFileInfo>
 

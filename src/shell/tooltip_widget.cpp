@@ -1,7 +1,7 @@
 #include "shell/tooltip_widget.h"
 
 #include "shell/appearance_widget.h"
-#include "shell/font_handler.h"
+#include "core/font_handler.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>

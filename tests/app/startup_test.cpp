@@ -18,7 +18,8 @@ TEST(Startup, ProgramOpensWindowAndExitsCleanly) {
     EXPECT_TRUE(QFileInfo(QDir(home.path()).filePath(".my_application_data/key.key")).isFile());
 }
 
-// A missing tagger model ends the start with status 1 before any window opens.
+// A missing tagger model ends the program with status 1 and its reason (the model loads on
+// a worker once the window is idle, so the window does not wait for it).
 TEST(Startup, MissingTaggerModelExitsWithStatusOne) {
     QTemporaryDir home;
     QTemporaryDir empty_model;
@@ -28,8 +29,7 @@ TEST(Startup, MissingTaggerModelExitsWithStatusOne) {
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.out.contains("Error loading the English language model")) << r.out.constData();
-    // the per-user folder is made only after the model loaded
-    EXPECT_FALSE(QFileInfo(QDir(home.path()).filePath(".my_application_data")).exists());
+    EXPECT_TRUE(r.out.contains(empty_model.path().toUtf8())) << r.out.constData();
 }
 
 // Against the stand-in: the program signs the saved demo account in by itself, and when

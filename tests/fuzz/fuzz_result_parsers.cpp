@@ -8,7 +8,7 @@
 
 #include "fuzz_common.h"
 #include "generation/process_result_from_flask.h"
-#include "shell/type_tables.h"
+#include "core/type_tables.h"
 
 namespace {
 

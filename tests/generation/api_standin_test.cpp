@@ -7,7 +7,7 @@
 #include "platform/nlp/nlp.h"
 #include "platform/sleeper.h"
 #include "platform/ui_poster.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 

@@ -7,7 +7,7 @@
 
 #include "generation/process_result_from_flask.h"
 #include "platform/log.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "support/test_support.h"
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -11,7 +11,7 @@
 #include "generation/nlp_utils.h"
 #include "generation/process_result_from_flask.h"
 #include "platform/nlp/nlp.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "support/test_support.h"
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -16,7 +16,7 @@
 #include "platform/log.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "support/test_support.h"
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -10,7 +10,7 @@
 #include "generation/run_control.h"
 #include "generation/run_selection.h"
 #include "platform/ui_poster.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "support/test_support.h"
 
 namespace {

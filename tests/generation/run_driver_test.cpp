@@ -16,7 +16,7 @@
 #include "generation/run_driver.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "support/test_support.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/sleeper.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 

@@ -6,7 +6,7 @@
 
 #include "make_questions/custom_prompt.h"
 #include "make_questions/selection_presets.h"
-#include "shell/app_state.h"
+#include "core/app_state.h"
 #include "support/test_support.h"
 
 using namespace make_questions;

@@ -59,7 +59,8 @@ struct Fixture {
     TempHome home;
     MakeQuestionsSelection sel;
     FakeServices ui;
-    SubmitFrameState frame;
+    MakeQuestionsState mq;
+    RunState run;
     QObject window;
 
     Fixture() {
@@ -72,7 +73,7 @@ struct Fixture {
         }
     }
     void check(const QString& tab, const QStringList& ids) { sel.list_for(tab)->set_checked_passages(ids); }
-    bool submit() { return submit_selections(sel, frame, ui); }
+    bool submit() { return submit_selections(sel, mq, run, ui); }
     ojson state() const { return RememberedSelections(const_cast<MakeQuestionsSelection&>(sel)).load_unified_state(); }
 };
 
@@ -95,7 +96,7 @@ TEST(SubmitSelections, StartsTheRunWithTheRunSelectionAndClosesTheWindow) {
     f.sel.자료checkbox_vars.set("요약문_Normal", true);
     f.sel.mocktest.set_count("빈칸추론", "2");
     f.sel.mocktest.refresh_total_number_of_problems();
-    f.frame.selected_ai = "gpt-5";
+    f.mq.selected_ai = "gpt-5";
     f.ui.prompt = "some prompt";
     ASSERT_TRUE(f.submit());
     EXPECT_EQ(f.ui.events, QStringList{"run"});
@@ -114,14 +115,13 @@ TEST(SubmitSelections, StartsTheRunWithTheRunSelectionAndClosesTheWindow) {
     EXPECT_EQ(r["실모entry_vars"]["빈칸추론"], "2");
     EXPECT_EQ(r["실모checkbox_vars"].size(), 9u);
     EXPECT_EQ(r["transformation_settings"]["빈칸추론"]["paraphrase_enabled"], false);
-    ASSERT_TRUE(f.frame.collected_data.has_value());
-    EXPECT_EQ(*f.frame.collected_data, r);
+    EXPECT_EQ(f.run.collected_data(), r);
 
     EXPECT_TRUE(f.ui.live.문제checked_var && f.ui.live.자료checked_var);
     EXPECT_EQ(f.ui.live.문제checkbox_vars.size(), 43u);
     EXPECT_EQ(f.ui.live.selected_ai, "gpt-5");
     EXPECT_EQ(f.ui.live.existing_prompt, "some prompt");
-    EXPECT_EQ(f.frame.existing_prompt, "some prompt");
+    EXPECT_EQ(f.mq.existing_prompt, "some prompt");
 
     // the remembered state: passages, tab, flags, every box and the 실전모의 plan
     const ojson st = f.state();
@@ -282,19 +282,19 @@ TEST(SubmitSelections, AudioFolderIsChosenCreatedAndRemembered) {
     f.sel.문제checked_var = false;
     f.sel.자료checked_var = true;
     f.sel.자료checkbox_vars.set("음성파일_Normal", true);
-    f.frame.tts_file_path = "/old";
+    f.mq.tts_file_path = "/old";
     // dismissed: error, stop, the earlier path cleared
     EXPECT_FALSE(f.submit());
     EXPECT_EQ(f.ui.events, (QStringList{"info|폴더 선택|음성파일을 저장할 폴더를 선택하세요.", "folder",
                                         "error|오류|음성파일을 저장할 폴더가 선택되지 않았습니다."}));
-    EXPECT_FALSE(f.frame.tts_file_path.has_value());
+    EXPECT_FALSE(f.mq.tts_file_path.has_value());
 
     const QString folder = QDir(f.home.path()).filePath("audio/deep/mp3");
     f.ui.events.clear();
     f.ui.folder = folder;
     ASSERT_TRUE(f.submit());
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_EQ(f.frame.tts_file_path, folder);
+    EXPECT_EQ(f.mq.tts_file_path, folder);
     EXPECT_EQ(f.ui.live.tts_file_path, folder);
     EXPECT_EQ(RememberedSelections(f.sel).get_last_tts_folder(), folder);
     EXPECT_EQ(f.state()["checkbox_states"]["last_tts_folder"], folder.toStdString());  // kept beside the type keys
@@ -322,8 +322,9 @@ TEST(SubmitSelections, NoTypeWarnsAfterSavingTheRememberedState) {
     EXPECT_EQ(f.ui.events, QStringList{"warning|경고|출제할 문제 유형과 난이도를 선택하세요."});
     EXPECT_EQ(f.ui.runs, 0);
     EXPECT_EQ(f.sel.popup, &f.window);
-    ASSERT_TRUE(f.frame.collected_data.has_value());  // the new record stays
-    EXPECT_EQ((*f.frame.collected_data)["지문번호모음_자료제작"], ojson({"P2"}));
+    const ojson kept = f.run.collected_data();  // the new record stays
+    ASSERT_TRUE(kept.contains("지문번호모음_자료제작"));
+    EXPECT_EQ(kept["지문번호모음_자료제작"], ojson({"P2"}));
     const ojson st = f.state();
     EXPECT_EQ(st["passage_numbers"]["입력된지문번호_문제제작"], "P1");
     EXPECT_EQ(st["passage_numbers"]["입력된지문번호_실모"], "P3");

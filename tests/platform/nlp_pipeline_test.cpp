@@ -2,6 +2,8 @@
 
 #include "build_settings.h"
 #include "platform/nlp/nlp.h"
+#include "platform/nlp/lemmatizer.h"
+#include "platform/nlp/tagger.h"
 #include "platform/nlp/tokenizer.h"
 #include "platform/nlp/universal_tags.h"
 #include "support/test_support.h"
@@ -93,7 +95,7 @@ TEST(NlpPipeline, AgreesWithDebiansPerlTaggerOnPassages) {
         const auto tokens = nlp.tokens(lines[s]);
         ASSERT_EQ(raw.size(), tokens.size());
         QStringList our_forms, perl_forms;
-        for (const auto& r : raw) our_forms << r.form;
+        for (const auto& r : raw) our_forms << r.form(lines[s]).toString();
         std::vector<QString> perl_lower, perl_model_tags;
         for (const auto& [form, tag] : perl[s]) {
             perl_forms << form;
@@ -117,7 +119,51 @@ TEST(NlpPipeline, AgreesWithDebiansPerlTaggerOnPassages) {
                 100.0 * same_tag / alike);
     for (const auto& d : differences.mid(0, 40)) std::printf("  differs %s\n", qPrintable(d));
     EXPECT_GE(double(alike) / std::max(ours_total, perl_total), 0.99);
-    EXPECT_GE(upos_agreement, 0.95);
+    EXPECT_GE(upos_agreement, 0.96);
+    EXPECT_GE(double(same_tag) / alike, 0.96);
+}
+
+// The build's compiled image of the model is used only for the very files it was made from;
+// a model folder elsewhere, or one changed since, is read from its files, with the same
+// result where the files are the same.
+TEST(NlpPipeline, CompiledModelImageMatchesItsFilesAndIsIgnoredWhenStale) {
+    const QString model = QString::fromUtf8(build_settings::tagger_model_dir);
+    ASSERT_TRUE(QFile::exists(nlp::detail::Tagger::compiled_image_path())) << "the build compiles the model";
+    nlp::detail::Tagger mapped;
+    QString error;
+    ASSERT_TRUE(mapped.load(model, &error)) << error.toStdString();
+    EXPECT_TRUE(mapped.from_image());
+
+    QTemporaryDir copy;
+    for (const char* f : {"tags.yml", "words.yml", "unknown.yml"})
+        ASSERT_TRUE(QFile::copy(model + "/" + f, copy.filePath(f)));
+    nlp::detail::Tagger parsed;
+    ASSERT_TRUE(parsed.load(copy.path(), &error)) << error.toStdString();
+    EXPECT_FALSE(parsed.from_image());
+
+    const QString text = fixture_sentences().join(u' ');
+    const auto tokens = nlp::detail::tokenize(text);
+    const auto a = mapped.tag(text, tokens), b = parsed.tag(text, tokens);
+    ASSERT_EQ(a.size(), b.size());
+    int differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) differ += mapped.tag_name(a[i]) != parsed.tag_name(b[i]);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(mapped.lookup_key(u"Homework"), "homework");
+    EXPECT_EQ(mapped.lookup_key(u"Zxqwvy"), "-cap-");
+    EXPECT_EQ(mapped.lookup_key(u"1990s"), "*ORD*");
+
+    // a word list changed after the build: its files are read again and the change counts
+    QFile words(copy.filePath("words.yml"));
+    ASSERT_TRUE(words.open(QIODevice::Append));
+    words.write("zxqwvy: { vbd: 5000 }\n");
+    words.close();
+    nlp::detail::Tagger changed;
+    ASSERT_TRUE(changed.load(copy.path(), &error)) << error.toStdString();
+    EXPECT_FALSE(changed.from_image());
+    const QString probe = QStringLiteral("They zxqwvy.");
+    const auto probe_tokens = nlp::detail::tokenize(probe);
+    EXPECT_EQ(changed.tag_name(changed.tag(probe, probe_tokens)[1]), QStringLiteral("vbd"));
+    EXPECT_EQ(mapped.tag_name(mapped.tag(probe, probe_tokens)[1]), QStringLiteral("nn"));
 }
 
 TEST(NlpPipeline, ProperNounsAreProp) {
@@ -162,6 +208,7 @@ TEST(NlpPipeline, TokensKeepTheTextWithSpaceFlags) {
         {"The U.S. economy grew.", {"The_", "U.S._", "economy_", "grew", "."}},
         {"Look ---------- here", {"Look_", "----------_", "here"}},
         {"  leading and trailing  ", {"leading_", "and_", "trailing_"}},
+        {"We can\u2019t.", {"We_", "ca", "n\u2019t", "."}},
     };
     for (const auto& c : cases) {
         QStringList got;
@@ -169,6 +216,11 @@ TEST(NlpPipeline, TokensKeepTheTextWithSpaceFlags) {
             got << t.text + (t.whitespace_after ? QStringLiteral("_") : QString());
         EXPECT_EQ(got, c.tokens) << c.text;
     }
+    // the forms the model sees: straight quotes, `` and ''
+    const QString curly = QStringLiteral("\u201CWe can\u2019t.\u201D");
+    QStringList forms;
+    for (const auto& r : nlp::detail::tokenize(curly)) forms << r.form(curly).toString();
+    EXPECT_EQ(forms, (QStringList{"``", "We", "ca", "n't", ".", "''"}));
 }
 
 TEST(NlpPipeline, PunctuationAndNumberFlagsAndUniversalTags) {
@@ -224,6 +276,24 @@ TEST(NlpPipeline, LemmasFollowWordNet) {
         {"wolves", "wolf"},
     };
     for (const auto& c : cases) EXPECT_EQ(lemmas(QString::fromUtf8(c.text)), QString::fromUtf8(c.lemmas)) << c.text;
+}
+
+// WordNet's files are searched where they lie: the first and last entries of a file, words
+// it lacks, and a form listed twice in an exception list (the first line wins).
+TEST(NlpPipeline, WordNetLookUpsReachEveryLineOfTheFiles) {
+    nlp::detail::Lemmatizer wn;
+    QString error;
+    ASSERT_TRUE(wn.load(QString::fromUtf8(build_settings::wordnet_dir), &error)) << error.toStdString();
+    using P = nlp::detail::Lemmatizer::Pos;
+    EXPECT_TRUE(wn.in_index("'hood", P::Noun));
+    EXPECT_TRUE(wn.in_index("zyrian", P::Noun));
+    EXPECT_TRUE(wn.in_index("'tween", P::Adv));
+    EXPECT_TRUE(wn.in_index("zigzag", P::Adv));
+    EXPECT_TRUE(wn.in_index("teacher", P::Noun));
+    for (const char* absent : {"", "'", "aaaaaa", "zzzzzzz", "teache", "teachers"}) EXPECT_FALSE(wn.in_index(absent, P::Noun)) << absent;
+    EXPECT_EQ(wn.morphy(QStringLiteral("aurar"), P::Noun), QStringLiteral("eyir"));  // listed twice: eyir, eyrir
+    EXPECT_EQ(wn.morphy(QStringLiteral("ice creams"), P::Noun), QStringLiteral("ice cream"));
+    EXPECT_EQ(wn.morphy(QStringLiteral("qwertyz"), P::Verb), QStringLiteral("qwertyz"));
 }
 
 TEST(NlpPipeline, MissingModelFailsWithReason) {

@@ -1,6 +1,6 @@
 #include "support/test_support.h"
 
-#include "shell/app_state.h"
+#include "core/app_state.h"
 
 #include <QDir>
 #include <QProcess>

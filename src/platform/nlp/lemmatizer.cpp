@@ -3,6 +3,11 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nlp::detail {
 
@@ -29,17 +34,7 @@ const std::vector<Rule>& rules(Lemmatizer::Pos pos) {
     }
 }
 
-template <typename F>
-void for_each_line(const QByteArray& buf, F&& f) {
-    std::string_view text(buf.constData(), size_t(buf.size()));
-    while (!text.empty()) {
-        size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!line.empty()) f(line);
-    }
-}
+std::string_view first_field(std::string_view line) { return line.substr(0, line.find(' ')); }
 
 QString from_wordnet(std::string_view s) {
     QString out = QString::fromUtf8(s.data(), qsizetype(s.size()));
@@ -47,48 +42,114 @@ QString from_wordnet(std::string_view s) {
     return out;
 }
 
+// The file's lines without the licence text at its top (lines that start with a blank).
+std::string_view body(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') {
+        size_t nl = text.find('\n');
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    }
+    return text;
+}
+
+// The word as WordNet writes it: UTF-8, blanks as "_" (short words need no allocation).
+void wordnet_key(QStringView word, std::string& out) {
+    out.clear();
+    for (QChar c : word) {
+        if (c.unicode() >= 0x80) {
+            out = word.toUtf8().toStdString();
+            for (char& ch : out)
+                if (ch == ' ') ch = '_';
+            return;
+        }
+        out.push_back(c == u' ' ? '_' : char(c.unicode()));
+    }
+}
+
 }  // namespace
 
-bool Lemmatizer::read(const QString& path, QByteArray& into, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+Lemmatizer::~Lemmatizer() { close(); }
+
+void Lemmatizer::close() {
+    for (Table* group : {index_, exceptions_})
+        for (int p = 0; p < 4; ++p) {
+            Table& t = group[p];
+            if (t.map) ::munmap(t.map, t.map_size);
+            t = Table{};
+        }
+}
+
+std::string_view Lemmatizer::Table::find(std::string_view key) const {
+    // lower bound over lines: lo and hi are line starts; lines before lo sort before the key,
+    // lines from hi on do not
+    const char* data = lines.data();
+    const size_t size = lines.size();
+    const auto line_end = [&](size_t from) {
+        const void* nl = std::memchr(data + from, '\n', size - from);
+        return nl ? size_t(static_cast<const char*>(nl) - data) + 1 : size;
+    };
+    size_t lo = 0, hi = size;
+    while (lo < hi) {
+        size_t s = lo + (hi - lo) / 2;
+        if (s > lo && data[s - 1] != '\n') s = line_end(s);  // the next line start
+        if (s >= hi) s = lo;  // no line starts in the upper half: look at the first one
+        const size_t e = line_end(s);
+        std::string_view field = first_field(std::string_view(data + s, e - s));
+        while (!field.empty() && (field.back() == '\n' || field.back() == '\r')) field.remove_suffix(1);
+        if (field < key) lo = e;
+        else hi = s;
+    }
+    if (lo >= size) return {};
+    std::string_view line(data + lo, line_end(lo) - lo);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    return first_field(line) == key ? line : std::string_view{};
+}
+
+bool Lemmatizer::open(const QString& path, Table& table, QString* error) {
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        if (error) *error = QStringLiteral("cannot read %1").arg(path);
         return false;
     }
-    into = file.readAll();
+    std::string_view text;
+    if (st.st_size > 0) {
+        void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p != MAP_FAILED) {
+            table.map = p;
+            table.map_size = size_t(st.st_size);
+            text = std::string_view(static_cast<const char*>(p), size_t(st.st_size));
+        } else {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) {
+                ::close(fd);
+                if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+                return false;
+            }
+            const QByteArray all = f.readAll();
+            table.copy.assign(all.begin(), all.end());
+            text = std::string_view(table.copy.data(), table.copy.size());
+        }
+    }
+    ::close(fd);
+    table.lines = body(text);
+    // WordNet keeps its files sorted by the first field (its own library searches them
+    // the same way), so nothing is read until a word is looked up
     return true;
 }
 
 bool Lemmatizer::load(const QString& dir, QString* error) {
-    buffers_.clear();
-    buffers_.reserve(8);
+    close();
     for (int p = 0; p < 4; ++p) {
-        index_[p].clear();
-        exceptions_[p].clear();
-        QByteArray index, exc;
-        if (!read(dir + QStringLiteral("/index.") + QLatin1String(kNames[p]), index, error) ||
-            !read(dir + QStringLiteral("/") + QLatin1String(kNames[p]) + QStringLiteral(".exc"), exc, error))
+        if (!open(dir + QStringLiteral("/index.") + QLatin1String(kNames[p]), index_[p], error) ||
+            !open(dir + QStringLiteral("/") + QLatin1String(kNames[p]) + QStringLiteral(".exc"), exceptions_[p], error)) {
+            close();
             return false;
-        buffers_.push_back(std::move(index));
-        index_[p].reserve(p == 0 ? 120000 : 25000);
-        for_each_line(buffers_.back(), [&](std::string_view line) {
-            if (line[0] == ' ') return;  // the licence text at the top
-            index_[p].push_back(line.substr(0, line.find(' ')));
-        });
-        if (!std::is_sorted(index_[p].begin(), index_[p].end())) std::sort(index_[p].begin(), index_[p].end());
-        buffers_.push_back(std::move(exc));
-        for_each_line(buffers_.back(), [&](std::string_view line) {
-            size_t sp = line.find(' ');
-            if (sp == std::string_view::npos) return;
-            std::string_view base = line.substr(sp + 1);
-            base = base.substr(0, base.find(' '));
-            if (!base.empty()) exceptions_[p].emplace_back(line.substr(0, sp), base);
-        });
-        // the first entry of a form wins
-        std::stable_sort(exceptions_[p].begin(), exceptions_[p].end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        if (index_[p].empty()) {
+        }
+        if (index_[p].lines.empty()) {
             if (error) *error = QStringLiteral("WordNet index.%1 in %2 is empty").arg(QLatin1String(kNames[p]), dir);
+            close();
             return false;
         }
     }
@@ -96,20 +157,26 @@ bool Lemmatizer::load(const QString& dir, QString* error) {
 }
 
 bool Lemmatizer::in_index(std::string_view lemma, Pos pos) const {
-    const auto& index = index_[int(pos)];
-    return std::binary_search(index.begin(), index.end(), lemma);
+    return !lemma.empty() && !index_[int(pos)].find(lemma).empty();
+}
+
+bool Lemmatizer::in_index(QStringView lemma, Pos pos) const {
+    std::string key;
+    wordnet_key(lemma, key);
+    return in_index(std::string_view(key), pos);
 }
 
 QString Lemmatizer::morphy(const QString& lower_word, Pos pos) const {
     if (lower_word.isEmpty()) return lower_word;
-    std::string word = lower_word.toStdString();
-    for (char& c : word)
-        if (c == ' ') c = '_';
+    std::string word;
+    wordnet_key(lower_word, word);
     const int p = int(pos);
-    const auto& exceptions = exceptions_[p];
-    auto exc = std::lower_bound(exceptions.begin(), exceptions.end(), std::string_view(word),
-                                [](const auto& e, std::string_view w) { return e.first < w; });
-    if (exc != exceptions.end() && exc->first == word) return from_wordnet(exc->second);
+    const std::string_view exc = exceptions_[p].find(word);
+    if (!exc.empty() && exc.find(' ') != std::string_view::npos) {
+        std::string_view base = exc.substr(exc.find(' ') + 1);
+        base = first_field(base);
+        if (!base.empty()) return from_wordnet(base);
+    }
     std::string candidate;
     for (const Rule& r : rules(pos)) {
         if (word.size() <= r.suffix.size() || word.compare(word.size() - r.suffix.size(), r.suffix.size(), r.suffix) != 0)

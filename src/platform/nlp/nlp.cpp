@@ -29,36 +29,39 @@ public:
             if (error) *error = QStringLiteral("WordNet: %1").arg(reason);
             return false;
         }
-        for (int id = 0; id < tagger_.tag_count(); ++id) penn_names_.push_back(detail::penn_tag(tagger_.tag_name(id)));
+        for (int id = 0; id < tagger_.tag_count(); ++id) {
+            penn_names_.push_back(detail::penn_tag(tagger_.tag_name(id)));
+            tag_names_.push_back(tagger_.tag_name(id).toStdString());
+        }
         return true;
     }
 
-    std::vector<Token> tokens(const QString& text) const override {
-        std::vector<detail::RawToken> raw = detail::tokenize(text);
-        const size_t n = raw.size();
-        std::vector<QString> forms(n), lower(n), tags(n);
-        std::vector<bool> symbol_run(n);
-        for (size_t i = 0; i < n; ++i) {
-            forms[i] = raw[i].form;
-            lower[i] = forms[i].toLower();
-            symbol_run[i] = raw[i].symbol_run;
-        }
-        std::vector<int> ids = tagger_.tag(forms, symbol_run);
-        for (size_t i = 0; i < n; ++i) tags[i] = tagger_.tag_name(ids[i]);
-        std::vector<QString> upos = detail::universal_tags(lower, tags);
+    void tag_words(const QString& text, const std::function<void(QStringView, std::string_view)>& each) const {
+        const std::vector<detail::RawToken> raw = detail::tokenize(text);
+        const std::vector<int> ids = tagger_.tag(text, raw);
+        for (size_t i = 0; i < raw.size(); ++i) each(raw[i].form(text), tag_names_[size_t(ids[i])]);
+    }
 
+    std::vector<Token> tokens(const QString& text) const override {
+        const std::vector<detail::RawToken> raw = detail::tokenize(text);
+        const size_t n = raw.size();
+        const std::vector<int> ids = tagger_.tag(text, raw);
         std::vector<Token> out(n);
+        std::vector<QString> lower(n), tags(n);
+        for (size_t i = 0; i < n; ++i) {
+            out[i].text = text.mid(raw[i].begin, raw[i].end - raw[i].begin);
+            // lower-casing a word already in lower case shares its text
+            lower[i] = raw[i].rewritten.isEmpty() ? out[i].text.toLower() : raw[i].rewritten.toLower();
+            tags[i] = tagger_.tag_name(ids[i]);
+        }
+        const std::vector<QString> upos = detail::universal_tags(lower, tags);
+
         for (size_t i = 0; i < n; ++i) {
             Token& t = out[i];
-            const int length = raw[i].end - raw[i].begin;
-            // the form shares its text unless the tokeniser rewrote it (quotes)
-            t.text = QStringView(text).mid(raw[i].begin, length) == QStringView(forms[i])
-                         ? forms[i]
-                         : text.mid(raw[i].begin, length);
             t.whitespace_after = raw[i].end < text.size() && text[raw[i].end].isSpace();
             t.is_punct = detail::is_punct(t.text);
             t.like_num = detail::like_num(t.text);
-            t.tag = penn_names_[ids[i]];
+            t.tag = penn_names_[size_t(ids[i])];
             t.pos = upos[i];
             t.lemma = lemma(t.text, lower[i], tags[i], t.pos, i + 1 < n ? tags[i + 1] : QString());
         }
@@ -79,39 +82,39 @@ private:
             {QStringLiteral("having"), QStringLiteral("have")}, {QStringLiteral("does"), QStringLiteral("do")},
             {QStringLiteral("did"), QStringLiteral("do")},    {QStringLiteral("done"), QStringLiteral("do")},
         };
-        if (pos == u"PROPN") return text;
-        if (tag == u"md") {
-            if (lower == u"ca") return QStringLiteral("can");
-            if (lower == u"wo" || lower == u"'ll") return QStringLiteral("will");
-            if (lower == u"'d") return QStringLiteral("would");
+        if (pos == QLatin1String("PROPN")) return text;
+        if (tag == QLatin1String("md")) {
+            if (lower == QLatin1String("ca")) return QStringLiteral("can");
+            if (lower == QLatin1String("wo") || lower == QLatin1String("'ll")) return QStringLiteral("will");
+            if (lower == QLatin1String("'d")) return QStringLiteral("would");
             return lower;
         }
-        if (lower == u"'s" && tag == u"vbz") return next_tag == u"vbn" ? QStringLiteral("have") : QStringLiteral("be");
-        if (lower == u"'d" && tag.startsWith(u"vb")) return QStringLiteral("have");
-        if (tag.startsWith(u"vb") || tag == u"rb") {
+        if (lower == QLatin1String("'s") && tag == QLatin1String("vbz")) return next_tag == QLatin1String("vbn") ? QStringLiteral("have") : QStringLiteral("be");
+        if (lower == QLatin1String("'d") && tag.startsWith(QLatin1String("vb"))) return QStringLiteral("have");
+        if (tag.startsWith(QLatin1String("vb")) || tag == QLatin1String("rb")) {
             auto it = fixed.constFind(lower);
             if (it != fixed.constEnd()) return it.value();
         }
-        if (pos == u"PRON") return lower == u"i" ? QStringLiteral("I") : lower;
+        if (pos == QLatin1String("PRON")) return lower == QLatin1String("i") ? QStringLiteral("I") : lower;
         // a word tagged as a base form is its own lemma, unless its ending says the tag may be
         // wrong ("hands" tagged as a singular noun) and WordNet does not know it as it stands
         const auto base_or_morphy = [&](Lemmatizer::Pos p, std::initializer_list<const char16_t*> endings) {
             bool suspicious = false;
             for (const char16_t* e : endings) suspicious = suspicious || lower.endsWith(QStringView(e));
-            if (!suspicious || lemmatizer_.in_index(lower.toStdString(), p)) return lower;
+            if (!suspicious || lemmatizer_.in_index(lower, p)) return lower;
             return lemmatizer_.morphy(lower, p);
         };
-        if (tag == u"nns") return lemmatizer_.morphy(lower, Lemmatizer::Pos::Noun);
-        if (tag == u"nn") return base_or_morphy(Lemmatizer::Pos::Noun, {u"s", u"men"});
-        if (tag == u"vb" || tag == u"vbp") return base_or_morphy(Lemmatizer::Pos::Verb, {u"s", u"ed", u"ing"});
-        if (tag.startsWith(u"vb")) return lemmatizer_.morphy(lower, Lemmatizer::Pos::Verb);
-        if (tag == u"jj") return base_or_morphy(Lemmatizer::Pos::Adj, {u"er", u"est"});
-        if (tag == u"jjr" || tag == u"jjs") return lemmatizer_.morphy(lower, Lemmatizer::Pos::Adj);
-        if (tag == u"rbr" || tag == u"rbs") {
+        if (tag == QLatin1String("nns")) return lemmatizer_.morphy(lower, Lemmatizer::Pos::Noun);
+        if (tag == QLatin1String("nn")) return base_or_morphy(Lemmatizer::Pos::Noun, {u"s", u"men"});
+        if (tag == QLatin1String("vb") || tag == QLatin1String("vbp")) return base_or_morphy(Lemmatizer::Pos::Verb, {u"s", u"ed", u"ing"});
+        if (tag.startsWith(QLatin1String("vb"))) return lemmatizer_.morphy(lower, Lemmatizer::Pos::Verb);
+        if (tag == QLatin1String("jj")) return base_or_morphy(Lemmatizer::Pos::Adj, {u"er", u"est"});
+        if (tag == QLatin1String("jjr") || tag == QLatin1String("jjs")) return lemmatizer_.morphy(lower, Lemmatizer::Pos::Adj);
+        if (tag == QLatin1String("rbr") || tag == QLatin1String("rbs")) {
             QString base = lemmatizer_.morphy(lower, Lemmatizer::Pos::Adv);
             if (base != lower) return base;
             QString adj = lemmatizer_.morphy(lower, Lemmatizer::Pos::Adj);
-            return lemmatizer_.in_index(adj.toStdString(), Lemmatizer::Pos::Adv) ? adj : lower;
+            return lemmatizer_.in_index(adj, Lemmatizer::Pos::Adv) ? adj : lower;
         }
         return lower;
     }
@@ -119,15 +122,16 @@ private:
     detail::Tagger tagger_;
     Lemmatizer lemmatizer_;
     std::vector<QString> penn_names_;  // by tag id
+    std::vector<std::string> tag_names_;
 };
 
 std::mutex g_mutex;
-std::unique_ptr<Pipeline> g_pipeline;
+// Never freed: the model lives until the process ends, and taking it apart at exit would
+// only cost the teacher time when the window has already closed.
+const ModelPipeline* g_pipeline = nullptr;
 std::atomic<bool> g_loaded{false};
 
-}  // namespace
-
-std::unique_ptr<Pipeline> load_pipeline(const QString& tagger_dir, const QString& wordnet_dir, QString* error) {
+std::unique_ptr<ModelPipeline> load_model(const QString& tagger_dir, const QString& wordnet_dir, QString* error) {
     auto p = std::make_unique<ModelPipeline>();
     const QString tdir = tagger_dir.isEmpty() ? QString::fromUtf8(build_settings::tagger_model_dir) : tagger_dir;
     const QString wdir = wordnet_dir.isEmpty() ? QString::fromUtf8(build_settings::wordnet_dir) : wordnet_dir;
@@ -135,12 +139,18 @@ std::unique_ptr<Pipeline> load_pipeline(const QString& tagger_dir, const QString
     return p;
 }
 
+}  // namespace
+
+std::unique_ptr<Pipeline> load_pipeline(const QString& tagger_dir, const QString& wordnet_dir, QString* error) {
+    return load_model(tagger_dir, wordnet_dir, error);
+}
+
 bool load(QString* error, const QString& tagger_dir, const QString& wordnet_dir) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_loaded.load()) return true;  // loaded once for the whole process
-    auto p = load_pipeline(tagger_dir, wordnet_dir, error);
+    auto p = load_model(tagger_dir, wordnet_dir, error);
     if (!p) return false;
-    g_pipeline = std::move(p);
+    g_pipeline = p.release();
     g_loaded.store(true);
     return true;
 }
@@ -153,6 +163,11 @@ const Pipeline& pipeline() {
         if (!load(&error)) throw std::runtime_error(("English NLP model not loaded: " + error).toStdString());
     }
     return *g_pipeline;
+}
+
+void tag_words(const QString& text, const std::function<void(QStringView form, std::string_view tag)>& each) {
+    pipeline();
+    g_pipeline->tag_words(text, each);
 }
 
 }  // namespace nlp

@@ -1,6 +1,8 @@
 // src/platform/nlp/nlp.h
 #pragma once
 #include <QString>
+#include <functional>
+#include <string_view>
 #include <memory>
 #include <vector>
 namespace nlp {
@@ -30,6 +32,11 @@ const Pipeline& pipeline();  // after a successful load()
 // - pipeline() called before load() loads from the default folders; when that fails it
 //   throws std::runtime_error with the reason.
 // - The pipeline is immutable after loading: any number of threads may call tokens() at once.
+
+// Model tags only, as the trained model names them ("nn", "det", "ppc", ...): calls `each`
+// with every token's form (quotes as `` and '') and tag, in order. The process-wide
+// pipeline; loads it as pipeline() does.
+void tag_words(const QString& text, const std::function<void(QStringView form, std::string_view tag)>& each);
 
 // A pipeline of its own, loaded from the given folders (empty: the build settings'
 // folders); nullptr with a reason when the model cannot be loaded. The process-wide one is

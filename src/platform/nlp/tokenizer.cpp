@@ -5,7 +5,7 @@
 
 namespace nlp::detail {
 
-bool is_word_char(QChar c) {
+bool is_word_char_slow(QChar c) {
     if (c.isLetterOrNumber() || c.isMark() || c == u'_')
         return true;
     return c.category() == QChar::Punctuation_Connector;
@@ -248,20 +248,29 @@ Chars split_punct(Chars s) {
 }
 
 struct Piece {
-    QString form;
     int begin = 0;
     int end = 0;
     bool symbol_run = false;
+    QString rewritten;  // empty when the form is the text itself
 };
 
-void split_at_blanks(const Chars& s, std::vector<Piece>& out) {
+// The pieces of a chunk split by the punctuation rules; a piece's form is kept only when it
+// differs from the text it stands for.
+template <typename Out>
+void split_at_blanks(const Chars& s, QStringView text, Out&& out) {
     Piece cur;
+    QString form;
     bool open = false;
+    const auto close = [&] {
+        if (QStringView(form) != text.mid(cur.begin, cur.end - cur.begin)) cur.rewritten = form;
+        out(std::move(cur));
+        cur = Piece{};
+        form.clear();
+        open = false;
+    };
     for (const auto& ch : s) {
         if (is_blank(ch)) {
-            if (open) out.push_back(std::move(cur));
-            cur = Piece{};
-            open = false;
+            if (open) close();
             continue;
         }
         if (!open) {
@@ -272,12 +281,12 @@ void split_at_blanks(const Chars& s, std::vector<Piece>& out) {
         cur.begin = std::min(cur.begin, ch.begin);
         cur.end = std::max(cur.end, ch.end);
         if (ch.kept) cur.symbol_run = true;
-        cur.form.append(ch.c);
+        form.append(ch.c);
     }
-    if (open) out.push_back(std::move(cur));
+    if (open) close();
 }
 
-const QSet<QString>& abbreviations() {
+bool is_abbreviation(QStringView head) {
     static const QSet<QString> set = [] {
         const char* words =
             // people, army, institutions
@@ -296,17 +305,18 @@ const QSet<QString>& abbreviations() {
         for (const auto& w : QString::fromLatin1(words).split(u' ', Qt::SkipEmptyParts)) s.insert(w);
         return s;
     }();
-    return set;
+    if (head.size() > 6) return false;  // the longest is "penna"
+    return set.contains(head.toString().toLower());
 }
 
-bool has_upper_or_nonword(const QString& s) {
+bool has_upper_or_nonword(QStringView s) {
     for (QChar c : s)
         if (c.isUpper() || !is_word_char(c)) return true;
     return false;
 }
 
 // "U.S", "e.g": letters joined by single periods
-bool dotted_letters(const QString& s) {
+bool dotted_letters(QStringView s) {
     if (s.size() < 3) return false;
     for (int i = 0; i < s.size(); ++i) {
         if (i % 2 == 0) {
@@ -318,27 +328,65 @@ bool dotted_letters(const QString& s) {
     return s.size() % 2 == 1;
 }
 
+QStringView form_of(const Piece& p, QStringView text) {
+    return p.rewritten.isEmpty() ? text.mid(p.begin, p.end - p.begin) : QStringView(p.rewritten);
+}
+
+void push_token(std::vector<RawToken>& out, Piece&& p) {
+    out.push_back(RawToken{p.begin, p.end, p.symbol_run, std::move(p.rewritten)});
+}
+
 // "end." -> "end" and "." (a period is always a character of the text itself)
-Piece take_last(Piece& p) {
-    Piece dot{p.form.right(1), p.end - 1, p.end, false};
-    p.form.chop(1);
+void push_split(std::vector<RawToken>& out, Piece&& p) {
+    if (!p.rewritten.isEmpty()) p.rewritten.chop(1);
     p.end -= 1;
-    return dot;
+    const int dot = p.end;
+    push_token(out, std::move(p));
+    out.push_back(RawToken{dot, dot + 1, false, {}});
+}
+
+bool is_space(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80) return u == u' ' || (u >= u'\t' && u <= u'\r');
+    return c.isSpace();
 }
 
 }  // namespace
 
-std::vector<RawToken> tokenize(const QString& text) {
-    std::vector<Piece> pieces;
+std::vector<RawToken> tokenize(QStringView text) {
+    std::vector<RawToken> out;
     const int n = int(text.size());
-    pieces.reserve(size_t(n) / 4 + 4);
+    out.reserve(size_t(n) / 4 + 4);
+
+    // Each piece waits for the next one: a period that ends a sentence comes off its word
+    // (abbreviations keep theirs), which the piece after it decides.
+    Piece pending;
+    bool have_pending = false;
+    const auto take = [&](Piece&& next) {
+        if (have_pending) {
+            Piece& p = pending;
+            const QStringView form = form_of(p, text);
+            bool split = false;
+            if (!p.symbol_run && form.size() >= 2 && form.back() == u'.' && has_upper_or_nonword(form_of(next, text))) {
+                const QStringView head = form.chopped(1);
+                split = !(is_abbreviation(head) || (head.size() == 1 && head[0].isLetter()) || dotted_letters(head));
+            }
+            if (split) push_split(out, std::move(p));
+            else push_token(out, std::move(p));
+        }
+        pending = std::move(next);
+        have_pending = true;
+    };
+
     for (int i = 0; i < n;) {
-        while (i < n && text[i].isSpace()) ++i;
+        while (i < n && is_space(text[i])) ++i;
         if (i >= n) break;
         int j = i;
-        while (j < n && !text[j].isSpace()) ++j;
         bool all_word = true;
-        for (int k = i; k < j && all_word; ++k) all_word = is_word_char(text[k]);
+        while (j < n && !is_space(text[j])) {
+            all_word = all_word && is_word_char(text[j]);
+            ++j;
+        }
         // the common shapes take a short road: "word", "word." (the period is decided
         // below), "word," "word;" "word!" "word?" "word:" "word)" and "(word"
         bool word_then_mark = false, mark_then_word = false;
@@ -350,13 +398,13 @@ std::vector<RawToken> tokenize(const QString& text) {
             mark_then_word = tail && QStringView(u"([{").contains(text[i]);
         }
         if (all_word || (word_then_mark && text[j - 1] == u'.')) {
-            pieces.push_back(Piece{text.mid(i, j - i), i, j, false});
+            take(Piece{i, j, false, {}});
         } else if (word_then_mark) {
-            pieces.push_back(Piece{text.mid(i, j - 1 - i), i, j - 1, false});
-            pieces.push_back(Piece{text.mid(j - 1, 1), j - 1, j, false});
+            take(Piece{i, j - 1, false, {}});
+            take(Piece{j - 1, j, false, {}});
         } else if (mark_then_word) {
-            pieces.push_back(Piece{text.mid(i, 1), i, i + 1, false});
-            pieces.push_back(Piece{text.mid(i + 1, j - i - 1), i + 1, j, false});
+            take(Piece{i, i + 1, false, {}});
+            take(Piece{i + 1, j, false, {}});
         } else {
             Chars chunk;
             chunk.reserve(size_t(j - i));
@@ -367,42 +415,17 @@ std::vector<RawToken> tokenize(const QString& text) {
                 else if (c == u'\u2018' || c == u'\u2019') c = u'\'';
                 chunk.push_back(Ch{c, k, k + 1, false});
             }
-            split_at_blanks(split_punct(std::move(chunk)), pieces);
+            split_at_blanks(split_punct(std::move(chunk)), text, take);
         }
         i = j;
     }
-
-    // periods that end a sentence come off their word; abbreviations keep theirs
-    std::vector<Piece> words;
-    words.reserve(pieces.size() + 8);
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        Piece& p = pieces[k];
-        if (k + 1 < pieces.size() && !p.symbol_run && p.form.size() >= 2 && p.form.back() == u'.' &&
-            has_upper_or_nonword(pieces[k + 1].form)) {
-            QString head = p.form.chopped(1);
-            bool keep = abbreviations().contains(head.toLower()) || (head.size() == 1 && head[0].isLetter()) ||
-                        dotted_letters(head);
-            if (!keep) {
-                Piece dot = take_last(p);
-                words.push_back(std::move(p));
-                words.push_back(std::move(dot));
-                continue;
-            }
-        }
-        words.push_back(std::move(p));
+    if (have_pending) {
+        const QStringView form = form_of(pending, text);
+        if (!pending.symbol_run && form.size() >= 2 && form.back() == u'.' && is_word_char(form[form.size() - 2]))
+            push_split(out, std::move(pending));
+        else
+            push_token(out, std::move(pending));
     }
-    if (!words.empty()) {
-        Piece& last = words.back();
-        if (!last.symbol_run && last.form.size() >= 2 && last.form.back() == u'.' &&
-            is_word_char(last.form[last.form.size() - 2])) {
-            Piece dot = take_last(last);
-            words.push_back(std::move(dot));
-        }
-    }
-
-    std::vector<RawToken> out;
-    out.reserve(words.size());
-    for (auto& w : words) out.push_back(RawToken{std::move(w.form), w.begin, w.end, w.symbol_run});
     return out;
 }
 

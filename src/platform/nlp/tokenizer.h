@@ -10,15 +10,27 @@
 namespace nlp::detail {
 
 struct RawToken {
-    QString form;        // the token as the model knows it (a straight quote becomes `` or '')
     int begin = 0;       // span in the original text, end exclusive
     int end = 0;
     bool symbol_run = false;  // a long run of symbols kept as one token
+    QString rewritten;   // the form when the tokeniser rewrote the text (quotes); else empty
+
+    // The token as the model knows it (a straight quote becomes `` or ''): mostly a view of
+    // the text itself.
+    QStringView form(QStringView text) const {
+        return rewritten.isEmpty() ? text.mid(begin, end - begin) : QStringView(rewritten);
+    }
 };
 
-std::vector<RawToken> tokenize(const QString& text);
+// One pass over the text; the tokens point into it.
+std::vector<RawToken> tokenize(QStringView text);
 
 // Character classes of the tokeniser (Unicode aware).
-bool is_word_char(QChar c);
+bool is_word_char_slow(QChar c);
+inline bool is_word_char(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80) return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+    return is_word_char_slow(c);
+}
 
 }  // namespace nlp::detail

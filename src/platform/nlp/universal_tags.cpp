@@ -1,40 +1,59 @@
 #include "platform/nlp/universal_tags.h"
 
 #include <QHash>
-#include <QSet>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace nlp::detail {
 
 namespace {
 
-QSet<QString> word_set(const char* words) {
-    QSet<QString> s;
-    for (const auto& w : QString::fromLatin1(words).split(u' ', Qt::SkipEmptyParts)) s.insert(w);
+// A small sorted word list: looked up without hashing or copying the word.
+class WordList {
+public:
+    explicit WordList(const char* words) {
+        for (const auto& w : QString::fromLatin1(words).split(u' ', Qt::SkipEmptyParts))
+            words_.emplace_back(reinterpret_cast<const char16_t*>(w.utf16()), size_t(w.size()));
+        std::sort(words_.begin(), words_.end());
+    }
+    bool contains(QStringView w) const {
+        const std::u16string_view key(w.utf16(), size_t(w.size()));
+        auto it = std::lower_bound(words_.begin(), words_.end(), key,
+                                   [](const std::u16string& a, std::u16string_view b) { return std::u16string_view(a) < b; });
+        return it != words_.end() && std::u16string_view(*it) == key;
+    }
+
+private:
+    std::vector<std::u16string> words_;
+};
+
+WordList word_set(const char* words) { return WordList(words); }
+
+const WordList& be_forms() {
+    static const WordList s = word_set("be am is are was were been being 'm 're 's");
+    return s;
+}
+const WordList& have_forms() {
+    static const WordList s = word_set("have has had having 've 'd");
+    return s;
+}
+const WordList& do_forms() {
+    static const WordList s = word_set("do does did");
+    return s;
+}
+const WordList& subordinators() {
+    static const WordList s = word_set("although though because if unless whether whereas while that lest");
+    return s;
+}
+const WordList& demonstratives() {
+    static const WordList s = word_set("this that these those");
     return s;
 }
 
-const QSet<QString>& be_forms() {
-    static const QSet<QString> s = word_set("be am is are was were been being 'm 're 's");
-    return s;
-}
-const QSet<QString>& have_forms() {
-    static const QSet<QString> s = word_set("have has had having 've 'd");
-    return s;
-}
-const QSet<QString>& do_forms() {
-    static const QSet<QString> s = word_set("do does did");
-    return s;
-}
-const QSet<QString>& subordinators() {
-    static const QSet<QString> s = word_set("although though because if unless whether whereas while that lest");
-    return s;
-}
-const QSet<QString>& demonstratives() {
-    static const QSet<QString> s = word_set("this that these those");
-    return s;
-}
-
-bool is_adverbial(const QString& tag) { return tag == u"rb"; }
+bool is_adverbial(const QString& tag) { return tag == QLatin1String("rb"); }
 
 // The next token after position i that is not an adverb ("not", "n't", "also", ...).
 int next_non_adverb(const std::vector<QString>& tags, size_t i) {
@@ -46,9 +65,9 @@ int next_non_adverb(const std::vector<QString>& tags, size_t i) {
 // "do" helps a verb when a base-form verb follows after at most a few words of the subject
 // ("Do you like it?", "did not go", "does the dog bark").
 bool do_helps(const std::vector<QString>& tags, size_t i) {
-    static const QSet<QString> skippable = word_set("rb prp prps det nn nns nnp nnps jj cd pdt");
+    static const WordList skippable = word_set("rb prp prps det nn nns nnp nnps jj cd pdt");
     for (size_t k = i + 1; k < tags.size() && k <= i + 5; ++k) {
-        if (tags[k] == u"vb" || tags[k] == u"vbp") return true;
+        if (tags[k] == QLatin1String("vb") || tags[k] == QLatin1String("vbp")) return true;
         if (!skippable.contains(tags[k])) return false;
     }
     return false;
@@ -70,7 +89,8 @@ QString penn_tag(const QString& t) {
 }
 
 std::vector<QString> universal_tags(const std::vector<QString>& lower, const std::vector<QString>& tags) {
-    static const QHash<QString, QString> plain{
+    static const std::vector<std::pair<QString, QString>> plain = [] {
+        std::vector<std::pair<QString, QString>> v{
         {QStringLiteral("cc"), QStringLiteral("CCONJ")},  {QStringLiteral("cd"), QStringLiteral("NUM")},
         {QStringLiteral("det"), QStringLiteral("DET")},   {QStringLiteral("pdt"), QStringLiteral("DET")},
         {QStringLiteral("ex"), QStringLiteral("PRON")},   {QStringLiteral("fw"), QStringLiteral("X")},
@@ -90,35 +110,58 @@ std::vector<QString> universal_tags(const std::vector<QString>& lower, const std
         {QStringLiteral("ppc"), QStringLiteral("PUNCT")}, {QStringLiteral("ppl"), QStringLiteral("PUNCT")},
         {QStringLiteral("ppr"), QStringLiteral("PUNCT")}, {QStringLiteral("pps"), QStringLiteral("PUNCT")},
         {QStringLiteral("lrb"), QStringLiteral("PUNCT")}, {QStringLiteral("rrb"), QStringLiteral("PUNCT")},
+        };
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    // keyed by the tag name packed into a number (model tags have at most four letters)
+    const auto pack = [](QStringView t) -> uint64_t {
+        if (t.size() > 4) return 0;
+        uint64_t k = 0;
+        for (QChar c : t) k = (k << 16) | c.unicode();
+        return k;
+    };
+    static const std::vector<std::pair<uint64_t, QString>> packed = [&] {
+        std::vector<std::pair<uint64_t, QString>> v;
+        for (const auto& [name, upos] : plain) v.emplace_back(pack(name), upos);
+        std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return v;
+    }();
+    const auto plain_upos = [&](const QString& t) -> const QString& {
+        const uint64_t k = pack(t);
+        auto it = std::lower_bound(packed.begin(), packed.end(), k,
+                                   [](const std::pair<uint64_t, QString>& e, uint64_t key) { return e.first < key; });
+        static const QString other = QStringLiteral("X");
+        return k != 0 && it != packed.end() && it->first == k ? it->second : other;
     };
     std::vector<QString> out(tags.size());
     for (size_t i = 0; i < tags.size(); ++i) {
         const QString& t = tags[i];
         const QString& w = lower[i];
         QString pos;
-        if (t.startsWith(u"vb")) {
+        if (t.startsWith(QLatin1String("vb"))) {
             pos = QStringLiteral("VERB");
             if (be_forms().contains(w)) {
                 pos = QStringLiteral("AUX");
             } else if (have_forms().contains(w)) {
                 int k = next_non_adverb(tags, i);
-                if (k >= 0 && (tags[k] == u"vbn" || lower[k] == u"been")) pos = QStringLiteral("AUX");
+                if (k >= 0 && (tags[k] == QLatin1String("vbn") || lower[k] == QLatin1String("been"))) pos = QStringLiteral("AUX");
             } else if (do_forms().contains(w) && do_helps(tags, i)) {
                 pos = QStringLiteral("AUX");
             }
-        } else if (t == u"rb" && (w == u"not" || w == u"n't")) {
+        } else if (t == QLatin1String("rb") && (w == QLatin1String("not") || w == QLatin1String("n't"))) {
             pos = QStringLiteral("PART");
-        } else if (t == u"in" && subordinators().contains(w)) {
+        } else if (t == QLatin1String("in") && subordinators().contains(w)) {
             pos = QStringLiteral("SCONJ");
-        } else if (t == u"to") {
-            bool verb_follows = i + 1 < tags.size() && (tags[i + 1] == u"vb" || (tags[i + 1] == u"rb" && i + 2 < tags.size() && tags[i + 2] == u"vb"));
+        } else if (t == QLatin1String("to")) {
+            bool verb_follows = i + 1 < tags.size() && (tags[i + 1] == QLatin1String("vb") || (tags[i + 1] == QLatin1String("rb") && i + 2 < tags.size() && tags[i + 2] == QLatin1String("vb")));
             pos = verb_follows ? QStringLiteral("PART") : QStringLiteral("ADP");
-        } else if (t == u"det" && demonstratives().contains(w)) {
-            bool stands_alone = i + 1 >= tags.size() || tags[i + 1].startsWith(u"vb") || tags[i + 1] == u"md" ||
-                                tags[i + 1] == u"in" || tags[i + 1].startsWith(u"pp");
+        } else if (t == QLatin1String("det") && demonstratives().contains(w)) {
+            bool stands_alone = i + 1 >= tags.size() || tags[i + 1].startsWith(QLatin1String("vb")) || tags[i + 1] == QLatin1String("md") ||
+                                tags[i + 1] == QLatin1String("in") || tags[i + 1].startsWith(QLatin1String("pp"));
             pos = stands_alone ? QStringLiteral("PRON") : QStringLiteral("DET");
         } else {
-            pos = plain.value(t, QStringLiteral("X"));
+            pos = plain_upos(t);
         }
         out[i] = pos;
     }
@@ -133,11 +176,11 @@ bool is_punct(const QString& text) {
 }
 
 bool like_num(const QString& input) {
-    static const QSet<QString> number_words = word_set(
+    static const WordList number_words = word_set(
         "zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
         "seventeen eighteen nineteen twenty thirty forty fifty sixty seventy eighty ninety hundred thousand "
         "million billion trillion quadrillion dozen");
-    static const QSet<QString> ordinal_words = word_set(
+    static const WordList ordinal_words = word_set(
         "first second third fourth fifth sixth seventh eighth ninth tenth eleventh twelfth thirteenth fourteenth "
         "fifteenth sixteenth seventeenth eighteenth nineteenth twentieth thirtieth fortieth fiftieth sixtieth "
         "seventieth eightieth ninetieth hundredth thousandth millionth billionth trillionth");
@@ -151,8 +194,15 @@ bool like_num(const QString& input) {
         }
     if (!has_digit) {
         // number words ("twenty", "first"); the longest is "seventeenth"
-        if (v.isEmpty() || v.size() > 12) return false;
-        const QString lower = v.toString().toLower();
+        if (v.size() < 3 || v.size() > 12) return false;
+        char16_t buf[12];
+        for (qsizetype k = 0; k < v.size(); ++k) {
+            const char16_t c = v[k].unicode();
+            if (c >= u'A' && c <= u'Z') buf[k] = char16_t(c - u'A' + u'a');
+            else if (c >= u'a' && c <= u'z') buf[k] = c;
+            else return false;  // every number word is plain ASCII
+        }
+        const QStringView lower(buf, v.size());
         return number_words.contains(lower) || ordinal_words.contains(lower);
     }
     QString text = v.toString();
@@ -171,7 +221,7 @@ bool like_num(const QString& input) {
     }
     const QString lower = text.toLower();
     return lower.size() > 2 &&
-           (lower.endsWith(u"st") || lower.endsWith(u"nd") || lower.endsWith(u"rd") || lower.endsWith(u"th")) &&
+           (lower.endsWith(QLatin1String("st")) || lower.endsWith(QLatin1String("nd")) || lower.endsWith(QLatin1String("rd")) || lower.endsWith(QLatin1String("th"))) &&
            digits(QStringView(lower).chopped(2));
 }
 

@@ -1,0 +1,270 @@
+#include "assembly/program_assembly_frame.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "generation/generation_client.h"
+#include "generation/run_driver.h"
+#include "generation/run_services.h"
+#include "platform/ui_poster.h"
+#include "platform/xlsx/workbook.h"
+#include "export_window/export_layout_state.h"
+#include "make_questions/make_questions_state.h"
+#include "make_questions/submit_selections_dialog.h"
+#include "passage_editor/editor_host_frame.h"
+#include "review/review_state.h"
+#include "review/review_window.h"
+#include "shell/main_frame.h"
+#include "shell/main_table_host_frame.h"
+#include "shell/main_window.h"
+#include "core/system_power.h"
+
+namespace {
+
+QString stop_style(const StopButtonLook& look) {
+    return QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 4px; }"
+                          "QPushButton:hover { background-color: %2; }"
+                          "QPushButton:disabled { background-color: %1; color: #D8C8C8; }")
+        .arg(look.color, look.hover_color);
+}
+
+// The signed-in account as the server calls need it, read anew for every request.
+generation::SessionSnapshot session_snapshot(MainApp* app) {
+    generation::SessionSnapshot s;
+    if (!app) return s;
+    auto session = app->session();
+    s.username = session->username().value_or(QString());
+    s.user_token = session->user_token().value_or(QString());
+    s.user_role = session->user_role();
+    return s;
+}
+
+}  // namespace
+
+FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunState> run)
+    : QObject(frame), frame_(frame), app_(app), run_(std::move(run)) {
+    setObjectName(QStringLiteral("frame_runtime"));
+    generation::Hooks hooks;
+    hooks.session = [app] { return session_snapshot(app); };
+    hooks.silent_relogin = [app] { return app && app->silent_relogin(); };
+    client_hooks_session_ = hooks.session;
+    client_hooks_relogin_ = hooks.silent_relogin;
+    QPointer<MainFrame> guard(frame);
+    RunState* rs = run_.get();
+    hooks.run_selection = [rs] {
+        // read on the worker; the record is replaced only between runs
+        return rs->collected_data();
+    };
+    hooks.show_warning = [guard](const QString& title, const QString& text) {
+        if (guard) MainFrame::show_box(guard, QStringLiteral("warning"), title, text);
+    };
+    hooks.end_busy_widgets = [guard, this] {
+        if (!guard) return;
+        control_->progress().stop();
+        set_stop_button(StopButtonState::Idle);
+        guard->update_run_button_state();
+    };
+    auto client = std::make_unique<generation::GenerationClient>(std::move(hooks));
+    generation::GenerationClient* client_ptr = client.get();
+
+    RunControl::KeepAwake keep_awake;
+    keep_awake.acquire = [guard, rs] {
+        if (!guard) return false;
+        rs->caffeinate_process = system_power::prevent_sleep();
+        return rs->caffeinate_process.has_value();
+    };
+    keep_awake.release = [guard, rs] {
+        if (!guard) return;
+        auto handle = rs->caffeinate_process;
+        rs->caffeinate_process.reset();
+        system_power::allow_sleep(handle);
+    };
+
+    auto services = [this, client_ptr, rs] {
+        RunEnvironment env;
+        env.client = client_ptr;
+        env.session = client_hooks_session_;
+        env.silent_relogin = client_hooks_relogin_;
+        env.batch_processor = [rs] { return rs->batch_processor(); };
+        env.apply_dynamic_batch_size = [this](int n) { apply_dynamic_batch_size(n); };
+        QPointer<MainFrame> f(frame_);
+        env.warning_box = [f](const QString& t, const QString& m) {
+            if (f) MainFrame::show_box(f, QStringLiteral("warning"), t, m);
+        };
+        env.sample_box = [f](const QString& kind, const QString& t, const QString& m) {
+            if (f) MainFrame::show_box(f, kind, t, m);
+        };
+        env.shown_sheet = [this] { return shown_sheet_.get(); };
+        env.reload_table = [f](const QString& sheet) {
+            if (!f) return;
+            const QString path = state::excel_file.get();
+            if (!path.isEmpty() && f->sheet_selector->currentText() == sheet) f->load_excel_into_treeview(path, sheet);
+        };
+        env.show_sheet = [f](const QString& sheet) {
+            if (!f) return;
+            const QString path = state::excel_file.get();
+            if (path.isEmpty()) return;
+            f->update_sheet_selector_realtime(path, sheet);
+            f->load_excel_into_treeview(path, sheet);
+        };
+        env.refresh_sheet_selector = [f] {
+            if (!f) return;
+            const QString path = state::excel_file.get();
+            if (!path.isEmpty()) f->update_sheet_selector_realtime(path, f->sheet_selector->currentText());
+        };
+        // the worker reads the selection taken here, on the UI thread, never the shared record
+        env.process_excel_실모 = [selection = rs->collected_data()](xlsx::Workbook& wb, bool 수동flag) {
+            process_excel_실모(wb, selection, 수동flag);
+        };
+        return make_run_services(env);
+    };
+    auto control = std::make_unique<RunControl>(
+        this,
+        [this, services, rs](std::shared_ptr<RunToken> token, const QString& excel_file,
+                             bool 수동flag) -> std::function<void()> {
+            auto driver = std::make_shared<RunDriver>(*control_, token, services(), rs->collected_data(), rs->live());
+            driver->set_completion_count(0);
+            return [driver, excel_file, 수동flag] { driver->process_excel_기본(excel_file, 수동flag); };
+        },
+        keep_awake);
+    control->set_reset_session([client_ptr] { client_ptr->reset_session(); });
+    control_ = control.get();
+    run_->install(std::move(client), std::move(control));
+
+    frame_->progressbar->setRange(0, 1000);
+    frame_->abort_handler = [this] { control_->abort_processing(); };
+    shown_sheet_.set(frame_->sheet_selector->currentText());
+    connect(frame_->sheet_selector, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { shown_sheet_.set(text); });
+}
+
+FrameRuntime::~FrameRuntime() {
+    // a run still going when the window goes away must not reach the run control or the
+    // frame any more: it is abandoned like a forced stop; the machinery goes with the
+    // window it shows the run on
+    if (control_)
+        if (auto token = control_->current_token()) token->abandoned = true;
+    run_->install(nullptr, nullptr);
+}
+
+FrameRuntime* FrameRuntime::of(MainFrame* frame) {
+    return frame ? frame->findChild<FrameRuntime*>(QStringLiteral("frame_runtime"), Qt::FindDirectChildrenOnly)
+                 : nullptr;
+}
+
+bool FrameRuntime::start_run(const RunSelection& collected_data, const LiveSelection& live) {
+    return run_->start_run(collected_data, live);
+}
+
+void FrameRuntime::apply_dynamic_batch_size(int size) {
+    const int n = clamp_batch_size(size);
+    run_->set_batch_size(n);
+    if (app_) {
+        auto policy = app_->policy();
+        QMap<QString, int> config = policy.batch_size_config;
+        int default_size = policy.default_batch_size;
+        const QStringList roles = app_->session()->user_role();
+        if (!config.isEmpty())
+            for (const QString& r : roles) config[r] = n;
+        if (roles.isEmpty()) default_size = n;
+        app_->set_batch_settings(config, default_size);
+    }
+    state::app_logger().warning(QStringLiteral("배속 모드 배치 크기를 서버 제한에 맞춰 %1개로 조정했습니다.").arg(n));
+}
+
+void FrameRuntime::process_excel_실모(xlsx::Workbook&, const RunSelection& data, bool 수동flag) {
+    const bool has_plan = 수동flag || (data.contains("총문항수") && data["총문항수"].is_number_integer() &&
+                                       data["총문항수"].get<int>() > 0);
+    if (has_plan) state::app_logger().info(QStringLiteral("실전모의고사 출제 기능은 아직 사용할 수 없습니다."));
+}
+
+void FrameRuntime::set_stop_button(StopButtonState s) {
+    const StopButtonLook look = stop_button_look(s);
+    frame_->abort_button->setText(look.text);
+    frame_->abort_button->setEnabled(look.enabled);
+    frame_->abort_button->setStyleSheet(stop_style(look));
+}
+
+void FrameRuntime::show_progress(const ProgressDisplay& d) {
+    frame_->progressbar->setValue(static_cast<int>(d.fraction * 1000));
+    frame_->progress_status_label->setText(d.label);
+    frame_->progress_status_label->setStyleSheet(
+        QStringLiteral("color: %1;").arg(d.active ? RunProgress::kActiveColor : RunProgress::kIdleColor));
+}
+
+void FrameRuntime::update_run_button_state() { frame_->update_run_button_state(); }
+
+void FrameRuntime::reload_table_from_file() {
+    const QString path = state::excel_file.get();
+    const QString sheet = frame_->treeview_loaded_sheet();
+    if (!path.isEmpty() && !sheet.isEmpty()) frame_->load_excel_into_treeview(path, sheet);
+}
+
+void FrameRuntime::save_shown_sheet() {
+    const QString path = state::excel_file.get();
+    if (!path.isEmpty()) frame_->save_treeview_to_excel(path, frame_->sheet_selector->currentText());
+}
+
+void FrameRuntime::show_error(const QString& title, const QString& text) {
+    MainFrame::show_box(frame_, QStringLiteral("error"), title, text);
+}
+
+bool FrameRuntime::ask_yes_no_warning(const QString& title, const QString& text) {
+    return MainFrame::show_box(frame_, QStringLiteral("question"), title, text);
+}
+
+void assemble_program() {
+    MainApp::set_main_frame_factory([](MainApp& app, bool edit_mode) -> QWidget* {
+        // the owners of shared state, held here and handed to the frame and its windows
+        FrameOwners owners;
+        owners.account = app.session();
+        owners.run = std::make_shared<RunState>();
+        owners.make_questions = std::make_shared<make_questions::MakeQuestionsState>();
+        owners.review = std::make_shared<ReviewState>();
+        owners.export_state = std::make_shared<ExportState>();
+        auto* frame = new MainFrame(&app, edit_mode, owners);
+        auto* runtime = new FrameRuntime(frame, &app, owners.run);
+        MainTableHost::of(*frame);
+        // the windows above the shell that the frame opens
+        make_questions::install_frame_openers(*frame);
+        passage_editor::install_frame_openers(*frame);
+        review::install_frame_openers(*frame);
+
+        // one menu bar on the application window, rebuilt for each new main frame
+        auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));
+        if (!bar) {
+            bar = new QMenuBar(&app);
+            bar->setObjectName(QStringLiteral("main_menu_bar"));
+            if (app.layout()) app.layout()->setMenuBar(bar);
+        }
+        bar->clear();
+        frame->build_menu_bar(bar);
+
+        auto& hooks = app.main_frame_hooks();
+        QPointer<MainFrame> f(frame);
+        MainApp* a = &app;
+        // the frame reads the account session; it only follows its changes
+        hooks.set_username = [f](const QString&) {
+            if (f) f->session_changed();
+        };
+        hooks.update_admin_menu_items = [f](bool admin) {
+            if (f) f->set_admin_entry(admin);
+        };
+        hooks.set_batch_processor = [f, runtime](int size, int min_size) {
+            if (f) runtime->set_batch_processor(size, min_size);
+        };
+        hooks.update_run_button_state = [f] {
+            if (f) f->update_run_button_state();
+        };
+        hooks.cleanup_system_resources = [f] {
+            if (f) f->cleanup_system_resources();
+        };
+        frame->logout_handler = [a] { a->perform_logout(); };
+        return frame;
+    });
+}

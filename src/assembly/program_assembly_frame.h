@@ -1,0 +1,71 @@
+// Puts the program together: the owners of shared state (the account session is the
+// application's; the run, make-questions, review and export state are made here), the main
+// frame inside the application window with its menu bar, the session hooks, the openers of
+// the windows above the shell, and the run machinery each main frame's run state holds
+// (the generation client, the run control with its two-stage STOP, the batch processor).
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+#include "core/app_state.h"
+#include "generation/generation_client.h"
+#include "generation/run_control.h"
+#include "generation/run_selection.h"
+#include "generation/run_state.h"
+
+class MainApp;
+class MainFrame;
+namespace xlsx {
+class Workbook;
+}
+
+// The run machinery of one main frame: it installs the generation client and the run
+// control into the frame's run state and shows the run on the frame (RunView). Lives as a
+// child of the frame.
+class FrameRuntime : public QObject, public RunView {
+public:
+    FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunState> run);
+    ~FrameRuntime() override;
+
+    static FrameRuntime* of(MainFrame* frame);
+
+    // Starts a run from a submitted selection: the RunSelection becomes the run state's
+    // collected_data, the live selection is kept for the run.
+    bool start_run(const RunSelection& collected_data, const LiveSelection& live);
+
+    RunState& run() { return *run_; }
+    RunControl& control() { return *run_->control(); }
+    generation::GenerationClient& client() { return *run_->client(); }
+    BatchProcessor* batch_processor() const { return run_->batch_processor(); }
+    void set_batch_processor(int size, int min_size) { run_->set_batch_processor(size, min_size); }
+    // The server lowered the batch size: the processor and the session's size table.
+    void apply_dynamic_batch_size(int size);
+
+    // RunView
+    void set_stop_button(StopButtonState state) override;
+    void show_progress(const ProgressDisplay& display) override;
+    void update_run_button_state() override;
+    void reload_table_from_file() override;
+    void save_shown_sheet() override;
+    void show_error(const QString& title, const QString& text) override;
+    bool ask_yes_no_warning(const QString& title, const QString& text) override;
+
+private:
+    // The run's mock-exam step until the mock-exam subsystem takes it over: nothing for an
+    // empty plan. Runs on the worker with the selection taken when the run started.
+    static void process_excel_실모(xlsx::Workbook& wb, const RunSelection& selection, bool 수동flag);
+
+    MainFrame* frame_;
+    MainApp* app_;
+    std::shared_ptr<RunState> run_;
+    RunControl* control_ = nullptr;  // the run state's, installed here
+    std::function<generation::SessionSnapshot()> client_hooks_session_;
+    std::function<bool()> client_hooks_relogin_;
+    state::Shared<QString> shown_sheet_;
+};
+
+// Installs the main-frame factory of MainApp: every main frame built from then on is the
+// real hub with its menu bar, hooks and run machinery.
+void assemble_program();

@@ -1,0 +1,80 @@
+#include "core/support_links.h"
+
+#include "build_settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <mutex>
+
+namespace support_links {
+
+namespace {
+std::mutex g_mutex;
+UrlOpener g_url_opener;
+ProcessStarter g_starter;
+
+bool start_detached(const QString& program, const QStringList& args) {
+    ProcessStarter starter;
+    {
+        std::lock_guard lock(g_mutex);
+        starter = g_starter;
+    }
+    if (starter) return starter(program, args);
+    return QProcess::startDetached(program, args);
+}
+
+QString opener_program() {
+#if defined(_WIN32)
+    return QStringLiteral("explorer");
+#elif defined(__APPLE__)
+    return QStringLiteral("open");
+#else
+    return QStringLiteral("xdg-open");
+#endif
+}
+}  // namespace
+
+void set_url_opener(UrlOpener opener) {
+    std::lock_guard lock(g_mutex);
+    g_url_opener = std::move(opener);
+}
+
+void set_process_starter(ProcessStarter starter) {
+    std::lock_guard lock(g_mutex);
+    g_starter = std::move(starter);
+}
+
+bool open_url(const QString& url) {
+    if (url.isEmpty()) return false;
+    UrlOpener opener;
+    {
+        std::lock_guard lock(g_mutex);
+        opener = g_url_opener;
+    }
+    if (opener) return opener(url);
+    return start_detached(opener_program(), {url});
+}
+
+QString download_page() { return QString::fromUtf8(build_settings::page_download); }
+QString manual_page() { return QString::fromUtf8(build_settings::page_manual); }
+QString image_manual_page() { return QString::fromUtf8(build_settings::page_image_manual); }
+QString home_page() { return QString::fromUtf8(build_settings::page_home); }
+QString signup_page() { return QString::fromUtf8(build_settings::page_signup); }
+QString password_reset_page() { return QString::fromUtf8(build_settings::page_password_reset); }
+
+void open_download_webpage() { open_url(download_page()); }
+void open_help_webpage() { open_url(manual_page()); }
+void open_help_webpage_type() { open_url(manual_page()); }
+void open_home_webpage() { open_url(home_page()); }
+void open_signup_webpage() { open_url(signup_page()); }
+void open_password_reset_webpage() { open_url(password_reset_page()); }
+
+bool open_folder(const QString& file_path) {
+    if (file_path.isEmpty()) return false;
+    const QString folder = QFileInfo(file_path).absolutePath();
+    if (!QFileInfo(folder).isDir()) return false;
+    return start_detached(opener_program(), {QDir::toNativeSeparators(QDir::cleanPath(folder))});
+}
+
+}  // namespace support_links

@@ -1,0 +1,50 @@
+#include "core/ui_theme.h"
+
+#include <mutex>
+
+namespace ui_theme {
+
+namespace {
+std::mutex g_mutex;
+QString g_mode = QStringLiteral("System");
+std::function<bool()> g_probe;
+}  // namespace
+
+void set_appearance_mode(const QString& mode) {
+    std::lock_guard lock(g_mutex);
+    if (mode.compare(QStringLiteral("dark"), Qt::CaseInsensitive) == 0)
+        g_mode = QStringLiteral("Dark");
+    else if (mode.compare(QStringLiteral("light"), Qt::CaseInsensitive) == 0)
+        g_mode = QStringLiteral("Light");
+    else
+        g_mode = QStringLiteral("System");
+}
+
+QString get_appearance_mode() {
+    std::lock_guard lock(g_mutex);
+    return g_mode;
+}
+
+void set_system_dark_probe(std::function<bool()> probe) {
+    std::lock_guard lock(g_mutex);
+    g_probe = std::move(probe);
+}
+
+QString current_appearance() {
+    QString mode;
+    std::function<bool()> probe;
+    {
+        std::lock_guard lock(g_mutex);
+        mode = g_mode;
+        probe = g_probe;
+    }
+    if (mode != QStringLiteral("System")) return mode;
+    return probe && probe() ? QStringLiteral("Dark") : QStringLiteral("Light");
+}
+
+TextWidgetColors get_text_widget_colors() {
+    if (current_appearance() == QStringLiteral("Dark")) return {QStringLiteral("#2b2b2b"), QStringLiteral("white")};
+    return {QStringLiteral("white"), QStringLiteral("black")};
+}
+
+}  // namespace ui_theme

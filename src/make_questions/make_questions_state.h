@@ -1,0 +1,64 @@
+// The make-questions state that outlives the window: the options file and preset paths,
+// the chosen voice and model, the custom prompt, the audio folder of the last submission,
+// the same-form sample store and, made on first use, the window's selection (presets and
+// remembered-state flags included) with the host the window talks to. Widget-free. The
+// program assembly creates one per main frame and hands it to the windows that need it.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "make_questions/make_questions_host.h"
+#include "make_questions/make_questions_selection.h"
+#include "samples/copyquestion.h"
+
+namespace make_questions {
+
+class MakeQuestionsState {
+public:
+    MakeQuestionsState();  // paths, and the voice and model last chosen
+    ~MakeQuestionsState();
+    MakeQuestionsState(const MakeQuestionsState&) = delete;
+    MakeQuestionsState& operator=(const MakeQuestionsState&) = delete;
+
+    // Per-user files.
+    QString make_questions_options_file_path;  // make_questions_options.json
+    QString MAKE_QUESTIONS_PRESETS_FILE;       // checkbox_presets_make_questions.json
+    QString UNIFIED_STATE_FILE;                // make_questions_state.json
+    // The same-form sample: its file (저장된동형문제샘플) and the text last loaded
+    // (로딩된동형문제샘플) live in the samples' one store.
+    CopyQuestionSampleStore& copy_question_samples() const { return ::copy_question_samples(); }
+
+    // What the runs carry.
+    QString selected_voice = QStringLiteral("alloy");
+    QString selected_ai = QStringLiteral("gpt-4o");
+    QString existing_prompt;               // the custom prompt the run sends
+    std::optional<QString> tts_file_path;  // the audio folder of the last submission
+
+    // The window's selection, made on first use: the older state files are folded in,
+    // the presets read, and the model and voice read again, before anything reads them.
+    MakeQuestionsSelection& selection();
+    bool has_selection() const { return selection_ != nullptr; }
+
+    // The hand-composed mock exam's composer last built by its launcher (none until then);
+    // read by the hand-off and by the options dashboard.
+    QPointer<QObject> manual_mocktest_popup;
+
+    // Set while the review window is open: re-evaluates its "옵션" button
+    // (옵션버튼활성화여부). An option dialog's recolouring calls it after a save.
+    std::function<void()> review_option_button_refresh;
+
+    // The host the make-questions window talks to; the window side installs it once.
+    MakeQuestionsHost* host() const { return host_.get(); }
+    void set_host(std::unique_ptr<MakeQuestionsHost> host) { host_ = std::move(host); }
+
+private:
+    std::unique_ptr<MakeQuestionsSelection> selection_;
+    std::unique_ptr<MakeQuestionsHost> host_;
+};
+
+}  // namespace make_questions

@@ -1,0 +1,57 @@
+// The tab "고급 편집기": the deleter's boxes ("◼ 삭제기") and the transforms' radio group
+// ("◼ 편집기") with the find and replace boxes. The tools themselves are not here yet: their
+// run and option buttons say so in one log line.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <map>
+
+#include "passage_editor/advanced_tools.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace passage_editor {
+
+class AdvancedTabWidget : public QWidget {
+public:
+    explicit AdvancedTabWidget(const QString& family, QWidget* parent = nullptr);
+
+    // 편집기_radio_var: 0 when no transform is chosen.
+    int transform() const;
+    void set_transform(int value);
+
+    // Runs each time "한영교차" becomes the chosen transform.
+    std::function<void()> on_interleave_chosen;
+
+    QPushButton* delete_run_button = nullptr;  // 삭제 실행
+    QPushButton* edit_run_button = nullptr;    // 편집 실행
+    QCheckBox* check01 = nullptr;
+    QCheckBox* check02 = nullptr;
+    QCheckBox* check02_1 = nullptr;
+    QCheckBox* check03 = nullptr;
+    QCheckBox* check04 = nullptr;
+    QCheckBox* check05 = nullptr;
+    QCheckBox* check06 = nullptr;
+    QCheckBox* check07 = nullptr;
+    QCheckBox* check08 = nullptr;
+    QPlainTextEdit* check06_textbox = nullptr;
+    QPlainTextEdit* delete_exception_textbox = nullptr;
+    QButtonGroup* 편집기_radio_var = nullptr;
+    std::map<int, QRadioButton*> edit_checks;  // by value
+    QPlainTextEdit* find_textbox = nullptr;
+    QPlainTextEdit* replace_textbox = nullptr;
+    std::vector<QPushButton*> option_buttons;  // in screen order
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    QString family_;
+};
+
+}  // namespace passage_editor

@@ -1,0 +1,33 @@
+#include "passage_editor/advanced_tools.h"
+
+#include "passage_editor/passage_classification.h"
+
+namespace passage_editor {
+
+const std::vector<TransformChoice>& transform_choices() {
+    static const std::vector<TransformChoice> choices{
+        {kSplitSentences, QStringLiteral("문장 쪼개기"), false},
+        {kJoinSentences, QStringLiteral("문장 합치기"), true},
+        {kFillAnswers, QStringLiteral("정답 채우기"), true},
+        {kScramble, QStringLiteral("스크램블"), false},
+        {kInterleave, QStringLiteral("한영교차"), false},
+        {kSplitMeanings, QStringLiteral("단어 뜻 분리"), false},
+        {kFindReplace, QStringLiteral("찾아 바꾸기"), false},
+    };
+    return choices;
+}
+
+int transform_after_find_key(const QString& find_text) {
+    return find_text.trimmed().isEmpty() ? kNoTransform : kFindReplace;
+}
+
+QString with_interleave_header(QString content) {
+    content.remove(kEditPlaceholder);
+    return QStringLiteral("(A)\n\n(B)\n\n") + content;
+}
+
+QString not_available_text(const QString& what) {
+    return QStringLiteral("'%1' 기능은 아직 사용할 수 없습니다.").arg(what);
+}
+
+}  // namespace passage_editor

@@ -1,0 +1,105 @@
+#include "passage_editor/editor_host_frame.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include "passage_editor/editor_window.h"
+#include "shell/main_frame.h"
+
+namespace passage_editor {
+
+MainFrameEditorHost::MainFrameEditorHost(MainFrame& frame, QString workbook_path_at_opening,
+                                         std::function<void()> on_closed)
+    : frame_(&frame), path_at_opening_(std::move(workbook_path_at_opening)), on_closed_(std::move(on_closed)) {}
+
+QWidget* MainFrameEditorHost::main_frame() const { return frame_.data(); }
+
+std::vector<QStringList> MainFrameEditorHost::main_table_rows() const {
+    std::vector<QStringList> rows;
+    if (!frame_) return rows;
+    rows.reserve(frame_->table.rows().size());
+    for (const TableRow& r : frame_->table.rows()) rows.push_back(QStringList(r.begin(), r.end()));
+    return rows;
+}
+
+void MainFrameEditorHost::set_main_table_rows(const std::vector<QStringList>& rows) {
+    if (!frame_) return;
+    std::vector<TableRow> out;
+    out.reserve(rows.size());
+    for (const QStringList& r : rows) {
+        TableRow t;
+        for (int c = 0; c < SheetTable::kColumns; ++c) t[static_cast<size_t>(c)] = r.value(c);
+        out.push_back(std::move(t));
+    }
+    frame_->table.set_rows(std::move(out));
+}
+
+void MainFrameEditorHost::restripe_main_table() {
+    if (frame_) frame_->on_treeview_change();
+}
+void MainFrameEditorHost::new_새파일저장묻기() {
+    if (frame_) frame_->new_새파일저장묻기();
+}
+void MainFrameEditorHost::update_sheet_selector(const QString& path) {
+    if (frame_) frame_->update_sheet_selector(path);
+}
+void MainFrameEditorHost::load_excel_into_treeview(const QString& path, const QString& sheet_name) {
+    if (frame_) frame_->load_excel_into_treeview(path, sheet_name);
+}
+void MainFrameEditorHost::save_treeview_to_excel(const QString& path, const QString& sheet_name) {
+    if (frame_) frame_->save_treeview_to_excel(path, sheet_name);
+}
+QString MainFrameEditorHost::get_current_excel_file() const { return frame_ ? frame_->get_current_excel_file() : QString(); }
+bool MainFrameEditorHost::get_current_file_saved() const { return frame_ && frame_->get_current_file_saved(); }
+QString MainFrameEditorHost::username() const { return frame_ ? frame_->username() : QString(); }
+void MainFrameEditorHost::add_to_recent_files(const QString& path) {
+    if (frame_) frame_->add_to_recent_files(path);
+}
+void MainFrameEditorHost::update_run_button_state() {
+    if (frame_) frame_->update_run_button_state();
+}
+void MainFrameEditorHost::rebind_all_menubutton_tooltips() {
+    if (frame_) frame_->rebind_all_menubutton_tooltips();
+}
+void MainFrameEditorHost::set_filepath_label_text(const QString& text) {
+    if (frame_ && frame_->filepath_label) frame_->filepath_label->setText(text);
+}
+void MainFrameEditorHost::clear_editor_slot() {
+    if (on_closed_) on_closed_();
+}
+void MainFrameEditorHost::show_box(const QString& kind, const QString& title, const QString& text) {
+    // over the editor (the modal window on top), not behind it over the main frame
+    QWidget* over = QApplication::activeModalWidget();
+    MainFrame::show_box(over ? over : frame_.data(), kind, title, text);
+}
+
+void install_frame_openers(MainFrame& frame) {
+    FrameOpeners& o = frame.openers();
+    MainFrame* f = &frame;
+    auto editor_app = std::make_shared<QPointer<EditorApp>>();  // the slot of the open editor
+    o.raise_passage_editor = [editor_app] {
+        EditorApp* e = editor_app->data();
+        if (!e || e->is_closing()) return false;
+        e->show();
+        e->raise();
+        e->activateWindow();
+        return true;
+    };
+    o.passage_editor = [f, editor_app] {
+        auto host = std::make_unique<MainFrameEditorHost>(*f, f->get_current_excel_file(),
+                                                          [editor_app] { *editor_app = nullptr; });
+        auto* e = new EditorApp(std::move(host));
+        *editor_app = e;
+        e->show();
+        e->raise();
+        e->activateWindow();
+    };
+}
+
+EditorApp* open_editor(const MainFrame& frame) {
+    for (EditorApp* e : frame.window()->findChildren<EditorApp*>())
+        if (!e->is_closing()) return e;
+    return nullptr;
+}
+
+}  // namespace passage_editor

@@ -1,0 +1,137 @@
+#include "workbook/daegiyeol_delete_warning_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "core/font_handler.h"
+#include "workbook/table_editing.h"
+#include "core/ui_theme.h"
+
+namespace {
+
+const char* const kButtonStyle =
+    "QPushButton { background: #FEF9E0; color: black; font-weight: bold; border: none; padding: 4px 14px; }"
+    "QPushButton:hover { background: #DDA15C; }";
+
+}  // namespace
+
+QString WarningWindowDialog::message_html(const QString& message) {
+    static const QRegularExpression url(QStringLiteral("https?://\\S+"));
+    QString html;
+    int pos = 0;
+    auto it = url.globalMatch(message);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        html += message.mid(pos, m.capturedStart() - pos).toHtmlEscaped();
+        const QString address = m.captured();
+        html += QStringLiteral("<a href=\"%1\" style=\"color:blue; text-decoration:underline;\">%2</a>")
+                    .arg(address.toHtmlEscaped(), address.toHtmlEscaped());
+        pos = static_cast<int>(m.capturedEnd());
+    }
+    html += message.mid(pos).toHtmlEscaped();
+    html.replace(QStringLiteral("\n"), QStringLiteral("<br>"));
+    return html;
+}
+
+WarningWindowDialog::WarningWindowDialog(QWidget* parent, const QString& message, const QString& ok_label,
+                                         bool show_checkbox)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("알림"));
+    resize(500, 400);
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    text_ = new QTextBrowser(this);
+    text_->setOpenExternalLinks(true);
+    text_->setReadOnly(true);
+    text_->setLineWrapMode(QTextEdit::WidgetWidth);
+    QFont font = QApplication::font();
+    if (const QString family = font_handler().default_font(); !family.isEmpty()) font.setFamily(family);
+    font.setPointSize(14);
+    text_->setFont(font);
+    const ui_theme::TextWidgetColors colors = ui_theme::get_text_widget_colors();
+    text_->setStyleSheet(
+        QStringLiteral("QTextBrowser { background: %1; color: %2; }").arg(colors.fg_color, colors.text_color));
+    text_->setHtml(message_html(message.isEmpty() ? QStringLiteral("공지사항이 있습니다.") : message));
+    text_->installEventFilter(this);
+    layout->addWidget(text_, 1);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("bottomBar"));
+    bar->setStyleSheet(QStringLiteral("#bottomBar { background: #2B3D2D; }") + QString::fromLatin1(kButtonStyle));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    auto* row = new QHBoxLayout(bar);
+    if (show_checkbox) {
+        check_ = new QCheckBox(QStringLiteral("다시 보지 않기"), bar);
+        check_->setStyleSheet(QStringLiteral("color: white;"));
+        check_->setChecked(false);
+        row->addWidget(check_);
+    }
+    row->addStretch(1);
+    if (ok_label == QStringLiteral("삭제")) {
+        auto* cancel_button = new QPushButton(QStringLiteral("취소"), bar);
+        cancel_button->setObjectName(QStringLiteral("cancelButton"));
+        cancel_button->setAutoDefault(false);
+        connect(cancel_button, &QPushButton::clicked, this, &WarningWindowDialog::cancel);
+        row->addWidget(cancel_button);
+    }
+    auto* ok = new QPushButton(ok_label, bar);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &WarningWindowDialog::confirm);
+    row->addWidget(ok);
+    layout->addWidget(bar);
+}
+
+void WarningWindowDialog::confirm() {
+    if (check_) table_editing::set_dont_show_queue_delete_warning(check_->isChecked());
+    done(Confirmed);
+}
+
+void WarningWindowDialog::cancel() { done(Cancelled); }
+
+void WarningWindowDialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: confirm(); return;
+    case Qt::Key_Escape: cancel(); return;
+    default: QDialog::keyPressEvent(event);
+    }
+}
+
+bool WarningWindowDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == text_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            confirm();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            cancel();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+std::optional<bool> warning_window(QWidget* parent, const QString& message, const QString& ok_label,
+                                   bool show_checkbox) {
+    WarningWindowDialog dialog(parent, message, ok_label, show_checkbox);
+    const int result = dialog.exec();
+    if (result == WarningWindowDialog::Confirmed) return true;
+    if (result == WarningWindowDialog::Cancelled) return false;
+    return std::nullopt;
+}
+
+bool confirm_daegiyeol_delete(QWidget* parent) {
+    return warning_window(parent, table_editing::queue_delete_warning_text(), QStringLiteral("삭제")).value_or(false);
+}

@@ -1,0 +1,119 @@
+// The teacher's main road, whole, against the stand-in server (offscreen): start, sign in,
+// open a workbook with passages, "Make Questions", tick a type, "출제 시작"; the run writes
+// the rows, the table shows them and a double click opens the review window on one.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTabWidget>
+
+#include "support_ui/login_fixture_helpers.h"
+#include "make_questions/make_questions_window.h"
+#include "make_questions/submit_selections_dialog.h"
+#include "platform/xlsx/workbook.h"
+#include "core/app_state.h"
+#include "account/loginwindowapp.h"
+#include "review/review_state.h"
+#include "review/review_window.h"
+#include "shell/main_frame.h"
+#include "assembly/program_assembly_frame.h"
+
+namespace {
+
+QString words(int n, int seed) {
+    QStringList w;
+    for (int i = 0; i < n; ++i) w << QStringLiteral("reading%1").arg((i * 7 + seed) % 97);
+    return w.join(u' ');
+}
+
+}  // namespace
+
+TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
+    assemble_program();
+    StartupFixture f;
+    f.policy(go_on_policy());
+    QStringList boxes;
+    MainFrame::set_box_function_for_tests([&](const QString& k, const QString& t, const QString& x) {
+        boxes << k + "|" + t + "|" + x;
+        return true;
+    });
+    make_questions::set_yes_no_cancel_for_tests(
+        [](const QString&, const QString&) { return make_questions::Answer::Yes; });
+    QStringList lines;
+    const int sink = state::app_logger().add_sink([&](const logging::Record& r) { lines << r.message; });
+
+    auto app = f.start();
+    ASSERT_TRUE(app->has_frame(MainApp::Frame::Login));
+    wait_until([] { return false; }, 200);
+    LoginWindowApp* login = app->login_frame();
+    login->login_entry()->setText("demo");
+    login->pw_entry()->setText("demo1234");
+    login->login_button()->click();
+    ASSERT_TRUE(wait_until([&] { return app->session()->is_logged_in(); }));
+
+    auto* frame = dynamic_cast<MainFrame*>(app->main_frame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->is_logged_in());
+    EXPECT_EQ(&frame->account(), app->session().get());  // the frame reads the one session
+
+    const QString path = QDir(f.home.path()).filePath("수업.xlsx");
+    {
+        auto wb = xlsx::Workbook::create("Sheet1");
+        wb->sheet("Sheet1").set_text(1, 1, "23-01");
+        wb->sheet("Sheet1").set_text(1, 2, words(80, 1));
+        wb->sheet("Sheet1").set_text(2, 1, "23-02");
+        wb->sheet("Sheet1").set_text(2, 2, words(90, 2));
+        wb->save_as(path);
+    }
+    frame->load_file(path);
+    ASSERT_EQ(state::excel_file.get(), path);
+
+    frame->pre_open_question_checkbox();
+    auto* w = qobject_cast<make_questions::MakeQuestionsWindow*>(
+        make_questions::questions_selection(*frame).popup.data());
+    ASSERT_NE(w, nullptr) << boxes.join("\n").toStdString();
+    w->type_box("주제_Normal")->setChecked(true);
+    QPushButton* start = nullptr;
+    for (QPushButton* b : w->tabs()->currentWidget()->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("출제 시작")) start = b;
+    ASSERT_NE(start, nullptr);
+    start->click();
+
+    ASSERT_TRUE(wait_until([&] { return lines.contains("★★★작업 완료!★★★") && !state::processing_flag; }, 30000))
+        << lines.join("\n").toStdString();
+    EXPECT_EQ(lines.count("✓ 23-01 (주제_Normal): 완료"), 1);
+    EXPECT_EQ(lines.count("✓ 23-02 (주제_Normal): 완료"), 1);
+    EXPECT_TRUE(wait_until([&] { return !frame->abort_button->isEnabled(); }));
+
+    // the rows are in the workbook and the table shows them
+    frame->on_sheet_select(QStringLiteral("주제_Normal"));
+    ASSERT_EQ(frame->treeview_loaded_sheet(), QStringLiteral("주제_Normal"));
+    ASSERT_GE(frame->table.row_count(), 2);
+    EXPECT_EQ(frame->table.cell(0, 0), "23-01");
+    EXPECT_EQ(frame->table.cell(1, 0), "23-02");
+    EXPECT_FALSE(frame->table.cell(0, 2).isEmpty());
+    // a signed-in user runs in batch mode: both passages went in one batch request
+    EXPECT_EQ(f.server.requests("/process_batch").size(), 1u);
+    EXPECT_EQ(f.server.requests("/process_passage").size(), 0u);
+
+    // a double click on a generated row opens the review window on it
+    frame->sheet_selector->setCurrentText(QStringLiteral("주제_Normal"));
+    ASSERT_EQ(frame->get_sheetname(), QStringLiteral("주제_Normal"));
+    frame->select_rows({1}, 1);
+    emit frame->treeview->itemDoubleClicked(frame->treeview->topLevelItem(1), 0);
+    auto* review = dynamic_cast<review::ReviewWindow*>(frame->review().review_popup.data());
+    ASSERT_NE(review, nullptr) << boxes.join("\n").toStdString();
+    EXPECT_EQ(review->text(review::Box::Id), "23-02");
+    EXPECT_EQ(review->text(review::Box::Question), frame->table.cell(1, 2));
+    EXPECT_EQ(review->type_field(), QStringLiteral("주제_Normal"));
+    review->close();
+
+    state::app_logger().remove_sink(sink);
+    MainFrame::set_box_function_for_tests({});
+    make_questions::set_yes_no_cancel_for_tests({});
+}

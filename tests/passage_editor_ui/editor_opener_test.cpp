@@ -1,0 +1,186 @@
+// "Editor" on a real main frame: one editor at a time, the refusal while a run is busy, the
+// left-panel help off while it is open and back after any closing, and a whole save into
+// 대기열 read back with openpyxl.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "core/app_state.h"
+#include "passage_editor/classify_tab_widget.h"
+#include "passage_editor/editor_fakes.h"
+#include "passage_editor/editor_host_frame.h"
+#include "passage_editor/editor_window.h"
+#include "shell/main_frame.h"
+#include "shell/tooltip_widget.h"
+#include "support/test_support.h"
+
+using namespace passage_editor;
+using editor_test::words;
+
+namespace {
+
+void flush_deletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+class EditorOpenerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
+            boxes.push_back({k, t, x});
+            return true;
+        });
+        MainFrame::set_file_dialog_for_tests([this](bool, const QString&, const QString&) { return dialog_answer; });
+        window = std::make_unique<QMainWindow>();
+        frame = new MainFrame(window.get(), false);
+        window->setCentralWidget(frame);
+        frame->build_menu_bar(window->menuBar());
+        install_frame_openers(*frame);
+        window->resize(1300, 850);
+        window->show();
+    }
+    void TearDown() override {
+        window.reset();
+        flush_deletes();
+        MainFrame::set_box_function_for_tests({});
+        MainFrame::set_file_dialog_for_tests({});
+        state::processing_flag = false;
+        state::excel_file.set(QString());
+    }
+    int editors() const {
+        int n = 0;
+        for (EditorApp* e : window->findChildren<EditorApp*>()) n += !e->is_closing();
+        return n;
+    }
+    bool help_on() const { return frame->menubutton_tooltip(3)->is_bound(); }
+    void classify(EditorApp* e, const QString& text) {
+        e->edit_box->setPlainText(text);
+        e->classify_tab->run_button->click();
+    }
+
+    testing_support::TempHome home;
+    std::unique_ptr<QMainWindow> window;
+    MainFrame* frame = nullptr;
+    std::vector<editor_test::Box> boxes;
+    QString dialog_answer;
+};
+
+}  // namespace
+
+TEST_F(EditorOpenerTest, OneEditorAtATimeAndTheHelpComesBack) {
+    frame->button_1_clicked();
+    EditorApp* e = open_editor(*frame);
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(help_on());
+    EXPECT_EQ(e->parentWidget(), window.get());
+    EXPECT_TRUE(window->frameGeometry().contains(e->geometry().center()));  // over its owner
+    frame->button_1_clicked();
+    EXPECT_EQ(editors(), 1);
+    EXPECT_EQ(open_editor(*frame), e);
+    EXPECT_FALSE(help_on());
+    e->on_popup_close();
+    flush_deletes();
+    EXPECT_EQ(editors(), 0);
+    EXPECT_TRUE(help_on());
+    frame->button_1_clicked();  // the slot was cleared: a new editor opens
+    EXPECT_EQ(editors(), 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(EditorOpenerTest, RefusedWhileARunIsBusy) {
+    state::processing_flag = true;
+    frame->button_1_clicked();
+    EXPECT_EQ(editors(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(boxes[0].text, "진행중인 작업이 있습니다. 문제를 출제하려면 'STOP' 버튼을 눌러 기존 작업을 중단하세요.");
+    EXPECT_TRUE(help_on());
+}
+
+TEST_F(EditorOpenerTest, SaveAppendsToTheQueueOfTheOpenWorkbook) {
+    const QString path = home.path() + "/수업.xlsx";
+    const auto made = testing_support::run_python(
+        "import sys, openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\nws.title = 'Sheet1'\n"
+        "for row in [['E1', 'old'], [None, None], ['E2', 'older']]:\n    ws.append(row)\n"
+        "wb.create_sheet('빈칸추론_Normal')\nwb.save(sys.argv[1])\n",
+        {path});
+    ASSERT_EQ(made.exit_code, 0) << made.err.constData();
+    frame->load_file(path);
+    ASSERT_EQ(state::excel_file.get(), path);
+    frame->button_1_clicked();
+    QPointer<EditorApp> e = open_editor(*frame);
+    ASSERT_TRUE(e);
+    classify(e, QStringList{"P1", words(60), "P2", words(80)}.join('\n'));
+    QStringList log;
+    state::app_logger().set_level(logging::Level::Info);
+    const int sink = state::app_logger().add_sink([&](const logging::Record& r) { log << r.message; });
+    e->classify_tab->save_button->click();
+    state::app_logger().remove_sink(sink);
+    flush_deletes();
+    EXPECT_TRUE(e.isNull());
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+    const auto r = testing_support::run_python(
+        "import sys, json, openpyxl\nws = openpyxl.load_workbook(sys.argv[1])['대기열']\n"
+        "print(json.dumps([[c.value for c in row[:2]] for row in ws.iter_rows(max_col=2)]))",
+        {path});
+    const QJsonArray rows = QJsonDocument::fromJson(r.out).array();
+    ASSERT_EQ(rows.size(), 4) << r.out.constData();
+    EXPECT_EQ(rows[0].toArray()[0].toString(), "E1");
+    EXPECT_EQ(rows[1].toArray()[0].toString(), "E2");
+    EXPECT_EQ(rows[2].toArray()[0].toString(), "P1");
+    EXPECT_EQ(rows[3].toArray()[1].toString(), words(80));
+    EXPECT_TRUE(log.contains(saved_log_text(path)));
+    EXPECT_EQ(frame->filepath_label->text(), saved_path_label_text(path));
+    EXPECT_EQ(frame->recent_files.value(0), path);
+    EXPECT_TRUE(help_on());
+    // the main table shows the saved queue
+    EXPECT_EQ(frame->table.cell(3, 0), "P2");
+}
+
+TEST_F(EditorOpenerTest, NoWorkbookAndThePromptCancelledKeepsTheEditor) {
+    frame->button_1_clicked();
+    QPointer<EditorApp> e = open_editor(*frame);
+    ASSERT_TRUE(e);
+    classify(e, QStringList{"P1", words(60)}.join('\n'));
+    dialog_answer.clear();  // the save dialog cancelled
+    e->classify_tab->save_button->click();
+    flush_deletes();
+    ASSERT_TRUE(e);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "파일이 선택되지 않았습니다. 파일을 먼저 생성하거나 열어주세요.");
+    EXPECT_EQ(e->preview.row_count(), 1);
+    EXPECT_TRUE(state::excel_file.get().isEmpty());
+
+    // the prompt makes a workbook: the passages go into its 대기열
+    boxes.clear();
+    dialog_answer = home.path() + "/new.xlsx";
+    e->classify_tab->save_button->click();
+    flush_deletes();
+    EXPECT_TRUE(e.isNull());
+    EXPECT_TRUE(boxes.empty());
+    auto wb = xlsx::Workbook::open(dialog_answer, {.read_only = true});
+    EXPECT_EQ(wb->sheet(kQueueSheet).text(1, 1), "P1");
+}
+
+// The whole screen with the editor over the main window, for a look by eye (set
+// TOLVEX_SCREENSHOT_DIR and run under a real display).
+TEST_F(EditorOpenerTest, ScreenshotOverTheMainWindow) {
+    const QString dir = qEnvironmentVariable("TOLVEX_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "TOLVEX_SCREENSHOT_DIR not set";
+    window->setWindowTitle("Tolvex v3.1.1");
+    window->move(20, 20);
+    QTest::qWait(300);
+    frame->button_1_clicked();
+    EditorApp* e = open_editor(*frame);
+    ASSERT_TRUE(e);
+    e->on_entry_click();
+    e->edit_box->setPlainText("18번\n다음 글의 목적으로 가장 적절한 것은?\nDear Ms. Kim, I am writing to ask about the schedule.");
+    QTest::qWait(500);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/screen_editor.png");
+}

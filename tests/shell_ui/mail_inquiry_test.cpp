@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "support_ui/login_fixture_helpers.h"
+#include "shell/email_inquiry_dialog.h"
+#include "account/support_mail.h"
+
+// The dialog's checks and its failure road (a mailer that cannot reach its server).
+TEST(MailInquiry, RequiresAllFieldsAndKeepsInputOnFailure) {
+    std::vector<Box> boxes;
+    startup_ui::set_box_handler([&](startup_ui::BoxKind k, const QString& t, const QString& x) { boxes.push_back({k, t, x}); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("w.xlsx"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    // port 1 on the local host refuses at once
+    auto mailer = std::make_shared<BackupMailer>(QStringLiteral("127.0.0.1"), 1, QStringLiteral("u"), QStringLiteral("p"),
+                                                 QStringLiteral("u@x"), QStringList{QStringLiteral("r@x")},
+                                                 QStringLiteral("kim"), QString(), QStringLiteral("v3.1.1"));
+    mailer->set_plain_for_tests(true);
+    EmailInquiryDialog d(nullptr, QStringLiteral("kim"), path, mailer);
+    EXPECT_EQ(d.inquiry_box()->toPlainText(), QStringLiteral("문의사항 혹은 오류 내용을 적어주세요"));
+
+    // the placeholder counts as empty; blanks alone too
+    d.email_entry()->setText(QStringLiteral("t@example.invalid"));
+    d.phone_entry()->setText(QStringLiteral("010-1234-5678"));
+    d.send_button()->click();
+    d.inquiry_box()->setPlainText(QStringLiteral("표가 깨집니다"));
+    d.email_entry()->setText(QStringLiteral("   "));
+    d.send_button()->click();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Box& b : boxes) {
+        EXPECT_EQ(b.title, QStringLiteral("입력 필요"));
+        EXPECT_EQ(b.text, QStringLiteral("문의 내용, 이메일 주소, 휴대폰 번호를 모두 입력해주세요."));
+    }
+
+    boxes.clear();
+    d.email_entry()->setText(QStringLiteral("t@example.invalid"));
+    d.send_button()->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("전송 실패"));
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("메일 전송 중 오류가 발생했습니다:\n")));
+    EXPECT_FALSE(d.email_sent());
+    EXPECT_FALSE(d.sending_in_progress());
+    EXPECT_EQ(mailer->excel_file(), path);
+    EXPECT_EQ(d.inquiry_box()->toPlainText(), QStringLiteral("표가 깨집니다"));
+
+    // no mailer (edit mode): the same failure box
+    boxes.clear();
+    EmailInquiryDialog d2(nullptr, QString(), path, nullptr);
+    d2.inquiry_box()->setPlainText(QStringLiteral("q"));
+    d2.email_entry()->setText(QStringLiteral("e"));
+    d2.phone_entry()->setText(QStringLiteral("p"));
+    d2.send_button()->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("전송 실패"));
+
+    // the menu entry without a workbook
+    boxes.clear();
+    testing_support::TempHome home;
+    on_send_excelfile_email(nullptr, QStringLiteral("kim"), mailer, QString());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("파일 없음"));
+    startup_ui::set_box_handler({});
+}
+
+// Opening shows the placeholder (the box does not take the first focus), and Return in a
+// field presses no button: nothing typed is thrown away, nothing is sent.
+TEST(MailInquiry, OpeningKeepsPlaceholderAndReturnPressesNoButton) {
+    std::vector<Box> boxes;
+    startup_ui::set_box_handler([&](startup_ui::BoxKind k, const QString& t, const QString& x) { boxes.push_back({k, t, x}); });
+    EmailInquiryDialog d(nullptr, QStringLiteral("kim"), QStringLiteral("/tmp/w.xlsx"), nullptr);
+    d.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.inquiry_box()->toPlainText(), d.placeholder_text());
+
+    d.inquiry_box()->setPlainText(QStringLiteral("표가 깨집니다"));
+    d.email_entry()->setText(QStringLiteral("t@example.invalid"));
+    d.phone_entry()->setText(QStringLiteral("010"));
+    for (QWidget* field : {static_cast<QWidget*>(d.email_entry()), static_cast<QWidget*>(d.phone_entry())}) {
+        QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &ret);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(d.phone_entry()->text(), QStringLiteral("010"));
+    startup_ui::set_box_handler({});
+}

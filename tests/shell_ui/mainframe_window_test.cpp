@@ -1,0 +1,512 @@
+// The main frame in a plain main window: panel texts, menus, context menus, the refusals
+// while a run is busy, the drop road, the path label, settings.enc at start and exit, and
+// the workbook roads (open → rename → save, new workbook, broken file).
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QTextBlock>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "platform/fernet.h"
+#include "platform/xlsx/workbook.h"
+#include "core/app_state.h"
+#include "shell/appearance_widget.h"
+#include "shell/log_pane_widget.h"
+#include "shell/main_frame.h"
+#include "workbook/project_workbook.h"
+#include "core/support_links.h"
+#include "shell/tooltip_settings.h"
+#include "shell/tooltip_widget.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Box {
+    QString kind, title, text;
+};
+
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Lets the event loop run once to its end, as when the program quits: the exit handlers run.
+void run_event_loop_to_exit() {
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+// settings.enc as an independent Fernet reader sees it ("" when it cannot be read).
+QString settings_plaintext() {
+    const auto r = testing_support::run_python(
+        "import sys\nfrom cryptography.fernet import Fernet\n"
+        "key=open(sys.argv[1],'rb').read().strip()\n"
+        "print(Fernet(key).decrypt(open(sys.argv[2],'rb').read().strip()).decode())",
+        {state::app_file("key.key"), tooltip_settings::settings_file()});
+    return QString::fromUtf8(r.out).trimmed();
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        boxes.clear();
+        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
+            boxes.push_back({k, t, x});
+            return answer_yes;
+        });
+        MainFrame::set_file_dialog_for_tests([this](bool, const QString&, const QString&) { return dialog_answer; });
+    }
+    void TearDown() override {
+        MainFrame::set_box_function_for_tests({});
+        MainFrame::set_file_dialog_for_tests({});
+        MainFrame::set_rename_ask_for_tests({});
+    }
+    MainFrame* make(bool edit = false) {
+        window = std::make_unique<QMainWindow>();
+        frame = new MainFrame(window.get(), edit);
+        window->setCentralWidget(frame);
+        frame->build_menu_bar(window->menuBar());
+        return frame;
+    }
+    static QStringList entries(QMenu* m) {
+        QStringList out;
+        for (QAction* a : m->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    }
+    QString make_workbook(const QString& name, const QString& first_sheet = "Sheet1", int rows = 12) {
+        const QString path = QDir(home.path()).filePath(name);
+        auto wb = xlsx::Workbook::create(first_sheet);
+        for (int r = 1; r <= rows; ++r) {
+            wb->sheet(first_sheet).set_text(r, 1, QStringLiteral("id-%1").arg(r));
+            wb->sheet(first_sheet).set_text(r, 2, QStringLiteral("passage %1").arg(r));
+        }
+        wb->append_sheet("빈칸추론_Normal").set_text(1, 1, "id-1");
+        wb->save_as(path);
+        return path;
+    }
+
+    testing_support::TempHome home;
+    std::unique_ptr<QMainWindow> window;
+    MainFrame* frame = nullptr;
+    std::vector<Box> boxes;
+    bool answer_yes = true;
+    QString dialog_answer;
+};
+
+}  // namespace
+
+TEST_F(MainFrameTest, PanelTextsMenusAndContextMenus) {
+    make();
+    QStringList buttons;
+    for (QPushButton* b : {frame->newfile_button, frame->openfile_button, frame->loadfrom_button, frame->editor_button,
+                           frame->출제유형_button, frame->추출유형_button, frame->abort_button})
+        buttons << b->text();
+    EXPECT_EQ(buttons, (QStringList{"New File", "Open File", "Load from", "Editor", "Make Questions", "Export Questions", "STOP"}));
+    EXPECT_EQ(frame->progress_status_label->text(), "대기");
+    EXPECT_EQ(frame->get_sheetname(), "대기열");
+    EXPECT_EQ(frame->sheet_selector->count(), 0);
+    EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
+    EXPECT_EQ(frame->treeview->headerItem()->text(1), "지문");
+    EXPECT_EQ(frame->edit_mode_label, nullptr);
+    EXPECT_TRUE(frame->출제유형_button->isEnabled());  // until the first run-button refresh
+    EXPECT_FALSE(frame->abort_button->isEnabled());     // nothing runs yet
+    EXPECT_TRUE(frame->filepath_label->text().endsWith("현재 파일 경로: 없음"));
+
+    QStringList menus;
+    for (QAction* a : window->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"파일", "편집", "정렬", "설정", "도움말"}));
+    EXPECT_EQ(entries(window->menuBar()->actions()[0]->menu()),
+              (QStringList{"새 열기", "파일 열기", "최근 파일", "파일명 변경", "-", "엑셀파일 합치기", "-", "로그아웃"}));
+    EXPECT_EQ(entries(frame->edit_menu),
+              (QStringList{"실행 취소", "재실행", "-", "찾아 바꾸기", "지문번호 일괄수정 툴", "-", "현재 유형(시트) 삭제 툴",
+                           "새로운 시트 생성 툴", "시트 이름 변경 툴", "-", "특정 지문 전체 삭제 툴"}));
+    EXPECT_EQ(entries(window->menuBar()->actions()[4]->menu()),
+              (QStringList{"공지사항 보기", "기본 사용법 보기", "Tolvex 전체 매뉴얼", "-", "관리자에게 현재 파일 보내기"}));
+    EXPECT_EQ(entries(frame->context_menu),
+              (QStringList{"위로 이동", "아래로 이동", "-", "행 삽입 (위)", "행 삽입 (아래)", "행 삭제", "-", "행 복사하기",
+                           "행 잘라내기", "행 붙여넣기", "-", "오름차순 정렬", "내림차순 정렬"}));
+    EXPECT_EQ(entries(frame->empty_area_menu), (QStringList{"행 추가"}));
+
+    // the administrators' entry: at position 8, once however often it is set
+    frame->set_admin_entry(true);
+    frame->set_admin_entry(true);
+    EXPECT_EQ(entries(frame->edit_menu).value(8), "대기열 제외 모두 삭제");
+    EXPECT_EQ(entries(frame->edit_menu).count("대기열 제외 모두 삭제"), 1);
+    frame->set_admin_entry(false);
+    EXPECT_FALSE(entries(frame->edit_menu).contains("대기열 제외 모두 삭제"));
+
+    // user label and run buttons
+    EXPECT_EQ(MainFrame::user_label_text("abcdefghijklmno"), "abcdefghijkl...");
+    EXPECT_EQ(MainFrame::user_label_text(""), "");
+    frame->update_run_button_state();
+    EXPECT_FALSE(frame->출제유형_button->isEnabled());
+    EXPECT_FALSE(frame->abort_button->isEnabled());
+}
+
+TEST_F(MainFrameTest, EditModePanel) {
+    make(true);
+    ASSERT_NE(frame->edit_mode_label, nullptr);
+    EXPECT_EQ(frame->edit_mode_label->text(), "편집모드");
+    EXPECT_FALSE(frame->loadfrom_button->isEnabled());
+    EXPECT_FALSE(frame->출제유형_button->isEnabled());
+    frame->load_questions();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "편집모드");
+}
+
+TEST_F(MainFrameTest, RefusalsWhileARunIsBusy) {
+    make();
+    state::processing_flag = true;
+    frame->newfile_clicked();
+    frame->load_file();
+    frame->on_excel_drop("/tmp/x.xlsx");
+    frame->load_file_from_server("/tmp/x.xlsx");
+    frame->button_1_clicked();
+    state::processing_flag = false;
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes[0].text, "출제중엔 새 파일을 만들 수 없습니다.");
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(boxes[size_t(i)].text, "출제중엔 다른 파일을 열 수 없습니다.");
+    EXPECT_TRUE(boxes[4].text.startsWith("진행중인 작업이 있습니다."));
+    EXPECT_TRUE(frame->menubutton_tooltip(0)->is_bound());  // rebound after the refusal
+    EXPECT_TRUE(state::excel_file.get().isEmpty());
+}
+
+TEST_F(MainFrameTest, DropAcceptsOnlyAnExistingXlsx) {
+    make();
+    const QString doc = QDir(home.path()).filePath("notes.docx");
+    QFile(doc).open(QIODevice::WriteOnly);
+    frame->on_excel_drop(doc);
+    frame->on_excel_drop("{" + QDir(home.path()).filePath("no such file.xlsx") + "}");
+    frame->on_excel_drop("{/a b.xlsx} {/c d.xlsx}");  // several files at once
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "Excel 파일(.xlsx)만 드래그앤드롭 할 수 있습니다.");
+    EXPECT_EQ(boxes[1].text, "유효하지 않은 파일 경로입니다.");
+    EXPECT_EQ(boxes[2].text, "유효하지 않은 파일 경로입니다.");
+
+    // a braced path with a blank opens without the braces
+    boxes.clear();
+    const QString path = make_workbook("내 파일.xlsx");
+    frame->on_excel_drop(" {" + path + "} ");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(state::excel_file.get(), path);
+}
+
+TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
+    make();
+    const QString path = make_workbook("과제.xlsx", "Sheet1", 12);
+    frame->load_file(path);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(state::excel_file.get(), path);
+    EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);  // 12 rows padded to 30
+    EXPECT_EQ(frame->sheet_selector->count(), 2);
+    EXPECT_EQ(frame->get_sheetname(), "대기열");
+    EXPECT_TRUE(frame->filepath_label->text().startsWith("[총 12행]"));
+    {
+        auto wb = xlsx::Workbook::open(path, {.read_only = true});
+        EXPECT_EQ(wb->sheet_names().first(), "대기열");  // renamed on disk at once
+    }
+    // another sheet through the selector shows exactly its rows
+    frame->on_sheet_select("빈칸추론_Normal");
+    EXPECT_EQ(frame->treeview->topLevelItemCount(), 1);
+    frame->on_sheet_select("대기열");
+
+    // rename the file
+    MainFrame::set_rename_ask_for_tests([](const QString& stem, std::function<QString(const QString&)> try_name) {
+        EXPECT_EQ(stem, "과제");
+        EXPECT_FALSE(try_name("  ").isEmpty());  // empty: warned, the dialog stays
+        return std::optional<QString>(try_name(" 과제2 "));
+    });
+    frame->table.set_cell(0, 1, "edited passage");
+    frame->rename_current_file();
+    const QString renamed = QDir(home.path()).filePath("과제2.xlsx");
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_TRUE(QFile::exists(renamed));
+    EXPECT_EQ(state::excel_file.get(), renamed);
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes.front().text, "파일명을 입력하세요.");
+    EXPECT_EQ(boxes.back().text, "파일명이 '과제2.xlsx'으로 변경되었습니다.");
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nprint(wb.sheetnames[0], wb['대기열']['B1'].value)",
+        {renamed});
+    EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), "대기열 edited passage") << r.err.toStdString();
+}
+
+TEST_F(MainFrameTest, NewWorkbookThroughTheSavePrompt) {
+    make();
+    answer_yes = true;
+    frame->newfile_clicked();
+    EXPECT_TRUE(state::excel_file.get().isEmpty());
+    EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
+    dialog_answer.clear();
+    frame->new_새파일저장묻기();
+    EXPECT_FALSE(state::file_saved);  // cancelled
+
+    dialog_answer = QDir(home.path()).filePath("새 파일.xlsx");
+    frame->table.set_cell(0, 0, "1-1");
+    frame->table.set_cell(0, 1, "A passage.");
+    frame->new_새파일저장묻기();
+    EXPECT_TRUE(state::file_saved);
+    EXPECT_EQ(state::excel_file.get(), dialog_answer);
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nprint(wb.sheetnames, wb['대기열']['A1'].value)",
+        {dialog_answer});
+    EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), "['대기열'] 1-1") << r.err.toStdString();
+}
+
+TEST_F(MainFrameTest, BrokenFileGetsItsBoxAndNothingChanges) {
+    make();
+    const QString good = make_workbook("good.xlsx");
+    frame->load_file(good);
+    const QString broken = QDir(home.path()).filePath("broken.xlsx");
+    {
+        QFile f(broken);
+        f.open(QIODevice::WriteOnly);
+        f.write("this is not a zip");
+    }
+    const QByteArray before = [&] { QFile f(broken); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    boxes.clear();
+    frame->load_file(broken);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "The selected file is not a valid Excel file or is corrupted.");
+    EXPECT_EQ(state::excel_file.get(), good);  // back to the workbook held before
+    QFile f(broken);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(MainFrameTest, ReopensTheLastWorkbookAtStartAndStoresTheTooltipFlag) {
+    const QString path = make_workbook("last.xlsx", "대기열", 5);
+    project_workbook::write_last_saved_file(path);
+    ASSERT_TRUE(tooltip_settings::save_settings(false));
+    make();
+    EXPECT_EQ(state::excel_file.get(), path);
+    EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
+    EXPECT_TRUE(frame->출제유형_button->isEnabled());
+    EXPECT_FALSE(frame->tooltip_enabled_var);
+    // the cell tooltip still shows
+    frame->tooltip->show_tip("cell", 0, 0);
+    EXPECT_TRUE(frame->tooltip->is_shown());
+    frame->tooltip->hide_tip();
+    // at exit the flag is written back
+    QFile::remove(tooltip_settings::settings_file());
+    frame->save_settings();
+    EXPECT_FALSE(tooltip_settings::load_settings());
+}
+
+TEST_F(MainFrameTest, OpenersCheckForAWorkbookFirst) {
+    make();
+    frame->open_excel_sheet_create_app();
+    frame->delete_all_sheets_except_daegiyeol();
+    frame->open_extract_checkbox();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "현재 작업중인 엑셀 파일이 없습니다. 액셀 파일을 불러오세요.");
+    EXPECT_EQ(boxes[1].text, "현재 작업중인 엑셀 파일이 없습니다. 액셀 파일을 불러오세요.");
+    EXPECT_EQ(boxes[2].text, "파일이 없습니다.");
+    EXPECT_TRUE(frame->menubutton_tooltip(5)->is_bound());
+}
+
+TEST_F(MainFrameTest, SaveWritesTheShownSheetAndRefusesAnother) {
+    make();
+    const QString path = make_workbook("저장.xlsx", "Sheet1", 12);
+    frame->load_file(path);
+    frame->table.set_cell(0, 1, "  edited passage  ");
+    frame->table.set_cell(12, 0, "id-13");
+    frame->save_treeview_to_excel(path, frame->get_sheetname());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(project_workbook::load_recent_file_info().value_or(""), path);
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nws=wb['대기열']\n"
+        "print(wb.sheetnames[0], repr(ws['B1'].value), ws['A12'].value, ws['A13'].value, ws['A14'].value)",
+        {path});
+    EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), "대기열 'edited passage' id-12 id-13 None") << r.err.toStdString();
+
+    // the table shows another sheet: a save into 대기열 is refused and writes nothing
+    frame->on_sheet_select("빈칸추론_Normal");
+    const QByteArray before = file_bytes(path);
+    frame->save_treeview_to_excel(path, "대기열");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(boxes[0].text, "WARNING: Attempting to save sheet '대기열' but treeview contains data from '빈칸추론_Normal'");
+    EXPECT_EQ(file_bytes(path), before);
+}
+
+TEST_F(MainFrameTest, FilesDroppedOnTheTableTakeTheDropRoad) {
+    make();
+    auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QWidget* vp = frame->treeview->viewport();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent ev(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &ev);
+        QCoreApplication::processEvents();
+    };
+    const QString doc = QDir(home.path()).filePath("수업 자료.docx");
+    QFile(doc).open(QIODevice::WriteOnly);
+    drop({QUrl::fromLocalFile(doc)});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Excel 파일(.xlsx)만 드래그앤드롭 할 수 있습니다.");
+
+    const QString a = make_workbook("첫 파일.xlsx"), b = make_workbook("둘째 파일.xlsx");
+    drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});  // two at once
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "유효하지 않은 파일 경로입니다.");
+    EXPECT_TRUE(state::excel_file.get().isEmpty());
+
+    drop({QUrl::fromLocalFile(a)});  // one workbook whose path holds a blank
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(state::excel_file.get(), a);
+    EXPECT_EQ(frame->get_sheetname(), "대기열");
+}
+
+TEST_F(MainFrameTest, RefusalsWhileBusyKeepTheOpenWorkbook) {
+    make();
+    const QString path = make_workbook("작업중.xlsx");
+    const QString other = make_workbook("다른 파일.xlsx");
+    frame->load_file(path);
+    frame->treeview->topLevelItem(0)->setSelected(true);
+    const QByteArray before = file_bytes(path), other_before = file_bytes(other);
+    state::processing_flag = true;
+    frame->load_file(other);
+    frame->on_excel_drop(other);
+    frame->newfile_clicked();
+    frame->edit_cell_main();
+    state::processing_flag = false;
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[3].text, "출제중엔 내용을 수정할 수 없습니다.");
+    EXPECT_EQ(state::excel_file.get(), path);
+    EXPECT_EQ(frame->treeview->topLevelItem(0)->text(0), "id-1");
+    EXPECT_EQ(frame->sheet_selector->count(), 2);
+    EXPECT_EQ(file_bytes(path), before);  // not even the save that opening another begins with
+    EXPECT_EQ(file_bytes(other), other_before);
+}
+
+TEST_F(MainFrameTest, FailedOpenLogsOneRedLineInThePane) {
+    make();
+    const QString broken = QDir(home.path()).filePath("깨진 파일.xlsx");
+    {
+        QFile f(broken);
+        f.open(QIODevice::WriteOnly);
+        f.write("PK\x03\x04 not really a zip");
+    }
+    frame->log_pane->clear_pane();
+    frame->load_file(broken);
+    QCoreApplication::processEvents();
+    const QString text = frame->log_pane->toPlainText();
+    EXPECT_EQ(text.count("파일을 불러오는데 실패했습니다."), 1) << text.toStdString();
+    const QTextBlock line = frame->log_pane->document()->findBlockByNumber(0);
+    EXPECT_EQ(line.begin().fragment().charFormat().foreground().color(), QColor(Qt::red));
+    EXPECT_TRUE(state::excel_file.get().isEmpty());
+}
+
+TEST_F(MainFrameTest, DamagedLastWorkbookAtStartOpensNothing) {
+    const QString path = QDir(home.path()).filePath("last.xlsx");
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("damaged");
+    }
+    project_workbook::write_last_saved_file(path);
+    make();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "파일 오류");
+    EXPECT_TRUE(boxes[0].text.startsWith("Excel 파일(" + path + ")이 손상되었거나 유효하지 않습니다."));
+    EXPECT_FALSE(QFile::exists(project_workbook::last_saved_file_path()));
+    EXPECT_TRUE(state::excel_file.get().isEmpty());
+    EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
+    EXPECT_TRUE(frame->filepath_label->text().endsWith("현재 파일 경로: 없음"));
+    EXPECT_EQ(file_bytes(path), QByteArray("damaged"));
+}
+
+TEST_F(MainFrameTest, TooltipFlagReadAtStartAndWrittenAtExit) {
+    struct Case {
+        const char* name;
+        QByteArray stored;  // empty: no settings.enc
+        bool flag;
+        const char* written;
+    };
+    const QByteArray false_token = state::cipher_suite().encrypt("False");
+    const QByteArray foreign_token = "gAAAAABk" + QByteArray(120, 'A');  // made under another key
+    const std::vector<Case> cases = {
+        {"missing", {}, true, "True"},
+        {"False", false_token, false, "False"},
+        {"another key", foreign_token, true, "True"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(tooltip_settings::settings_file());
+        if (!c.stored.isEmpty()) {
+            QFile f(tooltip_settings::settings_file());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.stored);
+        }
+        make();
+        EXPECT_EQ(frame->tooltip_enabled_var, c.flag);
+        frame->tooltip->show_tip("cell", 0, 0);  // the cell tooltip shows whatever the flag
+        EXPECT_TRUE(frame->tooltip->is_shown());
+        frame->tooltip->hide_tip();
+        frame->log_pane->clear_pane();
+        run_event_loop_to_exit();
+        EXPECT_EQ(settings_plaintext(), c.written);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(frame->log_pane->toPlainText().contains("Caffeinate"));  // no run: nothing to end
+        window.reset();
+    }
+}
+
+TEST_F(MainFrameTest, UiFontIsNanumGothicWhereInstalled) {
+    const QStringList qt_families = QFontDatabase::families();
+    if (!qt_families.contains("NanumGothic") && !qt_families.contains("나눔고딕"))
+        GTEST_SKIP() << "fonts-nanum is not installed";
+    // the family is found under its Korean name whatever the locale's name for it
+    EXPECT_TRUE(appearance::installed_families().contains("나눔고딕"));
+    EXPECT_FALSE(appearance::installed_families().contains("굴림"));
+    make();
+    EXPECT_EQ(frame->default_font, "나눔고딕");
+    for (QWidget* w : std::initializer_list<QWidget*>{frame->newfile_button, frame->treeview, frame->log_pane,
+                                                      frame->filepath_label, frame->sheet_selector}) {
+        const QString family = QFontInfo(w->font()).family();
+        EXPECT_TRUE(family == "NanumGothic" || family == "나눔고딕") << family.toStdString();
+    }
+    EXPECT_EQ(frame->newfile_button->font().pixelSize(), 13);
+    EXPECT_TRUE(frame->newfile_button->font().bold());
+}
+
+TEST_F(MainFrameTest, PathLabelClickOpensTheWorkbookFolder) {
+    std::vector<std::pair<QString, QStringList>> started;
+    support_links::set_process_starter([&](const QString& program, const QStringList& args) {
+        started.emplace_back(program, args);
+        return true;
+    });
+    make();
+    auto click = [&] {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(frame->filepath_label, &release);
+    };
+    click();  // no workbook: nothing
+    EXPECT_TRUE(started.empty());
+    const QString path = make_workbook("폴더 열기.xlsx");
+    frame->load_file(path);
+    click();
+    support_links::set_process_starter({});
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, "xdg-open");
+    EXPECT_EQ(started[0].second, QStringList{QDir::cleanPath(home.path())});
+}

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QKeyEvent>
+
+#include "support_ui/login_fixture_helpers.h"
+
+using nlohmann::json;
+
+// Every policy outcome reaches its dialog and its buttons' road.
+TEST(StartupApp, PolicyOutcomesReachTheirDialogs) {
+    StartupFixture f;
+    ASSERT_TRUE(f.server.running());
+
+    // blocked version: outdated dialog; Cancel ends the program
+    json p = go_on_policy();
+    p["blocked_versions"] = {"3.1.1"};
+    p["latest_version"] = "v3.2";
+    f.policy(p);
+    {
+        auto app = f.start();
+        auto* d = qobject_cast<VersionDialog*>(app->open_dialog());
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Version Outdated"));
+        EXPECT_TRUE(d->shown_text().contains(QStringLiteral("현재 버전: 3.1.1\n최신 버전: 3.2")));
+        EXPECT_TRUE(d->shown_text().endsWith(QStringLiteral("아래에서 'OK'를 클릭하시면 다운로드 페이지로 이동합니다.")));
+        EXPECT_FALSE(app->has_frame(MainApp::Frame::Login));
+        d->cancel_button()->click();
+        EXPECT_EQ(f.exits, std::vector<int>{0});
+        EXPECT_TRUE(f.urls.empty());
+    }
+    // OK opens the download page and ends the program
+    f.exits.clear();
+    {
+        auto app = f.start();
+        qobject_cast<VersionDialog*>(app->open_dialog())->ok_button()->click();
+        ASSERT_EQ(f.urls.size(), 1u);
+        EXPECT_TRUE(f.urls[0].endsWith(QStringLiteral("/download")));
+        EXPECT_EQ(f.exits.size(), 1u);
+    }
+    // warning: "나중에" builds both frames and shows no notice
+    f.exits.clear();
+    p = go_on_policy();
+    p["warning_version"] = "3.1.1";
+    p["warning_message"] = "새 버전이 있습니다.";
+    p["notice_message"] = "공지입니다";
+    f.policy(p);
+    {
+        auto app = f.start();
+        auto* d = qobject_cast<VersionDialog*>(app->open_dialog());
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->shown_text().startsWith(QStringLiteral("새 버전이 있습니다.")));
+        EXPECT_EQ(d->cancel_button()->text(), QStringLiteral("나중에"));
+        EXPECT_EQ(d->ok_button()->text(), QStringLiteral("업데이트"));
+        d->cancel_button()->click();
+        EXPECT_TRUE(f.exits.empty());
+        EXPECT_TRUE(app->has_frame(MainApp::Frame::Login));
+        EXPECT_TRUE(app->has_frame(MainApp::Frame::Main));
+        EXPECT_TRUE(app->findChildren<NoticeWindow*>().isEmpty());
+    }
+    // go on: frames built at once
+    f.policy(go_on_policy());
+    {
+        auto app = f.start();
+        EXPECT_FALSE(app->open_dialog());
+        EXPECT_TRUE(app->has_frame(MainApp::Frame::Login));
+    }
+}
+
+TEST(StartupApp, ServerDownOffersRetryEditModeAndExit) {
+    StartupFixture f;
+    f.policy(go_on_policy());
+    f.server.script("/check_version", {testing_support::StandinReply::json(503, {{"error", "busy"}}).repeat(2)});
+    auto app = f.start();
+    auto* d = qobject_cast<ConnectionErrorDialog*>(app->open_dialog());
+    ASSERT_TRUE(d) << "a 503 gives the connection-error dialog";
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("연결 오류"));
+    EXPECT_TRUE(d->shown_text().startsWith(QStringLiteral("서버에 연결할 수 없습니다.\nOrlenfield 측에 문의하세요.\n\n(문의: ")));
+    // still down: a fresh dialog
+    d->retry_button()->click();
+    auto* d2 = qobject_cast<ConnectionErrorDialog*>(app->open_dialog());
+    ASSERT_TRUE(d2);
+    EXPECT_NE(d, d2);
+    // up again: the frames are built
+    d2->retry_button()->click();
+    EXPECT_TRUE(app->has_frame(MainApp::Frame::Login));
+    EXPECT_TRUE(f.exits.empty());
+
+    // server stopped: "종료" ends, the close button too
+    f.server.stop();
+    auto app2 = f.start();
+    auto* d3 = qobject_cast<ConnectionErrorDialog*>(app2->open_dialog());
+    ASSERT_TRUE(d3);
+    d3->exit_button()->click();
+    EXPECT_EQ(f.exits, std::vector<int>{0});
+}
+
+TEST(StartupApp, EditModeRefusesLogoutAndHasNoSignIn) {
+    StartupFixture f;
+    f.server.stop();
+    auto app = f.start();
+    auto* d = qobject_cast<ConnectionErrorDialog*>(app->open_dialog());
+    ASSERT_TRUE(d);
+    d->edit_mode_button()->click();
+    EXPECT_FALSE(app->has_frame(MainApp::Frame::Login));
+    EXPECT_TRUE(app->has_frame(MainApp::Frame::Main));
+    EXPECT_TRUE(app->edit_mode());
+    EXPECT_FALSE(app->session()->user_token());
+    EXPECT_TRUE(app->session()->user_role().isEmpty());
+    app->perform_logout();
+    ASSERT_EQ(f.boxes.size(), 1u);
+    EXPECT_EQ(f.boxes[0].title, QStringLiteral("편집모드"));
+    EXPECT_EQ(f.boxes[0].text, QStringLiteral("편집모드에서는 로그아웃할 수 없습니다."));
+    // no notice was received
+    app->open_notice_window();
+    auto notices = app->findChildren<NoticeWindow*>();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0]->shown_text(), QStringLiteral("공지사항이 없습니다."));
+    EXPECT_FALSE(notices[0]->checkbox());
+    EXPECT_EQ(app->policy().default_batch_size, 2);
+    // the application's own close handler stays
+    bool cleaned = false;
+    app->main_frame_hooks().cleanup_system_resources = [&] { cleaned = true; };
+    app->close();
+    EXPECT_TRUE(cleaned);
+    EXPECT_EQ(f.exits, std::vector<int>{0});
+}
+
+TEST(StartupApp, NoticeShownUntilDismissedWithTheBox) {
+    StartupFixture f;
+    json p = go_on_policy();
+    p["notice_message"] = "점검 안내 https://example.invalid/n";
+    f.policy(p);
+    {
+        auto app = f.start();
+        auto notices = app->findChildren<NoticeWindow*>();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(app->has_frame(MainApp::Frame::Login)) << "the frames are built while the notice is open";
+        ASSERT_TRUE(notices[0]->checkbox());
+        EXPECT_FALSE(notices[0]->checkbox()->isChecked());
+        // Escape stores nothing
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(notices[0], &esc);
+    }
+    {
+        auto app = f.start();
+        auto notices = app->findChildren<NoticeWindow*>();
+        ASSERT_EQ(notices.size(), 1) << "closed with Escape: shown again";
+        notices[0]->checkbox()->setChecked(true);
+        notices[0]->ok_button()->click();
+    }
+    {
+        auto app = f.start();
+        EXPECT_TRUE(app->findChildren<NoticeWindow*>().isEmpty());
+    }
+    p["notice_message"] = "점검 안내 https://example.invalid/n!";
+    f.policy(p);
+    {
+        auto app = f.start();
+        auto notices = app->findChildren<NoticeWindow*>();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_FALSE(notices[0]->checkbox()->isChecked());
+    }
+}

@@ -1,0 +1,257 @@
+// The table editing roads through the real main frame: the keys reach their operations
+// (undo and redo on the window, the sheet steps once per press, Backspace with the 대기열
+// warning, Shift+Down, the row shortcuts), the row menu's mock-exam entries, and every
+// editing road refused while a run is busy with the file left as it was.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "platform/xlsx/workbook.h"
+#include "core/app_state.h"
+#include "workbook/daegiyeol_delete_warning_dialog.h"
+#include "shell/main_frame.h"
+#include "shell/main_table_host_frame.h"
+#include "workbook/table_editing.h"
+#include "core/ui_theme.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Box {
+    QString kind, title, text;
+};
+
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class TableEditWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
+            boxes.push_back({k, t, x});
+            return true;
+        });
+        window = std::make_unique<QMainWindow>();
+        frame = new MainFrame(window.get(), false);
+        window->setCentralWidget(frame);
+        frame->build_menu_bar(window->menuBar());
+        path = QDir(home.path()).filePath("project.xlsx");
+        auto wb = xlsx::Workbook::create("대기열");
+        for (int r = 1; r <= 3; ++r) {
+            wb->sheet("대기열").set_text(r, 1, QStringLiteral("%1").arg(r));
+            wb->sheet("대기열").set_text(r, 2, QStringLiteral("passage %1").arg(r));
+        }
+        wb->append_sheet("빈칸추론_Normal").set_text(1, 1, "b-1");
+        wb->append_sheet("실전모의고사 1회").set_text(1, 1, "m-1");
+        wb->save_as(path);
+        frame->load_file(path);
+        boxes.clear();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        frame->treeview->setFocus();
+    }
+    void TearDown() override {
+        MainFrame::set_box_function_for_tests({});
+        state::processing_flag = false;
+    }
+    QString id(int row) const { return frame->treeview->topLevelItem(row)->text(0); }
+    void select(std::vector<int> rows) { frame->select_rows(rows, rows.empty() ? -1 : rows.front()); }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(frame->treeview, static_cast<Qt::Key>(k), mods);
+    }
+    static QStringList entries(QMenu* m) {
+        QStringList out;
+        for (QAction* a : m->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    }
+
+    testing_support::TempHome home;
+    std::unique_ptr<QMainWindow> window;
+    MainFrame* frame = nullptr;
+    QString path;
+    std::vector<Box> boxes;
+};
+
+}  // namespace
+
+TEST_F(TableEditWindow, KeysReachTheirOperations) {
+    ASSERT_EQ(id(0), "1");
+    // the row shortcuts on the table, then undo and redo from anywhere in the window
+    select({0});
+    key(Qt::Key_C, Qt::ControlModifier);
+    select({2});
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(id(2), "1");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(id(2), "3");
+    frame->sheet_selector->setFocus();
+    QTest::keyClick(frame->sheet_selector, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(id(2), "1");
+    EXPECT_TRUE(boxes.empty());
+
+    // Shift+Down extends the selection by one row
+    frame->treeview->setFocus();
+    select({0});
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(frame->selected_rows(), (std::vector<int>{0, 1}));
+
+    // Control+Shift steps once per press, wrapping; with Alt the first and the last sheet
+    key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(frame->get_sheetname(), "빈칸추론_Normal");
+    EXPECT_EQ(id(0), "b-1");
+    key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_EQ(frame->get_sheetname(), "실전모의고사 1회");
+    key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(frame->get_sheetname(), "대기열");
+    key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(frame->get_sheetname(), "실전모의고사 1회");
+    key(Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_EQ(frame->get_sheetname(), "대기열");
+    EXPECT_EQ(id(0), "1");
+}
+
+TEST_F(TableEditWindow, BackspaceOnTheQueueAsksAndRemembersDontShowAgain) {
+    // 취소 keeps the rows
+    select({0});
+    QTimer::singleShot(50, [] {
+        if (auto* w = qobject_cast<WarningWindowDialog*>(QApplication::activeModalWidget()))
+            w->findChild<QPushButton*>("cancelButton")->click();
+    });
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(id(0), "1");
+    // 삭제 with the box ticked deletes, and the next delete asks no more
+    bool asked = false;
+    QTimer::singleShot(50, [&] {
+        if (auto* w = qobject_cast<WarningWindowDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            w->dont_show_again()->setChecked(true);
+            w->findChild<QPushButton*>("okButton")->click();
+        }
+    });
+    key(Qt::Key_Delete);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(id(0), "2");
+    EXPECT_TRUE(table_editing::dont_show_queue_delete_warning());
+    select({0});
+    key(Qt::Key_Backspace);  // no window: a modal one would block here
+    EXPECT_EQ(id(0), "3");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(TableEditWindow, RowMenuOffersTheMockExamEntriesOnlyOnMockExamSheets) {
+    const QPoint on_row = frame->treeview->visualItemRect(frame->treeview->topLevelItem(0)).center();
+    frame->on_right_click(on_row);
+    frame->context_menu->hide();
+    EXPECT_FALSE(entries(frame->context_menu).contains("유형별 정렬"));
+    frame->select_last_item_in_sheet_selector();
+    frame->on_right_click(on_row);
+    frame->context_menu->hide();
+    const QStringList mock = entries(frame->context_menu);
+    EXPECT_EQ(mock.mid(mock.indexOf("내림차순 정렬"), 3),
+              (QStringList{"내림차순 정렬", "유형별 정렬", "유형별 정렬 세팅"}));
+    frame->select_first_item_in_sheet_selector();
+    frame->on_right_click(on_row);
+    frame->context_menu->hide();
+    EXPECT_EQ(entries(frame->context_menu).count("유형별 정렬"), 0);
+    EXPECT_EQ(entries(frame->context_menu).count("유형별 정렬 세팅"), 0);
+}
+
+TEST_F(TableEditWindow, EveryEditIsRefusedWhileARunIsBusyAndViewingStaysAllowed) {
+    select({0, 1});
+    frame->copy_row();
+    frame->treeview->header()->sectionClicked(1);  // remembers 지문 for Backspace without rows
+    select({0});
+    const QByteArray before = file_bytes(path);
+    state::processing_flag = true;
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"move up", [&] { frame->move_row_up(); }},
+        {"move down", [&] { frame->move_row_down(); }},
+        {"insert above", [&] { frame->insert_row_above(); }},
+        {"insert below", [&] { frame->insert_row_below(); }},
+        {"delete", [&] { frame->delete_row(); }},
+        {"cut", [&] { frame->cut_row(); }},
+        {"paste", [&] { frame->paste_row(); }},
+        {"sort ascending", [&] { frame->sort_ascend(); }},
+        {"sort descending", [&] { frame->sort_descend(); }},
+        {"undo", [&] { frame->undo(); }},
+        {"Backspace on rows", [&] { key(Qt::Key_Backspace); }},
+        {"Backspace clears a column", [&] { frame->treeview->clearSelection(); key(Qt::Key_Delete); }},
+    };
+    for (const auto& [name, road] : roads) {
+        boxes.clear();
+        road();
+        // undo with an empty stack says nothing at all
+        if (std::string(name) == "undo") continue;
+        ASSERT_EQ(boxes.size(), 1u) << name;
+        EXPECT_EQ(boxes[0].title, "Error") << name;
+        EXPECT_EQ(boxes[0].text, "출제중엔 내용을 수정할 수 없습니다.") << name;
+        select({0});
+    }
+    MainTableHost& host = MainTableHost::of(*frame);
+    for (bool all : {false, true}) {
+        boxes.clear();
+        table_editing::on_find_replace_confirm(host, {"1", "X", "전체", all, true});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "출제중엔 내용을 수정할 수 없습니다.");
+        boxes.clear();
+        table_editing::on_number_edit_confirm(host, {"2024-", true, all});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "출제중엔 내용을 수정할 수 없습니다.");
+    }
+    // viewing another sheet stays allowed
+    frame->select_next_item_in_sheet_selector();
+    EXPECT_EQ(frame->get_sheetname(), "빈칸추론_Normal");
+    state::processing_flag = false;
+    EXPECT_EQ(file_bytes(path), before);
+    frame->select_first_item_in_sheet_selector();
+    EXPECT_EQ(id(0), "1");
+    EXPECT_EQ(id(1), "2");
+}
+
+TEST(TableEditWarningLook, TextBoxFollowsTheAppearance) {
+    testing_support::TempHome home;
+    for (const char* mode : {"Light", "Dark"}) {
+        ui_theme::set_appearance_mode(mode);
+        WarningWindowDialog w(nullptr, table_editing::queue_delete_warning_text(), "삭제");
+        const ui_theme::TextWidgetColors c = ui_theme::get_text_widget_colors();
+        EXPECT_TRUE(w.text_box()->styleSheet().contains(c.fg_color)) << mode;
+        EXPECT_TRUE(w.text_box()->styleSheet().contains(c.text_color)) << mode;
+        EXPECT_EQ(w.text_box()->font().pointSize(), 14);
+    }
+    ui_theme::set_appearance_mode("System");
+}
+
+// An edit made in one workbook can no longer be undone after another workbook was opened,
+// even when the first one is opened again.
+TEST_F(TableEditWindow, OpeningAnotherWorkbookEmptiesTheUndoStacks) {
+    select({0});
+    frame->insert_row_below();
+    ASSERT_EQ(frame->table.row_count() >= 4, true);
+    const QString other = QDir(home.path()).filePath("other.xlsx");
+    {
+        auto wb = xlsx::Workbook::create("대기열");
+        wb->sheet("대기열").set_text(1, 1, "x");
+        wb->save_as(other);
+    }
+    frame->load_file(other);
+    frame->load_file(path);
+    const QByteArray before = file_bytes(path);
+    frame->undo();
+    EXPECT_EQ(file_bytes(path), before);
+}

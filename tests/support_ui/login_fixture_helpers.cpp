@@ -1,0 +1,58 @@
+#include "support_ui/login_fixture_helpers.h"
+
+#include "platform/http_client.h"
+
+StartupFixture::StartupFixture() {
+    env = std::make_unique<testing_support::StandinServer::EnvScope>(server.point_program_here());
+    startup_ui::set_box_handler([this](startup_ui::BoxKind k, const QString& t, const QString& x) {
+        boxes.push_back({k, t, x});
+    });
+    startup_ui::set_url_handler([this](const QString& url) {
+        urls.push_back(url);
+        if (browse_social_pages && url.contains(QStringLiteral("/tolvex-social/v1/login/"))) {
+            http::Client c;
+            try {
+                c.get(url.toStdString());
+            } catch (...) {
+            }
+        }
+    });
+    MainApp::set_exit_function([this](int status) { exits.push_back(status); });
+}
+
+StartupFixture::~StartupFixture() {
+    startup_ui::set_box_handler({});
+    startup_ui::set_url_handler({});
+    MainApp::set_exit_function({});
+}
+
+std::unique_ptr<MainApp> StartupFixture::start() { return std::make_unique<MainApp>(true); }
+
+bool StartupFixture::has_box(const QString& title) const {
+    for (const Box& b : boxes)
+        if (b.title == title) return true;
+    return false;
+}
+
+bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeout_ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+nlohmann::json go_on_policy() {
+    return {{"latest_version", "3.1.1"},
+            {"min_allowed_version", "3.0.0"},
+            {"warning_version", "3.0.0"},
+            {"notice_message", ""},
+            {"warning_message", ""},
+            {"blocked_versions", nlohmann::json::array()},
+            {"allowed_temp_versions", nlohmann::json::array()},
+            {"batch_size_config", {{"subscriber", 3}, {"administrator", 5}}},
+            {"default_batch_size", 2}};
+}

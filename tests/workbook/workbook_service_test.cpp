@@ -1,0 +1,382 @@
+// The project workbook service and the table model, read back with openpyxl.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <nlohmann/json.hpp>
+
+#include "platform/json_store.h"
+#include "platform/xlsx/workbook.h"
+#include "core/app_state.h"
+#include "workbook/project_workbook.h"
+#include "workbook/sheet_table.h"
+#include "support/test_support.h"
+
+using nlohmann::json;
+namespace pw = project_workbook;
+
+namespace {
+
+json oracle(const QStringList& args) {
+    auto r = testing_support::run_process(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList{QDir(testing_support::fixtures_dir()).filePath(QStringLiteral("xlsx_make_fixture.py"))} + args);
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    if (r.out.trimmed().isEmpty()) return json();
+    return json::parse(r.out.toStdString());
+}
+
+QByteArray file_bytes(const QString& p) {
+    QFile f(p);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// Records of the app logger while alive.
+struct LogCapture {
+    LogCapture() {
+        id = state::app_logger().add_sink([this](const logging::Record& r) { records.push_back(r); });
+    }
+    ~LogCapture() { state::app_logger().remove_sink(id); }
+    QStringList errors() const {
+        QStringList out;
+        for (const auto& r : records)
+            if (r.level >= logging::Level::Error) out << r.message;
+        return out;
+    }
+    QStringList infos() const {
+        QStringList out;
+        for (const auto& r : records)
+            if (r.level == logging::Level::Info) out << r.message;
+        return out;
+    }
+    std::vector<logging::Record> records;
+    int id = 0;
+};
+
+class WorkbookService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pw::set_sleeper_for_tests([this](std::chrono::milliseconds ms) { waits.push_back(static_cast<int>(ms.count())); });
+    }
+    void TearDown() override { pw::set_sleeper_for_tests(nullptr); }
+    QString file(const QString& name) const { return QDir(home.path()).filePath(name); }
+    testing_support::TempHome home;
+    std::vector<int> waits;
+};
+
+}  // namespace
+
+TEST_F(WorkbookService, OpenRenamesFirstSheetAtOnceAndTableShowsCellTexts) {
+    const QString path = file("typed.xlsx");
+    oracle({"make", path});
+    pw::OpenOutcome o = pw::open_and_prepare(path);
+    ASSERT_TRUE(o.ok) << o.box_text.toStdString();
+    EXPECT_EQ(o.sheet_names, (QStringList{"대기열", "빈칸추론_Normal", "손대지 않는 시트"}));
+    EXPECT_EQ(oracle({"dump", path})["sheetnames"][0], "대기열");  // on disk at once
+
+    SheetTable table;
+    ASSERT_TRUE(load_excel_into_table(table, path, "대기열"));
+    EXPECT_EQ(table.loaded_sheet(), "대기열");
+    ASSERT_EQ(table.row_count(), 30);  // 12 rows padded to 30
+    EXPECT_EQ(table.cell(1, 0), "18");
+    EXPECT_EQ(table.cell(1, 1), "18.5");
+    EXPECT_EQ(table.cell(2, 0), "2024-03-05 10:20:30");
+    EXPECT_EQ(table.cell(5, 0), "36.5");  // formula: cached value
+    EXPECT_EQ(table.cell(6, 0), "");      // formula without one
+    EXPECT_EQ(table.cell(11, 4), "끝");
+    EXPECT_EQ(table.row(29), TableRow{});
+    EXPECT_EQ(SheetTable::row_tag(0), "evenrow");
+    EXPECT_EQ(SheetTable::row_tag(29), "oddrow");
+    EXPECT_EQ(table.odd_color(), "#FFFFFF");
+
+    ASSERT_TRUE(load_excel_into_table(table, path, "빈칸추론_Normal"));
+    EXPECT_EQ(table.row_count(), 12);  // other sheets: exactly their rows
+    EXPECT_EQ(table.cell(11, 0), "23-03-고2-12");
+
+    LogCapture log;
+    EXPECT_FALSE(load_excel_into_table(table, path, "없는 시트"));
+    EXPECT_EQ(table.row_count(), 0);
+    EXPECT_EQ(table.loaded_sheet(), "빈칸추론_Normal");  // unchanged when the sheet is missing
+    EXPECT_FALSE(load_excel_into_table(table, "", "대기열"));
+    EXPECT_EQ(log.errors(), (QStringList{"Sheet 없는 시트 not found in the workbook.", "excel_file이 없습니다."}));
+}
+
+TEST_F(WorkbookService, TableSaveWritesTextGuardsTheSheetAndKeepsTheFileOnFailure) {
+    const QString path = file("q.xlsx");
+    oracle({"queue", path, "40", "대기열", "빈칸추론_Normal"});
+    {
+        auto wb = xlsx::Workbook::open(path);
+        wb->sheet("빈칸추론_Normal").set_text(1, 2, "x");
+        wb->save();
+    }
+    SheetTable table;
+    ASSERT_TRUE(load_excel_into_table(table, path, "대기열"));
+    ASSERT_EQ(table.row_count(), 40);
+    table.batch([&] {
+        for (int i = 0; i < 5; ++i) table.remove_row(table.row_count() - 1);
+        table.set_cell(0, 0, QStringLiteral("  18 \u0007"));
+        table.set_cell(0, 2, QStringLiteral("문제\u0001텍스트"));
+    });
+
+    // the guard: rows of one sheet never go into another
+    const QByteArray before = file_bytes(path);
+    SaveResult refused = save_table_to_excel(table, path, "빈칸추론_Normal");
+    EXPECT_EQ(refused.outcome, SaveOutcome::Refused);
+    EXPECT_EQ(refused.message, "WARNING: Attempting to save sheet '빈칸추론_Normal' but treeview contains data from '대기열'");
+    EXPECT_EQ(file_bytes(path), before);
+    EXPECT_EQ(save_table_to_excel(table, file("none.xlsx"), "대기열").outcome, SaveOutcome::NoFile);
+
+    SaveResult wrote = save_table_to_excel(table, path, "대기열");
+    ASSERT_EQ(wrote.outcome, SaveOutcome::Wrote) << wrote.message.toStdString();
+    json d = oracle({"dump", path});
+    const json& q = d["sheets"]["대기열"];
+    ASSERT_EQ(q.size(), 40u);  // rows 36-40 emptied, not removed
+    EXPECT_EQ(q[0][0], json::parse(R"(["str","18"])"));  // text, trimmed, control character gone
+    EXPECT_EQ(q[0][2], json::parse(R"(["str","문제텍스트"])"));
+    EXPECT_EQ(q[34][1], json::parse(R"(["str","passage 35"])"));
+    EXPECT_EQ(q[35], json::parse(R"([["none",""],["none",""],["none",""]])"));
+    EXPECT_EQ(d["sheets"]["빈칸추론_Normal"][0][1], json::parse(R"(["str","x"])"));
+    EXPECT_EQ(JsonStore(pw::last_saved_file_path()).read()["last_saved_file"], path.toStdString());
+    EXPECT_TRUE(QFileInfo::exists(QDir(state::backup_data_dir()).filePath("q_backup.xlsx")));
+
+    // a sheet part that does not parse: the save fails, is logged, and the file stays
+    const QString broken = file("broken.xlsx");
+    oracle({"broken_sheet", broken});
+    SheetTable t2;
+    t2.set_loaded_sheet("빈칸추론_Normal");
+    const QByteArray broken_before = file_bytes(broken);
+    LogCapture log;
+    SaveResult failed = save_table_to_excel(t2, broken, "빈칸추론_Normal");
+    EXPECT_EQ(failed.outcome, SaveOutcome::Failed);
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_TRUE(log.errors()[0].startsWith("'빈칸추론_Normal' 시트를 저장하지 못했습니다: ")) << log.errors()[0].toStdString();
+    EXPECT_EQ(file_bytes(broken), broken_before);
+}
+
+TEST_F(WorkbookService, RetryLoaderFailuresCarryTheirGuidance) {
+    const QString missing = file("없음.xlsx");
+    try {
+        pw::load_workbook_with_retry(missing);
+        FAIL();
+    } catch (const pw::WorkbookLoadError& e) {
+        EXPECT_EQ(e.kind(), pw::WorkbookLoadError::Kind::Access);
+        EXPECT_EQ(e.guidance(), "파일 접근 오류:\n\n파일을 찾을 수 없습니다: " + missing +
+                                    "\n\n\n다음 사항을 확인해주세요:\n1. Excel에서 해당 파일을 닫았는지 확인\n"
+                                    "2. 파일이 다른 프로그램에서 사용 중이지 않은지 확인\n3. 파일에 대한 읽기 권한이 있는지 확인\n");
+    }
+    EXPECT_TRUE(waits.empty());  // no retries for a failed check
+
+    QDir().mkpath(file("OneDrive - 학교"));
+    const QString damaged = file("OneDrive - 학교/망가짐.xlsx");
+    QFile f(damaged);
+    f.open(QIODevice::WriteOnly);
+    f.write("PK\x03\x04 half synchronised");
+    f.close();
+    try {
+        pw::load_workbook_with_retry(damaged);
+        FAIL();
+    } catch (const pw::WorkbookLoadError& e) {
+        EXPECT_EQ(e.kind(), pw::WorkbookLoadError::Kind::Format);
+        EXPECT_TRUE(e.guidance().startsWith("파일 형식 오류:\n\nExcel 파일이 손상되었거나 올바른 형식이 아닙니다.\n\n"
+                                            "OneDrive 동기화 중 파일이 손상되었을 수 있습니다.\n"));
+        EXPECT_TRUE(e.guidance().contains("4. 파일을 로컬 폴더로 복사 후 재시도\n\n파일 경로: " + damaged + "\n상세 오류: "));
+    }
+    EXPECT_EQ(waits, (std::vector<int>{1000, 2000}));
+    EXPECT_TRUE(pw::is_onedrive_path("C:/Users/a/SkyDrive/x.xlsx"));
+    EXPECT_TRUE(pw::is_onedrive_path("/Users/a/One Drive/x.xlsx"));
+    EXPECT_FALSE(pw::is_onedrive_path(""));
+    EXPECT_EQ(pw::check_file_accessibility(home.path()).message, "경로가 파일이 아닙니다: " + home.path());
+
+    // the start-up reopening of a damaged file: its box, its log line, and the JSON goes
+    pw::write_last_saved_file(damaged);
+    SheetTable table;
+    LogCapture log;
+    pw::OpenOutcome o = pw::reopen_at_start(damaged, table);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.box_title, "파일 오류");
+    EXPECT_EQ(o.box_text, "Excel 파일(" + damaged +
+                              ")이 손상되었거나 유효하지 않습니다. 상단 메뉴에서 '설정' → '백업 파일 보기'를 클릭하여 백업된 파일을 확인하세요.");
+    EXPECT_EQ(log.errors().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(pw::last_saved_file_path()));
+    // the open dialog's road: the invalid-file box
+    pw::OpenOutcome o2 = pw::open_and_prepare(damaged);
+    EXPECT_EQ(o2.box_title, "Error");
+    EXPECT_EQ(o2.box_text, "The selected file is not a valid Excel file or is corrupted.");
+}
+
+TEST_F(WorkbookService, ReopenAtStartFillsTheQueueAndRecentFileInfo) {
+    const QString path = file("start.xlsx");
+    oracle({"queue", path, "12", "첫 시트", "빈칸추론_Normal"});
+    pw::write_last_saved_file(path);
+    EXPECT_EQ(pw::load_recent_file_info(), path);
+    SheetTable table;
+    pw::OpenOutcome o = pw::reopen_at_start(path, table);
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(o.sheet_names, (QStringList{"대기열", "빈칸추론_Normal"}));
+    EXPECT_EQ(table.row_count(), 30);
+    EXPECT_EQ(table.cell(11, 1), "passage 12");
+    EXPECT_EQ(state::sheet_name.get(), "대기열");
+    EXPECT_EQ(state::excel_file.get(), path);
+
+    QFile bad(pw::last_saved_file_path());
+    bad.open(QIODevice::WriteOnly);
+    bad.write("{not json");
+    bad.close();
+    EXPECT_EQ(pw::load_recent_file_info(), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(pw::last_saved_file_path()));
+    JsonStore(pw::last_saved_file_path()).write(ojson{{"other", 1}});
+    EXPECT_EQ(pw::load_recent_file_info(), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(pw::last_saved_file_path()));
+    const QString nfd = QStringLiteral("/w/과제.xlsx").normalized(QString::NormalizationForm_D);
+    pw::write_last_saved_file(nfd);
+    EXPECT_EQ(pw::load_recent_file_info(), QStringLiteral("/w/과제.xlsx").normalized(QString::NormalizationForm_C));
+}
+
+TEST_F(WorkbookService, PassagesFoundAndNormalized) {
+    const QString path = file("p.xlsx");
+    {
+        auto wb = xlsx::Workbook::create("대기열");
+        xlsx::Sheet& s = wb->sheet("대기열");
+        s.set_text(1, 1, "22-01");
+        s.set_text(1, 2, "first");
+        s.set_text(2, 1, "23-03");  // its B is empty: the search ends here
+        s.set_text(3, 1, "23-03");
+        s.set_text(3, 2, "later passage");
+        s.set_text(4, 1, "\n 15-11~12 \r");
+        s.set_text(4, 2, "range");
+        wb->append_sheet("빈칸추론_Normal").set_text(1, 1, "  7-7");
+        wb->save_as(path);
+    }
+    {
+        auto wb = xlsx::Workbook::open(path, {.read_only = true});
+        const xlsx::Sheet& s = wb->sheet("대기열");
+        EXPECT_EQ(pw::find_passage_in_sheet(s, "22-01"), "first");
+        EXPECT_EQ(pw::find_passage_in_sheet(s, " 23-03\r\n"), std::nullopt);
+        EXPECT_EQ(pw::find_passage_in_sheet(s, " 23-03\r\n", 0), "23-03");
+        EXPECT_EQ(pw::find_passage_in_sheet(s, "15-11~12"), "range");
+        EXPECT_EQ(pw::find_passage_in_sheet(s, "22-01", 4), std::nullopt);  // rows too short
+        EXPECT_EQ(pw::find_passage_in_sheet(s, "99-99"), std::nullopt);
+    }
+    LogCapture log;
+    EXPECT_TRUE(pw::normalize_passage_ids_in_excel(path));
+    EXPECT_TRUE(log.infos().contains("[Normalized] Sheet '대기열' Row 4: '\n 15-11~12 \r' -> '15-11~12'"));
+    EXPECT_TRUE(log.infos().contains("[Normalized] Sheet '빈칸추론_Normal' Row 1: '  7-7' -> '7-7'"));
+    EXPECT_TRUE(log.infos().contains("✓ Passage IDs normalized in Excel file: " + path));
+    json d = oracle({"dump", path});
+    EXPECT_EQ(d["sheets"]["대기열"][3][0], json::parse(R"(["str","15-11~12"])"));
+    EXPECT_FALSE(pw::normalize_passage_ids_in_excel(path));  // nothing left to change
+    EXPECT_FALSE(pw::normalize_passage_ids_in_excel(file("none.xlsx")));
+    EXPECT_TRUE(log.errors().back().startsWith("Failed to normalize passage IDs: "));
+}
+
+TEST_F(WorkbookService, DeleteSheetsNewWorkbookRenameAndNfcPath) {
+    const QString path = file("d.xlsx");
+    oracle({"queue", path, "3", "대기열", "빈칸추론_Normal", "요약문_Normal", "동형문제 1회"});
+    pw::DeleteSheetsOutcome o = pw::delete_all_sheets_except_daegiyeol(path);
+    EXPECT_EQ(o.box_title, "완료");
+    EXPECT_EQ(o.box_text, "3개의 시트가 삭제되었습니다.\n\n남은 시트: 대기열");
+    EXPECT_EQ(oracle({"dump", path})["sheetnames"], json::parse(R"(["대기열"])"));
+    const QByteArray after = file_bytes(path);
+    o = pw::delete_all_sheets_except_daegiyeol(path);
+    EXPECT_EQ(o.box_title, "알림");
+    EXPECT_EQ(o.box_text, "삭제할 시트가 없습니다. (대기열만 존재)");
+    EXPECT_EQ(file_bytes(path), after);
+    EXPECT_EQ(pw::delete_all_sheets_except_daegiyeol(file("x.xlsx")).box_title, "Error");
+
+    const QString fresh = file("새 파일.xlsx");
+    pw::create_new_workbook(fresh);
+    EXPECT_EQ(oracle({"dump", fresh})["sheetnames"], json::parse(R"(["대기열"])"));
+
+    pw::RenameCheck c = pw::check_rename(fresh, "  ");
+    EXPECT_EQ(c.warning, "파일명을 입력하세요.");
+    EXPECT_TRUE(pw::check_rename(fresh, " 새 파일 ").unchanged);
+    EXPECT_EQ(pw::check_rename(fresh, "d").warning, "'d.xlsx' 파일이 이미 존재합니다.");
+    c = pw::check_rename(fresh, "이름");
+    EXPECT_TRUE(c.warning.isEmpty());
+    pw::rename_workbook_file(fresh, c.new_path);
+    EXPECT_TRUE(QFileInfo::exists(file("이름.xlsx")));
+
+    // a file name stored decomposed moves to its composed name; the old name goes
+    const QString nfd = file(QStringLiteral("과제.xlsx").normalized(QString::NormalizationForm_D));
+    QFile::copy(path, nfd);
+    const QString nfc = pw::ensure_nfc_path(nfd);
+    EXPECT_EQ(nfc, file(QStringLiteral("과제.xlsx")));
+    EXPECT_EQ(file_bytes(nfc), after);
+    EXPECT_FALSE(QFileInfo::exists(nfd));
+    EXPECT_EQ(pw::ensure_nfc_path(nfc), nfc);
+    // another file already under the composed name is never overwritten
+    QFile::copy(fresh.isEmpty() ? path : file("이름.xlsx"), nfd);
+    EXPECT_EQ(pw::ensure_nfc_path(nfd), nfd);
+    EXPECT_EQ(file_bytes(nfc), after);
+}
+
+// A legal workbook whose one far cell sits on the last row the format allows: every walk
+// over its rows follows the cells that exist, the table holds the rows that hold something
+// (not a million empty ones), and the run's row search and the passage lookup find their
+// rows without passing the far one.
+TEST_F(WorkbookService, OneFarCellCostsNoMoreThanTheRowsThatExist) {
+    const QString path = file("far.xlsx");
+    {
+        auto wb = xlsx::Workbook::create(pw::kQueueSheet);
+        xlsx::Sheet& queue = wb->sheet(pw::kQueueSheet);
+        for (int r = 1; r <= 3; ++r) {
+            queue.set_text(r, 1, QStringLiteral("23-0%1").arg(r));
+            queue.set_text(r, 2, QStringLiteral("Passage %1.").arg(r));
+        }
+        queue.set_text(pw::kMaxSheetRows, 1, "far-id");
+        queue.set_text(pw::kMaxSheetRows, 2, "Far passage.");
+        queue.set_text(pw::kMaxSheetRows, 7, "far G");
+        xlsx::Sheet& topic = wb->append_sheet("주제_Normal");
+        topic.set_text(1, 1, "23-01");
+        topic.set_text(1, 3, "question");
+        topic.set_text(pw::kMaxSheetRows, 1, "x");
+        wb->save_as(path);
+    }
+    auto wb = xlsx::Workbook::open(path, {true});
+    EXPECT_EQ(pw::used_rows(wb->sheet(pw::kQueueSheet)), (std::vector<int>{1, 2, 3, pw::kMaxSheetRows}));
+    EXPECT_EQ(pw::find_passage_in_sheet(wb->sheet(pw::kQueueSheet), "far-id").value_or(""), "Far passage.");
+    EXPECT_EQ(pw::first_blank_row(wb->sheet("주제_Normal"), 3), 2);
+    EXPECT_EQ(pw::row_after_last(wb->sheet("주제_Normal")), pw::kMaxSheetRows + 1);
+
+    // the table: the rows that hold something (padded to the queue's 30), the far row's
+    // columns past E kept; the teacher is told why the empty rows are not shown
+    LogCapture log;
+    SheetTable table;
+    ASSERT_TRUE(load_excel_into_table(table, path, pw::kQueueSheet));
+    EXPECT_EQ(table.row_count(), SheetTable::kQueueMinRows);
+    EXPECT_EQ(table.row(3), (TableRow{"far-id", "Far passage.", "", "", "", "", "far G"}));
+    ASSERT_EQ(log.records.size(), 1u);
+    EXPECT_TRUE(log.records[0].message.startsWith("'대기열' 시트는 행 사이에 빈 행이 너무 많아(마지막 행 1048576)"));
+    ASSERT_TRUE(load_excel_into_table(table, path, "주제_Normal"));
+    EXPECT_EQ(table.row_count(), 2);
+
+    // the save writes what the table holds, in order
+    state::excel_file.set(path);
+    ASSERT_TRUE(load_excel_into_table(table, path, pw::kQueueSheet));
+    ASSERT_EQ(save_table_to_excel(table, path, pw::kQueueSheet).outcome, SaveOutcome::Wrote);
+    auto saved = xlsx::Workbook::open(path, {true});
+    EXPECT_EQ(saved->sheet(pw::kQueueSheet).max_row(), 4);
+    EXPECT_EQ(saved->sheet(pw::kQueueSheet).text(4, 7), "far G");
+    EXPECT_EQ(saved->sheet("주제_Normal").text(pw::kMaxSheetRows, 1), "x");  // other sheets untouched
+}
+
+// A sheet with a few empty rows between keeps them in the table and in the file.
+TEST_F(WorkbookService, EmptyRowsBetweenAreKeptWhenFew) {
+    const QString path = file("gaps.xlsx");
+    {
+        auto wb = xlsx::Workbook::create("주제_Normal");
+        wb->sheet("주제_Normal").set_text(2, 1, "a");
+        wb->sheet("주제_Normal").set_text(6, 1, "b");
+        wb->save_as(path);
+    }
+    SheetTable table;
+    ASSERT_TRUE(load_excel_into_table(table, path, "주제_Normal"));
+    ASSERT_EQ(table.row_count(), 6);
+    EXPECT_EQ(table.row(1)[0], "a");
+    EXPECT_EQ(table.row(5)[0], "b");
+    ASSERT_EQ(save_table_to_excel(table, path, "주제_Normal").outcome, SaveOutcome::Wrote);
+    EXPECT_EQ(xlsx::Workbook::open(path, {true})->sheet("주제_Normal").text(6, 1), "b");
+}
