@@ -5,7 +5,8 @@
 //   xlsx_io_tool read PATH INDEX                  open read-only, read one sheet's rows
 //   xlsx_io_tool save-one PATH INDEX              open, change one row, save
 //   xlsx_io_tool save-loop PATH INDEX N           keep it open; N times change a row and save, and
-//                                                 N in-kernel copies of the file beside it; prints
+//                                                 N in-kernel copies of the file beside it (30 ms
+//                                                 apart, as results come in a run); prints
 //                                                 "save_ms <median> copy_ms <median>"
 //   xlsx_io_tool save-forever PATH                change A1 of every sheet to v<k> and save, k = 1, 2 …
 //
@@ -184,6 +185,8 @@ int run(const QStringList& a) {
         const QString copy = path + QStringLiteral(".copy");
         std::vector<double> save, cp;
         for (int i = 0; i < n; ++i) {
+            // results come seconds apart in a run: let the last round's clean-up settle
+            ::usleep(30000);
             change_row(sheet, i);
             auto t = std::chrono::steady_clock::now();
             wb->save();

@@ -16,7 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets (libFuzzer with AddressSanitizer and UBSan)
   clang
-  python3 python3-openpyxl python3-docx python3-cryptography
+  python3 python3-openpyxl python3-docx python3-cryptography libreoffice-writer-nogui libreoffice-calc-nogui
   xvfb xauth
   # UI font
   fonts-nanum

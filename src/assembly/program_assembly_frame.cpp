@@ -15,6 +15,7 @@
 #include "platform/xlsx/workbook.h"
 #include "export_window/export_layout_state.h"
 #include "make_questions/make_questions_state.h"
+#include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
 #include "passage_editor/editor_host_frame.h"
 #include "review/review_state.h"
@@ -232,6 +233,7 @@ void assemble_program() {
         MainTableHost::of(*frame);
         // the windows above the shell that the frame opens
         make_questions::install_frame_openers(*frame);
+        make_questions::install_options_dashboard_opener(*frame);
         passage_editor::install_frame_openers(*frame);
         review::install_frame_openers(*frame);
 

@@ -53,23 +53,6 @@ ojson default_of(const std::string& key) {
     return it == d.end() ? ojson() : *it;
 }
 
-// int() of a stored value; nullopt when it does not convert.
-std::optional<long long> to_int(const ojson& v) {
-    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-    if (v.is_number_integer()) return v.get<long long>();
-    if (v.is_number_float()) {
-        double d = v.get<double>();
-        if (!std::isfinite(d)) return std::nullopt;
-        return static_cast<long long>(std::trunc(d));
-    }
-    if (v.is_string()) {
-        QString t = QString::fromStdString(v.get<std::string>()).trimmed();
-        bool ok = false;
-        long long n = t.toLongLong(&ok, 10);
-        if (ok) return n;
-    }
-    return std::nullopt;
-}
 
 bool is_integer_one(const ojson& v) { return v.is_number_integer() && v.get<long long>() == 1; }
 
@@ -119,6 +102,12 @@ const std::vector<std::string>& TRANSFORMATION_SUFFIXES() {
     static const std::vector<std::string> v{"paraphrase_enabled", "difficulty_level", "length_level",
                                             "content_change_mode"};
     return v;
+}
+
+const ojson& TRANSFORMATION_DEFAULTS() {
+    static const ojson d = {{"paraphrase_enabled", false}, {"difficulty_level", 2}, {"length_level", 2},
+                            {"content_change_mode", 0}};
+    return d;
 }
 
 const std::vector<std::pair<std::string, KeyPairs>>& OPTION_PAYLOAD_REGISTRY() {
@@ -183,6 +172,23 @@ const std::vector<std::string>& STANDARD_TYPES() {
 }
 
 QString options_file_path() { return state::app_file(QStringLiteral("make_questions_options.json")); }
+
+std::optional<long long> to_int(const ojson& v) {
+    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+    if (v.is_number_integer()) return v.get<long long>();
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (!std::isfinite(d)) return std::nullopt;
+        return static_cast<long long>(std::trunc(d));
+    }
+    if (v.is_string()) {
+        QString t = QString::fromStdString(v.get<std::string>()).trimmed();
+        bool ok = false;
+        long long n = t.toLongLong(&ok, 10);
+        if (ok) return n;
+    }
+    return std::nullopt;
+}
 
 std::string value_text(const ojson& v) {
     if (v.is_string()) return v.get<std::string>();

@@ -36,6 +36,8 @@ const std::vector<std::string>& STANDARD_TYPES();      // 17
 // The four paraphrase suffixes: paraphrase_enabled, difficulty_level, length_level,
 // content_change_mode.
 const std::vector<std::string>& TRANSFORMATION_SUFFIXES();
+// Their defaults, keyed by suffix: false, 2, 2, 0.
+const ojson& TRANSFORMATION_DEFAULTS();
 
 inline constexpr const char* MIGRATION_FLAG = "_migration_naeyongilchi_mode_v244_done";
 
@@ -77,5 +79,9 @@ bool migrate_naeyongilchi_mode_defaults(const QString& file_path = {});
 
 // "2" for 2, "2" for "2": the text a request sends for a stored value.
 std::string value_text(const ojson& v);
+
+// The integer of a stored value as int() reads it: booleans 0/1, numbers truncated, text
+// of digits (blanks around allowed); nullopt when it does not convert.
+std::optional<long long> to_int(const ojson& v);
 
 }  // namespace options

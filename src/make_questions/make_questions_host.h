@@ -9,6 +9,7 @@
 
 class QWidget;
 
+#include "make_questions/option_button_colors.h"
 #include "make_questions/option_openers.h"
 #include "make_questions/passage_list_model.h"
 #include "platform/log.h"
@@ -26,6 +27,9 @@ public:
     // Column A of every sheet; an empty function reads through the .xlsx layer.
     virtual WorkbookColumnReader column_reader() const { return {}; }
     virtual OptionOpeners& openers() = 0;
+    // Where the window installs the painter of its "옵션" buttons; none: the window colours
+    // them once when it builds them.
+    virtual OptionButtonColors* option_button_colors() { return nullptr; }
     // The type-description tooltip of a label, kept by the main frame with its other
     // tooltips (shown 500 ms after the pointer enters). False: the window falls back to
     // the toolkit's own tooltip.

@@ -27,6 +27,11 @@ MakeQuestionsState::~MakeQuestionsState() {
     selection_.reset();
 }
 
+void MakeQuestionsState::update_option_button_color(const QString& type) {
+    option_button_colors.update_option_button_color(type, make_questions_options_file_path);
+    if (review_option_button_refresh) review_option_button_refresh();
+}
+
 MakeQuestionsSelection& MakeQuestionsState::selection() {
     if (!selection_) {
         migrate_old_state_files_once();

@@ -14,6 +14,7 @@
 
 #include "make_questions/make_questions_host.h"
 #include "make_questions/make_questions_selection.h"
+#include "make_questions/option_button_colors.h"
 #include "samples/copyquestion.h"
 
 namespace make_questions {
@@ -48,9 +49,16 @@ public:
     // read by the hand-off and by the options dashboard.
     QPointer<QObject> manual_mocktest_popup;
 
+    // The painters of the "옵션" buttons (the make-questions window's, the review window's
+    // hook): update_option_button_color(type) recolours them from the options file.
+    OptionButtonColors option_button_colors;
+
     // Set while the review window is open: re-evaluates its "옵션" button
     // (옵션버튼활성화여부). An option dialog's recolouring calls it after a save.
     std::function<void()> review_option_button_refresh;
+    // Recolours the type's "옵션" buttons: every painter of option_button_colors, then the
+    // review window's button.
+    void update_option_button_color(const QString& type);
 
     // The host the make-questions window talks to; the window side installs it once.
     MakeQuestionsHost* host() const { return host_.get(); }

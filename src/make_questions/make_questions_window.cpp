@@ -27,6 +27,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "generation/option_payload.h"
+#include "make_questions/option_button_colors.h"
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "make_questions/selection_presets.h"
 #include "core/type_tables.h"
@@ -171,9 +173,47 @@ MakeQuestionsWindow::MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuesti
     connect(submit_key2, &QShortcut::activated, this, &MakeQuestionsWindow::submit);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &MakeQuestionsWindow::cancel_select);
+
+    // The "옵션" buttons in the colours of the options file; from now on the main frame's
+    // update_option_button_color repaints them.
+    color_option_buttons();
+}
+
+void MakeQuestionsWindow::color_option_buttons() {
+    QStringList types;
+    for (const auto* map : {&문제option_buttons, &실모option_buttons, &교재option_buttons, &option_buttons})
+        for (auto it = map->begin(); it != map->end(); ++it)
+            if (!types.contains(it.key())) types << it.key();
+    const ojson data = JsonStore(options::options_file_path()).read(ojson::object());
+    for (const QString& type : types)
+        paint_option_buttons(type, option_button_style(has_modified_options_in(type, data)));
+    if (OptionButtonColors* colors = host_.option_button_colors()) {
+        painter_handle_ = colors->add_painter(
+            [this](const QString& type, const OptionButtonStyle& style) { paint_option_buttons(type, style); });
+    }
+}
+
+void MakeQuestionsWindow::paint_option_buttons(const QString& type, const OptionButtonStyle& style) {
+    QList<QPushButton*> buttons;
+    for (const auto* map : {&문제option_buttons, &실모option_buttons, &교재option_buttons})
+        if (QPushButton* b = map->value(type)) buttons << b;
+    if (buttons.isEmpty())
+        if (QPushButton* b = option_buttons.value(type)) buttons << b;
+    for (QPushButton* b : buttons) b->setStyleSheet(button_style(style.fill, style.hover, style.text));
+}
+
+void MakeQuestionsWindow::forget_option_button(QObject* button) {
+    for (auto* map : {&문제option_buttons, &실모option_buttons, &교재option_buttons, &option_buttons})
+        for (auto it = map->begin(); it != map->end();)
+            it = it.value() == button ? map->erase(it) : std::next(it);
 }
 
 MakeQuestionsWindow::~MakeQuestionsWindow() {
+    // the buttons go after the maps: they must not call back
+    for (const auto* map : {&문제option_buttons, &실모option_buttons, &교재option_buttons, &option_buttons})
+        for (QPushButton* b : *map) disconnect(b, &QObject::destroyed, this, nullptr);
+    if (painter_handle_)
+        if (OptionButtonColors* colors = host_.option_button_colors()) colors->remove_painter(painter_handle_);
     for (TabUi& ui : tab_ui_)
         if (ui.list) ui.list->detach();
     if (sel_.popup == this) sel_.popup = nullptr;
@@ -425,7 +465,10 @@ QWidget* MakeQuestionsWindow::build_type_tab(const QString& tab) {
             grid->addWidget(opt, r, tab == kTab문제출제 ? 3 : 2);
             if (tab == kTab문제출제) 문제option_buttons.insert(type, opt);
             if (tab == kTab교재제작) 교재option_buttons.insert(type, opt);
-            if (tab != kTab자료제작) option_buttons.insert(type, opt);
+            if (tab != kTab자료제작) {
+                option_buttons.insert(type, opt);
+                connect(opt, &QObject::destroyed, this, [this](QObject* b) { forget_option_button(b); });
+            }
         }
         ++r;
     }
@@ -675,6 +718,7 @@ QWidget* MakeQuestionsWindow::build_mock_tab() {
         opt->setFont(QFont(font_family_, 11));
         opt->setStyleSheet(button_style(QStringLiteral("white"), QStringLiteral("#DDA15E"), QStringLiteral("black")));
         connect(opt, &QPushButton::clicked, this, [this, type] { open_type_options(kTab실전모의, type); });
+        connect(opt, &QObject::destroyed, this, [this](QObject* b) { forget_option_button(b); });
         실모option_buttons.insert(type, opt);
         option_buttons.insert(type, opt);
         grid->addWidget(opt, r, 3);

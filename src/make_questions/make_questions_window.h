@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "make_questions/make_questions_host.h"
+#include "make_questions/option_button_colors.h"
 #include "make_questions/make_questions_selection.h"
 #include "make_questions/remembered_selections.h"
 
@@ -108,6 +109,9 @@ private:
     void refresh_preset_combos(const QString& shown);
     void refresh_mock_preset_combo(const QString& shown);
     void close_window();
+    void color_option_buttons();
+    void paint_option_buttons(const QString& type, const OptionButtonStyle& style);
+    void forget_option_button(QObject* button);
 
     MakeQuestionsSelection& sel_;
     MakeQuestionsHost& host_;
@@ -123,6 +127,7 @@ private:
     QPushButton* current_selection_button_ = nullptr;
     QLineEdit* total_field_ = nullptr;
     QLineEdit* passage_count_ = nullptr;
+    int painter_handle_ = 0;  // in the host's OptionButtonColors
     bool closing_ = false;
     bool updating_ = false;
 };

@@ -20,6 +20,9 @@ struct OpenerArgs {
     std::optional<int> row_idx;
     QString 난이도;
     QObject* manual_mocktest_popup = nullptr;
+    // The options dashboard that opened the dialog (the sample editor reloads its 동형문제
+    // row through `_reload_state_for`); none from the other openers.
+    QObject* dashboard_ref = nullptr;
 };
 
 // "빈칸추론_option" for 빈칸추론, "내용일치한_option" for 내용일치(한), ...

@@ -1,112 +1,80 @@
 #include "make_questions/option_state.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <cmath>
-#include <cstdio>
-#include <vector>
+#include <exception>
 
+#include "core/type_tables.h"
 #include "generation/option_payload.h"
-#include "platform/json_store.h"
+#include "make_questions/dashboard_option.h"
+#include "platform/log.h"
 
 namespace make_questions {
 
 namespace {
 
-// A boolean stays a boolean; another value becomes an integer when it converts.
-ojson normalised(const ojson& v) {
-    if (v.is_boolean()) return v;
-    if (v.is_number_integer()) return v;
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (std::isfinite(d)) return static_cast<long long>(std::trunc(d));
-        return v;
-    }
-    if (v.is_string()) {
-        bool ok = false;
-        const long long n = QString::fromStdString(v.get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok) return n;
-    }
-    return v;
-}
+logging::Logger& diag() { return logging::get(QStringLiteral("options")); }
 
-bool truthy(const ojson& v) {
-    if (v.is_null()) return false;
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number()) return v.get<double>() != 0;
-    if (v.is_string()) return !v.get<std::string>().empty();
-    return !v.empty();
+// Stored and default values compare as integers where they convert (a boolean as 0/1, as
+// Python's True == 1 does); a value that does not convert compares as it is.
+bool same_value(const ojson& a, const ojson& b) {
+    auto ia = options::to_int(a);
+    auto ib = options::to_int(b);
+    if (ia && ib) return *ia == *ib;
+    return a == b;
 }
-
-struct Lookup {
-    const ojson& data;
-    std::string storage_key, name;
-    // The value under storage key + suffix, else name + suffix, else the fallback; a null
-    // counts as absent.
-    ojson get(const std::string& suffix, const ojson& fallback) const {
-        for (const std::string& k : {storage_key + suffix, name + suffix}) {
-            auto it = data.find(k);
-            if (it != data.end() && !it->is_null()) return *it;
-        }
-        return fallback;
-    }
-};
 
 }  // namespace
 
+bool has_modified_options_in(const QString& type_name, const ojson& data) {
+    const QString type = tables::base_type_from_sheet(type_name, /*cut_mock=*/false);
+    if (type.isEmpty() || !data.is_object()) return false;
+    const std::string S = tables::_normalize_storage_key(type).toStdString();
+    const std::string T = type.toStdString();
+    // A stored null counts as absent, as the run's readers take it.
+    auto stored = [&](const std::string& suffix) -> const ojson* {
+        for (const std::string& k : {S + suffix, T + suffix})
+            if (auto it = data.find(k); it != data.end() && !it->is_null()) return &*it;
+        return nullptr;
+    };
+    auto default_of = [&](const std::string& suffix) -> ojson {
+        const ojson& d = options::OPTION_DEFAULTS();
+        for (const std::string& k : {S + suffix, T + suffix})
+            if (auto it = d.find(k); it != d.end()) return *it;
+        return options::TRANSFORMATION_DEFAULTS().value(suffix, ojson());
+    };
+
+    // The switch against false. While it is off the three levels count as their defaults,
+    // so they never decide on their own.
+    if (const ojson* sw = stored("paraphrase_enabled"); sw && stored_truth(*sw)) return true;
+
+    // own keys of the type (the registry's pairs without the paraphrase ones)
+    if (const options::KeyPairs* pairs = options::registry_pairs(S)) {
+        for (const auto& [file_key, name] : *pairs) {
+            const std::string suffix = file_key.substr(S.size());
+            bool paraphrase = false;
+            for (const std::string& t : options::TRANSFORMATION_SUFFIXES()) paraphrase = paraphrase || t == suffix;
+            if (paraphrase) continue;
+            const ojson def = default_of(suffix);
+            if (def.is_null()) continue;
+            if (const ojson* v = stored(suffix); v && !same_value(*v, def)) return true;
+        }
+    }
+    return false;
+}
+
 bool has_modified_options(const QString& type_name, const QString& options_file) {
-    static const QRegularExpression numbered(QStringLiteral("\\s\\d+회"));
-    QString name = type_name;
-    name.remove(numbered);
-    name = name.trimmed();
-    const QString path = options_file.isEmpty() ? options::options_file_path() : options_file;
-    if (!QFileInfo(path).isFile()) return false;
     try {
-        JsonStore::ReadStatus status = JsonStore::ReadStatus::Ok;
-        const ojson data = JsonStore(path).read(ojson::object(), &status);
-        if (status != JsonStore::ReadStatus::Ok || !data.is_object()) {
-            std::fprintf(stderr, "has_modified_options: %s cannot be read\n", qPrintable(path));
+        const QString path = options_file.isEmpty() ? options::options_file_path() : options_file;
+        if (!QFileInfo::exists(path)) return false;
+        JsonStore::ReadStatus st = JsonStore::ReadStatus::Ok;
+        const ojson data = JsonStore(path).read(ojson::object(), &st);
+        if (st != JsonStore::ReadStatus::Ok) {
+            diag().warning(QStringLiteral("has_modified_options: %1 could not be read").arg(path));
             return false;
         }
-        QString sk = name;
-        sk.remove(u'(').remove(u')');
-        ojson defaults = options::OPTION_DEFAULTS();
-        for (const std::string& t : options::QUESTION_TYPES_FOR_TRANSFORMATION()) {
-            defaults[t + "paraphrase_enabled"] = false;
-            defaults[t + "difficulty_level"] = 2;
-            defaults[t + "length_level"] = 2;
-            defaults[t + "content_change_mode"] = 0;
-        }
-        const Lookup stored{data, sk.toStdString(), name.toStdString()};
-        const Lookup deflt{defaults, sk.toStdString(), name.toStdString()};
-        auto differs = [&](const std::string& suffix, const ojson& fallback) {
-            return normalised(stored.get(suffix, deflt.get(suffix, fallback))) !=
-                   normalised(deflt.get(suffix, fallback));
-        };
-
-        if (truthy(stored.get("paraphrase_enabled", false))) return true;  // against false
-
-        static const std::vector<std::string> range = {"normal_min_val", "normal_max_val", "hard_min_val",
-                                                       "hard_max_val", "mode"};
-        std::vector<std::pair<std::string, ojson>> own;
-        static const QStringList range_types = {"빈칸추론", "내용일치", "내용일치(한)", "추론", "추론불가"};
-        if (range_types.contains(name))
-            for (const std::string& s : range) own.push_back({s, nullptr});
-        else if (name == QStringLiteral("요지"))
-            own = {{"mode", nullptr}};
-        else if (name == QStringLiteral("주제영작"))
-            own = {{"mode", nullptr}, {"number_of_words", nullptr}};
-        else if (name == QStringLiteral("영작1") || name == QStringLiteral("영작2"))
-            own = {{"_blank_mode", 0}, {"_questions_per_passage", 1}};
-        else if (name == QStringLiteral("단어정리"))
-            own = {{"vocab_level", 1}};
-        else if (name == QStringLiteral("어법2단계"))
-            own = {{"mode", 1}};
-        for (const auto& [suffix, fallback] : own)
-            if (differs(suffix, fallback)) return true;
-        return false;
+        return has_modified_options_in(type_name, data);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "has_modified_options: %s\n", e.what());
+        diag().warning(QStringLiteral("has_modified_options(%1): %2").arg(type_name, QString::fromUtf8(e.what())));
         return false;
     }
 }

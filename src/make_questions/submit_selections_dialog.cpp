@@ -116,6 +116,10 @@ void QtSubmitServices::start_run(const RunSelection& selection, const LiveSelect
 MainFrameQuestionsHost::MainFrameQuestionsHost(MainFrame& frame, MakeQuestionsSelection& sel)
     : frame_(frame), sel_(sel), openers_(sel) {}
 
+OptionButtonColors* MainFrameQuestionsHost::option_button_colors() {
+    return &frame_.make_questions().option_button_colors;
+}
+
 bool MainFrameQuestionsHost::is_logged_in() const { return frame_.is_logged_in(); }
 
 bool MainFrameQuestionsHost::attach_tooltip(QWidget* widget, const QString& text) {

@@ -52,6 +52,7 @@ public:
     bool is_logged_in() const override;
     QStringList sheet_names() const override;
     OptionOpeners& openers() override { return openers_; }
+    OptionButtonColors* option_button_colors() override;
     bool attach_tooltip(QWidget* widget, const QString& text) override;
     void submit_selections() override;
     void open_custom_options() override;

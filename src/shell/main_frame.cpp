@@ -120,19 +120,19 @@ void MainFrame::set_rename_ask_for_tests(RenameAskFn fn) { g_rename_ask_fn = std
 
 bool MainFrame::show_box(QWidget* parent, const QString& kind, const QString& title, const QString& text) {
     if (g_box_fn) return g_box_fn(kind, title, text);
-    if (kind == QStringLiteral("error")) {
-        QMessageBox::critical(parent, title, text);
-        return true;
-    }
-    if (kind == QStringLiteral("warning")) {
-        QMessageBox::warning(parent, title, text);
-        return true;
-    }
+    // the standard buttons in Korean
+    const QMessageBox::Icon icon = kind == QStringLiteral("error")                                   ? QMessageBox::Critical
+                                   : kind == QStringLiteral("warning") || kind == QStringLiteral("question") ? QMessageBox::Warning
+                                                                                                     : QMessageBox::Information;
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     if (kind == QStringLiteral("question")) {
-        return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-               QMessageBox::Yes;
+        box.addButton(QMessageBox::Yes)->setText(QStringLiteral("예"));
+        box.setDefaultButton(box.addButton(QMessageBox::No));
+        box.button(QMessageBox::No)->setText(QStringLiteral("아니오"));
+        return box.exec() == QMessageBox::Yes;
     }
-    QMessageBox::information(parent, title, text);
+    box.addButton(QMessageBox::Ok)->setText(QStringLiteral("확인"));
+    box.exec();
     return true;
 }
 
@@ -1394,7 +1394,16 @@ void MainFrame::delete_all_sheets_except_daegiyeol() {
 
 void MainFrame::open_find_replace_window() { MainTableHost::of(*this).open_find_replace_window(); }
 void MainFrame::open_number_edit_window() { MainTableHost::of(*this).open_number_edit_window(); }
-void MainFrame::open_options_dashboard() { log_not_available(QStringLiteral("문제 옵션 관리")); }
+void MainFrame::open_options_dashboard() {
+    if (openers_.options_dashboard)
+        openers_.options_dashboard();
+    else
+        log_not_available(QStringLiteral("문제 옵션 관리"));
+}
+
+void MainFrame::update_option_button_color(const QString& type) {
+    make_questions().update_option_button_color(type);
+}
 void MainFrame::open_copyquestion_preset_manager() { log_not_available(QStringLiteral("동형문제 프리셋 관리")); }
 void MainFrame::open_custom_options_from_menu() {
     if (openers_.custom_options)

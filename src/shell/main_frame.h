@@ -65,6 +65,7 @@ struct FrameOpeners {
     // "Editor" first: raises the passage editor when one is open (true), else false
     std::function<bool()> raise_passage_editor;
     std::function<void()> review_window;    // edit_cell_main, after the frame's checks
+    std::function<void()> options_dashboard;  // 설정 > "문제 옵션 관리"
 };
 
 class MainFrame : public QWidget {
@@ -225,6 +226,9 @@ public:
     void open_find_replace_window();
     void open_number_edit_window();
     void open_options_dashboard();
+    // Recolours the type's "옵션" buttons (the make-questions window's, the review window's)
+    // from the options file. Called by the option dialogs, the sample editor and the dashboard.
+    void update_option_button_color(const QString& type);
     void open_copyquestion_preset_manager();
     void open_custom_options_from_menu();
     void open_backupfile_folder();

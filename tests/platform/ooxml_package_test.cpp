@@ -11,6 +11,7 @@
 
 #include "platform/ooxml/package.h"
 #include "platform/ooxml/xml.h"
+#include "package_oracle_helpers.h"
 #include "support/test_support.h"
 
 using ooxml::ErrorKind;
@@ -40,29 +41,7 @@ ErrorKind open_error(const QString& path) {
     return ErrorKind::WriteFailed;
 }
 
-// Python's view of an archive: each entry's text (or its size when not UTF-8) and the
-// raw bytes of its local header and data, so copies can be compared byte for byte.
-nlohmann::json python_view(const QString& path) {
-    auto r = testing_support::run_python(QStringLiteral(R"(
-import json, sys, zipfile, struct, hashlib
-path = sys.argv[1]
-raw = open(path, 'rb').read()
-out = {}
-with zipfile.ZipFile(path) as z:
-    assert z.testzip() is None
-    for i in z.infolist():
-        data = z.read(i)
-        o = i.header_offset
-        n, m = struct.unpack('<HH', raw[o + 26:o + 30])
-        span = raw[o:o + 30 + n + m + i.compress_size]
-        out[i.filename] = {'text': data.decode('utf-8', 'replace'), 'raw': hashlib.sha1(span).hexdigest(),
-                           'method': i.compress_type}
-print(json.dumps(out))
-)"),
-                                            {path});
-    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
-    return nlohmann::json::parse(r.out.toStdString());
-}
+nlohmann::json python_view(const QString& path) { return package_oracle::zip_view(path); }
 
 }  // namespace
 
@@ -100,8 +79,7 @@ TEST(OoxmlPackage, WritesReadsAndCopiesUntouchedEntriesAsStored) {
     EXPECT_FALSE(after.contains("empty.txt"));
     EXPECT_EQ(after["[Content_Types].xml"]["raw"], before["[Content_Types].xml"]["raw"]);
     EXPECT_EQ(after["word/media/그림.bin"]["raw"], before["word/media/그림.bin"]["raw"]);
-    auto t = testing_support::run_process(QStringLiteral("unzip"), {QStringLiteral("-tq"), path});
-    EXPECT_EQ(t.exit_code, 0) << t.out.toStdString();
+    EXPECT_TRUE(package_oracle::unzip_test(path));
     // the package reads from the new file after its save
     EXPECT_EQ(q->read("word/media/그림.bin").size(), 8u);
 
@@ -134,6 +112,9 @@ TEST(OoxmlPackage, BrokenAndHostileArchivesGiveTheirKind) {
     QTemporaryDir dir;
     EXPECT_EQ(open_error(dir.filePath("missing.docx")), ErrorKind::FileMissing);
     EXPECT_EQ(open_error(dir.path()), ErrorKind::NotZip);
+    const QString fifo = dir.filePath("fifo.docx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(open_error(fifo), ErrorKind::NotZip);  // refused, not waited on
     const QString text = dir.filePath("text.docx");
     write_file(text, "just text, no archive");
     EXPECT_EQ(open_error(text), ErrorKind::NotZip);
@@ -217,4 +198,92 @@ TEST(OoxmlPackage, DurableSaveAndSyncOfAnUnchangedFile) {
     p->save({.durable = true});            // nothing changed: flushes only
     EXPECT_TRUE(ooxml::sync_to_disk(path));
     EXPECT_FALSE(ooxml::sync_to_disk(dir.filePath("none.xlsx")));
+}
+
+TEST(OoxmlPackage, PartsInPiecesJoinIntoOneEntryAcrossSaves) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.xlsx");
+    auto text = [](int pieces, int changed) {
+        std::string s;
+        std::vector<size_t> starts;
+        for (int i = 0; i < pieces; ++i) {
+            if (i) starts.push_back(s.size());
+            for (int k = 0; k < 300; ++k) s += "<row r=\"" + std::to_string(i * 300 + k) + "\">지문 " + std::to_string(i == changed ? k * 7 : k) + "</row>";
+        }
+        return std::make_pair(s, starts);
+    };
+    auto p = Package::create();
+    p->set("other.xml", "<o/>");
+    for (auto [pieces, changed] : {std::pair{6, -1}, {6, 3}, {6, 5}, {8, 5}, {3, -1}, {1, 0}}) {
+        auto [s, starts] = text(pieces, changed);
+        p->set_in_pieces("xl/worksheets/sheet1.xml", s, starts);
+        if (p->path().isEmpty())
+            p->save_as(path);
+        else
+            p->save();
+        EXPECT_EQ(python_view(path)["xl/worksheets/sheet1.xml"]["text"], s) << pieces << " pieces, changed " << changed;
+        EXPECT_EQ(Package::open(path)->read("xl/worksheets/sheet1.xml"), s);
+    }
+    p->set_in_pieces("empty.xml", "", {});
+    p->save();
+    EXPECT_EQ(python_view(path)["empty.xml"]["text"], "");
+}
+
+TEST(OoxmlPackage, PiecesWrittenEarlierAreTakenUpByTheNextProcess) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.xlsx");
+    auto text = [](int changed) {
+        std::string s;
+        std::vector<size_t> starts;
+        for (int i = 0; i < 6; ++i) {
+            if (i) starts.push_back(s.size());
+            for (int k = 0; k < 400; ++k) s += "<row r=\"" + std::to_string(i * 400 + k) + "\">지문 " + std::to_string(i == changed ? k * 7 : k) + "</row>";
+        }
+        return std::make_pair(s, starts);
+    };
+    auto [old_text, starts] = text(-1);
+    write_file(dir.filePath("text.bin"), QByteArray::fromStdString(old_text));
+    QString cuts;
+    for (size_t c : starts) cuts += QString::number(c) + u',';
+    // a package whose part was written in pieces at another level than ours (9, not 1), so
+    // that a piece taken over as stored is told apart from one deflated again
+    auto made = testing_support::run_python(QStringLiteral(R"(
+import sys, zlib, struct
+path, text, cuts = sys.argv[1], open(sys.argv[2], 'rb').read(), [int(c) for c in sys.argv[3].split(',') if c]
+bounds = [0] + cuts + [len(text)]
+pieces = []
+for k in range(len(bounds) - 1):
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    last = k == len(bounds) - 2
+    pieces.append(c.compress(text[bounds[k]:bounds[k + 1]]) + c.flush(zlib.Z_FINISH if last else zlib.Z_SYNC_FLUSH))
+data = b''.join(pieces)
+name = b'xl/worksheets/sheet1.xml'
+crc = zlib.crc32(text)
+head = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 8, 0, 0x21, crc, len(data), len(text), len(name), 0) + name
+cd = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, 8, 0, 0x21, crc, len(data), len(text), len(name), 0, 0, 0, 0, 0, 0) + name
+end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(cd), len(head) + len(data), 0)
+open(path, 'wb').write(head + data + cd + end)
+print(data[:sum(len(p) for p in pieces[:4])].hex())
+)"),
+                                            {path, dir.filePath("text.bin"), cuts});
+    ASSERT_EQ(made.exit_code, 0) << made.err.toStdString();
+    const std::string kept = made.out.trimmed().toStdString();
+    ASSERT_EQ(Package::open(path)->read("xl/worksheets/sheet1.xml"), old_text);
+
+    auto [new_text, new_starts] = text(4);  // the fifth piece changes
+    auto p = Package::open(path);           // a new package: no pieces in memory
+    p->set_in_pieces("xl/worksheets/sheet1.xml", new_text, new_starts);
+    p->save();
+    EXPECT_EQ(python_view(path)["xl/worksheets/sheet1.xml"]["text"], new_text);
+    auto stored = testing_support::run_python(QStringLiteral(R"(
+import sys, zipfile, struct
+raw = open(sys.argv[1], 'rb').read()
+i = zipfile.ZipFile(sys.argv[1]).getinfo('xl/worksheets/sheet1.xml')
+o = i.header_offset
+n, m = struct.unpack('<HH', raw[o + 26:o + 30])
+print(raw[o + 30 + n + m:o + 30 + n + m + i.compress_size].hex())
+)"),
+                                              {path});
+    // the four unchanged pieces in front went over as they were stored
+    EXPECT_TRUE(stored.out.trimmed().toStdString().starts_with(kept));
 }

@@ -54,7 +54,7 @@ TEST(XlsxHostile, RowsColumnsAndSizesBeyondTheLimitsAreBadParts) {
         EXPECT_LT(t.elapsed(), 5000);  // bounded: no allocation of the claimed size, no loop over rows
         // a verifying open refuses the workbook as a whole
         try {
-            xlsx::Workbook::open(fixture(c.name), {.read_only = true, .verify_sheets = true})->sheet_at(1);
+            xlsx::Workbook::open(fixture(c.name), {.read_only = true, .verify_sheets = true});
             ADD_FAILURE() << "verified";
         } catch (const xlsx::Error& v) {
             EXPECT_EQ(v.kind(), ErrorKind::BadPart);

@@ -12,11 +12,11 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "core/app_state.h"
 #include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
-#include "core/app_state.h"
-#include "workbook/workbook_backups.h"
 #include "support/test_support.h"
+#include "workbook/workbook_backups.h"
 
 namespace {
 
@@ -34,13 +34,18 @@ int version_of(const QString& path) {
     return v;
 }
 
-[[noreturn]] void save_until_killed(const QString& path) {
+// Tells the parent through `ready` once the workbook is open and after each save, and
+// saves until killed.
+[[noreturn]] void save_until_killed(const QString& path, int ready) {
     try {
         auto wb = xlsx::Workbook::open(path);
-        for (int k = version_of(path) + 1;; ++k) {
+        const int first = version_of(path) + 1;
+        (void)!::write(ready, "o", 1);
+        for (int k = first;; ++k) {
             for (int s = 0; s < wb->sheet_count(); ++s) wb->sheet_at(s).set_text(1, 1, QStringLiteral("v%1").arg(k));
             wb->save();
             workbook_backups::create_backup(path);
+            (void)!::write(ready, "s", 1);
         }
     } catch (...) {
     }
@@ -65,16 +70,27 @@ TEST(XlsxKill, KilledSavesLeaveTheOldOrTheNewWorkbookAndWholeBackups) {
         wb->save_as(path);
     }
     std::mt19937 rng(17);
-    std::uniform_int_distribution<int> wait_us(0, 12000);
+    std::uniform_int_distribution<int> wait_us(0, 8000);
     int last = 0, advanced = 0;
     for (int kill = 0; kill < 200; ++kill) {
+        int pipe_fds[2];
+        ASSERT_EQ(::pipe(pipe_fds), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) save_until_killed(path);
-        ::usleep(static_cast<useconds_t>(2000 + wait_us(rng)));
+        if (child == 0) save_until_killed(path, pipe_fds[1]);
+        ::close(pipe_fds[1]);
+        // the child has the workbook open; let it finish none, one or two saves (however
+        // slow the machine is), then kill it at a random moment of the next ones
+        const int saves = kill % 3;
+        for (int k = 0; k <= saves; ++k) {
+            char c = 0;
+            ASSERT_EQ(::read(pipe_fds[0], &c, 1), 1) << "the child ended at kill " << kill;
+        }
+        ::usleep(static_cast<useconds_t>(wait_us(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ::close(pipe_fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself at kill " << kill;
         int now = -1;
         try {
@@ -89,7 +105,7 @@ TEST(XlsxKill, KilledSavesLeaveTheOldOrTheNewWorkbookAndWholeBackups) {
         for (const QFileInfo& slot : QDir(state::backup_data_dir()).entryInfoList({QStringLiteral("*_backup*.xlsx")}, QDir::Files))
             EXPECT_GE(version_of(slot.absoluteFilePath()), 0) << slot.fileName().toStdString() << " after kill " << kill;
     }
-    EXPECT_GT(advanced, 100);  // the kills fell during saves, not before the first one
+    EXPECT_GE(advanced, 120);  // the saves let through moved the file on
     EXPECT_EQ(QFileInfo(path).size() > 0, true);
 
     // left-overs beside the workbook are only ours, and go when the workbook is next opened

@@ -13,9 +13,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <libdeflate.h>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace ooxml {
 
@@ -229,27 +234,22 @@ struct Compressor {
 // central directory record (offset patched when written).
 struct Prepared {
     std::string header;
-    std::string body;
+    std::string body;                      // the stored bytes, or
+    std::vector<std::string_view> chunks;  // the pieces' deflated bytes in order (kept by the cache)
     std::string central;
+    size_t body_size() const {
+        size_t n = body.size();
+        for (auto c : chunks) n += c.size();
+        return n;
+    }
 };
 
-Prepared prepare(std::string_view name, std::string_view data) {
+// The headers of an entry whose body (deflated or stored) is ready.
+Prepared with_headers(std::string_view name, Prepared p, uint16_t method, uint32_t crc, size_t size) {
     if (name.size() > 0xffff) throw Error(ErrorKind::WriteFailed, QStringLiteral("Part name too long: ") + qname(name));
-    if (data.size() > 0xfffffffeu)
+    const size_t stored_size = p.body_size();
+    if (size > 0xfffffffeu || stored_size > 0xfffffffeu)
         throw Error(ErrorKind::WriteFailed, QStringLiteral("Part too large to write: ") + qname(name));
-    static thread_local Compressor comp;
-    Prepared p;
-    uint16_t method = 8;
-    const size_t bound = libdeflate_deflate_compress_bound(comp.c, data.size());
-    p.body.resize(bound);
-    size_t n = data.empty() ? 0 : libdeflate_deflate_compress(comp.c, data.data(), data.size(), p.body.data(), bound);
-    if (n == 0 || n >= data.size()) {  // not worth deflating
-        method = 0;
-        p.body.assign(data);
-    } else {
-        p.body.resize(n);
-    }
-    const uint32_t crc = libdeflate_crc32(0, data.data(), data.size());
     const auto [time, date] = dos_now();
     const uint16_t flags = has_non_ascii(name) ? 0x0800 : 0;  // names in UTF-8
     auto common = [&](std::string& s) {
@@ -259,8 +259,8 @@ Prepared prepare(std::string_view name, std::string_view data) {
         put16(s, time);
         put16(s, date);
         put32(s, crc);
-        put32(s, static_cast<uint32_t>(p.body.size()));
-        put32(s, static_cast<uint32_t>(data.size()));
+        put32(s, static_cast<uint32_t>(stored_size));
+        put32(s, static_cast<uint32_t>(size));
         put16(s, static_cast<uint16_t>(name.size()));
         put16(s, 0);  // extra
     };
@@ -277,6 +277,119 @@ Prepared prepare(std::string_view name, std::string_view data) {
     put32(p.central, 0);  // local header offset, patched when written
     p.central.append(name);
     return p;
+}
+
+Prepared prepare(std::string_view name, std::string_view data) {
+    static thread_local Compressor comp;
+    uint16_t method = 8;
+    std::string body;
+    const size_t bound = libdeflate_deflate_compress_bound(comp.c, data.size());
+    body.resize(bound);
+    size_t n = data.empty() ? 0 : libdeflate_deflate_compress(comp.c, data.data(), data.size(), body.data(), bound);
+    if (n == 0 || n >= data.size()) {  // not worth deflating
+        method = 0;
+        body.assign(data);
+    } else {
+        body.resize(n);
+    }
+    Prepared p;
+    p.body = std::move(body);
+    return with_headers(name, std::move(p), method, libdeflate_crc32(0, data.data(), data.size()), data.size());
+}
+
+// A piece of a part deflated on its own: raw deflate blocks ending on a byte boundary,
+// not final unless it is the part's last piece, so that pieces join into one stream.
+struct Piece {
+    std::string text;
+    std::string deflated;
+    uint32_t crc = 0;
+    bool final = false;
+};
+
+// One worker's deflate stream, reset for each piece (a fresh stream per piece would
+// allocate and clear its tables every time).
+struct PieceDeflater {
+    z_stream zs{};
+    bool ready = false;
+    PieceDeflater() { ready = deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~PieceDeflater() {
+        if (ready) deflateEnd(&zs);
+    }
+    void run(Piece& p) {
+        if (!ready || deflateReset(&zs) != Z_OK) throw Error(ErrorKind::WriteFailed, QStringLiteral("Out of memory"));
+        p.deflated.resize(deflateBound(&zs, p.text.size()) + 64);
+        zs.next_in = reinterpret_cast<Bytef*>(p.text.data());
+        zs.avail_in = static_cast<uInt>(p.text.size());
+        zs.next_out = reinterpret_cast<Bytef*>(p.deflated.data());
+        zs.avail_out = static_cast<uInt>(p.deflated.size());
+        const int r = deflate(&zs, p.final ? Z_FINISH : Z_SYNC_FLUSH);
+        const bool ok = p.final ? r == Z_STREAM_END : (r == Z_OK && zs.avail_in == 0);
+        p.deflated.resize(zs.total_out);
+        if (!ok) throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not deflate a part"));
+        p.crc = libdeflate_crc32(0, p.text.data(), p.text.size());
+    }
+};
+
+// A part in pieces: the pieces equal to the cached ones keep their deflated bytes, the
+// others are deflated side by side on a few threads.
+Prepared prepare_pieces(std::string_view name, std::string_view data, const std::vector<size_t>& starts,
+                        std::vector<Piece>& cache) {
+    std::vector<std::pair<size_t, size_t>> ranges;
+    size_t prev = 0;
+    for (size_t at : starts)
+        if (at > prev && at < data.size()) {
+            ranges.emplace_back(prev, at);
+            prev = at;
+        }
+    ranges.emplace_back(prev, data.size());
+    std::vector<Piece> next(ranges.size());
+    std::vector<Piece*> todo;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const std::string_view text = data.substr(ranges[i].first, ranges[i].second - ranges[i].first);
+        const bool final = i + 1 == ranges.size();
+        if (i < cache.size() && cache[i].final == final && cache[i].text == text) {
+            next[i] = std::move(cache[i]);
+        } else {
+            next[i].text.assign(text);
+            next[i].final = final;
+            todo.push_back(&next[i]);
+        }
+    }
+    const size_t workers = std::min<size_t>(todo.size(), std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    std::atomic<size_t> taken{0};
+    std::exception_ptr failure;
+    std::mutex failure_mutex;
+    auto work = [&] {
+        PieceDeflater deflater;
+        for (size_t k; (k = taken.fetch_add(1)) < todo.size();) {
+            try {
+                deflater.run(*todo[k]);
+            } catch (...) {
+                std::lock_guard lock(failure_mutex);
+                failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // fewer helpers (or none): this thread deflates what they would have
+    }
+    work();
+    for (auto& t : threads) t.join();
+    if (failure) {
+        cache.clear();
+        std::rethrow_exception(failure);
+    }
+    cache = std::move(next);
+    Prepared out;
+    uint32_t crc = 0;
+    for (const Piece& p : cache) {
+        out.chunks.emplace_back(p.deflated);
+        crc = static_cast<uint32_t>(crc32_combine(crc, p.crc, static_cast<z_off_t>(p.text.size())));
+    }
+    return with_headers(name, std::move(out), 8, crc, data.size());
 }
 
 // A temporary file beside `target`, named so we know it as ours.
@@ -396,6 +509,8 @@ struct Package::Impl {
     std::map<std::string, std::string, std::less<>> changed;  // set since the last save
     std::vector<std::string> added;  // names set that are not stored, in the order set
     std::map<std::string, bool, std::less<>> removed;
+    std::map<std::string, std::vector<size_t>, std::less<>> piece_starts;  // of changed parts set in pieces
+    std::map<std::string, std::vector<Piece>, std::less<>> piece_cache;    // their pieces at the last save
     bool on_disk = false;
 
     void load(std::unique_ptr<Source> src, const QString& where) {
@@ -403,17 +518,29 @@ struct Package::Impl {
         std::map<std::string, size_t, std::less<>> idx;
         for (size_t i = 0; i < list.size(); ++i)
             if (!idx.emplace(list[i].name, i).second) not_zip(where, QStringLiteral("duplicate entry"));
+        if (source && source->fd >= 0) {
+            // After a save the old file is gone but for our descriptor: closing it frees
+            // its cached pages, which takes as long as the save itself. The teacher need
+            // not wait for that.
+            try {
+                std::thread([old = std::move(source)]() mutable { old.reset(); }).detach();
+            } catch (const std::system_error&) {
+                source.reset();  // no thread to spare: close it here
+            }
+        }
         source = std::move(src);
         stored = std::move(list);
         index = std::move(idx);
         changed.clear();
+        piece_starts.clear();
         added.clear();
         removed.clear();
     }
 
     void open_file(const QString& p) {
         const QByteArray native = QFile::encodeName(p);
-        int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        // non-blocking, so that a named pipe at the path does not hang the open
+        int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             int e = errno;
             if (e == ENOENT) throw Error(ErrorKind::FileMissing, QStringLiteral("No such file: ") + p);
@@ -475,6 +602,69 @@ struct Package::Impl {
         return out;
     }
 
+    // The pieces of a stored part that an earlier save of ours wrote in pieces, recovered
+    // from its deflated bytes: each piece ends in the empty stored block that joins it to
+    // the next, and inflates on its own. Empty when the part is not made that way.
+    std::vector<Piece> adopt_pieces(std::string_view name) const {
+        const Stored* s = removed.count(name) ? nullptr : find_stored(name);
+        if (!s || s->method != 8 || (s->flags & 1) || s->size > kMaxPartSize || s->comp_size > kMaxPartSize) return {};
+        unsigned char lh[30];
+        if (!source->read_at(s->offset, lh, 30) || get32(lh) != kSigLocal) return {};
+        const uint64_t data_at = s->offset + 30 + get16(lh + 26) + get16(lh + 28);
+        if (data_at > s->end || s->comp_size > s->end - data_at) return {};
+        std::string packed(static_cast<size_t>(s->comp_size), '\0');
+        if (!source->read_at(data_at, packed.data(), packed.size())) return {};
+        static constexpr char kJoin[] = {0, 0, '\xff', '\xff'};
+        std::vector<size_t> cuts;
+        for (size_t at = 0; (at = packed.find(std::string_view(kJoin, 4), at)) != std::string::npos; at += 4)
+            cuts.push_back(at + 4);
+        if (cuts.empty()) return {};  // one stream: not ours
+        std::vector<Piece> out;
+        size_t from = 0, total = 0;
+        cuts.push_back(packed.size());
+        for (size_t k = 0; k < cuts.size(); ++k) {
+            const bool last = k + 1 == cuts.size();
+            if (cuts[k] <= from) continue;
+            Piece p;
+            p.deflated.assign(packed, from, cuts[k] - from);
+            p.final = last;
+            z_stream zs{};
+            if (inflateInit2(&zs, -15) != Z_OK) return {};
+            zs.next_in = reinterpret_cast<Bytef*>(p.deflated.data());
+            zs.avail_in = static_cast<uInt>(p.deflated.size());
+            int r = Z_OK;
+            char buf[1 << 16];
+            while (r == Z_OK) {
+                zs.next_out = reinterpret_cast<Bytef*>(buf);
+                zs.avail_out = sizeof buf;
+                r = ::inflate(&zs, Z_BLOCK);
+                p.text.append(buf, sizeof buf - zs.avail_out);
+                if (total + p.text.size() > s->size) r = Z_DATA_ERROR;
+                if (!last && r == Z_OK && zs.avail_in == 0 && (zs.data_type & 128)) break;  // ended on a block's end
+                if (r == Z_BUF_ERROR && zs.avail_in == 0) break;
+            }
+            // a piece ends on a block boundary with all its bytes used; the last one ends
+            // the stream, the others do not
+            // (and on a byte boundary, so that the next piece starts on one)
+            const bool whole = zs.avail_in == 0 && (last ? r == Z_STREAM_END
+                                                         : r != Z_STREAM_END && (zs.data_type & 128) && (zs.data_type & 7) == 0);
+            inflateEnd(&zs);
+            if (!whole) {
+                if (last) return {};
+                continue;  // a chance match inside the data: this piece runs on to the next cut
+            }
+            p.crc = libdeflate_crc32(0, p.text.data(), p.text.size());
+            total += p.text.size();
+            out.push_back(std::move(p));
+            from = cuts[k];
+        }
+        if (total != s->size || out.size() < 2) return {};
+        uint32_t crc = 0;
+        for (const Piece& p : out) crc = static_cast<uint32_t>(crc32_combine(crc, p.crc, static_cast<z_off_t>(p.text.size())));
+        if (crc != s->crc) return {};
+        return out;
+    }
+
     void write_to(const QString& target, const SaveOptions& options);
 };
 
@@ -525,14 +715,22 @@ Bytes Package::read_bytes(std::string_view name) const {
     return d->inflate(*s);
 }
 
+void Package::set_in_pieces(std::string_view name, std::string data, std::vector<size_t> piece_starts) {
+    set(name, std::move(data));
+    d->piece_starts[std::string(name)] = std::move(piece_starts);
+}
+
 void Package::set(std::string_view name, std::string data) {
     std::string key(name);
+    if (auto it = d->piece_starts.find(name); it != d->piece_starts.end()) d->piece_starts.erase(it);
     d->removed.erase(key);
     if (!d->find_stored(name) && !d->changed.count(name)) d->added.push_back(key);
     d->changed[key] = std::move(data);
 }
 
 void Package::remove(std::string_view name) {
+    if (auto it = d->piece_starts.find(name); it != d->piece_starts.end()) d->piece_starts.erase(it);
+    if (auto it = d->piece_cache.find(name); it != d->piece_cache.end()) d->piece_cache.erase(it);
     if (d->changed.count(name)) {
         d->changed.erase(d->changed.find(name));
         auto it = std::find(d->added.begin(), d->added.end(), name);
@@ -633,11 +831,28 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
             i = j;
         } else {
             const std::string& data = changed.at(items[i].name);
-            Prepared p = prepare(items[i].name, data);
+            auto pieces = piece_starts.find(items[i].name);
+            if (pieces != piece_starts.end()) {
+                std::vector<Piece>& cache = piece_cache[items[i].name];
+                if (cache.empty()) cache = adopt_pieces(items[i].name);
+            }
+            Prepared p = pieces == piece_starts.end()
+                             ? prepare(items[i].name, data)
+                             : prepare_pieces(items[i].name, data, pieces->second, piece_cache[items[i].name]);
             set32(p.central.data() + 42, offset_for(pos + pending.size()));
             central += p.central;
             pending += p.header;
-            pending += p.body;
+            if (p.chunks.empty() && p.body.size() < (64u << 10)) {
+                pending += p.body;
+            } else {  // large bodies go out as they are
+                flush();
+                write_all(tmp.fd, p.body.data(), p.body.size(), target);
+                pos += p.body.size();
+                for (std::string_view c : p.chunks) {
+                    write_all(tmp.fd, c.data(), c.size(), target);
+                    pos += c.size();
+                }
+            }
             if (pending.size() > (4u << 20)) flush();
             ++i;
         }

@@ -106,6 +106,12 @@ std::string resolve_target(std::string_view base_dir, std::string_view target) {
     return out;
 }
 
+std::string relative_target(std::string_view from_part, std::string_view to_part) {
+    const std::string dir = dir_of(from_part);
+    if (!dir.empty() && to_part.starts_with(dir)) return std::string(to_part.substr(dir.size()));
+    return (dir.empty() ? "" : "/") + std::string(to_part);
+}
+
 std::string main_part(const Package& package) {
     if (!package.has("_rels/.rels"))
         throw Error(ErrorKind::MissingMainPart, QStringLiteral("No package relationships (_rels/.rels)"));

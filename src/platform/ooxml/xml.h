@@ -33,6 +33,10 @@ std::string dir_of(std::string_view part);
 std::string rels_part_of(std::string_view part);
 // A relationship target resolved against its source part's folder ("../media/a.png").
 std::string resolve_target(std::string_view base_dir, std::string_view target);
+// The target to write in a relationship of `from_part` that points at `to_part`:
+// relative to the source's folder when below it ("media/image1.png"), else absolute
+// ("/customXml/item1.xml").
+std::string relative_target(std::string_view from_part, std::string_view to_part);
 // The package's main part: the target of its officeDocument relationship in
 // "_rels/.rels". Throws MissingMainPart when there is none or it is not in the package.
 std::string main_part(const Package& package);

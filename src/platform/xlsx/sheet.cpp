@@ -242,6 +242,29 @@ std::string Sheet::Impl::serialize() {
     return detail::serialize(doc);
 }
 
+std::vector<size_t> Sheet::Impl::piece_starts(const std::string& xml) const {
+    // Text and attribute values hold no raw '<', so every "<row" here is a row element.
+    // The groups follow row numbers, so editing or adding a row changes its group only.
+    constexpr long long kRowsPerPiece = 16;
+    std::vector<size_t> out;
+    const std::string open = "<" + pfx + "row";
+    long long group = -1;
+    for (size_t pos = xml.find(open); pos != std::string::npos; pos = xml.find(open, pos + open.size())) {
+        const char next = pos + open.size() < xml.size() ? xml[pos + open.size()] : '\0';
+        if (next != ' ' && next != '>' && next != '/') continue;
+        const size_t gt = xml.find('>', pos);
+        const std::string_view tag(xml.data() + pos, (gt == std::string::npos ? xml.size() : gt) - pos);
+        const size_t r_at = tag.find(" r=\"");
+        const long long row = r_at == std::string_view::npos ? -1 : std::atoll(tag.data() + r_at + 4);
+        const long long g = row > 0 ? (row - 1) / kRowsPerPiece : group;
+        if (g != group || out.empty()) out.push_back(pos);
+        group = g;
+    }
+    const size_t end = xml.rfind("</" + pfx + "sheetData>");
+    if (end != std::string::npos) out.push_back(end);
+    return out;
+}
+
 // ---------------------------------------------------------------------------------
 // Sheet
 // ---------------------------------------------------------------------------------

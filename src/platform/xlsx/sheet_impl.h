@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ooxml/package.h"
@@ -45,9 +46,8 @@ struct Workbook::Impl {
     // Shared strings: the part's bytes, where each item lies in them, and the texts
     // decoded so far (on first use).
     ooxml::Bytes sst_data;
-    std::vector<std::pair<uint32_t, uint32_t>> sst_items;  // [begin, end) of each <si>
-    std::vector<QString> sst_text;
-    std::vector<bool> sst_decoded;
+    std::vector<uint32_t> sst_items;                // where each <si> begins in sst_data
+    std::unordered_map<uint32_t, QString> sst_text;  // the items decoded so far
     bool sst_loaded = false;
 
     std::map<std::string, std::string> new_parts;  // parts made in memory (created workbook)
@@ -85,6 +85,7 @@ struct Workbook::Impl {
     // saving
     std::map<std::string, std::string> changed_parts();
     void mark_saved();
+    std::map<std::string, std::vector<size_t>> part_pieces;  // sheets' row groups, from changed_parts()
     void write_parts(std::map<std::string, std::string> parts);
     void save_in_place(const SaveOptions& options);
     void save_to(const QString& target, const SaveOptions& options);
@@ -114,6 +115,9 @@ struct Sheet::Impl {
     void set_tab_selected(bool selected);
     void touch();
     std::string serialize();
+    // Where the part's pieces begin in its serialised XML: the first row, then each group
+    // of 16 row numbers, then the end of the cells (see ooxml::Package::set_in_pieces).
+    std::vector<size_t> piece_starts(const std::string& xml) const;
 };
 
 }  // namespace xlsx

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <set>
 
 #include "platform/xlsx/sheet_impl.h"
@@ -199,32 +198,59 @@ bool Workbook::Impl::style_is_date(int xf) const {
     return xf >= 0 && xf < static_cast<int>(xf_is_date.size()) && xf_is_date[static_cast<size_t>(xf)];
 }
 
-const QString& Workbook::Impl::shared_string(int index) {
-    static const QString empty;
-    if (!sst_loaded) load_shared_strings();
-    if (index < 0 || index >= static_cast<int>(sst_items.size())) return empty;
-    const auto i = static_cast<size_t>(index);
-    if (!sst_decoded[i]) {
-        sst_text[i] = decode_string_item(sst_data.view().substr(sst_items[i].first, sst_items[i].second - sst_items[i].first));
-        sst_decoded[i] = true;
-    }
-    return sst_text[i];
-}
-
 namespace {
 
 const char* find_bytes(const char* p, const char* end, std::string_view what) {
-    auto r = std::search(p, end, std::boyer_moore_horspool_searcher(what.begin(), what.end()));
-    return r == end ? nullptr : r;
+    return static_cast<const char*>(::memmem(p, static_cast<size_t>(end - p), what.data(), what.size()));
+}
+
+// The qualified name of the element whose tag starts at p ("<x:si ...").
+std::string_view tag_name(const char* p, const char* end) {
+    const char* q = p + 1;
+    while (q < end && *q != '>' && *q != '/' && *q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') ++q;
+    return {p + 1, static_cast<size_t>(q - p - 1)};
+}
+
+// Where the item whose start tag begins at p ends (after its end tag), or null. Text holds
+// no '<', so the item's own end tag is the first one of its name.
+const char* item_end(const char* p, const char* end) {
+    const std::string_view name = tag_name(p, end);
+    const char* tag_end = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+    if (!tag_end) return nullptr;
+    if (tag_end[-1] == '/') return tag_end + 1;
+    const char* c = tag_end + 1;
+    while ((c = static_cast<const char*>(std::memchr(c, '<', static_cast<size_t>(end - c))))) {
+        if (end - c >= static_cast<ptrdiff_t>(name.size() + 3) && c[1] == '/' &&
+            std::string_view(c + 2, name.size()) == name && c[2 + name.size()] == '>')
+            return c + name.size() + 3;
+        ++c;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
-// Finds where each <si> item lies without parsing the part: a workbook from Excel keeps
-// every sheet's texts there, and reading one sheet needs only its own.
+const QString& Workbook::Impl::shared_string(int index) {
+    static const QString empty;
+    if (!sst_loaded) load_shared_strings();
+    if (index < 0 || index >= static_cast<int>(sst_items.size())) return empty;
+    const auto i = static_cast<uint32_t>(index);
+    auto it = sst_text.find(i);
+    if (it == sst_text.end()) {
+        const char* begin = sst_data.data() + sst_items[i];
+        const char* end = item_end(begin, sst_data.data() + sst_data.size());  // found whole at load
+        it = sst_text.emplace(i, decode_string_item(std::string_view(begin, static_cast<size_t>(end - begin)))).first;
+    }
+    return it->second;
+}
+
+// Finds where each <si> item begins without parsing the part: a workbook from Excel keeps
+// every sheet's texts there, and reading one sheet needs only its own. Four bytes an item;
+// the texts are decoded when first asked for.
 void Workbook::Impl::load_shared_strings() {
     sst_loaded = true;
     sst_items.clear();
+    sst_text.clear();
     if (sst_part.empty() || !has_entry(sst_part)) return;
     sst_data = read_entry_bytes(sst_part);
     if (sst_data.size() >= 0xffffffffu) {
@@ -250,33 +276,23 @@ void Workbook::Impl::load_shared_strings() {
             continue;
         }
         if (p[1] == '/') break;  // the root's end tag
-        const char* name = p + 1;
-        const char* q = name;
-        while (q < end && *q != '>' && *q != '/' && *q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') ++q;
-        const std::string_view qualified(name, static_cast<size_t>(q - name));
-        const char* tag_end = static_cast<const char*>(std::memchr(q, '>', static_cast<size_t>(end - q)));
-        if (!tag_end) throw bad("unclosed tag");
         if (!root_seen) {  // <sst ...>
+            const char* tag_end = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+            if (!tag_end) throw bad("unclosed tag");
             root_seen = true;
             p = tag_end + 1;
             continue;
         }
-        if (local_name(std::string(qualified).c_str()) != "si") throw bad("an element other than an item");
-        const char* item_end;
-        if (tag_end[-1] == '/') {
-            item_end = tag_end + 1;
-        } else {
-            const std::string closing = "</" + std::string(qualified) + ">";
-            const char* c = find_bytes(tag_end + 1, end, closing);
-            if (!c) throw bad("unclosed item");
-            item_end = c + closing.size();
-        }
-        sst_items.emplace_back(static_cast<uint32_t>(p - begin), static_cast<uint32_t>(item_end - begin));
-        p = item_end;
+        const std::string_view name = tag_name(p, end);
+        const size_t colon = name.find(':');
+        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) != "si")
+            throw bad("an element other than an item");
+        const char* next = item_end(p, end);
+        if (!next) throw bad("unclosed item");
+        sst_items.push_back(static_cast<uint32_t>(p - begin));
+        p = next;
     }
     if (!root_seen) throw bad("no root element");
-    sst_text.assign(sst_items.size(), QString());
-    sst_decoded.assign(sst_items.size(), false);
 }
 
 // ---------------------------------------------------------------------------------
@@ -547,8 +563,13 @@ std::map<std::string, std::string> Workbook::Impl::changed_parts() {
     for (auto& e : sheets)
         if (e->sheet && (e->sheet->d->dirty || e->is_new)) any_sheet_dirty = true;
     if (any_sheet_dirty) drop_calc_chain();
+    part_pieces.clear();
     for (auto& e : sheets)
-        if (e->sheet && (e->sheet->d->dirty || e->is_new)) out[e->part] = e->sheet->d->serialize();
+        if (e->sheet && (e->sheet->d->dirty || e->is_new)) {
+            std::string xml = e->sheet->d->serialize();
+            part_pieces[e->part] = e->sheet->d->piece_starts(xml);
+            out[e->part] = std::move(xml);
+        }
     if (structure_dirty) {
         out[wb_part] = serialize(workbook);
         out[wb_rels_part] = serialize(workbook_rels);
@@ -572,7 +593,14 @@ void Workbook::Impl::mark_saved() {
 void Workbook::Impl::write_parts(std::map<std::string, std::string> parts) {
     for (const auto& name : deleted_parts)
         if (!parts.count(name)) pkg->remove(name);
-    for (auto& [name, data] : parts) pkg->set(name, std::move(data));
+    for (auto& [name, data] : parts) {
+        auto pieces = part_pieces.find(name);
+        if (pieces != part_pieces.end())
+            pkg->set_in_pieces(name, std::move(data), std::move(pieces->second));
+        else
+            pkg->set(name, std::move(data));
+    }
+    part_pieces.clear();
 }
 
 void Workbook::Impl::save_in_place(const SaveOptions& options) {
@@ -619,14 +647,12 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path, const OpenOptions&
     wb->d->open_reader();
     wb->d->load_structure();
     if (options.verify_sheets) {
-        for (auto& e : wb->d->sheets) {
-            pugi::xml_document doc;
-            parse_part(doc, wb->d->read_entry(e->part), e->part);
-        }
+        // every sheet parsed and indexed (its rows and columns within the sheet's limits)
+        for (auto& e : wb->d->sheets) wb->d->sheet_of(*e);
         wb->d->load_shared_strings();
         if (!wb->d->sst_part.empty() && wb->d->has_entry(wb->d->sst_part)) {
             pugi::xml_document doc;
-            parse_part(doc, wb->d->read_entry(wb->d->sst_part), wb->d->sst_part);
+            parse_part(doc, wb->d->sst_data.view(), wb->d->sst_part);
         }
     }
     return wb;

@@ -114,8 +114,9 @@ private:
 
 struct OpenOptions {
     bool read_only = false;
-    // Parse every sheet at open, so a sheet that does not parse fails the open (BadPart)
-    // instead of its first read.
+    // Parse every sheet (and the shared strings) at open, so a sheet that does not parse
+    // or holds cells beyond the sheet's limits fails the open (BadPart) instead of its
+    // first read.
     bool verify_sheets = false;
 };
 

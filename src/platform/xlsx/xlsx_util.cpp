@@ -118,7 +118,8 @@ QString string_item_text(pugi::xml_node item) {
             if (pugi::xml_node t = child(n, "t")) acc += t.child_value();
         }
     }
-    return unescape_ooxml(QString::fromUtf8(acc.data(), static_cast<qsizetype>(acc.size())));
+    QString text = QString::fromUtf8(acc.data(), static_cast<qsizetype>(acc.size()));
+    return acc.find("_x") == std::string::npos ? text : unescape_ooxml(text);
 }
 
 QString python_float_text(double value) {
@@ -279,8 +280,10 @@ QString decode_string_item(std::string_view xml) {
         const size_t second = rest.size() > 2 ? rest.find('<', 1) : std::string_view::npos;
         const bool closes = rest.starts_with("</") && second != std::string_view::npos && second + 1 < rest.size() &&
                             rest[second + 1] == '/' && rest.find('<', second + 1) == std::string_view::npos;
-        if (closes && text.find_first_of("&\r") == std::string_view::npos)
-            return unescape_ooxml(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        if (closes && text.find_first_of("&\r") == std::string_view::npos) {
+            QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            return text.find("_x") == std::string_view::npos ? out : unescape_ooxml(out);
+        }
     }
     pugi::xml_document doc;
     unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single;
