@@ -32,6 +32,7 @@ export QT_QPA_PLATFORM=offscreen
 run_one() {
   local t=$1
   local work="$BUILD_DIR/corpus/$t" findings="$BUILD_DIR/findings/$t"
+  rm -rf "$findings"  # this run's findings only
   mkdir -p "$work" "$findings"
   local keep=()
   [ "${FUZZ_KEEP_GOING:-0}" = 1 ] && keep=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
@@ -51,8 +52,15 @@ for t in "${TARGETS[@]}"; do
 done
 for i in "${!TARGETS[@]}"; do
   t=${TARGETS[$i]}
-  if wait "${pids[$i]}"; then
-    echo "fuzz: $t: $(grep -E '^stat::number_of_executed_units' "$BUILD_DIR/findings/$t.log" | awk '{print $2}') runs, nothing found"
+  rc=0
+  wait "${pids[$i]}" || rc=$?
+  # the fork mode goes on past a finding and ends well: its findings folder tells
+  found=$(find "$BUILD_DIR/findings/$t" -type f ! -name 'slow-unit-*' 2>/dev/null | head -1)
+  if [ "$rc" -eq 0 ] && [ -z "$found" ]; then
+    # the run count: the final stats line, or in the fork mode the last progress line
+    runs=$(grep -E '^stat::number_of_executed_units' "$BUILD_DIR/findings/$t.log" | awk '{print $2}' | tail -1 || true)
+    [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' "$BUILD_DIR/findings/$t.log" | tail -1 | tr -d '#' || true)
+    echo "fuzz: $t: ${runs:-?} runs, nothing found"
   else
     status=1
     echo "fuzz: $t FAILED; see $BUILD_DIR/findings/$t.log" >&2
