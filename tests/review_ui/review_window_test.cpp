@@ -397,7 +397,6 @@ TEST_F(ReviewWindowTest, LaterControlsLogThatTheyAreNotAvailable) {
     ASSERT_NE(w, nullptr);
     const std::pair<Button, const char*> later[] = {
         {Button::SaveAndClose, "저장 후 닫기"},
-        {Button::Copy, "클립보드로 복사"},
         {Button::NextType, "다음 유형으로 이동"},
         {Button::FirstRow, "처음 지문으로 이동"},
     };
