@@ -24,6 +24,8 @@ PACKAGES=(
   liblingua-en-tagger-perl wordnet-base
   # tests and test oracles
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets (libFuzzer with AddressSanitizer and UBSan)
+  clang
   python3 python3-openpyxl python3-docx python3-cryptography libreoffice-writer-nogui libreoffice-calc-nogui
   xvfb xauth
   # Qt's own Korean texts (standard buttons, file dialogs)

@@ -4,7 +4,11 @@
 #include "core/app_state.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+
+#include "core/batch_size.h"
 
 namespace version_policy {
 
@@ -128,12 +132,18 @@ VersionPolicy VersionPolicy::from_json(const ojson& o) {
     p.notice_message = text(o, "notice_message");
     p.warning_version_str = version_text(o, "warning_version");
     p.warning_message = text(o, "warning_message");
+    // sizes are clamped to the batch processor's range: the server's numbers drive counts
+    auto size_of = [](const ojson& v) {
+        return clamp_batch_size(v.is_number_unsigned() ? static_cast<long long>(std::min<std::uint64_t>(
+                                                             v.get<std::uint64_t>(), kMaxBatchSize))
+                                                       : v.get<long long>());
+    };
     if (auto it = o.find("batch_size_config"); it != o.end() && it->is_object()) {
         for (auto e = it->begin(); e != it->end(); ++e)
-            if (e.value().is_number_integer()) p.batch_size_config.insert(QString::fromStdString(e.key()), e.value().get<int>());
+            if (e.value().is_number_integer()) p.batch_size_config.insert(QString::fromStdString(e.key()), size_of(e.value()));
     }
     if (auto it = o.find("default_batch_size"); it != o.end() && it->is_number_integer())
-        p.default_batch_size = it->get<int>();
+        p.default_batch_size = size_of(*it);
     return p;
 }
 

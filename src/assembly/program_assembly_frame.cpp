@@ -168,7 +168,7 @@ bool FrameRuntime::start_run(const RunSelection& collected_data, const LiveSelec
 }
 
 void FrameRuntime::apply_dynamic_batch_size(int size) {
-    const int n = std::max(1, size);
+    const int n = clamp_batch_size(size);
     run_->set_batch_size(n);
     if (app_) {
         auto policy = app_->policy();

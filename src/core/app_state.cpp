@@ -133,6 +133,16 @@ void make_private_dir(const QString& path) {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// The key and every file made with it are the user's alone, also when an older version or
+// a copy left them readable to others.
+void tighten_secret_files(const QString& dir) {
+    const QStringList secrets = QDir(dir).entryList(
+        {QStringLiteral("key.key"), QStringLiteral("key.key.bak"), QStringLiteral("*.enc"), QStringLiteral("*.enc.bak")},
+        QDir::Files | QDir::Hidden);
+    for (const QString& name : secrets)
+        QFile::setPermissions(QDir(dir).filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 std::shared_ptr<Fernet> load_key() {
     const QString path = key_file();
     bool ok = false;
@@ -180,6 +190,7 @@ void load(const QString& program_dir) {
     // 7. per-user folders
     make_private_dir(app_data_dir());
     make_private_dir(backup_data_dir());
+    tighten_secret_files(app_data_dir());
     // 8. key file and cipher
     auto cipher = load_key();
     std::lock_guard lock(g_paths_mutex);

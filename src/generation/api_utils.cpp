@@ -131,7 +131,7 @@ ojson post_with_json_retry(const std::string& url, const ojson& json_data, const
             http::Response r = make_api_request("POST", url, headers, json_data, {}, timeout, 1, backoff_factor);
             try {
                 return ojson::parse(r.body);
-            } catch (const ojson::parse_error& e) {
+            } catch (const ojson::exception& e) {  // not JSON, or a number it cannot hold (1e999)
                 diag().warning(QStringLiteral("JSON parse failed (attempt %1/%2, status %3): %4")
                                    .arg(attempt)
                                    .arg(attempts)

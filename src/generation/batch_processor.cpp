@@ -1,5 +1,7 @@
 #include "generation/batch_processor.h"
 
+#include <algorithm>
+
 namespace {
 QString text_of(const ojson& v) {
     if (v.is_string()) return QString::fromStdString(v.get<std::string>());
@@ -78,8 +80,13 @@ std::vector<BatchResult> BatchProcessor::parse_batch_response(const ojson& reply
         }
         if (item.contains("title") && !item["title"].is_null()) r.title = text_of(item["title"]);
         if (item.contains("result") && !item["result"].is_null()) r.result = text_of(item["result"]);
-        if (item.contains("retries") && item["retries"].is_number_integer()) r.retries = item["retries"].get<int>();
         if (item.contains("status") && !item["status"].is_null()) r.status = text_of(item["status"]);
+        if (item.contains("result") && !item["result"].is_null() && !item["result"].is_string()) {
+            // a number or an object is no question: the item failed
+            r.status = QStringLiteral("error");
+            r.result = QStringLiteral("결과가 글이 아닙니다: ") + text_of(item["result"]).left(200);
+        }
+        if (item.contains("retries") && item["retries"].is_number_integer()) r.retries = item["retries"].get<int>();
         if (item.contains("premadedata_flag")) r.premadedata_flag = truthy(item["premadedata_flag"]);
         if (item.contains("paraphrased_flag")) r.paraphrased_flag = truthy(item["paraphrased_flag"]);
         if (item.contains("paraphrased_passage") && truthy(item["paraphrased_passage"]))

@@ -2,6 +2,8 @@
 // /process_batch, matched back by title ("<passage id>|<sheet_type>").
 #pragma once
 
+#include "core/batch_size.h"
+
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -44,7 +46,7 @@ public:
     explicit BatchProcessor(int batch_size = 5);
 
     int batch_size() const { return batch_size_; }
-    void set_batch_size(int size) { batch_size_ = size < 1 ? 1 : size; }
+    void set_batch_size(int size) { batch_size_ = clamp_batch_size(size); }
     const std::vector<PassageData>& current_batch() const { return batch_; }
 
     // Appends; true when the batch then holds batch_size items or more.

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "generation/option_payload.h"
+#include "generation/process_result_from_flask.h"
+#include "generation/result_rows.h"
 #include "platform/sleeper.h"
 #include "platform/ui_poster.h"
 #include "core/app_state.h"
@@ -53,7 +55,8 @@ Parsed parse_body(const std::string& body, bool empty_is_object) {
         p.json_ok = true;
         p.is_object = p.value.is_object();
         if (!p.is_object) p.error = "reply is JSON but not an object: " + p.value.dump().substr(0, 200);
-    } catch (const ojson::parse_error& e) {
+    } catch (const ojson::exception& e) {
+        // not JSON, or JSON the library cannot hold (a number like 1e999): unreadable alike
         p.error = std::string("Expecting value: ") + e.what();
     }
     return p;
@@ -252,10 +255,20 @@ FetchOutcome GenerationClient::fetch_result(const QString& sheet_type, const QSt
                 return give_up();
             }
             FetchOutcome o;
-            auto res = p.value.find("result");
-            if (res != p.value.end() && res->is_string()) o.result = q(res->get<std::string>());
-            else if (res != p.value.end() && !res->is_null()) o.result = q(res->dump());
             o.premadedata_flag = bool_of(p.value, "premadedata_flag");
+            auto res = p.value.find("result");
+            if (res != p.value.end() && !res->is_null() && !res->is_string()) {
+                // a number or an object is no question: a failed passage, tried again later
+                log.error(QStringLiteral("⚠️ 서버 응답의 결과가 글이 아니어서 저장하지 않습니다 (%1): %2")
+                              .arg(passage_id, q(res->dump(-1, ' ', false, ojson::error_handler_t::replace)).left(200)));
+                return give_up();
+            }
+            if (res != p.value.end() && res->is_string()) o.result = q(res->get<std::string>());
+            if (o.result && o.premadedata_flag && !result_texts::ERROR_RESULTS().contains(o.result->trimmed()) &&
+                !result_rows::parse_column_data_result(*o.result).count('C')) {
+                log.error(QStringLiteral("⚠️ 미리 만든 결과에 문제(ColumnCdata)가 없어 저장하지 않습니다 (%1)").arg(passage_id));
+                return give_up();
+            }
             o.paraphrased_flag = bool_of(p.value, "paraphrased_flag");
             o.paraphrased_passage = text_of(p.value, "passage", QString());
             return completed(o);

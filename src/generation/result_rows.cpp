@@ -8,6 +8,7 @@
 #include "platform/random.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
+#include "workbook/project_workbook.h"
 
 namespace result_rows {
 
@@ -19,8 +20,6 @@ void write_cell(xlsx::Sheet& sheet, int row, int column, const QString& text) {
     sheet.set_text(row, column, text);
     sheet.set_wrap_text(row, column, true);
 }
-
-bool blank(const xlsx::Sheet& sheet, int row, int column) { return sheet.text(row, column).trimmed().isEmpty(); }
 
 QString circled(int i) { return QString(QChar(0x2460 + i)); }
 
@@ -91,10 +90,14 @@ QString _sanitize_excel_value(const QString& value) {
     return out;
 }
 
+QString too_long_line(const QString& sheet_type, const QString& passage_id) {
+    return QStringLiteral("●") + sheet_type + QStringLiteral(" - 결과가 엑셀 셀 한도(32,767자)보다 길어 저장하지 않습니다(") +
+           passage_id + u')';
+}
+
 QSet<QString> get_existing_passage_ids(const xlsx::Sheet& sheet) {
     QSet<QString> ids;
-    const int last = sheet.max_row();
-    for (int r = 1; r <= last; ++r) {
+    for (const int r : project_workbook::used_rows(sheet)) {
         const xlsx::CellValue v = sheet.cell(r, 1);
         if (v.type == xlsx::CellValue::Type::String) ids.insert(v.text.trimmed());
     }
@@ -103,9 +106,9 @@ QSet<QString> get_existing_passage_ids(const xlsx::Sheet& sheet) {
 
 RowDecision should_insert_result(const QString& passage_id, const xlsx::Sheet& sheet,
                                  const QSet<QString>& existing_ids) {
-    const int last = sheet.max_row();
+    const std::vector<int> rows = project_workbook::used_rows(sheet);
     if (existing_ids.contains(passage_id)) {
-        for (int r = 1; r <= last; ++r) {
+        for (const int r : rows) {
             const xlsx::CellValue a = sheet.cell(r, 1);
             if (a.type != xlsx::CellValue::Type::String || a.text != passage_id) continue;
             const QString c = sheet.text(r, 3).trimmed();
@@ -114,11 +117,9 @@ RowDecision should_insert_result(const QString& passage_id, const xlsx::Sheet& s
         }
         state::app_logger().warning(QStringLiteral("Passage ID '") + passage_id +
                                     QStringLiteral("' is in existing_passage_ids but not found in the sheet."));
-        return {true, last + 1};
+        return {true, project_workbook::row_after_last(sheet)};
     }
-    for (int r = 1; r <= last; ++r)
-        if (blank(sheet, r, 1) && blank(sheet, r, 2) && blank(sheet, r, 3)) return {true, r};
-    return {true, last + 1};
+    return {true, project_workbook::first_blank_row(sheet, 3)};
 }
 
 동형문제SheetName next_동형문제_sheet_name(const QStringList& sheet_names) {
@@ -255,12 +256,10 @@ xlsx::Sheet& ResultRowWriter::get_or_create_sheet(xlsx::Workbook& workbook, cons
     return sheet;
 }
 
-void ResultRowWriter::insert_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
+bool ResultRowWriter::insert_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
                                                const QString& passage, const QString& result,
                                                const QString& sheet_type, bool paraphrased_flag,
                                                const QString& paraphrased_passage) {
-    write_cell(sheet, row, 1, passage_id);
-
     QString english = passage;
     static const QString kTranslation = QStringLiteral("[해석]");
     const bool keeps_translation = std::any_of(해석필요유형().begin(), 해석필요유형().end(),
@@ -276,21 +275,28 @@ void ResultRowWriter::insert_result_into_sheet(xlsx::Sheet& sheet, int row, cons
     }
     if (paraphrased_flag && should_replace_passage_with_paraphrase(sheet_type) && !paraphrased_passage.isEmpty())
         shown = paraphrased_passage;
-    write_cell(sheet, row, 2, _sanitize_excel_value(shown));
 
-    const ResultParts parts = process_result_based_on_sheet_type(result, sheet_type, english);
-    for (int i = 0; i < parts.size(); ++i) write_cell(sheet, row, 3 + i, _sanitize_excel_value(parts[i]));
+    // every text of the row is made first: a row is written whole or not at all
+    QStringList cells{passage_id, _sanitize_excel_value(shown)};
+    for (const QString& part : process_result_based_on_sheet_type(result, sheet_type, english))
+        cells << _sanitize_excel_value(part);
+    if (!std::all_of(cells.begin(), cells.end(), fits_in_cell)) return false;
+    for (int i = 0; i < cells.size(); ++i) write_cell(sheet, row, 1 + i, cells[i]);
     set_column_widths(sheet);
+    return true;
 }
 
-void ResultRowWriter::insert_premade_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
+bool ResultRowWriter::insert_premade_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
                                                        const QString& passage, const QString& result) {
-    write_cell(sheet, row, 1, passage_id);
     const QString original = original_passage.get();
-    write_cell(sheet, row, 2, _sanitize_excel_value(original.isEmpty() ? passage : original));
+    std::map<int, QString> cells{{1, passage_id}, {2, _sanitize_excel_value(original.isEmpty() ? passage : original)}};
     for (const auto& [column, text] : parse_column_data_result(result))
-        write_cell(sheet, row, 3 + (column - 'C'), _sanitize_excel_value(text));
+        cells[3 + (column - 'C')] = _sanitize_excel_value(text);
+    for (const auto& [column, text] : cells)
+        if (!fits_in_cell(text)) return false;
+    for (const auto& [column, text] : cells) write_cell(sheet, row, column, text);
     set_column_widths(sheet);
+    return true;
 }
 
 }  // namespace result_rows

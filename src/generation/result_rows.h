@@ -38,6 +38,12 @@ void set_column_widths(xlsx::Sheet& sheet);
 // (positions and surroundings to standard output).
 QString _sanitize_excel_value(const QString& value);
 
+// The most characters a workbook cell holds; a longer text cannot be written.
+inline constexpr qsizetype kMaxCellChars = 32767;
+inline bool fits_in_cell(const QString& text) { return text.size() <= kMaxCellChars; }
+// The one log line of a result that was not written because a cell would be too long.
+QString too_long_line(const QString& sheet_type, const QString& passage_id);
+
 // The column A values of the sheet that are texts, trimmed.
 QSet<QString> get_existing_passage_ids(const xlsx::Sheet& sheet);
 
@@ -81,14 +87,16 @@ public:
 
     // A: id; B: the passage (cut before "[해석]" unless the type needs it; the original
     // passage for 동형문제/한줄해석연습/한줄영작연습; the paraphrase where allowed); from C
-    // on: the parsed parts. Cells cleaned and wrapped, widths set. Does not save.
-    void insert_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id, const QString& passage,
+    // on: the parsed parts. Cells cleaned and wrapped, widths set. Does not save. False,
+    // and nothing written, when a text would not fit in a cell (kMaxCellChars).
+    bool insert_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id, const QString& passage,
                                   const QString& result, const QString& sheet_type, bool paraphrased_flag,
                                   const QString& paraphrased_passage);
 
     // A premade result: A id, B the original passage when set else the passage, C-E from
-    // the ColumnDataResult sections present. Does not save.
-    void insert_premade_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
+    // the ColumnDataResult sections present. Does not save. False, and nothing written,
+    // when a text would not fit in a cell.
+    bool insert_premade_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
                                           const QString& passage, const QString& result);
 
 private:

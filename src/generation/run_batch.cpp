@@ -1,6 +1,7 @@
 // The batch road of a run: queues of (passage, type) jobs sent in slices to /process_batch.
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -150,7 +151,7 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_동형문제_batch_que
     return queue;
 }
 
-void RunDriver::write_batch_result_to_sheet(const QString& passage_id, const BatchResult& result,
+bool RunDriver::write_batch_result_to_sheet(const QString& passage_id, const BatchResult& result,
                                             const QString& sheet_type, xlsx::Sheet& sheet,
                                             const QString& passage_text) {
     static const QStringList needs_translation = {QStringLiteral("지문분석"), QStringLiteral("직독직해"),
@@ -172,10 +173,12 @@ void RunDriver::write_batch_result_to_sheet(const QString& passage_id, const Bat
                 passage_id);
         parts = QStringList{result.result, QString(), QString()};
     }
+    QStringList cells{passage_id, result_rows::_sanitize_excel_value(b)};
+    for (const QString& p : parts) cells << result_rows::_sanitize_excel_value(p);
+    if (!std::all_of(cells.begin(), cells.end(), result_rows::fits_in_cell)) return false;
     const int row = find_row_for_id(sheet, passage_id);
-    sheet.set_text(row, 1, passage_id);
-    sheet.set_text(row, 2, result_rows::_sanitize_excel_value(b));
-    for (int i = 0; i < parts.size(); ++i) sheet.set_text(row, 3 + i, result_rows::_sanitize_excel_value(parts[i]));
+    for (int i = 0; i < cells.size(); ++i) sheet.set_text(row, 1 + i, cells[i]);
+    return true;
 }
 
 int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& queue, xlsx::Workbook& wb) {
@@ -187,7 +190,8 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
     if (!bp) return 0;
     const int n = static_cast<int>(queue.size());
     progress_add_total(n);
-    const int slices_total = (n + std::max(1, bp->batch_size()) - 1) / std::max(1, bp->batch_size());
+    const long long first_size = std::max(1, bp->batch_size());
+    const int slices_total = static_cast<int>((n + first_size - 1) / first_size);
     info(QString());
     info(QStringLiteral("⚡⚡⚡ 크로스 시트 배속 모드 시작: 총 %1 문제를 %2개 배치로 처리합니다 ⚡⚡⚡").arg(n).arg(slices_total));
 
@@ -333,15 +337,29 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
                 } else {
                     xlsx::Sheet& sheet = wb.sheet(item.target_sheet);
                     const QString passage = item.original_passage.value_or(item.passage_text);
+                    bool stored = false;
                     if (it->second.premadedata_flag) {
+                        if (!result_rows::parse_column_data_result(it->second.result).count('C')) {
+                            error(QStringLiteral("✗ %1 (%2): 실패 - 미리 만든 결과에 문제(ColumnCdata)가 없습니다")
+                                      .arg(item.passage_id, item.sheet_type));
+                            _track_error_passage(item.sheet_type, item.passage_id);
+                            progress_advance(1);
+                            continue;
+                        }
                         const int row = find_row_for_id(sheet, item.passage_id);
-                        writer_.insert_premade_result_into_sheet(sheet, row, item.passage_id, passage,
-                                                                 it->second.result);
+                        stored = writer_.insert_premade_result_into_sheet(sheet, row, item.passage_id, passage,
+                                                                          it->second.result);
                     } else {
-                        write_batch_result_to_sheet(item.passage_id, it->second, item.sheet_type, sheet, passage);
+                        stored = write_batch_result_to_sheet(item.passage_id, it->second, item.sheet_type, sheet,
+                                                             passage);
                     }
-                    ++written;
-                    info(QStringLiteral("✓ %1 (%2): 완료").arg(item.passage_id, item.sheet_type));
+                    if (stored) {
+                        ++written;
+                        info(QStringLiteral("✓ %1 (%2): 완료").arg(item.passage_id, item.sheet_type));
+                    } else {
+                        error(result_rows::too_long_line(item.sheet_type, item.passage_id));
+                        _track_error_passage(item.sheet_type, item.passage_id);
+                    }
                 }
                 progress_advance(1);
             }

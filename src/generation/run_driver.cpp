@@ -69,14 +69,9 @@ xlsx::Sheet& RunDriver::sheet_for(xlsx::Workbook& wb, const QString& sheet_type,
 }
 
 int RunDriver::find_row_for_id(const xlsx::Sheet& sheet, const QString& passage_id) {
-    const int last = sheet.max_row();
-    for (int r = 1; r <= last; ++r)
+    for (const int r : project_workbook::used_rows(sheet))
         if (sheet.text(r, 1) == passage_id) return r;
-    for (int r = 1; r <= last; ++r)
-        if (sheet.text(r, 1).trimmed().isEmpty() && sheet.text(r, 2).trimmed().isEmpty() &&
-            sheet.text(r, 3).trimmed().isEmpty())
-            return r;
-    return last + 1;
+    return project_workbook::first_blank_row(sheet, 3);
 }
 
 RunDriver::Category RunDriver::category_of(const QString& sheet_type) {
@@ -527,11 +522,16 @@ void RunDriver::process_passage_for_sheet(const QString& passage_id, const QStri
              QStringLiteral(") - 결과 저장하지 않음"));
         return;
     }
-    if (outcome.premadedata_flag) {
-        writer_.insert_premade_result_into_sheet(sheet, row, passage_id, passage, *outcome.result);
-    } else {
-        writer_.insert_result_into_sheet(sheet, row, passage_id, passage, *outcome.result, sheet_type,
-                                         outcome.paraphrased_flag, outcome.paraphrased_passage);
+    const bool written =
+        outcome.premadedata_flag
+            ? writer_.insert_premade_result_into_sheet(sheet, row, passage_id, passage, *outcome.result)
+            : writer_.insert_result_into_sheet(sheet, row, passage_id, passage, *outcome.result, sheet_type,
+                                               outcome.paraphrased_flag, outcome.paraphrased_passage);
+    if (!written) {
+        // no real question is that long: a failed passage, tried again in the second pass
+        error(result_rows::too_long_line(sheet_type, passage_id));
+        _track_error_passage(sheet_type, passage_id);
+        return;
     }
     if (!save_workbook(wb)) return;
     workbook_backups::create_backup(wb.path());

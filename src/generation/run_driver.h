@@ -153,7 +153,8 @@ private:
     std::vector<BatchQueueItem> collect_동형문제_batch_queue(const CheckboxStates& combined, xlsx::Workbook& wb);
     // Returns the number of rows written; sets batch_road_ended_ when the re-sign-in limit ends it.
     int process_cross_sheet_batches(const std::vector<BatchQueueItem>& queue, xlsx::Workbook& wb);
-    void write_batch_result_to_sheet(const QString& passage_id, const BatchResult& result, const QString& sheet_type,
+    // False, and nothing written, when a text would not fit in a cell.
+    bool write_batch_result_to_sheet(const QString& passage_id, const BatchResult& result, const QString& sheet_type,
                                      xlsx::Sheet& sheet, const QString& passage_text);
     ojson transformation_for_sheet_type(const QString& sheet_type) const;
 

@@ -15,7 +15,7 @@ namespace make_questions {
 
 enum class FilterMode { daegiyeol_only, exclude_daegiyeol };
 
-// Column A of one sheet, as text, in row order (empty cells as empty texts).
+// Column A of one sheet: the texts of its non-empty cells, in row order.
 struct SheetColumn {
     QString name;
     QStringList cells;

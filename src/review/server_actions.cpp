@@ -1,6 +1,7 @@
 #include "review/server_actions.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -138,10 +139,14 @@ void start(Job job, void (*worker)(Job)) {
 
 // The first row of the sheet whose column A is empty, else the row after the last one.
 int first_row_without_id(const xlsx::Sheet& sheet) {
-    const int last = sheet.max_row();
-    for (int r = 1; r <= last; ++r)
-        if (sheet.text(r, 1).isEmpty()) return r;
-    return last + 1;
+    // among the rows that exist: a far cell costs nothing
+    int expected = 1;
+    for (const int r : project_workbook::used_rows(sheet)) {
+        if (r > expected || sheet.text(r, 1).isEmpty()) return std::min(r, expected);
+        if (r >= project_workbook::kMaxSheetRows) return project_workbook::kMaxSheetRows + 1;
+        expected = r + 1;
+    }
+    return expected;
 }
 
 bool is_failure_text(const QString& result) {
@@ -176,11 +181,15 @@ std::optional<QString> translation_step(const Job& job, const QString& prompt) {
         wb = project_workbook::load_workbook_with_retry(job.excel_file);
         xlsx::Sheet& sheet = wb->sheet(k한글해석);
         const int row = first_row_without_id(sheet);
-        if (made.premadedata_flag)
-            writer.insert_premade_result_into_sheet(sheet, row, id, job.passage, *made.result);
-        else
-            writer.insert_result_into_sheet(sheet, row, id, job.passage, *made.result, k한글해석, made.paraphrased_flag,
-                                            made.paraphrased_passage);
+        const bool written =
+            made.premadedata_flag
+                ? writer.insert_premade_result_into_sheet(sheet, row, id, job.passage, *made.result)
+                : writer.insert_result_into_sheet(sheet, row, id, job.passage, *made.result, k한글해석,
+                                                  made.paraphrased_flag, made.paraphrased_passage);
+        if (!written) {
+            log().error(result_rows::too_long_line(k한글해석, id));
+            return std::nullopt;
+        }
         wb->save();
         wb.reset();
         wb = project_workbook::load_workbook_with_retry(job.excel_file);

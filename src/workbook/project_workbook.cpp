@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -311,11 +312,30 @@ QString clean_passage_id(const QString& id) {
     return s;
 }
 
+std::vector<int> used_rows(const xlsx::Sheet& sheet) { return sheet.used_rows(); }
+
+int first_blank_row(const xlsx::Sheet& sheet, int columns) {
+    int expected = 1;
+    for (const int r : used_rows(sheet)) {
+        if (r > expected) return expected;  // a row with no cell
+        bool blank = true;
+        for (int c = 1; c <= columns && blank; ++c) blank = sheet.text(r, c).trimmed().isEmpty();
+        if (blank) return r;
+        if (r >= kMaxSheetRows) return kMaxSheetRows + 1;
+        expected = r + 1;
+    }
+    return expected;
+}
+
+int row_after_last(const xlsx::Sheet& sheet) {
+    const std::vector<int> rows = used_rows(sheet);
+    return rows.empty() ? 1 : static_cast<int>(std::min<long long>(rows.back() + 1LL, kMaxSheetRows + 1LL));
+}
+
 std::optional<QString> find_passage_in_sheet(const xlsx::Sheet& sheet, const QString& passage_id, int passage_column_index) {
     const QString wanted = clean_passage_id(passage_id);
-    const int last = sheet.max_row();
     const int width = sheet.max_column();
-    for (int r = 1; r <= last; ++r) {
+    for (const int r : used_rows(sheet)) {
         const QString a = sheet.text(r, 1);
         if (a.isEmpty()) continue;
         if (clean_passage_id(a) != wanted) continue;
@@ -333,8 +353,7 @@ bool normalize_passage_ids_in_excel(const QString& excel_path) {
         bool changed = false;
         for (const QString& name : wb->sheet_names()) {
             xlsx::Sheet& s = wb->sheet(name);
-            const int last = s.max_row();
-            for (int r = 1; r <= last; ++r) {
+            for (const int r : used_rows(s)) {
                 const xlsx::CellValue v = s.cell(r, 1);
                 if (v.type != xlsx::CellValue::Type::String || v.text.isEmpty()) continue;
                 const QString cleaned = clean_passage_id(v.text);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/xlsx/workbook.h"
 
@@ -82,6 +83,22 @@ OpenOutcome reopen_at_start(const QString& path, SheetTable& table);
 // new_새파일저장묻기 step 4: a workbook whose only sheet is 대기열, saved at the path.
 // Throws xlsx::Error.
 void create_new_workbook(const QString& path);
+
+// ---- rows ------------------------------------------------------------------------------
+// The numbers of the sheet's rows that hold a cell, ascending. Every walk over a sheet's
+// rows goes through it, so work follows the cells that exist, never the highest row number
+// (a workbook from outside may hold one cell far down).
+std::vector<int> used_rows(const xlsx::Sheet& sheet);
+// The first row whose columns 1..columns are all blank (a row with no cell counts), found
+// among the rows that exist; kMaxSheetRows + 1 when every row up to the limit is taken (a
+// write there fails with an error instead of overwriting a row).
+int first_blank_row(const xlsx::Sheet& sheet, int columns);
+// The row after the last row that holds a cell (1 for an empty sheet), at most
+// kMaxSheetRows + 1.
+int row_after_last(const xlsx::Sheet& sheet);
+// The sheet's row limit: no row is written past it.
+inline constexpr int kMaxSheetRows = 1048576;
+inline constexpr int kMaxSheetColumns = 16384;
 
 // ---- passages --------------------------------------------------------------------------
 // A passage id as compared: trimmed, with every line feed and carriage return removed.

@@ -16,12 +16,12 @@
 SheetTable::SheetTable() : rows_(kQueueMinRows), loaded_sheet_(project_workbook::kQueueSheet) {}
 
 QString SheetTable::cell(int row, int column) const {
-    if (row < 0 || row >= row_count() || column < 0 || column >= kColumns) return {};
+    if (row < 0 || row >= row_count() || column < 0) return {};
     return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
 }
 
 void SheetTable::set_cell(int row, int column, const QString& text) {
-    if (row < 0 || row >= row_count() || column < 0 || column >= kColumns) return;
+    if (row < 0 || row >= row_count() || column < 0 || column >= project_workbook::kMaxSheetColumns) return;
     rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
     changed();
 }
@@ -97,9 +97,19 @@ void SheetTable::changed() {
 // ---------------------------------------------------------------------------------
 
 TableRow table_row_from_sheet(const xlsx::Sheet& sheet, int row) {
-    TableRow r;
-    for (int c = 0; c < SheetTable::kColumns; ++c) r[static_cast<size_t>(c)] = sheet.text(row, c + 1);
-    return r;
+    const int width = std::max(SheetTable::kColumns, sheet.max_column());
+    QStringList values;
+    values.reserve(SheetTable::kColumns);
+    int kept = 0;  // values up to the last non-empty cell
+    for (int c = 1; c <= width; ++c) {
+        QString text = sheet.text(row, c);
+        if (text.isEmpty() && c > SheetTable::kColumns) continue;
+        while (values.size() < c - 1) values.append(QString());
+        values.append(std::move(text));
+        kept = static_cast<int>(values.size());
+    }
+    values.resize(kept);
+    return TableRow(std::move(values));
 }
 
 namespace {
@@ -112,14 +122,24 @@ bool fill(SheetTable& table, xlsx::Workbook& wb, const QString& sheet_name) {
     table.set_loaded_sheet(sheet_name);
     try {
         const xlsx::Sheet& sheet = wb.sheet(sheet_name);
-        const auto cells = sheet.rows(SheetTable::kColumns);
+        // only the rows that hold a cell are read; the empty rows between are shown unless
+        // there are so many that the table would be mostly empty rows
+        const std::vector<int> used = project_workbook::used_rows(sheet);
+        const long long last = used.empty() ? 0 : used.back();
+        const bool with_gaps = last <= static_cast<long long>(used.size()) + SheetTable::kMaxShownEmptyRows;
         std::vector<TableRow> rows;
-        rows.reserve(std::max<size_t>(cells.size(), SheetTable::kQueueMinRows));
-        for (const auto& cr : cells) {
-            TableRow r;
-            for (int c = 0; c < SheetTable::kColumns; ++c) r[static_cast<size_t>(c)] = cr[static_cast<size_t>(c)].to_text();
-            rows.push_back(std::move(r));
+        rows.reserve(std::max<size_t>(with_gaps ? static_cast<size_t>(last) : used.size(), SheetTable::kQueueMinRows));
+        for (const int r : used) {
+            if (with_gaps) rows.resize(static_cast<size_t>(r - 1));
+            rows.push_back(table_row_from_sheet(sheet, r));
         }
+        if (!with_gaps)
+            state::app_logger().warning(
+                QStringLiteral("'%1' 시트는 행 사이에 빈 행이 너무 많아(마지막 행 %2) 내용이 있는 %3개 행만 표에 보입니다. "
+                               "표를 저장하면 빈 행 없이 차례대로 저장됩니다.")
+                    .arg(sheet_name)
+                    .arg(last)
+                    .arg(used.size()));
         if (sheet_name == project_workbook::kQueueSheet)
             while (static_cast<int>(rows.size()) < SheetTable::kQueueMinRows) rows.emplace_back();
         table.set_rows(std::move(rows));
@@ -186,12 +206,19 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
         if (!wb->has_sheet(sheet_name))
             throw xlsx::Error(xlsx::ErrorKind::NoSuchSheet, QStringLiteral("Worksheet %1 does not exist.").arg(sheet_name));
         xlsx::Sheet& sheet = wb->sheet(sheet_name);
-        sheet.clear_used_range();
         const auto& rows = table.rows();
+        // A sheet the table showed without its empty rows (far too many of them) is written
+        // anew, so its far rows go and the rows stand in the table's order; any other sheet
+        // keeps its cells' looks and only loses their values.
+        const std::vector<int> used = project_workbook::used_rows(sheet);
+        if (!used.empty() && used.back() > static_cast<long long>(rows.size()) + SheetTable::kMaxShownEmptyRows)
+            sheet.remove_all_rows();
+        else
+            sheet.clear_used_range();
         for (size_t r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < SheetTable::kColumns; ++c) {
-                const QString text = state::remove_illegal_characters(rows[r][static_cast<size_t>(c)]).trimmed();
-                if (!text.isEmpty()) sheet.set_text(static_cast<int>(r) + 1, c + 1, text);
+            for (size_t c = 0; c < rows[r].size(); ++c) {
+                const QString text = state::remove_illegal_characters(rows[r][c]).trimmed();
+                if (!text.isEmpty()) sheet.set_text(static_cast<int>(r) + 1, static_cast<int>(c) + 1, text);
             }
         wb->save({.durable = true});
     } catch (const std::exception& e) {

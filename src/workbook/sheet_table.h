@@ -1,5 +1,5 @@
-// The main table's content without its widget: the texts of columns A-E (지문번호, 지문,
-// 문제, 정답, 해설) of one sheet, the sheet it was filled from (`treeview_loaded_sheet`), and
+// The main table's content without its widget: the texts of one sheet's rows (columns A-E,
+// 지문번호, 지문, 문제, 정답, 해설, shown; columns past E carried along and saved back), the sheet it was filled from (`treeview_loaded_sheet`), and
 // the striping tags. The main window shows it; fill and save here are the one road between
 // the table and the workbook file.
 //
@@ -8,7 +8,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <array>
+#include <algorithm>
+#include <initializer_list>
 #include <functional>
 #include <vector>
 
@@ -17,11 +18,54 @@ class Sheet;
 class Workbook;
 }  // namespace xlsx
 
-using TableRow = std::array<QString, 5>;
+// One row's texts: columns A-E (지문번호, 지문, 문제, 정답, 해설) always, and as many
+// further columns (F onward) as the row brought from its sheet or from a paste. Trailing
+// empty texts past E are not kept, so a row costs what it holds.
+class TableRow {
+public:
+    static constexpr int kMinColumns = 5;
+
+    TableRow() : values_(kMinColumns) {}
+    TableRow(std::initializer_list<QString> values) : values_(values) { normalize(); }
+    explicit TableRow(QStringList values) : values_(std::move(values)) { normalize(); }
+
+    // A column's text; empty past the row's end.
+    const QString& operator[](size_t column) const {
+        static const QString empty;
+        return column < static_cast<size_t>(values_.size()) ? values_[static_cast<qsizetype>(column)] : empty;
+    }
+    // Writable; the row grows to reach the column.
+    QString& operator[](size_t column) {
+        while (static_cast<size_t>(values_.size()) <= column) values_.append(QString());
+        return values_[static_cast<qsizetype>(column)];
+    }
+    size_t size() const { return static_cast<size_t>(values_.size()); }
+    const QStringList& values() const { return values_; }
+    QStringList::const_iterator begin() const { return values_.begin(); }
+    QStringList::const_iterator end() const { return values_.end(); }
+
+    // Rows are equal when their texts are, whatever empty columns past E they carry.
+    bool operator==(const TableRow& other) const {
+        const size_t n = std::max(size(), other.size());
+        for (size_t c = 0; c < n; ++c)
+            if ((*this)[c] != other[c]) return false;
+        return true;
+    }
+
+private:
+    void normalize() {
+        while (values_.size() > kMinColumns && values_.back().isEmpty()) values_.removeLast();
+        while (values_.size() < kMinColumns) values_.append(QString());
+    }
+    QStringList values_;
+};
 
 class SheetTable {
 public:
-    static constexpr int kColumns = 5;
+    static constexpr int kColumns = TableRow::kMinColumns;  // the columns the table shows
+    // A sheet whose rows lie further apart than this many empty rows in all is shown without
+    // its empty rows (a workbook from outside may hold one cell a million rows down).
+    static constexpr int kMaxShownEmptyRows = 10000;
     static constexpr int kQueueMinRows = 30;  // 대기열 is padded with empty rows up to this
     static inline const QString kEvenColor = QStringLiteral("#F5F5F5");
     static inline const QString kOddColorAfterLoad = QStringLiteral("#FFFFFF");
@@ -74,7 +118,8 @@ private:
     bool pending_ = false;
 };
 
-// The texts of one sheet row as the table holds them: the first five cells, padded.
+// The texts of one sheet row as the table holds them: every cell up to the row's last
+// non-empty one, at least five.
 TableRow table_row_from_sheet(const xlsx::Sheet& sheet, int row);
 
 // load_excel_into_treeview: empties the table, opens the workbook read-only (with the
@@ -99,6 +144,7 @@ struct SaveResult {
     QString message;  // Refused: the box text; Failed: the failure's text
 };
 // Writes the table into that sheet: empties the sheet's whole used range, writes the rows
-// from row 1 as text (trimmed, characters an .xlsx cell cannot hold removed), saves, then
-// records the path in last_saved_file.json and makes a backup. Never throws.
+// from row 1 as text, every column a row carries (trimmed, characters an .xlsx cell cannot
+// hold removed), saves, then records the path in last_saved_file.json and makes a backup.
+// Never throws.
 SaveResult save_table_to_excel(const SheetTable& table, const QString& path, const QString& sheet_name);

@@ -1,5 +1,6 @@
 #include "workbook/table_clipboard.h"
 
+#include "workbook/project_workbook.h"
 #include "workbook/table_editing.h"
 
 namespace functions {
@@ -30,11 +31,9 @@ ClipboardRows selected_rows_of(TableHost& owner) {
     return out;
 }
 
-TableRow table_row_from(const QStringList& fields) {
-    TableRow row{};
-    for (int c = 0; c < static_cast<int>(row.size()) && c < fields.size(); ++c) row[static_cast<size_t>(c)] = fields[c];
-    return row;
-}
+// Every field is kept: a row with more than five fills columns F onward at the next save
+// (up to the sheet's last column).
+TableRow table_row_from(const QStringList& fields) { return TableRow(fields.mid(0, project_workbook::kMaxSheetColumns)); }
 
 }  // namespace
 
@@ -199,7 +198,6 @@ void CopyManager::paste_treeview() {
         return;
     }
     if (refuse_edit_while_processing(owner_)) return;
-    undo_.save_state();
     TableRows rows = owner_.table().rows();
     for (size_t i = 0; i < clipboard_data->size(); ++i) {
         QStringList fields = (*clipboard_data)[i];
@@ -211,6 +209,8 @@ void CopyManager::paste_treeview() {
         else
             rows.push_back(row);
     }
+    if (table_editing::refuse_over_long_cells(owner_, rows)) return;
+    undo_.save_state();
     owner_.table().set_rows(std::move(rows));
     owner_.on_treeview_change();
     const QString path = get_excel_file_ ? get_excel_file_() : QString();

@@ -5,6 +5,7 @@
 
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
+#include "workbook/project_workbook.h"
 
 namespace table_editing {
 
@@ -420,14 +421,21 @@ int find_replace_in_workbook(const QString& path, const QString& find, const QSt
     int count = 0;
     for (int i = 0; i < workbook->sheet_count(); ++i) {
         xlsx::Sheet& sheet = workbook->sheet_at(i);
-        const int last_row = sheet.max_row();
+        const std::vector<int> rows = project_workbook::used_rows(sheet);
         for (int c : columns) {
-            for (int r = 1; r <= last_row; ++r) {
+            for (const int r : rows) {
                 const xlsx::CellValue v = sheet.cell(r, c + 1);
                 // Text cells only; a formula stays a formula.
                 if (v.type != xlsx::CellValue::Type::String || !v.formula.isEmpty()) continue;
                 QString text = v.text;
                 if (replace_in_text(text, find, replace, case_sensitive)) {
+                    // nothing is saved when one cell would become too long
+                    if (text.size() > kMaxCellChars)
+                        throw std::runtime_error(QStringLiteral("엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다 ('%1' 시트 %2%3, %4자).")
+                                                     .arg(sheet.name(), xlsx::column_letter(c + 1))
+                                                     .arg(r)
+                                                     .arg(text.size())
+                                                     .toStdString());
                     sheet.set_text(r, c + 1, text);
                     ++count;
                 }
@@ -438,10 +446,26 @@ int find_replace_in_workbook(const QString& path, const QString& find, const QSt
     return count;
 }
 
+bool refuse_over_long_cells(TableHost& host, const TableRows& rows) {
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            if (rows[r][c].size() <= kMaxCellChars) continue;
+            host.show_message(MessageKind::Warning, QStringLiteral("경고"),
+                              QStringLiteral("엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다.\n"
+                                             "%1행 %2열의 내용이 %3자여서 이 편집을 적용하지 않았습니다.")
+                                  .arg(r + 1)
+                                  .arg(xlsx::column_letter(static_cast<int>(c) + 1))
+                                  .arg(rows[r][c].size()));
+            return true;
+        }
+    return false;
+}
+
 int find_replace_current_type(TableHost& host, const QString& find, const QString& replace, const QString& section,
                               bool case_sensitive) {
     TableRows rows = host.table().rows();
     const int count = find_replace_in_rows(rows, find, replace, section_columns(section), case_sensitive);
+    if (count > 0 && refuse_over_long_cells(host, rows)) return -1;
     if (count > 0) host.table().set_rows(std::move(rows));
     const QString path = host.get_current_excel_file();
     if (!path.isEmpty()) host.save_treeview_to_excel(path, host.get_sheetname());
@@ -479,6 +503,7 @@ std::optional<int> on_find_replace_confirm(TableHost& host, const FindReplaceReq
         if (count < 0) return std::nullopt;  // no workbook open
     } else {
         count = find_replace_current_type(host, find, replace, request.section, request.case_sensitive);
+        if (count < 0) return std::nullopt;  // refused: a cell would be too long
     }
     host.show_message(MessageKind::Info, QStringLiteral("완료"),
                       QStringLiteral("총 %1개의 항목이 교체되었습니다.").arg(count));
@@ -492,8 +517,7 @@ int add_to_passage_ids(const QString& path, const QStringList& sheets, const QSt
     int count = 0;
     for (const QString& name : sheets) {
         xlsx::Sheet& sheet = workbook->sheet(name);
-        const int last_row = sheet.max_row();
-        for (int r = 1; r <= last_row; ++r) {
+        for (const int r : project_workbook::used_rows(sheet)) {
             const xlsx::CellValue v = sheet.cell(r, 1);
             if (is_blank(v)) continue;
             const QString id = v.to_text();

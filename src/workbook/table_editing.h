@@ -35,6 +35,12 @@ int delete_rows_by_rule(TableRows& rows, const std::vector<int>& selected);
 // its own; returns where the selected rows now stand (ascending).
 std::vector<int> move_rows(TableRows& rows, const std::vector<int>& selected, bool up);
 
+// A workbook cell holds at most this many characters.
+inline constexpr qsizetype kMaxCellChars = 32767;
+// A teacher's edit that would put a longer text into a cell is refused with a warning box
+// naming the cell; the table and the file keep what they had. True when refused.
+bool refuse_over_long_cells(TableHost& host, const TableRows& rows);
+
 // ---- row operations (MainFrame methods) ------------------------------------------------
 void insert_row_above(TableHost& host, UndoManager& undo_manager);
 void insert_row_below(TableHost& host, UndoManager& undo_manager);
@@ -117,6 +123,7 @@ struct FindReplaceRequest {
 // on_find_replace_confirm: checks, dispatches and reports (box "완료"). Returns the number
 // of cells changed, or none when it stopped (empty find text, refused, failed).
 std::optional<int> on_find_replace_confirm(TableHost& host, const FindReplaceRequest& request);
+// -1 when refused because a cell would become too long (refuse_over_long_cells).
 int find_replace_current_type(TableHost& host, const QString& find, const QString& replace,
                               const QString& section, bool case_sensitive);
 // -1 when no workbook is open.

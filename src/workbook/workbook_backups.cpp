@@ -4,7 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <mutex>
+#include <unistd.h>
 
 #include "platform/atomic_file.h"
 #include "platform/log.h"
@@ -32,18 +36,49 @@ std::pair<QString, QString> split_ext(const QString& file_name) {
     return {file_name.left(dot), file_name.mid(dot)};
 }
 
-// A copy that keeps the source's modification time; made under a temporary name, so a
-// failed copy never leaves a half slot.
+// Copies in progress are hidden files of ours in the backups folder: ".~<slot>.<pid>.tmp".
+const QString kTempPrefix = QStringLiteral(".~");
+const QString kTempSuffix = QStringLiteral(".tmp");
+
+QString temp_name_for(const QString& slot_path) {
+    const QFileInfo slot(slot_path);
+    return slot.dir().filePath(kTempPrefix + slot.fileName() + u'.' + QString::number(::getpid()) + kTempSuffix);
+}
+
+// Removes copies a killed or failed backup left behind. Called under the backup lock, so
+// none of this process is in progress; another program's copy is kept while it lives.
+void remove_stale_temps(const QDir& dir) {
+    const QStringList temps = dir.entryList({kTempPrefix + QStringLiteral("*_backup*") + kTempSuffix},
+                                            QDir::Files | QDir::Hidden | QDir::CaseSensitive);
+    for (const QString& name : temps) {
+        const QString body = name.chopped(kTempSuffix.size());
+        bool ok = false;
+        const qint64 pid = body.mid(body.lastIndexOf(u'.') + 1).toLongLong(&ok);
+        if (ok && pid != ::getpid() && pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+            continue;
+        QFile::remove(dir.filePath(name));
+    }
+    // the copies in progress of earlier versions ("<slot>.part")
+    for (const QString& name : dir.entryList({QStringLiteral("*_backup*.part")}, QDir::Files | QDir::CaseSensitive))
+        QFile::remove(dir.filePath(name));
+}
+
+// A copy that keeps the source's modification time; made under a temporary name and
+// flushed to disk before it is renamed into its slot, so a slot only ever holds a whole copy.
 bool copy_keeping_time(const QString& from, const QString& to, QString* error) {
-    const QString temp = to + QStringLiteral(".part");
-    if (!atomic_file::copy_file(from, temp, error)) return false;
+    const QString temp = temp_name_for(to);
+    if (!atomic_file::copy_file(from, temp, error)) {
+        QFile::remove(temp);
+        return false;
+    }
     QFile out(temp);
     if (out.open(QIODevice::ReadWrite)) {
         out.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
+        ::fsync(out.handle());
         out.close();
     }
-    if (!QFile::rename(temp, to)) {
-        *error = QStringLiteral("cannot rename %1 to %2").arg(temp, to);
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0) {
+        *error = QStringLiteral("cannot rename %1 to %2: %3").arg(temp, to, QString::fromLocal8Bit(std::strerror(errno)));
         QFile::remove(temp);
         return false;
     }
@@ -68,6 +103,7 @@ bool create_backup(const QString& workbook_path) {
     try {
         QDir dir(state::backup_data_dir());
         if (!dir.exists() && !QDir().mkpath(dir.path())) throw std::runtime_error("cannot create the backups folder");
+        remove_stale_temps(dir);
         const QString name = source.fileName();
         auto slot = [&](int k) { return dir.filePath(slot_file_name(name, k)); };
         QString target;

@@ -67,6 +67,16 @@ TEST(StartupVersion, PolicyRulesInOrder) {
     for (const auto& c : cases) EXPECT_EQ(decide(cur, policy(c.json)), c.expected) << c.json;
 }
 
+TEST(StartupVersion, BatchSizesFromTheServerAreClamped) {
+    VersionPolicy p = policy(R"({"default_batch_size":2147483647,
+        "batch_size_config":{"subscriber":18446744073709551615,"administrator":-7,"um_custom_role_1":0,"x":4}})");
+    EXPECT_EQ(p.default_batch_size, 100);
+    EXPECT_EQ(p.batch_size_config.value(QStringLiteral("subscriber")), 100);
+    EXPECT_EQ(p.batch_size_config.value(QStringLiteral("administrator")), 1);
+    EXPECT_EQ(p.batch_size_config.value(QStringLiteral("um_custom_role_1")), 1);
+    EXPECT_EQ(p.batch_size_config.value(QStringLiteral("x")), 4);
+}
+
 TEST(StartupVersion, PolicyDefaultsAndOutdatedText) {
     VersionPolicy p = policy(R"({"latest_version":"v3.2.0","min_allowed_version":"3.2",
         "batch_size_config":{"subscriber":3,"administrator":5,"bad":"x"},"notice_message":"공지"})");

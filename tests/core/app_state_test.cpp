@@ -35,6 +35,25 @@ TEST(AppState, FirstStartCreatesFolderAndKeySecondStartKeepsIt) {
     EXPECT_EQ(state::cipher_suite().decrypt(token).value_or(""), QByteArray("x"));
 }
 
+TEST(AppState, SecretFilesLeftReadableAreOwnerOnlyAfterStart) {
+    testing_support::TempHome home;
+    const QDir dir(home.app_data());
+    const auto open_to_all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther;
+    for (const char* name : {"credentials.enc", "settings.enc", "notes.json"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    for (const char* name : {"key.key", "credentials.enc", "settings.enc", "notes.json"})
+        ASSERT_TRUE(QFile::setPermissions(dir.filePath(name), open_to_all)) << name;
+    home.reload();
+    for (const char* name : {"key.key", "credentials.enc", "settings.enc"})
+        EXPECT_EQ(QFileInfo(dir.filePath(name)).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                  QFileDevice::Permissions()) << name;
+    // a file that holds no secret keeps what the teacher gave it
+    EXPECT_TRUE(QFileInfo(dir.filePath("notes.json")).permissions().testFlag(QFileDevice::ReadOther));
+}
+
 TEST(AppState, InvalidKeyFileIsMovedAsideAndReplaced) {
     testing_support::TempHome home;
     const QString path = QDir(home.app_data()).filePath("key.key");

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <climits>
 
 #include "generation/api_utils.h"
+#include "generation/batch_processor.h"
 #include "generation/generation_client.h"
 #include "generation/option_payload.h"
 #include "platform/log.h"
@@ -458,4 +460,13 @@ TEST(ApiUtils, MakeApiRequestStatusChecksAndTransportMessages) {
         EXPECT_EQ(r.body, "plain");
         EXPECT_EQ(rig.t->requests().back().url, "http://h/list?q=%EA%B8%B0%EC%B6%9C%201");
     }
+}
+
+// A batch size from outside stays in 1..100, so counts derived from it cannot overflow.
+TEST(BatchProcessor, SizeStaysInItsRange) {
+    EXPECT_EQ(BatchProcessor(INT_MAX).batch_size(), 100);
+    EXPECT_EQ(BatchProcessor(-3).batch_size(), 1);
+    BatchProcessor bp(2);
+    bp.set_batch_size(INT_MAX);
+    EXPECT_EQ(bp.batch_size(), 100);
 }

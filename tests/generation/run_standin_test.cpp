@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <mutex>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "generation/run_control.h"
 #include "generation/run_driver.h"
 #include "generation/run_services.h"
+#include "platform/sleeper.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
@@ -79,10 +81,10 @@ protected:
     }
     void TearDown() override { set_ui_poster(nullptr); }
 
-    RunServices services(BatchProcessor* bp = nullptr) {
+    RunServices services(BatchProcessor* bp = nullptr, std::shared_ptr<Sleeper> sleeper = nullptr) {
         generation::Hooks hooks;
         hooks.session = [] { return generation::SessionSnapshot{"demo", "tok", {"subscriber"}}; };
-        client = std::make_unique<generation::GenerationClient>(hooks);
+        client = std::make_unique<generation::GenerationClient>(hooks, nullptr, nullptr, std::move(sleeper));
         RunEnvironment env;
         env.client = client.get();
         env.session = hooks.session;
@@ -221,4 +223,84 @@ TEST_F(RunStandinTest, ForcedStopDuringASlowReplyWritesNothingAndTheNextRunGoesO
     EXPECT_EQ(wb->sheet("주제_Normal").max_row(), 2);
     EXPECT_EQ(wb->sheet("주제_Normal").text(1, 1), "23-01");
     EXPECT_EQ(wb->sheet("주제_Normal").text(2, 1), "23-02");
+}
+
+// A bad reply for one passage (a body the JSON library cannot hold, a result that is no
+// text, a result no cell can hold, a premade result without its sections) fails that
+// passage alone: nothing of it is written, the run goes on with the others and one second
+// pass completes it.
+TEST_F(RunStandinTest, BadRepliesFailOnePassageAndTheSecondPassCompletesIt) {
+    struct Case {
+        const char* kind;
+        int times;  // how many requests of the passage get the bad reply
+        const char* line;
+    };
+    const Case cases[] = {
+        // an unreadable body is retried like a broken connection (5 times) before the passage fails
+        {"huge_number", 6, "Failed to process passage_id 23-02 - Result: None"},
+        {"numeric_result", 1, "⚠️ 서버 응답의 결과가 글이 아니어서 저장하지 않습니다 (23-02): 42"},
+        {"object_result", 1, "⚠️ 서버 응답의 결과가 글이 아니어서 저장하지 않습니다 (23-02): {\"text\":\"not a result\"}"},
+        {"overlong_result", 1, "●주제_Normal - 결과가 엑셀 셀 한도(32,767자)보다 길어 저장하지 않습니다(23-02)"},
+        {"premade_without_sections", 1, "⚠️ 미리 만든 결과에 문제(ColumnCdata)가 없어 저장하지 않습니다 (23-02)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(server.reset());
+        server.configure({{"generation", {{"tokens", {"tok"}}, {"faults", {{"23-02", {{"kind", c.kind}, {"times", c.times}}}}}}}});
+        QTemporaryDir dir;
+        const QString path = make_workbook(dir.path(), 3);
+        state::excel_file.set(path);
+        RunControl control(&view, {});
+        Lines lines;
+        LiveSelection live;
+        live.문제checked_var = true;
+        live.문제checkbox_vars = {{"주제_Normal", true}};
+        auto sleeper = std::make_shared<FakeSleeper>();
+        RunDriver driver(control, std::make_shared<RunToken>(), services(nullptr, sleeper), ids_selection(3), live);
+        state::processing_flag = true;
+        driver.process_excel_기본(path, false);
+
+        EXPECT_EQ(lines.count(QString::fromUtf8(c.line)), 1) << lines.all.join("\n").toStdString();
+        EXPECT_EQ(lines.count("완료!"), 3);
+        EXPECT_EQ(lines.count("🔄 주제_Normal: 1개 오류 지문 재처리 중..."), 1);
+        EXPECT_EQ(lines.count("●주제_Normal - 출제중(23-02)"), 2);
+        EXPECT_EQ(lines.count("★★★작업 완료!★★★"), 1);
+        EXPECT_EQ(server.requests("/process_passage").size(), static_cast<size_t>(2 + c.times + 1));
+        auto wb = xlsx::Workbook::open(path, {true});
+        ASSERT_EQ(wb->sheet("주제_Normal").max_row(), 3);
+        // 23-02 came last, from the second pass, with a real question
+        EXPECT_EQ(wb->sheet("주제_Normal").text(3, 1), "23-02");
+        EXPECT_TRUE(wb->sheet("주제_Normal").text(3, 3).startsWith("[23-02] 다음 글의 주제로"))
+            << wb->sheet("주제_Normal").text(3, 3).left(80).toStdString();
+        for (int r = 1; r <= 3; ++r) EXPECT_LE(wb->sheet("주제_Normal").text(r, 5).size(), 32767);
+    }
+}
+
+// A workbook with one cell on the last row the format allows, in the queue and in the
+// type's sheet: the run finds its passages and writes its rows at the top, and the far
+// cells stay where they are.
+TEST_F(RunStandinTest, FarCellsNeitherSlowNorDisturbTheRun) {
+    const QString path = make_workbook(home.path(), 3);
+    {
+        auto wb = xlsx::Workbook::open(path);
+        wb->sheet("대기열").set_text(1048576, 1, "far");
+        wb->append_sheet("주제_Normal").set_text(1048576, 1, "far result");
+        wb->save();
+    }
+    state::excel_file.set(path);
+    RunControl control(&view, {});
+    Lines lines;
+    LiveSelection live;
+    live.문제checked_var = true;
+    live.문제checkbox_vars = {{"주제_Normal", true}};
+    RunDriver driver(control, std::make_shared<RunToken>(), services(), ids_selection(3), live);
+    state::processing_flag = true;
+    driver.process_excel_기본(path, false);
+    EXPECT_EQ(lines.count("완료!"), 3);
+    auto wb = xlsx::Workbook::open(path, {true});
+    const xlsx::Sheet& topic = wb->sheet("주제_Normal");
+    EXPECT_EQ(topic.used_rows(), (std::vector<int>{1, 2, 3, 1048576}));
+    EXPECT_EQ(topic.text(3, 1), "23-03");
+    EXPECT_EQ(topic.text(1048576, 1), "far result");
+    EXPECT_EQ(wb->sheet("대기열").text(1048576, 1), "far");
 }

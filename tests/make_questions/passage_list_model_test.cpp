@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "make_questions/passage_list_model.h"
+#include "platform/xlsx/workbook.h"
 
 using namespace make_questions;
 
@@ -190,4 +191,19 @@ TEST(PassageListModel, ReadingIdsWithTheFilterModes) {
     ASSERT_TRUE(m.sort_by_daegiyeol_order([&](const QString&) { return sheets; }));
     EXPECT_EQ(m.passage_ids(), (QStringList{"3", "1", "2", "x"}));
     EXPECT_EQ(m.get(), "x");
+}
+
+// One cell on the last row the format allows: the reader gives the texts that exist, in
+// row order, without a million empty ones.
+TEST(WorkbookColumnReader, FarCellGivesOnlyTheTextsThatExist) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("far.xlsx");
+    auto wb = xlsx::Workbook::create("대기열");
+    wb->sheet("대기열").set_text(1, 1, "23-01");
+    wb->sheet("대기열").set_text(3, 1, "23-03");
+    wb->sheet("대기열").set_text(1048576, 1, "far");
+    wb->save_as(path);
+    const auto sheets = make_questions::read_workbook_column_a(path);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].cells, (QStringList{"23-01", "23-03", "far"}));
 }

@@ -90,6 +90,8 @@ struct Fixture {
         host.workbook = make_workbook(home.path(), sheets);
         host.sheets = QStringList{"대기열"} + sheets;
     }
+    // a closed window is deleted later: while the selection it refers to still lives
+    ~Fixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     MakeQuestionsWindow* open() {
         auto* w = open_question_checkbox(sel, host);
         if (w) w->show_error = [this](const QString& t, const QString& m) { errors << t + ": " + m; };

@@ -134,6 +134,71 @@ TEST_F(ClipboardOnTable, PastePlacementRules) {
     EXPECT_EQ(column_of(book, "대기열", 2).first(), "");
 }
 
+// Rows carry as many columns as their sheet or their paste has: columns past E survive a
+// load and a save, a pasted row keeps every field and the save writes them into F onward.
+TEST_F(ClipboardOnTable, RowsCarryEveryColumnOfTheirSheetAndOfAPaste) {
+    open_with("빈칸추론_Normal", QJsonArray{QJsonArray{"1", "p1", "q1", "a1", "e1", "f1", "g1"}, QJsonArray{"2", "p2"},
+                                            QJsonArray{"3", "p3", "", "", "", "", "", "", "i3"}});
+    EXPECT_EQ(host.sheet_table.row(0), (TableRow{"1", "p1", "q1", "a1", "e1", "f1", "g1"}));
+    EXPECT_EQ(host.sheet_table.row(2)[8], "i3");
+    struct Case {
+        const char* clipboard;
+        int focus;
+        int row;  // the table row to look at afterwards
+        TableRow expected;
+        QStringList f_to_i;  // columns F-I of the saved sheet, one text per sheet row
+    };
+    const Case cases[] = {
+        // the untouched wide rows are written back as they were
+        {"2b\tp2b", 1, 1, TableRow{"2b", "p2b"}, {"f1|g1||", "|||", "|||i3"}},
+        // eight fields: F, G and H are written
+        {"2c\tp\tq\ta\te\tf\tg\th", 1, 1, TableRow{"2c", "p", "q", "a", "e", "f", "g", "h"},
+         {"f1|g1||", "f|g|h|", "|||i3"}},
+        // a shorter paste replaces the whole value list of a wide row
+        {"1b\tp1b\tq\ta\te", 0, 0, TableRow{"1b", "p1b", "q", "a", "e"}, {"|||", "f|g|h|", "|||i3"}},
+        // a new row at the end keeps its fields too
+        {"4\tp4\tq4\ta4\te4\tf4", 3, 3, TableRow{"4", "p4", "q4", "a4", "e4", "f4"},
+         {"|||", "f|g|h|", "|||i3", "f4|||"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        clipboard.content = QString::fromUtf8(c.clipboard);
+        host.focus = c.focus;
+        manager->paste_treeview();
+        EXPECT_EQ(host.sheet_table.row(c.row), c.expected);
+        const QJsonObject book = read_workbook(path);
+        QStringList saved;
+        for (int r = 0; r < c.f_to_i.size(); ++r) {
+            QStringList cells;
+            for (int col = 5; col <= 8; ++col) cells << column_of(book, "빈칸추론_Normal", col).value(r);
+            saved << cells.join('|');
+        }
+        EXPECT_EQ(saved, c.f_to_i);
+    }
+    // undo brings the wide rows back, and writes them back
+    while (!undo->undo_stack().empty()) undo->undo();
+    EXPECT_EQ(host.sheet_table.row(0), (TableRow{"1", "p1", "q1", "a1", "e1", "f1", "g1"}));
+    EXPECT_EQ(column_of(read_workbook(path), "빈칸추론_Normal", 6).value(0), "g1");
+}
+
+// A teacher's paste that would put more than a cell can hold into one is refused with a box.
+TEST_F(ClipboardOnTable, PasteOfAnOverLongFieldIsRefusedWithABox) {
+    open_with("빈칸추론_Normal", QJsonArray{QJsonArray{"1", "p1"}});
+    const QByteArray before = file_bytes(path);
+    clipboard.content = "2\t" + QString(32768, 'x');
+    host.focus = 0;
+    manager->paste_treeview();
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().title, "경고");
+    EXPECT_TRUE(host.messages.back().text.contains("1행 B열의 내용이 32768자")) << host.messages.back().text.toStdString();
+    EXPECT_EQ(host.sheet_table.row(0), (TableRow{"1", "p1"}));
+    EXPECT_TRUE(undo->undo_stack().empty());
+    EXPECT_EQ(file_bytes(path), before);
+    clipboard.content = "2\t" + QString(32767, 'x');  // exactly the limit fits
+    manager->paste_treeview();
+    EXPECT_EQ(host.sheet_table.row(0)[1].size(), 32767);
+}
+
 TEST_F(ClipboardOnTable, RowsCopiedHereKeepTheirExactFields) {
     open_with("빈칸추론_Normal", QJsonArray{QJsonArray{" 018 ", "p\tq"}, QJsonArray{"2", "x"}});
     host.selected = {0};

@@ -161,6 +161,30 @@ TEST_F(TableEditWorkbook, FindReplaceCurrentAndAllTypes) {
     EXPECT_EQ(host.messages.back().text, "찾을 텍스트를 입력하세요.");
 }
 
+// A replace that would make a cell longer than a workbook cell holds changes nothing and
+// says so in a box: in the table (현재유형) and in the whole workbook (전체유형).
+TEST_F(TableEditWorkbook, ReplaceThatWouldOverfillACellIsRefused) {
+    const QString long_text = QString(20000, 'a') + "#";
+    make(QJsonArray{sheet_spec("대기열", QJsonArray{QJsonArray{"1", "short"}}),
+                    sheet_spec("빈칸추론_Normal", QJsonArray{QJsonArray{"1", long_text}})});
+    open("빈칸추론_Normal");
+    const QByteArray before = file_bytes(path);
+    FindReplaceRequest r;
+    r.find = "#";
+    r.replace = QString(13000, 'b');  // 20,000 + 13,000 characters
+    r.section = "지문";
+    EXPECT_EQ(on_find_replace_confirm(host, r), std::nullopt);
+    EXPECT_EQ(host.messages.back().title, "경고");
+    EXPECT_TRUE(host.messages.back().text.contains("1행 B열의 내용이 33000자")) << host.messages.back().text.toStdString();
+    EXPECT_EQ(host.sheet_table.cell(0, 1), long_text);
+
+    r.all_types = true;
+    EXPECT_EQ(on_find_replace_confirm(host, r), std::nullopt);
+    EXPECT_EQ(host.messages.back().title, "Error");
+    EXPECT_TRUE(host.messages.back().text.contains("'빈칸추론_Normal' 시트 B1, 33000자")) << host.messages.back().text.toStdString();
+    EXPECT_EQ(file_bytes(path), before);
+}
+
 TEST_F(TableEditWorkbook, PassageIdToolFrontCurrentSheetAndBehindAllSheets) {
     make(QJsonArray{sheet_spec("대기열", QJsonArray{QJsonArray{"03-18", "p"}, QJsonArray{QJsonValue(), "no id"}}),
                     sheet_spec("빈칸추론_Normal", QJsonArray{QJsonArray{"03-18", "p", "q"}, QJsonArray{18, "p"}})});

@@ -5,7 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <csignal>
+#include <cstdio>
+#include <limits>
+#include <random>
 #include <thread>
+#include <unistd.h>
 
 #include "core/app_state.h"
 #include "workbook/recent_files.h"
@@ -96,6 +104,67 @@ TEST(WorkbookBackups, RetentionKeepsTheNewestLongerAndPurgeClearsTheDataFolder) 
     EXPECT_FALSE(QFileInfo::exists(data.filePath("x_backup3.xlsx")));
     EXPECT_TRUE(QFileInfo::exists(data.filePath("keep.xlsx")));
     EXPECT_TRUE(QFileInfo::exists(b.filePath("w_backup.xlsx")));
+}
+
+// The child of the kill test: backs the workbook up again and again until it is killed.
+TEST(WorkbookBackupsChild, CopiesUntilKilled) {
+    const QString workbook = qEnvironmentVariable("TOLVEX_BACKUP_CHILD_WORKBOOK");
+    if (workbook.isEmpty()) GTEST_SKIP() << "run by WorkbookBackups.KilledAtRandomPointsNeverLeavesAHalfSlot";
+    state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (;;) workbook_backups::create_backup(workbook);
+}
+
+TEST(WorkbookBackups, KilledAtRandomPointsNeverLeavesAHalfSlot) {
+    testing_support::TempHome home;
+    const QString wb = QDir(home.path()).filePath("큰 과제.xlsx");
+    QByteArray content;
+    for (int i = 0; content.size() < 6 * 1024 * 1024; ++i) content += "row " + QByteArray::number(i) + " of the workbook\n";
+    write_file(wb, content);
+    const QDir bdir(state::backup_data_dir());
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int> wait_ms(1, 40);
+    for (int kill = 0; kill < 25; ++kill) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("TOLVEX_BACKUP_CHILD_WORKBOOK", wb);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=WorkbookBackupsChild.CopiesUntilKilled"});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForReadyRead(20000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms(random)));
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        child.waitForFinished(10000);
+        // every slot there is holds the whole workbook
+        for (const QString& name : bdir.entryList({"*_backup*.xlsx"}, QDir::Files))
+            ASSERT_EQ(QFileInfo(bdir.filePath(name)).size(), content.size()) << name.toStdString() << " after kill " << kill;
+    }
+    EXPECT_GE(bdir.entryList({"*_backup*.xlsx"}, QDir::Files).size(), 1);
+    // the next backup clears what the killed copies left; the slots still hold whole copies
+    ASSERT_TRUE(workbook_backups::create_backup(wb));
+    const QStringList left = bdir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : left) {
+        EXPECT_TRUE(name.contains(QRegularExpression("^큰 과제_backup\\d*\\.xlsx$"))) << name.toStdString();
+        EXPECT_EQ(read_file(bdir.filePath(name)), content) << name.toStdString();
+    }
+}
+
+TEST(WorkbookBackups, AnotherProgramsCopyInProgressIsKept) {
+    testing_support::TempHome home;
+    const QString wb = QDir(home.path()).filePath("a.xlsx");
+    write_file(wb, "a");
+    const QDir bdir(state::backup_data_dir());
+    // a live process's copy (this test's parent) stays; a dead one's goes
+    const QString live = bdir.filePath(QStringLiteral(".~a_backup.xlsx.%1.tmp").arg(::getppid()));
+    const QString dead = bdir.filePath(QStringLiteral(".~a_backup2.xlsx.%1.tmp").arg(std::numeric_limits<int>::max()));
+    const QString foreign = bdir.filePath(QStringLiteral(".~notes.tmp"));
+    for (const QString& p : {live, dead, foreign}) write_file(p, "partial");
+    ASSERT_TRUE(workbook_backups::create_backup(wb));
+    EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo::exists(foreign));  // not named by us
 }
 
 TEST(RecentFiles, ListOfTenAndRememberedFolders) {

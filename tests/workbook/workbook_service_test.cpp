@@ -312,3 +312,71 @@ TEST_F(WorkbookService, DeleteSheetsNewWorkbookRenameAndNfcPath) {
     EXPECT_EQ(pw::ensure_nfc_path(nfd), nfd);
     EXPECT_EQ(file_bytes(nfc), after);
 }
+
+// A legal workbook whose one far cell sits on the last row the format allows: every walk
+// over its rows follows the cells that exist, the table holds the rows that hold something
+// (not a million empty ones), and the run's row search and the passage lookup find their
+// rows without passing the far one.
+TEST_F(WorkbookService, OneFarCellCostsNoMoreThanTheRowsThatExist) {
+    const QString path = file("far.xlsx");
+    {
+        auto wb = xlsx::Workbook::create(pw::kQueueSheet);
+        xlsx::Sheet& queue = wb->sheet(pw::kQueueSheet);
+        for (int r = 1; r <= 3; ++r) {
+            queue.set_text(r, 1, QStringLiteral("23-0%1").arg(r));
+            queue.set_text(r, 2, QStringLiteral("Passage %1.").arg(r));
+        }
+        queue.set_text(pw::kMaxSheetRows, 1, "far-id");
+        queue.set_text(pw::kMaxSheetRows, 2, "Far passage.");
+        queue.set_text(pw::kMaxSheetRows, 7, "far G");
+        xlsx::Sheet& topic = wb->append_sheet("주제_Normal");
+        topic.set_text(1, 1, "23-01");
+        topic.set_text(1, 3, "question");
+        topic.set_text(pw::kMaxSheetRows, 1, "x");
+        wb->save_as(path);
+    }
+    auto wb = xlsx::Workbook::open(path, {true});
+    EXPECT_EQ(pw::used_rows(wb->sheet(pw::kQueueSheet)), (std::vector<int>{1, 2, 3, pw::kMaxSheetRows}));
+    EXPECT_EQ(pw::find_passage_in_sheet(wb->sheet(pw::kQueueSheet), "far-id").value_or(""), "Far passage.");
+    EXPECT_EQ(pw::first_blank_row(wb->sheet("주제_Normal"), 3), 2);
+    EXPECT_EQ(pw::row_after_last(wb->sheet("주제_Normal")), pw::kMaxSheetRows + 1);
+
+    // the table: the rows that hold something (padded to the queue's 30), the far row's
+    // columns past E kept; the teacher is told why the empty rows are not shown
+    LogCapture log;
+    SheetTable table;
+    ASSERT_TRUE(load_excel_into_table(table, path, pw::kQueueSheet));
+    EXPECT_EQ(table.row_count(), SheetTable::kQueueMinRows);
+    EXPECT_EQ(table.row(3), (TableRow{"far-id", "Far passage.", "", "", "", "", "far G"}));
+    ASSERT_EQ(log.records.size(), 1u);
+    EXPECT_TRUE(log.records[0].message.startsWith("'대기열' 시트는 행 사이에 빈 행이 너무 많아(마지막 행 1048576)"));
+    ASSERT_TRUE(load_excel_into_table(table, path, "주제_Normal"));
+    EXPECT_EQ(table.row_count(), 2);
+
+    // the save writes what the table holds, in order
+    state::excel_file.set(path);
+    ASSERT_TRUE(load_excel_into_table(table, path, pw::kQueueSheet));
+    ASSERT_EQ(save_table_to_excel(table, path, pw::kQueueSheet).outcome, SaveOutcome::Wrote);
+    auto saved = xlsx::Workbook::open(path, {true});
+    EXPECT_EQ(saved->sheet(pw::kQueueSheet).max_row(), 4);
+    EXPECT_EQ(saved->sheet(pw::kQueueSheet).text(4, 7), "far G");
+    EXPECT_EQ(saved->sheet("주제_Normal").text(pw::kMaxSheetRows, 1), "x");  // other sheets untouched
+}
+
+// A sheet with a few empty rows between keeps them in the table and in the file.
+TEST_F(WorkbookService, EmptyRowsBetweenAreKeptWhenFew) {
+    const QString path = file("gaps.xlsx");
+    {
+        auto wb = xlsx::Workbook::create("주제_Normal");
+        wb->sheet("주제_Normal").set_text(2, 1, "a");
+        wb->sheet("주제_Normal").set_text(6, 1, "b");
+        wb->save_as(path);
+    }
+    SheetTable table;
+    ASSERT_TRUE(load_excel_into_table(table, path, "주제_Normal"));
+    ASSERT_EQ(table.row_count(), 6);
+    EXPECT_EQ(table.row(1)[0], "a");
+    EXPECT_EQ(table.row(5)[0], "b");
+    ASSERT_EQ(save_table_to_excel(table, path, "주제_Normal").outcome, SaveOutcome::Wrote);
+    EXPECT_EQ(xlsx::Workbook::open(path, {true})->sheet("주제_Normal").text(6, 1), "b");
+}

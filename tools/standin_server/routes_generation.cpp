@@ -7,11 +7,19 @@
 //   "generation": {
 //     "tokens": ["tok", ...]      only these bearer tokens pass (default: any non-empty one)
 //     "premade_titles": ["id"]    these passage ids get a ready-made ColumnCdata/D/E result
+//     "faults": {"id": {"kind": K, "times": n}}   the next n requests for that passage id get a
+//                                 bad 200 reply (n defaults to 1; each use counts down). K:
+//                                 "huge_number"     {"result": 1e999} (JSON no double holds)
+//                                 "numeric_result"  {"result": 42}
+//                                 "object_result"   {"result": {"text": ...}}
+//                                 "overlong_result" a result of the type's shape over 40,000 characters
+//                                 "premade_without_sections"  premadedata_flag with no ColumnC/D/E
 //   }
 // A missing token gives 401 {"error": "Invalid token"}; a body that is not a JSON object
 // or lacks "sheet_type"/"passage" gives 400 {"error": ...}. Scripted replies win (see
 // standin.h).
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 #include "standin.h"
@@ -181,6 +189,44 @@ bool read_body(const httplib::Request& req, httplib::Response& res, standin::Sta
     return true;
 }
 
+// The fault configured for this passage id, if any uses are left (one use is taken).
+std::string take_fault(standin::State& state, const std::string& title) {
+    static std::mutex m;
+    std::lock_guard lock(m);
+    const json faults = state.config("generation", json::object()).value("faults", json::object());
+    if (!faults.is_object() || !faults.contains(title) || !faults[title].is_object()) return {};
+    const json& f = faults[title];
+    const int times = f.value("times", 1);
+    if (times <= 0) return {};
+    state.merge_config({{"generation", {{"faults", {{title, {{"times", times - 1}}}}}}}});
+    return f.value("kind", "");
+}
+
+// Sends the bad reply of a fault kind; false for an unknown kind.
+bool send_fault(httplib::Response& res, const std::string& kind, const std::string& sheet_type,
+                const std::string& title, const std::string& passage) {
+    if (kind == "huge_number") {
+        standin::send_text(res, 200, R"({"result": 1e999, "premadedata_flag": false, "paraphrased_flag": false})",
+                           "application/json");
+    } else if (kind == "numeric_result") {
+        standin::send_json(res, 200, {{"result", 42}, {"premadedata_flag", false}, {"paraphrased_flag", false}});
+    } else if (kind == "object_result") {
+        standin::send_json(res, 200, {{"result", {{"text", "not a result"}}}, {"premadedata_flag", false}});
+    } else if (kind == "overlong_result") {
+        std::string result = standin_generation::result_for(sheet_type, title, passage);
+        const std::string filler = " The explanation goes on and on.";
+        std::string more;
+        while (more.size() < 40000) more += filler;
+        result += more;
+        standin::send_json(res, 200, {{"result", result}, {"premadedata_flag", false}, {"paraphrased_flag", false}});
+    } else if (kind == "premade_without_sections") {
+        standin::send_json(res, 200, {{"result", "미리 만든 결과 (부분 없음)"}, {"premadedata_flag", true}});
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void install(httplib::Server& server, standin::State& state) {
     standin::route(server, state, "POST", "/process_passage",
                    [&state](const httplib::Request& req, httplib::Response& res) {
@@ -189,6 +235,8 @@ void install(httplib::Server& server, standin::State& state) {
                        const std::string sheet_type = body["sheet_type"];
                        const std::string title = body["title"];
                        const std::string passage = body["passage"];
+                       if (const std::string fault = take_fault(state, title); !fault.empty())
+                           if (send_fault(res, fault, sheet_type, title, passage)) return;
                        json premade = state.config("generation", json::object()).value("premade_titles", json::array());
                        bool is_premade = false;
                        if (premade.is_array())
