@@ -250,7 +250,9 @@ Prepared with_headers(std::string_view name, Prepared p, uint16_t method, uint32
     const size_t stored_size = p.body_size();
     if (size > 0xfffffffeu || stored_size > 0xfffffffeu)
         throw Error(ErrorKind::WriteFailed, QStringLiteral("Part too large to write: ") + qname(name));
-    const auto [time, date] = dos_now();
+    // plain names, not a structured binding: clang 14 cannot capture those in a lambda
+    const auto dos = dos_now();
+    const uint16_t time = dos.first, date = dos.second;
     const uint16_t flags = has_non_ascii(name) ? 0x0800 : 0;  // names in UTF-8
     auto common = [&](std::string& s) {
         put16(s, 20);  // version needed: 2.0
