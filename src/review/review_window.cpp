@@ -25,6 +25,7 @@
 #include "make_questions/option_state.h"
 #include "make_questions/submit_selections_dialog.h"
 #include "review/review_files.h"
+#include "review/review_host_frame.h"
 #include "review/review_rules.h"
 #include "review/review_state.h"
 #include "review/review_texts.h"
@@ -107,6 +108,7 @@ QDialog* open_review_window(MainFrame& frame) {
 void install_frame_openers(MainFrame& frame) {
     MainFrame* f = &frame;
     frame.openers().review_window = [f] { open_review_window(*f); };
+    install_frame_save_and_steps(frame);
 }
 
 // ---- construction -------------------------------------------------------------------------
