@@ -701,9 +701,15 @@ void ReviewWindow::reject() { close(); }
 
 void ReviewWindow::closeEvent(QCloseEvent* e) {
     if (!closing_ && state_.actions.close_request) {
-        e->ignore();
-        state_.actions.close_request(*this);  // calls close_window() when the window may go
-        return;
+        // close_request calls close_window() when the window may go; a close() from
+        // inside this event would be dropped by Qt, so close_window() only marks it here
+        in_close_request_ = true;
+        state_.actions.close_request(*this);
+        in_close_request_ = false;
+        if (!closing_) {
+            e->ignore();
+            return;
+        }
     }
     finish_close();
     e->accept();
@@ -711,7 +717,7 @@ void ReviewWindow::closeEvent(QCloseEvent* e) {
 
 void ReviewWindow::close_window() {
     closing_ = true;
-    close();
+    if (!in_close_request_) close();
 }
 
 void ReviewWindow::finish_close() {

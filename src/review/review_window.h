@@ -138,6 +138,7 @@ private:
     int default_font_size_ = 12;
     bool dark_ = false;
     bool closing_ = false;
+    bool in_close_request_ = false;  // closeEvent is asking close_request
 };
 
 }  // namespace review
