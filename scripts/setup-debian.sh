@@ -8,13 +8,13 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   # libraries
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libcurl4-openssl-dev libzip-dev libpugixml-dev nlohmann-json3-dev libssl-dev
+  libcurl4-openssl-dev libdeflate-dev libpugixml-dev nlohmann-json3-dev libssl-dev
   libsndfile1-dev libpoppler-qt6-dev libsdl2-mixer-dev libcpp-httplib-dev
   # English tagger model and WordNet lemmas
   liblingua-en-tagger-perl wordnet-base
   # tests and test oracles
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-openpyxl python3-docx python3-cryptography
+  python3 python3-openpyxl python3-docx python3-cryptography libreoffice-writer-nogui libreoffice-calc-nogui
   xvfb xauth
   # UI font
   fonts-nanum

@@ -103,10 +103,10 @@ void RunDriver::stop_progress() {
     if (!abandoned()) control_.progress().stop();
 }
 
-bool RunDriver::save_workbook(xlsx::Workbook& wb) {
+bool RunDriver::save_workbook(xlsx::Workbook& wb, bool durable) {
     if (abandoned()) return false;
     try {
-        wb.save();
+        wb.save({.durable = durable});
         return true;
     } catch (const std::exception& e) {
         error(QStringLiteral("Error saving workbook: ") + QString::fromUtf8(e.what()));
@@ -217,7 +217,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         info(QStringLiteral("★★★작업 완료★★★"));
         manual_edited_texts().clear();
         // saved before the busy state ends, so no table edit can land before this save
-        save_workbook(*wb);
+        save_workbook(*wb, true);
         control_.finalize_processing(token_);
         return;
     }
@@ -320,7 +320,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
     }
 
     if (abandoned()) return;  // an abandoned run neither saves nor finalises
-    save_workbook(*wb);
+    save_workbook(*wb, true);
     if (!hard_stopped()) info(QStringLiteral("★★★작업 완료!★★★"));
     control_.finalize_processing(token_);
 }

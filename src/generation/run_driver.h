@@ -109,7 +109,9 @@ private:
     void progress_add_total(int n);
     void progress_advance(int n = 1);
     void stop_progress();
-    bool save_workbook(xlsx::Workbook& wb);
+    // durable: flushed to disk (the end of a run); the saves after each result rely on the
+    // atomic rename and the backup copy
+    bool save_workbook(xlsx::Workbook& wb, bool durable = false);
     void reload_if_shown(const QString& sheet);
     QString user_token() const;
     QStringList& ids_for(Category c);

@@ -40,6 +40,9 @@ public:
     void install(std::unique_ptr<generation::GenerationClient> client, std::unique_ptr<RunControl> control);
     bool has_machinery() const { return control_ != nullptr; }
     generation::GenerationClient* client() const { return client_.get(); }  // openai_client
+    // The client for a worker that may outlive the installation (the review window's
+    // server actions hold it until their request returns).
+    std::shared_ptr<generation::GenerationClient> shared_client() const { return client_; }
     RunControl* control() const { return control_.get(); }
     // STOP's stage: 0 idle, 1 after the first press (from the run control).
     int stop_stage() const { return control_ ? control_->stop_stage() : 0; }
@@ -67,6 +70,6 @@ private:
     LiveSelection live_;
     std::shared_ptr<BatchProcessor> batch_;
     int batch_min_size_ = 2;
-    std::unique_ptr<generation::GenerationClient> client_;
+    std::shared_ptr<generation::GenerationClient> client_;
     std::unique_ptr<RunControl> control_;
 };

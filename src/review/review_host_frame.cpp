@@ -58,11 +58,13 @@ SheetStep FrameReviewHost::step_sheet(Direction direction) {
 
 bool FrameReviewHost::word_limits_apply() const { return !state::is_word_limit_exempt(frame_.username()); }
 
-// Hooks of the server actions. Until they land: busy is the process-wide flag, the
-// explanation box is saved as it stands and there is no kept explanation to forget.
-bool FrameReviewHost::busy() const { return state::processing_flag; }
-QString FrameReviewHost::explanation_to_save(const QString& box_text) const { return box_text; }
-void FrameReviewHost::forget_kept_explanation() {}
+// The server actions' hooks: busy until an action's last step has reached the UI thread;
+// after a failed "해설 재시도" the row's real explanation, not the failure text.
+bool FrameReviewHost::busy() const { return frame_.review().server_action_busy(); }
+QString FrameReviewHost::explanation_to_save(const QString& box_text) const {
+    return frame_.review().explanation_to_save(box_text);
+}
+void FrameReviewHost::forget_kept_explanation() { frame_.review().forget_kept_explanation(); }
 
 void FrameReviewHost::regenerate(ReviewView& view) {
     if (const auto& action = frame_.review().actions.regenerate)

@@ -1,5 +1,7 @@
 #include "review/review_state.h"
 
+#include "core/app_state.h"
+
 ReviewState::ReviewState()
     : 재해설keywords{QStringLiteral("내용일치"), QStringLiteral("빈칸추론"), QStringLiteral("함축의미"),
                    QStringLiteral("추론"),    QStringLiteral("주제"),    QStringLiteral("제목"),
@@ -13,3 +15,10 @@ ReviewState::ReviewState()
 }
 
 review::ReviewView* ReviewState::view() const { return dynamic_cast<review::ReviewView*>(review_popup.data()); }
+
+bool ReviewState::server_action_busy() const { return state::processing_flag || server_action_running; }
+
+QString ReviewState::explanation_to_save(const QString& box_text) const {
+    if (kept_explanation && box_text.trimmed() == kept_explanation->shown) return kept_explanation->real;
+    return box_text;
+}

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <optional>
 
 #include "review/review_view.h"
@@ -42,4 +43,25 @@ struct ReviewState {
 
     // What the window's buttons and keys do; filled when the window's opener is installed.
     review::ReviewActions actions;
+
+    // ---- the server actions ("문제 재출제", "해설 재시도", "추가선지 제작")
+    // Set on the UI thread when an action starts and cleared by the last step its worker
+    // posts, so it covers the moment between the worker's end and the UI thread's last
+    // change to the boxes. Saving and stepping refuse while server_action_busy().
+    std::atomic<bool> server_action_running{false};
+    // processing_flag (a run or an action) or an action whose last step is still to come.
+    bool server_action_busy() const;
+
+    // A failed "해설 재시도" shows its failure text in the explanation box; the row's real
+    // explanation is kept here (UI thread only). A save writes explanation_to_save(box
+    // text): the real explanation while the box still holds exactly the failure text,
+    // else the box text. Forgotten when an explanation arrives, and by every row load
+    // (forget_kept_explanation).
+    struct KeptExplanation {
+        QString real;   // the explanation before the action
+        QString shown;  // the failure text the box shows
+    };
+    std::optional<KeptExplanation> kept_explanation;
+    QString explanation_to_save(const QString& box_text) const;
+    void forget_kept_explanation() { kept_explanation.reset(); }
 };

@@ -78,6 +78,14 @@ public:
     // 검토창_buttons: the fourteen buttons a new-question request disables while it runs.
     virtual void set_review_buttons_enabled(bool enabled) = 0;
 
+    // ---- the looks the server actions give the boxes
+    // Busy: the six boxes disabled, grey text on "#d7d7d7" ("black" in the dark
+    // appearance). Not busy: all six editable again with their normal colours.
+    virtual void set_boxes_busy(bool busy) = 0;
+    // The box's text in red (an answer the server flagged as wrong) or in the normal colour.
+    virtual void set_text_alert(Box box, bool red) = 0;
+    virtual void focus_box(Box box) = 0;
+
     // ---- refreshes (the window's own operations)
     virtual void apply_bracket_highlighting() = 0;
     virtual void setup_silm_option_menus() = 0;

@@ -29,6 +29,7 @@
 #include "review/review_rules.h"
 #include "review/review_state.h"
 #include "review/review_texts.h"
+#include "review/server_actions_frame.h"
 #include "shell/main_frame.h"
 #include "shell/startup_dialog.h"
 
@@ -108,6 +109,7 @@ QDialog* open_review_window(MainFrame& frame) {
 void install_frame_openers(MainFrame& frame) {
     MainFrame* f = &frame;
     frame.openers().review_window = [f] { open_review_window(*f); };
+    install_frame_server_actions(frame);
     install_frame_save_and_steps(frame);
 }
 
@@ -377,6 +379,7 @@ void ReviewWindow::run_step(Step step) {
 // ---- loading a row --------------------------------------------------------------------------
 
 void ReviewWindow::load_row(const TableRow& row) {
+    state_.forget_kept_explanation();  // it belonged to the row shown before
     id_field_->setText(row[0]);
     for (int i = 1; i <= 4; ++i) boxes_[size_t(i)]->setPlainText(row[size_t(i)]);
     boxes_[5]->clear();
@@ -530,16 +533,44 @@ void ReviewWindow::update_word_count() {
     word_count_->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(colour));
 }
 
+QString ReviewWindow::box_style(bool greyed, bool busy, bool alert) const {
+    const QString bg = greyed || busy ? (dark_ ? QStringLiteral("black") : QStringLiteral("#d7d7d7"))
+                                      : (dark_ ? QStringLiteral("#353638") : QStringLiteral("white"));
+    const QString fg = busy ? QStringLiteral("gray")
+                            : alert ? QStringLiteral("red") : (dark_ ? QStringLiteral("#DBE1EC") : QStringLiteral("black"));
+    return QStringLiteral("QPlainTextEdit{background:%1;color:%2;}").arg(bg, fg);
+}
+
 void ReviewWindow::set_boxes_greyed(bool greyed) {
+    explanation_alert_ = false;
     for (int i = 2; i < kBoxCount; ++i) {
         QPlainTextEdit* e = boxes_[size_t(i)];
         e->setEnabled(!greyed);
-        const QString bg = greyed ? (dark_ ? QStringLiteral("black") : QStringLiteral("#d7d7d7"))
-                                  : (dark_ ? QStringLiteral("#353638") : QStringLiteral("white"));
-        const QString fg = dark_ ? QStringLiteral("#DBE1EC") : QStringLiteral("black");
-        e->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;}").arg(bg, fg));
+        e->setStyleSheet(box_style(greyed, false, false));
     }
-    if (!greyed) return;
+}
+
+void ReviewWindow::set_boxes_busy(bool busy) {
+    id_field_->setEnabled(!busy);
+    for (int i = 1; i < kBoxCount; ++i) {
+        QPlainTextEdit* e = boxes_[size_t(i)];
+        e->setEnabled(!busy);
+        e->setStyleSheet(box_style(false, busy, i == int(Box::Explanation) && explanation_alert_));
+    }
+}
+
+void ReviewWindow::set_text_alert(Box b, bool red) {
+    if (b != Box::Explanation) return;  // the one box a server result flags
+    explanation_alert_ = red;
+    QPlainTextEdit* e = boxes_[size_t(b)];
+    e->setStyleSheet(box_style(!e->isEnabled(), false, red));
+}
+
+void ReviewWindow::focus_box(Box b) {
+    if (b == Box::Id)
+        id_field_->setFocus();
+    else
+        boxes_[size_t(b)]->setFocus();
 }
 
 void ReviewWindow::apply_box_fonts() {

@@ -60,6 +60,9 @@ public:
     void set_button_enabled(Button button, bool enabled) override;
     bool button_enabled(Button button) const override;
     void set_review_buttons_enabled(bool enabled) override;
+    void set_boxes_busy(bool busy) override;
+    void set_text_alert(Box box, bool red) override;
+    void focus_box(Box box) override;
     void apply_bracket_highlighting() override;
     void setup_silm_option_menus() override;
     void set_guidance(const QString& sheet) override;
@@ -110,6 +113,7 @@ private:
     void 실모유형변경();
     void apply_server_rule(const QString& sheet);
     void set_boxes_greyed(bool greyed);
+    QString box_style(bool greyed, bool busy, bool alert) const;
     void apply_box_fonts();
     void highlight_box(Box box);
     bool handle_key(QObject* target, QKeyEvent* e);
@@ -137,6 +141,7 @@ private:
     QString content_before_saving_;
     int default_font_size_ = 12;
     bool dark_ = false;
+    bool explanation_alert_ = false;  // the explanation shown red (set_text_alert)
     bool closing_ = false;
     bool in_close_request_ = false;  // closeEvent is asking close_request
 };

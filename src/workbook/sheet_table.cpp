@@ -193,7 +193,7 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
                 const QString text = state::remove_illegal_characters(rows[r][static_cast<size_t>(c)]).trimmed();
                 if (!text.isEmpty()) sheet.set_text(static_cast<int>(r) + 1, c + 1, text);
             }
-        wb->save();
+        wb->save({.durable = true});
     } catch (const std::exception& e) {
         result.outcome = SaveOutcome::Failed;
         result.message = QString::fromUtf8(e.what());

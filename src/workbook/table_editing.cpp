@@ -260,7 +260,7 @@ SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet_name, b
         for (int c = 0; c < 5; ++c) fresh.set_column_width(c + 1, widths[c]);
         for (int r = 1; r <= static_cast<int>(texts.size()); ++r)
             for (int c = 1; c <= columns; ++c) fresh.set_wrap_text(r, c, true);
-        workbook->save();
+        workbook->save({.durable = true});
         say(QStringLiteral("Sheet '%1' sorted (%2 rows).").arg(sheet_name).arg(texts.size()));
         return SortOutcome::Sorted;
     } catch (const std::exception& e) {
@@ -434,7 +434,7 @@ int find_replace_in_workbook(const QString& path, const QString& find, const QSt
             }
         }
     }
-    if (count > 0) workbook->save();
+    if (count > 0) workbook->save({.durable = true});
     return count;
 }
 
@@ -501,7 +501,7 @@ int add_to_passage_ids(const QString& path, const QStringList& sheets, const QSt
             ++count;
         }
     }
-    if (count > 0) workbook->save();
+    if (count > 0) workbook->save({.durable = true});
     return count;
 }
 

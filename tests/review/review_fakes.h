@@ -38,6 +38,9 @@ public:
     void set_button_enabled(Button, bool) override {}
     bool button_enabled(Button) const override { return true; }
     void set_review_buttons_enabled(bool) override {}
+    void set_boxes_busy(bool) override {}
+    void set_text_alert(Box, bool) override {}
+    void focus_box(Box) override {}
     void apply_bracket_highlighting() override {}
     void setup_silm_option_menus() override {
         mock_t.clear();

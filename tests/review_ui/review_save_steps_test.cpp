@@ -189,13 +189,15 @@ TEST_F(ReviewSaveStepsTest, MockKeyAndTheTypeChangedQuestion) {
     EXPECT_EQ(boxes, QStringList{"question3|주의|" + kTypeChangedText});
     EXPECT_EQ(popup(), w);
     EXPECT_EQ(cell("실전모의고사 1회", 1, 1), "23-03-고2-18 // 추론_Normal");
-    // Yes starts the re-make (not built here: its one line) and saves nothing
+    // Yes starts "문제 재출제" for the row and saves nothing
+    int remakes = 0;
+    frame->review().actions.regenerate = [&](ReviewView&) { ++remakes; };
     emit w->level_menu()->activated(w->level_menu()->currentIndex());
     answer3 = Answer3::Yes;
-    log.clear();
     save_and_close(w);
-    EXPECT_EQ(log, QStringList{"'문제 재출제'은(는) 아직 사용할 수 없습니다."});
+    EXPECT_EQ(remakes, 1);
     EXPECT_EQ(popup(), w);
+    EXPECT_EQ(cell("실전모의고사 1회", 1, 1), "23-03-고2-18 // 추론_Normal");
     // answered No, the row is saved with the key of the menus
     emit w->level_menu()->activated(w->level_menu()->currentIndex());
     answer3 = Answer3::No;
@@ -374,4 +376,27 @@ TEST_F(ReviewSaveStepsTest, ASaveThatCannotWriteKeepsTheWindowAndTheFile) {
     EXPECT_EQ(boxes, QStringList{"error|Error|파일을 찾을 수 없습니다: " + path});
     EXPECT_EQ(popup(), w);
     EXPECT_EQ(w->text(Box::Question), "Q1 new");
+}
+
+TEST_F(ReviewSaveStepsTest, AFailedReexplainsTextIsNeverSavedOverTheExplanation) {
+    ReviewWindow* w = open_on("빈칸추론_Normal", 0);
+    ASSERT_NE(w, nullptr);
+    const QString failure = QStringLiteral("해설 재시도에 실패했습니다. '문제 재출제'를 시도해보세요.");
+    frame->review().kept_explanation = ReviewState::KeptExplanation{"E1", failure};
+    type(w, Box::Explanation, failure);
+    type(w, Box::Question, "Q1 kept");
+    state::unsaved_changes_edit = true;
+    save_and_close(w);
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_EQ(cell("빈칸추론_Normal", 1, 5), "E1");
+    EXPECT_EQ(cell("빈칸추론_Normal", 1, 3), "Q1 kept");
+    // busy until the action's last step has come: saves and steps are refused
+    w = open_on("빈칸추론_Normal", 0);
+    frame->review().server_action_running = true;
+    step(w, Step::NextRow);
+    save_and_close(w);
+    EXPECT_EQ(boxes, (QStringList{"info|Info|" + kBusyText, "info|Info|" + kBusyText}));
+    EXPECT_EQ(selected(), 0);
+    EXPECT_EQ(popup(), w);
+    frame->review().server_action_running = false;
 }

@@ -396,9 +396,7 @@ TEST_F(ReviewWindowTest, LaterControlsLogThatTheyAreNotAvailable) {
     ReviewWindow* w = open_on(QStringLiteral("빈칸추론_Normal"), 0);
     ASSERT_NE(w, nullptr);
     const std::pair<Button, const char*> later[] = {
-        {Button::Regenerate, "문제 재출제"},
-        {Button::ExtraChoices, "추가선지 제작"},    {Button::Reexplain, "해설 재시도"},
-        {Button::AiExtraChoices, "AI 추가선지 제작"}, {Button::Copy, "클립보드로 복사"},
+        {Button::Copy, "클립보드로 복사"},
     };
     for (const auto& [id, name] : later) {
         log.clear();
@@ -406,9 +404,6 @@ TEST_F(ReviewWindowTest, LaterControlsLogThatTheyAreNotAvailable) {
         EXPECT_EQ(log, QStringList{QStringLiteral("'%1'은(는) 아직 사용할 수 없습니다.").arg(QString::fromUtf8(name))});
     }
     log.clear();
-    QTest::keyClick(w->box(Box::Answer), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(log, QStringList{QStringLiteral("'문제 재출제'은(는) 아직 사용할 수 없습니다.")});
-
     EXPECT_EQ(w->text(Box::Question), QStringLiteral("[[blank]] 질문 <x>"));
     EXPECT_EQ(w->text(Box::Answer), QStringLiteral("②"));
     // the option entry logs the openers' line for the row's base type

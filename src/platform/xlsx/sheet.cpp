@@ -16,8 +16,15 @@ QString CellValue::to_text() const { return type == Type::Empty ? QString() : te
 // Sheet::Impl
 // ---------------------------------------------------------------------------------
 
-void Sheet::Impl::load(const std::string& xml) {
-    parse_part(doc, xml, entry->part);
+void Sheet::Impl::load(ooxml::Bytes xml) {
+    source = std::move(xml);
+    unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+    pugi::xml_parse_result r = doc.load_buffer_inplace(source.data(), source.size(), flags, pugi::encoding_auto);
+    if (!r || !doc.document_element())
+        throw Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2 (offset %3)")
+                                            .arg(QString::fromStdString(entry->part),
+                                                 QString::fromUtf8(r ? "no root element" : r.description()))
+                                            .arg(static_cast<qlonglong>(r.offset)));
     index();
 }
 
@@ -55,19 +62,31 @@ void Sheet::Impl::index() {
         sheet_data = after ? root.insert_child_before((pfx + "sheetData").c_str(), after)
                            : root.append_child((pfx + "sheetData").c_str());
     }
-    int next_row = 1;
+    // Rows and columns stop where the format stops; a sheet claiming more is not one
+    // Excel could have written, and its numbers would drive work and memory.
+    auto beyond = [&](const QString& what) {
+        return Error(ErrorKind::BadPart, QStringLiteral("%1 beyond the sheet's limits in %2 (%3)")
+                                             .arg(what, QString::fromStdString(entry->part), entry->name));
+    };
+    long long next_row = 1;
     for (pugi::xml_node r = sheet_data.first_child(); r; r = r.next_sibling()) {
         if (r.type() != pugi::node_element || local_name(r.name()) != "row") continue;
-        int rn = r.attribute("r").as_int(0);
+        long long rn = r.attribute("r").as_llong(0);
         if (rn <= 0) rn = next_row;
+        if (rn > kMaxRows) throw beyond(QStringLiteral("Row %1").arg(rn));
         next_row = rn + 1;
-        RowRef& ref = rows[rn];
+        RowRef& ref = rows[static_cast<int>(rn)];
         ref.node = r;
         int next_col = 1;
         for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element || local_name(c.name()) != "c") continue;
             int row = 0, col = 0;
-            if (!parse_ref(c.attribute("r").value(), row, col)) col = next_col;
+            const char* cref = c.attribute("r").value();
+            if (!parse_ref(cref, row, col)) {
+                if (*cref && ref_beyond_limits(cref)) throw beyond(QStringLiteral("Cell %1").arg(QString::fromUtf8(cref)));
+                col = next_col;
+            }
+            if (col > kMaxColumns) throw beyond(QStringLiteral("Column %1").arg(col));
             next_col = col + 1;
             ref.cells[col] = c;
         }
@@ -87,7 +106,7 @@ void Sheet::Impl::touch() {
 }
 
 pugi::xml_node Sheet::Impl::cell_for_write(int row, int column) {
-    if (row < 1 || row > 1048576 || column < 1 || column > 16384)
+    if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
         throw Error(ErrorKind::InvalidName, QStringLiteral("Cell outside the sheet: row %1, column %2").arg(row).arg(column));
     if (!sheet_data) throw Error(ErrorKind::BadPart, QStringLiteral("Not a worksheet: ") + entry->name);
     touch();
@@ -170,7 +189,7 @@ CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
             return v;
         }
         v.number = num;
-        if (wb->style_is_date(c.attribute("s").as_int(0))) {
+        if (wb->style_is_date(c.attribute("s").as_int(0)) && serial_is_date(num)) {
             v.type = CellValue::Type::Date;
             v.text = serial_date_text(num, wb->date1904);
         } else {
@@ -223,6 +242,29 @@ std::string Sheet::Impl::serialize() {
     return detail::serialize(doc);
 }
 
+std::vector<size_t> Sheet::Impl::piece_starts(const std::string& xml) const {
+    // Text and attribute values hold no raw '<', so every "<row" here is a row element.
+    // The groups follow row numbers, so editing or adding a row changes its group only.
+    constexpr long long kRowsPerPiece = 16;
+    std::vector<size_t> out;
+    const std::string open = "<" + pfx + "row";
+    long long group = -1;
+    for (size_t pos = xml.find(open); pos != std::string::npos; pos = xml.find(open, pos + open.size())) {
+        const char next = pos + open.size() < xml.size() ? xml[pos + open.size()] : '\0';
+        if (next != ' ' && next != '>' && next != '/') continue;
+        const size_t gt = xml.find('>', pos);
+        const std::string_view tag(xml.data() + pos, (gt == std::string::npos ? xml.size() : gt) - pos);
+        const size_t r_at = tag.find(" r=\"");
+        const long long row = r_at == std::string_view::npos ? -1 : std::atoll(tag.data() + r_at + 4);
+        const long long g = row > 0 ? (row - 1) / kRowsPerPiece : group;
+        if (g != group || out.empty()) out.push_back(pos);
+        group = g;
+    }
+    const size_t end = xml.rfind("</" + pfx + "sheetData>");
+    if (end != std::string::npos) out.push_back(end);
+    return out;
+}
+
 // ---------------------------------------------------------------------------------
 // Sheet
 // ---------------------------------------------------------------------------------
@@ -259,6 +301,24 @@ std::vector<std::vector<CellValue>> Sheet::rows(int columns) const {
         for (const auto& [c, node] : it->second.cells)
             if (c <= columns) row[static_cast<size_t>(c - 1)] = d->value_of(node);
     }
+    return out;
+}
+
+std::vector<int> Sheet::used_rows() const {
+    std::vector<int> out;
+    out.reserve(d->rows.size());
+    for (const auto& [r, ref] : d->rows)
+        if (!ref.cells.empty()) out.push_back(r);
+    return out;
+}
+
+std::vector<CellValue> Sheet::row(int row, int columns) const {
+    if (columns <= 0) columns = max_column();
+    std::vector<CellValue> out(static_cast<size_t>(columns));
+    auto it = d->rows.find(row);
+    if (it == d->rows.end()) return out;
+    for (const auto& [c, node] : it->second.cells)
+        if (c <= columns) out[static_cast<size_t>(c - 1)] = d->value_of(node);
     return out;
 }
 
@@ -321,7 +381,7 @@ void Sheet::set_wrap_text(int row, int column, bool wrap) {
 }
 
 void Sheet::set_column_width(int column, double width) {
-    if (column < 1 || column > 16384) return;
+    if (column < 1 || column > kMaxColumns) return;
     d->touch();
     pugi::xml_node cols = child(d->root, "cols");
     if (!cols) cols = d->root.insert_child_before((d->pfx + "cols").c_str(), d->sheet_data);

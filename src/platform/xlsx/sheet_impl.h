@@ -5,11 +5,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/ooxml/package.h"
 #include "platform/xlsx/xlsx_internal.h"
-
-struct zip;
 
 namespace xlsx {
 
@@ -28,7 +28,7 @@ struct Workbook::Impl {
 
     QString path;
     bool read_only = false;
-    struct zip* zip = nullptr;  // the stored package (null for a created workbook)
+    std::unique_ptr<ooxml::Package> pkg;  // the package (a created workbook's has no file yet)
 
     std::string wb_part, wb_dir, wb_rels_part;
     std::string sst_part, styles_part, calc_chain_part;
@@ -43,7 +43,11 @@ struct Workbook::Impl {
 
     std::vector<char> xf_is_date;
     std::map<std::pair<int, bool>, int> wrap_xf;
-    std::vector<QString> shared_strings;
+    // Shared strings: the part's bytes, where each item lies in them, and the texts
+    // decoded so far (on first use).
+    ooxml::Bytes sst_data;
+    std::vector<uint32_t> sst_items;                // where each <si> begins in sst_data
+    std::unordered_map<uint32_t, QString> sst_text;  // the items decoded so far
     bool sst_loaded = false;
 
     std::map<std::string, std::string> new_parts;  // parts made in memory (created workbook)
@@ -51,9 +55,9 @@ struct Workbook::Impl {
 
     // reading
     void open_reader();
-    void close_reader();
     bool has_entry(const std::string& name) const;
     std::string read_entry(const std::string& name) const;
+    ooxml::Bytes read_entry_bytes(const std::string& name) const;
     void load_structure();
     void load_styles();
     void index_styles();
@@ -81,13 +85,16 @@ struct Workbook::Impl {
     // saving
     std::map<std::string, std::string> changed_parts();
     void mark_saved();
-    void save_in_place();
-    void save_to(const QString& target);
+    std::map<std::string, std::vector<size_t>> part_pieces;  // sheets' row groups, from changed_parts()
+    void write_parts(std::map<std::string, std::string> parts);
+    void save_in_place(const SaveOptions& options);
+    void save_to(const QString& target, const SaveOptions& options);
 };
 
 struct Sheet::Impl {
     Workbook::Impl* wb = nullptr;
     SheetEntry* entry = nullptr;
+    ooxml::Bytes source;  // the part's bytes, parsed in place (the document points into them)
     pugi::xml_document doc;
     pugi::xml_node root, sheet_data;
     std::string pfx;  // element prefix of the part ("" or "x:")
@@ -98,7 +105,7 @@ struct Sheet::Impl {
     std::map<int, RowRef> rows;
     bool dirty = false;
 
-    void load(const std::string& xml);
+    void load(ooxml::Bytes xml);
     void load_new();
     void index();
     pugi::xml_node find_cell(int row, int column) const;
@@ -108,6 +115,9 @@ struct Sheet::Impl {
     void set_tab_selected(bool selected);
     void touch();
     std::string serialize();
+    // Where the part's pieces begin in its serialised XML: the first row, then each group
+    // of 16 row numbers, then the end of the cells (see ooxml::Package::set_in_pieces).
+    std::vector<size_t> piece_starts(const std::string& xml) const;
 };
 
 }  // namespace xlsx

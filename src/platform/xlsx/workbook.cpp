@@ -2,13 +2,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <unistd.h>
-#include <zip.h>
 
 #include "platform/xlsx/sheet_impl.h"
 
@@ -31,39 +27,9 @@ bool ends_with(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-// Resolves a relationship target against the folder of its source part ("xl/").
-std::string resolve_target(const std::string& base_dir, std::string target) {
-    std::string path = target.starts_with('/') ? target.substr(1) : base_dir + target;
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos) slash = path.size();
-        std::string seg = path.substr(start, slash - start);
-        if (seg == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!seg.empty() && seg != ".") {
-            parts.push_back(seg);
-        }
-        start = slash + 1;
-    }
-    std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
-    return out;
-}
-
-std::string dir_of(const std::string& part) {
-    auto pos = part.rfind('/');
-    return pos == std::string::npos ? std::string() : part.substr(0, pos + 1);
-}
-
-std::string rels_part_of(const std::string& part) {
-    return dir_of(part) + "_rels/" + part.substr(dir_of(part).size()) + ".rels";
-}
-
-QString zip_error_text(zip_error_t* e) { return QString::fromUtf8(zip_error_strerror(e)); }
-
-bool is_permission_errno(int e) { return e == EACCES || e == EPERM || e == EROFS; }
+using ooxml::dir_of;
+using ooxml::rels_part_of;
+using ooxml::resolve_target;
 
 void validate_sheet_name(const QString& name) {
     if (name.trimmed().isEmpty()) throw Error(ErrorKind::InvalidName, QStringLiteral("Sheet name is empty"));
@@ -82,66 +48,35 @@ void validate_sheet_name(const QString& name) {
 // Reading entries
 // ---------------------------------------------------------------------------------
 
-bool Workbook::Impl::has_entry(const std::string& name) const {
-    return zip && zip_name_locate(zip, name.c_str(), 0) >= 0;
-}
+bool Workbook::Impl::has_entry(const std::string& name) const { return pkg && pkg->has(name); }
 
 std::string Workbook::Impl::read_entry(const std::string& name) const {
-    if (!zip) throw Error(ErrorKind::BadPart, QStringLiteral("Missing part: ") + QString::fromStdString(name));
-    zip_int64_t idx = zip_name_locate(zip, name.c_str(), 0);
-    if (idx < 0) throw Error(ErrorKind::BadPart, QStringLiteral("Missing part: ") + QString::fromStdString(name));
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip, static_cast<zip_uint64_t>(idx), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        throw Error(ErrorKind::BadPart, QStringLiteral("Unreadable part: ") + QString::fromStdString(name));
-    if (st.size > (1ull << 31))
-        throw Error(ErrorKind::BadPart, QStringLiteral("Part too large: ") + QString::fromStdString(name));
-    zip_file_t* f = zip_fopen_index(zip, static_cast<zip_uint64_t>(idx), 0);
-    if (!f)
-        throw Error(ErrorKind::BadPart, QStringLiteral("Unreadable part %1: %2")
-                                            .arg(QString::fromStdString(name), QString::fromUtf8(zip_strerror(zip))));
-    std::string data(static_cast<size_t>(st.size), '\0');
-    zip_int64_t got = data.empty() ? 0 : zip_fread(f, data.data(), st.size);
-    QString err = got < 0 ? zip_error_text(zip_file_get_error(f)) : QString();
-    zip_fclose(f);
-    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
-        throw Error(ErrorKind::BadPart, QStringLiteral("Damaged part %1: %2").arg(QString::fromStdString(name), err));
-    return data;
+    if (!pkg) throw Error(ErrorKind::BadPart, QStringLiteral("Missing part: ") + QString::fromStdString(name));
+    try {
+        return pkg->read(name);
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
+    }
+}
+
+ooxml::Bytes Workbook::Impl::read_entry_bytes(const std::string& name) const {
+    if (!pkg) throw Error(ErrorKind::BadPart, QStringLiteral("Missing part: ") + QString::fromStdString(name));
+    try {
+        return pkg->read_bytes(name);
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
+    }
 }
 
 void Workbook::Impl::open_reader() {
-    QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), O_RDONLY);
-    if (fd < 0) {
-        int e = errno;
-        if (e == ENOENT) throw Error(ErrorKind::FileMissing, QStringLiteral("No such file: ") + path);
-        if (is_permission_errno(e)) throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + path);
-        throw Error(ErrorKind::NotZip, QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(e)), path));
+    try {
+        pkg = ooxml::Package::open(path);
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
     }
-    ::close(fd);
-    if (QFileInfo(path).isDir()) throw Error(ErrorKind::NotZip, QStringLiteral("Is a directory: ") + path);
-    int code = 0;
-    zip_t* z = zip_open(native.constData(), ZIP_RDONLY, &code);
-    if (!z) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        QString text = zip_error_text(&e);
-        int sys = zip_error_code_system(&e);
-        zip_error_fini(&e);
-        if (code == ZIP_ER_NOENT) throw Error(ErrorKind::FileMissing, QStringLiteral("No such file: ") + path);
-        if ((code == ZIP_ER_OPEN || code == ZIP_ER_READ) && is_permission_errno(sys))
-            throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + path);
-        throw Error(ErrorKind::NotZip, QStringLiteral("File is not a zip file (%1): %2").arg(text, path));
-    }
-    zip = z;
 }
 
-void Workbook::Impl::close_reader() {
-    if (zip) zip_discard(zip);
-    zip = nullptr;
-}
-
-Workbook::Impl::~Impl() { close_reader(); }
+Workbook::Impl::~Impl() = default;
 
 // ---------------------------------------------------------------------------------
 // Loading the package structure
@@ -263,28 +198,101 @@ bool Workbook::Impl::style_is_date(int xf) const {
     return xf >= 0 && xf < static_cast<int>(xf_is_date.size()) && xf_is_date[static_cast<size_t>(xf)];
 }
 
+namespace {
+
+const char* find_bytes(const char* p, const char* end, std::string_view what) {
+    return static_cast<const char*>(::memmem(p, static_cast<size_t>(end - p), what.data(), what.size()));
+}
+
+// The qualified name of the element whose tag starts at p ("<x:si ...").
+std::string_view tag_name(const char* p, const char* end) {
+    const char* q = p + 1;
+    while (q < end && *q != '>' && *q != '/' && *q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') ++q;
+    return {p + 1, static_cast<size_t>(q - p - 1)};
+}
+
+// Where the item whose start tag begins at p ends (after its end tag), or null. Text holds
+// no '<', so the item's own end tag is the first one of its name.
+const char* item_end(const char* p, const char* end) {
+    const std::string_view name = tag_name(p, end);
+    const char* tag_end = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+    if (!tag_end) return nullptr;
+    if (tag_end[-1] == '/') return tag_end + 1;
+    const char* c = tag_end + 1;
+    while ((c = static_cast<const char*>(std::memchr(c, '<', static_cast<size_t>(end - c))))) {
+        if (end - c >= static_cast<ptrdiff_t>(name.size() + 3) && c[1] == '/' &&
+            std::string_view(c + 2, name.size()) == name && c[2 + name.size()] == '>')
+            return c + name.size() + 3;
+        ++c;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 const QString& Workbook::Impl::shared_string(int index) {
     static const QString empty;
     if (!sst_loaded) load_shared_strings();
-    if (index < 0 || index >= static_cast<int>(shared_strings.size())) return empty;
-    return shared_strings[static_cast<size_t>(index)];
+    if (index < 0 || index >= static_cast<int>(sst_items.size())) return empty;
+    const auto i = static_cast<uint32_t>(index);
+    auto it = sst_text.find(i);
+    if (it == sst_text.end()) {
+        const char* begin = sst_data.data() + sst_items[i];
+        const char* end = item_end(begin, sst_data.data() + sst_data.size());  // found whole at load
+        it = sst_text.emplace(i, decode_string_item(std::string_view(begin, static_cast<size_t>(end - begin)))).first;
+    }
+    return it->second;
 }
 
+// Finds where each <si> item begins without parsing the part: a workbook from Excel keeps
+// every sheet's texts there, and reading one sheet needs only its own. Four bytes an item;
+// the texts are decoded when first asked for.
 void Workbook::Impl::load_shared_strings() {
     sst_loaded = true;
-    shared_strings.clear();
+    sst_items.clear();
+    sst_text.clear();
     if (sst_part.empty() || !has_entry(sst_part)) return;
-    std::string data = read_entry(sst_part);
-    pugi::xml_document doc;
-    unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single;
-    pugi::xml_parse_result r = doc.load_buffer_inplace(data.data(), data.size(), flags, pugi::encoding_auto);
-    if (!r) {
+    sst_data = read_entry_bytes(sst_part);
+    if (sst_data.size() >= 0xffffffffu) {
         sst_loaded = false;
-        throw Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2")
-                                            .arg(QString::fromStdString(sst_part), QString::fromUtf8(r.description())));
+        throw Error(ErrorKind::BadPart, QStringLiteral("Part too large: ") + QString::fromStdString(sst_part));
     }
-    for (pugi::xml_node si : doc.document_element().children())
-        if (local_name(si.name()) == "si") shared_strings.push_back(string_item_text(si));
+    const char* const begin = sst_data.data();
+    const char* const end = begin + sst_data.size();
+    auto bad = [&](const char* why) {
+        sst_loaded = false;
+        sst_items.clear();
+        return Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2").arg(QString::fromStdString(sst_part), why));
+    };
+    bool root_seen = false;
+    const char* p = begin;
+    while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))))) {
+        if (end - p < 2) throw bad("unexpected end");
+        if (p[1] == '?' || p[1] == '!') {  // declaration, comment, CDATA outside an item
+            std::string_view close = p[1] == '?' ? "?>" : (end - p > 3 && p[2] == '-' && p[3] == '-' ? "-->" : ">");
+            const char* q = find_bytes(p + 2, end, close);
+            if (!q) throw bad("unclosed markup");
+            p = q + close.size();
+            continue;
+        }
+        if (p[1] == '/') break;  // the root's end tag
+        if (!root_seen) {  // <sst ...>
+            const char* tag_end = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+            if (!tag_end) throw bad("unclosed tag");
+            root_seen = true;
+            p = tag_end + 1;
+            continue;
+        }
+        const std::string_view name = tag_name(p, end);
+        const size_t colon = name.find(':');
+        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) != "si")
+            throw bad("an element other than an item");
+        const char* next = item_end(p, end);
+        if (!next) throw bad("unclosed item");
+        sst_items.push_back(static_cast<uint32_t>(p - begin));
+        p = next;
+    }
+    if (!root_seen) throw bad("no root element");
 }
 
 // ---------------------------------------------------------------------------------
@@ -486,7 +494,7 @@ Sheet& Workbook::Impl::sheet_of(SheetEntry& entry) {
         if (entry.is_new)
             impl->load_new();
         else
-            impl->load(read_entry(entry.part));
+            impl->load(read_entry_bytes(entry.part));
         entry.sheet.reset(new Sheet(std::move(impl)));
     }
     return *entry.sheet;
@@ -495,11 +503,9 @@ Sheet& Workbook::Impl::sheet_of(SheetEntry& entry) {
 SheetEntry& Workbook::Impl::new_entry(const QString& name, int index) {
     std::set<std::string> used;
     for (const auto& e : sheets) used.insert(e->part);
-    if (zip) {
-        zip_int64_t n = zip_get_num_entries(zip, 0);
-        for (zip_int64_t i = 0; i < n; ++i)
-            if (const char* nm = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0)) used.insert(nm);
-    }
+    if (pkg)
+        for (const std::string& nm : pkg->entries()) used.insert(nm);
+    used.insert(deleted_parts.begin(), deleted_parts.end());
     int k = 1;
     std::string part;
     while (true) {
@@ -557,8 +563,13 @@ std::map<std::string, std::string> Workbook::Impl::changed_parts() {
     for (auto& e : sheets)
         if (e->sheet && (e->sheet->d->dirty || e->is_new)) any_sheet_dirty = true;
     if (any_sheet_dirty) drop_calc_chain();
+    part_pieces.clear();
     for (auto& e : sheets)
-        if (e->sheet && (e->sheet->d->dirty || e->is_new)) out[e->part] = e->sheet->d->serialize();
+        if (e->sheet && (e->sheet->d->dirty || e->is_new)) {
+            std::string xml = e->sheet->d->serialize();
+            part_pieces[e->part] = e->sheet->d->piece_starts(xml);
+            out[e->part] = std::move(xml);
+        }
     if (structure_dirty) {
         out[wb_part] = serialize(workbook);
         out[wb_rels_part] = serialize(workbook_rels);
@@ -579,142 +590,47 @@ void Workbook::Impl::mark_saved() {
     }
 }
 
-namespace {
-
-void add_buffer(zip_t* w, const std::string& name, const std::string& data) {
-    void* copy = std::malloc(data.size() ? data.size() : 1);
-    if (!copy) throw Error(ErrorKind::WriteFailed, QStringLiteral("Out of memory"));
-    std::memcpy(copy, data.data(), data.size());
-    zip_source_t* src = zip_source_buffer(w, copy, data.size(), 1);
-    if (!src) {
-        std::free(copy);
-        throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
+void Workbook::Impl::write_parts(std::map<std::string, std::string> parts) {
+    for (const auto& name : deleted_parts)
+        if (!parts.count(name)) pkg->remove(name);
+    for (auto& [name, data] : parts) {
+        auto pieces = part_pieces.find(name);
+        if (pieces != part_pieces.end())
+            pkg->set_in_pieces(name, std::move(data), std::move(pieces->second));
+        else
+            pkg->set(name, std::move(data));
     }
-    zip_int64_t idx = zip_name_locate(w, name.c_str(), 0);
-    if (idx >= 0) {
-        if (zip_file_replace(w, static_cast<zip_uint64_t>(idx), src, 0) != 0) {
-            zip_source_free(src);
-            throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
-        }
-    } else {
-        idx = zip_file_add(w, name.c_str(), src, 0);
-        if (idx < 0) {
-            zip_source_free(src);
-            throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
-        }
-    }
-    zip_set_file_compression(w, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 6);
+    part_pieces.clear();
 }
 
-[[noreturn]] void throw_close_failure(zip_t* w, const QString& path) {
-    zip_error_t* e = zip_get_error(w);
-    int code = zip_error_code_zip(e);
-    int sys = zip_error_code_system(e);
-    QString text = zip_error_text(e);
-    zip_discard(w);
-    if ((code == ZIP_ER_TMPOPEN || code == ZIP_ER_RENAME || code == ZIP_ER_OPEN || code == ZIP_ER_WRITE) &&
-        is_permission_errno(sys))
-        throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(path, text));
-    throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not write %1: %2").arg(path, text));
-}
-
-zip_t* open_for_write(const QString& path, int flags) {
-    int code = 0;
-    zip_t* w = zip_open(QFile::encodeName(path).constData(), flags, &code);
-    if (!w) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        QString text = zip_error_text(&e);
-        int sys = zip_error_code_system(&e);
-        zip_error_fini(&e);
-        if (is_permission_errno(sys)) throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + path);
-        throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not open %1 for writing: %2").arg(path, text));
-    }
-    return w;
-}
-
-void check_file_writable(const QString& path) {
-    QFileInfo fi(path);
-    if (fi.exists() && !fi.isWritable())
-        throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + path);
-    QFileInfo dir(fi.absolutePath());
-    if (!dir.isWritable()) throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + fi.absolutePath());
-}
-
-}  // namespace
-
-void Workbook::Impl::save_in_place() {
+void Workbook::Impl::save_in_place(const SaveOptions& options) {
     std::map<std::string, std::string> parts = changed_parts();
-    if (parts.empty() && deleted_parts.empty()) return;
-    check_file_writable(path);
-    // Our reader lets go of the file first (a rename over an open file fails on some
-    // systems); the writer reads the unchanged entries from the old file itself.
-    close_reader();
-    zip_t* w = nullptr;
+    if (parts.empty() && deleted_parts.empty() && !options.durable) return;
     try {
-        w = open_for_write(path, 0);
-        for (const auto& [name, data] : parts) add_buffer(w, name, data);
-        for (const auto& name : deleted_parts)
-            if (!parts.count(name)) {
-                zip_int64_t idx = zip_name_locate(w, name.c_str(), 0);
-                if (idx >= 0) zip_delete(w, static_cast<zip_uint64_t>(idx));
-            }
-    } catch (...) {
-        if (w) zip_discard(w);
-        open_reader();
-        throw;
-    }
-    if (zip_close(w) != 0) {
-        try {
-            throw_close_failure(w, path);
-        } catch (...) {
-            open_reader();
-            throw;
-        }
+        write_parts(std::move(parts));
+        pkg->save({.durable = options.durable});
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
     }
     mark_saved();
-    open_reader();
 }
 
-void Workbook::Impl::save_to(const QString& target) {
+void Workbook::Impl::save_to(const QString& target, const SaveOptions& options) {
     std::map<std::string, std::string> parts = changed_parts();
-    if (!zip) {  // a created workbook: every part comes from memory
+    if (path.isEmpty()) {  // a created workbook: every part comes from memory
         parts[wb_part] = serialize(workbook);
         parts[wb_rels_part] = serialize(workbook_rels);
         parts["[Content_Types].xml"] = serialize(content_types);
         if (styles) parts[styles_part] = serialize(*styles);
     }
-    check_file_writable(target);
-    zip_t* w = open_for_write(target, ZIP_CREATE | ZIP_TRUNCATE);
     try {
-        std::set<std::string> done;
-        if (zip) {
-            zip_int64_t n = zip_get_num_entries(zip, 0);
-            for (zip_int64_t i = 0; i < n; ++i) {
-                const char* nm = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
-                if (!nm) continue;
-                std::string name = nm;
-                if (deleted_parts.count(name) || parts.count(name)) continue;
-                // copied as stored: the compressed bytes go over unchanged
-                zip_source_t* src = zip_source_zip(w, zip, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED, 0, -1);
-                if (!src) throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
-                if (zip_file_add(w, name.c_str(), src, 0) < 0) {
-                    zip_source_free(src);
-                    throw Error(ErrorKind::WriteFailed, QString::fromUtf8(zip_strerror(w)));
-                }
-                done.insert(name);
-            }
-        }
-        for (const auto& [name, data] : parts) add_buffer(w, name, data);
-    } catch (...) {
-        zip_discard(w);
-        throw;
+        write_parts(std::move(parts));
+        pkg->save_as(target, {.durable = options.durable});
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
     }
-    if (zip_close(w) != 0) throw_close_failure(w, target);
-    close_reader();
     path = target;
     mark_saved();
-    open_reader();
 }
 
 // ---------------------------------------------------------------------------------
@@ -731,11 +647,13 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path, const OpenOptions&
     wb->d->open_reader();
     wb->d->load_structure();
     if (options.verify_sheets) {
-        for (auto& e : wb->d->sheets) {
-            pugi::xml_document doc;
-            parse_part(doc, wb->d->read_entry(e->part), e->part);
-        }
+        // every sheet parsed and indexed (its rows and columns within the sheet's limits)
+        for (auto& e : wb->d->sheets) wb->d->sheet_of(*e);
         wb->d->load_shared_strings();
+        if (!wb->d->sst_part.empty() && wb->d->has_entry(wb->d->sst_part)) {
+            pugi::xml_document doc;
+            parse_part(doc, wb->d->sst_data.view(), wb->d->sst_part);
+        }
     }
     return wb;
 }
@@ -744,6 +662,7 @@ std::unique_ptr<Workbook> Workbook::create(const QString& first_sheet_name) {
     validate_sheet_name(first_sheet_name);
     std::unique_ptr<Workbook> wb(new Workbook());
     Impl& d = *wb->d;
+    d.pkg = ooxml::Package::create();
     d.wb_part = "xl/workbook.xml";
     d.wb_dir = "xl/";
     d.wb_rels_part = "xl/_rels/workbook.xml.rels";
@@ -867,30 +786,26 @@ Sheet& Workbook::replace_sheet(const QString& name) {
 }
 
 bool Workbook::modified() const {
-    if (!d->zip) return true;
+    if (d->path.isEmpty()) return true;
     if (d->structure_dirty || d->styles_dirty || !d->deleted_parts.empty() || !d->new_parts.empty()) return true;
     for (auto& e : d->sheets)
         if (e->is_new || (e->sheet && e->sheet->d->dirty)) return true;
     return false;
 }
 
-void Workbook::save() {
+void Workbook::save(const SaveOptions& options) {
     d->check_writable();
     if (d->path.isEmpty()) throw Error(ErrorKind::WriteFailed, QStringLiteral("The workbook has no path yet"));
-    if (!d->zip) {
-        d->save_to(d->path);
-        return;
-    }
-    d->save_in_place();
+    d->save_in_place(options);
 }
 
-void Workbook::save_as(const QString& path) {
+void Workbook::save_as(const QString& path, const SaveOptions& options) {
     d->check_writable();
-    if (d->zip && QFileInfo(path).absoluteFilePath() == QFileInfo(d->path).absoluteFilePath()) {
-        d->save_in_place();
+    if (!d->path.isEmpty() && QFileInfo(path).absoluteFilePath() == QFileInfo(d->path).absoluteFilePath()) {
+        d->save_in_place(options);
         return;
     }
-    d->save_to(path);
+    d->save_to(path, options);
 }
 
 }  // namespace xlsx

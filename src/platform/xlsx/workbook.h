@@ -4,9 +4,9 @@
 // A save rewrites only the parts that changed (the workbook part, its relationships and
 // content types when sheets were added, removed, renamed or reordered; the styles when a
 // wrap-text style was added; each sheet that was written) and copies every other entry of
-// the package as stored, without decompressing it. libzip writes the new archive to a
-// temporary file beside the old one and renames it over the old one, so a failed or
-// interrupted save leaves the old file whole.
+// the package as stored, without decompressing it. The package layer (platform/ooxml)
+// writes the new archive to a temporary file beside the old one and renames it over the
+// old one, so a failed or interrupted save leaves the old file whole.
 //
 // Rows and columns are counted from 1 (A = 1). Sheets are parsed on first access.
 // Not thread-safe: one Workbook belongs to one thread at a time.
@@ -81,7 +81,13 @@ public:
     CellValue cell(int row, int column) const;
     QString text(int row, int column) const { return cell(row, column).to_text(); }
     // Every row from 1 to max_row(), each with `columns` values (max_column() when 0).
+    // Its memory follows max_row(): for a sheet from outside, prefer used_rows() + row().
     std::vector<std::vector<CellValue>> rows(int columns = 0) const;
+    // The numbers of the rows holding at least one cell, ascending: work and memory follow
+    // the cells that exist, never the highest row number.
+    std::vector<int> used_rows() const;
+    // One row's `columns` values (max_column() when 0).
+    std::vector<CellValue> row(int row, int columns = 0) const;
 
     // Writes a text cell (an inline string). An empty text empties the cell. Throws
     // IllegalCharacter for control characters (all but tab, line feed, carriage return).
@@ -108,9 +114,17 @@ private:
 
 struct OpenOptions {
     bool read_only = false;
-    // Parse every sheet at open, so a sheet that does not parse fails the open (BadPart)
-    // instead of its first read.
+    // Parse every sheet (and the shared strings) at open, so a sheet that does not parse
+    // or holds cells beyond the sheet's limits fails the open (BadPart) instead of its
+    // first read.
     bool verify_sheets = false;
+};
+
+struct SaveOptions {
+    // Also flush the file and its folder to disk (fsync), so the save survives a power
+    // cut: for the end of a run and the teacher's own saves. Saving an unchanged workbook
+    // durably flushes what is on disk.
+    bool durable = false;
 };
 
 class Workbook {
@@ -147,10 +161,10 @@ public:
     bool modified() const;
     // Writes the changes into the file it was opened from. Throws ReadOnly, or
     // PermissionDenied / WriteFailed (the old file is then untouched).
-    void save();
+    void save(const SaveOptions& options = {});
     // Writes the whole workbook to another path (or the first path of a created one);
     // the workbook then belongs to that path.
-    void save_as(const QString& path);
+    void save_as(const QString& path, const SaveOptions& options = {});
 
 private:
     friend class Sheet;

@@ -8,23 +8,29 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ooxml/xml.h"
 #include "platform/xlsx/workbook.h"
 
 namespace xlsx::detail {
 
 // ---- XML helpers (element names are compared without their namespace prefix) -----
-std::string_view local_name(const char* name);
-pugi::xml_node child(pugi::xml_node parent, std::string_view local);
-// The prefix ("x:" or "") of an element, for new siblings and children.
-std::string prefix_of(pugi::xml_node node);
-pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local);  // "r:id" by "id" …
+using ooxml::attr_local;
+using ooxml::child;
+using ooxml::local_name;
+using ooxml::prefix_of;
+using ooxml::serialize;
 // Parses a part; throws BadPart naming the part.
-void parse_part(pugi::xml_document& doc, const std::string& data, const std::string& part_name);
-// Serialises a document as the part's bytes (declaration kept, no indentation, carriage
-// returns in text escaped so that other readers keep them).
-std::string serialize(const pugi::xml_document& doc);
+void parse_part(pugi::xml_document& doc, std::string_view data, const std::string& part_name);
+// The package layer's error as ours (a package without its main part is not a workbook).
+Error from_package_error(const ooxml::Error& e);
 
 // ---- cells -------------------------------------------------------------------
+inline constexpr int kMaxRows = 1048576;
+inline constexpr int kMaxColumns = 16384;
+// "B12" -> (12, 2); false when it is not a cell reference.
+// True for a reference shaped like a cell's ("XFE1", "A1048577") whose row or column lies
+// beyond the sheet's limits.
+bool ref_beyond_limits(const char* ref);
 // "B12" -> (12, 2); false when it is not a cell reference.
 bool parse_ref(const char* ref, int& row, int& column);
 QString cell_ref(int row, int column);
@@ -32,12 +38,17 @@ QString cell_ref(int row, int column);
 QString unescape_ooxml(const QString& s);
 // The concatenated text of a <si> or <is> element (rich-text runs joined, phonetic runs left out).
 QString string_item_text(pugi::xml_node item);
+// The text of one <si> item given as its own XML text (prefix allowed, no namespace
+// declarations needed); an item that does not parse reads as empty.
+QString decode_string_item(std::string_view xml);
 // Python's repr of a double (shortest round trip; "18.0", "1e-05", "1e+16").
 QString python_float_text(double value);
 // The decimal text of a stored number ("18", "18.5").
 QString number_text(const char* raw, bool* ok, double* value);
 bool is_date_format_code(const QString& code);
 bool is_builtin_date_format(int id);
+// False for serials no date can have (non-finite, before year 1, after 9999-12-31).
+bool serial_is_date(double serial);
 // Text of an Excel serial date: "YYYY-MM-DD HH:MM:SS" (a value in [0, 1) gives "HH:MM:SS").
 QString serial_date_text(double serial, bool date1904);
 // Text of an ISO 8601 cell value of type "d".

@@ -24,67 +24,24 @@ QString column_letter(int column) {
 
 namespace detail {
 
-std::string_view local_name(const char* name) {
-    std::string_view v(name);
-    auto pos = v.find(':');
-    return pos == std::string_view::npos ? v : v.substr(pos + 1);
-}
-
-pugi::xml_node child(pugi::xml_node parent, std::string_view local) {
-    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_element && local_name(n.name()) == local) return n;
-    return {};
-}
-
-std::string prefix_of(pugi::xml_node node) {
-    std::string_view v(node.name());
-    auto pos = v.find(':');
-    return pos == std::string_view::npos ? std::string() : std::string(v.substr(0, pos + 1));
-}
-
-pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local) {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-        if (local_name(a.name()) == local && std::string_view(a.name()).find(':') != std::string_view::npos) return a;
-    return {};
-}
-
-void parse_part(pugi::xml_document& doc, const std::string& data, const std::string& part_name) {
-    unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-    pugi::xml_parse_result r = doc.load_buffer(data.data(), data.size(), flags, pugi::encoding_auto);
-    if (!r || !doc.document_element())
-        throw Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2 (offset %3)")
-                                            .arg(QString::fromStdString(part_name), QString::fromUtf8(r.description()))
-                                            .arg(static_cast<qlonglong>(r.offset)));
-}
-
-namespace {
-struct StringWriter : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override {
-        // A raw carriage return only comes from text (attributes are escaped by pugixml);
-        // a reader would turn it into a line feed, so keep it as a character reference.
-        const char* p = static_cast<const char*>(data);
-        const char* end = p + size;
-        while (p < end) {
-            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
-            if (!cr) {
-                out.append(p, end);
-                break;
-            }
-            out.append(p, cr);
-            out.append("&#13;");
-            p = cr + 1;
-        }
+void parse_part(pugi::xml_document& doc, std::string_view data, const std::string& part_name) {
+    try {
+        ooxml::parse_xml(doc, data, part_name);
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
     }
-};
-}  // namespace
+}
 
-std::string serialize(const pugi::xml_document& doc) {
-    StringWriter w;
-    bool has_decl = doc.first_child().type() == pugi::node_declaration;
-    if (!has_decl) w.out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-    doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return std::move(w.out);
+Error from_package_error(const ooxml::Error& e) {
+    switch (e.kind()) {
+        case ooxml::ErrorKind::FileMissing: return Error(ErrorKind::FileMissing, e.message());
+        case ooxml::ErrorKind::PermissionDenied: return Error(ErrorKind::PermissionDenied, e.message());
+        case ooxml::ErrorKind::NotZip: return Error(ErrorKind::NotZip, e.message());
+        case ooxml::ErrorKind::MissingMainPart: return Error(ErrorKind::NotWorkbook, e.message());
+        case ooxml::ErrorKind::BadPart: return Error(ErrorKind::BadPart, e.message());
+        case ooxml::ErrorKind::WriteFailed: break;
+    }
+    return Error(ErrorKind::WriteFailed, e.message());
 }
 
 bool parse_ref(const char* ref, int& row, int& column) {
@@ -94,7 +51,7 @@ bool parse_ref(const char* ref, int& row, int& column) {
     while (*p == '$') ++p;
     while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) {
         col = col * 26 + ((*p & ~0x20) - 'A' + 1);
-        if (col > 16384) return false;
+        if (col > kMaxColumns) return false;
         ++p;
     }
     while (*p == '$') ++p;
@@ -102,13 +59,34 @@ bool parse_ref(const char* ref, int& row, int& column) {
     const char* digits = p;
     while (*p >= '0' && *p <= '9') {
         r = r * 10 + (*p - '0');
-        if (r > 1048576) return false;
+        if (r > kMaxRows) return false;
         ++p;
     }
     if (col == 0 || p == digits || *p != '\0' || r == 0) return false;
     row = r;
     column = col;
     return true;
+}
+
+bool ref_beyond_limits(const char* ref) {
+    const char* p = ref;
+    while (*p == '$') ++p;
+    const char* letters = p;
+    long long col = 0;
+    while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) {
+        if (col <= kMaxColumns) col = col * 26 + ((*p & ~0x20) - 'A' + 1);
+        ++p;
+    }
+    if (p == letters) return false;
+    while (*p == '$') ++p;
+    const char* digits = p;
+    long long row = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (row <= kMaxRows) row = row * 10 + (*p - '0');
+        ++p;
+    }
+    if (p == digits || *p != '\0') return false;
+    return col > kMaxColumns || row > kMaxRows;
 }
 
 QString cell_ref(int row, int column) { return column_letter(column) + QString::number(row); }
@@ -140,7 +118,8 @@ QString string_item_text(pugi::xml_node item) {
             if (pugi::xml_node t = child(n, "t")) acc += t.child_value();
         }
     }
-    return unescape_ooxml(QString::fromUtf8(acc.data(), static_cast<qsizetype>(acc.size())));
+    QString text = QString::fromUtf8(acc.data(), static_cast<qsizetype>(acc.size()));
+    return acc.find("_x") == std::string::npos ? text : unescape_ooxml(text);
 }
 
 QString python_float_text(double value) {
@@ -244,7 +223,12 @@ QString time_text(qint64 ms_of_day) {
 }
 }  // namespace
 
+bool serial_is_date(double serial) { return std::isfinite(serial) && serial >= -693593.0 && serial < 2958466.0; }
+
 QString serial_date_text(double serial, bool date1904) {
+    // Excel's dates run from 1900 (1904) to 9999-12-31 (serial 2958465); anything else,
+    // infinities and NaN included, reads as the number it is.
+    if (!serial_is_date(serial)) return python_float_text(serial);
     double day = std::floor(serial);
     double fraction = serial - day;
     qint64 ms = std::llround(fraction * 86400.0 * 1000.0);
@@ -272,6 +256,39 @@ QString iso_date_text(const QString& iso) {
     QTime t = QTime::fromString(iso, Qt::ISODateWithMs);
     if (t.isValid()) return time_text(t.msecsSinceStartOfDay());
     return iso;
+}
+
+QString decode_string_item(std::string_view xml) {
+    // the common shape first: <si><t>plain text</t></si>, no markup or entities inside
+    auto skip_tag = [&](size_t at, std::string_view local) -> size_t {
+        if (at >= xml.size() || xml[at] != '<') return std::string_view::npos;
+        const size_t gt = xml.find('>', at);
+        if (gt == std::string_view::npos) return gt;
+        std::string_view name = xml.substr(at + 1, gt - at - 1);
+        name = name.substr(0, name.find_first_of(" \t\r\n"));
+        if (name.ends_with('/')) return std::string_view::npos;
+        const size_t colon = name.find(':');
+        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) != local) return std::string_view::npos;
+        return gt + 1;
+    };
+    size_t text_begin = skip_tag(0, "si");
+    if (text_begin != std::string_view::npos) text_begin = skip_tag(text_begin, "t");
+    if (text_begin != std::string_view::npos) {
+        const size_t text_end = xml.find('<', text_begin);
+        const std::string_view text = xml.substr(text_begin, text_end - text_begin);
+        const std::string_view rest = text_end == std::string_view::npos ? std::string_view() : xml.substr(text_end);
+        const size_t second = rest.size() > 2 ? rest.find('<', 1) : std::string_view::npos;
+        const bool closes = rest.starts_with("</") && second != std::string_view::npos && second + 1 < rest.size() &&
+                            rest[second + 1] == '/' && rest.find('<', second + 1) == std::string_view::npos;
+        if (closes && text.find_first_of("&\r") == std::string_view::npos) {
+            QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            return text.find("_x") == std::string_view::npos ? out : unescape_ooxml(out);
+        }
+    }
+    pugi::xml_document doc;
+    unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single;
+    if (!doc.load_buffer(xml.data(), xml.size(), flags, pugi::encoding_utf8)) return {};
+    return string_item_text(doc.document_element());
 }
 
 bool has_illegal_characters(const QString& text) {

@@ -1,0 +1,821 @@
+// The zip archive under every package: reading its central directory, inflating entries,
+// and writing a new archive that copies untouched entries through the kernel.
+#include "platform/ooxml/package.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <libdeflate.h>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace ooxml {
+
+Error::Error(ErrorKind kind, const QString& message, std::string part)
+    : std::runtime_error(message.toStdString()), kind_(kind), part_(std::move(part)) {}
+
+Bytes::Bytes(size_t size) : data_(new char[size ? size : 1]), size_(size) {}
+
+namespace {
+
+// When this process started (close enough: when the library was loaded). Temporary files
+// of ours older than this were left by a process that is gone.
+const std::time_t g_process_start = std::time(nullptr);
+
+constexpr uint32_t kSigLocal = 0x04034b50;
+constexpr uint32_t kSigCentral = 0x02014b50;
+constexpr uint32_t kSigEnd = 0x06054b50;
+constexpr uint32_t kSigEnd64 = 0x06064b50;
+constexpr uint32_t kSigEnd64Locator = 0x07064b50;
+// Deflate cannot expand more than about 1032 to 1; a larger claim is a lie.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+// Changed parts are written at a fast level: a save must cost about the copy of the file.
+constexpr int kDeflateLevel = 2;
+
+uint16_t get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t get32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+uint64_t get64(const unsigned char* p) { return get32(p) | (static_cast<uint64_t>(get32(p + 4)) << 32); }
+void put16(std::string& s, uint16_t v) {
+    s.push_back(static_cast<char>(v & 0xff));
+    s.push_back(static_cast<char>(v >> 8));
+}
+void put32(std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+void set32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+void set64(char* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+bool is_permission_errno(int e) { return e == EACCES || e == EPERM || e == EROFS; }
+QString errno_text(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+QString qname(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+[[noreturn]] void bad_part(std::string_view name, const QString& why) {
+    throw Error(ErrorKind::BadPart, QStringLiteral("%1: %2").arg(why, qname(name)), std::string(name));
+}
+
+// One entry as the central directory describes it.
+struct Stored {
+    std::string name;
+    uint16_t flags = 0, method = 0;
+    uint32_t crc = 0;
+    uint64_t comp_size = 0, size = 0, offset = 0;
+    uint64_t end = 0;            // where its bytes end: the next entry or the central directory
+    std::string central;         // its central directory record as stored
+    size_t offset_field = 0;     // where the local header offset sits in `central`
+    bool offset_is_64 = false;   // in the zip64 extra field (8 bytes) rather than the record (4)
+};
+
+// The bytes of an archive: a file kept open, or a buffer.
+struct Source {
+    int fd = -1;
+    std::string memory;
+    uint64_t size = 0;
+
+    ~Source() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool read_at(uint64_t offset, void* out, size_t n) const {
+        if (offset > size || n > size - offset) return false;
+        if (fd < 0) {
+            std::memcpy(out, memory.data() + offset, n);
+            return true;
+        }
+        char* p = static_cast<char*>(out);
+        while (n > 0) {
+            ssize_t got = ::pread(fd, p, n, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            p += got;
+            n -= static_cast<size_t>(got);
+            offset += static_cast<uint64_t>(got);
+        }
+        return true;
+    }
+};
+
+[[noreturn]] void not_zip(const QString& where, const QString& why) {
+    throw Error(ErrorKind::NotZip, QStringLiteral("File is not a zip file (%1): %2").arg(why, where));
+}
+
+// Reads the central directory. Throws NotZip.
+std::vector<Stored> read_directory(const Source& src, const QString& where) {
+    if (src.size < 22) not_zip(where, QStringLiteral("too short"));
+    const uint64_t tail_len = std::min<uint64_t>(src.size, 22 + 65535);
+    std::string tail(static_cast<size_t>(tail_len), '\0');
+    if (!src.read_at(src.size - tail_len, tail.data(), tail.size())) not_zip(where, QStringLiteral("unreadable"));
+    const auto* t = reinterpret_cast<const unsigned char*>(tail.data());
+    int64_t eocd = -1;
+    for (int64_t i = static_cast<int64_t>(tail_len) - 22; i >= 0; --i)
+        if (get32(t + i) == kSigEnd && static_cast<uint64_t>(i) + 22 + get16(t + i + 20) <= tail_len) {
+            eocd = i;
+            break;
+        }
+    if (eocd < 0) not_zip(where, QStringLiteral("no end of central directory"));
+    const unsigned char* e = t + eocd;
+    const uint64_t eocd_pos = src.size - tail_len + static_cast<uint64_t>(eocd);
+    uint64_t count = get16(e + 10), cd_size = get32(e + 12), cd_offset = get32(e + 16);
+    if (count == 0xffff || cd_size == 0xffffffff || cd_offset == 0xffffffff) {
+        unsigned char loc[20];
+        if (eocd_pos < 20 || !src.read_at(eocd_pos - 20, loc, 20) || get32(loc) != kSigEnd64Locator)
+            not_zip(where, QStringLiteral("no zip64 locator"));
+        unsigned char e64[56];
+        if (!src.read_at(get64(loc + 8), e64, 56) || get32(e64) != kSigEnd64)
+            not_zip(where, QStringLiteral("no zip64 end of central directory"));
+        count = get64(e64 + 32);
+        cd_size = get64(e64 + 40);
+        cd_offset = get64(e64 + 48);
+    }
+    if (cd_offset > eocd_pos || cd_size > eocd_pos - cd_offset) not_zip(where, QStringLiteral("truncated"));
+    if (count > cd_size / 46) not_zip(where, QStringLiteral("damaged central directory"));
+    std::string cd(static_cast<size_t>(cd_size), '\0');
+    if (!src.read_at(cd_offset, cd.data(), cd.size())) not_zip(where, QStringLiteral("unreadable"));
+    std::vector<Stored> out;
+    out.reserve(static_cast<size_t>(count));
+    size_t pos = 0;
+    for (uint64_t k = 0; k < count; ++k) {
+        const auto* p = reinterpret_cast<const unsigned char*>(cd.data() + pos);
+        if (cd.size() - pos < 46 || get32(p) != kSigCentral) not_zip(where, QStringLiteral("damaged central directory"));
+        const size_t n = get16(p + 28), m = get16(p + 30), c = get16(p + 32);
+        const size_t len = 46 + n + m + c;
+        if (cd.size() - pos < len) not_zip(where, QStringLiteral("damaged central directory"));
+        Stored s;
+        s.flags = get16(p + 8);
+        s.method = get16(p + 10);
+        s.crc = get32(p + 16);
+        s.comp_size = get32(p + 20);
+        s.size = get32(p + 24);
+        s.offset = get32(p + 42);
+        s.offset_field = 42;
+        s.name.assign(cd.data() + pos + 46, n);
+        // zip64 extra: the fields that hold 0xffffffff follow in this order
+        const unsigned char* x = p + 46 + n;
+        for (size_t i = 0; i + 4 <= m;) {
+            const uint16_t id = get16(x + i), sz = get16(x + i + 2);
+            if (i + 4 + sz > m) break;
+            if (id == 0x0001) {
+                size_t q = i + 4;
+                auto take = [&](uint64_t& field) {
+                    if (q + 8 <= i + 4 + sz) {
+                        field = get64(x + q);
+                        q += 8;
+                        return true;
+                    }
+                    return false;
+                };
+                if (s.size == 0xffffffff) take(s.size);
+                if (s.comp_size == 0xffffffff) take(s.comp_size);
+                if (s.offset == 0xffffffff) {
+                    const size_t at = q;
+                    if (take(s.offset)) {
+                        s.offset_field = 46 + n + at;
+                        s.offset_is_64 = true;
+                    }
+                }
+            }
+            i += 4 + sz;
+        }
+        s.central.assign(cd.data() + pos, len);
+        out.push_back(std::move(s));
+        pos += len;
+    }
+    // each entry's bytes run to the next entry (or the central directory)
+    std::vector<Stored*> by_offset;
+    for (auto& s : out) by_offset.push_back(&s);
+    std::sort(by_offset.begin(), by_offset.end(), [](auto* a, auto* b) { return a->offset < b->offset; });
+    for (size_t i = 0; i < by_offset.size(); ++i) {
+        const uint64_t next = i + 1 < by_offset.size() ? by_offset[i + 1]->offset : cd_offset;
+        if (by_offset[i]->offset + 30 > next) not_zip(where, QStringLiteral("overlapping entries"));
+        by_offset[i]->end = next;
+    }
+    return out;
+}
+
+// DOS date and time of now, as zip headers hold them.
+std::pair<uint16_t, uint16_t> dos_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    if (tm.tm_year < 80) tm.tm_year = 80;
+    const auto time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    const auto date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    return {time, date};
+}
+
+bool has_non_ascii(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+struct Compressor {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(kDeflateLevel);
+    ~Compressor() { libdeflate_free_compressor(c); }
+};
+
+// A new entry made ready for writing: its local header, its compressed bytes, its
+// central directory record (offset patched when written).
+struct Prepared {
+    std::string header;
+    std::string body;                      // the stored bytes, or
+    std::vector<std::string_view> chunks;  // the pieces' deflated bytes in order (kept by the cache)
+    std::string central;
+    size_t body_size() const {
+        size_t n = body.size();
+        for (auto c : chunks) n += c.size();
+        return n;
+    }
+};
+
+// The headers of an entry whose body (deflated or stored) is ready.
+Prepared with_headers(std::string_view name, Prepared p, uint16_t method, uint32_t crc, size_t size) {
+    if (name.size() > 0xffff) throw Error(ErrorKind::WriteFailed, QStringLiteral("Part name too long: ") + qname(name));
+    const size_t stored_size = p.body_size();
+    if (size > 0xfffffffeu || stored_size > 0xfffffffeu)
+        throw Error(ErrorKind::WriteFailed, QStringLiteral("Part too large to write: ") + qname(name));
+    const auto [time, date] = dos_now();
+    const uint16_t flags = has_non_ascii(name) ? 0x0800 : 0;  // names in UTF-8
+    auto common = [&](std::string& s) {
+        put16(s, 20);  // version needed: 2.0
+        put16(s, flags);
+        put16(s, method);
+        put16(s, time);
+        put16(s, date);
+        put32(s, crc);
+        put32(s, static_cast<uint32_t>(stored_size));
+        put32(s, static_cast<uint32_t>(size));
+        put16(s, static_cast<uint16_t>(name.size()));
+        put16(s, 0);  // extra
+    };
+    put32(p.header, kSigLocal);
+    common(p.header);
+    p.header.append(name);
+    put32(p.central, kSigCentral);
+    put16(p.central, 20);  // made by: MS-DOS attributes, 2.0
+    common(p.central);
+    put16(p.central, 0);  // comment
+    put16(p.central, 0);  // disk
+    put16(p.central, 0);  // internal attributes
+    put32(p.central, 0);  // external attributes
+    put32(p.central, 0);  // local header offset, patched when written
+    p.central.append(name);
+    return p;
+}
+
+Prepared prepare(std::string_view name, std::string_view data) {
+    static thread_local Compressor comp;
+    uint16_t method = 8;
+    std::string body;
+    const size_t bound = libdeflate_deflate_compress_bound(comp.c, data.size());
+    body.resize(bound);
+    size_t n = data.empty() ? 0 : libdeflate_deflate_compress(comp.c, data.data(), data.size(), body.data(), bound);
+    if (n == 0 || n >= data.size()) {  // not worth deflating
+        method = 0;
+        body.assign(data);
+    } else {
+        body.resize(n);
+    }
+    Prepared p;
+    p.body = std::move(body);
+    return with_headers(name, std::move(p), method, libdeflate_crc32(0, data.data(), data.size()), data.size());
+}
+
+// A piece of a part deflated on its own: raw deflate blocks ending on a byte boundary,
+// not final unless it is the part's last piece, so that pieces join into one stream.
+struct Piece {
+    std::string text;
+    std::string deflated;
+    uint32_t crc = 0;
+    bool final = false;
+};
+
+// One worker's deflate stream, reset for each piece (a fresh stream per piece would
+// allocate and clear its tables every time).
+struct PieceDeflater {
+    z_stream zs{};
+    bool ready = false;
+    PieceDeflater() { ready = deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~PieceDeflater() {
+        if (ready) deflateEnd(&zs);
+    }
+    void run(Piece& p) {
+        if (!ready || deflateReset(&zs) != Z_OK) throw Error(ErrorKind::WriteFailed, QStringLiteral("Out of memory"));
+        p.deflated.resize(deflateBound(&zs, p.text.size()) + 64);
+        zs.next_in = reinterpret_cast<Bytef*>(p.text.data());
+        zs.avail_in = static_cast<uInt>(p.text.size());
+        zs.next_out = reinterpret_cast<Bytef*>(p.deflated.data());
+        zs.avail_out = static_cast<uInt>(p.deflated.size());
+        const int r = deflate(&zs, p.final ? Z_FINISH : Z_SYNC_FLUSH);
+        const bool ok = p.final ? r == Z_STREAM_END : (r == Z_OK && zs.avail_in == 0);
+        p.deflated.resize(zs.total_out);
+        if (!ok) throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not deflate a part"));
+        p.crc = libdeflate_crc32(0, p.text.data(), p.text.size());
+    }
+};
+
+// A part in pieces: the pieces equal to the cached ones keep their deflated bytes, the
+// others are deflated side by side on a few threads.
+Prepared prepare_pieces(std::string_view name, std::string_view data, const std::vector<size_t>& starts,
+                        std::vector<Piece>& cache) {
+    std::vector<std::pair<size_t, size_t>> ranges;
+    size_t prev = 0;
+    for (size_t at : starts)
+        if (at > prev && at < data.size()) {
+            ranges.emplace_back(prev, at);
+            prev = at;
+        }
+    ranges.emplace_back(prev, data.size());
+    std::vector<Piece> next(ranges.size());
+    std::vector<Piece*> todo;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const std::string_view text = data.substr(ranges[i].first, ranges[i].second - ranges[i].first);
+        const bool final = i + 1 == ranges.size();
+        if (i < cache.size() && cache[i].final == final && cache[i].text == text) {
+            next[i] = std::move(cache[i]);
+        } else {
+            next[i].text.assign(text);
+            next[i].final = final;
+            todo.push_back(&next[i]);
+        }
+    }
+    const size_t workers = std::min<size_t>(todo.size(), std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    std::atomic<size_t> taken{0};
+    std::exception_ptr failure;
+    std::mutex failure_mutex;
+    auto work = [&] {
+        PieceDeflater deflater;
+        for (size_t k; (k = taken.fetch_add(1)) < todo.size();) {
+            try {
+                deflater.run(*todo[k]);
+            } catch (...) {
+                std::lock_guard lock(failure_mutex);
+                failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // fewer helpers (or none): this thread deflates what they would have
+    }
+    work();
+    for (auto& t : threads) t.join();
+    if (failure) {
+        cache.clear();
+        std::rethrow_exception(failure);
+    }
+    cache = std::move(next);
+    Prepared out;
+    uint32_t crc = 0;
+    for (const Piece& p : cache) {
+        out.chunks.emplace_back(p.deflated);
+        crc = static_cast<uint32_t>(crc32_combine(crc, p.crc, static_cast<z_off_t>(p.text.size())));
+    }
+    return with_headers(name, std::move(out), 8, crc, data.size());
+}
+
+// A temporary file beside `target`, named so we know it as ours.
+struct TempFile {
+    QByteArray path;
+    int fd = -1;
+    ~TempFile() {
+        if (fd >= 0) ::close(fd);
+        if (!path.isEmpty()) ::unlink(path.constData());
+    }
+};
+
+[[noreturn]] void write_failed(int e, const QString& target, const QString& what) {
+    if (is_permission_errno(e))
+        throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(target, what));
+    throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not write %1: %2 (%3)").arg(target, errno_text(e), what));
+}
+
+void write_all(int fd, const char* p, size_t n, const QString& target) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) write_failed(w < 0 ? errno : ENOSPC, target, QStringLiteral("write"));
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+// Copies [offset, offset + n) of the source to the end of `out` (at out_pos).
+void copy_range(const Source& src, uint64_t offset, uint64_t n, int out, uint64_t& out_pos, const QString& target) {
+    if (src.fd < 0) {
+        write_all(out, src.memory.data() + offset, static_cast<size_t>(n), target);
+        out_pos += n;
+        return;
+    }
+    bool kernel = true;
+    while (n > 0 && kernel) {
+        loff_t in_off = static_cast<loff_t>(offset), out_off = static_cast<loff_t>(out_pos);
+        ssize_t c = ::copy_file_range(src.fd, &in_off, out, &out_off, static_cast<size_t>(n), 0);
+        if (c < 0 && errno == EINTR) continue;
+        if (c < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+            kernel = false;  // a file system without it: the plain loop below
+            break;
+        }
+        if (c < 0) write_failed(errno, target, QStringLiteral("copy"));
+        if (c == 0) throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not write %1: the source ended early").arg(target));
+        offset += static_cast<uint64_t>(c);
+        out_pos += static_cast<uint64_t>(c);
+        n -= static_cast<uint64_t>(c);
+    }
+    if (n == 0) {
+        // copy_file_range with explicit offsets leaves the file position where it was
+        if (::lseek(out, static_cast<off_t>(out_pos), SEEK_SET) < 0) write_failed(errno, target, QStringLiteral("seek"));
+        return;
+    }
+    if (::lseek(out, static_cast<off_t>(out_pos), SEEK_SET) < 0) write_failed(errno, target, QStringLiteral("seek"));
+    std::string buf(std::min<uint64_t>(n, 1u << 20), '\0');
+    while (n > 0) {
+        const size_t k = static_cast<size_t>(std::min<uint64_t>(n, buf.size()));
+        if (!src.read_at(offset, buf.data(), k))
+            throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not write %1: the source could not be read").arg(target));
+        write_all(out, buf.data(), k, target);
+        offset += k;
+        out_pos += k;
+        n -= k;
+    }
+}
+
+void remove_stale_temporaries(const QString& path) {
+    const QFileInfo fi(path);
+    const QByteArray dir = QFile::encodeName(fi.absolutePath());
+    const QByteArray prefix = QFile::encodeName(temporary_prefix(fi.fileName()));
+    DIR* d = ::opendir(dir.constData());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        const std::string_view n(e->d_name);
+        // exactly our pattern: the prefix and mkstemp's six characters
+        if (n.size() != static_cast<size_t>(prefix.size()) + 6 || !n.starts_with(prefix.constData())) continue;
+        const std::string full = dir.toStdString() + "/" + std::string(n);
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (st.st_mtime < g_process_start) ::unlink(full.c_str());
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
+QString temporary_prefix(const QString& path) {
+    return QStringLiteral(".~") + QFileInfo(path).fileName() + QStringLiteral(".tmp-");
+}
+
+bool sync_to_disk(const QString& path, QString* error) {
+    auto sync_one = [&](const QByteArray& p, int flags) {
+        int fd = ::open(p.constData(), flags | O_CLOEXEC);
+        if (fd < 0) {
+            if (error) *error = errno_text(errno);
+            return false;
+        }
+        bool ok = ::fsync(fd) == 0;
+        if (!ok && error) *error = errno_text(errno);
+        ::close(fd);
+        return ok;
+    };
+    const QFileInfo fi(path);
+    return sync_one(QFile::encodeName(fi.absoluteFilePath()), O_RDONLY) &&
+           sync_one(QFile::encodeName(fi.absolutePath()), O_RDONLY | O_DIRECTORY);
+}
+
+// ---------------------------------------------------------------------------------
+
+struct Package::Impl {
+    QString path;
+    std::unique_ptr<Source> source;  // null for a created package
+    std::vector<Stored> stored;
+    std::map<std::string, size_t, std::less<>> index;  // name -> position in `stored`
+    std::map<std::string, std::string, std::less<>> changed;  // set since the last save
+    std::vector<std::string> added;  // names set that are not stored, in the order set
+    std::map<std::string, bool, std::less<>> removed;
+    std::map<std::string, std::vector<size_t>, std::less<>> piece_starts;  // of changed parts set in pieces
+    std::map<std::string, std::vector<Piece>, std::less<>> piece_cache;    // their pieces at the last save
+    bool on_disk = false;
+
+    void load(std::unique_ptr<Source> src, const QString& where) {
+        std::vector<Stored> list = read_directory(*src, where);
+        std::map<std::string, size_t, std::less<>> idx;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (!idx.emplace(list[i].name, i).second) not_zip(where, QStringLiteral("duplicate entry"));
+        if (source && source->fd >= 0) {
+            // After a save the old file is gone but for our descriptor: closing it frees
+            // its cached pages, which takes as long as the save itself. The teacher need
+            // not wait for that.
+            try {
+                std::thread([old = std::move(source)]() mutable { old.reset(); }).detach();
+            } catch (const std::system_error&) {
+                source.reset();  // no thread to spare: close it here
+            }
+        }
+        source = std::move(src);
+        stored = std::move(list);
+        index = std::move(idx);
+        changed.clear();
+        piece_starts.clear();
+        added.clear();
+        removed.clear();
+    }
+
+    void open_file(const QString& p) {
+        const QByteArray native = QFile::encodeName(p);
+        // non-blocking, so that a named pipe at the path does not hang the open
+        int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            int e = errno;
+            if (e == ENOENT) throw Error(ErrorKind::FileMissing, QStringLiteral("No such file: ") + p);
+            if (is_permission_errno(e)) throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + p);
+            throw Error(ErrorKind::NotZip, QStringLiteral("%1: %2").arg(errno_text(e), p));
+        }
+        auto src = std::make_unique<Source>();
+        src->fd = fd;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) not_zip(p, errno_text(errno));
+        if (S_ISDIR(st.st_mode)) throw Error(ErrorKind::NotZip, QStringLiteral("Is a directory: ") + p);
+        if (!S_ISREG(st.st_mode)) not_zip(p, QStringLiteral("not a regular file"));
+        src->size = static_cast<uint64_t>(st.st_size);
+        load(std::move(src), p);
+        path = p;
+        on_disk = true;
+    }
+
+    const Stored* find_stored(std::string_view name) const {
+        auto it = index.find(name);
+        return it == index.end() ? nullptr : &stored[it->second];
+    }
+
+    Bytes inflate(const Stored& s) const {
+        const std::string_view name = s.name;
+        if (s.flags & 0x0001) bad_part(name, QStringLiteral("Encrypted part"));
+        if (s.method != 0 && s.method != 8) bad_part(name, QStringLiteral("Part compressed by an unknown method"));
+        if (s.size > kMaxPartSize)
+            bad_part(name, QStringLiteral("Part too large (%1 bytes; the limit is %2)").arg(s.size).arg(kMaxPartSize));
+        if (s.method == 8 ? s.size > s.comp_size * kMaxDeflateRatio + 1024 : s.size != s.comp_size)
+            bad_part(name, QStringLiteral("Damaged part (claims %1 bytes from %2 stored)").arg(s.size).arg(s.comp_size));
+        unsigned char lh[30];
+        if (!source->read_at(s.offset, lh, 30) || get32(lh) != kSigLocal)
+            bad_part(name, QStringLiteral("Damaged part (no local header)"));
+        const uint64_t data_at = s.offset + 30 + get16(lh + 26) + get16(lh + 28);
+        if (data_at > s.end || s.comp_size > s.end - data_at) bad_part(name, QStringLiteral("Damaged part (truncated)"));
+        Bytes out(static_cast<size_t>(s.size));
+        if (s.method == 0) {
+            if (!source->read_at(data_at, out.data(), out.size())) bad_part(name, QStringLiteral("Unreadable part"));
+        } else {
+            Bytes in(static_cast<size_t>(s.comp_size));
+            const char* packed = nullptr;
+            if (source->fd < 0) {
+                packed = source->memory.data() + data_at;
+            } else {
+                if (!source->read_at(data_at, in.data(), in.size())) bad_part(name, QStringLiteral("Unreadable part"));
+                packed = in.data();
+            }
+            static thread_local struct D {
+                libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+                ~D() { libdeflate_free_decompressor(d); }
+            } dec;
+            size_t got = 0;
+            libdeflate_result r =
+                libdeflate_deflate_decompress(dec.d, packed, static_cast<size_t>(s.comp_size), out.data(), out.size(), &got);
+            if (r != LIBDEFLATE_SUCCESS || got != out.size()) bad_part(name, QStringLiteral("Damaged part (does not inflate)"));
+        }
+        if (libdeflate_crc32(0, out.data(), out.size()) != s.crc) bad_part(name, QStringLiteral("Damaged part (checksum)"));
+        return out;
+    }
+
+    void write_to(const QString& target, const SaveOptions& options);
+};
+
+Package::Package() : d(std::make_unique<Impl>()) {}
+Package::~Package() = default;
+
+std::unique_ptr<Package> Package::open(const QString& path) {
+    std::unique_ptr<Package> p(new Package());
+    p->d->open_file(path);
+    remove_stale_temporaries(path);
+    return p;
+}
+
+std::unique_ptr<Package> Package::from_bytes(std::string bytes) {
+    std::unique_ptr<Package> p(new Package());
+    auto src = std::make_unique<Source>();
+    src->size = bytes.size();
+    src->memory = std::move(bytes);
+    p->d->load(std::move(src), QStringLiteral("(in memory)"));
+    return p;
+}
+
+std::unique_ptr<Package> Package::create() { return std::unique_ptr<Package>(new Package()); }
+
+QString Package::path() const { return d->path; }
+
+std::vector<std::string> Package::entries() const {
+    std::vector<std::string> out;
+    for (const auto& s : d->stored)
+        if (!d->removed.count(s.name)) out.push_back(s.name);
+    for (const auto& n : d->added) out.push_back(n);
+    return out;
+}
+
+bool Package::has(std::string_view name) const {
+    if (d->changed.count(name)) return true;
+    return d->find_stored(name) && !d->removed.count(name);
+}
+
+Bytes Package::read_bytes(std::string_view name) const {
+    if (auto it = d->changed.find(name); it != d->changed.end()) {
+        Bytes b(it->second.size());
+        std::memcpy(b.data(), it->second.data(), it->second.size());
+        return b;
+    }
+    const Stored* s = d->removed.count(name) ? nullptr : d->find_stored(name);
+    if (!s) bad_part(name, QStringLiteral("Missing part"));
+    return d->inflate(*s);
+}
+
+void Package::set_in_pieces(std::string_view name, std::string data, std::vector<size_t> piece_starts) {
+    set(name, std::move(data));
+    d->piece_starts[std::string(name)] = std::move(piece_starts);
+}
+
+void Package::set(std::string_view name, std::string data) {
+    std::string key(name);
+    if (auto it = d->piece_starts.find(name); it != d->piece_starts.end()) d->piece_starts.erase(it);
+    d->removed.erase(key);
+    if (!d->find_stored(name) && !d->changed.count(name)) d->added.push_back(key);
+    d->changed[key] = std::move(data);
+}
+
+void Package::remove(std::string_view name) {
+    if (auto it = d->piece_starts.find(name); it != d->piece_starts.end()) d->piece_starts.erase(it);
+    if (auto it = d->piece_cache.find(name); it != d->piece_cache.end()) d->piece_cache.erase(it);
+    if (d->changed.count(name)) {
+        d->changed.erase(d->changed.find(name));
+        auto it = std::find(d->added.begin(), d->added.end(), name);
+        if (it != d->added.end()) d->added.erase(it);
+    }
+    if (d->find_stored(name)) d->removed[std::string(name)] = true;
+}
+
+bool Package::modified() const { return !d->on_disk || !d->changed.empty() || !d->removed.empty(); }
+
+void Package::save(const SaveOptions& options) {
+    if (d->path.isEmpty()) throw Error(ErrorKind::WriteFailed, QStringLiteral("The package has no path yet"));
+    if (!modified()) {
+        if (options.durable) {
+            QString why;
+            if (!sync_to_disk(d->path, &why))
+                throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not write %1: %2").arg(d->path, why));
+        }
+        return;
+    }
+    d->write_to(d->path, options);
+}
+
+void Package::save_as(const QString& path, const SaveOptions& options) { d->write_to(path, options); }
+
+void Package::Impl::write_to(const QString& target, const SaveOptions& options) {
+    const QFileInfo fi(target);
+    const QByteArray native = QFile::encodeName(fi.absoluteFilePath());
+    // a file the teacher made read-only stays unwritten, as in any other program
+    struct stat old {};
+    const bool exists = ::stat(native.constData(), &old) == 0;
+    if (exists && ::access(native.constData(), W_OK) != 0 && is_permission_errno(errno))
+        throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + target);
+
+    // what goes in, in order: stored entries (copied or replaced), then the added ones
+    struct Item {
+        const Stored* copy = nullptr;
+        std::string name;  // for a written part
+    };
+    std::vector<Item> items;
+    for (const auto& s : stored) {
+        if (removed.count(s.name)) continue;
+        items.push_back(changed.count(s.name) ? Item{nullptr, s.name} : Item{&s, {}});
+    }
+    for (const auto& n : added) items.push_back(Item{nullptr, n});
+    if (items.size() > 0xfffe) throw Error(ErrorKind::WriteFailed, QStringLiteral("Too many parts to write: ") + target);
+
+    TempFile tmp;
+    tmp.path = QFile::encodeName(fi.absolutePath() + u'/' + temporary_prefix(fi.fileName())) + "XXXXXX";
+    tmp.fd = ::mkostemp(tmp.path.data(), O_CLOEXEC);
+    if (tmp.fd < 0) {
+        const int e = errno;
+        tmp.path.clear();
+        write_failed(e, target, QStringLiteral("temporary file"));
+    }
+    // the new file keeps the old one's permissions (a new one gets the usual 0666 - umask)
+    mode_t mode = old.st_mode & 07777;
+    if (!exists) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(tmp.fd, mode);
+
+    std::string central;
+    std::string pending;  // headers and bodies not yet written
+    uint64_t pos = 0;
+    auto flush = [&] {
+        write_all(tmp.fd, pending.data(), pending.size(), target);
+        pos += pending.size();
+        pending.clear();
+    };
+    auto offset_for = [&](uint64_t at) {
+        if (at >= 0xffffffffu) throw Error(ErrorKind::WriteFailed, QStringLiteral("Package too large to write: ") + target);
+        return static_cast<uint32_t>(at);
+    };
+    for (size_t i = 0; i < items.size();) {
+        if (items[i].copy) {
+            // a run of stored entries lying one after another goes over in one copy
+            const uint64_t from = items[i].copy->offset;
+            uint64_t to = from;
+            const uint64_t new_from = pos + pending.size();
+            size_t j = i;
+            while (j < items.size() && items[j].copy && items[j].copy->offset == to) {
+                const Stored& s = *items[j].copy;
+                std::string rec = s.central;
+                const uint64_t at = new_from + (s.offset - from);
+                if (s.offset_is_64)
+                    set64(rec.data() + s.offset_field, at);
+                else
+                    set32(rec.data() + s.offset_field, offset_for(at));
+                central += rec;
+                to = s.end;
+                ++j;
+            }
+            flush();
+            copy_range(*source, from, to - from, tmp.fd, pos, target);
+            i = j;
+        } else {
+            const std::string& data = changed.at(items[i].name);
+            auto pieces = piece_starts.find(items[i].name);
+            Prepared p = pieces == piece_starts.end()
+                             ? prepare(items[i].name, data)
+                             : prepare_pieces(items[i].name, data, pieces->second, piece_cache[items[i].name]);
+            set32(p.central.data() + 42, offset_for(pos + pending.size()));
+            central += p.central;
+            pending += p.header;
+            if (p.chunks.empty() && p.body.size() < (64u << 10)) {
+                pending += p.body;
+            } else {  // large bodies go out as they are
+                flush();
+                write_all(tmp.fd, p.body.data(), p.body.size(), target);
+                pos += p.body.size();
+                for (std::string_view c : p.chunks) {
+                    write_all(tmp.fd, c.data(), c.size(), target);
+                    pos += c.size();
+                }
+            }
+            if (pending.size() > (4u << 20)) flush();
+            ++i;
+        }
+    }
+    const uint64_t cd_offset = pos + pending.size();
+    pending += central;
+    put32(pending, kSigEnd);
+    put16(pending, 0);
+    put16(pending, 0);
+    put16(pending, static_cast<uint16_t>(items.size()));
+    put16(pending, static_cast<uint16_t>(items.size()));
+    put32(pending, static_cast<uint32_t>(central.size()));
+    put32(pending, offset_for(cd_offset));
+    put16(pending, 0);
+    flush();
+    if (options.durable && ::fsync(tmp.fd) != 0) write_failed(errno, target, QStringLiteral("fsync"));
+    if (::close(tmp.fd) != 0) {
+        tmp.fd = -1;
+        write_failed(errno, target, QStringLiteral("close"));
+    }
+    tmp.fd = -1;
+    if (::rename(tmp.path.constData(), native.constData()) != 0) write_failed(errno, target, QStringLiteral("rename"));
+    tmp.path.clear();  // it is the target now
+    if (options.durable) {
+        QString why;
+        if (!sync_to_disk(target, &why))
+            throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not write %1: %2").arg(target, why));
+    }
+    // the package now reads from the new file
+    open_file(target);
+}
+
+}  // namespace ooxml

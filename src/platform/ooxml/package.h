@@ -1,0 +1,137 @@
+// The ooxml package: one zip archive of parts (.xlsx, .docx, .hwpx), read and written by
+// our own zip code.
+//
+// Open reads the archive's central directory only; a part is inflated when it is read.
+// A save writes a new archive beside the target under a hidden temporary name
+// (".~<name>.tmp-XXXXXX"), then renames it over the target, so a failed or interrupted
+// save leaves the old file whole. Parts that were set are deflated; every other entry's
+// stored bytes (local header included) are copied from the old file by the kernel
+// (copy_file_range), and a new central directory is written: untouched parts come back
+// byte for byte.
+//
+// Part names are the zip entry names ("word/document.xml", "[Content_Types].xml"), never
+// with a leading slash. Not thread-safe: one Package belongs to one thread at a time.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ooxml {
+
+enum class ErrorKind {
+    FileMissing,       // no file at the path
+    PermissionDenied,  // the file (or its folder, on save) may not be read or written
+    NotZip,            // not a zip archive, or a truncated or damaged one
+    MissingMainPart,   // a zip, but without the document's main part
+    BadPart,           // a part is missing, damaged, too large or does not parse
+    WriteFailed,       // the new archive could not be written
+};
+
+class Error : public std::runtime_error {
+public:
+    Error(ErrorKind kind, const QString& message, std::string part = {});
+    ErrorKind kind() const { return kind_; }
+    QString message() const { return QString::fromUtf8(what()); }
+    // The part the error is about (BadPart), or empty.
+    const std::string& part() const { return part_; }
+
+private:
+    ErrorKind kind_;
+    std::string part_;
+};
+
+// A part's bytes, read without a zero-filled copy. Mutable so that a parser may work in
+// place (pugi::xml_document::load_buffer_inplace).
+class Bytes {
+public:
+    Bytes() = default;
+    explicit Bytes(size_t size);
+    char* data() { return data_.get(); }
+    const char* data() const { return data_.get(); }
+    size_t size() const { return size_; }
+    std::string_view view() const { return {data_.get(), size_}; }
+    std::string str() const { return std::string(view()); }
+
+private:
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+};
+
+// The largest part we inflate: far above any real document, far below a hostile claim.
+inline constexpr size_t kMaxPartSize = 512u << 20;
+
+struct SaveOptions {
+    // fsync the new file and its folder before returning: for the saves that must
+    // survive a power cut (the end of a run, the teacher's own save).
+    bool durable = false;
+};
+
+class Package {
+public:
+    ~Package();
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    // Throws FileMissing, PermissionDenied or NotZip. Removes our own temporary files
+    // left beside it by an earlier, interrupted save.
+    static std::unique_ptr<Package> open(const QString& path);
+    // A package read from memory (no path until save_as). Throws NotZip.
+    static std::unique_ptr<Package> from_bytes(std::string bytes);
+    // An empty package, not on disk.
+    static std::unique_ptr<Package> create();
+
+    QString path() const;  // empty until saved for created and in-memory packages
+
+    // Entry names in archive order (stored entries, then the ones added since), without
+    // the removed ones.
+    std::vector<std::string> entries() const;
+    bool has(std::string_view name) const;
+
+    // A part's bytes (what was set, or the stored entry inflated). Throws BadPart when
+    // the part is missing, damaged, encrypted, compressed by an unknown method, or claims
+    // a size beyond kMaxPartSize or beyond what its compressed bytes can hold.
+    Bytes read_bytes(std::string_view name) const;
+    std::string read(std::string_view name) const { return read_bytes(name).str(); }
+
+    // Replaces a part or adds it (at the end of the archive).
+    void set(std::string_view name, std::string data);
+    // The same for a large part that changes a little between saves (a worksheet's row
+    // groups): `piece_starts` are ascending offsets into `data` where new pieces begin.
+    // Each piece is deflated on its own; a piece whose bytes equal the same piece's at
+    // this part's previous save reuses its deflated bytes, so a save costs about the
+    // pieces that changed. The result is one ordinary deflated entry.
+    void set_in_pieces(std::string_view name, std::string data, std::vector<size_t> piece_starts);
+    // Removes a part; nothing happens when there is none.
+    void remove(std::string_view name);
+
+    // True when a save would write something (a part was set or removed, or the package
+    // is not on disk yet).
+    bool modified() const;
+
+    // Writes the changes into the file the package came from (nothing when unmodified
+    // unless options.durable). Throws PermissionDenied or WriteFailed (the old file is
+    // then whole) or WriteFailed when the package has no path.
+    void save(const SaveOptions& options = {});
+    // Writes the whole package to a path (an existing file there is replaced atomically);
+    // the package then belongs to that path.
+    void save_as(const QString& path, const SaveOptions& options = {});
+
+private:
+    struct Impl;
+    Package();
+    std::unique_ptr<Impl> d;
+};
+
+// fsync of a file and of the folder holding it (so a rename into it is on disk too).
+// Returns false with the reason.
+bool sync_to_disk(const QString& path, QString* error = nullptr);
+
+// The temporary name pattern of our saves beside `path`: ".~<file name>.tmp-".
+QString temporary_prefix(const QString& path);
+
+}  // namespace ooxml

@@ -1,0 +1,133 @@
+#include "platform/ooxml/xml.h"
+
+#include <cstring>
+#include <vector>
+
+namespace ooxml {
+
+std::string_view local_name(const char* name) {
+    std::string_view v(name);
+    auto pos = v.find(':');
+    return pos == std::string_view::npos ? v : v.substr(pos + 1);
+}
+
+pugi::xml_node child(pugi::xml_node parent, std::string_view local) {
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element && local_name(n.name()) == local) return n;
+    return {};
+}
+
+std::string prefix_of(pugi::xml_node node) {
+    std::string_view v(node.name());
+    auto pos = v.find(':');
+    return pos == std::string_view::npos ? std::string() : std::string(v.substr(0, pos + 1));
+}
+
+pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        if (local_name(a.name()) == local && std::string_view(a.name()).find(':') != std::string_view::npos) return a;
+    return {};
+}
+
+void parse_xml(pugi::xml_document& doc, std::string_view data, std::string_view part_name) {
+    unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+    pugi::xml_parse_result r = doc.load_buffer(data.data(), data.size(), flags, pugi::encoding_auto);
+    if (!r || !doc.document_element())
+        throw Error(ErrorKind::BadPart,
+                    QStringLiteral("Invalid XML in %1: %2 (offset %3)")
+                        .arg(QString::fromUtf8(part_name.data(), static_cast<qsizetype>(part_name.size())),
+                             QString::fromUtf8(r ? "no root element" : r.description()))
+                        .arg(static_cast<qlonglong>(r.offset)),
+                    std::string(part_name));
+}
+
+void parse_part(pugi::xml_document& doc, const Package& package, std::string_view part_name) {
+    Bytes b = package.read_bytes(part_name);
+    parse_xml(doc, b.view(), part_name);
+}
+
+namespace {
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override {
+        // A raw carriage return only comes from text (attributes are escaped by pugixml);
+        // a reader would turn it into a line feed, so keep it as a character reference.
+        const char* p = static_cast<const char*>(data);
+        const char* end = p + size;
+        while (p < end) {
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+            if (!cr) {
+                out.append(p, end);
+                break;
+            }
+            out.append(p, cr);
+            out.append("&#13;");
+            p = cr + 1;
+        }
+    }
+};
+}  // namespace
+
+std::string serialize(const pugi::xml_document& doc) {
+    StringWriter w;
+    bool has_decl = doc.first_child().type() == pugi::node_declaration;
+    if (!has_decl) w.out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return std::move(w.out);
+}
+
+std::string dir_of(std::string_view part) {
+    auto pos = part.rfind('/');
+    return pos == std::string_view::npos ? std::string() : std::string(part.substr(0, pos + 1));
+}
+
+std::string rels_part_of(std::string_view part) {
+    const std::string dir = dir_of(part);
+    return dir + "_rels/" + std::string(part.substr(dir.size())) + ".rels";
+}
+
+std::string resolve_target(std::string_view base_dir, std::string_view target) {
+    std::string path = target.starts_with('/') ? std::string(target.substr(1)) : std::string(base_dir) + std::string(target);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        std::string seg = path.substr(start, slash - start);
+        if (seg == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            parts.push_back(seg);
+        }
+        start = slash + 1;
+    }
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+    return out;
+}
+
+std::string relative_target(std::string_view from_part, std::string_view to_part) {
+    const std::string dir = dir_of(from_part);
+    if (!dir.empty() && to_part.starts_with(dir)) return std::string(to_part.substr(dir.size()));
+    return (dir.empty() ? "" : "/") + std::string(to_part);
+}
+
+std::string main_part(const Package& package) {
+    if (!package.has("_rels/.rels"))
+        throw Error(ErrorKind::MissingMainPart, QStringLiteral("No package relationships (_rels/.rels)"));
+    pugi::xml_document rels;
+    parse_part(rels, package, "_rels/.rels");
+    for (pugi::xml_node r : rels.document_element().children()) {
+        if (local_name(r.name()) != "Relationship") continue;
+        std::string_view type = r.attribute("Type").value();
+        if (type.ends_with("/officeDocument")) {
+            std::string part = resolve_target("", r.attribute("Target").value());
+            if (!package.has(part))
+                throw Error(ErrorKind::MissingMainPart, QStringLiteral("The main part is missing: ") + QString::fromStdString(part));
+            return part;
+        }
+    }
+    throw Error(ErrorKind::MissingMainPart, QStringLiteral("No main part named in _rels/.rels"));
+}
+
+}  // namespace ooxml

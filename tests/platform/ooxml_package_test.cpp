@@ -1,0 +1,230 @@
+// The package layer against independent zip readers (Python's zipfile, unzip -t).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "platform/ooxml/package.h"
+#include "platform/ooxml/xml.h"
+#include "package_oracle_helpers.h"
+#include "support/test_support.h"
+
+using ooxml::ErrorKind;
+using ooxml::Package;
+
+namespace {
+
+QByteArray file_bytes(const QString& p) {
+    QFile f(p);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void write_file(const QString& p, const QByteArray& data) {
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+ErrorKind open_error(const QString& path) {
+    try {
+        Package::open(path);
+    } catch (const ooxml::Error& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "opened " << path.toStdString();
+    return ErrorKind::WriteFailed;
+}
+
+nlohmann::json python_view(const QString& path) { return package_oracle::zip_view(path); }
+
+}  // namespace
+
+TEST(OoxmlPackage, WritesReadsAndCopiesUntouchedEntriesAsStored) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("문서.docx"));
+    auto p = Package::create();
+    p->set("[Content_Types].xml", "<Types/>");
+    p->set("word/document.xml", std::string(50000, 'a') + "본문");
+    p->set("word/media/그림.bin", std::string("\x89PNG\r\n\x1a\n", 8));
+    p->set("empty.txt", "");
+    p->save_as(path);
+    EXPECT_EQ(p->path(), path);
+    EXPECT_FALSE(p->modified());
+    nlohmann::json before = python_view(path);
+    EXPECT_EQ(before["word/document.xml"]["text"], std::string(50000, 'a') + "본문");
+    EXPECT_EQ(before["word/document.xml"]["method"], 8);
+    EXPECT_TRUE(before.contains("word/media/그림.bin"));
+    EXPECT_EQ(before["empty.txt"]["text"], "");
+
+    // change one part, add one, remove one: the others go over untouched
+    auto q = Package::open(path);
+    EXPECT_EQ(q->entries(), (std::vector<std::string>{"[Content_Types].xml", "word/document.xml", "word/media/그림.bin", "empty.txt"}));
+    EXPECT_EQ(q->read("word/document.xml"), std::string(50000, 'a') + "본문");
+    q->set("word/document.xml", "<w:document/>");
+    q->set("word/styles.xml", "<w:styles/>");
+    q->remove("empty.txt");
+    EXPECT_TRUE(q->has("word/styles.xml"));
+    EXPECT_FALSE(q->has("empty.txt"));
+    EXPECT_EQ(q->read("word/styles.xml"), "<w:styles/>");
+    q->save();
+    nlohmann::json after = python_view(path);
+    EXPECT_EQ(after["word/document.xml"]["text"], "<w:document/>");
+    EXPECT_EQ(after["word/styles.xml"]["text"], "<w:styles/>");
+    EXPECT_FALSE(after.contains("empty.txt"));
+    EXPECT_EQ(after["[Content_Types].xml"]["raw"], before["[Content_Types].xml"]["raw"]);
+    EXPECT_EQ(after["word/media/그림.bin"]["raw"], before["word/media/그림.bin"]["raw"]);
+    EXPECT_TRUE(package_oracle::unzip_test(path));
+    // the package reads from the new file after its save
+    EXPECT_EQ(q->read("word/media/그림.bin").size(), 8u);
+
+    // the same package from memory, saved elsewhere
+    auto m = Package::from_bytes(file_bytes(path).toStdString());
+    EXPECT_TRUE(m->path().isEmpty());
+    EXPECT_EQ(m->read("word/styles.xml"), "<w:styles/>");
+    const QString copy = dir.filePath(QStringLiteral("copy.docx"));
+    m->save_as(copy);
+    EXPECT_EQ(python_view(copy)["word/media/그림.bin"]["raw"], before["word/media/그림.bin"]["raw"]);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
+}
+
+TEST(OoxmlPackage, MainPartFromThePackageRelationships) {
+    auto p = Package::create();
+    EXPECT_THROW(
+        try { ooxml::main_part(*p); } catch (const ooxml::Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::MissingMainPart);
+            throw;
+        },
+        ooxml::Error);
+    p->set("_rels/.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="/word/document.xml"/></Relationships>)");
+    p->set("word/document.xml", "<w:document/>");
+    EXPECT_EQ(ooxml::main_part(*p), "word/document.xml");
+    EXPECT_EQ(ooxml::rels_part_of("word/document.xml"), "word/_rels/document.xml.rels");
+    EXPECT_EQ(ooxml::resolve_target("word/", "../customXml/item1.xml"), "customXml/item1.xml");
+}
+
+TEST(OoxmlPackage, BrokenAndHostileArchivesGiveTheirKind) {
+    QTemporaryDir dir;
+    EXPECT_EQ(open_error(dir.filePath("missing.docx")), ErrorKind::FileMissing);
+    EXPECT_EQ(open_error(dir.path()), ErrorKind::NotZip);
+    const QString fifo = dir.filePath("fifo.docx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(open_error(fifo), ErrorKind::NotZip);  // refused, not waited on
+    const QString text = dir.filePath("text.docx");
+    write_file(text, "just text, no archive");
+    EXPECT_EQ(open_error(text), ErrorKind::NotZip);
+
+    const QString good = dir.filePath("good.docx");
+    auto p = Package::create();
+    p->set("a.xml", std::string(100000, 'x'));
+    p->set("b.xml", "<b/>");
+    p->save_as(good);
+    const QByteArray bytes = file_bytes(good);
+    const QString truncated = dir.filePath("truncated.docx");
+    write_file(truncated, bytes.left(bytes.size() / 2));
+    EXPECT_EQ(open_error(truncated), ErrorKind::NotZip);
+
+    // an entry claiming more than its compressed bytes can hold, or more than the limit,
+    // is refused by name before anything is allocated
+    auto claim = [&](quint32 size) {
+        QByteArray b = bytes;
+        const int cd = b.lastIndexOf(QByteArray("PK\x01\x02", 4), b.lastIndexOf(QByteArray("PK\x01\x02", 4)) - 1);
+        std::memcpy(b.data() + cd + 24, &size, 4);  // a.xml's uncompressed size (little endian)
+        return Package::from_bytes(b.toStdString());
+    };
+    for (quint32 size : {0x7fffffffu, 200'000'000u, 100001u}) {
+        auto h = claim(size);
+        try {
+            h->read("a.xml");
+            ADD_FAILURE() << "read a part claiming " << size;
+        } catch (const ooxml::Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::BadPart);
+            EXPECT_EQ(e.part(), "a.xml");
+            EXPECT_TRUE(e.message().contains("a.xml"));
+        }
+        EXPECT_EQ(h->read("b.xml"), "<b/>");
+    }
+    try {
+        Package::open(good)->read("c.xml");
+        ADD_FAILURE();
+    } catch (const ooxml::Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::BadPart);
+    }
+}
+
+TEST(OoxmlPackage, OurStaleTemporariesGoAtOpenAndNothingElse) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("과제.xlsx"));
+    auto p = Package::create();
+    p->set("a.xml", "<a/>");
+    p->save_as(path);
+    auto make = [&](const QString& name, bool old) {
+        const QString f = dir.filePath(name);
+        write_file(f, "partial");
+        if (old) {
+            struct utimbuf t {1000000000, 1000000000};
+            ::utime(QFile::encodeName(f).constData(), &t);
+        }
+        return f;
+    };
+    const QString stale = make(QStringLiteral(".~과제.xlsx.tmp-a1B2c3"), true);
+    const QString fresh = make(QStringLiteral(".~과제.xlsx.tmp-Z9y8X7"), false);          // a save going on now
+    const QString other_book = make(QStringLiteral(".~다른.xlsx.tmp-a1B2c3"), true);      // another workbook's
+    const QString not_ours = make(QStringLiteral(".~과제.xlsx.tmp-a1B2c3.keep"), true);   // not our pattern
+    const QString libzip_like = make(QStringLiteral("과제.xlsx.a1B2c3"), true);           // not named by us
+    Package::open(path);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    for (const QString& f : {fresh, other_book, not_ours, libzip_like}) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_EQ(ooxml::temporary_prefix(path), QStringLiteral(".~과제.xlsx.tmp-"));
+}
+
+TEST(OoxmlPackage, DurableSaveAndSyncOfAnUnchangedFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.xlsx");
+    auto p = Package::create();
+    p->set("a.xml", "<a/>");
+    p->save_as(path, {.durable = true});
+    chmod(QFile::encodeName(path).constData(), 0640);
+    p->set("a.xml", "<b/>");
+    p->save({.durable = true});
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the new file keeps the old one's mode
+    p->save({.durable = true});            // nothing changed: flushes only
+    EXPECT_TRUE(ooxml::sync_to_disk(path));
+    EXPECT_FALSE(ooxml::sync_to_disk(dir.filePath("none.xlsx")));
+}
+
+TEST(OoxmlPackage, PartsInPiecesJoinIntoOneEntryAcrossSaves) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.xlsx");
+    auto text = [](int pieces, int changed) {
+        std::string s;
+        std::vector<size_t> starts;
+        for (int i = 0; i < pieces; ++i) {
+            if (i) starts.push_back(s.size());
+            for (int k = 0; k < 300; ++k) s += "<row r=\"" + std::to_string(i * 300 + k) + "\">지문 " + std::to_string(i == changed ? k * 7 : k) + "</row>";
+        }
+        return std::make_pair(s, starts);
+    };
+    auto p = Package::create();
+    p->set("other.xml", "<o/>");
+    for (auto [pieces, changed] : {std::pair{6, -1}, {6, 3}, {6, 5}, {8, 5}, {3, -1}, {1, 0}}) {
+        auto [s, starts] = text(pieces, changed);
+        p->set_in_pieces("xl/worksheets/sheet1.xml", s, starts);
+        if (p->path().isEmpty())
+            p->save_as(path);
+        else
+            p->save();
+        EXPECT_EQ(python_view(path)["xl/worksheets/sheet1.xml"]["text"], s) << pieces << " pieces, changed " << changed;
+        EXPECT_EQ(Package::open(path)->read("xl/worksheets/sheet1.xml"), s);
+    }
+    p->set_in_pieces("empty.xml", "", {});
+    p->save();
+    EXPECT_EQ(python_view(path)["empty.xml"]["text"], "");
+}

@@ -1,0 +1,77 @@
+// Shared strings found by position and decoded on first use read as a full parse would.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/ooxml/package.h"
+#include "platform/xlsx/workbook.h"
+
+namespace {
+
+// A workbook whose one sheet's A1..A<n> point at the shared string items, in order.
+QString workbook_with_strings(const QTemporaryDir& dir, const std::string& prefix, const std::vector<std::string>& items,
+                              const std::string& between = "") {
+    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    auto p = ooxml::Package::create();
+    p->set("[Content_Types].xml", R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/></Types>)");
+    p->set("_rels/.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)");
+    p->set("xl/workbook.xml", R"(<workbook xmlns=")" + ns + R"(" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)");
+    p->set("xl/_rels/workbook.xml.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)");
+    std::string sheet = "<worksheet xmlns=\"" + ns + "\"><sheetData>";
+    std::string sst = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + prefix + "sst xmlns" + (prefix.empty() ? "" : ":" + prefix.substr(0, prefix.size() - 1)) + "=\"" + ns + "\">";
+    for (size_t i = 0; i < items.size(); ++i) {
+        sheet += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) + "\" t=\"s\"><v>" + std::to_string(i) + "</v></c></row>";
+        sst += items[i] + between;
+    }
+    p->set("xl/worksheets/sheet1.xml", sheet + "</sheetData></worksheet>");
+    p->set("xl/sharedStrings.xml", sst + "</" + prefix + "sst>");
+    const QString path = dir.filePath(QString::fromStdString("sst" + prefix.substr(0, prefix.size() ? 1 : 0) + ".xlsx"));
+    p->save_as(path);
+    return path;
+}
+
+}  // namespace
+
+TEST(XlsxSharedStrings, ItemsOfEveryShapeReadAsTheirText) {
+    QTemporaryDir dir;
+    for (const std::string prefix : {"", "x:"}) {
+        auto t = [&](const std::string& inner) { return "<" + prefix + "si>" + inner + "</" + prefix + "si>"; };
+        auto tt = [&](const std::string& text) { return "<" + prefix + "t>" + text + "</" + prefix + "t>"; };
+        const std::vector<std::string> items = {
+            t(tt("지문 plain text")),
+            t(tt("a &amp; b &lt;c&gt; &#54620;")),
+            t("<" + prefix + "t xml:space=\"preserve\">  spaced  </" + prefix + "t>"),
+            t("<" + prefix + "r><" + prefix + "rPr><" + prefix + "b/></" + prefix + "rPr>" + tt("bold ") + "</" + prefix + "r><" + prefix + "r>" + tt("plain") + "</" + prefix + "r>"),
+            t(tt("漢字") + "<" + prefix + "rPh sb=\"0\" eb=\"1\">" + tt("かんじ") + "</" + prefix + "rPh>"),
+            t(tt("line_x000D_break_x0041_")),
+            t(tt("crlf\r\nend")),
+            "<" + prefix + "si/>",
+            t("<" + prefix + "t/>"),
+            t(tt("last")),
+        };
+        const QStringList expected = {"지문 plain text", "a & b <c> 한", "  spaced  ", "bold plain", "漢字",
+                                      "line\rbreakA", "crlf\nend", "", "", "last"};
+        for (const std::string between : {"", "\n  <!-- a comment -->\n"}) {
+            auto wb = xlsx::Workbook::open(workbook_with_strings(dir, prefix, items, between), {.read_only = true});
+            xlsx::Sheet& s = wb->sheet_at(0);
+            for (int i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(s.text(i + 1, 1), expected[i]) << "prefix '" << prefix << "' item " << i;
+            // read twice and out of order: the cache serves the same text
+            EXPECT_EQ(s.text(10, 1), "last");
+            EXPECT_EQ(s.text(1, 1), expected[0]);
+        }
+    }
+}
+
+TEST(XlsxSharedStrings, ABrokenTableIsABadPartOnFirstUse) {
+    QTemporaryDir dir;
+    auto wb = xlsx::Workbook::open(workbook_with_strings(dir, "", {"<si><t>ok</t></si>", "<si><t>never closed</t>"}),
+                                   {.read_only = true});
+    try {
+        wb->sheet_at(0).text(1, 1);
+        ADD_FAILURE() << "read from a broken table";
+    } catch (const xlsx::Error& e) {
+        EXPECT_EQ(e.kind(), xlsx::ErrorKind::BadPart);
+        EXPECT_TRUE(e.message().contains("sharedStrings")) << e.message().toStdString();
+    }
+}

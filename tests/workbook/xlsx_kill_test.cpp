@@ -1,0 +1,122 @@
+// SIGKILL at random moments of 200 saves (each followed by its backup copy, as a run does):
+// the workbook is always the old or the new version, never a broken file; every backup
+// slot holds a readable workbook; what a kill leaves behind carries our temporary name.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include "core/app_state.h"
+#include "platform/ooxml/package.h"
+#include "platform/xlsx/workbook.h"
+#include "support/test_support.h"
+#include "workbook/workbook_backups.h"
+
+namespace {
+
+constexpr int kSheets = 6;
+
+// The version every sheet's A1 holds ("v<k>"); -1 when the sheets disagree.
+int version_of(const QString& path) {
+    auto wb = xlsx::Workbook::open(path, {.read_only = true, .verify_sheets = true});
+    int v = -2;
+    for (int s = 0; s < wb->sheet_count(); ++s) {
+        const int k = wb->sheet_at(s).text(1, 1).mid(1).toInt();
+        if (v != -2 && k != v) return -1;
+        v = k;
+    }
+    return v;
+}
+
+// Tells the parent through `ready` once the workbook is open and after each save, and
+// saves until killed.
+[[noreturn]] void save_until_killed(const QString& path, int ready) {
+    try {
+        auto wb = xlsx::Workbook::open(path);
+        const int first = version_of(path) + 1;
+        (void)!::write(ready, "o", 1);
+        for (int k = first;; ++k) {
+            for (int s = 0; s < wb->sheet_count(); ++s) wb->sheet_at(s).set_text(1, 1, QStringLiteral("v%1").arg(k));
+            wb->save();
+            workbook_backups::create_backup(path);
+            (void)!::write(ready, "s", 1);
+        }
+    } catch (...) {
+    }
+    _exit(3);
+}
+
+}  // namespace
+
+TEST(XlsxKill, KilledSavesLeaveTheOldOrTheNewWorkbookAndWholeBackups) {
+    testing_support::TempHome home;
+    const QString dir = QDir(home.path()).filePath(QStringLiteral("work"));
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QStringLiteral("과제.xlsx"));
+    {
+        auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
+        for (int s = 0; s < kSheets; ++s) {
+            xlsx::Sheet& sheet = s ? wb->append_sheet(QStringLiteral("유형%1").arg(s)) : wb->sheet_at(0);
+            sheet.set_text(1, 1, QStringLiteral("v0"));
+            for (int r = 2; r <= 60; ++r)
+                for (int c = 1; c <= 4; ++c) sheet.set_text(r, c, QStringLiteral("지문 passage %1 ").arg(r * c).repeated(20));
+        }
+        wb->save_as(path);
+    }
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> wait_us(0, 8000);
+    int last = 0, advanced = 0;
+    for (int kill = 0; kill < 200; ++kill) {
+        int pipe_fds[2];
+        ASSERT_EQ(::pipe(pipe_fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) save_until_killed(path, pipe_fds[1]);
+        ::close(pipe_fds[1]);
+        // the child has the workbook open; let it finish none, one or two saves (however
+        // slow the machine is), then kill it at a random moment of the next ones
+        const int saves = kill % 3;
+        for (int k = 0; k <= saves; ++k) {
+            char c = 0;
+            ASSERT_EQ(::read(pipe_fds[0], &c, 1), 1) << "the child ended at kill " << kill;
+        }
+        ::usleep(static_cast<useconds_t>(wait_us(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(pipe_fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself at kill " << kill;
+        int now = -1;
+        try {
+            now = version_of(path);
+        } catch (const xlsx::Error& e) {
+            FAIL() << "broken workbook after kill " << kill << ": " << e.message().toStdString();
+        }
+        ASSERT_GE(now, last) << "kill " << kill;
+        advanced += now > last;
+        last = now;
+        // every slot, whichever the kill interrupted, is a whole workbook
+        for (const QFileInfo& slot : QDir(state::backup_data_dir()).entryInfoList({QStringLiteral("*_backup*.xlsx")}, QDir::Files))
+            EXPECT_GE(version_of(slot.absoluteFilePath()), 0) << slot.fileName().toStdString() << " after kill " << kill;
+    }
+    EXPECT_GE(advanced, 120);  // the saves let through moved the file on
+    EXPECT_EQ(QFileInfo(path).size() > 0, true);
+
+    // left-overs beside the workbook are only ours, and go when the workbook is next opened
+    // by a later process (their time before its start)
+    const QString prefix = ooxml::temporary_prefix(path);
+    for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (f.fileName() == QStringLiteral("과제.xlsx")) continue;
+        EXPECT_TRUE(f.fileName().startsWith(prefix)) << f.fileName().toStdString();
+        struct utimbuf old {1000000000, 1000000000};
+        ::utime(QFile::encodeName(f.absoluteFilePath()).constData(), &old);
+    }
+    xlsx::Workbook::open(path, {.read_only = true});
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("과제.xlsx")});
+}
