@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -399,4 +402,25 @@ TEST_F(ReviewSaveStepsTest, AFailedReexplainsTextIsNeverSavedOverTheExplanation)
     EXPECT_EQ(selected(), 0);
     EXPECT_EQ(popup(), w);
     frame->review().server_action_running = false;
+}
+
+// Not a check: with REVIEW_SCREENSHOT set to a folder (and a real display), saves the
+// screen with the changes question over the review window, for a look by eye.
+TEST_F(ReviewSaveStepsTest, Screenshot) {
+    const QString dir = qEnvironmentVariable("REVIEW_SCREENSHOT");
+    if (dir.isEmpty()) GTEST_SKIP() << "REVIEW_SCREENSHOT not set";
+    window->move(40, 30);
+    ReviewWindow* w = open_on("빈칸추론_Normal", 0);
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(300);
+    type(w, Box::Question, "Q1 edited");
+    set_yes_no_cancel_for_tests({});
+    QTimer::singleShot(600, [dir] {
+        QApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath("review_save_changes.png"));
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Cancel)->click();
+    });
+    QTest::keyClick(w->box(Box::Passage), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(popup(), w);
 }
