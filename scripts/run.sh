@@ -4,12 +4,17 @@
 # stopped when the program exits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# quick after the first run: the package check is skipped while the set-up script is unchanged
 ./scripts/setup-debian.sh
 BUILD_DIR=${BUILD_DIR:-build}
 # let ccache reuse objects built from another checkout of the same sources
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_BUILD_TESTS=OFF -DTOLVEX_BUILD_BENCHMARKS=OFF
-cmake --build "$BUILD_DIR"
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_BUILD_TESTS=OFF -DTOLVEX_BUILD_BENCHMARKS=OFF
+fi
+# an existing build folder is brought up to date by Ninja alone (it re-runs CMake itself when
+# a CMake file changed); with nothing changed this does nothing
+cmake --build "$BUILD_DIR" --target tolvex standin_server
 
 base_url=$(grep -o '"base_url": *"[^"]*"' settings.json | sed 's/.*: *"\(.*\)"/\1/')
 if [ -f settings.local.json ] && grep -q '"base_url"' settings.local.json; then

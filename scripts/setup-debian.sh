@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the project needs to build, run and test.
-# Idempotent: packages already present are skipped, so a second run is quick.
+# Idempotent: packages already present are skipped. Once every package is in, a stamp of
+# this script's content (.cache/setup-debian.sha256) lets the next run skip the check until
+# the script changes; --force checks again anyway.
 set -euo pipefail
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
+stamp="$here/.cache/setup-debian.sha256"
+sum=$(sha256sum "$0" | cut -d' ' -f1)
+if [ "${1:-}" != "--force" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sum" ]; then
+  exit 0
+fi
+write_stamp() { mkdir -p "$(dirname "$stamp")" && echo "$sum" > "$stamp"; }
 
 PACKAGES=(
   # build
@@ -16,8 +26,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl python3-docx python3-cryptography libreoffice-writer-nogui libreoffice-calc-nogui
   xvfb xauth
-  # UI font
-  fonts-nanum
+  # Qt's own Korean texts (standard buttons, file dialogs)
+  qt6-translations-l10n
+  # UI font and the emoji of the log lines
+  fonts-nanum fonts-noto-color-emoji
 )
 
 missing=()
@@ -29,6 +41,7 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all packages present"
+  write_stamp
   exit 0
 fi
 
@@ -37,3 +50,4 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "setup: installing ${missing[*]}"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+write_stamp

@@ -390,6 +390,7 @@ struct SignInFlow::PollShared {
     bool active = false;
     QString current;
     SignInFlow* flow = nullptr;  // cleared by the flow's destructor (UI thread)
+    PostTarget ui;                // the flow's receiver
 };
 
 SignInFlow::SignInFlow(SignInUi& ui, QString base, QString site, QString credentials_file)
@@ -398,6 +399,7 @@ SignInFlow::SignInFlow(SignInUi& ui, QString base, QString site, QString credent
       client_(std::make_unique<AccountClient>(std::move(base), std::move(site))),
       shared_(std::make_shared<PollShared>()) {
     shared_->flow = this;
+    shared_->ui = posts_.target();
 }
 
 SignInFlow::~SignInFlow() {
@@ -526,7 +528,7 @@ void SignInFlow::poll_auth_status(std::shared_ptr<PollShared> shared, QString se
     };
     // Runs fn(flow) on the UI thread if this session is still current there.
     auto deliver = [shared, session_id](std::function<void(SignInFlow&)> fn) {
-        ui_poster().post([shared, session_id, fn = std::move(fn)] {
+        ui_poster().post(shared->ui, [shared, session_id, fn = std::move(fn)] {
             SignInFlow* flow = nullptr;
             {
                 std::lock_guard l(shared->m);

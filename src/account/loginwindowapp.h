@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/json_store.h"
+#include "platform/ui_poster.h"
 
 namespace http {
 class Client;
@@ -230,6 +231,7 @@ private:
     std::unique_ptr<AccountClient> client_;
     std::shared_ptr<PollShared> shared_;
     SocialPollSettings poll_;
+    PostReceiver posts_;
 };
 
 // ---- silent re-sign-in ----------------------------------------------------------------

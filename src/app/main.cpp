@@ -7,11 +7,13 @@
 
 #include "generation/nlp_utils.h"
 #include "core/app_state.h"
+#include "platform/qt_translations.h"
 #include "shell/main_window.h"
 #include "assembly/program_assembly_frame.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    qt_translations::install_korean(app);  // standard buttons and dialogs in Korean
     state::load(QCoreApplication::applicationDirPath());
 
     assemble_program();

@@ -30,7 +30,7 @@ namespace {
 QString stop_style(const StopButtonLook& look) {
     return QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 4px; }"
                           "QPushButton:hover { background-color: %2; }"
-                          "QPushButton:disabled { background-color: %1; color: #D8C8C8; }")
+                          "QPushButton:disabled { background-color: #B8A3A3; color: #ECE4E4; }")
         .arg(look.color, look.hover_color);
 }
 
@@ -89,6 +89,7 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
     auto services = [this, client_ptr, rs] {
         RunEnvironment env;
         env.client = client_ptr;
+        env.ui = control_->post_target();
         env.session = client_hooks_session_;
         env.silent_relogin = client_hooks_relogin_;
         env.batch_processor = [rs] { return rs->batch_processor(); };
@@ -138,6 +139,7 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
     run_->install(std::move(client), std::move(control));
 
     frame_->progressbar->setRange(0, 1000);
+    set_stop_button(StopButtonState::Idle);  // the same washed-out look before the first run as after a run
     frame_->abort_handler = [this] { control_->abort_processing(); };
     shown_sheet_.set(frame_->sheet_selector->currentText());
     connect(frame_->sheet_selector, &QComboBox::currentTextChanged, this,
@@ -185,6 +187,8 @@ void FrameRuntime::process_excel_실모(xlsx::Workbook&, const RunSelection& dat
 }
 
 void FrameRuntime::set_stop_button(StopButtonState s) {
+    // no run left to force: an open "강제 종료 확인" closes as "no"
+    if (s == StopButtonState::Idle && stop_question_) stop_question_->done(QMessageBox::No);
     const StopButtonLook look = stop_button_look(s);
     frame_->abort_button->setText(look.text);
     frame_->abort_button->setEnabled(look.enabled);
@@ -216,7 +220,16 @@ void FrameRuntime::show_error(const QString& title, const QString& text) {
 }
 
 bool FrameRuntime::ask_yes_no_warning(const QString& title, const QString& text) {
-    return MainFrame::show_box(frame_, QStringLiteral("question"), title, text);
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, frame_);
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("예"));  // as the frame's other yes/no boxes
+    box->button(QMessageBox::No)->setText(QStringLiteral("아니오"));
+    box->setDefaultButton(QMessageBox::No);
+    stop_question_ = box;
+    const int answer = box->exec();
+    if (!box) return false;  // the window went away while it asked
+    delete box.data();
+    return answer == QMessageBox::Yes;
 }
 
 void assemble_program() {

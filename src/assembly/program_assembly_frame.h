@@ -5,7 +5,9 @@
 // (the generation client, the run control with its two-stage STOP, the batch processor).
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -64,6 +66,7 @@ private:
     std::function<generation::SessionSnapshot()> client_hooks_session_;
     std::function<bool()> client_hooks_relogin_;
     state::Shared<QString> shown_sheet_;
+    QPointer<QMessageBox> stop_question_;  // "강제 종료 확인" while it is open
 };
 
 // Installs the main-frame factory of MainApp: every main frame built from then on is the

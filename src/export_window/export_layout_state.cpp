@@ -1,6 +1,7 @@
 #include "export_window/export_layout_state.h"
 
 #include "core/app_state.h"
+#include "word_export/converter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,15 +35,7 @@ ojson EXPORT_QUESTIONS_load_presets_from_file() {
 }
 
 std::optional<QString> _find_book_cover_by_basename(const QString& basename) {
-    const QDir dir(state::bookcovers_dir());
-    if (basename.isEmpty() || !dir.exists()) return std::nullopt;
-    const QRegularExpression prefixed(QStringLiteral("^\\d+_") + QRegularExpression::escape(basename) + u'$');
-    const QStringList names = dir.entryList({QStringLiteral("*.docx")}, QDir::Files, QDir::Name);
-    for (const QString& n : names)
-        if (n == basename) return dir.filePath(n);
-    for (const QString& n : names)
-        if (prefixed.match(n).hasMatch()) return dir.filePath(n);
-    return std::nullopt;
+    return word_export::find_book_cover(state::bookcovers_dir(), basename);
 }
 
 QString default_book_cover_path() {

@@ -120,7 +120,7 @@ void GenerationClient::reset_session() { client_.reset_session(); }
 
 void GenerationClient::stop_everything() {
     state::processing_flag = false;
-    if (hooks_.end_busy_widgets) ui_poster().post(hooks_.end_busy_widgets);
+    if (hooks_.end_busy_widgets) ui_poster().post(posts_.target(), hooks_.end_busy_widgets);
 }
 
 ojson GenerationClient::build_passage_request(const QString& sheet_type, const QString& passage_id,
@@ -314,7 +314,7 @@ FetchOutcome GenerationClient::fetch_result(const QString& sheet_type, const QSt
             log.error(QStringLiteral("❌ 자동 재로그인 실패. 수동으로 다시 로그인해주세요."));
             if (hooks_.show_warning) {
                 auto show = hooks_.show_warning;
-                ui_poster().post_and_wait([show] {
+                ui_poster().post_and_wait(posts_.target(), [show] {
                     show(QStringLiteral("인증 만료"),
                          QStringLiteral("로그인 세션이 만료되었습니다.\n프로그램을 다시 시작하여 로그인해주세요."));
                 });

@@ -5,7 +5,8 @@
 //
 // The client is widget-free: whatever it needs of the session, the selection and the UI
 // comes through Hooks, which the main frame installs. Boxes and widget changes are posted
-// to the UI thread with ui_poster(); waits go through a Sleeper.
+// to the UI thread with ui_poster() (to the client's own receiver, gone with the client);
+// waits go through a Sleeper.
 #pragma once
 
 #include <QString>
@@ -18,6 +19,7 @@
 
 #include "platform/http_client.h"
 #include "platform/json_store.h"
+#include "platform/ui_poster.h"
 
 class Sleeper;
 
@@ -120,6 +122,7 @@ private:
     std::optional<ojson> current_manual_override_raw_;
     http::Timeouts generation_timeouts_ = default_generation_timeouts();
     http::Timeouts review_timeouts_ = default_review_timeouts();
+    PostReceiver posts_;
 };
 
 }  // namespace generation

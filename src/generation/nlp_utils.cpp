@@ -55,10 +55,11 @@ void load_nlp_when_idle(const QString& tagger_dir, const QString& wordnet_dir) {
     const auto start = [=] {
         QObject::disconnect(*connection);
         if (g_loader.joinable()) return;
-        g_loader = std::thread([tagger_dir, wordnet_dir] {
+        // the failure goes to the application (taken here, on the UI thread)
+        g_loader = std::thread([tagger_dir, wordnet_dir, app = PostTarget::application()] {
             QString error;
             if (load_nlp(&error, tagger_dir, wordnet_dir)) return;
-            ui_poster().post([error] {
+            ui_poster().post(app, [error] {
                 report_failure(error);
                 QCoreApplication::exit(1);
             });

@@ -444,10 +444,15 @@ ResultParts result가공_빈칸추론(const QString& result) {
     static const QString A = QStringLiteral("Answer:");
     const qsizetype a = result.indexOf(A);
     if (a < 0) return three(kErrorLower, QString(), QString());
-    static const RE original(QStringLiteral("<(Original expression: [^>\\n]*)>"), kUnicode);
+    // from the label up to the next ">" on its line, the angle brackets dropped: the label
+    // may stand inside the brackets (<Original expression: x>) or before them (... <x>)
+    static const RE original(QStringLiteral("Original expression: [^>\\n]*>"), kUnicode);
     QStringList pieces;
-    const QString orig = cap(original, result);
-    if (!orig.isEmpty()) pieces.append(orig);
+    if (const auto m = original.match(result); m.hasMatch()) {
+        QString orig = m.captured(0);
+        orig.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+        pieces.append(orig);
+    }
     const QString analysis = option_analysis(result);
     if (!analysis.isEmpty()) pieces.append(analysis);
     const QString explanation = pieces.isEmpty() ? result.mid(a + A.size()).trimmed() : pieces.join(QLatin1Char('\n'));

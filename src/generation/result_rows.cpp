@@ -232,8 +232,8 @@ QString 영영정의문제출제(const QString& word_table) {
 
 // ---- ResultRowWriter ----------------------------------------------------------------------
 
-ResultRowWriter::ResultRowWriter(std::function<void()> refresh_sheet_selector)
-    : refresh_sheet_selector_(std::move(refresh_sheet_selector)) {}
+ResultRowWriter::ResultRowWriter(PostTarget ui, std::function<void()> refresh_sheet_selector)
+    : ui_(std::move(ui)), refresh_sheet_selector_(std::move(refresh_sheet_selector)) {}
 
 xlsx::Sheet& ResultRowWriter::get_or_create_sheet(xlsx::Workbook& workbook, const QString& sheet_type,
                                                   const QString& workbook_path) {
@@ -251,7 +251,7 @@ xlsx::Sheet& ResultRowWriter::get_or_create_sheet(xlsx::Workbook& workbook, cons
         workbook.save_as(workbook_path);
     else
         workbook.save();
-    if (refresh_sheet_selector_) ui_poster().post(refresh_sheet_selector_);
+    if (refresh_sheet_selector_) ui_poster().post(ui_, refresh_sheet_selector_);
     return sheet;
 }
 

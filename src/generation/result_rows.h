@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "core/app_state.h"
+#include "platform/ui_poster.h"
 
 namespace xlsx {
 class Sheet;
@@ -65,8 +66,9 @@ QString 영영정의문제출제(const QString& word_table);
 // (`original_passage`), set by the run for each passage.
 class ResultRowWriter {
 public:
-    // `refresh_sheet_selector` runs on the UI thread (posted) after a sheet was created.
-    explicit ResultRowWriter(std::function<void()> refresh_sheet_selector = {});
+    // `refresh_sheet_selector` runs on the UI thread (posted to `ui`) after a sheet was created.
+    ResultRowWriter() = default;
+    ResultRowWriter(PostTarget ui, std::function<void()> refresh_sheet_selector);
 
     state::Shared<QString> versioned_name;
     state::Shared<QString> original_passage;
@@ -90,6 +92,7 @@ public:
                                           const QString& passage, const QString& result);
 
 private:
+    PostTarget ui_;
     std::function<void()> refresh_sheet_selector_;
 };
 

@@ -35,7 +35,7 @@ void RunControl::release_keep_awake() {
 }
 
 void RunControl::post_to_view(const std::shared_ptr<RunToken>& token, std::function<void(RunView&)> fn) {
-    ui_poster().post([this, token, fn = std::move(fn)] {
+    ui_poster().post(posts_.target(), [this, token, fn = std::move(fn)] {
         if (token && token->abandoned) return;
         if (view_) fn(*view_);
     });
@@ -77,7 +77,7 @@ void RunControl::abort_processing() {
             if (!current_) return;
             stop_stage_ = 1;
             state::abort_flag = true;
-            ui_poster().post([this] {
+            ui_poster().post(posts_.target(), [this] {
                 if (view_) view_->set_stop_button(StopButtonState::Stopping);
             });
         }
@@ -85,8 +85,13 @@ void RunControl::abort_processing() {
         release_keep_awake();
         return;
     }
-    if (view_ && view_->ask_yes_no_warning(QStringLiteral("강제 종료 확인"), QStringLiteral("강제로 종료하시겠습니까?")))
-        force_quit();
+    const std::shared_ptr<RunToken> asked_about = current_token();
+    if (!view_ || !view_->ask_yes_no_warning(QStringLiteral("강제 종료 확인"), QStringLiteral("강제로 종료하시겠습니까?")))
+        return;
+    // the box waits for the teacher while the run goes on: a "yes" given after the run has
+    // ended (or was replaced) has nothing left to stop
+    if (!asked_about || current_token() != asked_about) return;
+    force_quit();
 }
 
 void RunControl::force_quit() {

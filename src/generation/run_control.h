@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "generation/run_progress.h"
+#include "platform/ui_poster.h"
 
 enum class StopButtonState { Idle, Running, Stopping };
 
@@ -34,7 +35,8 @@ public:
     // Saves the main table into the sheet the sheet selector shows.
     virtual void save_shown_sheet() = 0;
     virtual void show_error(const QString& title, const QString& text) = 0;
-    // A yes/no box with the warning icon; true for yes.
+    // A yes/no box with the warning icon; true for yes. The box that asks whether to force
+    // the stop closes (as "no") when the run ends while it is open.
     virtual bool ask_yes_no_warning(const QString& title, const QString& text) = 0;
 };
 
@@ -76,6 +78,9 @@ public:
     std::shared_ptr<RunToken> current_token() const;
     // The session renewal that the end of a run performs (set by the owner).
     void set_reset_session(std::function<void()> fn) { reset_session_ = std::move(fn); }
+    // Where the run's UI work is posted: gone with this control, so nothing a worker posts
+    // can reach the window after it.
+    PostTarget post_target() const { return posts_.target(); }
 
 private:
     void release_keep_awake();
@@ -91,4 +96,5 @@ private:
     std::shared_ptr<RunToken> current_;
     int next_id_ = 0;
     std::function<void()> reset_session_;
+    PostReceiver posts_;
 };

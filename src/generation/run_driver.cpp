@@ -53,11 +53,12 @@ bool is_error_result(const std::optional<QString>& r) {
 RunDriver::RunDriver(RunControl& control, std::shared_ptr<RunToken> token, RunServices services,
                      RunSelection collected_data, LiveSelection live)
     : control_(control),
+      ui_(control.post_target()),
       token_(std::move(token)),
       s_(std::move(services)),
       collected_data_(std::move(collected_data)),
       live_(std::move(live)),
-      writer_([token = token_, refresh = s_.refresh_sheet_selector] {
+      writer_(ui_, [token = token_, refresh = s_.refresh_sheet_selector] {
           if ((!token || !token->abandoned) && refresh) refresh();
       }) {}
 
@@ -119,7 +120,7 @@ void RunDriver::reload_if_shown(const QString& sheet) {
     if (s_.shown_sheet() != sheet) return;
     auto token = token_;
     auto reload = s_.reload_table;
-    ui_poster().post([token, reload, sheet] {
+    ui_poster().post(ui_, [token, reload, sheet] {
         if (!token || !token->abandoned) reload(sheet);
     });
 }
@@ -177,8 +178,12 @@ std::function<void(const QString&, const QString&, const QString&)> RunDriver::s
     if (!s_.sample_box) return {};
     auto token = token_;
     auto box = s_.sample_box;
-    return [token, box](const QString& kind, const QString& title, const QString& text) {
-        if (!token || !token->abandoned) box(kind, title, text);
+    auto ui = ui_;
+    // called on the worker; the box is shown on the UI thread while the worker waits
+    return [token, box, ui](const QString& kind, const QString& title, const QString& text) {
+        ui_poster().post_and_wait(ui, [&] {
+            if (!token || !token->abandoned) box(kind, title, text);
+        });
     };
 }
 
@@ -209,7 +214,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         if (s_.close_make_questions_window) {
             auto token = token_;
             auto close = s_.close_make_questions_window;
-            ui_poster().post([token, close] {
+            ui_poster().post(ui_, [token, close] {
                 if (!token || !token->abandoned) close();
             });
         }
@@ -380,7 +385,7 @@ void RunDriver::process_other_sheet(const QString& sheet_type_in, xlsx::Workbook
             if (!abandoned() && s_.show_sheet) {
                 auto token = token_;
                 auto show = s_.show_sheet;
-                ui_poster().post([token, show] {
+                ui_poster().post(ui_, [token, show] {
                     if (!token->abandoned) show(QStringLiteral("한글해석"));
                 });
             }

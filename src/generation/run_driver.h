@@ -156,6 +156,7 @@ private:
     ojson transformation_for_sheet_type(const QString& sheet_type) const;
 
     RunControl& control_;
+    PostTarget ui_;  // the run control's receiver: the run's UI work goes there
     std::shared_ptr<RunToken> token_;
     RunServices s_;
     RunSelection collected_data_;

@@ -6,10 +6,9 @@
 #include "platform/ui_poster.h"
 
 RunProgress::RunProgress(std::function<void(const ProgressDisplay&)> show)
-    : show_(std::move(show)), alive_(std::make_shared<bool>(true)) {}
+    : show_(std::move(show)) {}
 
 RunProgress::~RunProgress() {
-    *alive_ = false;
     delete timer_;
 }
 
@@ -46,10 +45,8 @@ ProgressDisplay RunProgress::display() const {
 }
 
 void RunProgress::post_update() {
-    std::weak_ptr<bool> alive = alive_;
-    ui_poster().post([this, alive] {
-        auto a = alive.lock();
-        if (a && *a && show_) show_(display());
+    ui_poster().post(posts_.target(), [this] {
+        if (show_) show_(display());
     });
 }
 
@@ -62,11 +59,7 @@ void RunProgress::begin() {
         completed_ = 0;
         phase_ = 0;
     }
-    std::weak_ptr<bool> alive = alive_;
-    ui_poster().post([this, alive] {
-        auto a = alive.lock();
-        if (a && *a) schedule_tick();
-    });
+    ui_poster().post(posts_.target(), [this] { schedule_tick(); });
     post_update();
 }
 
@@ -97,10 +90,7 @@ void RunProgress::stop() {
         completed_ = 0;
         phase_ = 0;
     }
-    std::weak_ptr<bool> alive = alive_;
-    ui_poster().post([this, alive] {
-        auto a = alive.lock();
-        if (!a || !*a) return;
+    ui_poster().post(posts_.target(), [this] {
         if (timer_) timer_->stop();
         if (show_) show_(ProgressDisplay{});
     });

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/ui_poster.h"
+
 class QTimer;
 
 struct ProgressDisplay {
@@ -53,6 +55,6 @@ private:
     int completed_ = 0;
     int phase_ = 0;
     std::function<void(const ProgressDisplay&)> show_;
-    std::shared_ptr<bool> alive_;
+    PostReceiver posts_;  // its end drops the updates still on their way
     QTimer* timer_ = nullptr;  // UI thread only
 };

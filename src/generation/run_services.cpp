@@ -66,7 +66,9 @@ RunServices make_run_services(const RunEnvironment& env) {
     s.apply_dynamic_batch_size = env.apply_dynamic_batch_size;
     if (env.warning_box) {
         auto box = env.warning_box;
-        s.warning_box = [box](const QString& t, const QString& m) { ui_poster().post_and_wait([&] { box(t, m); }); };
+        s.warning_box = [box, ui = env.ui](const QString& t, const QString& m) {
+            ui_poster().post_and_wait(ui, [&] { box(t, m); });
+        };
     }
     s.sample_box = env.sample_box;
     s.shown_sheet = env.shown_sheet;

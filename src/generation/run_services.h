@@ -13,6 +13,7 @@ struct RunEnvironment {
     std::function<bool()> silent_relogin;
     std::function<BatchProcessor*()> batch_processor;
     std::function<void(int)> apply_dynamic_batch_size;
+    PostTarget ui;  // where the worker's boxes are posted
     std::function<void(const QString& title, const QString& text)> warning_box;  // UI thread
     std::function<void(const QString&, const QString&, const QString&)> sample_box;
     std::function<QString()> shown_sheet;

@@ -1,5 +1,7 @@
 #include "make_questions/make_questions_window.h"
 
+#include <algorithm>
+
 #include "shell/appearance_widget.h"
 #include "core/font_handler.h"
 
@@ -32,6 +34,7 @@
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "make_questions/selection_presets.h"
 #include "core/type_tables.h"
+#include "shell/window_placement_widget.h"
 
 namespace make_questions {
 
@@ -660,15 +663,25 @@ QWidget* MakeQuestionsWindow::build_mock_tab() {
     // Right column.
     auto* right = new QWidget;
     auto* rv = new QGridLayout(right);
+    // The header row stands outside the scrolled rows, in a grid of its own: both grids get
+    // the same margins, spacing and widths for the first three columns, so each header
+    // stands over its column; the last column takes the rest (and the scroll bar).
     rv->setContentsMargins(0, 0, 0, 0);
     rv->setHorizontalSpacing(4);
+    auto* head_row = new QWidget;
+    auto* head_grid = new QGridLayout(head_row);
+    head_grid->setContentsMargins(2, 0, 2, 0);
+    head_grid->setHorizontalSpacing(6);
+    QList<QLabel*> heads;
     int col = 0;
     for (const QString& head : {QStringLiteral("문제유형"), QStringLiteral("문제수"), QStringLiteral("고난도"), QString()}) {
         auto* l = new QLabel(head);
         l->setFont(QFont(font_family_, 12));
         l->setAlignment(Qt::AlignCenter);
-        rv->addWidget(l, 0, col++);
+        head_grid->addWidget(l, 0, col++);
+        heads.append(l);
     }
+    rv->addWidget(head_row, 0, 0, 1, 4);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -683,6 +696,7 @@ QWidget* MakeQuestionsWindow::build_mock_tab() {
     labelfont.setBold(true);
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     int r = 0;
+    int type_width = heads[0]->sizeHint().width();
     for (const QString& type : tables::실모rows) {
         auto* label = new QLabel(type);
         label->setFont(labelfont);
@@ -691,6 +705,7 @@ QWidget* MakeQuestionsWindow::build_mock_tab() {
         label->setStyleSheet(QStringLiteral("background: #B6C2B7; color: black; border-radius: 5px; padding: 0 4px;"));
         if (!host_.attach_tooltip(label, tooltip_description(type))) label->setToolTip(tooltip_description(type));
         grid->addWidget(label, r, 0);
+        type_width = std::max(type_width, label->sizeHint().width());
         auto* count = new QLineEdit;
         count->setFont(QFont(font_family_, 11));
         count->setFixedWidth(40);
@@ -703,7 +718,7 @@ QWidget* MakeQuestionsWindow::build_mock_tab() {
             total_field_->setText(QString::number(sel_.mocktest.총문항수));
         });
         count_fields_.insert(type, count);
-        grid->addWidget(count, r, 1);
+        grid->addWidget(count, r, 1, Qt::AlignCenter);
         if (tables::실모rows_with_hard_level.contains(type)) {
             const QString key = type + QStringLiteral("_Hard");
             auto* hb = new QCheckBox;
@@ -721,10 +736,16 @@ QWidget* MakeQuestionsWindow::build_mock_tab() {
         connect(opt, &QObject::destroyed, this, [this](QObject* b) { forget_option_button(b); });
         실모option_buttons.insert(type, opt);
         option_buttons.insert(type, opt);
-        grid->addWidget(opt, r, 3);
+        grid->addWidget(opt, r, 3, Qt::AlignLeft);
         ++r;
     }
     grid->setRowStretch(r, 1);
+    const int widths[3] = {type_width, std::max(44, heads[1]->sizeHint().width()),
+                           std::max(44, heads[2]->sizeHint().width())};
+    for (QGridLayout* g : {grid, head_grid}) {
+        for (int c = 0; c < 3; ++c) g->setColumnMinimumWidth(c, widths[c]);
+        g->setColumnStretch(3, 1);
+    }
     scroll->setWidget(grid_host);
     rv->addWidget(scroll, 1, 0, 1, 4);
     rv->setRowStretch(1, 1);
@@ -1142,6 +1163,7 @@ MakeQuestionsWindow* open_question_checkbox(MakeQuestionsSelection& sel, MakeQue
         return nullptr;
     }
     auto* w = new MakeQuestionsWindow(sel, host, parent);
+    window_placement::place_over_owner(w);
     w->show();
     w->raise();
     w->activateWindow();

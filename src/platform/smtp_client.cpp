@@ -34,14 +34,34 @@ QByteArray bracketed(const QString& addr) {
     return a;
 }
 
+// What the teacher reads first: the failure in one Korean sentence; the library's own
+// text follows it in parentheses for whoever helps.
+std::string failure_sentence(CURLcode rc) {
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return "메일 서버 주소를 찾을 수 없습니다.";
+    case CURLE_COULDNT_CONNECT: return "메일 서버에 연결할 수 없습니다.";
+    case CURLE_OPERATION_TIMEDOUT: return "메일 서버가 제시간에 응답하지 않았습니다.";
+    case CURLE_LOGIN_DENIED: return "메일 계정 로그인에 실패했습니다. 계정과 비밀번호 설정을 확인해주세요.";
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE: return "메일 서버와 보안 연결(TLS)을 맺을 수 없습니다.";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING: return "메일 서버와의 연결이 끊어졌습니다.";
+    default: return "메일 서버가 메일을 받지 않았습니다.";
+    }
+}
+
 }  // namespace
 
 void send(const Settings& s, const QString& from, const QStringList& to, const QByteArray& message) {
     global_init();
-    if (s.host.isEmpty()) throw Error("메일 서버가 설정되지 않았습니다");
-    if (to.isEmpty()) throw Error("받는 사람이 없습니다");
+    if (s.host.isEmpty()) throw Error("메일 서버가 설정되지 않았습니다.");
+    if (to.isEmpty()) throw Error("받는 사람이 설정되지 않았습니다.");
     CURL* curl = curl_easy_init();
-    if (!curl) throw Error("curl을 초기화할 수 없습니다");
+    if (!curl) throw Error("메일을 보낼 준비를 할 수 없습니다. (curl_easy_init failed)");
     curl_slist* rcpt = nullptr;
     const QByteArray url = "smtp://" + s.host.toUtf8() + ":" + QByteArray::number(s.port);
     const QByteArray mail_from = bracketed(from);
@@ -77,8 +97,8 @@ void send(const Settings& s, const QString& from, const QStringList& to, const Q
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
     if (rc != CURLE_OK) {
-        std::string text = errbuf[0] ? errbuf : curl_easy_strerror(rc);
-        throw Error(text);
+        const std::string technical = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+        throw Error(failure_sentence(rc) + " (" + technical + ")");
     }
 }
 

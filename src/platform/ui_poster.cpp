@@ -2,23 +2,143 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QSemaphore>
 #include <QThread>
+#include <atomic>
 #include <mutex>
 
-void QtUiPoster::post(std::function<void()> fn) {
+namespace ui_post_detail {
+
+// The receiver as posting threads see it. `context` is the object the posts are queued to;
+// it is cleared (under the lock) before that object goes away, and Qt removes the events
+// still queued to an object when it is destroyed, so a post either lands before the
+// destruction and is dropped with it, or sees no context and is never queued.
+struct ReceiverState {
+    std::mutex m;
+    QObject* context = nullptr;
+
+    bool alive() {
+        std::lock_guard lock(m);
+        return context != nullptr;
+    }
+    void clear() {
+        std::lock_guard lock(m);
+        context = nullptr;
+    }
+};
+
+}  // namespace ui_post_detail
+
+using ui_post_detail::ReceiverState;
+
+namespace {
+
+// A child of the receiver that clears the state when the receiver destroys its children.
+class ReceiverBinding final : public QObject {
+public:
+    ReceiverBinding(QObject* parent, std::shared_ptr<ReceiverState> s) : QObject(parent), state_(std::move(s)) {
+        setObjectName(QStringLiteral("ui_post_receiver"));
+        std::lock_guard lock(state_->m);
+        state_->context = this;
+    }
+    ~ReceiverBinding() override { state_->clear(); }
+    const std::shared_ptr<ReceiverState>& state() const { return state_; }
+
+private:
+    std::shared_ptr<ReceiverState> state_;
+};
+
+QThread* ui_thread() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    return app ? app->thread() : nullptr;
 }
 
-void QtUiPoster::post_and_wait(std::function<void()> fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    if (QThread::currentThread() == app->thread()) {
-        fn();
-        return;
+// Releases the waiting thread when the queued call is done with: run, or dropped with its
+// receiver (the closure, and with it this guard, is destroyed either way).
+struct Release {
+    std::shared_ptr<QSemaphore> sem;
+    ~Release() { sem->release(); }
+};
+
+}  // namespace
+
+PostTarget PostTarget::of(QObject* receiver) {
+    if (!receiver) return {};
+    const auto existing = receiver->findChildren<ReceiverBinding*>(QStringLiteral("ui_post_receiver"),
+                                                                   Qt::FindDirectChildrenOnly);
+    if (!existing.isEmpty()) return PostTarget(existing.first()->state());
+    auto* binding = new ReceiverBinding(receiver, std::make_shared<ReceiverState>());
+    return PostTarget(binding->state());
+}
+
+PostTarget PostTarget::application() { return of(QCoreApplication::instance()); }
+
+bool PostTarget::alive() const { return state_ && state_->alive(); }
+
+PostReceiver::PostReceiver() {
+    auto state = std::make_shared<ReceiverState>();
+    context_ = new QObject();
+    if (QThread* t = ui_thread(); t && context_->thread() != t) context_->moveToThread(t);
+    state->context = context_;
+    target_ = PostTarget(std::move(state));
+}
+
+PostReceiver::~PostReceiver() {
+    target_.state()->clear();
+    // queued posts go with the context object; off the UI thread it is deleted there
+    if (QThread::currentThread() == context_->thread())
+        delete context_;
+    else
+        context_->deleteLater();
+}
+
+void QtUiPoster::post(const PostTarget& receiver, std::function<void()> fn) {
+    const auto& s = receiver.state();
+    if (!s) return;
+    std::lock_guard lock(s->m);
+    if (!s->context) return;
+    QMetaObject::invokeMethod(
+        s->context,
+        [s, fn = std::move(fn)] {
+            if (s->alive()) fn();
+        },
+        Qt::QueuedConnection);
+}
+
+bool QtUiPoster::post_and_wait(const PostTarget& receiver, std::function<void()> fn) {
+    const auto& s = receiver.state();
+    if (!s) return false;
+    QThread* thread = nullptr;
+    {
+        std::lock_guard lock(s->m);
+        if (!s->context) return false;
+        thread = s->context->thread();
     }
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::BlockingQueuedConnection);
+    if (QThread::currentThread() == thread) {
+        if (!s->alive()) return false;
+        fn();
+        return true;
+    }
+    auto sem = std::make_shared<QSemaphore>();
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    {
+        std::shared_ptr<Release> release(new Release{sem});
+        std::lock_guard lock(s->m);
+        if (!s->context) return false;
+        QMetaObject::invokeMethod(
+            s->context,
+            [s, fn = std::move(fn), ran, release] {
+                if (!s->alive()) return;
+                fn();
+                *ran = true;
+            },
+            Qt::QueuedConnection);
+    }
+    // the closure (and the last Release) goes when the call has run or was dropped
+    sem->acquire();
+    return ran->load();
 }
 
 namespace {

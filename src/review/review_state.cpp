@@ -1,6 +1,7 @@
 #include "review/review_state.h"
 
 #include "core/app_state.h"
+#include "review/macrofunctions.h"
 
 ReviewState::ReviewState()
     : 재해설keywords{QStringLiteral("내용일치"), QStringLiteral("빈칸추론"), QStringLiteral("함축의미"),
@@ -8,11 +9,8 @@ ReviewState::ReviewState()
                    QStringLiteral("요지")},
       추가선지keywords{QStringLiteral("내용일치"), QStringLiteral("빈칸추론"), QStringLiteral("추론"),
                      QStringLiteral("추론불가"), QStringLiteral("주제"),    QStringLiteral("제목"),
-                     QStringLiteral("요지")} {
-    for (char32_t c = U'①'; c <= U'⑳'; ++c) circled_numbers << QString::fromUcs4(&c, 1);
-    for (char32_t c = U'㉑'; c <= U'㉟'; ++c) circled_numbers << QString::fromUcs4(&c, 1);
-    for (char32_t c = U'㊱'; c <= U'㊵'; ++c) circled_numbers << QString::fromUcs4(&c, 1);
-}
+                     QStringLiteral("요지")},
+      circled_numbers(review::macros::circled_numbers()) {}
 
 review::ReviewView* ReviewState::view() const { return dynamic_cast<review::ReviewView*>(review_popup.data()); }
 

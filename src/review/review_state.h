@@ -27,7 +27,7 @@ struct ReviewState {
     // The editing macros (F1 … F5).
     QString clipboard_A;  // the wording F1 put into a bracket
     QString clipboard_B;  // the wording found in the bracket F2 numbers
-    std::optional<QString> macro;  // set while a selection left by F1 / F2 may be dismissed
+    bool macro = false;  // true while a selection left by F1 / F2 may be dismissed with Left / Right
     bool 어휘2단계동의어변경flag = false;
     // A mock row's type or level was changed in the window; saving asks to re-make it.
     bool 실모유형변경flag = false;

@@ -64,6 +64,12 @@ public:
     virtual void set_text(Box box, const QString& text) = 0;  // recolours as an edit would
     virtual TextCursor cursor(Box box) const = 0;
     virtual void set_cursor(Box box, const TextCursor& cursor) = 0;
+    // An edit of the box's text that the box's own undo takes back (the macros);
+    // set_text replaces the text and its undo history.
+    virtual void edit_text(Box box, const QString& text) { set_text(box, text); }
+    // The box's vertical scroll position.
+    virtual int scroll_position(Box) const { return 0; }
+    virtual void set_scroll_position(Box, int) {}
 
     // ---- the row's type
     virtual QString type_field() const = 0;  // first_column_유형text: the shown sheet

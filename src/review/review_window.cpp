@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "review/review_rules.h"
 #include "review/review_state.h"
 #include "review/review_texts.h"
+#include "review/macros_frame.h"
 #include "review/server_actions_frame.h"
 #include "shell/main_frame.h"
 #include "shell/startup_dialog.h"
@@ -110,6 +112,7 @@ void install_frame_openers(MainFrame& frame) {
     MainFrame* f = &frame;
     frame.openers().review_window = [f] { open_review_window(*f); };
     install_frame_server_actions(frame);
+    install_frame_macros(frame);
     install_frame_save_and_steps(frame);
 }
 
@@ -487,6 +490,36 @@ void ReviewWindow::set_cursor(Box b, const TextCursor& tc) {
     c.setPosition(std::clamp(tc.anchor, 0, last));
     c.setPosition(std::clamp(tc.position, 0, last), QTextCursor::KeepAnchor);
     e->setTextCursor(c);
+}
+
+// One edit block over the part that changed, so the box's undo takes the edit back and
+// the rest of the box keeps its place.
+void ReviewWindow::edit_text(Box b, const QString& t) {
+    if (b == Box::Id) {
+        set_text(b, t);
+        return;
+    }
+    QPlainTextEdit* e = boxes_[size_t(b)];
+    const QString old = e->toPlainText();
+    qsizetype head = 0;
+    while (head < old.size() && head < t.size() && old[head] == t[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < old.size() - head && tail < t.size() - head && old[old.size() - 1 - tail] == t[t.size() - 1 - tail])
+        ++tail;
+    QTextCursor c(e->document());
+    c.beginEditBlock();
+    c.setPosition(int(head));
+    c.setPosition(int(old.size() - tail), QTextCursor::KeepAnchor);
+    c.insertText(t.mid(head, t.size() - head - tail));
+    c.endEditBlock();
+}
+
+int ReviewWindow::scroll_position(Box b) const {
+    return b == Box::Id ? 0 : boxes_[size_t(b)]->verticalScrollBar()->value();
+}
+
+void ReviewWindow::set_scroll_position(Box b, int value) {
+    if (b != Box::Id) boxes_[size_t(b)]->verticalScrollBar()->setValue(value);
 }
 
 QString ReviewWindow::type_field() const { return type_field_->text(); }

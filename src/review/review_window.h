@@ -52,6 +52,9 @@ public:
     void set_text(Box box, const QString& text) override;
     TextCursor cursor(Box box) const override;
     void set_cursor(Box box, const TextCursor& cursor) override;
+    void edit_text(Box box, const QString& text) override;
+    int scroll_position(Box box) const override;
+    void set_scroll_position(Box box, int value) override;
     QString type_field() const override;
     void set_type_field(const QString& sheet) override;
     QString mock_type() const override;

@@ -37,6 +37,8 @@ public:
 // What a worker takes from the UI thread when its action starts.
 struct Job {
     QPointer<QObject> window;  // the review window that started the action
+    PostTarget window_posts;   // its receiver: what is posted to it goes with it
+    PostTarget app_posts;      // the end of the action, which runs even when the window has gone
     std::shared_ptr<ServerActionHost> host;
     std::shared_ptr<ReviewState> review;
     std::shared_ptr<RunState> run;  // keeps the client's owner alive while the worker runs
@@ -56,7 +58,7 @@ logging::Logger& log() { return state::app_logger(); }
 // Runs fn on the UI thread on the window that started the action, if it is still open.
 void post_view(const Job& job, std::function<void(ReviewView&)> fn) {
     QPointer<QObject> window = job.window;
-    ui_poster().post([window, fn = std::move(fn)] {
+    ui_poster().post(job.window_posts, [window, fn = std::move(fn)] {
         if (auto* v = dynamic_cast<ReviewView*>(window.data())) fn(*v);
     });
 }
@@ -67,7 +69,7 @@ void post_finish(const Job& job, std::function<void(ReviewView&)> on_window) {
     QPointer<QObject> window = job.window;
     auto host = job.host;
     auto review = job.review;
-    ui_poster().post([window, host, review, on_window = std::move(on_window)] {
+    ui_poster().post(job.app_posts, [window, host, review, on_window = std::move(on_window)] {
         state::processing_flag = false;
         if (auto* v = dynamic_cast<ReviewView*>(window.data()); v && on_window) on_window(*v);
         host->end_busy();
@@ -95,6 +97,8 @@ Job make_job(ReviewView& view, const std::shared_ptr<ServerActionHost>& host, co
              const QString& sheet) {
     Job job;
     job.window = dynamic_cast<QObject*>(&view);
+    job.window_posts = PostTarget::of(job.window);  // made here, on the UI thread
+    job.app_posts = PostTarget::application();
     job.host = host;
     job.review = review;
     job.run = host->run();
@@ -152,7 +156,7 @@ std::optional<QString> translation_step(const Job& job, const QString& prompt) {
     try {
         if (job.excel_file.isEmpty()) throw std::runtime_error("no workbook is open");
         auto host = job.host;
-        result_rows::ResultRowWriter writer([host] { host->refresh_sheet_selector(); });
+        result_rows::ResultRowWriter writer(job.app_posts, [host] { host->refresh_sheet_selector(); });
         auto wb = project_workbook::load_workbook_with_retry(job.excel_file);
         if (!wb->has_sheet(k한글해석)) {
             writer.get_or_create_sheet(*wb, k한글해석, job.excel_file);
@@ -227,7 +231,7 @@ void regenerate_with_result(const Job& job) {
         v.재해설버튼_refresh();
         v.apply_bracket_highlighting();
     });
-    ui_poster().post([review] { review->실모유형변경flag = false; });
+    ui_poster().post(job.app_posts, [review] { review->실모유형변경flag = false; });
 }
 
 void fill_parts(ReviewView& v, const QStringList& parts) {
@@ -241,7 +245,7 @@ void regenerate_worker(Job job) {
     const QString prompt = make_questions::load_custom_prompt();
     {
         auto host = job.host;
-        ui_poster().post([host, prompt] { host->set_existing_prompt(prompt); });
+        ui_poster().post(job.app_posts, [host, prompt] { host->set_existing_prompt(prompt); });
     }
     const QString& row_type = job.request.sheet_type;
     const QString& id = job.request.passage_id;
@@ -272,8 +276,11 @@ void regenerate_worker(Job job) {
         QString passage_sent = job.passage;
         if (row_type.contains(QStringLiteral("동형문제"))) {
             auto host = job.host;
+            // the loader's box is shown on the UI thread while this worker waits
             const bool loaded = copy_question_samples().load_last_copy_question(
-                [host](const QString& kind, const QString& title, const QString& text) { host->show_box(kind, title, text); });
+                [host, ui = job.app_posts](const QString& kind, const QString& title, const QString& text) {
+                    ui_poster().post_and_wait(ui, [&] { host->show_box(kind, title, text); });
+                });
             if (!loaded) throw MissingValue("no same-form sample could be loaded");
             passage_sent = copy_question_samples().로딩된동형문제샘플() + kSamplePrefix + job.passage;
         } else if (needs_translation_step(row_type)) {

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include "platform/ui_poster.h"
 #include "core/app_state.h"
 
 QString 저장된동형문제샘플_path() { return state::app_file(QStringLiteral("last_copy_question.txt")); }
@@ -27,7 +26,7 @@ QString strip_transform_block(const QString& sample) {
 bool CopyQuestionSampleStore::load_last_copy_question(const BoxHook& box) {
     const QString path = 저장된동형문제샘플_path();
     auto show = [&](const QString& kind, const QString& title, const QString& text) {
-        if (box) ui_poster().post_and_wait([&] { box(kind, title, text); });
+        if (box) box(kind, title, text);
     };
     if (!QFileInfo::exists(path)) {
         show(QStringLiteral("info"), QStringLiteral("Info"),

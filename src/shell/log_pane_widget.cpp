@@ -35,6 +35,17 @@ LogPaneWidget::LogPaneWidget(QWidget* parent) : QPlainTextEdit(parent) {
     menu_->addAction(QStringLiteral("모두 복사"), this, &LogPaneWidget::copy_all);
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("지우기"), this, &LogPaneWidget::clear_pane);
+
+    // A line appended at the end can grow the range later than the append itself: the
+    // scrollbar's first appearance narrows the view and re-wraps every line. While the view
+    // follows, each such change is followed too; the teacher scrolling up ends following.
+    QScrollBar* sb = verticalScrollBar();
+    connect(sb, &QScrollBar::rangeChanged, this, [this, sb](int, int max) {
+        if (following_) sb->setValue(max);
+    });
+    connect(sb, &QScrollBar::valueChanged, this, [this] {
+        if (!appending_) following_ = view_at_end();
+    });
 }
 
 bool LogPaneWidget::view_at_end() const {
@@ -48,10 +59,12 @@ bool LogPaneWidget::view_at_end() const {
 
 void LogPaneWidget::update_text_widget(const QString& text, logging::Level level) {
     setReadOnly(false);
-    const bool at_end = view_at_end();
+    const bool at_end = view_at_end() || following_;
     QScrollBar* sb = verticalScrollBar();
     const int keep = sb ? sb->value() : 0;
 
+    appending_ = true;
+    following_ = at_end;
     QTextCursor c(document());
     c.movePosition(QTextCursor::End);
     QTextCharFormat fmt;
@@ -59,11 +72,8 @@ void LogPaneWidget::update_text_widget(const QString& text, logging::Level level
     c.insertText(text + u'\n', fmt);
 
     setReadOnly(true);
-    if (!sb) return;
-    if (at_end)
-        sb->setValue(sb->maximum());
-    else
-        sb->setValue(keep);
+    if (sb) sb->setValue(at_end ? sb->maximum() : keep);
+    appending_ = false;
 }
 
 void LogPaneWidget::copy_selection() {
@@ -77,6 +87,7 @@ void LogPaneWidget::clear_pane() {
     setReadOnly(false);
     clear();
     setReadOnly(true);
+    following_ = true;
 }
 
 void LogPaneWidget::keyPressEvent(QKeyEvent* e) {
@@ -96,7 +107,7 @@ void LogPaneWidget::contextMenuEvent(QContextMenuEvent* e) { menu_->popup(e->glo
 
 // ---- TextHandler ---------------------------------------------------------------------------
 
-TextHandler::TextHandler(LogPaneWidget* pane) : pane_(pane) {}
+TextHandler::TextHandler(LogPaneWidget* pane) : pane_(pane), ui_(PostTarget::of(pane)) {}
 
 TextHandler::~TextHandler() { detach(); }
 
@@ -106,7 +117,7 @@ void TextHandler::attach(logging::Logger& logger) {
     // the sink holds no pointer to this handler: a record logged on a worker while the
     // handler goes away still finds only a guarded pointer to the pane
     QPointer<LogPaneWidget> pane = pane_;
-    sink_id_ = logger.add_sink([pane](const logging::Record& r) { post_record(pane, r); });
+    sink_id_ = logger.add_sink([pane, ui = ui_](const logging::Record& r) { post_record(pane, ui, r); });
 }
 
 void TextHandler::detach() {
@@ -115,12 +126,13 @@ void TextHandler::detach() {
     sink_id_ = -1;
 }
 
-void TextHandler::emit_record(const logging::Record& record) { post_record(pane_, record); }
+void TextHandler::emit_record(const logging::Record& record) { post_record(pane_, ui_, record); }
 
-void TextHandler::post_record(QPointer<LogPaneWidget> pane, const logging::Record& record) {
+void TextHandler::post_record(const QPointer<LogPaneWidget>& pane, const PostTarget& ui,
+                              const logging::Record& record) {
     const QString text = record.message;
     const logging::Level level = record.level;
-    ui_poster().post([pane, text, level] {
+    ui_poster().post(ui, [pane, text, level] {
         if (pane) pane->update_text_widget(text, level);
     });
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "platform/log.h"
+#include "platform/ui_poster.h"
 
 class QMenu;
 
@@ -34,6 +35,8 @@ protected:
 
 private:
     QMenu* menu_ = nullptr;
+    bool following_ = true;   // the view was at the end at the last append or scroll
+    bool appending_ = false;  // our own moves while a line goes in
 };
 
 // A handler of the logging facility bound to one log pane. `emit_record` runs on the thread
@@ -52,8 +55,10 @@ public:
     void emit_record(const logging::Record& record);
 
 private:
-    static void post_record(QPointer<LogPaneWidget> pane, const logging::Record& record);
+    static void post_record(const QPointer<LogPaneWidget>& pane, const PostTarget& ui,
+                            const logging::Record& record);
     QPointer<LogPaneWidget> pane_;
+    PostTarget ui_;  // the pane's receiver: a line posted as the pane goes is dropped
     logging::Logger* logger_ = nullptr;
     int sink_id_ = -1;
 };

@@ -24,6 +24,19 @@ QFont font_of(const QString& family, int pt, bool bold = false) {
     f.setBold(bold);
     return f;
 }
+
+// A widget placed by position alone keeps Qt's default 100 x 30 unless sized: it takes the
+// size its text needs, its font made smaller (not below 12 pt) when that would pass `max_width`.
+void fit(QWidget* w, int max_width = 0) {
+    if (max_width > 0) {
+        QFont f = w->font();
+        while (w->sizeHint().width() > max_width && f.pointSize() > 12) {
+            f.setPointSize(f.pointSize() - 1);
+            w->setFont(f);
+        }
+    }
+    w->adjustSize();
+}
 }  // namespace
 
 LoginWindowApp::LoginWindowApp(MainApp* master, const QString& base_url, const QString& currentappver,
@@ -62,6 +75,9 @@ void LoginWindowApp::draw_login_elements() {
     // top band
     auto* top = new QWidget;
     top->setFixedHeight(150);
+    top->setObjectName(QStringLiteral("topBand"));
+    top->setAttribute(Qt::WA_StyledBackground, true);
+    top->setStyleSheet(QStringLiteral("#topBand{background:white;}"));  // the logo's half is white
     auto* top_left = new QWidget(top);
     top_left->setGeometry(0, 0, 550, 150);
     top_left->setStyleSheet(QStringLiteral("background:#2B3D2D;"));
@@ -69,10 +85,12 @@ void LoginWindowApp::draw_login_elements() {
     title->setFont(font_of(ui, 30, true));
     title->setStyleSheet(QStringLiteral("color:white;"));
     title->move(50, 50);
+    fit(title, 145);
     auto* ver = new QLabel(currentappver_, top_left);
     ver->setFont(font_of(ui, 15));
     ver->setStyleSheet(QStringLiteral("color:white;"));
     ver->move(200, 66);
+    fit(ver);
     auto* logo = new QPushButton(top);
     logo->setGeometry(550 + 210, 10, 130, 130);
     logo->setIcon(QIcon(state::images_dir() + QStringLiteral("/orlenlogo1.png")));
@@ -96,6 +114,7 @@ void LoginWindowApp::draw_login_elements() {
     auto* intro = new QLabel(QStringLiteral("Introducing the\nUltimate Question Generator:"), left);
     intro->setFont(font_of(times, 28));
     intro->move(50, 100);
+    fit(intro, 490);
     auto* para = new QLabel(
         QStringLiteral("With its sophisticated question formulation, versatile adaptability, and user-friendly interface, "
                        "Tolvex stands as the epitome of streamlined question generation.\n\nThis cutting-edge tool is "
@@ -106,6 +125,7 @@ void LoginWindowApp::draw_login_elements() {
     para->setWordWrap(true);
     para->setFixedWidth(450);
     para->move(50, 200);
+    para->adjustSize();  // the height its wrapped lines need
     auto* contact = new QLabel(QStringLiteral("Contact: ") + QString::fromUtf8(build_settings::support_contact), left);
     contact->setFont(font_of(times, 14));
     contact->adjustSize();
@@ -118,10 +138,12 @@ void LoginWindowApp::draw_login_elements() {
     login_title->setFont(font_of(times, 24));
     login_title->setStyleSheet(QStringLiteral("color:#CA7900;"));
     login_title->move(56, 108);
+    fit(login_title);
     const QString entry_style = QStringLiteral("QLineEdit{background:#FAF3E8;border:none;border-radius:10px;padding:0 8px;}");
     auto* id_label = new QLabel(QStringLiteral("ID:"), right);
     id_label->setFont(font_of(times, 13, true));
     id_label->move(56, 147);
+    fit(id_label);
     login_entry_ = new QLineEdit(right);
     login_entry_->setGeometry(56, 169, 430, 40);
     login_entry_->setFont(font_of(times, 17));
@@ -129,6 +151,7 @@ void LoginWindowApp::draw_login_elements() {
     auto* pw_label = new QLabel(QStringLiteral("PASSWORD:"), right);
     pw_label->setFont(font_of(times, 13, true));
     pw_label->move(56, 216);
+    fit(pw_label);
     pw_entry_ = new QLineEdit(right);
     pw_entry_->setGeometry(56, 238, 430, 40);
     pw_entry_->setFont(font_of(times, 17));
@@ -138,11 +161,15 @@ void LoginWindowApp::draw_login_elements() {
     remember_ = new QCheckBox(QStringLiteral("remember me"), right);
     remember_->setFont(font_of(times, 12));
     remember_->setStyleSheet(box_style);
-    remember_->move(290, 290);  // left of its place on the original form: its text needs the room
+    fit(remember_);
     auto_login_ = new QCheckBox(QStringLiteral("auto login"), right);
     auto_login_->setFont(font_of(times, 12));
     auto_login_->setStyleSheet(box_style);
     auto_login_->move(420, 290);
+    fit(auto_login_);
+    // "remember me" ends where "auto login" begins: its text needs more room than the
+    // original form's place gives
+    remember_->move(std::min(315, 420 - 12 - remember_->width()), 290);
     connect(auto_login_, &QCheckBox::clicked, this, [this] { on_auto_login_check(); });
     login_button_ = new QPushButton(QStringLiteral("login"), right);
     login_button_->setGeometry(66, 340, 430, 50);
@@ -157,11 +184,13 @@ void LoginWindowApp::draw_login_elements() {
     signup->setFont(font_of(times, 12, true));
     signup->setStyleSheet(link_style);
     signup->move(56, 398);
+    fit(signup);
     connect(signup, &QPushButton::clicked, this, [] { startup_ui::open_url(QString::fromUtf8(build_settings::page_signup)); });
     auto* forgot = new QPushButton(QStringLiteral("Forgot ID/Password?"), right);
     forgot->setFont(font_of(times, 12, true));
     forgot->setStyleSheet(link_style);
-    forgot->move(370, 398);
+    fit(forgot);
+    forgot->move(std::min(370, 550 - 8 - forgot->width()), 398);
     connect(forgot, &QPushButton::clicked, this,
             [] { startup_ui::open_url(QString::fromUtf8(build_settings::page_password_reset)); });
     auto* line1 = new QWidget(right);
@@ -170,7 +199,8 @@ void LoginWindowApp::draw_login_elements() {
     auto* or_label = new QLabel(QStringLiteral("또는 소셜 로그인"), right);
     or_label->setFont(font_of(ui, 11));
     or_label->setStyleSheet(QStringLiteral("color:#6B7280;"));
-    or_label->move(230, 432);
+    fit(or_label);
+    or_label->move(281 - or_label->width() / 2, 432);  // centred between the two lines
     auto* line2 = new QWidget(right);
     line2->setGeometry(366, 440, 130, 1);
     line2->setStyleSheet(QStringLiteral("background:#E5E7EB;"));

@@ -10,6 +10,7 @@
 #include "workbook/daegiyeol_delete_warning_dialog.h"
 #include "workbook/find_replace_window.h"
 #include "shell/main_frame.h"
+#include "shell/window_placement_widget.h"
 #include "workbook/passage_id_tool_window.h"
 #include "workbook/shortcut_keys_widget.h"
 
@@ -44,6 +45,7 @@ void MainTableHost::open_find_replace_window() {
     auto* w = new FindReplaceWindow(
         [this](const table_editing::FindReplaceRequest& r) { table_editing::on_find_replace_confirm(*this, r); },
         frame_.window(), &copy_manager.text_manager());
+    window_placement::place_over_owner(w);
     w->show();
     w->raise();
     w->activateWindow();
@@ -53,6 +55,7 @@ void MainTableHost::open_number_edit_window() {
     auto* w = new PassageIdToolWindow(
         [this](const table_editing::NumberEditRequest& r) { table_editing::on_number_edit_confirm(*this, r); },
         frame_.window());
+    window_placement::place_over_owner(w);
     w->show();
     w->raise();
     w->activateWindow();

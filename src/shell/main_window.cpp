@@ -49,6 +49,7 @@ void MainApp::set_orphan_cleanup(std::function<void()> fn) { orphan_cleanup() = 
 void MainApp::set_exit_function(std::function<void(int)> fn) { exit_function() = std::move(fn); }
 
 MainApp::MainApp(bool run_startup) : QWidget(nullptr), session_(std::make_shared<UserSession>(false)) {
+    posts_ = PostTarget::of(this);
     // 1-2. the window (file drops are taken by the main table)
     setAcceptDrops(true);
     setWindowTitle(QStringLiteral("Tolvex v3.1.1"));
@@ -326,28 +327,29 @@ bool MainApp::silent_relogin() {
     std::shared_ptr<UserSession> session = session_;
     signin::AccountClient client(state::base_url(), state::account_base_url());
     QPointer<MainApp> self(this);
-    auto set_roles = [this, self, session](const QStringList& roles) {
+    const PostTarget ui = posts_;
+    auto set_roles = [this, self, session, ui](const QStringList& roles) {
         session->set_user_role_value(roles);
         const auto p = policy();
         const int size = signin::batch_size_for_roles(roles, p.batch_size_config, p.default_batch_size);
         session->set_batch(size, 1);
         state::app_logger().info(signin::batch_mode_log_line(size));
         const bool admin = session->is_admin();
-        ui_poster().post([self, admin, size] {
+        ui_poster().post(ui, [self, admin, size] {
             if (!self) return;
             if (self->hooks_.update_admin_menu_items) self->hooks_.update_admin_menu_items(admin);
             if (self->hooks_.set_batch_processor) self->hooks_.set_batch_processor(size, 1);
         });
     };
-    auto roles_failed = [self] {
-        ui_poster().post([self] {
+    auto roles_failed = [self, ui] {
+        ui_poster().post(ui, [self] {
             startup_ui::show_box(startup_ui::BoxKind::Error, self, QStringLiteral("Fetch Failed"),
                                  QStringLiteral("사용자의 권한 정보를 가져올 수 없습니다."));
         });
     };
     const bool ok = signin::silent_relogin(*session, client, state::credentials_file(), set_roles, roles_failed);
     if (ok)
-        ui_poster().post([self] {
+        ui_poster().post(ui, [self] {
             if (self) self->sync_frame_session();  // the frame follows the new token
         });
     return ok;

@@ -134,4 +134,5 @@ private:
     QString newfile_notice_data_;
     std::function<void()> close_handler_;
     bool ending_ = false;
+    PostTarget posts_;  // this window as the receiver of what workers post to it
 };

@@ -4,10 +4,18 @@
 // question dialogs and the manual-marking popup; the table's manager is functions::CopyManager.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
+
+// A formatted copy: the plain text and what each system's formatted flavour is made from.
+struct FormattedText {
+    QString plain;
+    QByteArray html_format;  // Windows: the "HTML Format" bytes, stored as they are
+    QString html_document;   // macOS: a whole HTML document, converted to RTF
+};
 
 // The clipboard as text. The windows side gives the system clipboard; tests give a fake.
 class ClipboardAccess {
@@ -16,6 +24,10 @@ public:
     // The clipboard's text; none when it cannot be read, is empty or holds no text.
     virtual std::optional<QString> text() const = 0;
     virtual void set_text(const QString& text) = 0;
+    // Puts the formatted flavour beside the plain text; false when that failed or this
+    // system has no formatted way (the caller then clears and puts the plain text).
+    virtual bool set_formatted(const FormattedText&) { return false; }
+    virtual void clear() {}
 };
 
 // Pasted text without the characters that break passages: line and paragraph separators

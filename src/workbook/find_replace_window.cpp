@@ -78,6 +78,12 @@ table_editing::FindReplaceRequest FindReplaceWindow::request() const {
 
 void FindReplaceWindow::run() {
     if (on_confirm_) on_confirm_(request());
+    // the run's box belongs to the main window, which comes forward with it: the tool
+    // stays open for the next run, so it comes back in front
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
 }
 
 void FindReplaceWindow::keyPressEvent(QKeyEvent* event) {

@@ -50,6 +50,12 @@ table_editing::NumberEditRequest PassageIdToolWindow::request() const {
 
 void PassageIdToolWindow::run() {
     if (on_confirm_) on_confirm_(request());
+    // the run's box belongs to the main window, which comes forward with it: the tool
+    // stays open for the next run, so it comes back in front
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
 }
 
 void PassageIdToolWindow::keyPressEvent(QKeyEvent* event) {

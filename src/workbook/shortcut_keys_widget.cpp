@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QWidget>
 
+#include "workbook/clipboard_roads.h"
+
 SystemClipboard& system_clipboard() {
     static SystemClipboard clipboard;
     return clipboard;
@@ -23,6 +25,28 @@ std::optional<QString> SystemClipboard::text() const {
 
 void SystemClipboard::set_text(const QString& text) {
     if (QClipboard* cb = QGuiApplication::clipboard()) cb->setText(text);
+}
+
+void SystemClipboard::clear() {
+    if (QClipboard* cb = QGuiApplication::clipboard()) cb->clear();
+}
+
+bool SystemClipboard::set_formatted(const FormattedText& text) {
+#if defined(Q_OS_WIN)
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (!cb || text.html_format.isEmpty()) return false;
+    // Qt's raw Windows format: the bytes go to the registered format "HTML Format" as they are.
+    auto* data = new QMimeData;
+    data->setText(text.plain);
+    data->setData(QStringLiteral("application/x-qt-windows-mime;value=\"HTML Format\""), text.html_format);
+    cb->setMimeData(data);
+    return true;
+#elif defined(Q_OS_MACOS)
+    return clipboard_roads::mac_copy_rtf(text.html_document);
+#else
+    Q_UNUSED(text);
+    return false;
+#endif
 }
 
 ShortcutKeyFilter::ShortcutKeyFilter(QWidget* target) : QObject(target) { target->installEventFilter(this); }

@@ -19,6 +19,10 @@ class SystemClipboard final : public ClipboardAccess {
 public:
     std::optional<QString> text() const override;
     void set_text(const QString& text) override;
+    // Windows: "HTML Format" beside the Unicode text; macOS: RTF through the system's
+    // converter; elsewhere none (false).
+    bool set_formatted(const FormattedText& text) override;
+    void clear() override;
 };
 // The process's one SystemClipboard.
 SystemClipboard& system_clipboard();

@@ -149,7 +149,19 @@ TEST(MailSupport, SendsInquiryWithWorkbookAttached) {
     EXPECT_EQ(m[QStringLiteral("sha")].toString().toUtf8(), sha.out.trimmed());
 }
 
-TEST(MailSupport, FailuresRaise) {
+namespace {
+// The text of the failure a send raises ("" when it does not raise).
+QString failure_text(BackupMailer& m) {
+    try {
+        m.send_backup_email();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+}  // namespace
+
+TEST(MailSupport, FailuresRaiseWithAKoreanSentenceFirst) {
     QTemporaryDir dir;
     const QString path = write_workbook(dir, QStringLiteral("a.xlsx"), "x");
     {  // refused login
@@ -157,13 +169,13 @@ TEST(MailSupport, FailuresRaise) {
         BackupMailer m(QStringLiteral("127.0.0.1"), l.port(), QStringLiteral("u"), QStringLiteral("p"),
                        QStringLiteral("u@example.invalid"), {QStringLiteral("r@example.invalid")}, QStringLiteral("x"), path);
         m.set_plain_for_tests(true);
-        EXPECT_THROW(m.send_backup_email(), std::runtime_error);
+        EXPECT_TRUE(failure_text(m).startsWith(QStringLiteral("메일 계정 로그인에 실패했습니다.")));
     }
     {  // production mode needs STARTTLS, which this listener does not offer
         Listener l;
         BackupMailer m(QStringLiteral("127.0.0.1"), l.port(), QStringLiteral("u"), QStringLiteral("p"),
                        QStringLiteral("u@example.invalid"), {QStringLiteral("r@example.invalid")}, QStringLiteral("x"), path);
-        EXPECT_THROW(m.send_backup_email(), std::runtime_error);
+        EXPECT_TRUE(failure_text(m).startsWith(QStringLiteral("메일 서버와 보안 연결(TLS)을 맺을 수 없습니다. (")));
         EXPECT_FALSE(QFile::exists(QDir(l.dir()).filePath(QStringLiteral("message.eml"))));
     }
     {  // missing workbook: no connection needed to fail

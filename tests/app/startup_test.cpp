@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -73,4 +74,33 @@ TEST(Startup, SavedDemoAccountSignsInAndExitWritesTheTooltipSetting) {
                        "sys.stdout.buffer.write(Fernet(k).decrypt(open(sys.argv[2],'rb').read().strip()))"),
         {QDir(app_data).filePath(QStringLiteral("key.key")), settings});
     EXPECT_EQ(plain.out, QByteArray("True")) << plain.err.constData();
+}
+
+// The set-up step checks the packages once: a stamp of the script's content lets the next
+// start skip the check until the script changes.
+TEST(Startup, SetupScriptChecksPackagesOnceUntilItChanges) {
+    QTemporaryDir clone;
+    ASSERT_TRUE(QDir(clone.path()).mkpath("scripts"));
+    const QString script = QDir(clone.path()).filePath("scripts/setup-debian.sh");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVEX_SOURCE_DIR "/scripts/setup-debian.sh"), script));
+    auto run = [&] { return testing_support::run_process("/bin/bash", {script}, {}, 300000); };
+
+    auto first = run();
+    ASSERT_EQ(first.exit_code, 0) << first.err.constData();
+    EXPECT_TRUE(first.out.contains("setup:")) << first.out.constData();  // the check ran
+    const QString stamp = QDir(clone.path()).filePath(".cache/setup-debian.sha256");
+    ASSERT_TRUE(QFileInfo::exists(stamp));
+
+    auto second = run();
+    EXPECT_EQ(second.exit_code, 0);
+    EXPECT_TRUE(second.out.isEmpty()) << second.out.constData();  // skipped
+
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("# a package added\n");
+    }
+    auto third = run();
+    EXPECT_EQ(third.exit_code, 0);
+    EXPECT_TRUE(third.out.contains("setup:")) << third.out.constData();  // changed: checked again
 }

@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QTabWidget>
 
 #include "support_ui/login_fixture_helpers.h"
 #include "make_questions/make_questions_window.h"
 #include "make_questions/submit_selections_dialog.h"
+#include "platform/qt_translations.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 #include "account/loginwindowapp.h"
@@ -24,6 +26,19 @@
 #include "assembly/program_assembly_frame.h"
 
 namespace {
+
+// With TOLVEX_SHOTS_DIR set, the windows of the road are saved there as PNGs, for a look by
+// eye (run under xvfb-run with QT_QPA_PLATFORM=xcb).
+void shot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR");
+    if (dir.isEmpty() || !w) return;
+    QDir().mkpath(dir);
+    QApplication::processEvents();
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    // the whole screen too, where the window system can show it: where each window stands
+    if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+        QApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(name + QStringLiteral("_screen.png")));
+}
 
 QString words(int n, int seed) {
     QStringList w;
@@ -47,9 +62,11 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
     QStringList lines;
     const int sink = state::app_logger().add_sink([&](const logging::Record& r) { lines << r.message; });
 
+    if (!qEnvironmentVariableIsEmpty("TOLVEX_SHOTS_DIR")) qt_translations::install_korean(*qApp);
     auto app = f.start();
     ASSERT_TRUE(app->has_frame(MainApp::Frame::Login));
     wait_until([] { return false; }, 200);
+    shot(app.get(), QStringLiteral("e2e_1_signin"));
     LoginWindowApp* login = app->login_frame();
     login->login_entry()->setText("demo");
     login->pw_entry()->setText("demo1234");
@@ -78,6 +95,7 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
         make_questions::questions_selection(*frame).popup.data());
     ASSERT_NE(w, nullptr) << boxes.join("\n").toStdString();
     w->type_box("주제_Normal")->setChecked(true);
+    shot(w, QStringLiteral("e2e_2_make_questions"));
     QPushButton* start = nullptr;
     for (QPushButton* b : w->tabs()->currentWidget()->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("출제 시작")) start = b;
@@ -89,6 +107,7 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
     EXPECT_EQ(lines.count("✓ 23-01 (주제_Normal): 완료"), 1);
     EXPECT_EQ(lines.count("✓ 23-02 (주제_Normal): 완료"), 1);
     EXPECT_TRUE(wait_until([&] { return !frame->abort_button->isEnabled(); }));
+    shot(app.get(), QStringLiteral("e2e_3_after_run"));
 
     // the rows are in the workbook and the table shows them
     frame->on_sheet_select(QStringLiteral("주제_Normal"));

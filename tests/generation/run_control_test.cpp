@@ -24,6 +24,7 @@ struct FakeView : RunView {
     int saves = 0;
     bool answer = false;
     int asked = 0;
+    std::function<void()> while_asking;  // what happens while the box is open
     void set_stop_button(StopButtonState s) override { stop_states.push_back(s); }
     void show_progress(const ProgressDisplay& d) override { shown.push_back(d); }
     void update_run_button_state() override { ++run_button_updates; }
@@ -32,6 +33,7 @@ struct FakeView : RunView {
     void show_error(const QString& t, const QString& m) override { errors << t + "|" + m; }
     bool ask_yes_no_warning(const QString&, const QString&) override {
         ++asked;
+        if (while_asking) while_asking();
         return answer;
     }
 };
@@ -140,6 +142,112 @@ TEST_F(RunControlTest, StopPressedAfterTheRunEndedLeavesTheButtonIdle) {
     EXPECT_EQ(rc.stop_stage(), 0);
     EXPECT_EQ(view.asked, 0);
     set_ui_poster(nullptr);
+}
+
+TEST_F(RunControlTest, ForcedStopAnsweredAfterTheRunEndedIsIgnored) {
+    set_ui_poster(std::make_shared<ImmediateUiPoster>());
+    FakeView view;
+    state::excel_file.set("/tmp/x.xlsx");
+    std::shared_ptr<RunToken> token;
+    RunControl rc(&view, [&](std::shared_ptr<RunToken> t, const QString&, bool) -> std::function<void()> {
+        token = t;
+        return {};
+    });
+    QStringList lines;
+    const int sink = state::app_logger().add_sink([&](const logging::Record& r) { lines << r.message; });
+    state::작업중단flag = false;
+    ASSERT_TRUE(rc.run_processing_threaded());
+    rc.abort_processing();  // first press
+    view.answer = true;     // "yes" to "강제 종료 확인"...
+    view.while_asking = [&] { rc.finalize_processing(token); };  // ...after the run ended
+    rc.abort_processing();
+    EXPECT_EQ(view.asked, 1);
+    EXPECT_FALSE(lines.join("\n").contains(QStringLiteral("강제 종료"))) << lines.join("\n").toStdString();
+    EXPECT_FALSE(state::작업중단flag.load());
+    EXPECT_FALSE(token->abandoned.load());
+    EXPECT_EQ(view.stop_states.back(), StopButtonState::Idle);
+    state::app_logger().remove_sink(sink);
+    set_ui_poster(nullptr);
+}
+
+TEST_F(RunControlTest, NothingPostedByAnEndedRunReachesTheViewAfterTheControlIsGone) {
+    set_ui_poster(std::make_shared<QtUiPoster>());
+    FakeView view;  // outlives the control, as a frame's parts may
+    state::excel_file.set("/tmp/x.xlsx");
+    std::atomic<bool> done{false};
+    RunControl* rc = nullptr;
+    rc = new RunControl(&view, [&](std::shared_ptr<RunToken> token, const QString&, bool) -> std::function<void()> {
+        return [&, token] {
+            rc->progress().add_total(2);
+            rc->progress().advance();
+            rc->finalize_processing(token);
+            done = true;
+        };
+    });
+    ASSERT_TRUE(rc->run_processing_threaded());
+    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const size_t states = view.stop_states.size(), shown = view.shown.size();
+    const int updates = view.run_button_updates, reloads = view.reloads;
+    delete rc;  // the window goes before the event loop ran the run's last updates
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(view.stop_states.size(), states);
+    EXPECT_EQ(view.shown.size(), shown);
+    EXPECT_EQ(view.run_button_updates, updates);
+    EXPECT_EQ(view.reloads, reloads);
+    EXPECT_FALSE(state::processing_flag.load());
+}
+
+TEST(UiPosterTest, PostsToAGoneReceiverAreDroppedAndWaitersReleased) {
+    set_ui_poster(std::make_shared<QtUiPoster>());
+    int ran = 0;
+    {
+        auto receiver = std::make_unique<PostReceiver>();
+        const PostTarget target = receiver->target();
+        ui_poster().post(target, [&] { ++ran; });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran, 1);
+        ui_poster().post(target, [&] { ++ran; });  // queued, then its receiver goes
+        receiver.reset();
+        EXPECT_FALSE(target.alive());
+        ui_poster().post(target, [&] { ++ran; });  // posted after: never queued
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran, 1);
+    }
+    {
+        // a widget-like receiver: a plain QObject of the UI thread
+        auto obj = std::make_unique<QObject>();
+        const PostTarget target = PostTarget::of(obj.get());
+        EXPECT_EQ(PostTarget::of(obj.get()).state(), target.state());  // one binding per object
+        ui_poster().post(target, [&] { ++ran; });
+        obj.reset();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran, 1);
+        EXPECT_FALSE(PostTarget().alive());
+    }
+    {
+        // a worker waiting for the UI thread is released when the receiver goes unrun
+        auto receiver = std::make_unique<PostReceiver>();
+        std::atomic<int> result{-1};
+        std::thread worker([&, target = receiver->target()] {
+            result = ui_poster().post_and_wait(target, [&] { ++ran; }) ? 1 : 0;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        receiver.reset();
+        worker.join();
+        EXPECT_EQ(result.load(), 0);
+        EXPECT_EQ(ran, 1);
+
+        PostReceiver live;
+        std::thread waiter([&, target = live.target()] {
+            result = ui_poster().post_and_wait(target, [&] { ++ran; }) ? 1 : 0;
+        });
+        QElapsedTimer t;
+        t.start();
+        while (result.load() != 1 && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        waiter.join();
+        EXPECT_EQ(result.load(), 1);
+        EXPECT_EQ(ran, 2);
+    }
 }
 
 TEST_F(RunControlTest, ProgressLabelsAndBarNeverPassOne) {

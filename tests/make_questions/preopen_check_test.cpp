@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "make_questions/pre_open_check.h"
+#include "platform/xlsx/workbook.h"
 
 using namespace make_questions;
 
@@ -196,4 +197,18 @@ TEST(PreOpenSteps, NewTableIsSavedFirstOrNothingOpens) {
         EXPECT_FALSE(pre_open_question_checkbox(g));
         EXPECT_EQ(g.events.last(), QStringLiteral("save-as"));
     }
+}
+
+// The example workbook the repository ships opens, and its 대기열 passes the checks a run
+// makes before the make-questions window opens (word limits included).
+TEST(PreOpenQueueCheck, ShippedExampleWorkbookPasses) {
+    auto wb = xlsx::Workbook::open(QStringLiteral(TOLVEX_SOURCE_DIR "/examples/sample_passages.xlsx"));
+    ASSERT_TRUE(wb);
+    ASSERT_EQ(wb->sheet_names().value(0), QStringLiteral("대기열"));
+    const xlsx::Sheet& queue = wb->sheet(QStringLiteral("대기열"));
+    std::vector<QueueRow> rows;
+    for (int r = 1; r <= queue.max_row(); ++r) rows.push_back({queue.text(r, 1), queue.text(r, 2)});
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0].id, QStringLiteral("sample-01"));  // a passage in row 1: no header row
+    EXPECT_FALSE(check_queue_rows(rows, true).has_value());
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -415,4 +416,43 @@ TEST(MakeQuestionsWindow, TypeLabelsCarryTheirDescriptions) {
               "[Hard] 단어 5개 이상 길이의 긴 어구로 출제되는 빈칸추론 문제입니다.");
     EXPECT_EQ(f.host.tooltips.value("커스텀"), "커스텀 프롬프트에 입력된 대로 주어진 지문을 처리합니다.");
     w->cancel_select();
+}
+
+// The window opens over the main window, and on the 실전모의 tab each header stands over its
+// column (they were about 40 px off).
+TEST(MakeQuestionsWindow, OpensOverItsOwnerWithMockHeadersOverTheirColumns) {
+    Fixture f;
+    QWidget owner;
+    const QRect free = QApplication::primaryScreen()->availableGeometry();  // 800 x 600 offscreen
+    owner.resize(std::min(1100, free.width() - 60), std::min(700, free.height() - 20));
+    owner.move(free.topLeft() + QPoint(40, 10));
+    owner.show();
+    QApplication::processEvents();
+    auto* w = open_question_checkbox(f.sel, f.host, &owner);
+    ASSERT_NE(w, nullptr);
+    w->tabs()->setCurrentIndex(3);
+    QApplication::processEvents();
+    const QPoint d = w->frameGeometry().center() - owner.frameGeometry().center();
+    EXPECT_LE(std::abs(d.x()), 30);
+    EXPECT_LE(std::abs(d.y()), 30);
+
+    auto centre_x = [](QWidget* x) { return x->mapToGlobal(x->rect().center()).x(); };
+    QWidget* page = w->tabs()->currentWidget();
+    QHash<QString, QLabel*> heads;
+    for (QLabel* l : page->findChildren<QLabel*>()) heads.insert(l->text(), l);
+    ASSERT_TRUE(heads.contains("문제수") && heads.contains("고난도") && heads.contains("문제유형"));
+    EXPECT_LE(std::abs(centre_x(heads["문제수"]) - centre_x(w->count_field("주제"))), 3);
+    EXPECT_LE(std::abs(centre_x(heads["고난도"]) - centre_x(w->hard_box("추론_Hard"))), 3);
+    const int type_left = w->count_field("주제")->parentWidget()->mapToGlobal(QPoint(0, 0)).x();
+    EXPECT_LE(std::abs(heads["문제유형"]->mapToGlobal(QPoint(0, 0)).x() - type_left), 4);
+    if (const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        for (int t = 0; t < w->tabs()->count(); ++t) {
+            w->tabs()->setCurrentIndex(t);
+            QApplication::processEvents();
+            w->grab().save(QDir(dir).filePath(QStringLiteral("make_questions_%1.png").arg(t)));
+        }
+    }
+    w->cancel_select();
+    QApplication::processEvents();
 }

@@ -228,3 +228,62 @@ TEST(OoxmlPackage, PartsInPiecesJoinIntoOneEntryAcrossSaves) {
     p->save();
     EXPECT_EQ(python_view(path)["empty.xml"]["text"], "");
 }
+
+TEST(OoxmlPackage, PiecesWrittenEarlierAreTakenUpByTheNextProcess) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.xlsx");
+    auto text = [](int changed) {
+        std::string s;
+        std::vector<size_t> starts;
+        for (int i = 0; i < 6; ++i) {
+            if (i) starts.push_back(s.size());
+            for (int k = 0; k < 400; ++k) s += "<row r=\"" + std::to_string(i * 400 + k) + "\">지문 " + std::to_string(i == changed ? k * 7 : k) + "</row>";
+        }
+        return std::make_pair(s, starts);
+    };
+    auto [old_text, starts] = text(-1);
+    write_file(dir.filePath("text.bin"), QByteArray::fromStdString(old_text));
+    QString cuts;
+    for (size_t c : starts) cuts += QString::number(c) + u',';
+    // a package whose part was written in pieces at another level than ours (9, not 1), so
+    // that a piece taken over as stored is told apart from one deflated again
+    auto made = testing_support::run_python(QStringLiteral(R"(
+import sys, zlib, struct
+path, text, cuts = sys.argv[1], open(sys.argv[2], 'rb').read(), [int(c) for c in sys.argv[3].split(',') if c]
+bounds = [0] + cuts + [len(text)]
+pieces = []
+for k in range(len(bounds) - 1):
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    last = k == len(bounds) - 2
+    pieces.append(c.compress(text[bounds[k]:bounds[k + 1]]) + c.flush(zlib.Z_FINISH if last else zlib.Z_SYNC_FLUSH))
+data = b''.join(pieces)
+name = b'xl/worksheets/sheet1.xml'
+crc = zlib.crc32(text)
+head = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 8, 0, 0x21, crc, len(data), len(text), len(name), 0) + name
+cd = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, 8, 0, 0x21, crc, len(data), len(text), len(name), 0, 0, 0, 0, 0, 0) + name
+end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(cd), len(head) + len(data), 0)
+open(path, 'wb').write(head + data + cd + end)
+print(data[:sum(len(p) for p in pieces[:4])].hex())
+)"),
+                                            {path, dir.filePath("text.bin"), cuts});
+    ASSERT_EQ(made.exit_code, 0) << made.err.toStdString();
+    const std::string kept = made.out.trimmed().toStdString();
+    ASSERT_EQ(Package::open(path)->read("xl/worksheets/sheet1.xml"), old_text);
+
+    auto [new_text, new_starts] = text(4);  // the fifth piece changes
+    auto p = Package::open(path);           // a new package: no pieces in memory
+    p->set_in_pieces("xl/worksheets/sheet1.xml", new_text, new_starts);
+    p->save();
+    EXPECT_EQ(python_view(path)["xl/worksheets/sheet1.xml"]["text"], new_text);
+    auto stored = testing_support::run_python(QStringLiteral(R"(
+import sys, zipfile, struct
+raw = open(sys.argv[1], 'rb').read()
+i = zipfile.ZipFile(sys.argv[1]).getinfo('xl/worksheets/sheet1.xml')
+o = i.header_offset
+n, m = struct.unpack('<HH', raw[o + 26:o + 30])
+print(raw[o + 30 + n + m:o + 30 + n + m + i.compress_size].hex())
+)"),
+                                              {path});
+    // the four unchanged pieces in front went over as they were stored
+    EXPECT_TRUE(stored.out.trimmed().toStdString().starts_with(kept));
+}

@@ -392,20 +392,9 @@ TEST_F(ReviewWindowTest, TabCyclesTheFourBoxesWithoutInsertingATab) {
     EXPECT_EQ(before, after);
 }
 
-TEST_F(ReviewWindowTest, LaterControlsLogThatTheyAreNotAvailable) {
+TEST_F(ReviewWindowTest, OptionButtonWithoutItsDialogLogsItsLine) {
     ReviewWindow* w = open_on(QStringLiteral("빈칸추론_Normal"), 0);
     ASSERT_NE(w, nullptr);
-    const std::pair<Button, const char*> later[] = {
-        {Button::Copy, "클립보드로 복사"},
-    };
-    for (const auto& [id, name] : later) {
-        log.clear();
-        w->button(id)->click();
-        EXPECT_EQ(log, QStringList{QStringLiteral("'%1'은(는) 아직 사용할 수 없습니다.").arg(QString::fromUtf8(name))});
-    }
-    log.clear();
-    EXPECT_EQ(w->text(Box::Question), QStringLiteral("[[blank]] 질문 <x>"));
-    EXPECT_EQ(w->text(Box::Answer), QStringLiteral("②"));
     // the option entry logs the openers' line for the row's base type
     log.clear();
     w->button(Button::Options)->click();

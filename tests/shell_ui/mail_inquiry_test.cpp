@@ -48,7 +48,10 @@ TEST(MailInquiry, RequiresAllFieldsAndKeepsInputOnFailure) {
     d.send_button()->click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("전송 실패"));
-    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("메일 전송 중 오류가 발생했습니다:\n")));
+    // a Korean sentence, then the transport's own text
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("메일 전송 중 오류가 발생했습니다:\n메일 서버에 연결할 수 없습니다. (")))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith(u')'));
     EXPECT_FALSE(d.email_sent());
     EXPECT_FALSE(d.sending_in_progress());
     EXPECT_EQ(mailer->excel_file(), path);

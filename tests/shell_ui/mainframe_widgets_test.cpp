@@ -60,6 +60,31 @@ TEST(MainframeLogPane, FollowsOnlyWhenScrolledToTheEnd) {
     EXPECT_EQ(sb->value(), sb->maximum());
 }
 
+TEST(MainframeLogPane, FreshPaneFollowsAcrossTheFirstScrollbar) {
+    // lines that wrap at the pane's width: the scrollbar's first appearance narrows the view
+    // and re-wraps them after the append
+    for (const int width : {180, 230, 300}) {
+        LogPaneWidget pane;
+        pane.resize(width, 120);
+        pane.show();
+        QScrollBar* sb = pane.verticalScrollBar();
+        for (int i = 0; i < 40; ++i) {
+            pane.update_text_widget(QStringLiteral("%1 문제 출제 중... the passage %1 was sent to the server").arg(i),
+                                    logging::Level::Info);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(sb->value(), sb->maximum()) << "width " << width << ", line " << i;
+        }
+        pane.update_text_widget(QStringLiteral("★★★작업 완료!★★★"), logging::Level::Info);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(pane.view_at_end());
+
+        sb->setValue(0);  // scrolled up by the teacher: stays there
+        pane.update_text_widget("later", logging::Level::Info);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sb->value(), 0);
+    }
+}
+
 TEST(MainframeLogPane, MenuClearsAndCopies) {
     LogPaneWidget pane;
     QStringList entries;

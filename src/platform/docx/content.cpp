@@ -470,6 +470,8 @@ void Paragraph::remove() {
     h_.node = {};
 }
 
+BlockContainer Paragraph::container() const { return BlockContainer({h_.node.parent(), h_.doc}); }
+
 // ---- containers --------------------------------------------------------------------------
 
 pugi::xml_node BlockContainer::insertion_point() const {

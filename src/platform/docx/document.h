@@ -174,6 +174,7 @@ public:
     pugi::xml_node node() const { return h_.node; }
 
 protected:
+    friend class Paragraph;
     BlockContainer() = default;
     explicit BlockContainer(detail::Handle h) : h_(h) {}
     pugi::xml_node insertion_point() const;  // the child new content goes before (or null)
@@ -204,6 +205,8 @@ public:
     Run add_simple_field(const QString& instruction, const QString& shown = {});
     void remove_content();  // every child but the paragraph properties
     void remove();
+    // What holds it (the body, a table cell, a footer), to append after it there.
+    BlockContainer container() const;
 };
 
 class Cell : public BlockContainer {

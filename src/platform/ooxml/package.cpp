@@ -602,6 +602,69 @@ struct Package::Impl {
         return out;
     }
 
+    // The pieces of a stored part that an earlier save of ours wrote in pieces, recovered
+    // from its deflated bytes: each piece ends in the empty stored block that joins it to
+    // the next, and inflates on its own. Empty when the part is not made that way.
+    std::vector<Piece> adopt_pieces(std::string_view name) const {
+        const Stored* s = removed.count(name) ? nullptr : find_stored(name);
+        if (!s || s->method != 8 || (s->flags & 1) || s->size > kMaxPartSize || s->comp_size > kMaxPartSize) return {};
+        unsigned char lh[30];
+        if (!source->read_at(s->offset, lh, 30) || get32(lh) != kSigLocal) return {};
+        const uint64_t data_at = s->offset + 30 + get16(lh + 26) + get16(lh + 28);
+        if (data_at > s->end || s->comp_size > s->end - data_at) return {};
+        std::string packed(static_cast<size_t>(s->comp_size), '\0');
+        if (!source->read_at(data_at, packed.data(), packed.size())) return {};
+        static constexpr char kJoin[] = {0, 0, '\xff', '\xff'};
+        std::vector<size_t> cuts;
+        for (size_t at = 0; (at = packed.find(std::string_view(kJoin, 4), at)) != std::string::npos; at += 4)
+            cuts.push_back(at + 4);
+        if (cuts.empty()) return {};  // one stream: not ours
+        std::vector<Piece> out;
+        size_t from = 0, total = 0;
+        cuts.push_back(packed.size());
+        for (size_t k = 0; k < cuts.size(); ++k) {
+            const bool last = k + 1 == cuts.size();
+            if (cuts[k] <= from) continue;
+            Piece p;
+            p.deflated.assign(packed, from, cuts[k] - from);
+            p.final = last;
+            z_stream zs{};
+            if (inflateInit2(&zs, -15) != Z_OK) return {};
+            zs.next_in = reinterpret_cast<Bytef*>(p.deflated.data());
+            zs.avail_in = static_cast<uInt>(p.deflated.size());
+            int r = Z_OK;
+            char buf[1 << 16];
+            while (r == Z_OK) {
+                zs.next_out = reinterpret_cast<Bytef*>(buf);
+                zs.avail_out = sizeof buf;
+                r = ::inflate(&zs, Z_BLOCK);
+                p.text.append(buf, sizeof buf - zs.avail_out);
+                if (total + p.text.size() > s->size) r = Z_DATA_ERROR;
+                if (!last && r == Z_OK && zs.avail_in == 0 && (zs.data_type & 128)) break;  // ended on a block's end
+                if (r == Z_BUF_ERROR && zs.avail_in == 0) break;
+            }
+            // a piece ends on a block boundary with all its bytes used; the last one ends
+            // the stream, the others do not
+            // (and on a byte boundary, so that the next piece starts on one)
+            const bool whole = zs.avail_in == 0 && (last ? r == Z_STREAM_END
+                                                         : r != Z_STREAM_END && (zs.data_type & 128) && (zs.data_type & 7) == 0);
+            inflateEnd(&zs);
+            if (!whole) {
+                if (last) return {};
+                continue;  // a chance match inside the data: this piece runs on to the next cut
+            }
+            p.crc = libdeflate_crc32(0, p.text.data(), p.text.size());
+            total += p.text.size();
+            out.push_back(std::move(p));
+            from = cuts[k];
+        }
+        if (total != s->size || out.size() < 2) return {};
+        uint32_t crc = 0;
+        for (const Piece& p : out) crc = static_cast<uint32_t>(crc32_combine(crc, p.crc, static_cast<z_off_t>(p.text.size())));
+        if (crc != s->crc) return {};
+        return out;
+    }
+
     void write_to(const QString& target, const SaveOptions& options);
 };
 
@@ -769,6 +832,10 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
         } else {
             const std::string& data = changed.at(items[i].name);
             auto pieces = piece_starts.find(items[i].name);
+            if (pieces != piece_starts.end()) {
+                std::vector<Piece>& cache = piece_cache[items[i].name];
+                if (cache.empty()) cache = adopt_pieces(items[i].name);
+            }
             Prepared p = pieces == piece_starts.end()
                              ? prepare(items[i].name, data)
                              : prepare_pieces(items[i].name, data, pieces->second, piece_cache[items[i].name]);

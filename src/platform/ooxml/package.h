@@ -103,8 +103,9 @@ public:
     // The same for a large part that changes a little between saves (a worksheet's row
     // groups): `piece_starts` are ascending offsets into `data` where new pieces begin.
     // Each piece is deflated on its own; a piece whose bytes equal the same piece's at
-    // this part's previous save reuses its deflated bytes, so a save costs about the
-    // pieces that changed. The result is one ordinary deflated entry.
+    // this part's previous save (by this package, or as an earlier save in pieces stored
+    // it) reuses its deflated bytes, so a save costs about the pieces that changed. The
+    // result is one ordinary deflated entry.
     void set_in_pieces(std::string_view name, std::string data, std::vector<size_t> piece_starts);
     // Removes a part; nothing happens when there is none.
     void remove(std::string_view name);

@@ -1,0 +1,44 @@
+#include "review/macros_frame.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "review/macro_keys.h"
+#include "review/question_copy.h"
+#include "review/review_state.h"
+#include "shell/main_frame.h"
+#include "workbook/shortcut_keys_widget.h"
+
+namespace review {
+
+namespace {
+
+QString box_kind(macros::Message::Kind kind) {
+    switch (kind) {
+    case macros::Message::Kind::Warning: return QStringLiteral("warning");
+    case macros::Message::Kind::Error: return QStringLiteral("error");
+    default: return QStringLiteral("info");
+    }
+}
+
+}  // namespace
+
+void install_frame_macros(MainFrame& frame) {
+    QPointer<MainFrame> f = &frame;
+    ReviewActions& actions = frame.review().actions;
+    actions.question_key = [f](ReviewView& view, const KeyPress& key) {
+        if (!f) return false;
+        MacroHost host;
+        host.sheet_name = [f] { return f ? f->get_sheetname() : QString(); };
+        host.show_message = [&view](const macros::Message& m) {
+            MainFrame::show_box(dynamic_cast<QWidget*>(&view), box_kind(m.kind), m.title, m.text);
+        };
+        return macro_key(f->review(), view, key, host);
+    };
+    actions.copy = [f](ReviewView& view) {
+        if (!f) return;
+        copy_question_to_clipboard(view.text(Box::Question), f->get_sheetname(), view.mock_type(), system_clipboard());
+    };
+}
+
+}  // namespace review

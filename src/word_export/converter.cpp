@@ -1,0 +1,393 @@
+// The converter's options, cover lookup, styles, page setup and section predicates.
+#include "word_export/converter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/log.h"
+
+namespace word_export {
+
+namespace {
+
+const QString kDefaultFont = QStringLiteral("나눔고딕");
+const QString kDefaultColor = QStringLiteral("#000000");
+const QString kDefaultCover = QStringLiteral("default_bookcover01.docx");
+
+QString value_text(const ojson& v) {
+    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    if (v.is_boolean()) return v.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
+    if (v.is_number_integer()) return QString::number(v.get<long long>());
+    if (v.is_number_unsigned()) return QString::number(v.get<unsigned long long>());
+    if (v.is_number_float()) return QString::number(v.get<double>(), 'g', 17);
+    return QString::fromStdString(v.dump());
+}
+
+// A decimal number written as text (blanks around it ignored); none when it is no number
+// or not finite ("nan", "inf", "1e999"), so no later unit conversion meets such a value.
+std::optional<double> finite_decimal(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString t = text.trimmed();
+    if (!number.match(t).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+std::optional<double> number_of(const ojson& v) {
+    if (v.is_number()) {
+        const double d = v.get<double>();
+        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+    }
+    if (v.is_string()) return finite_decimal(value_text(v));
+    return std::nullopt;
+}
+
+// The passage-analysis and translation sizes and spacings: null, empty text, false and the
+// number zero give the fallback, and so does a value that is no positive finite number.
+double size_option(const ojson& v, double fallback) {
+    if (v.is_null() || v.is_boolean()) return fallback;
+    if (v.is_string() && v.get<std::string>().empty()) return fallback;
+    auto d = v.is_number() ? number_of(v) : finite_decimal(value_text(v));
+    return d && *d > 0 ? *d : fallback;
+}
+
+QString text_option(const ojson& v, const QString& fallback) {
+    if (v.is_null()) return fallback;
+    const QString t = value_text(v);
+    return t.isEmpty() ? fallback : t;
+}
+
+// A whole number as a switch takes it: true/false as 1/0, a number cut toward zero, a text
+// that spells a whole number. Anything else is an error.
+std::optional<long long> whole_number(const ojson& v) {
+    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+    if (v.is_number_integer()) return v.get<long long>();
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<unsigned long long>();
+        return u <= static_cast<unsigned long long>(std::numeric_limits<int>::max()) ? std::optional<long long>(u)
+                                                                                     : std::nullopt;
+    }
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d)) return std::nullopt;
+        return static_cast<long long>(std::clamp(std::trunc(d), -9.0e18, 9.0e18));
+    }
+    if (v.is_string()) {
+        static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+        const QString t = value_text(v).trimmed();
+        if (!whole.match(t).hasMatch()) return std::nullopt;
+        bool ok = false;
+        const long long n = t.toLongLong(&ok);
+        if (ok) return n;
+    }
+    return std::nullopt;
+}
+
+int switch_option(const char* name, const ojson& v, int fallback) {
+    if (v.is_null()) return fallback;
+    auto n = whole_number(v);
+    if (!n || *n > std::numeric_limits<int>::max() || *n < std::numeric_limits<int>::min())
+        throw ConverterError(QStringLiteral("편집 옵션 '%1'의 값 '%2'은(는) 정수가 아닙니다.")
+                                 .arg(QString::fromUtf8(name), value_text(v)));
+    return static_cast<int>(*n);
+}
+
+double required_measure(const char* name, double v) {
+    if (!std::isfinite(v) || v <= 0)
+        throw ConverterError(QStringLiteral("편집 옵션 '%1'의 값 %2은(는) 사용할 수 없습니다 (0보다 큰 수여야 합니다).")
+                                 .arg(QString::fromUtf8(name))
+                                 .arg(v));
+    return v;
+}
+
+double margin_option(const ojson& v, double fallback) {
+    if (v.is_boolean()) return fallback;
+    auto d = number_of(v);
+    return d ? *d : fallback;
+}
+
+bool true_value(const ojson& v) {
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number()) {
+        const double d = v.get<double>();
+        return std::isfinite(d) && d != 0;
+    }
+    if (v.is_string()) {
+        const QString t = value_text(v).trimmed().toLower();
+        return t == u"true" || t == u"1" || t == u"yes";
+    }
+    return false;
+}
+
+// Font sizes go into the file as whole half-points; a remainder below half a point is dropped.
+double half_points(double points) { return std::trunc(points * 2) / 2; }
+
+}  // namespace
+
+// ---- cover lookup ---------------------------------------------------------------------------
+
+QString bookcovers_dir_under(const QString& base_path) {
+    return QDir(QDir(base_path).filePath(QStringLiteral("assets"))).filePath(QStringLiteral("bookcovers"));
+}
+
+std::optional<QString> find_book_cover(const QString& bookcovers_dir, const QString& target) {
+    const QDir dir(bookcovers_dir);
+    if (target.isEmpty() || !QFileInfo(bookcovers_dir).isDir()) return std::nullopt;
+    const QStringList names = dir.entryList({QStringLiteral("*.docx")}, QDir::Files, QDir::Name);
+    for (const QString& n : names)
+        if (n == target) return dir.filePath(n);
+    for (const QString& n : names) {
+        const qsizetype cut = n.indexOf(u'_');
+        if (cut <= 0 || n.mid(cut + 1) != target) continue;
+        bool digits = true;
+        for (QChar c : n.left(cut)) digits = digits && c >= u'0' && c <= u'9';
+        if (digits) return dir.filePath(n);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ExcelToWordConverter::_find_book_cover_by_basename(const QString& target_file_name) const {
+    return find_book_cover(bookcovers_dir_under(base_path), target_file_name);
+}
+
+// ---- constructor ------------------------------------------------------------------------------
+
+ExcelToWordConverter::ExcelToWordConverter(const ExportLayoutOptions& o)
+    : base_path(o.base_path),
+      app_logger(o.app_logger ? o.app_logger : &logging::get(QStringLiteral("app"))),
+      global_text_input_to_extract(o.global_text_input_to_extract),
+      selected_font_for_title(o.selected_font_for_title),
+      selected_font_for_num(o.selected_font_for_num),
+      selected_font_for_text(o.selected_font_for_text),
+      selected_font_for_exp(o.selected_font_for_exp),
+      size_heading(required_measure("size_heading", o.size_heading)),
+      size_num(required_measure("size_num", o.size_num)),
+      size_text(required_measure("size_text", o.size_text)),
+      size_exp(required_measure("size_exp", o.size_exp)),
+      color_heading(o.color_heading),
+      color_num(o.color_num),
+      color_text(o.color_text),
+      color_exp(o.color_exp),
+      line_text(required_measure("line_text", o.line_text)),
+      line_exp(required_measure("line_exp", o.line_exp)),
+      tagremoval_flag(o.tagremoval_flag),
+      applyoption_var(o.applyoption_var),
+      text_school_grade(o.text_school_grade),
+      text_exam_type(o.text_exam_type),
+      text_week(o.text_week),
+      two_column(switch_option("two_column", o.two_column, 0)),
+      border_flag(switch_option("border_flag", o.border_flag, 1)),
+      passage_number_numeric(switch_option("passage_number_numeric", o.passage_number_numeric, 0)),
+      separate_answer_key(switch_option("separate_answer_key", o.separate_answer_key, 0)),
+      base_url(o.base_url),
+      nlp(o.nlp),
+      jimun_analysis_interpretation_right(
+          switch_option("jimun_analysis_interpretation_right", o.jimun_analysis_interpretation_right, 0)),
+      jimun_analysis_font(text_option(o.jimun_analysis_font, kDefaultFont)),
+      jimun_analysis_font_size(size_option(o.jimun_analysis_font_size, 8.0)),
+      jimun_analysis_font_color(text_option(o.jimun_analysis_font_color, kDefaultColor)),
+      jimun_analysis_line_spacing(size_option(o.jimun_analysis_line_spacing, 1.2)),
+      jimun_analysis_sentence_split(switch_option("jimun_analysis_sentence_split", o.jimun_analysis_sentence_split, 0)),
+      hanjul_haesuk_font(text_option(o.hanjul_haesuk_font, kDefaultFont)),
+      hanjul_haesuk_font_size(size_option(o.hanjul_haesuk_font_size, 6.0)),
+      hanjul_haesuk_font_color(text_option(o.hanjul_haesuk_font_color, kDefaultColor)),
+      hanjul_haesuk_line_spacing(size_option(o.hanjul_haesuk_line_spacing, 1.0)),
+      hanjul_interpretation_include_answer(
+          switch_option("hanjul_interpretation_include_answer", o.hanjul_interpretation_include_answer, 1)),
+      hanjul_writing_include_answer(switch_option("hanjul_writing_include_answer", o.hanjul_writing_include_answer, 1)),
+      hanjul_writing_korean_only(switch_option("hanjul_writing_korean_only", o.hanjul_writing_korean_only, 0)),
+      hanjul_writing_word_scramble(switch_option("hanjul_writing_word_scramble", o.hanjul_writing_word_scramble, 1)),
+      hanjul_writing_word_form_change(
+          switch_option("hanjul_writing_word_form_change", o.hanjul_writing_word_form_change, 0)),
+      naeyongilchi_question_type(switch_option("naeyongilchi_question_type", o.naeyongilchi_question_type, 0)),
+      new_page_per_section(switch_option("new_page_per_section", o.new_page_per_section, 1)),
+      page_break_after_passages(0),
+      user_token(o.user_token),
+      margin_top(margin_option(o.margin_top, 1.5)),
+      margin_bottom(margin_option(o.margin_bottom, 1.6)),
+      margin_left(margin_option(o.margin_left, 1.9)),
+      margin_right(margin_option(o.margin_right, 1.9)),
+      col_spacing(margin_option(o.col_spacing, 1.27)),
+      enable_mirror_margins(true_value(o.enable_mirror_margins)) {
+    // a page break after every so many passages: unreadable or below 1 gives none
+    if (!o.page_break_after_passages.is_null()) {
+        auto n = whole_number(o.page_break_after_passages);
+        if (n && *n >= 1) page_break_after_passages = static_cast<int>(std::min<long long>(*n, std::numeric_limits<int>::max()));
+    }
+    if (o.book_cover_path && !o.book_cover_path->isEmpty()) {
+        book_cover_path = *o.book_cover_path;
+    } else {
+        auto found = _find_book_cover_by_basename(kDefaultCover);
+        book_cover_path = found ? *found : QDir(bookcovers_dir_under(base_path)).filePath(kDefaultCover);
+    }
+}
+
+// ---- styles -------------------------------------------------------------------------------------
+
+void ExcelToWordConverter::define_styles(docx::Document& doc) const {
+    using docx::Alignment;
+    docx::Styles styles = doc.styles();
+    for (const char* needed : {"Heading 1", "Normal", "Heading 2"})
+        if (!styles.find(QString::fromUtf8(needed)))
+            throw ConverterError(QStringLiteral("문서에 '%1' 스타일이 없어 서식을 정의할 수 없습니다.").arg(QString::fromUtf8(needed)));
+    const QStringList added = {QStringLiteral("Heading_ans"),        QStringLiteral("Heading_num"),
+                               QStringLiteral("Normal_modified"),    QStringLiteral("Normal_modified_box"),
+                               QStringLiteral("Normal_code_block"),  QStringLiteral("Normal_left"),
+                               QStringLiteral("Normal_right"),       QStringLiteral("Normal_exp")};
+    for (const QString& name : added)
+        if (styles.find(name))
+            throw ConverterError(QStringLiteral("문서에 '%1' 스타일이 이미 있습니다. 내보낸 문서로 만든 표지는 쓸 수 없습니다.").arg(name));
+
+    struct Spec {
+        QString font;
+        double size;
+        std::optional<QString> color;
+        bool bold;
+        double line;
+        std::optional<Alignment> align;
+    };
+    auto apply = [](docx::Style s, const Spec& spec) {
+        s.set_font(spec.font);
+        s.set_size(half_points(spec.size));
+        if (spec.color) s.set_color(*spec.color);
+        if (spec.bold) s.set_bold(true);
+        docx::ParagraphFormat pf = s.paragraph_format();
+        pf.set_space_before(0);
+        pf.set_space_after(0);
+        pf.set_line_spacing(spec.line);
+        if (spec.align) pf.set_alignment(*spec.align);
+    };
+    try {
+        const Spec title{selected_font_for_title, size_heading, color_heading, true, 1.2, Alignment::Justify};
+        apply(styles.get(QStringLiteral("Heading 1")), title);
+        apply(styles.add_paragraph_style(QStringLiteral("Heading_ans"), QStringLiteral("Heading 2")), title);
+        apply(styles.add_paragraph_style(QStringLiteral("Heading_num"), QStringLiteral("Heading 2")),
+              {selected_font_for_num, size_num, color_num, true, 1.2, std::nullopt});
+        apply(styles.get(QStringLiteral("Normal")), {kDefaultFont, 8, std::nullopt, false, 1.2, Alignment::Justify});
+        auto body = [&](const QString& name, double size, Alignment a) {
+            apply(styles.add_paragraph_style(name, QStringLiteral("Normal")),
+                  {selected_font_for_text, size, color_text, false, line_text, a});
+        };
+        body(QStringLiteral("Normal_modified"), size_text, Alignment::Justify);
+        body(QStringLiteral("Normal_modified_box"), size_text, Alignment::Justify);
+        body(QStringLiteral("Normal_code_block"), size_text, Alignment::Left);
+        body(QStringLiteral("Normal_left"), size_text, Alignment::Left);
+        body(QStringLiteral("Normal_right"), size_text - 1, Alignment::Right);
+        apply(styles.add_paragraph_style(QStringLiteral("Normal_exp"), QStringLiteral("Normal")),
+              {selected_font_for_exp, size_exp, color_exp, false, line_exp, Alignment::Left});
+    } catch (const docx::Error& e) {
+        throw ConverterError(QStringLiteral("문서 서식을 정의할 수 없습니다: ") + e.message());
+    }
+}
+
+std::tuple<int, int, int> ExcelToWordConverter::hex_to_rgb(const QString& color) {
+    static const QRegularExpression hex(QStringLiteral("^#?[0-9A-Fa-f]{6}$"));
+    if (!hex.match(color).hasMatch()) throw ConverterError(QStringLiteral("색상 값이 올바르지 않습니다: ") + color);
+    const QString h = color.startsWith(u'#') ? color.mid(1) : color;
+    return {h.mid(0, 2).toInt(nullptr, 16), h.mid(2, 2).toInt(nullptr, 16), h.mid(4, 2).toInt(nullptr, 16)};
+}
+
+int ExcelToWordConverter::cm_to_twips(double cm) {
+    const double twips = std::trunc(cm * 567.0);
+    // far beyond any page (about 30 m); the file could not hold it
+    if (!std::isfinite(twips) || std::fabs(twips) > 1.0e6)
+        throw ConverterError(QStringLiteral("여백 값이 너무 큽니다: %1 cm").arg(cm));
+    return static_cast<int>(twips);
+}
+
+// ---- page setup ------------------------------------------------------------------------------------
+
+void ExcelToWordConverter::set_a4(docx::Section section) { section.set_page_size(cm_to_twips(21.0), cm_to_twips(29.7)); }
+
+void ExcelToWordConverter::setup_section(docx::Document& doc, docx::Section section, bool two_columns) const {
+    section.set_margins(cm_to_twips(margin_top), cm_to_twips(margin_bottom), cm_to_twips(margin_left),
+                        cm_to_twips(margin_right));
+    _apply_mirror_margins(doc);
+    set_columns(section, two_columns);
+}
+
+void ExcelToWordConverter::set_columns(docx::Section section, bool two_columns) const {
+    if (two_columns)
+        section.set_columns(2, true, std::max(0, cm_to_twips(col_spacing)));
+    else
+        section.set_columns(1);
+}
+
+void ExcelToWordConverter::_apply_mirror_margins(docx::Document& doc) const {
+    if (enable_mirror_margins) doc.settings().set_mirror_margins(true);
+}
+
+void ExcelToWordConverter::_add_page_number_footer(docx::Section section) {
+    docx::Footer footer = section.footer();
+    std::vector<docx::Paragraph> ps = footer.paragraphs();
+    docx::Paragraph p = ps.empty() ? footer.add_paragraph() : ps.front();
+    p.remove_content();
+    p.set_alignment(docx::Alignment::Center);
+    p.add_simple_field(QStringLiteral(" PAGE "), QStringLiteral("1")).set_size(10);
+}
+
+namespace {
+// One trailing blank body paragraph goes before a break. A paragraph that ends a section,
+// or holds a picture, a field or an object, is content and stays.
+void drop_trailing_blank_paragraph(docx::Document& doc) {
+    docx::Paragraph last = doc.body().last_paragraph();
+    if (!last.valid() || !last.is_blank()) return;
+    pugi::xml_node p = last.node();
+    if (p.child("w:pPr").child("w:sectPr")) return;
+    for (const char* content : {"w:drawing", "w:pict", "w:object", "w:fldSimple", "w:fldChar"})
+        if (p.find_node([content](pugi::xml_node n) { return std::string_view(n.name()) == content; })) return;
+    last.remove();
+}
+}  // namespace
+
+docx::Paragraph ExcelToWordConverter::add_page_break(docx::Document& doc) {
+    drop_trailing_blank_paragraph(doc);
+    return doc.body().add_page_break();
+}
+
+docx::Section ExcelToWordConverter::add_section_break(docx::Document& doc) {
+    drop_trailing_blank_paragraph(doc);
+    return doc.add_section(docx::SectionStart::NewPage);
+}
+
+// ---- predicates ---------------------------------------------------------------------------------------
+
+namespace {
+const QStringList& types_without_answers() {
+    static const QStringList names = {
+        QStringLiteral("동반의어"), QStringLiteral("영영정의"), QStringLiteral("커스텀"),
+        QStringLiteral("요약문"),   QStringLiteral("본문정리"), QStringLiteral("지문분석"),
+        QStringLiteral("한글해석"), QStringLiteral("직독직해"), QStringLiteral("단어정리"),
+        QStringLiteral("한줄해석연습"), QStringLiteral("한줄영작연습")};
+    return names;
+}
+bool names_type_without_answers(const QString& title) {
+    for (const QString& n : types_without_answers())
+        if (title.contains(n)) return true;
+    return false;
+}
+}  // namespace
+
+bool ExcelToWordConverter::should_apply_two_column(const QString& row_name) const {
+    if (!two_column) return false;
+    return row_name != u"동반의어" && row_name != u"영영정의";
+}
+
+bool ExcelToWordConverter::should_create_answer_sections(const QStringList& section_titles) {
+    for (const QString& t : section_titles)
+        if (t.contains(u"문제") || !names_type_without_answers(t)) return true;
+    return false;
+}
+
+bool ExcelToWordConverter::should_skip_section_in_answers(const QString& section_title) {
+    if (section_title.contains(u"문제")) return false;
+    return names_type_without_answers(section_title);
+}
+
+}  // namespace word_export

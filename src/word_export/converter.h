@@ -1,0 +1,206 @@
+// The Word (.docx) exporter: its layout options and how it reads them, the book-cover
+// lookup, the paragraph styles of every exported document, the page setup (margins,
+// columns, mirror margins, page numbers, page and section breaks), the predicates that
+// decide where two columns apply and which sections get answer pages, and the rendering of
+// the question markup (bold, underlined and italic spans, bordered boxes) into runs.
+//
+// One converter serves one export on the UI thread. Every write goes through the .docx
+// layer (platform/docx). Logic only: no widget.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
+
+#include "platform/docx/document.h"
+#include "platform/json_store.h"
+
+namespace logging {
+class Logger;
+}
+namespace nlp {
+class Pipeline;
+}
+
+namespace word_export {
+
+// A layout option the converter cannot use, or a document it cannot style. The export
+// does not start (or stops) and the launch reports the text.
+class ConverterError : public std::runtime_error {
+public:
+    explicit ConverterError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// The export window's passage list as the converter reads it.
+class PassageIdSource {
+public:
+    virtual ~PassageIdSource() = default;
+    // The ticked passage ids, one per line, in list order.
+    virtual QString get() const = 0;
+};
+
+// A row an export leaves out: its sheet, passage id and the reason.
+struct ExportWarning {
+    QString sheet;
+    QString passage_id;
+    QString reason;
+    bool operator==(const ExportWarning&) const = default;
+};
+
+// The converter's 54 arguments, in their order. 1 to 19 are required; 20 to 54 may be
+// missing (null or empty optional) and then take the converter's fallbacks. The loosely
+// typed options (switches, numbers that may come as text) are JSON values, as the stored
+// layout options hold them.
+struct ExportLayoutOptions {
+    // 1-3: the running program
+    QString base_path;                                           // assets live under it
+    logging::Logger* app_logger = nullptr;                       // null: the logger "app"
+    const PassageIdSource* global_text_input_to_extract = nullptr;
+    // 4-19
+    QString selected_font_for_title, selected_font_for_num, selected_font_for_text, selected_font_for_exp;
+    double size_heading = 12, size_num = 10, size_text = 8, size_exp = 7;  // points
+    QString color_heading, color_num, color_text, color_exp;             // "#RRGGBB"
+    double line_text = 1.2, line_exp = 1.1;                                 // multiples of single spacing
+    int tagremoval_flag = 0;
+    QString applyoption_var = QStringLiteral("0");  // "옵션 적용" as the launch read it
+    // 20-29
+    std::optional<QString> book_cover_path;
+    std::optional<QString> text_school_grade, text_exam_type, text_week;
+    ojson two_column, border_flag, passage_number_numeric, separate_answer_key;
+    std::optional<QString> base_url;
+    const nlp::Pipeline* nlp = nullptr;
+    // 30-47
+    ojson jimun_analysis_interpretation_right, jimun_analysis_font, jimun_analysis_font_size,
+        jimun_analysis_font_color, jimun_analysis_line_spacing, jimun_analysis_sentence_split;
+    ojson hanjul_haesuk_font, hanjul_haesuk_font_size, hanjul_haesuk_font_color, hanjul_haesuk_line_spacing;
+    ojson hanjul_interpretation_include_answer, hanjul_writing_include_answer, hanjul_writing_korean_only,
+        hanjul_writing_word_scramble, hanjul_writing_word_form_change;
+    ojson naeyongilchi_question_type, new_page_per_section, page_break_after_passages;
+    // 48-54
+    std::optional<QString> user_token;
+    ojson margin_top, margin_bottom, margin_left, margin_right, col_spacing;
+    ojson enable_mirror_margins;
+};
+
+// The cover lookup in a cover folder: the .docx named `target`, or "<digits>_<target>"
+// (the gallery's order prefix); the exact name wins. None when the folder is missing.
+std::optional<QString> find_book_cover(const QString& bookcovers_dir, const QString& target);
+// `base_path`/assets/bookcovers
+QString bookcovers_dir_under(const QString& base_path);
+
+// The negative-word lists of the plain-text rule.
+const QStringList& box_words();        // 6: boxed lines
+const QStringList& question_words();   // 11: question lines
+const QStringList& same_form_words();  // 12: the first line of a same-form question
+
+class ExcelToWordConverter {
+public:
+    // Reads and normalises the options; throws ConverterError for a required size or
+    // spacing that is not a positive finite number and for a switch that is no whole number.
+    explicit ExcelToWordConverter(const ExportLayoutOptions& options);
+
+    // ---- options, as read -------------------------------------------------------------
+    QString base_path;
+    logging::Logger* app_logger;
+    const PassageIdSource* global_text_input_to_extract;
+    QString selected_font_for_title, selected_font_for_num, selected_font_for_text, selected_font_for_exp;
+    double size_heading, size_num, size_text, size_exp;
+    QString color_heading, color_num, color_text, color_exp;
+    double line_text, line_exp;
+    int tagremoval_flag;
+    QString applyoption_var;
+    QString book_cover_path;
+    std::optional<QString> text_school_grade, text_exam_type, text_week;
+    int two_column, border_flag, passage_number_numeric, separate_answer_key;
+    std::optional<QString> base_url;
+    const nlp::Pipeline* nlp;
+    int jimun_analysis_interpretation_right;
+    QString jimun_analysis_font;
+    double jimun_analysis_font_size;
+    QString jimun_analysis_font_color;
+    double jimun_analysis_line_spacing;
+    int jimun_analysis_sentence_split;
+    QString hanjul_haesuk_font;
+    double hanjul_haesuk_font_size;
+    QString hanjul_haesuk_font_color;
+    double hanjul_haesuk_line_spacing;
+    int hanjul_interpretation_include_answer, hanjul_writing_include_answer, hanjul_writing_korean_only,
+        hanjul_writing_word_scramble, hanjul_writing_word_form_change;
+    int naeyongilchi_question_type, new_page_per_section;
+    int page_break_after_passages;
+    std::optional<QString> user_token;
+    double margin_top, margin_bottom, margin_left, margin_right, col_spacing;  // cm
+    bool enable_mirror_margins;
+
+    // ---- state of the export --------------------------------------------------------------
+    bool close_export_popup = false;                // set once the document is saved
+    std::vector<ExportWarning> export_warnings;     // rows the export left out
+    std::map<QString, QByteArray> diagram_cache;    // diagram text -> PNG
+
+    // ---- cover, styles, units -------------------------------------------------------------
+    std::optional<QString> _find_book_cover_by_basename(const QString& target_file_name) const;
+    // Changes `Heading 1` and `Normal` and adds the eight styles of the export. Throws
+    // ConverterError when `Heading 1`, `Normal` or `Heading 2` is missing or one of the
+    // added names exists already.
+    void define_styles(docx::Document& doc) const;
+    // "#RRGGBB" -> (red, green, blue); throws ConverterError for another form.
+    static std::tuple<int, int, int> hex_to_rgb(const QString& color);
+    // cm × 567 cut toward zero; throws ConverterError for a value a page cannot hold.
+    static int cm_to_twips(double cm);
+
+    // ---- page setup -----------------------------------------------------------------------
+    // A4, 21 × 29.7 cm: for a document that does not start from a cover.
+    static void set_a4(docx::Section section);
+    // The export's margins, mirror margins and column setting for a section it opens.
+    void setup_section(docx::Document& doc, docx::Section section, bool two_columns) const;
+    // One column, or two with a line between and the column gap.
+    void set_columns(docx::Section section, bool two_columns) const;
+    // Mirror margins for the document when the option is on; nothing otherwise.
+    void _apply_mirror_margins(docx::Document& doc) const;
+    // The section's own centred footer with a " PAGE " field at 10 pt.
+    static void _add_page_number_footer(docx::Section section);
+    // Each first drops one trailing blank body paragraph.
+    static docx::Paragraph add_page_break(docx::Document& doc);
+    static docx::Section add_section_break(docx::Document& doc);
+
+    // ---- where two columns and answer pages apply ---------------------------------------------
+    bool should_apply_two_column(const QString& row_name) const;
+    static bool should_create_answer_sections(const QStringList& section_titles);
+    static bool should_skip_section_in_answers(const QString& section_title);
+
+    // ---- markup rendering ---------------------------------------------------------------------
+    docx::Paragraph add_paragraph_with_formatting(docx::Document& doc, const QString& text,
+                                                  const QString& style = QStringLiteral("Normal_modified"),
+                                                  bool margin = false) const;
+    // The empty placeholder the three box renderers replace.
+    docx::Paragraph create_bordered_paragraph(docx::Document& doc,
+                                              const QString& style = QStringLiteral("Normal_modified_box")) const;
+    void apply_bold_underline_to_paragraph(docx::Paragraph placeholder, const QStringList& lines) const;
+    void apply_remove_brackets_to_paragraph(docx::Paragraph placeholder, const QStringList& lines) const;
+    void apply_italic_to_paragraph(docx::Paragraph placeholder, const QStringList& lines) const;
+    static void add_paragraph_border(docx::Paragraph paragraph, bool top = true, bool bottom = true,
+                                     bool left = true, bool right = true);
+    // The plain-text rule: NFC, invisible spaces as spaces, the words bold and underlined.
+    static void add_formatted_text(docx::Paragraph paragraph, const QString& text, const QStringList& words);
+    // The inside of a square span: non-empty brace spans bold, italic and underlined.
+    static void process_nested_formatting(docx::Paragraph paragraph, const QString& span_text, bool bold,
+                                          bool underline);
+    docx::Paragraph add_paragraph_with_formatting동형문제(docx::Document& doc, const QString& text,
+                                                       const QString& style = QStringLiteral("Normal_modified"),
+                                                       bool margin = false, bool is_first_paragraph = false) const;
+    docx::Paragraph add_paragraph_without_formatting(docx::Document& doc, const QString& text,
+                                                     const QString& style = QStringLiteral("Normal_modified"),
+                                                     bool margin = false) const;
+    docx::Paragraph add_paragraph_for_교재제작(docx::Document& doc, const QString& text,
+                                             const QString& style = QStringLiteral("Normal_modified")) const;
+    static void set_underline_color(docx::Run run, const QString& color = QStringLiteral("000000"));
+    static void 테이블없는본문_괄호에볼드밑줄더하기(docx::Paragraph paragraph, const QString& text);
+    static void 테이블없는본문_영작단어수에볼드밑줄더하기(docx::Paragraph paragraph, const QString& text);
+};
+
+}  // namespace word_export

@@ -1,0 +1,186 @@
+// Looks of the windows a teacher meets first: nothing clipped, windows over the window they
+// were opened from, a tool window back in front after its run, a disabled STOP that looks
+// disabled, the sign-in logo. With TOLVEX_SHOTS_DIR set, each window is also saved there as
+// a PNG, for a look by eye (run under xvfb-run with QT_QPA_PLATFORM=xcb).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QImage>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "support_ui/login_fixture_helpers.h"
+#include "workbook/find_replace_window.h"
+#include "shell/log_pane_widget.h"
+#include "shell/main_frame.h"
+#include "shell/main_table_host_frame.h"
+#include "workbook/passage_id_tool_window.h"
+#include "assembly/program_assembly_frame.h"
+#include "support/test_support.h"
+
+namespace {
+
+void shot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR");
+    if (dir.isEmpty() || !w) return;
+    QDir().mkpath(dir);
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// The main frame in a window where the teacher has it: away from the screen's corner.
+struct FrameWindow {
+    testing_support::TempHome home;
+    QMainWindow window;
+    MainFrame* frame = nullptr;
+    FrameWindow() {
+        frame = new MainFrame(&window, false);
+        window.setCentralWidget(frame);
+        const QRect free = QApplication::primaryScreen()->availableGeometry();  // 800 x 600 offscreen
+        window.resize(std::min(1100, free.width() - 60), std::min(700, free.height() - 40));
+        window.move(free.topLeft() + QPoint(40, 20));
+        window.show();
+        QApplication::processEvents();
+    }
+    template <class W>
+    W* opened() {
+        QApplication::processEvents();
+        const auto all = window.findChildren<W*>();
+        return all.isEmpty() ? nullptr : all.last();
+    }
+};
+
+void expect_over_owner(QWidget* window, QWidget* owner) {
+    const QPoint d = window->frameGeometry().center() - owner->frameGeometry().center();
+    EXPECT_LE(std::abs(d.x()), 30) << window->windowTitle().toStdString();
+    EXPECT_LE(std::abs(d.y()), 30) << window->windowTitle().toStdString();
+}
+
+// Every radio button of the window gets the width its text needs inside its group.
+void expect_no_clipped_radio(QWidget* window) {
+    for (QRadioButton* b : window->findChildren<QRadioButton*>()) {
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        auto* group = qobject_cast<QGroupBox*>(b->parentWidget());
+        ASSERT_NE(group, nullptr);
+        EXPECT_TRUE(group->contentsRect().contains(b->geometry())) << b->text().toStdString();
+        EXPECT_LE(group->geometry().right(), window->width()) << group->title().toStdString();
+    }
+}
+
+QColor centre_colour(QWidget* w) {
+    const QImage img = w->grab().toImage();
+    return img.pixelColor(6, img.height() / 2);  // left of the text
+}
+
+}  // namespace
+
+TEST(Looks, PassageIdToolShowsItsChoicesWholeOverTheMainWindow) {
+    FrameWindow w;
+    // also with a font a point larger than the desktop's (the window's size is fixed)
+    const QFont desktop = QApplication::font();
+    for (const int extra : {0, 1}) {
+        QFont f = desktop;
+        f.setPointSizeF(desktop.pointSizeF() + extra);
+        QApplication::setFont(f);
+        MainTableHost::of(*w.frame).open_number_edit_window();
+        auto* tool = w.opened<PassageIdToolWindow>();
+        ASSERT_NE(tool, nullptr);
+        expect_no_clipped_radio(tool);
+        expect_over_owner(tool, &w.window);
+        shot(tool, QStringLiteral("passage_id_tool_%1").arg(extra));
+        delete tool;
+    }
+    QApplication::setFont(desktop);
+}
+
+TEST(Looks, FindReplaceOpensOverTheMainWindowAndComesBackInFrontAfterItsRun) {
+    FrameWindow w;
+    // the run's "경고" box belongs to the main window, which takes the focus with it
+    MainFrame::set_box_function_for_tests([&](const QString&, const QString&, const QString&) {
+        w.window.activateWindow();
+        return true;
+    });
+    MainTableHost::of(*w.frame).open_find_replace_window();
+    auto* tool = w.opened<FindReplaceWindow>();
+    ASSERT_NE(tool, nullptr);
+    expect_no_clipped_radio(tool);
+    expect_over_owner(tool, &w.window);
+    tool->activateWindow();
+    QApplication::processEvents();
+    tool->run_button()->click();  // empty find text: the warning box
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), tool);
+    shot(tool, QStringLiteral("find_replace"));
+    MainFrame::set_box_function_for_tests({});
+    delete tool;
+}
+
+TEST(Looks, StopLooksDisabledWhenNoRunIsGoing) {
+    testing_support::TempHome home;
+    QMainWindow window;
+    auto* frame = new MainFrame(&window, false);
+    window.setCentralWidget(frame);
+    auto* runtime = new FrameRuntime(frame, nullptr, frame->owners().run);
+    window.resize(1100, 700);
+    window.show();
+    QApplication::processEvents();
+    const QColor at_start = centre_colour(frame->abort_button);
+    runtime->set_stop_button(StopButtonState::Running);
+    const QColor running = centre_colour(frame->abort_button);
+    runtime->set_stop_button(StopButtonState::Idle);  // the run has ended
+    EXPECT_FALSE(frame->abort_button->isEnabled());
+    const QColor after_run = centre_colour(frame->abort_button);
+    EXPECT_EQ(after_run, at_start);
+    const int diff = std::abs(running.red() - after_run.red()) + std::abs(running.green() - after_run.green()) +
+                     std::abs(running.blue() - after_run.blue());
+    EXPECT_GT(diff, 60) << running.name().toStdString() << " vs " << after_run.name().toStdString();
+    frame->log_pane->update_text_widget(QStringLiteral("🔄 재시도 중... (1/3)"), logging::Level::Info);
+    frame->log_pane->update_text_widget(QStringLiteral("★★★작업 완료!★★★"), logging::Level::Info);
+    QApplication::processEvents();
+    shot(&window, QStringLiteral("main_frame_after_run"));
+}
+
+TEST(Looks, SignInLogoIsOursAndSquare) {
+    const QImage logo(QStringLiteral(TOLVEX_SOURCE_DIR "/assets/images/orlenlogo1.png"));
+    ASSERT_FALSE(logo.isNull());
+    EXPECT_EQ(logo.width(), logo.height());
+    EXPECT_GE(logo.width(), 100);  // shown at 100 by 100
+    EXPECT_TRUE(logo.hasAlphaChannel());
+    EXPECT_EQ(logo.pixelColor(0, 0).alpha(), 0);  // round: the corners let the white band through
+}
+
+// The sign-in frame's texts are placed by position: each gets the room its text needs, stays
+// inside its half of the frame and overlaps no other (they were cut at 100 px).
+TEST(Looks, SignInFrameTextsAreWholeAndApart) {
+    StartupFixture f;
+    f.policy(go_on_policy());
+    auto app = f.start();
+    wait_until([] { return false; }, 200);
+    LoginWindowApp* login = app->login_frame();
+    ASSERT_NE(login, nullptr);
+    QList<QWidget*> placed;
+    for (QLabel* l : login->findChildren<QLabel*>()) placed << l;
+    for (QCheckBox* b : login->findChildren<QCheckBox*>()) placed << b;
+    for (QPushButton* b : login->findChildren<QPushButton*>())
+        if (!b->text().isEmpty()) placed << b;
+    for (QWidget* w : placed) {
+        const QString name = w->property("text").toString().left(30);
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap())
+            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << name.toStdString();
+        else
+            EXPECT_GE(w->width(), w->sizeHint().width()) << name.toStdString();
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << name.toStdString();
+    }
+    for (int i = 0; i < placed.size(); ++i)
+        for (int j = i + 1; j < placed.size(); ++j)
+            if (placed[i]->parentWidget() == placed[j]->parentWidget())
+                EXPECT_FALSE(placed[i]->geometry().intersects(placed[j]->geometry()))
+                    << placed[i]->property("text").toString().left(20).toStdString() << " / "
+                    << placed[j]->property("text").toString().left(20).toStdString();
+    shot(app.get(), QStringLiteral("signin"));
+}

@@ -1,0 +1,256 @@
+// The macros and the rich copy on a real review window (offscreen): the function keys and
+// Left / Right reach the macros in the question box only, the three boxes change together
+// and each box's undo takes its change back, the message boxes, and the copy button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "account/loginwindowapp.h"
+#include "core/app_state.h"
+#include "platform/log.h"
+#include "platform/xlsx/workbook.h"
+#include "review/review_state.h"
+#include "review/review_window.h"
+#include "shell/main_frame.h"
+#include "support/test_support.h"
+
+using namespace review;
+
+namespace {
+
+class MacrosWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
+            boxes << k + "|" + t + "|" + x;
+            return true;
+        });
+        state::app_logger().set_level(logging::Level::Info);
+        sink = state::app_logger().add_sink([this](const logging::Record& r) { log << r.message; });
+        state::excel_file.set(QString());
+        state::processing_flag = false;
+        window = std::make_unique<QMainWindow>();
+        window->resize(1400, 900);
+        frame = new MainFrame(window.get(), false);
+        window->setCentralWidget(frame);
+        frame->account().set_logged_in(true);
+        frame->account().set_username_value(QStringLiteral("teacher"));
+        install_frame_openers(*frame);
+        window->show();
+        frame->review().clipboard_A.clear();
+        frame->review().macro = false;
+    }
+    void TearDown() override {
+        delete popup();
+        window.reset();
+        state::app_logger().remove_sink(sink);
+        MainFrame::set_box_function_for_tests({});
+        state::excel_file.set(QString());
+    }
+    QString workbook() {
+        const QString path = QDir(home.path()).filePath("macros.xlsx");
+        auto wb = xlsx::Workbook::create("대기열");
+        auto row = [&](const QString& sheet, const QStringList& cells) {
+            if (!wb->sheet_names().contains(sheet)) wb->append_sheet(sheet);
+            for (int c = 0; c < cells.size(); ++c) wb->sheet(sheet).set_text(1, c + 1, cells[c]);
+        };
+        row("대기열", {"P1", "passage"});
+        row("어법2단계_Normal", {"P1", "passage words", "①[was] ②[were] ③[had]", "②", "② were > was"});
+        row("어법1단계_Normal", {"P1", "passage", "He went home.", "", ""});
+        row("어휘3단계_Normal", {"P1", "passage", "Prices increase fast.", "", ""});
+        row("빈칸추론_Normal", {"P1", "passage", "지문 [[blank]]\n[Question]\n다음 중 틀린 것은?", "②", ""});
+        wb->save_as(path);
+        return path;
+    }
+    ReviewWindow* open_on(const QString& sheet) {
+        if (state::excel_file.get().isEmpty()) frame->load_file(workbook());
+        frame->sheet_selector->setCurrentText(sheet);
+        frame->on_sheet_select(sheet);
+        frame->review().last_click_time = 0;
+        frame->select_rows({0}, 0);
+        emit frame->treeview->itemDoubleClicked(frame->treeview->topLevelItem(0), 0);
+        QApplication::processEvents();
+        return popup();
+    }
+    ReviewWindow* popup() const {
+        return frame ? dynamic_cast<ReviewWindow*>(frame->review().review_popup.data()) : nullptr;
+    }
+    void place(ReviewWindow* w, const QString& before) {
+        const int at = int(w->text(Box::Question).indexOf(before)) + int(before.size());
+        w->set_cursor(Box::Question, {at, at});
+    }
+
+    testing_support::TempHome home;
+    std::unique_ptr<QMainWindow> window;
+    MainFrame* frame = nullptr;
+    QStringList boxes, log;
+    int sink = 0;
+};
+
+}  // namespace
+
+TEST_F(MacrosWindowTest, FunctionKeysWorkInTheQuestionBoxAndUndoGoesBoxByBox) {
+    ReviewWindow* w = open_on(QStringLiteral("어법2단계_Normal"));
+    ASSERT_NE(w, nullptr);
+    QPlainTextEdit* question = w->box(Box::Question);
+
+    // in the passage box the keys are nobody's
+    for (int key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5})
+        QTest::keyClick(w->box(Box::Passage), Qt::Key(key));
+    EXPECT_EQ(w->text(Box::Passage), "passage words");
+    EXPECT_EQ(w->text(Box::Question), "①[was] ②[were] ③[had]");
+    EXPECT_TRUE(boxes.isEmpty());
+
+    // F4 on a choice that is no answer: the error box
+    question->setFocus();
+    place(w, "③[ha");
+    QTest::keyClick(question, Qt::Key_F4);
+    EXPECT_EQ(boxes, QStringList{"error|Error|③는 정답 선지가 아니므로 원래 형태로 되돌릴 수 없습니다."});
+    boxes.clear();
+
+    // F4 on the answer ②: three boxes change; each box's undo takes its own change back
+    place(w, "②[we");
+    QTest::keyClick(question, Qt::Key_F4);
+    EXPECT_EQ(w->text(Box::Question), "①[was] ②[was] ③[had]");
+    EXPECT_EQ(w->text(Box::Answer), "");
+    EXPECT_EQ(w->text(Box::Explanation), "");
+    EXPECT_EQ(w->cursor(Box::Question).position, int(QStringLiteral("①[was] ②[we").size()));
+    QTest::keyClick(question, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w->text(Box::Question), "①[was] ②[were] ③[had]");
+    EXPECT_EQ(w->text(Box::Answer), "");
+    QTest::keyClick(w->box(Box::Answer), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w->text(Box::Answer), "②");
+    QTest::keyClick(w->box(Box::Explanation), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w->text(Box::Explanation), "② were > was");
+
+    // F5 after the wording of ② was edited
+    question->setFocus();
+    place(w, "②[were");
+    QTest::keyClicks(question, "n");
+    QTest::keyClick(question, Qt::Key_F5);
+    EXPECT_EQ(w->text(Box::Explanation), "② weren > was");
+
+    // F3 on ①, no answer: its own text, the later numbers go down
+    place(w, "①[w");
+    QTest::keyClick(question, Qt::Key_F3);
+    EXPECT_EQ(w->text(Box::Question), "was ①[weren] ②[had]");
+    EXPECT_EQ(w->text(Box::Answer), "①");
+    EXPECT_EQ(w->text(Box::Explanation), "① weren > was");
+
+    // F1 on a word, typing over it, F2: a new answer choice, numbers and lines in order
+    place(w, "wa");
+    QTest::keyClick(question, Qt::Key_F1);
+    EXPECT_EQ(w->text(Box::Question), "[was] ①[weren] ②[had]");
+    EXPECT_EQ(frame->review().clipboard_A, "was");
+    QTest::keyClicks(question, "is");
+    QTest::keyClick(question, Qt::Key_F2);
+    EXPECT_EQ(w->text(Box::Question), "①[is] ②[weren] ③[had]");
+    EXPECT_EQ(w->text(Box::Answer), "①②");
+    EXPECT_EQ(w->text(Box::Explanation), "① is > was\n② weren > was");
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
+TEST_F(MacrosWindowTest, LeftAndRightDismissTheMacrosSelection) {
+    ReviewWindow* w = open_on(QStringLiteral("어법1단계_Normal"));
+    ASSERT_NE(w, nullptr);
+    QPlainTextEdit* question = w->box(Box::Question);
+    question->setFocus();
+    w->set_cursor(Box::Question, {3, 7});  // "went"
+    QTest::keyClick(question, Qt::Key_F1);
+    EXPECT_EQ(w->text(Box::Question), "He ❮ went / went ❯ home.");
+    const int second = int(QStringLiteral("He ❮ went / ").size());
+    EXPECT_EQ(w->cursor(Box::Question).anchor, second);
+    EXPECT_EQ(w->cursor(Box::Question).position, second + 4);
+    EXPECT_TRUE(frame->review().macro);
+    // Left: the cursor before the selected word, no selection
+    QTest::keyClick(question, Qt::Key_Left);
+    EXPECT_FALSE(frame->review().macro);
+    EXPECT_EQ(w->cursor(Box::Question).anchor, second);
+    EXPECT_EQ(w->cursor(Box::Question).position, second);
+
+    // F3 takes the box back; F2 on two words; Right leaves the cursor at the end
+    QTest::keyClick(question, Qt::Key_F3);
+    EXPECT_EQ(w->text(Box::Question), "He went home.");
+    place(w, "He w");
+    QTest::keyClick(question, Qt::Key_F2);
+    EXPECT_EQ(w->text(Box::Question), "He ❮ went home / went home ❯.");
+    QTest::keyClick(question, Qt::Key_Right);
+    EXPECT_FALSE(frame->review().macro);
+    const int end = int(QStringLiteral("He ❮ went home / went home").size());
+    EXPECT_EQ(w->cursor(Box::Question).anchor, end);
+    EXPECT_EQ(w->cursor(Box::Question).position, end);
+
+    // another key ends the macro state and leaves the selection alone
+    w->set_cursor(Box::Question, {0, 0});
+    QTest::keyClick(question, Qt::Key_F3);  // nothing at the start: silent
+    place(w, "home / w");
+    QTest::keyClick(question, Qt::Key_F1);
+    const TextCursor selected = w->cursor(Box::Question);
+    ASSERT_TRUE(selected.has_selection());
+    QTest::keyClick(question, Qt::Key_Shift);
+    EXPECT_FALSE(frame->review().macro);
+    EXPECT_EQ(w->cursor(Box::Question).anchor, selected.anchor);
+    EXPECT_EQ(w->cursor(Box::Question).position, selected.position);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
+TEST_F(MacrosWindowTest, ShiftF2RecordsASynonym) {
+    ReviewWindow* w = open_on(QStringLiteral("어휘3단계_Normal"));
+    ASSERT_NE(w, nullptr);
+    QPlainTextEdit* question = w->box(Box::Question);
+    question->setFocus();
+    place(w, "Prices in");
+    QTest::keyClick(question, Qt::Key_F1);
+    QTest::keyClicks(question, "rise");
+    QTest::keyClick(question, Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_EQ(w->text(Box::Question), "Prices ①[rise] fast.");
+    EXPECT_EQ(w->text(Box::Answer), "");
+    EXPECT_EQ(w->text(Box::Explanation), "Explanation:\nOriginal Words:\n① rise = increase");
+    EXPECT_FALSE(frame->review().어휘2단계동의어변경flag);
+    // F3 on the bracket puts the synonym's passage word back
+    QTest::keyClick(question, Qt::Key_F3);
+    EXPECT_EQ(w->text(Box::Question), "Prices increase fast.");
+    EXPECT_EQ(w->text(Box::Explanation), "Explanation:\nOriginal Words:");
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
+TEST_F(MacrosWindowTest, CopyPutsThePlainTextOnTheClipboardHereAndLogs) {
+    ReviewWindow* w = open_on(QStringLiteral("빈칸추론_Normal"));
+    ASSERT_NE(w, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    log.clear();
+    w->button(Button::Copy)->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "지문 [[blank]]\n다음 중 틀린 것은?");
+    EXPECT_EQ(log, QStringList{"문제가 클립보드에 복사되었습니다."});
+    // an empty question copies and logs nothing
+    w->set_text(Box::Question, QStringLiteral("  \n"));
+    log.clear();
+    w->button(Button::Copy)->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "지문 [[blank]]\n다음 중 틀린 것은?");
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(MacrosWindowTest, Screenshot) {
+    const QString dir = qEnvironmentVariable("REVIEW_SCREENSHOT");
+    if (dir.isEmpty()) GTEST_SKIP() << "REVIEW_SCREENSHOT not set";
+    ReviewWindow* w = open_on(QStringLiteral("어법2단계_Normal"));
+    ASSERT_NE(w, nullptr);
+    QPlainTextEdit* question = w->box(Box::Question);
+    question->setFocus();
+    place(w, "①[w");
+    QTest::keyClick(question, Qt::Key_F3);  // ① goes back to its wording
+    place(w, "wa");
+    QTest::keyClick(question, Qt::Key_F1);
+    QTest::keyClicks(question, "is");
+    QTest::keyClick(question, Qt::Key_F2);
+    QTest::qWait(300);
+    w->grab().save(QDir(dir).filePath(QStringLiteral("review_macros_window.png")));
+}
