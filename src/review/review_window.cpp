@@ -26,6 +26,7 @@
 #include "make_questions/option_state.h"
 #include "make_questions/submit_selections_dialog.h"
 #include "review/review_files.h"
+#include "review/review_host_frame.h"
 #include "review/review_rules.h"
 #include "review/review_state.h"
 #include "review/review_texts.h"
@@ -112,6 +113,7 @@ void install_frame_openers(MainFrame& frame) {
     frame.openers().review_window = [f] { open_review_window(*f); };
     install_frame_server_actions(frame);
     install_frame_macros(frame);
+    install_frame_save_and_steps(frame);
 }
 
 // ---- construction -------------------------------------------------------------------------
@@ -763,9 +765,15 @@ void ReviewWindow::reject() { close(); }
 
 void ReviewWindow::closeEvent(QCloseEvent* e) {
     if (!closing_ && state_.actions.close_request) {
-        e->ignore();
-        state_.actions.close_request(*this);  // calls close_window() when the window may go
-        return;
+        // close_request calls close_window() when the window may go; a close() from
+        // inside this event would be dropped by Qt, so close_window() only marks it here
+        in_close_request_ = true;
+        state_.actions.close_request(*this);
+        in_close_request_ = false;
+        if (!closing_) {
+            e->ignore();
+            return;
+        }
     }
     finish_close();
     e->accept();
@@ -773,7 +781,7 @@ void ReviewWindow::closeEvent(QCloseEvent* e) {
 
 void ReviewWindow::close_window() {
     closing_ = true;
-    close();
+    if (!in_close_request_) close();
 }
 
 void ReviewWindow::finish_close() {

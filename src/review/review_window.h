@@ -146,6 +146,7 @@ private:
     bool dark_ = false;
     bool explanation_alert_ = false;  // the explanation shown red (set_text_alert)
     bool closing_ = false;
+    bool in_close_request_ = false;  // closeEvent is asking close_request
 };
 
 }  // namespace review

@@ -892,9 +892,10 @@ void MainFrame::load_excel_into_treeview_with_wb(const QString& path, const QStr
     update_scrollbars();
 }
 
-void MainFrame::save_treeview_to_excel(const QString& path, const QString& sheet_name) {
-    const SaveResult r = save_table_to_excel(table, path, sheet_name);
+SaveResult MainFrame::save_treeview_to_excel(const QString& path, const QString& sheet_name) {
+    SaveResult r = save_table_to_excel(table, path, sheet_name);
     if (r.outcome == SaveOutcome::Refused) show_box(this, QStringLiteral("error"), QStringLiteral("Error"), r.message);
+    return r;
 }
 
 QString MainFrame::get_sheetname() const {

@@ -31,6 +31,10 @@ struct ExportState;
 namespace make_questions {
 class MakeQuestionsState;
 }
+namespace review {
+enum class Direction;
+enum class SheetStep;
+}  // namespace review
 class QAction;
 class QComboBox;
 class QLabel;
@@ -178,8 +182,16 @@ public:
     // ---- workbook roads -------------------------------------------------------------------
     void load_excel_into_treeview(const QString& path, const QString& sheet_name);
     void load_excel_into_treeview_with_wb(const QString& path, const QString& sheet_name, xlsx::Workbook& wb);
-    void save_treeview_to_excel(const QString& path, const QString& sheet_name);
+    // The whole-sheet save; a refusal shows its "Error" box here. Callers that must know
+    // whether the sheet was written (the review window) read the result.
+    SaveResult save_treeview_to_excel(const QString& path, const QString& sheet_name);
     QString get_sheetname() const;
+    // The review window's sheet steps: the selector, the current sheet name, the review
+    // window's type field and the table move one sheet on (review_steps_frame.cpp). The
+    // bool forms are true when the step ran into the start or the end of the workbook.
+    review::SheetStep step_sheet_selector(const QString& path, review::Direction direction);
+    bool update_sheet_selector_to_previous(const QString& path);
+    bool update_sheet_selector_to_next(const QString& path);
     void on_treeview_change();
     void update_scrollbars();
     void on_sheet_select(const QString& chosen);

@@ -392,28 +392,9 @@ TEST_F(ReviewWindowTest, TabCyclesTheFourBoxesWithoutInsertingATab) {
     EXPECT_EQ(before, after);
 }
 
-TEST_F(ReviewWindowTest, LaterControlsLogThatTheyAreNotAvailable) {
+TEST_F(ReviewWindowTest, OptionButtonWithoutItsDialogLogsItsLine) {
     ReviewWindow* w = open_on(QStringLiteral("빈칸추론_Normal"), 0);
     ASSERT_NE(w, nullptr);
-    const std::pair<Button, const char*> later[] = {
-        {Button::SaveAndClose, "저장 후 닫기"},
-        {Button::NextType, "다음 유형으로 이동"},
-        {Button::FirstRow, "처음 지문으로 이동"},
-    };
-    for (const auto& [id, name] : later) {
-        log.clear();
-        w->button(id)->click();
-        EXPECT_EQ(log, QStringList{QStringLiteral("'%1'은(는) 아직 사용할 수 없습니다.").arg(QString::fromUtf8(name))});
-    }
-    // modifier+Return in a box saves (here: logs) and inserts no line break
-    log.clear();
-    QTest::keyClick(w->box(Box::Question), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(log, QStringList{QStringLiteral("'저장 후 닫기'은(는) 아직 사용할 수 없습니다.")});
-    log.clear();
-    QTest::keyClick(w->box(Box::Passage), Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    EXPECT_EQ(log, QStringList{QStringLiteral("'마지막 지문으로 이동'은(는) 아직 사용할 수 없습니다.")});
-    EXPECT_EQ(w->text(Box::Question), QStringLiteral("[[blank]] 질문 <x>"));
-    EXPECT_EQ(w->text(Box::Answer), QStringLiteral("②"));
     // the option entry logs the openers' line for the row's base type
     log.clear();
     w->button(Button::Options)->click();

@@ -27,6 +27,7 @@
 #include "platform/log.h"
 #include "platform/sleeper.h"
 #include "platform/xlsx/workbook.h"
+#include "review/review_host_frame.h"
 #include "review/review_state.h"
 #include "review/review_window.h"
 #include "review/server_action_rules.h"
@@ -88,6 +89,8 @@ protected:
             boxes << k + "|" + t + "|" + x;
             return true;
         });
+        // closing a window that holds a server result asks to save: the tests close without
+        review::set_yes_no_cancel_for_tests([](const QString&, const QString&) { return review::Answer3::No; });
         sink = logging::get("app").add_sink([this](const logging::Record& r) {
             std::lock_guard lock(log_m);
             log << r.message;
@@ -109,6 +112,7 @@ protected:
         window.reset();
         logging::get("app").remove_sink(sink);
         MainFrame::set_box_function_for_tests({});
+        review::set_yes_no_cancel_for_tests({});
         state::reset_values();
     }
 

@@ -1,0 +1,176 @@
+// The review window's steps on a large teacher's project: 43 sheets of 300 rows, columns
+// B-E holding 300-1,000 characters of mixed Korean and English text. Measured in one run:
+//   - a row step over an unchanged row (no save, one reload of the shown sheet),
+//   - a row step after an edit (the whole-sheet save, its backup copy, the reload),
+//   - a next-type walk from the first result sheet for an id that no later sheet holds
+//     (every later sheet loaded into the table, the end message, the return).
+// The anchor is one plain load of a sheet into the main table (load_excel_into_treeview),
+// timed in the same run; each benchmark prints its ratio to it.
+//
+//   build/bin/review_steps_bench          (QT_QPA_PLATFORM=offscreen is set when unset)
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <random>
+
+#include "account/loginwindowapp.h"
+#include "core/app_state.h"
+#include "platform/xlsx/workbook.h"
+#include "review/review_state.h"
+#include "review/review_window.h"
+#include "shell/main_frame.h"
+
+namespace {
+
+QTemporaryDir& home() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString make_text(std::mt19937& rng) {
+    static const QStringList words = {QStringLiteral("학생들은"), QStringLiteral("지문을"), QStringLiteral("읽고"),
+                                      QStringLiteral("문제를"), QStringLiteral("풉니다"), QStringLiteral("the"),
+                                      QStringLiteral("passage"), QStringLiteral("explains"), QStringLiteral("why"),
+                                      QStringLiteral("language"), QStringLiteral("learners"), QStringLiteral("remember")};
+    std::uniform_int_distribution<int> len(300, 1000), pick(0, static_cast<int>(words.size()) - 1);
+    const int target = len(rng);
+    QString s;
+    while (s.size() < target) s += words[pick(rng)] + u' ';
+    s.truncate(target);
+    return s;
+}
+
+// 대기열 and 42 result sheets, 300 rows each; the ids of each sheet are its own.
+QString workbook_path() {
+    static QString made;
+    if (!made.isEmpty()) return made;
+    made = QDir(home().path()).filePath(QStringLiteral("project_43.xlsx"));
+    std::mt19937 rng(43);
+    auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
+    for (int s = 0; s < 43; ++s) {
+        xlsx::Sheet& sheet = s == 0 ? wb->sheet(QStringLiteral("대기열")) : wb->append_sheet(QStringLiteral("유형%1_Normal").arg(s));
+        for (int r = 1; r <= 300; ++r) {
+            sheet.set_text(r, 1, QStringLiteral("23-%1-고2-%2").arg(s).arg(r));
+            for (int c = 2; c <= 5; ++c) sheet.set_text(r, c, make_text(rng));
+        }
+    }
+    wb->save_as(made);
+    return made;
+}
+
+struct Fixture {
+    std::unique_ptr<QMainWindow> window;
+    MainFrame* frame = nullptr;
+    review::ReviewWindow* review = nullptr;
+    double anchor_ms = 0;
+
+    explicit Fixture(const QString& sheet) {
+        MainFrame::set_box_function_for_tests([](const QString&, const QString&, const QString&) { return true; });
+        window = std::make_unique<QMainWindow>();
+        window->resize(1400, 900);
+        frame = new MainFrame(window.get(), false);
+        window->setCentralWidget(frame);
+        frame->account().set_logged_in(true);
+        review::install_frame_openers(*frame);
+        window->show();
+        const QString path = workbook_path();
+        frame->load_file(path);
+        // the anchor: a plain load of the sheet into the table, the mean of five
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 5; ++i) frame->load_excel_into_treeview(path, sheet);
+        anchor_ms = double(t.nsecsElapsed()) / 1e6 / 5;
+        frame->sheet_selector->setCurrentText(sheet);
+        frame->on_sheet_select(sheet);
+        frame->select_rows({150}, 150);
+        frame->review().last_click_time = 0;
+        frame->edit_cell_main();
+        QApplication::processEvents();
+        review = dynamic_cast<review::ReviewWindow*>(frame->review().review_popup.data());
+    }
+    ~Fixture() {
+        delete review;
+        window.reset();
+        MainFrame::set_box_function_for_tests({});
+    }
+    void step(review::Step s) { frame->review().actions.step(*review, s); }
+};
+
+void report(benchmark::State& st, const Fixture& f, double total_ms, int runs) {
+    if (!runs) return;
+    const double per = total_ms / runs;
+    st.counters["step_ms"] = per;
+    st.counters["anchor_load_ms"] = f.anchor_ms;
+    st.counters["ratio_to_load"] = per / f.anchor_ms;
+}
+
+void BM_RowStepUnchanged(benchmark::State& st) {
+    Fixture f(QStringLiteral("유형21_Normal"));
+    if (!f.review) return st.SkipWithError("the review window did not open");
+    double total = 0;
+    int runs = 0, n = 0;
+    for (auto _ : st) {
+        QElapsedTimer t;
+        t.start();
+        f.step(++n % 2 ? review::Step::NextRow : review::Step::PrevRow);
+        total += double(t.nsecsElapsed()) / 1e6;
+        ++runs;
+    }
+    report(st, f, total, runs);
+}
+
+void BM_RowStepAfterEdit(benchmark::State& st) {
+    Fixture f(QStringLiteral("유형21_Normal"));
+    if (!f.review) return st.SkipWithError("the review window did not open");
+    double total = 0;
+    int runs = 0, n = 0;
+    for (auto _ : st) {
+        f.review->box(review::Box::Explanation)->setPlainText(QStringLiteral("고친 해설 %1 fixed explanation").arg(++n));
+        QElapsedTimer t;
+        t.start();
+        f.step(n % 2 ? review::Step::NextRow : review::Step::PrevRow);
+        total += double(t.nsecsElapsed()) / 1e6;
+        ++runs;
+    }
+    report(st, f, total, runs);
+}
+
+void BM_NextTypeWalkNoMatch(benchmark::State& st) {
+    Fixture f(QStringLiteral("유형1_Normal"));
+    if (!f.review) return st.SkipWithError("the review window did not open");
+    double total = 0;
+    int runs = 0;
+    for (auto _ : st) {
+        QElapsedTimer t;
+        t.start();
+        f.step(review::Step::NextType);  // 42 later sheets, none holds 23-1-고2-151
+        total += double(t.nsecsElapsed()) / 1e6;
+        ++runs;
+        if (f.frame->get_sheetname() != QStringLiteral("유형1_Normal")) return st.SkipWithError("the walk did not return");
+    }
+    report(st, f, total, runs);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RowStepUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_RowStepAfterEdit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_NextTypeWalkNoMatch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HOME", QFile::encodeName(home().path()));
+    QApplication app(argc, argv);
+    state::load(QCoreApplication::applicationDirPath());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

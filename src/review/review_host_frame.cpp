@@ -1,0 +1,129 @@
+#include "review/review_host_frame.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "core/app_state.h"
+#include "review/review_navigation.h"
+#include "review/review_save.h"
+#include "review/review_state.h"
+#include "review/review_window.h"
+#include "shell/main_frame.h"
+#include "shell/main_table_host_frame.h"
+
+namespace review {
+
+namespace {
+YesNoCancelFn g_yes_no_cancel;
+}
+
+void set_yes_no_cancel_for_tests(YesNoCancelFn fn) { g_yes_no_cancel = std::move(fn); }
+
+FrameReviewHost::FrameReviewHost(MainFrame& frame) : frame_(frame), steps_(frame, state::excel_file.get()) {}
+
+QWidget* FrameReviewHost::box_parent() const {
+    QWidget* window = qobject_cast<QWidget*>(frame_.review().review_popup.data());
+    return window ? window : &frame_;
+}
+
+void FrameReviewHost::error(const QString& title, const QString& text) {
+    MainFrame::show_box(box_parent(), QStringLiteral("error"), title, text);
+}
+
+std::optional<int> FrameReviewHost::selected_row() const {
+    const std::vector<int> rows = frame_.selected_rows();
+    if (rows.empty()) return std::nullopt;
+    return rows.front();
+}
+
+int FrameReviewHost::row_count() const { return frame_.table.row_count(); }
+TableRow FrameReviewHost::row(int index) const { return frame_.table.row(index); }
+void FrameReviewHost::set_cell(int row, int column, const QString& text) { frame_.table.set_cell(row, column, text); }
+void FrameReviewHost::select_row(int row) { MainTableHost::of(frame_).select_rows({row}, row); }
+void FrameReviewHost::save_undo_state() { MainTableHost::of(frame_).undo_manager.save_state(); }
+QString FrameReviewHost::workbook_path() const { return state::excel_file.get(); }
+
+SaveResult FrameReviewHost::save_sheet(const QString& sheet) {
+    return frame_.save_treeview_to_excel(workbook_path(), sheet);
+}
+
+void FrameReviewHost::update_filepath_label() { frame_.update_filepath_label(); }
+void FrameReviewHost::load_sheet(const QString& sheet) { frame_.load_excel_into_treeview(workbook_path(), sheet); }
+
+SheetStep FrameReviewHost::step_sheet(Direction direction) {
+    return frame_.step_sheet_selector(workbook_path(), direction);
+}
+
+bool FrameReviewHost::word_limits_apply() const { return !state::is_word_limit_exempt(frame_.username()); }
+
+// The server actions' hooks: busy until an action's last step has reached the UI thread;
+// after a failed "해설 재시도" the row's real explanation, not the failure text.
+bool FrameReviewHost::busy() const { return frame_.review().server_action_busy(); }
+QString FrameReviewHost::explanation_to_save(const QString& box_text) const {
+    return frame_.review().explanation_to_save(box_text);
+}
+void FrameReviewHost::forget_kept_explanation() { frame_.review().forget_kept_explanation(); }
+
+void FrameReviewHost::regenerate(ReviewView& view) {
+    if (const auto& action = frame_.review().actions.regenerate)
+        action(view);
+    else
+        MainFrame::log_not_available(QStringLiteral("문제 재출제"));
+}
+
+void FrameReviewHost::info(const QString& title, const QString& text) {
+    MainFrame::show_box(box_parent(), QStringLiteral("info"), title, text);
+}
+
+bool FrameReviewHost::ask_yes_no(const QString& title, const QString& text) {
+    return MainFrame::show_box(box_parent(), QStringLiteral("question"), title, text);
+}
+
+Answer3 FrameReviewHost::ask_yes_no_cancel(const QString& title, const QString& text) {
+    if (g_yes_no_cancel) return g_yes_no_cancel(title, text);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, box_parent());
+    box.addButton(QMessageBox::Yes)->setText(QStringLiteral("예"));
+    box.addButton(QMessageBox::No)->setText(QStringLiteral("아니오"));
+    box.addButton(QMessageBox::Cancel)->setText(QStringLiteral("취소"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes) return Answer3::Yes;
+    if (answer == QMessageBox::No) return Answer3::No;
+    return Answer3::Cancel;
+}
+
+void FrameReviewHost::refocus(ReviewView& view) {
+    auto* window = dynamic_cast<ReviewWindow*>(&view);
+    if (!window) return;
+    window->raise();
+    window->activateWindow();
+    if (QWidget* question = window->box(Box::Question)) question->setFocus();
+}
+
+void install_frame_save_and_steps(MainFrame& frame) {
+    const QPointer<MainFrame> guard(&frame);
+    ReviewActions& actions = frame.review().actions;
+    actions.save_and_close = [guard](ReviewView& view) {
+        if (!guard) return;
+        FrameReviewHost host(*guard);
+        save_edit(host, view, guard->review());
+    };
+    actions.close_request = [guard](ReviewView& view) {
+        if (!guard) {
+            view.close_window();
+            return;
+        }
+        FrameReviewHost host(*guard);
+        cancel_edit(host, view, guard->review());
+    };
+    actions.step = [guard](ReviewView& view, Step step) {
+        if (!guard) return;
+        FrameReviewHost host(*guard);
+        run_step(host, view, guard->review(), step);
+    };
+}
+
+}  // namespace review

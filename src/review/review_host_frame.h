@@ -1,0 +1,63 @@
+// The main window's side of saving and stepping in the review window: ReviewHost over
+// MainFrame (its table, undo manager, selector and workbook roads, the session's word-limit
+// exemption, the message boxes), and the entries save_and_close, close_request and step of
+// ReviewState::actions that run the review logic through it.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+
+#include "review/review_host.h"
+#include "shell/review_steps_frame.h"
+
+class MainFrame;
+class QWidget;
+
+namespace review {
+
+// Test seam: the Yes/No/Cancel questions ("Save Changes", "주의").
+using YesNoCancelFn = std::function<Answer3(const QString& title, const QString& text)>;
+void set_yes_no_cancel_for_tests(YesNoCancelFn fn);
+
+class FrameReviewHost : public ReviewHost {
+public:
+    explicit FrameReviewHost(MainFrame& frame);
+
+    QStringList read_sheet_names() override { return steps_.read_sheet_names(); }
+    void set_selector_names(const QStringList& names) override { steps_.set_selector_names(names); }
+    QString selector_sheet() const override { return steps_.selector_sheet(); }
+    void show_sheet(const QString& sheet) override { steps_.show_sheet(sheet); }
+    QString id_text() const override { return steps_.id_text(); }
+    void error(const QString& title, const QString& text) override;
+
+    std::optional<int> selected_row() const override;
+    int row_count() const override;
+    TableRow row(int index) const override;
+    void set_cell(int row, int column, const QString& text) override;
+    void select_row(int row) override;
+    void save_undo_state() override;
+    QString workbook_path() const override;
+    SaveResult save_sheet(const QString& sheet) override;
+    void update_filepath_label() override;
+    void load_sheet(const QString& sheet) override;
+    SheetStep step_sheet(Direction direction) override;
+    bool word_limits_apply() const override;
+    bool busy() const override;
+    QString explanation_to_save(const QString& box_text) const override;
+    void forget_kept_explanation() override;
+    void regenerate(ReviewView& view) override;
+    void info(const QString& title, const QString& text) override;
+    bool ask_yes_no(const QString& title, const QString& text) override;
+    Answer3 ask_yes_no_cancel(const QString& title, const QString& text) override;
+    void refocus(ReviewView& view) override;
+
+private:
+    QWidget* box_parent() const;
+    MainFrame& frame_;
+    FrameSheetSteps steps_;
+};
+
+// Fills save_and_close, close_request and step of the frame's review actions.
+void install_frame_save_and_steps(MainFrame& frame);
+
+}  // namespace review

@@ -1,0 +1,338 @@
+// Saving and stepping without a window: the stem rules and the number check as tables,
+// the value building, and save_edit / the stepping save / closing / the steps on a fake
+// review window over a small workbook view.
+#include <gtest/gtest.h>
+
+#include "review/review_save.h"
+#include "review/review_save_rules.h"
+#include "review/review_state.h"
+#include "review_fakes.h"
+#include "support/test_support.h"
+
+using namespace review;
+using namespace review_fakes;
+
+namespace {
+
+const QString kN어법 = QStringLiteral("어법2단계_Normal");
+const QString kN어휘 = QStringLiteral("어휘3단계_Normal");
+const QString kH어휘 = QStringLiteral("어휘3단계_Hard");
+const QString kH어법 = QStringLiteral("어법2단계_Hard");
+const QString kQ = QStringLiteral("①[was] ②[were] ③[had] ④[has] ⑤[is]");
+
+}  // namespace
+
+TEST(ReviewStemRules, SaveAndClose) {
+    struct Case {
+        const char* what;
+        RowType type;
+        QString question, answer, explanation, expected;
+    } cases[] = {
+        {"어법 one number named in the explanation: S3", {kN어법}, kQ, "②", "② were → was", kQ + "\n" + kStemS3},
+        {"어법 explanation names only others: S4", {kN어법}, kQ, "②", "① ③ ④ ⑤ are fine", kQ + "\n" + kStemS4},
+        {"어법 explanation names ② and others: S3", {kN어법}, kQ, "②", "② and ③", kQ + "\n" + kStemS3},
+        {"어법 two numbers: S6 whatever the explanation", {kN어법}, kQ, "②④", "nothing", kQ + "\n" + kStemS6},
+        {"어법 three numbers: S7", {kN어법}, kQ, "①②④", "①②④", kQ + "\n" + kStemS7},
+        {"어법 four numbers: S8", {kN어법}, kQ, "①②③④", "", kQ + "\n" + kStemS8},
+        {"어법 all five: old stem removed, none added", {kN어법}, kQ + "\n" + kStemS3, "①②③④⑤", "", kQ},
+        {"어법 no number: old stem removed, none added", {kN어법}, kQ + "\n" + kStemS6, "", "", kQ},
+        {"어법 an old 밑줄 친 line replaced, not doubled", {kN어법}, kQ + "\n밑줄 친 부분 중 아무거나 고르시오.", "②", "②",
+         kQ + "\n" + kStemS3},
+        {"어법 모두 고르시오 with one number named alone: S3", {kN어법}, kQ + "\n" + kStemS5, "②", "② only", kQ + "\n" + kStemS3},
+        {"어법 모두 고르시오 with one number, explanation elsewhere: S4", {kN어법}, kQ + "\n" + kStemS5, "②", "③",
+         kQ + "\n" + kStemS4},
+        {"어법 모두 고르시오, mixed: S5", {kN어법}, kQ + "\n" + kStemS5, "②", "①②", kQ + "\n" + kStemS5},
+        {"어법 모두 고르시오 with two numbers: unchanged", {kN어법}, kQ + "\n" + kStemS5, "②④", "②④", kQ + "\n" + kStemS5},
+        {"mock 어법2단계_Normal row: the menus count", {"실전모의고사 1회", "어법2단계", "Normal"}, kQ, "②", "②", kQ + "\n" + kStemS3},
+        {"어휘 Normal: line break and S1", {kN어휘}, "Q", "②", "", "Q\n" + kStemS1},
+        {"어휘 Normal holding S1: unchanged", {kN어휘}, "Q" + kStemS1, "②", "", "Q" + kStemS1},
+        {"어휘 Normal empty question stays empty", {kN어휘}, "", "②", "", ""},
+        {"어휘 Hard: line break and S2", {kH어휘}, "Q", "②④", "", "Q\n" + kStemS2},
+        {"어법 Hard: S5 without a line break", {kH어법}, "Q", "②", "", "Q" + kStemS5},
+        {"어법 Hard holding S5: unchanged", {kH어법}, "Q" + kStemS5, "②", "", "Q" + kStemS5},
+        {"another type: unchanged", {"빈칸추론_Normal"}, "Q", "②", "", "Q"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stem_for_save_and_close(c.type, c.question, c.answer, c.explanation), c.expected) << c.what;
+}
+
+TEST(ReviewStemRules, SteppingSave) {
+    struct Case {
+        const char* what;
+        RowType type;
+        QString question, answer, expected;
+    } cases[] = {
+        {"어법 one character: S3 appended directly", {kN어법}, kQ, "②", kQ + kStemS3},
+        {"어법 more characters: S5", {kN어법}, kQ, "②④", kQ + kStemS5},
+        {"어법 empty answer: nothing", {kN어법}, kQ, "", kQ},
+        {"어법 '② ' counts two characters: S5", {kN어법}, kQ, "② ", kQ + kStemS5},
+        {"어법 S3 with two numbers becomes S5 in place", {kN어법}, kQ + "\n" + kStemS3 + " 끝", "②④",
+         kQ + "\n" + kStemS5 + " 끝"},
+        {"어법 S5 with one number becomes S3", {kN어법}, kQ + "\n" + kStemS5, "②", kQ + "\n" + kStemS3},
+        {"어법 S3 with one number: unchanged", {kN어법}, kQ + "\n" + kStemS3, "②", kQ + "\n" + kStemS3},
+        {"어휘 Normal: S1 without a line break", {kN어휘}, "Q", "②", "Q" + kStemS1},
+        {"어휘 Normal: S1 also into an empty question", {kN어휘}, "", "", kStemS1},
+        {"어휘 Hard: S2", {kH어휘}, "Q", "②", "Q" + kStemS2},
+        {"어법 Hard: S5 without a line break", {kH어법}, "Q", "②", "Q" + kStemS5},
+        {"mock 어휘3단계 row", {"실전모의고사 2회", "어휘3단계", "Normal"}, "Q", "②", "Q" + kStemS1},
+        {"a Hard mock level does not make a Hard rule", {"실전모의고사 2회", "어법2단계", "Hard"}, "Q", "", "Q"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stem_for_stepping_save(c.type, c.question, c.answer), c.expected) << c.what;
+}
+
+TEST(ReviewNumberCheck, NamesTheNumbersEachSideMisses) {
+    // 어휘3단계_Hard: only the part before "Explanation:" counts
+    EXPECT_EQ(number_mismatch({kH어휘}, "②④", "② is wrong\nExplanation: ④ is also ...", kMismatchHeadSave),
+              kMismatchHeadSave + "\n\n해설에 없는 정답 번호: ④\n");
+    EXPECT_EQ(number_mismatch({kH어법}, "②", "② ③ and ㉑", kMismatchHeadClose),
+              kMismatchHeadClose + "\n\n정답에 없는 해설 번호: ③, ㉑");
+    EXPECT_EQ(number_mismatch({kH어법}, "②②⑤", "③", kMismatchHeadSave),
+              kMismatchHeadSave + "\n\n해설에 없는 정답 번호: ②, ②, ⑤\n정답에 없는 해설 번호: ③");
+    EXPECT_FALSE(number_mismatch({kH어휘}, "②④", "②, ④\nExplanation: ①", kMismatchHeadSave));
+    EXPECT_FALSE(number_mismatch({kN어법}, "②", "③", kMismatchHeadSave));  // Normal rows are not checked
+}
+
+TEST(ReviewValues, TrimEnDashAndTheMockKey) {
+    EXPECT_EQ(new_row_values({"빈칸추론_Normal"}, {" P1 ", "a – b\n", " Q ", "②", " E – F "}),
+              (TableRow{"P1", "a - b", "Q", "②", "E - F"}));
+    EXPECT_EQ(new_row_values({"실전모의고사 1회", "추론", "Hard"}, {"23-03-고2-18", "p", "q", "a", "e"})[0],
+              QStringLiteral("23-03-고2-18 // 추론_Hard"));
+    EXPECT_EQ(word_limit_refusal(49), QStringLiteral("지문이 너무 짧습니다. 50단어 이상이 필요합니다. (현재 49 단어)"));
+    EXPECT_EQ(word_limit_refusal(801), QStringLiteral("지문이 너무 깁니다. 800단어 미만가 필요합니다. (현재 801 단어)"));
+    EXPECT_FALSE(word_limit_refusal(50));
+    EXPECT_FALSE(word_limit_refusal(800));
+}
+
+namespace {
+
+QString words(int n) {
+    QStringList w;
+    for (int i = 0; i < n; ++i) w << QStringLiteral("w%1").arg(i);
+    return w.join(u' ');
+}
+
+class ReviewFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state::reset_values();
+        host.view = &view;
+        host.state_ = &st;
+        host.book = {
+            {"대기열", {{"P1", words(60)}, {"P2", words(49)}, {"P3", words(60)}}},
+            {"어휘3단계_Hard", {{"P1", "b", "Q", "②④", "② x\nExplanation: ④"}, {"P2", "b", "Q", "②", "②"}}},
+            {"빈칸추론_Normal", {{"P2", "b", "Q", "①", "E"}, {"P1", "b", "Q", "①", "E"}}},
+            {"실전모의고사 1회", {{"P1 // 추론_Hard", "b", "Q", "①", "E"}, {"P1 // 빈칸추론_Normal", "b", "Q", "①", "E"}}},
+            {"주제_Normal", {{"P3", "b", "Q", "①", "E"}}},
+            {"기출문제세트1", {{"P1 // 추론_Hard", "b", "Q2", "②", "E2"}}},
+        };
+    }
+    void TearDown() override { state::reset_values(); }
+    testing_support::TempHome home;
+    ReviewState st;
+    FakeView view;
+    FakeHost host;
+};
+
+}  // namespace
+
+TEST_F(ReviewFlowTest, WordLimitsOf대기열OnlyInSaveAndCloseAndNotForExemptAccounts) {
+    host.open("대기열", 1);  // 49 words
+    EXPECT_FALSE(save_edit(host, view, st));
+    EXPECT_EQ(host.boxes, QStringList{"error|오류|지문이 너무 짧습니다. 50단어 이상이 필요합니다. (현재 49 단어)"});
+    EXPECT_FALSE(view.closed);
+    // the stepping save of the same row goes through
+    EXPECT_TRUE(save_edit_without_destroying(host, view, st));
+    // an exempt account saves any length
+    host.limits = false;
+    host.boxes.clear();
+    EXPECT_TRUE(save_edit(host, view, st));
+    EXPECT_TRUE(view.closed);
+    EXPECT_TRUE(host.boxes.isEmpty());
+}
+
+TEST_F(ReviewFlowTest, NumberCheckNoKeepsTheWindowAndTheRow) {
+    host.open("어휘3단계_Hard", 0);
+    view.boxes[size_t(Box::Explanation)] = "② only\nExplanation: ④";  // ④ missing before "Explanation:"
+    view.boxes[size_t(Box::Question)] = "Q changed";
+    host.answer_yes = false;
+    EXPECT_FALSE(save_edit(host, view, st));
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_TRUE(host.boxes[0].startsWith("question|불일치 경고|" + kMismatchHeadSave));
+    EXPECT_TRUE(host.boxes[0].contains("해설에 없는 정답 번호: ④"));
+    EXPECT_FALSE(view.closed);
+    EXPECT_EQ(host.table[0][2], "Q");  // the row unsaved
+    EXPECT_EQ(host.saves, 0);
+    // the stepping save stopped the same way: no step
+    host.boxes.clear();
+    run_step(host, view, st, Step::NextRow);
+    EXPECT_EQ(host.selection, 0);
+    EXPECT_EQ(host.saves, 0);
+    // closing asks with the closing head line; No keeps the window
+    host.boxes.clear();
+    cancel_edit(host, view, st);
+    EXPECT_TRUE(host.boxes.value(0).startsWith("question|불일치 경고|" + kMismatchHeadClose));
+    EXPECT_FALSE(view.closed);
+}
+
+TEST_F(ReviewFlowTest, ChangedMockTypeAsksBeforeSaving) {
+    host.open("실전모의고사 1회", 0);
+    EXPECT_EQ(view.text(Box::Id), "P1");
+    view.mock_t = "주제";  // the teacher changed the type menu
+    st.실모유형변경flag = true;
+    host.answer3 = Answer3::Cancel;
+    EXPECT_FALSE(save_edit(host, view, st));
+    EXPECT_EQ(host.boxes, QStringList{"question3|주의|" + kTypeChangedText});
+    EXPECT_FALSE(st.실모유형변경flag);
+    EXPECT_EQ(host.table[0][0], "P1 // 주제_Hard");  // the table row holds the new values
+    EXPECT_EQ(host.book[3].second[0][0], "P1 // 추론_Hard");  // the workbook does not
+    EXPECT_FALSE(view.closed);
+    // Yes starts the re-make and saves nothing
+    st.실모유형변경flag = true;
+    host.answer3 = Answer3::Yes;
+    EXPECT_FALSE(save_edit(host, view, st));
+    EXPECT_EQ(host.regenerations, 1);
+    EXPECT_EQ(host.saves, 0);
+    // No saves
+    st.실모유형변경flag = true;
+    host.answer3 = Answer3::No;
+    EXPECT_TRUE(save_edit(host, view, st));
+    EXPECT_EQ(host.book[3].second[0][0], "P1 // 주제_Hard");
+}
+
+TEST_F(ReviewFlowTest, TheWindowClosesOnlyWhenTheSheetWasWritten) {
+    for (const SaveOutcome outcome : {SaveOutcome::Refused, SaveOutcome::Failed, SaveOutcome::NoFile}) {
+        host.boxes.clear();
+        view.closed = false;
+        host.open("빈칸추론_Normal", 0);
+        view.boxes[size_t(Box::Question)] = "Q new";
+        host.forced = outcome;
+        EXPECT_FALSE(save_edit(host, view, st));
+        EXPECT_FALSE(view.closed);
+        EXPECT_EQ(view.text(Box::Question), "Q new");
+        EXPECT_EQ(host.boxes.size(), 1) << host.boxes.join("\n").toStdString();
+        if (outcome == SaveOutcome::Failed) EXPECT_EQ(host.boxes[0], "error|Error|sheet part does not parse");
+        if (outcome == SaveOutcome::NoFile) EXPECT_EQ(host.boxes[0], "error|Error|파일을 찾을 수 없습니다: /book.xlsx");
+        // closing with Yes keeps the window too
+        host.answer3 = Answer3::Yes;
+        cancel_edit(host, view, st);
+        EXPECT_FALSE(view.closed);
+        // the stepping save returns false, so the step does not happen
+        view.boxes[size_t(Box::Question)] = "Q newer";
+        state::unsaved_changes_edit = true;
+        run_step(host, view, st, Step::NextRow);
+        EXPECT_EQ(host.selection, 0);
+        EXPECT_EQ(view.text(Box::Id), "P2");
+        EXPECT_TRUE(state::unsaved_changes_edit);
+        host.forced.reset();
+    }
+    EXPECT_EQ(host.book[2].second[0][2], "Q");
+}
+
+TEST_F(ReviewFlowTest, ClosingAsksOnChangesOrAServerResult) {
+    host.open("빈칸추론_Normal", 1);
+    cancel_edit(host, view, st);  // nothing changed
+    EXPECT_TRUE(view.closed);
+    EXPECT_TRUE(host.boxes.isEmpty());
+    view.closed = false;
+    state::unsaved_changes_edit = true;  // a server result filled the boxes with equal texts
+    host.answer3 = Answer3::Cancel;
+    cancel_edit(host, view, st);
+    EXPECT_EQ(host.boxes, QStringList{"question3|Save Changes|" + kSaveChangesText});
+    EXPECT_FALSE(view.closed);
+    host.answer3 = Answer3::No;
+    cancel_edit(host, view, st);
+    EXPECT_TRUE(view.closed);
+    EXPECT_EQ(host.saves, 0);
+}
+
+TEST_F(ReviewFlowTest, RowStepsStopAtTheEndsAndWalkIntoPadding) {
+    host.open("빈칸추론_Normal", 0);
+    run_step(host, view, st, Step::PrevRow);
+    EXPECT_EQ(host.boxes, QStringList{"info|Info|첫 번째 지문입니다."});
+    EXPECT_EQ(host.selection, 0);
+    host.boxes.clear();
+    run_step(host, view, st, Step::LastRow);
+    EXPECT_EQ(host.selection, 1);
+    EXPECT_EQ(view.text(Box::Id), "P1");
+    run_step(host, view, st, Step::NextRow);
+    EXPECT_EQ(host.boxes, QStringList{"info|Info|마지막 지문입니다."});
+    host.boxes.clear();
+    host.selection.reset();
+    run_step(host, view, st, Step::NextRow);
+    EXPECT_EQ(host.boxes, QStringList{"error|Error|No row selected."});
+    EXPECT_EQ(host.saves, 0);  // nothing changed, nothing written
+    host.is_busy = true;
+    host.boxes.clear();
+    run_step(host, view, st, Step::FirstRow);
+    EXPECT_EQ(host.boxes, QStringList{"info|Info|" + kBusyText});
+}
+
+TEST_F(ReviewFlowTest, PreviousTypeOnTheFirstSheetNamesTheIdAndKeepsTheRow) {
+    host.open("대기열", 0);
+    view.boxes[size_t(Box::Memo)] = "memo";
+    run_step(host, view, st, Step::PrevType);
+    EXPECT_EQ(host.boxes, QStringList{"error|Error|지문번호 'P1'가 존재하는 첫 번째 유형입니다."});
+    EXPECT_EQ(host.selector, "대기열");
+    EXPECT_EQ(host.selection, 0);
+    EXPECT_EQ(view.text(Box::Memo), "memo");
+    EXPECT_EQ(view.guidance, "대기열");
+}
+
+TEST_F(ReviewFlowTest, NextTypeFindsTheIdOrReturnsToTheStart) {
+    host.open("어휘3단계_Hard", 1);  // P2
+    view.boxes[size_t(Box::Memo)] = "memo";
+    run_step(host, view, st, Step::NextType);
+    EXPECT_EQ(host.selector, "빈칸추론_Normal");
+    EXPECT_EQ(host.selection, 0);
+    EXPECT_EQ(view.type, "빈칸추론_Normal");
+    EXPECT_TRUE(host.boxes.isEmpty());
+    // no later sheet holds P2: every later sheet is walked, then back to the start
+    const int loads = host.loads;
+    run_step(host, view, st, Step::NextType);
+    EXPECT_EQ(host.boxes, QStringList{"error|Error|지문번호 'P2'가 존재하는 마지막 유형입니다."});
+    EXPECT_EQ(host.selector, "빈칸추론_Normal");
+    EXPECT_EQ(state::sheet_name.get(), "빈칸추론_Normal");
+    EXPECT_EQ(view.type, "빈칸추론_Normal");
+    EXPECT_EQ(view.guidance, "빈칸추론_Normal");
+    EXPECT_EQ(host.selection, 0);
+    EXPECT_EQ(view.text(Box::Id), "P2");
+    EXPECT_EQ(view.text(Box::Memo), "memo");
+    EXPECT_EQ(host.loads - loads, 3 + 1);  // three later sheets, the return
+}
+
+TEST_F(ReviewFlowTest, MockRowsFindOnlyTheSameKeyAndPlainRowsNoMockSheet) {
+    host.open("실전모의고사 1회", 0);
+    run_step(host, view, st, Step::NextType);
+    EXPECT_EQ(host.selector, "기출문제세트1");
+    EXPECT_EQ(view.text(Box::Question), "Q2");
+    EXPECT_EQ(view.text(Box::Id), "P1 // 추론_Hard");  // a past-exam sheet has no mock menus
+    host.open("대기열", 0);
+    host.boxes.clear();
+    run_step(host, view, st, Step::LastType);  // P1: the last sheet holding it as a plain id
+    EXPECT_EQ(host.selector, "빈칸추론_Normal");
+    EXPECT_EQ(host.selection, 1);
+    run_step(host, view, st, Step::FirstType);
+    EXPECT_EQ(host.selector, "대기열");
+    EXPECT_EQ(host.selection, 0);
+    EXPECT_TRUE(host.boxes.isEmpty());
+}
+
+TEST_F(ReviewFlowTest, EveryWalkEnds) {
+    host.open("빈칸추론_Normal", 0);
+    // the selector's sheet is gone from the workbook: one message, the start kept
+    host.book[2].first = "빈칸추론_Normal_old";
+    run_step(host, view, st, Step::NextType);
+    EXPECT_EQ(host.boxes, QStringList{"error|Error|선택된 유형이 없습니다."});
+    EXPECT_EQ(host.selector, "빈칸추론_Normal");
+    EXPECT_EQ(host.selection, 0);
+    EXPECT_EQ(view.text(Box::Id), "P2");
+    // the sheet names cannot be read: the walk ends on the start
+    host.book[2].first = "빈칸추론_Normal";
+    host.boxes.clear();
+    host.throw_on_names = true;
+    run_step(host, view, st, Step::PrevType);
+    run_step(host, view, st, Step::LastType);
+    EXPECT_EQ(host.selector, "빈칸추론_Normal");
+    EXPECT_EQ(host.selection, 0);
+    EXPECT_EQ(view.guidance, "빈칸추론_Normal");
+}
