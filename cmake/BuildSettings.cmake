@@ -28,6 +28,7 @@ endfunction()
 
 tolvex_setting(S_BASE_URL base_url)
 tolvex_setting(S_ACCOUNT_BASE_URL account_base_url)
+tolvex_setting(S_SPEECH_API_URL speech_api_url)
 tolvex_setting(S_PLANTUML plantuml_server)
 tolvex_setting(S_SUPPORT_CONTACT support_contact)
 tolvex_setting(S_PAGE_HOME pages home)

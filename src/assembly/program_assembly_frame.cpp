@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "generation/file_exists_dialog.h"
 #include "generation/generation_client.h"
 #include "generation/run_driver.h"
 #include "generation/run_services.h"
@@ -123,6 +124,8 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
         env.process_excel_실모 = [selection = rs->collected_data()](xlsx::Workbook& wb, bool 수동flag) {
             process_excel_실모(wb, selection, 수동flag);
         };
+        // the audio road; its file-exists dialog is shown over the frame while the worker waits
+        env.process_tts_sheet = tts::make_process_tts_sheet(speech_, tts::file_exists_asker(frame_));
         return make_run_services(env);
     };
     auto control = std::make_unique<RunControl>(

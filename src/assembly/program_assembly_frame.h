@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/app_state.h"
+#include "generation/speech_client.h"
 #include "generation/generation_client.h"
 #include "generation/run_control.h"
 #include "generation/run_selection.h"
@@ -67,6 +68,8 @@ private:
     std::function<bool()> client_hooks_relogin_;
     state::Shared<QString> shown_sheet_;
     QPointer<QMessageBox> stop_question_;  // "강제 종료 확인" while it is open
+    // the text-to-speech client, made with the first key fetched and kept for later runs
+    std::shared_ptr<speech::SpeechClientSlot> speech_ = std::make_shared<speech::SpeechClientSlot>();
 };
 
 // Installs the main-frame factory of MainApp: every main frame built from then on is the

@@ -85,6 +85,11 @@ QString account_base_url() {
     return env.isEmpty() ? QString::fromUtf8(build_settings::account_base_url) : env;
 }
 
+QString speech_api_url() {
+    QString env = qEnvironmentVariable("TOLVEX_SPEECH_URL");
+    return env.isEmpty() ? QString::fromUtf8(build_settings::speech_api_url) : env;
+}
+
 QStringList word_limit_exempt_accounts() {
     QStringList l;
     for (const char* const* p = build_settings::word_limit_exempt_accounts; *p; ++p) l << QString::fromUtf8(*p);

@@ -285,12 +285,23 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
             if (batch_done.count(sheet_type)) continue;
             if (key == QStringLiteral("음성파일_Normal")) {
                 if (s_.process_tts_sheet) {
-                    if (!s_.process_tts_sheet(*wb, ids_자료_)) {
-                        audio_failed = true;  // the audio road has ended the run through handle_exception
+                    tts::AudioRunContext ctx;
+                    ctx.sheet_type = key;
+                    ctx.folder = live_.tts_file_path;
+                    ctx.voice = live_.selected_voice.isEmpty() ? QStringLiteral("alloy") : live_.selected_voice;
+                    ctx.user_token = user_token();
+                    ctx.completion_count = completion_count_;
+                    ctx.abandoned = [this] { return abandoned(); };
+                    ctx.abort_requested = [] { return state_abort_requested(); };
+                    ctx.add_total = [this](int n) { progress_add_total(n); };
+                    ctx.advance = [this](int n) { progress_advance(n); };
+                    const std::optional<QString> failure = s_.process_tts_sheet(*wb, ids_자료_, ctx);
+                    if (abandoned()) break;
+                    if (failure) {
+                        run_exception(*failure);  // the run's failure exit
+                        audio_failed = true;
                         break;
                     }
-                } else {
-                    info(QStringLiteral("음성파일 제작 기능은 아직 사용할 수 없습니다."));
                 }
                 continue;
             }

@@ -18,6 +18,7 @@
 #include "generation/result_rows.h"
 #include "generation/run_control.h"
 #include "generation/run_selection.h"
+#include "generation/tts_audio.h"
 
 namespace xlsx {
 class Workbook;
@@ -68,8 +69,9 @@ struct RunServices {
     std::function<void()> refresh_sheet_selector;
     // Shows a sheet in the main table (UI thread).
     std::function<void(const QString& sheet)> show_sheet;
-    // The audio road of 음성파일_Normal with the 자료제작 ids; false when it failed (ends the run).
-    std::function<bool(xlsx::Workbook&, const QStringList& ids)> process_tts_sheet;
+    // The audio road of 음성파일_Normal with the 자료제작 ids; the description of a failure
+    // that ends the run, none otherwise.
+    tts::ProcessTtsSheet process_tts_sheet;
     // The mock exam (automatic when 수동flag is false).
     std::function<void(xlsx::Workbook&, bool 수동flag)> process_excel_실모;
     std::function<void()> close_make_questions_window;

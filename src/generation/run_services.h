@@ -22,7 +22,7 @@ struct RunEnvironment {
     std::function<void()> refresh_sheet_selector;
     std::function<void()> close_make_questions_window;
     std::function<void(xlsx::Workbook&, bool)> process_excel_실모;
-    std::function<bool(xlsx::Workbook&, const QStringList&)> process_tts_sheet;
+    tts::ProcessTtsSheet process_tts_sheet;
 };
 
 RunServices make_run_services(const RunEnvironment& env);

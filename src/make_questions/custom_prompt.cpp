@@ -113,8 +113,8 @@ QString preselected_ai_display() {
 
 // ---- AppOptions ------------------------------------------------------------------------------------
 
-ojson load_app_options() {
-    const ojson v = JsonStore(state::OPTIONS_FILE()).read(ojson::object());
+ojson load_app_options(JsonStore::ReadStatus* status) {
+    const ojson v = JsonStore(state::OPTIONS_FILE()).read(ojson::object(), status);
     return v.is_object() ? v : ojson::object();
 }
 

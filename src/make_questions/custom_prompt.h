@@ -54,8 +54,8 @@ QString ai_id_for_display(const QString& display_name);  // "" for an unknown na
 QString preselected_ai_display();
 
 // ---- AppOptions (app_options.json) ------------------------------------------------------------
-// The whole object ({} when missing or unreadable).
-ojson load_app_options();
+// The whole object ({} when missing or unreadable; *status tells which).
+ojson load_app_options(JsonStore::ReadStatus* status = nullptr);
 // load_last_option: the key's value, or `default_value` when the file or the key is missing.
 ojson load_last_option(const QString& option_key, const ojson& default_value);
 // Read-modify-write: sets the given keys, keeps every other key as it is.

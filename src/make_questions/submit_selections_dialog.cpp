@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "make_questions/custom_option_window.h"
+#include "make_questions/voice_options_window.h"
 #include "make_questions/custom_prompt.h"
 #include "make_questions/custom_prompt_window.h"
 #include "make_questions/make_questions_state.h"
@@ -50,14 +51,25 @@ void install_frame_openers(MainFrame& frame) {
     };
 }
 
-void set_custom_checkbox_state(MainFrame& frame, bool state) {
+namespace {
+// A 자료제작 box, in the open window too; nothing when the tab has no such key.
+void set_material_checkbox_state(MainFrame& frame, const QString& key, bool state) {
     MakeQuestionsSelection& sel = questions_selection(frame);
-    const QString key = QStringLiteral("커스텀_Normal");
     if (!sel.자료checkbox_vars.contains(key)) return;
     if (auto* w = qobject_cast<MakeQuestionsWindow*>(sel.popup.data()); w && w->type_box(key))
         w->type_box(key)->setChecked(state);
     sel.자료checkbox_vars.set(key, state);
 }
+}  // namespace
+
+void set_custom_checkbox_state(MainFrame& frame, bool state) {
+    set_material_checkbox_state(frame, QStringLiteral("커스텀_Normal"), state);
+}
+
+void set_tts_checkbox_state(MainFrame& frame, bool state) {
+    set_material_checkbox_state(frame, QStringLiteral("음성파일_Normal"), state);
+}
+
 
 void open_prompt_editor(MainFrame& frame) {
     MakeQuestionsState& mq = frame.make_questions();
@@ -145,6 +157,14 @@ void MainFrameQuestionsHost::open_custom_options() {
     if (auto id = run_custom_option_window(parent ? parent : frame.window(),
                                            [&frame](bool state) { set_custom_checkbox_state(frame, state); }))
         frame.make_questions().selected_ai = *id;
+}
+
+void MainFrameQuestionsHost::open_voice_options() {
+    QWidget* parent = qobject_cast<QWidget*>(sel_.popup.data());
+    MainFrame& frame = frame_;
+    if (auto voice = run_voice_options_window(parent ? parent : frame.window(),
+                                              [&frame](bool state) { set_tts_checkbox_state(frame, state); }))
+        frame.make_questions().selected_voice = *voice;
 }
 
 // ---- the checks before the window -----------------------------------------------------------------

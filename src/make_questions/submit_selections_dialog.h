@@ -56,6 +56,7 @@ public:
     bool attach_tooltip(QWidget* widget, const QString& text) override;
     void submit_selections() override;
     void open_custom_options() override;
+    void open_voice_options() override;
 
     MakeQuestionsSelection& selection() { return sel_; }
 
@@ -101,6 +102,8 @@ void install_frame_openers(MainFrame& frame);
 
 // set_custom_checkbox_state: the 자료제작 box 커스텀_Normal, in the open window too.
 void set_custom_checkbox_state(MainFrame& frame, bool state);
+// set_tts_checkbox_state: the 자료제작 box 음성파일_Normal, in the open window too.
+void set_tts_checkbox_state(MainFrame& frame, bool state);
 
 // update_prompt: the plain editor, shown modal; returns at once.
 void open_prompt_editor(MainFrame& frame);

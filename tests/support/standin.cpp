@@ -162,9 +162,12 @@ StandinServer::EnvScope::EnvScope(const QString& url)
     : old_base_(qgetenv("TOLVEX_BASE_URL")),
       old_account_(qgetenv("TOLVEX_ACCOUNT_URL")),
       had_base_(qEnvironmentVariableIsSet("TOLVEX_BASE_URL")),
-      had_account_(qEnvironmentVariableIsSet("TOLVEX_ACCOUNT_URL")) {
+      had_account_(qEnvironmentVariableIsSet("TOLVEX_ACCOUNT_URL")),
+      old_speech_(qgetenv("TOLVEX_SPEECH_URL")),
+      had_speech_(qEnvironmentVariableIsSet("TOLVEX_SPEECH_URL")) {
     qputenv("TOLVEX_BASE_URL", url.toUtf8());
     qputenv("TOLVEX_ACCOUNT_URL", url.toUtf8());
+    qputenv("TOLVEX_SPEECH_URL", (url + QStringLiteral("/v1/audio/speech")).toUtf8());
 }
 
 StandinServer::EnvScope::EnvScope(EnvScope&& other) noexcept
@@ -172,7 +175,9 @@ StandinServer::EnvScope::EnvScope(EnvScope&& other) noexcept
       old_base_(other.old_base_),
       old_account_(other.old_account_),
       had_base_(other.had_base_),
-      had_account_(other.had_account_) {
+      had_account_(other.had_account_),
+      old_speech_(other.old_speech_),
+      had_speech_(other.had_speech_) {
     other.active_ = false;
 }
 
@@ -186,6 +191,10 @@ StandinServer::EnvScope::~EnvScope() {
         qputenv("TOLVEX_ACCOUNT_URL", old_account_);
     else
         qunsetenv("TOLVEX_ACCOUNT_URL");
+    if (had_speech_)
+        qputenv("TOLVEX_SPEECH_URL", old_speech_);
+    else
+        qunsetenv("TOLVEX_SPEECH_URL");
 }
 
 }  // namespace testing_support

@@ -70,7 +70,8 @@ public:
 
     void stop();
 
-    // Points the program's server addresses (TOLVEX_BASE_URL, TOLVEX_ACCOUNT_URL) at this
+    // Points the program's server addresses (TOLVEX_BASE_URL, TOLVEX_ACCOUNT_URL and the
+    // speech service TOLVEX_SPEECH_URL, base + "/v1/audio/speech") at this
     // server until the returned scope ends.
     class EnvScope {
     public:
@@ -84,6 +85,8 @@ public:
         bool active_ = true;
         QByteArray old_base_, old_account_;
         bool had_base_ = false, had_account_ = false;
+        QByteArray old_speech_;
+        bool had_speech_ = false;
     };
     [[nodiscard]] EnvScope point_program_here() const { return EnvScope(base_url()); }
 

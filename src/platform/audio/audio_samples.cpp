@@ -1,0 +1,105 @@
+#include "platform/audio/audio_samples.h"
+
+#include <sndfile.h>
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace audio {
+
+namespace {
+
+struct SndCloser {
+    void operator()(SNDFILE* f) const {
+        if (f) sf_close(f);
+    }
+};
+using SndFile = std::unique_ptr<SNDFILE, SndCloser>;
+
+QString sf_message(SNDFILE* f) { return QString::fromUtf8(sf_strerror(f)); }
+
+}  // namespace
+
+Samples decode_file(const QString& path) {
+    SF_INFO info{};
+    SndFile f(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
+    if (!f) throw AudioError(("cannot read audio file " + path + ": " + sf_message(nullptr)).toStdString());
+    if (info.channels < 1 || info.samplerate <= 0)
+        throw AudioError(("not an audio file: " + path).toStdString());
+    Samples out;
+    out.rate = info.samplerate;
+    const int channels = info.channels;
+    std::vector<float> block(static_cast<size_t>(4096) * channels);
+    for (;;) {
+        const sf_count_t n = sf_readf_float(f.get(), block.data(), 4096);
+        if (n <= 0) break;
+        for (sf_count_t i = 0; i < n; ++i) {
+            float sum = 0;
+            for (int c = 0; c < channels; ++c) sum += block[static_cast<size_t>(i * channels + c)];
+            out.data.push_back(sum / static_cast<float>(channels));
+        }
+    }
+    if (sf_error(f.get()) != SF_ERR_NO_ERROR)
+        throw AudioError(("cannot decode " + path + ": " + sf_message(f.get())).toStdString());
+    return out;
+}
+
+void encode_mp3(const std::vector<float>& samples, int rate, const QString& path) {
+    if (rate <= 0) throw AudioError("cannot encode audio without a sample rate");
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SndFile f(sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info));
+    if (!f) throw AudioError(("cannot write MP3 file " + path + ": " + sf_message(nullptr)).toStdString());
+    size_t done = 0;
+    while (done < samples.size()) {
+        const sf_count_t chunk = static_cast<sf_count_t>(std::min<size_t>(samples.size() - done, 65536));
+        if (sf_writef_float(f.get(), samples.data() + done, chunk) != chunk)
+            throw AudioError(("cannot encode " + path + ": " + sf_message(f.get())).toStdString());
+        done += static_cast<size_t>(chunk);
+    }
+    SNDFILE* raw = f.release();
+    if (sf_close(raw) != 0) throw AudioError(("cannot finish MP3 file " + path).toStdString());
+}
+
+std::vector<float> create_silence(double seconds, int rate) {
+    const double n = std::floor(seconds * rate);
+    return std::vector<float>(n > 0 ? static_cast<size_t>(n) : 0, 0.0f);
+}
+
+void normalize_volume(std::vector<float>& samples) {
+    if (samples.empty()) return;
+    double sum = 0;
+    for (float s : samples) sum += static_cast<double>(s) * s;
+    const double rms = std::sqrt(sum / static_cast<double>(samples.size()));
+    if (!(rms > 0)) return;
+    const double gain = kTargetRms / rms;
+    double peak = 0;
+    for (float& s : samples) {
+        s = static_cast<float>(s * gain);
+        peak = std::max(peak, static_cast<double>(std::fabs(s)));
+    }
+    if (peak > 1.0)
+        for (float& s : samples) s = static_cast<float>(s / peak);
+}
+
+std::vector<float> trim_silence(const std::vector<float>& samples, float threshold, int frame_length) {
+    if (samples.empty()) return {};
+    const auto loud = [threshold](float s) { return std::fabs(s) > threshold; };
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    if (first == samples.end())
+        return std::vector<float>(samples.begin(),
+                                  samples.begin() + std::min<ptrdiff_t>(frame_length, static_cast<ptrdiff_t>(samples.size())));
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+    const ptrdiff_t margin = frame_length / 2;
+    const ptrdiff_t size = static_cast<ptrdiff_t>(samples.size());
+    const ptrdiff_t start = std::max<ptrdiff_t>(0, (first - samples.begin()) - margin);
+    const ptrdiff_t last_index = size - 1 - (last - samples.rbegin());
+    const ptrdiff_t end = std::min<ptrdiff_t>(size, last_index + margin);
+    return std::vector<float>(samples.begin() + start, samples.begin() + end);
+}
+
+}  // namespace audio

@@ -1,0 +1,117 @@
+// "파일 이름 중복": the three buttons store their choice, the box applies it to all, the close
+// box gives no choice, and the worker's asker waits for the answer given on the UI thread.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <thread>
+
+#include "core/font_handler.h"
+#include "generation/file_exists_dialog.h"
+#include "platform/ui_poster.h"
+
+using namespace tts;
+
+namespace {
+
+// Answers the dialog that the next event-loop turn finds open.
+void answer_next_dialog(std::function<void(FileExistsDialog&)> act) {
+    QTimer::singleShot(0, [act] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<FileExistsDialog*>(top); d && d->isVisible()) act(*d);
+    });
+}
+
+}  // namespace
+
+TEST(FileExistsDialog, ButtonsStoreTheirChoiceAndTheCloseBoxNone) {
+    FileExistsDialog d(QStringLiteral("23_03_고2_18.mp3"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("파일 이름 중복"));
+    EXPECT_EQ(d.size(), QSize(500, 170));
+    EXPECT_EQ(d.findChild<QLabel*>()->text(),
+              QStringLiteral("\n파일명 '23_03_고2_18.mp3'이 이미 존재합니다.\n어떻게 하시겠습니까?"));
+    EXPECT_EQ(d.button(ExistingChoice::Overwrite)->text(), QStringLiteral("덮어쓰기"));
+    EXPECT_EQ(d.button(ExistingChoice::NewName)->text(), QStringLiteral("다른 이름으로 저장"));
+    EXPECT_EQ(d.button(ExistingChoice::Skip)->text(), QStringLiteral("건너뛰기"));
+    EXPECT_EQ(d.apply_to_all_box()->text(), QStringLiteral("전체 적용"));
+
+    struct Case {
+        ExistingChoice click;
+        bool all;
+    } cases[] = {{ExistingChoice::Overwrite, false}, {ExistingChoice::NewName, true}, {ExistingChoice::Skip, true}};
+    for (const Case& c : cases) {
+        answer_next_dialog([c](FileExistsDialog& dlg) {
+            dlg.apply_to_all_box()->setChecked(c.all);
+            dlg.button(c.click)->click();
+        });
+        const FileExistsAnswer a = custom_file_exists_dialog(nullptr, QStringLiteral("a.mp3"));
+        EXPECT_EQ(a.choice, c.click);
+        EXPECT_EQ(a.apply_to_all, c.all);
+    }
+    answer_next_dialog([](FileExistsDialog& dlg) {
+        dlg.apply_to_all_box()->setChecked(true);
+        dlg.close();
+    });
+    const FileExistsAnswer closed = custom_file_exists_dialog(nullptr, QStringLiteral("a.mp3"));
+    EXPECT_EQ(closed.choice, ExistingChoice::None);
+    EXPECT_FALSE(closed.apply_to_all);
+}
+
+TEST(FileExistsDialog, TheWorkerWaitsForTheAnswerGivenOnTheUiThread) {
+    set_ui_poster(std::make_shared<QtUiPoster>());
+    QMainWindow owner;
+    owner.show();
+    AskFileExists ask = file_exists_asker(&owner);
+    FileExistsAnswer got;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        got = ask(QStringLiteral("x.mp3"));
+        done = true;
+    });
+    // the dialog comes up on this thread (inside its own modal loop) while the worker waits
+    QWidget* seen = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<FileExistsDialog*>(top); d && d->isVisible() && !seen) {
+                seen = d;
+                EXPECT_FALSE(done.load());
+                d->button(ExistingChoice::NewName)->click();
+            }
+    });
+    poll.start(10);
+    for (int i = 0; i < 500 && !done; ++i) QTest::qWait(10);
+    worker.join();
+    EXPECT_NE(seen, nullptr);
+    EXPECT_EQ(got.choice, ExistingChoice::NewName);
+    set_ui_poster(nullptr);
+}
+
+// The dialog over a main window, for a look by eye (set TOLVEX_SCREENSHOT_DIR and run under a
+// real display).
+TEST(FileExistsDialog, Screenshot) {
+    const QString dir = qEnvironmentVariable("TOLVEX_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "TOLVEX_SCREENSHOT_DIR not set";
+    font_handler().set_default_font(QFontDatabase::families());
+    QApplication::setFont(QFont(font_handler().default_font(), 11));
+    QMainWindow owner;
+    owner.setWindowTitle("Tolvex v3.1.1");
+    owner.resize(1000, 700);
+    owner.move(20, 20);
+    owner.show();
+    QTest::qWait(300);
+    answer_next_dialog([dir](FileExistsDialog& d) {
+        d.apply_to_all_box()->setChecked(true);
+        QTest::qWait(400);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/screen_file_exists.png");
+        d.button(ExistingChoice::Skip)->click();
+    });
+    custom_file_exists_dialog(&owner, QStringLiteral("23_03_고2_18.mp3"));
+}
