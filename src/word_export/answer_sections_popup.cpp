@@ -3,15 +3,18 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
+#include <QFont>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "core/font_handler.h"
 
 namespace word_export {
 
 void ExportPromptsPopup::show_error(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, owner_);
-    box.setButtonText(QMessageBox::Ok, QStringLiteral("확인"));
+    if (const QString family = font_handler().default_font(); !family.isEmpty()) box.setFont(QFont(family));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("확인"));
     box.exec();
 }
 
@@ -20,6 +23,7 @@ void ExportPromptsPopup::show_nothing_to_export(const QString& text, std::functi
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowTitle(QStringLiteral("오류"));
     w->setFixedSize(500, 150);
+    if (const QString family = font_handler().default_font(); !family.isEmpty()) w->setFont(QFont(family));
     w->setWindowModality(Qt::ApplicationModal);  // takes the input until it is closed
     w->setStyleSheet(QStringLiteral("QDialog { background: white; }"));
     auto* layout = new QVBoxLayout(w);
