@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "platform/log.h"
-#include "word_export/answer_sections_temporary.h"
+#include "word_export/editing_functions.h"
+#include "word_export/textbook_blocks.h"
 #include "word_export/converter.h"
 
 namespace word_export {

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "word_export/answer_sections_temporary.h"
+#include "word_export/textbook_blocks.h"
 #include "word_export/converter.h"
 
 namespace word_export {
