@@ -19,6 +19,7 @@
 
 #include "platform/docx/document.h"
 #include "platform/json_store.h"
+#include "word_export/answer_sections.h"
 
 class Sleeper;
 namespace http {
@@ -150,6 +151,9 @@ public:
     // use) and the process's sleeper. Tests put a recording sleeper here.
     std::shared_ptr<http::Client> http_client;
     Sleeper* sleeper = nullptr;
+    bool current_column_mode = false;               // the last section has two columns
+    // Error boxes and the nothing-to-export window; none: the messages are only logged.
+    ExportPromptSink* prompts = nullptr;
 
     // ---- cover, styles, units -------------------------------------------------------------
     std::optional<QString> _find_book_cover_by_basename(const QString& target_file_name) const;
@@ -211,6 +215,35 @@ public:
     static void 테이블없는본문_괄호에볼드밑줄더하기(docx::Paragraph paragraph, const QString& text);
     static void 테이블없는본문_영작단어수에볼드밑줄더하기(docx::Paragraph paragraph, const QString& text);
 
+    // ---- answers and explanations ----------------------------------------------------------------
+    // Every section's answers at the end of the document; the document is in one column on entry.
+    void process_sections_dict_해설지(docx::Document& doc, const SectionsDict& sections_dict,
+                                      const QString& last_section_title = {});
+    void handle_regular_section_해설지(docx::Document& doc, const QString& section_title,
+                                       const AnswerEntries& title_answer_explanations,
+                                       const ColumnConfigurations& column_configurations,
+                                       const SectionsDict& sections_dict);
+    void handle_mock_test_section_해설지(docx::Document& doc, const QString& section_title,
+                                         const AnswerEntries& title_answer_explanations,
+                                         const ColumnConfigurations& column_configurations);
+    void handle_past_test_section_해설지(docx::Document& doc, const QString& section_title,
+                                         const AnswerEntries& title_answer_explanations,
+                                         const ColumnConfigurations& column_configurations);
+    static ColumnConfigurations get_column_configurations();
+    // A modal "오류" box with the message, and the message at error level in the log.
+    void show_error_and_log(const QString& message);
+
+    // ---- quick-answer grids ---------------------------------------------------------------------
+    void 빠른정답찾기용(docx::Document& doc, const SectionsDict& sections_dict, const QString& last_section_title = {});
+    void 빠른정답찾기(docx::Document& doc, const QString& section_title, const AnswerEntries& title_answer_explanations);
+
+    // ---- answer-key document and cover texts ----------------------------------------------------------
+    // Writes "<stem>_정답지<ext>" beside the question document; none when no answers are asked for.
+    std::optional<QString> _create_answer_document(const QString& main_output_path, const SectionsDict& sections_dict,
+                                                   bool should_create_answers);
+    // The cover placeholders of the saved document replaced by the cover texts, in place.
+    void process_text_replacement(const QString& file_path);
+
     // ---- textbook blocks (textbook_blocks.cpp) --------------------------------------------------
     // The passage as a box in the passage-analysis font, size, colour and line spacing.
     void apply_jimun_analysis_formatting(docx::Paragraph placeholder, const QStringList& lines) const;
@@ -239,6 +272,13 @@ public:
     // The PNG of a PlantUML text from the generation server or the public server (cached);
     // none when neither delivered one.
     std::optional<QByteArray> generate_diagram_from_plantuml(const QString& plantuml_text);
+
+private:
+    void open_nothing_to_export(const QString& text);
+    void format_answer_table(docx::Table table, const std::vector<double>& widths) const;
+    void write_answer_passages(docx::Document& doc, const AnswerEntries& entries) const;
+    // Lives as long as the converter; the nothing-to-export window outlives neither safely without it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace word_export
