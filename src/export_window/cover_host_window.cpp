@@ -100,6 +100,12 @@ CoverHostWindow::CoverHostWindow(QString cover_folder, QString state_file, Expor
     restore_selection();
 }
 
+CoverHostWindow::~CoverHostWindow() {
+    // the dialogs and their font pickers watch this window's variables: they go first
+    const auto children = findChildren<QObject*>(Qt::FindDirectChildrenOnly);
+    for (QObject* c : children) delete c;
+}
+
 void CoverHostWindow::build_gallery() {
     QStringList thumbs;
     if (!QDir(folder_).exists())
