@@ -97,7 +97,9 @@ SearchableFontComboBox::SearchableFontComboBox(QWidget* parent, Options options)
 }
 
 SearchableFontComboBox::~SearchableFontComboBox() {
+    QPointer<QWidget> list = list_window_;
     close_dropdown();
+    delete list.data();
     unwatch_variable();
 }
 
@@ -185,8 +187,10 @@ void SearchableFontComboBox::open_dropdown() {
     list_window_ = w;
     auto* wl = new QVBoxLayout(w);
     wl->setContentsMargins(1, 1, 1, 1);
+    wl->setSizeConstraint(QLayout::SetNoConstraint);
     scroll_ = new QScrollArea(w);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setMinimumSize(0, 0);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setFocusPolicy(Qt::NoFocus);
@@ -356,7 +360,8 @@ void SearchableFontComboBox::scroll_to_selected() {
         bar->setValue(int(*start * H + 0.5));
 }
 
-void SearchableFontComboBox::choose(const QString& family) {
+void SearchableFontComboBox::choose(const QString& family_ref) {
+    const QString family = family_ref;  // the row that holds it goes with the list
     updating_ = true;
     entry_->setText(family);
     var_->set(family);

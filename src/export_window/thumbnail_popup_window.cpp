@@ -95,6 +95,7 @@ ThumbnailPopupWindow::ThumbnailPopupWindow(Args args) : QWidget(args.master, Qt:
         "QCheckBox { background: transparent; }"));
 
     build();
+    show_entries(layout_record::LayoutEntries::new_window(default_font_));
     update_presets_combobox();
     apply_last_state_to_ui();
 

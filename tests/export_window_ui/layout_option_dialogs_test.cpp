@@ -22,6 +22,7 @@
 #include "export_window/layout_boxes_dialog.h"
 #include "export_window/margin_options_dialog.h"
 #include "export_window/munje_naeji_options_dialog.h"
+#include "export_window/searchable_font_combo_box_widget.h"
 
 namespace {
 
