@@ -1,6 +1,7 @@
 #include "export_window/cover_host_window.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,8 +103,9 @@ CoverHostWindow::CoverHostWindow(QString cover_folder, QString state_file, Expor
 
 CoverHostWindow::~CoverHostWindow() {
     // the dialogs and their font pickers watch this window's variables: they go first
-    const auto children = findChildren<QObject*>(Qt::FindDirectChildrenOnly);
-    for (QObject* c : children) delete c;
+    std::vector<QPointer<QObject>> children;
+    for (QObject* c : findChildren<QObject*>(Qt::FindDirectChildrenOnly)) children.emplace_back(c);
+    for (auto& c : children) delete c.data();  // one child may take another with it
 }
 
 void CoverHostWindow::build_gallery() {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QPointer>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -111,8 +112,9 @@ ThumbnailPopupWindow::ThumbnailPopupWindow(Args args) : QWidget(args.master, Qt:
 
 ThumbnailPopupWindow::~ThumbnailPopupWindow() {
     // the pickers and dialogs watch this window's variables: they go first
-    const auto children = findChildren<QObject*>(Qt::FindDirectChildrenOnly);
-    for (QObject* c : children) delete c;
+    std::vector<QPointer<QObject>> children;
+    for (QObject* c : findChildren<QObject*>(Qt::FindDirectChildrenOnly)) children.emplace_back(c);
+    for (auto& c : children) delete c.data();  // one child may take another with it
 }
 
 void ThumbnailPopupWindow::build() {
