@@ -93,7 +93,9 @@ ThumbnailPopupWindow::ThumbnailPopupWindow(Args args) : QWidget(args.master, Qt:
         "QPushButton#layout_button:hover { background: #2B3D2D; }"
         "QPushButton#color_button { background: white; border: 1px solid #888888; border-radius: 4px; padding: 3px 6px; }"
         "QLineEdit { background: white; border: 1px solid #AAAAAA; border-radius: 4px; padding: 2px 4px; }"
-        "QCheckBox { background: transparent; }"));
+        "QCheckBox { background: transparent; }"
+        "QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid grey; border-radius: 3px; background: white; }"
+        "QCheckBox::indicator:checked { background: #DDA15C; border-color: #DDA15C; }"));
 
     build();
     show_entries(layout_record::LayoutEntries::new_window(default_font_));
@@ -225,13 +227,14 @@ QWidget* ThumbnailPopupWindow::build_font_blocks() {
         g->setContentsMargins(8, 8, 8, 8);
         g->setVerticalSpacing(6);
         g->setColumnMinimumWidth(0, 70);
+        g->setHorizontalSpacing(4);
         g->addWidget(label(QStringLiteral("폰트 선택:"), box, 12), 0, 0);
         SearchableFontComboBox::Options o;
         o.variable = &font_vars_[b];
         o.values = fonts_;
         o.font_family = default_font_.isEmpty() ? QStringLiteral("Arial") : default_font_;
         o.font_size = 12;
-        o.width = 140;  // what the block leaves beside its label column
+        o.width = 136;  // what the 230-wide block leaves beside its label column
         font_pickers[b] = new SearchableFontComboBox(box, o);
         g->addWidget(font_pickers[b], 0, 1, Qt::AlignLeft);
         g->addWidget(label(QStringLiteral("폰트 크기:"), box, 12), 1, 0);
@@ -253,9 +256,14 @@ QWidget* ThumbnailPopupWindow::build_font_blocks() {
             line_entries[b - 2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             g->addWidget(line_entries[b - 2], 3, 1, Qt::AlignLeft);
         } else if (b == 0) {
-            g->addWidget(label(QStringLiteral("난이도 태그 제거:"), box, 12), 3, 0);
+            // the longer label spans both columns, so the label column stays narrow
+            auto* row = new QHBoxLayout;
+            row->setSpacing(6);
+            row->addWidget(label(QStringLiteral("난이도 태그 제거:"), box, 12));
             tagremoval_check = new QCheckBox(box);
-            g->addWidget(tagremoval_check, 3, 1, Qt::AlignLeft);
+            row->addWidget(tagremoval_check);
+            row->addStretch();
+            g->addLayout(row, 3, 0, 1, 2);
         }
         g->setRowStretch(4, 1);
         grid->addWidget(box, 1, b, Qt::AlignHCenter);
@@ -274,7 +282,7 @@ QWidget* ThumbnailPopupWindow::build_action_bar() {
     lay->addWidget(label(QStringLiteral("저장할 서식:"), bar, 13));
     preset_name_entry = new QLineEdit(bar);
     preset_name_entry->setPlaceholderText(QStringLiteral("저장할 서식 이름을 입력"));
-    preset_name_entry->setFixedWidth(170);
+    preset_name_entry->setFixedWidth(190);
     lay->addWidget(preset_name_entry);
     save_button = green_button(QStringLiteral("저장"), bar, 50);
     connect(save_button, &QPushButton::clicked, this, &ThumbnailPopupWindow::save_current_ui_as_preset);
