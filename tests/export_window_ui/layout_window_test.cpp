@@ -2,7 +2,10 @@
 // folder and per-user folder, with the boxes and the colour chooser answered by the test.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -424,6 +427,32 @@ TEST_F(FontPickerTest, UpClosedDoesNothingDownOpensAndManyRowsScroll) {
     const QRect in_view(row->mapTo(viewport, QPoint(0, 0)), row->size());
     EXPECT_TRUE(viewport->rect().contains(in_view)) << in_view.y();
     EXPECT_EQ(p->preview_label_for("Family 03")->text(), "(미리보기 불가)");
+}
+
+TEST_F(FontPickerTest, HoverMovesTheHighlightAndTheWheelScrolls) {
+    QStringList many;
+    for (int i = 0; i < 30; ++i) many << QStringLiteral("Family %1").arg(i, 2, 10, QChar('0'));
+    SearchableFontComboBox* p = picker(many);
+    p->set("Family 01");
+    p->open_dropdown();
+    EXPECT_EQ(p->selected_index(), 1);
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(p->row_for("Family 04"), &enter);
+    EXPECT_EQ(p->selected_index(), 4);
+    EXPECT_TRUE(p->row_highlighted("Family 04"));
+    EXPECT_FALSE(p->row_highlighted("Family 01"));
+    QApplication::sendEvent(p->row_for("Family 04"), &leave);  // the selected row keeps it
+    EXPECT_TRUE(p->row_highlighted("Family 04"));
+
+    QWidget* row = p->row_for("Family 02");
+    auto* scroll = qobject_cast<QAbstractScrollArea*>(row->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_TRUE(scroll);
+    const int before = scroll->verticalScrollBar()->value();
+    QWheelEvent down(QPointF(5, 5), row->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(row, &down);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), before);
+    EXPECT_TRUE(p->is_open());
 }
 
 TEST_F(FontPickerTest, EveryWayOfClosingGivesTheModalityBack) {
