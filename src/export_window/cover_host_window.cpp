@@ -1,6 +1,7 @@
 #include "export_window/cover_host_window.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,6 +99,13 @@ CoverHostWindow::CoverHostWindow(QString cover_folder, QString state_file, Expor
 
     build_gallery();
     restore_selection();
+}
+
+CoverHostWindow::~CoverHostWindow() {
+    // the dialogs and their font pickers watch this window's variables: they go first
+    std::vector<QPointer<QObject>> children;
+    for (QObject* c : findChildren<QObject*>(Qt::FindDirectChildrenOnly)) children.emplace_back(c);
+    for (auto& c : children) delete c.data();  // one child may take another with it
 }
 
 void CoverHostWindow::build_gallery() {

@@ -20,6 +20,7 @@ public:
     // `margins` is the main frame's export layout (its margin variables).
     CoverHostWindow(QString cover_folder, QString state_file, ExportLayoutState& margins, QStringList fonts,
                     QString default_font, QWidget* parent = nullptr);
+    ~CoverHostWindow() override;
 
     // LayoutOptionsOwner
     QString last_clicked_button() const override { return last_clicked_button_; }

@@ -13,6 +13,7 @@
 
 #include "export_window/layout_boxes_dialog.h"
 #include "export_window/layout_options_owner.h"
+#include "export_window/searchable_font_combo_box_widget.h"
 
 namespace {
 
@@ -184,13 +185,12 @@ QFrame* GyojaeOptionsDialog::font_section(const QString& title, const QString& h
         grid->addWidget(lab, int(labels.size()), 0);
         labels.append(lab);
     }
-    auto* font = new QComboBox(panel);
-    font->setObjectName(QStringLiteral("font_picker"));
-    font->setEditable(true);
-    font->setInsertPolicy(QComboBox::NoInsert);
-    font->addItems(fonts_);
-    font->setFixedWidth(160);
-    font->setMaxVisibleItems(10);
+    SearchableFontComboBox::Options picker;
+    picker.variable = jimun ? &v.jimun_analysis_font_var : &v.hanjul_haesuk_font_var;
+    picker.values = fonts_;
+    picker.font_family = holder_.default_font().isEmpty() ? QStringLiteral("Arial") : holder_.default_font();
+    picker.width = 160;
+    auto* font = new SearchableFontComboBox(panel, picker);
     auto entry = [panel] {
         auto* e = new QLineEdit(panel);
         e->setObjectName(QStringLiteral("size_entry"));
@@ -214,7 +214,6 @@ QFrame* GyojaeOptionsDialog::font_section(const QString& title, const QString& h
         jimun_size = size;
         jimun_color_button = color;
         jimun_spacing = spacing;
-        bind(font, v.jimun_analysis_font_var);
         bind(size, v.jimun_analysis_font_size_var);
         bind(spacing, v.jimun_analysis_line_spacing_var);
         paint_color_button(color, v.jimun_analysis_font_color_var.get());
@@ -231,13 +230,12 @@ QFrame* GyojaeOptionsDialog::font_section(const QString& title, const QString& h
         haesuk_size = size;
         haesuk_color_button = color;
         haesuk_spacing = spacing;
-        bind(font, v.hanjul_haesuk_font_var);
         bind(size, v.hanjul_haesuk_font_size_var);
         bind(spacing, v.hanjul_haesuk_line_spacing_var);
         paint_color_button(color, v.hanjul_haesuk_font_color_var.get());
         connect(color, &QPushButton::clicked, this, &GyojaeOptionsDialog::select_hanjul_haesuk_color);
         for (QLabel* l : labels) hanjul_haesuk_widgets.append(l);
-        hanjul_haesuk_widgets << font << size << color << spacing;
+        hanjul_haesuk_widgets << size << color << spacing;
     }
     lay->addStretch();
     return panel;
@@ -267,6 +265,10 @@ void GyojaeOptionsDialog::select_hanjul_haesuk_color() {
 void GyojaeOptionsDialog::update_hanjul_haesuk_section_state() {
     const bool on = holder_.option_vars().jimun_analysis_interpretation_right_var.get() == 1;
     for (QWidget* w : hanjul_haesuk_widgets) w->setEnabled(on);
+    if (haesuk_font) {
+        haesuk_font->configure_state(on ? QStringLiteral("normal") : QStringLiteral("disabled"));
+        haesuk_font->configure_text_color(on ? QStringLiteral("black") : QStringLiteral("gray"));
+    }
     if (haesuk_title) haesuk_title->setStyleSheet(on ? QStringLiteral("color: black;") : QStringLiteral("color: gray;"));
     for (QWidget* w : hanjul_haesuk_widgets)
         if (qobject_cast<QLabel*>(w)) w->setStyleSheet(on ? QStringLiteral("color: black;") : QStringLiteral("color: gray;"));

@@ -8,6 +8,8 @@
 
 #include "export_window/layout_option_dialog.h"
 
+class SearchableFontComboBox;
+
 class GyojaeOptionsDialog : public LayoutOptionDialog {
     Q_OBJECT
 public:
@@ -20,13 +22,13 @@ public:
     void show_custom_tooltip(QWidget* mark, const QString& text);
     void hide_custom_tooltip();
 
-    QComboBox* jimun_font = nullptr;
+    SearchableFontComboBox* jimun_font = nullptr;
     QLineEdit* jimun_size = nullptr;
     QPushButton* jimun_color_button = nullptr;
     QLineEdit* jimun_spacing = nullptr;
     QCheckBox* sentence_split_check = nullptr;
     QCheckBox* interpretation_right_check = nullptr;
-    QComboBox* haesuk_font = nullptr;
+    SearchableFontComboBox* haesuk_font = nullptr;
     QLineEdit* haesuk_size = nullptr;
     QPushButton* haesuk_color_button = nullptr;
     QLineEdit* haesuk_spacing = nullptr;
@@ -36,7 +38,7 @@ public:
     QCheckBox* form_change_check = nullptr;
     QCheckBox* korean_only_check = nullptr;
     QLabel* haesuk_title = nullptr;
-    QList<QWidget*> hanjul_haesuk_widgets;  // its four labels and four inputs
+    QList<QWidget*> hanjul_haesuk_widgets;  // its four labels and three inputs (the picker greys itself)
     QList<QLabel*> help_marks;
     QWidget* tooltip_window() const { return tooltip_; }
     QPushButton* default_button = nullptr;

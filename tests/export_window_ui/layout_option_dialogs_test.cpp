@@ -22,6 +22,7 @@
 #include "export_window/layout_boxes_dialog.h"
 #include "export_window/margin_options_dialog.h"
 #include "export_window/munje_naeji_options_dialog.h"
+#include "export_window/searchable_font_combo_box_widget.h"
 
 namespace {
 
@@ -79,13 +80,13 @@ void change_all(GyojaeOptionsDialog* d) {
         return std::optional<QString>("#123456");
     });
     d->interpretation_right_check->click();
-    d->jimun_font->setCurrentText("Arial");
+    d->jimun_font->choose("Arial");
     d->jimun_size->setText("");
     QTest::keyClicks(d->jimun_size, "11");
     QTest::keyClicks(d->jimun_spacing, "5");
     d->jimun_color_button->click();
     d->sentence_split_check->click();
-    d->haesuk_font->setCurrentText("DejaVu Sans");
+    d->haesuk_font->choose("DejaVu Sans");
     QTest::keyClicks(d->haesuk_size, "9");
     QTest::keyClicks(d->haesuk_spacing, "2");
     d->haesuk_color_button->click();
@@ -137,10 +138,15 @@ TEST_F(LayoutDialogsTest, TextbookCancelEscapeDefaultsAndCloseBox) {
 
     // the 한글해석 panel follows "좌지문 우해석"; its values stay; any size text is taken
     d = static_cast<GyojaeOptionsDialog*>(host->open_gyojae_options_dialog());
-    EXPECT_EQ(d->hanjul_haesuk_widgets.size(), 8);
+    EXPECT_EQ(d->hanjul_haesuk_widgets.size(), 7);
     for (QWidget* w : d->hanjul_haesuk_widgets) EXPECT_FALSE(w->isEnabled());
+    EXPECT_EQ(d->haesuk_font->cget_state(), "disabled");
+    EXPECT_EQ(d->haesuk_font->cget_text_color(), "gray");
+    EXPECT_FALSE(d->haesuk_font->entry()->isEnabled());
     d->interpretation_right_check->click();
     for (QWidget* w : d->hanjul_haesuk_widgets) EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(d->haesuk_font->cget_state(), "normal");
+    EXPECT_EQ(d->haesuk_font->cget_text_color(), "black");
     d->haesuk_size->clear();
     QTest::keyClicks(d->haesuk_size, "abc");
     d->interpretation_right_check->click();

@@ -21,6 +21,8 @@
 #include "export_window/layout_boxes_dialog.h"
 #include "export_window/margin_options_dialog.h"
 #include "export_window/scrollable_image_frame.h"
+#include "export_window/searchable_font_combo_box_widget.h"
+#include "export_window/thumbnail_popup_window.h"
 #include "platform/docx/document.h"
 #include "platform/qt_translations.h"
 #include "shell/appearance_widget.h"
@@ -111,4 +113,67 @@ TEST(LayoutScreenshots, Pictures) {
     layout.margin_top = QStringLiteral("9");
     mg->validate_inputs();
     mg->on_cancel();
+}
+
+TEST(LayoutScreenshots, LayoutWindowAndFontList) {
+    const QString out = qEnvironmentVariable("LAYOUT_SCREENSHOT");
+    if (out.isEmpty()) GTEST_SKIP() << "LAYOUT_SCREENSHOT not set";
+    QDir().mkpath(out);
+    qt_translations::install_korean(*QCoreApplication::instance());
+    appearance::install_desktop_sources();
+    appearance::apply_program_style();
+    font_handler().set_default_font();
+    QApplication::setFont(QFont(font_handler().default_font()));
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("bookcovers");
+    QDir().mkpath(folder);
+    QDir().mkpath(dir.filePath("data"));
+    const QStringList names{"001_default_bookcover01", "002_blue", "003_spring", "004_summer", "005_fall", "006_winter"};
+    for (int i = 0; i < names.size(); ++i) {
+        docx::Document::create()->save(QDir(folder).filePath(names[i] + ".docx"));
+        QImage img(600, 800, QImage::Format_RGB32);
+        img.fill(QColor::fromHsv(40 * i, 90, 230));
+        QPainter p(&img);
+        QFont f(font_handler().default_font());
+        f.setPixelSize(70);
+        p.setFont(f);
+        p.drawText(img.rect(), Qt::AlignCenter, names[i]);
+        p.end();
+        img.save(QDir(folder).filePath(names[i] + ".png"));
+    }
+    QWidget master;
+    master.setWindowTitle("Tolvex v3.1.1");
+    master.resize(1200, 800);
+    master.show();
+    ExportLayoutState layout;
+    ThumbnailPopupWindow::Args a;
+    a.master = &master;
+    a.margins = &layout;
+    a.docx_folder = folder;
+    a.data_dir = dir.filePath("data");
+    QPointer<ThumbnailPopupWindow> w = layout_window::open_layout_window(a);
+    ASSERT_TRUE(w);
+    QApplication::processEvents();
+    QTest::qWait(200);
+    w->grab().save(out + "/layout_window.png");
+    QGuiApplication::primaryScreen()->grabWindow(0).save(out + "/screen_layout_window.png");
+    SearchableFontComboBox* p = w->font_pickers[2];
+    p->open_dropdown();
+    QApplication::processEvents();
+    QTest::qWait(200);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(out + "/screen_font_list.png");
+    p->entry()->clear();
+    QTest::keyClicks(p->entry(), "d");
+    QApplication::processEvents();
+    QTest::qWait(200);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(out + "/screen_font_list_filtered.png");
+    p->close_dropdown();
+    w->option_vars().jimun_analysis_interpretation_right_var = 1;
+    auto* gy = static_cast<GyojaeOptionsDialog*>(w->open_gyojae_options_dialog());
+    static_cast<SearchableFontComboBox*>(gy->haesuk_font)->open_dropdown();
+    QApplication::processEvents();
+    QTest::qWait(200);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(out + "/screen_gyojae_font_list.png");
+    gy->on_ok();
+    delete w.data();
 }
