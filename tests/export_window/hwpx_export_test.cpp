@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "export_window/hwpx_export_action.h"
 #include "export_window/hwpx_exporter.h"
+#include "platform/log.h"
 #include "platform/hwpx/package.h"
 #include "support/test_support.h"
 
@@ -306,4 +308,83 @@ TEST(HwpxExporter, BrokenTemplatesAreNamed) {
         }
         EXPECT_FALSE(QFile::exists(dir.filePath("o.hwpx")));
     }
+}
+
+TEST(HwpxExportAction, RefusalsDialogSuccessAndErrorBox) {
+    testing_support::TempHome home;
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath("수업.xlsx");
+    make_workbook(xlsx, QJsonObject{{"주제_Normal", QJsonArray{row("P1", "p", "q", "1", "")}},
+                                    {"실전모의고사 1회", QJsonArray{row("P1 // 주제_Normal", "p", "mq", "2", "")}}});
+    // the program's assets folder: only the template
+    QDir(dir.path()).mkpath("base/assets/hwp");
+    ASSERT_TRUE(QFile::copy(template_path(), dir.filePath("base/assets/hwp/questions.hwpx")));
+
+    QStringList messages, app_lines;
+    QString proposed;
+    int stored = 0;
+    const int sink = logging::get("app").add_sink([&](const logging::Record& r) { app_lines << r.message; });
+    export_window::HwpxExportHost host;
+    host.workbook_path = xlsx;
+    host.passage_list_text = " P1 \n\n";
+    host.checkbox_state = {{"주제_Normal", true}, {"실전모의고사 1회", true}};
+    host.rows_order = {"주제", "실전모의고사 1회"};
+    host.recent_file = xlsx;
+    host.base_path = dir.filePath("base");
+    host.store_selection = [&](const auto&, const QStringList&) { ++stored; };
+    host.ask_save_path = [&](const QString& p) {
+        proposed = p;
+        return dir.filePath("out.hwpx");
+    };
+    host.show_message = [&](const QString& title, const QString& text) { messages << title + ":" + text; };
+
+    struct Refusal {
+        std::function<void(export_window::HwpxExportHost&)> spoil;
+        QString message;
+    };
+    const std::vector<Refusal> refusals = {
+        {[](auto& h) { h.workbook_path.clear(); }, "오류:엑셀 파일이 없습니다."},
+        {[](auto& h) { h.passage_list_text = "  \n"; }, "오류:왼쪽 창에서 추출할 지문을 선택하세요."},
+        {[](auto& h) { h.checkbox_state = {{"주제_Normal", false}}; }, "오류:추출할 유형을 1개 이상 선택하세요."},
+    };
+    for (const Refusal& r : refusals) {
+        export_window::HwpxExportHost h = host;
+        r.spoil(h);
+        messages.clear();
+        EXPECT_FALSE(export_window::export_hwpx_beta(h));
+        EXPECT_EQ(messages, QStringList{r.message});
+    }
+    EXPECT_EQ(stored, 0);
+
+    messages.clear();
+    EXPECT_EQ(export_window::export_hwpx_beta(host), dir.filePath("out.hwpx"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    EXPECT_EQ(proposed, QDir(dir.path()).filePath("수업.hwpx"));
+    EXPECT_TRUE(app_lines.contains("HWPX 파일 저장 완료: " + dir.filePath("out.hwpx")));
+    EXPECT_EQ(stored, 1);
+    EXPECT_GE(strings(read_back(dir.filePath("out.hwpx"))["texts"]).indexOf("mq"), 0);  // the mock sheet, unedited
+    EXPECT_EQ(export_window::proposed_hwpx_path({}), QDir::home().filePath("exported_questions.hwpx"));
+
+    // a failure: logged and shown in the box
+    export_window::HwpxExportHost broken = host;
+    broken.base_path = dir.filePath("nowhere");
+    messages.clear();
+    EXPECT_FALSE(export_window::export_hwpx_beta(broken));
+    const QString text = "HWPX 추출 중 오류가 발생했습니다: HWPX template not found at " +
+                         dir.filePath("nowhere/assets/hwp/questions.hwpx") +
+                         ". Place questions.hwpx at assets/hwp/ or pass template_path.";
+    EXPECT_EQ(messages, QStringList{"HWPX 오류:" + text});
+    EXPECT_TRUE(app_lines.contains(text));
+    logging::get("app").remove_sink(sink);
+}
+
+TEST(HwpxExportSelection, DynamicRowsAndLevels) {
+    const auto rows = export_window::get_dynamic_rows_and_levels(
+        {"대기열", "빈칸추론_Hard", "어휘1단계_Normal", "빈칸추론_Normal", "동형문제 2회", "동형문제", "실전모의고사 2회",
+         "실전모의고사 1회", "기출문제세트1", "지문분석"});
+    EXPECT_EQ(rows.type_rows, (QStringList{"지문분석", "어휘1단계", "빈칸추론"}));
+    EXPECT_EQ(rows.levels.at("빈칸추론"), (QStringList{"Normal", "Hard"}));
+    EXPECT_EQ(rows.copyquestion_rows, (QStringList{"동형문제", "동형문제 2회"}));
+    EXPECT_EQ(rows.mock_test_rows, (QStringList{"실전모의고사 1회", "실전모의고사 2회"}));
+    EXPECT_EQ(rows.past_test_rows, (QStringList{"기출문제세트1"}));
 }
