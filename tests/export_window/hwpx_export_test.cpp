@@ -57,6 +57,8 @@ out['texts'] = [t.text or '' for t in sec.iter(HP + 't')]
 out['page_breaks'] = [''.join(t.text or '' for t in p.iter(HP + 't')) for p in sec.findall(HP + 'p') if p.get('pageBreak') == '1']
 out['tables'] = [[t.get('id'), t.get('rowCnt'), t.get('colCnt')] for t in sec.iter(HP + 'tbl')]
 out['top_level'] = len(sec.findall(HP + 'p'))
+tbls = list(sec.iter(HP + 'tbl'))
+out['grid'] = [[''.join(t.text or '' for t in tc.iter(HP + 't')) for tc in tr.findall(HP + 'tc')] for tr in tbls[-1].findall(HP + 'tr')] if tbls else []
 print(json.dumps(out, ensure_ascii=False))
 )PY";
 
@@ -124,7 +126,9 @@ TEST(HwpxExporter, SelectionSectionsAnswersAndGrid) {
     QTemporaryDir dir;
     const QString xlsx = dir.filePath("w.xlsx");
     QJsonArray many;
-    for (int i = 1; i <= 20; ++i) many.append(row(QStringLiteral("M%1").arg(i), "p", "q", QString::number(i), ""));
+    for (int i = 1; i <= 18; ++i) {  // the answer a number cell: it reads as "1", "2", ...
+        many.append(QJsonArray{QStringLiteral("M%1").arg(i), "p", "q", i, ""});
+    }
     make_workbook(xlsx, QJsonObject{
         {"빈칸추론_Normal", QJsonArray{row("P1", "old", "old q", "1", ""), row("P2", "two", "q2", "2", ""),
                                        row("P9", "nine", "q9", "9", ""), row("P1", "first\nsecond", "new q", "3", "e1\n\ne3")}},
@@ -175,7 +179,7 @@ TEST(HwpxExporter, SelectionSectionsAnswersAndGrid) {
     EXPECT_EQ(pos("blank words", s4 + 1) >= 0, true);
     // the mock sheet headed "k. " with its own question text (no editing applies to it)
     EXPECT_EQ(texts.mid(pos("1. M1", s5), 3), (QStringList{"1. M1", "p", "q"}));
-    EXPECT_GE(pos("20. M20", s5), 0);
+    EXPECT_GE(pos("18. M18", s5), 0);
     // the empty passage box of 빈칸추론_Hard: an empty paragraph right after its id
     EXPECT_EQ(texts.mid(pos("P2", s2), 3), (QStringList{"P2", "", "hard q"}));
     // answers: an explanation's empty lines dropped; 빈칸암기's blank explanation empty
@@ -186,14 +190,20 @@ TEST(HwpxExporter, SelectionSectionsAnswersAndGrid) {
     // page breaks: the later headings only
     EXPECT_EQ(strings(o["page_breaks"]), (QStringList{"2. 빈칸추론_Hard", "3. 연결어_Normal", "4. 빈칸암기_Normal",
                                                       "5. 실전모의고사 1회", "정답 및 해설", "빠른 정답 찾기"}));
-    // tables: 2 + 1 + 1 + 1 + 20 passage boxes, 5 answer tables, then the grid of 26 entries
+    // tables: 2 + 1 + 1 + 1 + 18 passage boxes, 5 answer tables, then the grid of 23 entries
     const QJsonArray tables = o["tables"].toArray();
-    ASSERT_EQ(tables.size(), 25 + 5 + 1);
+    ASSERT_EQ(tables.size(), 23 + 5 + 1);
     for (int i = 0; i < tables.size(); ++i) EXPECT_EQ(tables[i].toArray()[0].toString(), QStringLiteral("tbl%1").arg(i + 1));
-    EXPECT_EQ(tables[25].toArray()[1].toString(), "3");  // header + 2 rows
-    EXPECT_EQ(tables[25].toArray()[2].toString(), "3");
-    EXPECT_EQ(tables[30].toArray()[1].toString(), "6");  // 26 entries: three pairs of rows
-    EXPECT_EQ(tables[30].toArray()[2].toString(), "10");
+    EXPECT_EQ(tables[23].toArray()[1].toString(), "3");  // header + 2 rows
+    EXPECT_EQ(tables[23].toArray()[2].toString(), "3");
+    EXPECT_EQ(tables[28].toArray()[1].toString(), "6");  // 23 entries: three pairs of rows
+    EXPECT_EQ(tables[28].toArray()[2].toString(), "10");
+    const QJsonArray grid = o["grid"].toArray();
+    ASSERT_EQ(grid.size(), 6);
+    EXPECT_EQ(strings(grid[0]).mid(0, 6), (QStringList{"P2", "P1", "P2", "P1", "P2", "1. M1"}));
+    EXPECT_EQ(strings(grid[1]).mid(0, 6), (QStringList{"2", "3", "4", "①", "blank words", "1"}));
+    EXPECT_EQ(strings(grid[4]), (QStringList{"16. M16", "17. M17", "18. M18", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(strings(grid[5]), (QStringList{"16", "17", "18", "", "", "", "", "", "", ""}));
 
     // the independent reader
     ASSERT_TRUE(QFile::exists(hwpxjs())) << "hwpxjs missing: run scripts/setup-debian.sh";
@@ -204,7 +214,7 @@ TEST(HwpxExporter, SelectionSectionsAnswersAndGrid) {
     const QString plain = QString::fromUtf8(txt.out);
     qsizetype at = 0;
     // it reads the paragraphs of the section, not the table cells
-    for (const char* t : {"P2", "P1", "2. 빈칸추론_Hard", "(1) first", "(2) second", "1. M1", "20. M20", "정답 및 해설",
+    for (const char* t : {"P2", "P1", "2. 빈칸추론_Hard", "(1) first", "(2) second", "1. M1", "18. M18", "정답 및 해설",
                           "빠른 정답 찾기"}) {
         qsizetype next = plain.indexOf(QString::fromUtf8(t), at);
         EXPECT_GE(next, 0) << t << "\n" << plain.toStdString();
@@ -283,6 +293,17 @@ TEST(HwpxExporter, BrokenTemplatesAreNamed) {
         if (keep == 1) s.erase(second, end - second);
         return s;
     };
+    // a section of six small prototypes, three of them given
+    auto small = [&](const std::string& passage, const std::string& answers, const std::string& quick) {
+        const std::string open = section.substr(0, section.find('>', section.find("<hs:sec")) + 1);
+        const std::string p = "<hp:p><hp:run><hp:t>x</hp:t></hp:run></hp:p>";
+        return with_section(open + p + p + passage + p + answers + quick + "</hs:sec>");
+    };
+    const std::string cell_row = "<hp:tr><hp:tc><hp:subList><hp:p/></hp:subList></hp:tc></hp:tr>";
+    const std::string table2 = "<hp:p><hp:run><hp:tbl>" + cell_row + cell_row + "</hp:tbl></hp:run></hp:p>";
+    const std::string table1 = "<hp:p><hp:run><hp:tbl>" + cell_row + "</hp:tbl></hp:run></hp:p>";
+    const std::string no_p = "<hp:p><hp:run><hp:tbl><hp:tr><hp:tc/></hp:tr></hp:tbl></hp:run></hp:p>";
+    const std::string no_tbl = "<hp:p><hp:run><hp:p/></hp:run></hp:p>";
     struct Case {
         std::vector<hwpx::Entry> entries;
         QString message;
@@ -294,6 +315,12 @@ TEST(HwpxExporter, BrokenTemplatesAreNamed) {
          "Template must include section title, passage ID, passage table, question text, answer table, and "
          "quick-answer table."},
         {with_section(strip_rows_of_last_table(1)), "Quick answer table prototype must contain two rows."},
+        {small(no_p, table2, table2), "Template passage table missing hp:p element."},
+        {small(table2, no_p, table2), "Answer table prototype missing hp:p element."},
+        {small(table2, table2, no_p), "Quick answer table prototype missing hp:p element."},
+        {small(table2, no_tbl, table2), "Answer table prototype missing hp:tbl element."},
+        {small(table2, table1, table2), "Answer table prototype must contain a header and data row."},
+        {small(table2, table2, no_tbl), "Quick answer table prototype missing hp:tbl element."},
     };
     for (const Case& c : cases) {
         const QString t = dir.filePath("t.hwpx");
