@@ -13,6 +13,11 @@ if [ "${1:-}" != "--force" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sum" 
 fi
 write_stamp() { mkdir -p "$(dirname "$stamp")" && echo "$sum" > "$stamp"; }
 
+# The independent HWPX reader the tests check our packages with (npm, into .cache/test-tools).
+if [ ! -x "$here/.cache/test-tools/node_modules/.bin/hwpxjs" ] && command -v npm >/dev/null; then
+  npm install --silent --no-audit --no-fund --prefix "$here/.cache/test-tools" "@ssabrojs/hwpxjs@0.2.0"
+fi
+
 PACKAGES=(
   # build
   build-essential cmake ninja-build ccache pkg-config

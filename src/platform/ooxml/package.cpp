@@ -15,6 +15,7 @@
 #include <libdeflate.h>
 #include <atomic>
 #include <map>
+#include <set>
 #include <mutex>
 #include <sys/stat.h>
 #include <system_error>
@@ -281,13 +282,13 @@ Prepared with_headers(std::string_view name, Prepared p, uint16_t method, uint32
     return p;
 }
 
-Prepared prepare(std::string_view name, std::string_view data) {
+Prepared prepare(std::string_view name, std::string_view data, bool store = false) {
     static thread_local Compressor comp;
     uint16_t method = 8;
     std::string body;
-    const size_t bound = libdeflate_deflate_compress_bound(comp.c, data.size());
+    const size_t bound = store ? 0 : libdeflate_deflate_compress_bound(comp.c, data.size());
     body.resize(bound);
-    size_t n = data.empty() ? 0 : libdeflate_deflate_compress(comp.c, data.data(), data.size(), body.data(), bound);
+    size_t n = data.empty() || store ? 0 : libdeflate_deflate_compress(comp.c, data.data(), data.size(), body.data(), bound);
     if (n == 0 || n >= data.size()) {  // not worth deflating
         method = 0;
         body.assign(data);
@@ -509,6 +510,7 @@ struct Package::Impl {
     std::vector<Stored> stored;
     std::map<std::string, size_t, std::less<>> index;  // name -> position in `stored`
     std::map<std::string, std::string, std::less<>> changed;  // set since the last save
+    std::set<std::string, std::less<>> store_uncompressed;      // changed parts written stored
     std::vector<std::string> added;  // names set that are not stored, in the order set
     std::map<std::string, bool, std::less<>> removed;
     std::map<std::string, std::vector<size_t>, std::less<>> piece_starts;  // of changed parts set in pieces
@@ -534,6 +536,7 @@ struct Package::Impl {
         stored = std::move(list);
         index = std::move(idx);
         changed.clear();
+        store_uncompressed.clear();
         piece_starts.clear();
         added.clear();
         removed.clear();
@@ -722,8 +725,14 @@ void Package::set_in_pieces(std::string_view name, std::string data, std::vector
     d->piece_starts[std::string(name)] = std::move(piece_starts);
 }
 
+void Package::set_stored(std::string_view name, std::string data) {
+    set(name, std::move(data));
+    d->store_uncompressed.insert(std::string(name));
+}
+
 void Package::set(std::string_view name, std::string data) {
     std::string key(name);
+    if (auto it = d->store_uncompressed.find(name); it != d->store_uncompressed.end()) d->store_uncompressed.erase(it);
     if (auto it = d->piece_starts.find(name); it != d->piece_starts.end()) d->piece_starts.erase(it);
     d->removed.erase(key);
     if (!d->find_stored(name) && !d->changed.count(name)) d->added.push_back(key);
@@ -839,7 +848,7 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
                 if (cache.empty()) cache = adopt_pieces(items[i].name);
             }
             Prepared p = pieces == piece_starts.end()
-                             ? prepare(items[i].name, data)
+                             ? prepare(items[i].name, data, store_uncompressed.count(items[i].name) > 0)
                              : prepare_pieces(items[i].name, data, pieces->second, piece_cache[items[i].name]);
             set32(p.central.data() + 42, offset_for(pos + pending.size()));
             central += p.central;

@@ -100,6 +100,9 @@ public:
 
     // Replaces a part or adds it (at the end of the archive).
     void set(std::string_view name, std::string data);
+    // The same, written without compression (an .hwpx's "mimetype", which readers find at
+    // a fixed offset).
+    void set_stored(std::string_view name, std::string data);
     // The same for a large part that changes a little between saves (a worksheet's row
     // groups): `piece_starts` are ascending offsets into `data` where new pieces begin.
     // Each piece is deflated on its own; a piece whose bytes equal the same piece's at
