@@ -379,3 +379,30 @@ TEST_F(MocktestStandinTest, SameFormRowWithoutAnySampleStopsBeforeGenerating) {
     EXPECT_EQ(wb->sheet("실전모의고사 1회").text(1, 1), "P1 // 동형문제_Normal");  // saved before generation
     EXPECT_EQ(lines.count("실전모의고사 출제 완료."), 0);
 }
+
+TEST_F(MocktestStandinTest, RowsWithCountersFindTheTextMarkedForTheirPassage) {
+    const QString path = make_workbook(2);
+    manual_edited_texts().set("P1 // 빈칸추론_Normal", "Marked [[by hand]] passage.");
+    run_manual(path, manual_selection({"P1 (1)", "P1 (2)", "P2"}, {"빈칸추론_Normal", "빈칸추론_Normal", "빈칸추론_Normal"}));
+    const auto sent = server.requests("/process_passage");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0]["json"]["passage"], "Marked [[by hand]] passage.");
+    EXPECT_EQ(sent[1]["json"]["passage"], "Marked [[by hand]] passage.");
+    EXPECT_EQ(sent[2]["json"]["passage"], "Students in Seoul read many books. Reading helps them think. Passage 2.");
+    auto wb = xlsx::Workbook::open(path, {true});
+    EXPECT_EQ(wb->sheet("실전모의고사 1회").text(2, 2), "Marked [[by hand]] passage.");
+    EXPECT_EQ(wb->sheet("실전모의고사 1회").text(2, 1), "P1 (2) // 빈칸추론_Normal");
+    EXPECT_TRUE(manual_edited_texts().all().isEmpty());  // emptied when the exam completes
+}
+
+TEST_F(MocktestStandinTest, APremadeReplyWritesOnlyItsSections) {
+    const QString path = make_workbook(1);
+    server.script("/process_passage", StandinReply::json(200, {{"result", "ColumnCdata:\n미리 만든 문제\nColumnEdata:\n미리 만든 해설"},
+                                                               {"premadedata_flag", true}}));
+    run_manual(path, manual_selection({"P1"}, {"빈칸추론_Normal"}));
+    auto wb = xlsx::Workbook::open(path, {true});
+    auto& s = wb->sheet("실전모의고사 1회");
+    EXPECT_EQ(s.text(1, 3), "미리 만든 문제");
+    EXPECT_EQ(s.text(1, 4), "");
+    EXPECT_EQ(s.text(1, 5), "미리 만든 해설");
+}
