@@ -90,6 +90,11 @@ QString speech_api_url() {
     return env.isEmpty() ? QString::fromUtf8(build_settings::speech_api_url) : env;
 }
 
+QString plantuml_server() {
+    QString env = qEnvironmentVariable("TOLVEX_PLANTUML_URL");
+    return env.isEmpty() ? QString::fromUtf8(build_settings::plantuml_server) : env;
+}
+
 QStringList word_limit_exempt_accounts() {
     QStringList l;
     for (const char* const* p = build_settings::word_limit_exempt_accounts; *p; ++p) l << QString::fromUtf8(*p);

@@ -82,6 +82,7 @@ logging::Logger& app_logger();
 QString base_url();  // generation server; the environment variable TOLVEX_BASE_URL wins
 QString account_base_url();  // account site; TOLVEX_ACCOUNT_URL wins
 QString speech_api_url();    // text-to-speech service; TOLVEX_SPEECH_URL wins
+QString plantuml_server();   // public diagram server; TOLVEX_PLANTUML_URL wins
 QStringList word_limit_exempt_accounts();
 bool is_word_limit_exempt(const QString& username);  // exact, case-sensitive
 bool is_packaged();  // TOLVEX_PACKAGED=1 marks the packaged program

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "export_window/ui_var.h"
 #include "platform/json_store.h"
 
 struct ExportLayoutState {
@@ -50,10 +51,12 @@ struct ExportLayoutState {
     int page_break_after_passages_enabled = 0;
     int page_break_after_passages_count = 4;
     QString page_break_after_passages_count_var = QStringLiteral("4");
-    QString margin_top = QStringLiteral("1.5"), margin_bottom = QStringLiteral("1.6"),
-            margin_left = QStringLiteral("1.9"), margin_right = QStringLiteral("1.9"),
-            col_spacing = QStringLiteral("1.27");
-    bool mirror_margins = false;
+    // the page margins and the column gap (centimetres as typed) and the mirror switch: the
+    // margin dialog binds to them and redraws on every write
+    UiVar<QString> margin_top = QStringLiteral("1.5"), margin_bottom = QStringLiteral("1.6"),
+                   margin_left = QStringLiteral("1.9"), margin_right = QStringLiteral("1.9"),
+                   col_spacing = QStringLiteral("1.27");
+    UiVar<bool> mirror_margins = false;
 
     // derived: the count when page breaks are on, else 0
     int page_break_after_passages() const {

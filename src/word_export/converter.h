@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -19,6 +20,10 @@
 #include "platform/docx/document.h"
 #include "platform/json_store.h"
 
+class Sleeper;
+namespace http {
+class Client;
+}
 namespace logging {
 class Logger;
 }
@@ -140,7 +145,11 @@ public:
     // ---- state of the export --------------------------------------------------------------
     bool close_export_popup = false;                // set once the document is saved
     std::vector<ExportWarning> export_warnings;     // rows the export left out
-    std::map<QString, QByteArray> diagram_cache;    // diagram text -> PNG
+    std::map<QString, QByteArray> diagram_cache;    // encoded diagram text -> PNG
+    // The diagram requests' client and waits: null gives a client of our own (made on first
+    // use) and the process's sleeper. Tests put a recording sleeper here.
+    std::shared_ptr<http::Client> http_client;
+    Sleeper* sleeper = nullptr;
 
     // ---- cover, styles, units -------------------------------------------------------------
     std::optional<QString> _find_book_cover_by_basename(const QString& target_file_name) const;
@@ -201,6 +210,35 @@ public:
     static void set_underline_color(docx::Run run, const QString& color = QStringLiteral("000000"));
     static void 테이블없는본문_괄호에볼드밑줄더하기(docx::Paragraph paragraph, const QString& text);
     static void 테이블없는본문_영작단어수에볼드밑줄더하기(docx::Paragraph paragraph, const QString& text);
+
+    // ---- textbook blocks (textbook_blocks.cpp) --------------------------------------------------
+    // The passage as a box in the passage-analysis font, size, colour and line spacing.
+    void apply_jimun_analysis_formatting(docx::Paragraph placeholder, const QStringList& lines) const;
+    // The plain-text rule and the nested rule with the passage-analysis font and size and
+    // the given colour on every run they write.
+    void add_jimun_analysis_formatted_text(docx::Paragraph paragraph, const QString& text, const QStringList& words,
+                                           const QString& color) const;
+    void process_jimun_analysis_nested_formatting(docx::Paragraph paragraph, const QString& span_text, bool bold,
+                                                  bool underline, const QString& color) const;
+    // A one-row table, left and right cell in that ratio of the usable page width.
+    std::pair<docx::Cell, docx::Cell> create_two_column_passage_table(docx::Document& doc, int left_ratio = 7,
+                                                                      int right_ratio = 3) const;
+    void apply_jimun_analysis_formatting_to_cell(docx::Cell cell, const QStringList& lines) const;
+    void apply_hanjul_haesuk_formatting_to_cell(docx::Cell cell, const QStringList& lines) const;
+    // The word tokens and base forms behind the writing-practice hints (this converter's pipeline).
+    QStringList _tokenize_keep_brackets(const QString& text) const;
+    QStringList _lemmatize_tokens(const QString& sentence) const;
+
+    // ---- word tables (word_tables.cpp) ------------------------------------------------------------
+    void create_vocabulary_table_4col(docx::Document& doc, const QString& vocabulary) const;
+    void create_vocabulary_table_2col(docx::Document& doc, const QString& vocabulary) const;
+
+    // ---- markdown and diagrams (markdown.cpp) -----------------------------------------------------
+    void add_markdown_content(docx::Document& doc, const QString& markdown);
+    static void _add_text_with_bold_markdown(docx::Paragraph paragraph, const QString& text);
+    // The PNG of a PlantUML text from the generation server or the public server (cached);
+    // none when neither delivered one.
+    std::optional<QByteArray> generate_diagram_from_plantuml(const QString& plantuml_text);
 };
 
 }  // namespace word_export

@@ -168,6 +168,9 @@ StandinServer::EnvScope::EnvScope(const QString& url)
     qputenv("TOLVEX_BASE_URL", url.toUtf8());
     qputenv("TOLVEX_ACCOUNT_URL", url.toUtf8());
     qputenv("TOLVEX_SPEECH_URL", (url + QStringLiteral("/v1/audio/speech")).toUtf8());
+    old_plantuml_ = qgetenv("TOLVEX_PLANTUML_URL");
+    had_plantuml_ = qEnvironmentVariableIsSet("TOLVEX_PLANTUML_URL");
+    qputenv("TOLVEX_PLANTUML_URL", (url + QStringLiteral("/plantuml")).toUtf8());
 }
 
 StandinServer::EnvScope::EnvScope(EnvScope&& other) noexcept
@@ -178,6 +181,8 @@ StandinServer::EnvScope::EnvScope(EnvScope&& other) noexcept
       had_account_(other.had_account_),
       old_speech_(other.old_speech_),
       had_speech_(other.had_speech_) {
+    old_plantuml_ = other.old_plantuml_;
+    had_plantuml_ = other.had_plantuml_;
     other.active_ = false;
 }
 
@@ -195,6 +200,10 @@ StandinServer::EnvScope::~EnvScope() {
         qputenv("TOLVEX_SPEECH_URL", old_speech_);
     else
         qunsetenv("TOLVEX_SPEECH_URL");
+    if (had_plantuml_)
+        qputenv("TOLVEX_PLANTUML_URL", old_plantuml_);
+    else
+        qunsetenv("TOLVEX_PLANTUML_URL");
 }
 
 }  // namespace testing_support

@@ -70,9 +70,10 @@ public:
 
     void stop();
 
-    // Points the program's server addresses (TOLVEX_BASE_URL, TOLVEX_ACCOUNT_URL and the
-    // speech service TOLVEX_SPEECH_URL, base + "/v1/audio/speech") at this
-    // server until the returned scope ends.
+    // Points the program's server addresses (TOLVEX_BASE_URL, TOLVEX_ACCOUNT_URL, the
+    // speech service TOLVEX_SPEECH_URL at base + "/v1/audio/speech" and
+    // TOLVEX_PLANTUML_URL at its public diagram route) at this server until the returned
+    // scope ends.
     class EnvScope {
     public:
         explicit EnvScope(const QString& url);
@@ -83,8 +84,8 @@ public:
 
     private:
         bool active_ = true;
-        QByteArray old_base_, old_account_;
-        bool had_base_ = false, had_account_ = false;
+        QByteArray old_base_, old_account_, old_plantuml_;
+        bool had_base_ = false, had_account_ = false, had_plantuml_ = false;
         QByteArray old_speech_;
         bool had_speech_ = false;
     };

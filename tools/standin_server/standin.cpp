@@ -180,18 +180,33 @@ void send_scripted(const Reply& reply, const State& state, httplib::Response& re
                              });
 }
 
+namespace {
+void register_pattern(httplib::Server& server, State& state, const std::string& method, const std::string& key,
+                      const std::string& pattern, httplib::Server::Handler handler);
+}  // namespace
+
+void prefix_route(httplib::Server& server, State& state, const std::string& method, const std::string& prefix,
+                  httplib::Server::Handler handler) {
+    register_pattern(server, state, method, prefix, regex_escape(prefix) + "(.+)", std::move(handler));
+}
+
 void route(httplib::Server& server, State& state, const std::string& method, const std::string& path,
            httplib::Server::Handler handler) {
-    httplib::Server::Handler wrapped = [&state, path, handler = std::move(handler)](const httplib::Request& req,
-                                                                                    httplib::Response& res) {
-        state.record(path, req);
-        if (auto scripted = state.take(path)) {
+    register_pattern(server, state, method, path, regex_escape(path), std::move(handler));
+}
+
+namespace {
+void register_pattern(httplib::Server& server, State& state, const std::string& method, const std::string& key,
+                      const std::string& pattern, httplib::Server::Handler handler) {
+    httplib::Server::Handler wrapped = [&state, key, handler = std::move(handler)](const httplib::Request& req,
+                                                                                   httplib::Response& res) {
+        state.record(key, req);
+        if (auto scripted = state.take(key)) {
             send_scripted(*scripted, state, res);
             return;
         }
         handler(req, res);
     };
-    const std::string pattern = regex_escape(path);
     if (method == "GET")
         server.Get(pattern, wrapped);
     else if (method == "POST")
@@ -203,6 +218,7 @@ void route(httplib::Server& server, State& state, const std::string& method, con
     else
         throw std::invalid_argument("unsupported method " + method);
 }
+}  // namespace
 
 namespace {
 

@@ -102,6 +102,11 @@ void install_all(httplib::Server& server, State& state);
 void route(httplib::Server& server, State& state, const std::string& method, const std::string& path,
            httplib::Server::Handler handler);
 
+// Registers method + every path that begins with `prefix` (and has more after it). Records
+// and scripted replies are keyed by the prefix; the handler reads the rest in req.matches[1].
+void prefix_route(httplib::Server& server, State& state, const std::string& method, const std::string& prefix,
+                  httplib::Server::Handler handler);
+
 // Sends a scripted reply (delay, drop, headers).
 void send_scripted(const Reply& reply, const State& state, httplib::Response& res);
 

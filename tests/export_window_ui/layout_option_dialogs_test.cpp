@@ -1,0 +1,305 @@
+// The four layout option dialogs, opened through the host window (offscreen), with their
+// boxes and the colour dialog answered by the test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "export_window/cover_host_window.h"
+#include "export_window/export_layout_state.h"
+#include "export_window/gyojae_options_dialog.h"
+#include "export_window/layout_boxes_dialog.h"
+#include "export_window/margin_options_dialog.h"
+#include "export_window/munje_naeji_options_dialog.h"
+
+namespace {
+
+class LayoutDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(dir.filePath("covers"));
+        host = std::make_unique<CoverHostWindow>(dir.filePath("covers"), dir.filePath("state.json"), layout,
+                                                 QStringList{"나눔고딕", "Arial", "DejaVu Sans"}, "나눔고딕");
+        host->show();
+        layout_boxes::set_box_for_tests([this](QWidget*, layout_boxes::BoxKind k, const QString& t, const QString& x) {
+            boxes << QStringLiteral("%1|%2|%3").arg(k == layout_boxes::BoxKind::Error ? "error" : "warning", t, x);
+            return true;
+        });
+    }
+    void TearDown() override {
+        layout_boxes::set_box_for_tests({});
+        layout_boxes::set_color_dialog_for_tests({});
+    }
+    static void escape(QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }
+    static void close_box(QWidget* w) { w->close(); }
+    static void focus_out(QLineEdit* e) {
+        QFocusEvent ev(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(e, &ev);
+    }
+    static void type(QLineEdit* e, const QString& text) {
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+
+    QTemporaryDir dir;
+    ExportLayoutState layout;
+    std::unique_ptr<CoverHostWindow> host;
+    QStringList boxes;
+};
+
+struct TextbookValues {
+    QString f1, s1, c1, l1, f2, s2, c2, l2;
+    int split, right, a1, a2, scramble, form, korean;
+    bool operator==(const TextbookValues&) const = default;
+};
+TextbookValues textbook(LayoutOptionVars& v) {
+    return {v.jimun_analysis_font_var, v.jimun_analysis_font_size_var, v.jimun_analysis_font_color_var,
+            v.jimun_analysis_line_spacing_var, v.hanjul_haesuk_font_var, v.hanjul_haesuk_font_size_var,
+            v.hanjul_haesuk_font_color_var, v.hanjul_haesuk_line_spacing_var, v.jimun_analysis_sentence_split_var,
+            v.jimun_analysis_interpretation_right_var, v.hanjul_interpretation_include_answer_var,
+            v.hanjul_writing_include_answer_var, v.hanjul_writing_word_scramble_var,
+            v.hanjul_writing_word_form_change_var, v.hanjul_writing_korean_only_var};
+}
+
+// changes every control of the textbook dialog
+void change_all(GyojaeOptionsDialog* d) {
+    layout_boxes::set_color_dialog_for_tests([](QWidget*, const QString&, const QString& title) {
+        EXPECT_EQ(title, "Choose a color");
+        return std::optional<QString>("#123456");
+    });
+    d->interpretation_right_check->click();
+    d->jimun_font->setCurrentText("Arial");
+    d->jimun_size->setText("");
+    QTest::keyClicks(d->jimun_size, "11");
+    QTest::keyClicks(d->jimun_spacing, "5");
+    d->jimun_color_button->click();
+    d->sentence_split_check->click();
+    d->haesuk_font->setCurrentText("DejaVu Sans");
+    QTest::keyClicks(d->haesuk_size, "9");
+    QTest::keyClicks(d->haesuk_spacing, "2");
+    d->haesuk_color_button->click();
+    d->interpretation_answer_check->click();
+    d->writing_answer_check->click();
+    d->scramble_check->click();
+    d->form_change_check->click();
+    d->korean_only_check->click();
+}
+
+TEST_F(LayoutDialogsTest, TextbookCancelEscapeDefaultsAndCloseBox) {
+    LayoutOptionVars& v = host->option_vars();
+    v.hanjul_haesuk_font_var = QStringLiteral("Arial");
+    const TextbookValues before = textbook(v);
+
+    for (int way = 0; way < 2; ++way) {
+        auto* d = static_cast<GyojaeOptionsDialog*>(host->open_gyojae_options_dialog());
+        EXPECT_EQ(d->windowTitle(), "교재제작 옵션");
+        EXPECT_EQ(d->size(), QSize(1150, 400));
+        change_all(d);
+        const TextbookValues changed = textbook(v);
+        EXPECT_EQ(changed.f1, "Arial");
+        EXPECT_EQ(changed.s1, "11");
+        EXPECT_EQ(changed.l1, "1.25");
+        EXPECT_EQ(changed.c1, "#123456");
+        EXPECT_EQ(changed.c2, "#123456");
+        EXPECT_EQ(changed.korean, 1);
+        EXPECT_TRUE(d->jimun_color_button->styleSheet().startsWith("QPushButton { color: #123456; }"));
+        QPointer<QDialog> guard(d);
+        if (way == 0) d->cancel_button->click();
+        else escape(d);
+        QApplication::processEvents();
+        EXPECT_TRUE(textbook(v) == before) << way;
+        EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    }
+
+    // "기본값" then "확인": the start values; "기본값" then "취소": those of before
+    auto* d = static_cast<GyojaeOptionsDialog*>(host->open_gyojae_options_dialog());
+    d->default_button->click();
+    d->cancel_button->click();
+    EXPECT_TRUE(textbook(v) == before);
+    d = static_cast<GyojaeOptionsDialog*>(host->open_gyojae_options_dialog());
+    change_all(d);
+    d->default_button->click();
+    EXPECT_TRUE(d->jimun_color_button->styleSheet().startsWith("QPushButton { color: #000000; }"));
+    d->ok_button->click();
+    const TextbookValues defaults{"나눔고딕", "8", "#000000", "1.2", "나눔고딕", "6", "#000000", "1", 0, 0, 1, 1, 1, 0, 0};
+    EXPECT_TRUE(textbook(v) == defaults);
+
+    // the 한글해석 panel follows "좌지문 우해석"; its values stay; any size text is taken
+    d = static_cast<GyojaeOptionsDialog*>(host->open_gyojae_options_dialog());
+    EXPECT_EQ(d->hanjul_haesuk_widgets.size(), 8);
+    for (QWidget* w : d->hanjul_haesuk_widgets) EXPECT_FALSE(w->isEnabled());
+    d->interpretation_right_check->click();
+    for (QWidget* w : d->hanjul_haesuk_widgets) EXPECT_TRUE(w->isEnabled());
+    d->haesuk_size->clear();
+    QTest::keyClicks(d->haesuk_size, "abc");
+    d->interpretation_right_check->click();
+    EXPECT_FALSE(d->haesuk_size->isEnabled());
+    EXPECT_EQ(v.hanjul_haesuk_font_size_var.get(), "abc");
+    // a second press brings the open one forward; the close box keeps
+    EXPECT_EQ(host->open_gyojae_options_dialog(), d);
+    close_box(d);
+    QApplication::processEvents();
+    EXPECT_EQ(v.hanjul_haesuk_font_size_var.get(), "abc");
+    EXPECT_EQ(v.jimun_analysis_interpretation_right_var.get(), 0);
+    // a colour dialog that is cancelled changes nothing
+    d = static_cast<GyojaeOptionsDialog*>(host->open_gyojae_options_dialog());
+    layout_boxes::set_color_dialog_for_tests([](QWidget*, const QString&, const QString&) { return std::nullopt; });
+    d->jimun_color_button->click();
+    EXPECT_EQ(v.jimun_analysis_font_color_var.get(), "#000000");
+    d->on_ok();
+}
+
+TEST_F(LayoutDialogsTest, QuestionAndPageFormatDialogs) {
+    LayoutOptionVars& v = host->option_vars();
+    auto* m = static_cast<MunjeOptionsDialog*>(host->open_munje_options_dialog());
+    EXPECT_EQ(m->size(), QSize(400, 300));
+    EXPECT_TRUE(m->tf_radio->isChecked());
+    EXPECT_FALSE(m->five_radio->isChecked());
+    m->five_radio->click();
+    EXPECT_FALSE(m->tf_radio->isChecked());
+    EXPECT_EQ(v.naeyongilchi_question_type_var.get(), 1);
+    m->cancel_button->click();
+    EXPECT_EQ(v.naeyongilchi_question_type_var.get(), 0);
+    m = static_cast<MunjeOptionsDialog*>(host->open_munje_options_dialog());
+    m->five_radio->click();
+    close_box(m);
+    EXPECT_EQ(v.naeyongilchi_question_type_var.get(), 1);
+
+    auto snapshot = [&v] {
+        return QStringList{QString::number(v.multicol_var), QString::number(v.border_flag_var),
+                           QString::number(v.passage_number_numeric_var), QString::number(v.separate_answer_var),
+                           QString::number(v.new_page_per_section_var),
+                           QString::number(v.page_break_after_passages_enabled_var), v.page_break_after_passages_count_var};
+    };
+    const QStringList before = snapshot();
+    EXPECT_EQ(before, (QStringList{"0", "1", "0", "0", "1", "0", "4"}));
+    for (int way = 0; way < 2; ++way) {
+        auto* n = static_cast<NaejiSeosikOptionsDialog*>(host->open_naeji_seosik_options_dialog());
+        EXPECT_EQ(n->size(), QSize(350, 430));
+        EXPECT_FALSE(n->count_entry->isEnabled());
+        for (QCheckBox* c : {n->multicol_check, n->border_check, n->numeric_check, n->separate_check, n->new_page_check,
+                             n->page_break_check})
+            c->click();
+        EXPECT_TRUE(n->count_entry->isEnabled());
+        type(n->count_entry, "0");
+        EXPECT_EQ(snapshot(), (QStringList{"1", "0", "1", "1", "0", "1", "0"}));
+        // clearing the switch greys the entry and keeps its text
+        n->page_break_check->click();
+        EXPECT_FALSE(n->count_entry->isEnabled());
+        EXPECT_EQ(n->count_entry->text(), "0");
+        n->page_break_check->click();
+        EXPECT_TRUE(n->count_entry->isEnabled());
+        if (way == 0) n->cancel_button->click();
+        else escape(n);
+        EXPECT_EQ(snapshot(), before) << way;
+    }
+    auto* n = static_cast<NaejiSeosikOptionsDialog*>(host->open_naeji_seosik_options_dialog());
+    EXPECT_EQ(host->open_naeji_seosik_options_dialog(), n);
+    n->multicol_check->click();
+    n->ok_button->click();
+    EXPECT_EQ(v.multicol_var.get(), 1);
+}
+
+TEST_F(LayoutDialogsTest, MarginDialogCorrectsChecksAndLetsGoOfItsWatchers) {
+    auto* d = static_cast<MarginOptionsDialog*>(host->open_margin_options_dialog());
+    EXPECT_EQ(d->windowTitle(), "여백설정");
+    EXPECT_EQ(d->size(), QSize(550, 580));
+    EXPECT_EQ(d->minimumSize(), d->maximumSize());
+    EXPECT_GT(layout.margin_top.watcher_count(), 0u);
+
+    // the focus-out correction, silently
+    type(d->top_entry, "7");
+    EXPECT_EQ(layout.margin_top.get(), "7");
+    focus_out(d->top_entry);
+    EXPECT_EQ(layout.margin_top.get(), "5.0");
+    EXPECT_EQ(d->top_entry->text(), "5.0");
+    type(d->spacing_entry, "0.1");
+    focus_out(d->spacing_entry);
+    EXPECT_EQ(layout.col_spacing.get(), "0.3");
+    type(d->bottom_entry, "x");
+    focus_out(d->bottom_entry);
+    EXPECT_EQ(layout.margin_bottom.get(), "1.6");
+    type(d->left_entry, "inf");
+    focus_out(d->left_entry);
+    EXPECT_EQ(layout.margin_left.get(), "1.9");
+    EXPECT_TRUE(boxes.isEmpty());
+
+    // the check of "확인"
+    type(d->top_entry, "9");
+    d->ok_button->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], "warning|범위 초과|상은(는) 0.5 ~ 5.0 cm 범위여야 합니다.\n5.0(으)로 설정합니다.");
+    EXPECT_EQ(layout.margin_top.get(), "5.0");
+    EXPECT_EQ(d->top_entry->selectedText(), "5.0");
+    EXPECT_TRUE(d->isVisible());
+    for (const char* bad : {"1,5", "nan"}) {
+        boxes.clear();
+        type(d->bottom_entry, bad);
+        d->ok_button->click();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0], "error|입력 오류|하에 올바른 숫자를 입력하세요.");
+        EXPECT_EQ(layout.margin_bottom.get(), bad);
+        EXPECT_EQ(d->bottom_entry->selectedText(), bad);
+        EXPECT_TRUE(d->isVisible());
+    }
+    type(d->bottom_entry, "2");
+
+    // mirror margins: labels and sketch, the messages keep 좌/우
+    EXPECT_EQ(d->paper_canvas->size(), QSize(164, 224));
+    d->mirror_checkbox->click();
+    EXPECT_TRUE(layout.mirror_margins.get());
+    EXPECT_EQ(d->left_label->text(), "안쪽");
+    EXPECT_EQ(d->right_label->text(), "바깥쪽");
+    EXPECT_EQ(d->paper_canvas->size(), QSize(420, 300));
+    boxes.clear();
+    type(d->right_entry, "0.2");
+    d->ok_button->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], "warning|범위 초과|우은(는) 0.5 ~ 5.0 cm 범위여야 합니다.\n0.5(으)로 설정합니다.");
+    // the sketch follows every write, also from outside
+    layout.margin_left = QStringLiteral("1");
+    EXPECT_DOUBLE_EQ(d->paper_canvas->sketch().pages[1].left.width(), 8);
+    QPointer<QDialog> guard(d);
+    boxes.clear();
+    d->ok_button->click();
+    EXPECT_TRUE(boxes.isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    EXPECT_EQ(layout.margin_top.get(), "5.0");
+    EXPECT_EQ(layout.margin_right.get(), "0.5");
+    EXPECT_TRUE(layout.mirror_margins.get());
+
+    // "기본값" then "취소", Escape, the close box: the values found at opening, no watcher left
+    for (int way = 0; way < 3; ++way) {
+        d = static_cast<MarginOptionsDialog*>(host->open_margin_options_dialog());
+        EXPECT_GT(layout.col_spacing.watcher_count(), 0u);
+        d->default_button->click();
+        EXPECT_EQ(layout.margin_top.get(), "1.5");
+        EXPECT_FALSE(layout.mirror_margins.get());
+        EXPECT_EQ(d->left_label->text(), "좌");
+        if (way == 0) d->cancel_button->click();
+        else if (way == 1) escape(d);
+        else close_box(d);
+        EXPECT_EQ(layout.margin_top.get(), "5.0") << way;
+        EXPECT_EQ(layout.margin_left.get(), "1") << way;
+        EXPECT_TRUE(layout.mirror_margins.get()) << way;
+        for (auto* var : {&layout.margin_top, &layout.margin_bottom, &layout.margin_left, &layout.margin_right,
+                          &layout.col_spacing})
+            EXPECT_EQ(var->watcher_count(), 0u) << way;
+        EXPECT_EQ(layout.mirror_margins.watcher_count(), 0u);
+        layout.margin_top = QStringLiteral("5.0");  // reaches nothing of the dialog
+    }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Pictures of the gallery and the four dialogs for a look by eye: set LAYOUT_SCREENSHOT to a
+// folder (and run under xvfb-run with QT_QPA_PLATFORM=xcb for the real fonts).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "core/font_handler.h"
+#include "export_window/cover_host_window.h"
+#include "export_window/export_layout_state.h"
+#include "export_window/gyojae_options_dialog.h"
+#include "export_window/layout_boxes_dialog.h"
+#include "export_window/margin_options_dialog.h"
+#include "export_window/scrollable_image_frame.h"
+#include "platform/docx/document.h"
+#include "platform/qt_translations.h"
+#include "shell/appearance_widget.h"
+
+TEST(LayoutScreenshots, Pictures) {
+    const QString out = qEnvironmentVariable("LAYOUT_SCREENSHOT");
+    if (out.isEmpty()) GTEST_SKIP() << "LAYOUT_SCREENSHOT not set";
+    QDir().mkpath(out);
+    qt_translations::install_korean(*QCoreApplication::instance());
+    appearance::install_desktop_sources();
+    appearance::apply_program_style();
+    font_handler().set_default_font();
+    QApplication::setFont(QFont(font_handler().default_font()));
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("bookcovers");
+    QDir().mkpath(folder);
+    const QStringList names{"default_bookcover01", "002_blue", "spring_exam", "2024_notes", "b", "c", "d"};
+    for (int i = 0; i < names.size(); ++i) {
+        docx::Document::create()->save(QDir(folder).filePath(names[i] + ".docx"));
+        if (names[i] == "d") continue;  // no picture: not shown
+        QImage img(600, 800, QImage::Format_RGB32);
+        img.fill(QColor::fromHsv(40 * i, 90, 230));
+        QPainter p(&img);
+        QFont f(font_handler().default_font());
+        f.setPixelSize(70);
+        p.setFont(f);
+        p.drawText(img.rect(), Qt::AlignCenter, names[i]);
+        p.end();
+        img.save(QDir(folder).filePath(names[i] + ".png"));
+    }
+    QFile bad(QDir(folder).filePath("c.png"));
+    bad.open(QIODevice::WriteOnly);
+    bad.write("x");
+    bad.close();
+    ExportLayoutState layout;
+    QStringList fonts = layout_owner::fonts_from_families(appearance::installed_families());
+    CoverHostWindow host(folder, dir.filePath("state.json"), layout, fonts, font_handler().default_font());
+    host.resize(940, 400);
+    host.show();
+    host.toggle_manage_mode();
+    auto* g = host.gallery();
+    g->_on_drag_start(g->button_list[0], g->button_list[0]->mapToGlobal(QPoint(30, 30)));
+    g->_on_drag_motion(g->button_list[2]->mapToGlobal(QPoint(100, 50)));
+    QApplication::processEvents();
+    host.grab().save(out + "/gallery_drag.png");
+    g->_on_drag_release(g->button_list[2]->mapToGlobal(QPoint(100, 50)));
+    host.toggle_manage_mode();
+    QApplication::processEvents();
+    host.grab().save(out + "/gallery.png");
+
+    auto shot = [&](QDialog* d, const QString& name) {
+        QApplication::processEvents();
+        QTest::qWait(100);
+        d->grab().save(out + "/" + name + ".png");
+    };
+    host.option_vars().jimun_analysis_interpretation_right_var = 1;
+    auto* gy = static_cast<GyojaeOptionsDialog*>(host.open_gyojae_options_dialog());
+    shot(gy, "gyojae");
+    gy->show_custom_tooltip(gy->help_marks[3], gy->help_marks[3]->property("help_text").toString());
+    QApplication::processEvents();
+    gy->tooltip_window()->grab().save(out + "/gyojae_help.png");
+    gy->on_ok();
+    host.option_vars().jimun_analysis_interpretation_right_var = 0;
+    gy = static_cast<GyojaeOptionsDialog*>(host.open_gyojae_options_dialog());
+    shot(gy, "gyojae_off");
+    gy->on_ok();
+    auto* m = host.open_munje_options_dialog();
+    shot(m, "munje");
+    static_cast<LayoutOptionDialog*>(m)->on_ok();
+    auto* n = host.open_naeji_seosik_options_dialog();
+    shot(n, "naeji");
+    static_cast<LayoutOptionDialog*>(n)->on_ok();
+    auto* mg = static_cast<MarginOptionsDialog*>(host.open_margin_options_dialog());
+    shot(mg, "margin");
+    // the whole screen: the dialog stands over its owner
+    QGuiApplication::primaryScreen()->grabWindow(0).save(out + "/screen_margin.png");
+    mg->mirror_checkbox->click();
+    shot(mg, "margin_mirror");
+    // a real warning box, for its Korean standard button
+    QTimer::singleShot(300, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                box->grab().save(out + "/margin_box.png");
+                box->accept();
+            }
+    });
+    mg->top_entry->setText("9");
+    layout.margin_top = QStringLiteral("9");
+    mg->validate_inputs();
+    mg->on_cancel();
+}
