@@ -406,3 +406,16 @@ TEST_F(MocktestStandinTest, APremadeReplyWritesOnlyItsSections) {
     EXPECT_EQ(s.text(1, 4), "");
     EXPECT_EQ(s.text(1, 5), "미리 만든 해설");
 }
+
+TEST_F(MocktestStandinTest, AnAnswerFlaggedUnusableIsTriedThreeTimes) {
+    const QString path = make_workbook(1);
+    server.configure({{"mocktest", {{"unusable_titles", {"P1"}}}}});
+    Lines lines;
+    run_manual(path, manual_selection({"P1"}, {"주제_Normal"}));
+    EXPECT_EQ(server.requests("/process_passage").size(), 3u);
+    EXPECT_EQ(lines.count("1행-P1: GPT가 문제를 제대로 출제하지 못하여 에러가 발생했습니다. (마지막 오류: Server flagged the "
+                          "response as unusable ('cannot be used in worksheets').)"),
+              1);
+    auto wb = xlsx::Workbook::open(path, {true});
+    EXPECT_EQ(wb->sheet("실전모의고사 1회").text(1, 3), mocktest::parse_mock_result("Error", "주제_Normal").value(0));
+}
