@@ -134,8 +134,9 @@ int main(int argc, char** argv) {
     std::vector<qint64> stamps;
     QElapsedTimer clock;
     clock.start();
+    bool main_run = true;  // the mock exams after it are timed on their own
     state::app_logger().add_sink([&](const logging::Record& r) {
-        if (r.message == "완료!") {
+        if (main_run && r.message == "완료!") {
             std::lock_guard lock(m);
             stamps.push_back(clock.nsecsElapsed());
         }
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
     total.start();
     driver.process_excel_기본(path, false);
     const double total_ms = total.nsecsElapsed() / 1e6;
+    main_run = false;
 
     // the mock exams: 20 questions of four types over 20 passages, three runs of each road
     auto mock_road = [&](bool batch) {
