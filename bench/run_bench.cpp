@@ -2,6 +2,9 @@
 // workbook that already holds 42 result sheets of 300 rows (about 30 MB of text): the time
 // per passage spent in our own code (request, parsing, writing the row, saving, backing
 // up), beside a plain copy of the workbook (the floor the per-result save and backup pay).
+// Then a 20-question automatic mock exam on the same 43-sheet workbook, by the batch road
+// (size 5) and by the individual road: the time per row in our code (assembly, requests,
+// parsing, writing, saving), the local server's answers taken off.
 //
 //   build/bin/run_bench            (needs build/bin/standin_server beside it)
 #include <QCoreApplication>
@@ -27,6 +30,7 @@
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 #include "core/type_tables.h"
+#include "mocktest/mocktest_generation.h"
 
 namespace {
 
@@ -130,8 +134,9 @@ int main(int argc, char** argv) {
     std::vector<qint64> stamps;
     QElapsedTimer clock;
     clock.start();
+    bool main_run = true;  // the mock exams after it are timed on their own
     state::app_logger().add_sink([&](const logging::Record& r) {
-        if (r.message == "완료!") {
+        if (main_run && r.message == "완료!") {
             std::lock_guard lock(m);
             stamps.push_back(clock.nsecsElapsed());
         }
@@ -162,6 +167,56 @@ int main(int argc, char** argv) {
     total.start();
     driver.process_excel_기본(path, false);
     const double total_ms = total.nsecsElapsed() / 1e6;
+    main_run = false;
+
+    // the mock exams: 20 questions of four types over 20 passages, three runs of each road
+    auto mock_road = [&](bool batch) {
+        std::vector<double> per_row;
+        for (int round = 0; round < 3; ++round) {
+            BatchProcessor bp(5);
+            RunEnvironment menv = env;
+            menv.batch_processor = [&bp, batch] { return batch ? &bp : nullptr; };
+            menv.batch_min_size = [] { return 1; };
+            menv.process_excel_실모 = &mocktest::process_excel_실모;
+            RunServices ms = make_run_services(menv);
+            double server_time = 0;
+            auto f = ms.fetch_result;
+            ms.fetch_result = [&](const QString& a, const QString& b, const QString& c, const QString& d,
+                                  const QString& e) {
+                QElapsedTimer t;
+                t.start();
+                auto r = f(a, b, c, d, e);
+                server_time += t.nsecsElapsed() / 1e6;
+                return r;
+            };
+            auto pb = ms.post_batch;
+            ms.post_batch = [&](const ojson& body, const QString& token) {
+                QElapsedTimer t;
+                t.start();
+                auto r = pb(body, token);
+                server_time += t.nsecsElapsed() / 1e6;
+                return r;
+            };
+            RunSelection msel = ojson::object();
+            ojson mids = ojson::array();
+            for (int r = 1; r <= 20; ++r) mids.push_back(QStringLiteral("23-%1").arg(r).toStdString());
+            msel["entered_titles"] = mids;
+            msel["총문항수"] = 20;
+            msel["실모entry_vars"] = {{"빈칸추론", "5"}, {"순서", "5"}, {"삽입", "5"}, {"주제", "5"}};
+            msel["실모checkbox_vars"] = ojson::object();
+            LiveSelection mlive;
+            mlive.실모checked_var = true;
+            RunDriver md(control, std::make_shared<RunToken>(), ms, msel, mlive);
+            QElapsedTimer t;
+            t.start();
+            md.process_excel_기본(path, false);
+            per_row.push_back((t.nsecsElapsed() / 1e6 - server_time) / 20);
+        }
+        std::sort(per_row.begin(), per_row.end());
+        return per_row[per_row.size() / 2];
+    };
+    const double mock_batch = mock_road(true);
+    const double mock_single = mock_road(false);
     server.terminate();
     server.waitForFinished(2000);
 
@@ -175,5 +230,8 @@ int main(int argc, char** argv) {
         std::printf("per passage: median %.1f ms (p90 %.1f ms), of which the local server's answer median %.1f ms\n",
                     per[per.size() / 2], per[per.size() * 9 / 10], med_server);
     std::printf("final workbook: %.1f MB\n", QFile(path).size() / 1e6);
+    std::printf("mock exam, 20 questions: per row in our code, median of 3: batch road (size 5) %.1f ms, "
+                "individual road %.1f ms\n",
+                mock_batch, mock_single);
     return 0;
 }

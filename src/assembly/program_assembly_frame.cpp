@@ -12,6 +12,7 @@
 #include "generation/generation_client.h"
 #include "generation/run_driver.h"
 #include "generation/run_services.h"
+#include "mocktest/mocktest_generation.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "export_window/export_layout_state.h"
@@ -120,10 +121,9 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
             const QString path = state::excel_file.get();
             if (!path.isEmpty()) f->update_sheet_selector_realtime(path, f->sheet_selector->currentText());
         };
-        // the worker reads the selection taken here, on the UI thread, never the shared record
-        env.process_excel_실모 = [selection = rs->collected_data()](xlsx::Workbook& wb, bool 수동flag) {
-            process_excel_실모(wb, selection, 수동flag);
-        };
+        // the mock exam: the driver hands it the selection it took at start, never the shared record
+        env.process_excel_실모 = &mocktest::process_excel_실모;
+        env.batch_min_size = [rs] { return rs->batch_min_size(); };
         // the audio road; its file-exists dialog is shown over the frame while the worker waits
         env.process_tts_sheet = tts::make_process_tts_sheet(speech_, tts::file_exists_asker(frame_));
         return make_run_services(env);
@@ -183,10 +183,12 @@ void FrameRuntime::apply_dynamic_batch_size(int size) {
     state::app_logger().warning(QStringLiteral("배속 모드 배치 크기를 서버 제한에 맞춰 %1개로 조정했습니다.").arg(n));
 }
 
-void FrameRuntime::process_excel_실모(xlsx::Workbook&, const RunSelection& data, bool 수동flag) {
-    const bool has_plan = 수동flag || (data.contains("총문항수") && data["총문항수"].is_number_integer() &&
-                                       data["총문항수"].get<int>() > 0);
-    if (has_plan) state::app_logger().info(QStringLiteral("실전모의고사 출제 기능은 아직 사용할 수 없습니다."));
+bool FrameRuntime::start_hand_composed_mocktest(const mocktest::HandOffRows& rows, const QString& options_file) {
+    QPointer<MainFrame> f(frame_);
+    return mocktest::process_excel_실모_wrapper(
+        *run_, rows, options_file, [f](const QString& kind, const QString& title, const QString& text) {
+            if (f) MainFrame::show_box(f, kind, title, text);
+        });
 }
 
 void FrameRuntime::set_stop_button(StopButtonState s) {

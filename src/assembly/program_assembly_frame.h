@@ -17,6 +17,7 @@
 #include "generation/run_control.h"
 #include "generation/run_selection.h"
 #include "generation/run_state.h"
+#include "mocktest/manual_mocktest.h"
 
 class MainApp;
 class MainFrame;
@@ -37,6 +38,10 @@ public:
     // Starts a run from a submitted selection: the RunSelection becomes the run state's
     // collected_data, the live selection is kept for the run.
     bool start_run(const RunSelection& collected_data, const LiveSelection& live);
+    // The hand-composed start (the composer's hand-off): refuses while busy with the
+    // frame's box, reloads the custom prompt and starts the run whose only work is the mock
+    // exam. True when the run started, so a refused composer can stay open with its rows.
+    bool start_hand_composed_mocktest(const mocktest::HandOffRows& rows, const QString& options_file = {});
 
     RunState& run() { return *run_; }
     RunControl& control() { return *run_->control(); }
@@ -56,10 +61,6 @@ public:
     bool ask_yes_no_warning(const QString& title, const QString& text) override;
 
 private:
-    // The run's mock-exam step until the mock-exam subsystem takes it over: nothing for an
-    // empty plan. Runs on the worker with the selection taken when the run started.
-    static void process_excel_실모(xlsx::Workbook& wb, const RunSelection& selection, bool 수동flag);
-
     MainFrame* frame_;
     MainApp* app_;
     std::shared_ptr<RunState> run_;

@@ -201,7 +201,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
 
     if (수동flag) {
         try {
-            if (s_.process_excel_실모) s_.process_excel_실모(*wb, true);
+            if (s_.process_excel_실모) s_.process_excel_실모(*wb, true, mocktest_context(excel_file));
         } catch (const std::exception& e) {
             run_exception(QString::fromUtf8(e.what()));
         }
@@ -310,7 +310,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
             if (stop_requested()) {
                 stop_progress();
             } else if (s_.process_excel_실모) {
-                s_.process_excel_실모(*wb, false);
+                s_.process_excel_실모(*wb, false, mocktest_context(excel_file));
             }
         }
 

@@ -37,6 +37,42 @@ struct BatchPostOutcome {
     QString trace;
 };
 
+// What the mock-exam step gets of the run that calls it (built by the driver on the worker):
+// the run's own token and progress, the selection taken at start, the pass marker, the
+// batch processor and the server calls. Every UI hook posts to the UI thread and drops its
+// work once the run is abandoned.
+struct MocktestRunContext {
+    QString workbook_path;
+    RunSelection selection = RunSelection::object();
+    int completion_count = 0;  // 0: the run's first pass
+    QString existing_prompt;
+    QString selected_ai;
+    std::function<bool()> abandoned;        // forced stop or the frame went away
+    std::function<bool()> abort_requested;  // STOP pressed (or abandoned)
+    std::function<void(int)> add_total;
+    std::function<void(int)> advance;
+    std::function<void()> stop_progress;  // stopped and set to 0
+    BatchProcessor* batch_processor = nullptr;
+    int batch_min_size = 2;
+    std::function<FetchOutcome(const QString& sheet_type, const QString& title, const QString& passage,
+                               const QString& existing_prompt, const QString& selected_ai)>
+        fetch_result;
+    std::function<void(std::optional<ojson>)> set_current_manual_override_raw;
+    std::function<BatchPostOutcome(const ojson& body, const QString& token)> post_batch;
+    QString user_token;
+    QString username;
+    QStringList user_role;
+    // A message box ("error"/"info"/"warning", title, text), posted; the worker goes on.
+    std::function<void(const QString& kind, const QString& title, const QString& text)> box;
+    // The sample loader's boxes; shown while the worker waits.
+    std::function<void(const QString& kind, const QString& title, const QString& text)> sample_box;
+    std::function<QString()> shown_sheet;                   // safe on the worker
+    std::function<void(const QString& sheet)> reload_table;  // posted
+    std::function<void()> refresh_sheet_selector;          // posted
+    std::function<void(const QString& sheet)> show_sheet;   // posted
+};
+using ProcessExcel실모 = std::function<void(xlsx::Workbook&, bool 수동flag, const MocktestRunContext&)>;
+
 // Everything the run calls outside its own module. Production wires the server client,
 // the session and the main window; tests wire fakes.
 struct RunServices {
@@ -72,8 +108,11 @@ struct RunServices {
     // The audio road of 음성파일_Normal with the 자료제작 ids; the description of a failure
     // that ends the run, none otherwise.
     tts::ProcessTtsSheet process_tts_sheet;
-    // The mock exam (automatic when 수동flag is false).
-    std::function<void(xlsx::Workbook&, bool 수동flag)> process_excel_실모;
+    // The mock exam (automatic when 수동flag is false), its row overrides announced to the
+    // client, and the smallest item count of its batch road.
+    ProcessExcel실모 process_excel_실모;
+    std::function<void(std::optional<ojson>)> set_current_manual_override_raw;
+    std::function<int()> batch_min_size;
     std::function<void()> close_make_questions_window;
     // Resident memory in MiB (for the renewal above 1000 MiB); 0 when unknown.
     std::function<double()> resident_mib;
@@ -130,6 +169,7 @@ private:
     FetchOutcome fetch_and_retry_result(const QString& sheet_type, const QString& passage_id, const QString& passage);
     void _track_error_passage(const QString& sheet_type, const QString& passage_id);
     void second_pass_somehow(xlsx::Workbook& wb);
+    MocktestRunContext mocktest_context(const QString& excel_file);
     void run_exception(const QString& what);
     // Ends the run (or the second pass) through handle_exception with the text of its kind.
     void run_failure(const std::exception& e, const char* where);

@@ -77,6 +77,11 @@ RunServices make_run_services(const RunEnvironment& env) {
     s.refresh_sheet_selector = env.refresh_sheet_selector;
     s.close_make_questions_window = env.close_make_questions_window;
     s.process_excel_실모 = env.process_excel_실모;
+    s.batch_min_size = env.batch_min_size;
+    if (auto* client = env.client)
+        s.set_current_manual_override_raw = [client](std::optional<ojson> o) {
+            client->set_current_manual_override_raw(std::move(o));
+        };
     s.process_tts_sheet = env.process_tts_sheet;
     s.resident_mib = resident_memory_mib;
     return s;

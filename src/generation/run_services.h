@@ -21,7 +21,8 @@ struct RunEnvironment {
     std::function<void(const QString&)> show_sheet;
     std::function<void()> refresh_sheet_selector;
     std::function<void()> close_make_questions_window;
-    std::function<void(xlsx::Workbook&, bool)> process_excel_실모;
+    ProcessExcel실모 process_excel_실모;
+    std::function<int()> batch_min_size;
     tts::ProcessTtsSheet process_tts_sheet;
 };
 

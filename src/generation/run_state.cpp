@@ -10,11 +10,11 @@ void RunState::set_collected_data(RunSelection selection) {
     collected_data_ = std::move(selection);
 }
 
-bool RunState::start_run(RunSelection selection, LiveSelection live) {
+bool RunState::start_run(RunSelection selection, LiveSelection live, bool 수동flag) {
     set_collected_data(std::move(selection));
     live_ = std::move(live);
     if (!control_) return false;
-    return control_->run_processing_threaded(false);
+    return control_->run_processing_threaded(수동flag);
 }
 
 void RunState::install(std::unique_ptr<generation::GenerationClient> client, std::unique_ptr<RunControl> control) {

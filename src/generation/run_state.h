@@ -33,8 +33,9 @@ public:
 
     // Starts a run of the selection (UI thread): the selection becomes collected_data and
     // the run control starts the worker. False when no workbook is open or, outside the
-    // assembled program, when no run control is installed (`has_machinery`).
-    bool start_run(RunSelection selection, LiveSelection live);
+    // assembled program, when no run control is installed (`has_machinery`). 수동flag: a
+    // hand-composed mock exam, the run's only work.
+    bool start_run(RunSelection selection, LiveSelection live, bool 수동flag = false);
 
     // ---- the machinery (installed by the assembly) ----------------------------------------
     void install(std::unique_ptr<generation::GenerationClient> client, std::unique_ptr<RunControl> control);

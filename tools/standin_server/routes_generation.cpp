@@ -56,6 +56,11 @@ std::string level_of(const std::string& sheet_type) { return contains(sheet_type
 
 }  // namespace
 
+namespace standin_mocktest {  // routes_mocktest.cpp
+std::string batch_sheet_type(const standin::json& item);
+void adjust_reply(standin::State& state, const standin::json& request, const std::string& title, standin::json& reply);
+}  // namespace standin_mocktest
+
 namespace standin_generation {
 
 // A result text for a sheet type, in the shape its parser reads. The same inputs always
@@ -253,6 +258,7 @@ void install(httplib::Server& server, standin::State& state) {
                            reply["paraphrased_flag"] = true;
                            reply["passage"] = "[paraphrased] " + passage;
                        }
+                       standin_mocktest::adjust_reply(state, body, title, reply);
                        standin::send_json(res, 200, reply);
                    });
     auto review = [&state](const char* what) {
@@ -298,7 +304,7 @@ void install(httplib::Server& server, standin::State& state) {
             const std::string title = item.value("title", "");
             if (listed("omit_titles", title)) continue;
             const auto bar = title.find('|');
-            const std::string sheet_type = bar == std::string::npos ? item.value("유형", "") : title.substr(bar + 1);
+            const std::string sheet_type = standin_mocktest::batch_sheet_type(item);
             const std::string id = bar == std::string::npos ? title : title.substr(0, bar);
             json r = {{"title", title}, {"retries", 1}, {"premadedata_flag", false}, {"paraphrased_flag", false}};
             if (listed("fail_titles", title)) {
@@ -307,6 +313,7 @@ void install(httplib::Server& server, standin::State& state) {
             } else {
                 r["status"] = "success";
                 r["result"] = standin_generation::result_for(sheet_type, id, item.value("passage", ""));
+                standin_mocktest::adjust_reply(state, item, title, r);
             }
             results.push_back(r);
         }

@@ -1,0 +1,359 @@
+#include "mocktest/mocktest_generation.h"
+
+#include <QRegularExpression>
+#include <random>
+
+#include "core/app_state.h"
+#include "core/type_tables.h"
+#include "generation/option_payload.h"
+#include "generation/result_rows.h"
+#include "platform/random.h"
+#include "platform/xlsx/workbook.h"
+#include "samples/copyquestion.h"
+
+namespace mocktest {
+
+namespace {
+
+void info(const QString& m) { state::app_logger().info(m); }
+void error(const QString& m) { state::app_logger().error(m); }
+void warning(const QString& m) { state::app_logger().warning(m); }
+
+QString storage_key_of(const QString& type) { return tables::_normalize_storage_key(type); }
+
+}  // namespace
+
+// ---- the roads ------------------------------------------------------------------------------
+
+bool MocktestGeneration::stopped() const {
+    return state::abort_flag || state::작업중단flag || (ctx_.abandoned && ctx_.abandoned()) ||
+           (ctx_.abort_requested && ctx_.abort_requested());
+}
+
+bool MocktestGeneration::save() {
+    if (ctx_.abandoned && ctx_.abandoned()) return false;
+    wb_.save();
+    return true;
+}
+
+void MocktestGeneration::reload_if_shown(const QString& sheet_name) {
+    if (ctx_.abandoned && ctx_.abandoned()) return;
+    if (ctx_.shown_sheet && ctx_.reload_table && ctx_.shown_sheet() == sheet_name) ctx_.reload_table(sheet_name);
+}
+
+std::optional<ojson> MocktestGeneration::override_for(const MockExamItem& item) const {
+    return options::_get_manual_override_for_row(ctx_.selection, item.row, storage_key_of(item.type()));
+}
+
+void MocktestGeneration::write_row(xlsx::Sheet& sheet, const MockExamItem& item, const QString& result, bool premade,
+                                   bool paraphrased, const QString& paraphrased_passage) {
+    if ((ctx_.abandoned && ctx_.abandoned()) || state::작업중단flag) return;
+    const int r = item.row;
+    safe_cell_write(sheet, r, 1, item.key);
+    const bool use_paraphrase = paraphrased && !paraphrased_passage.isEmpty() &&
+                                result_rows::should_replace_passage_with_paraphrase(item.type_level);
+    safe_cell_write(sheet, r, 2, use_paraphrase ? paraphrased_passage : item.sheet_passage);
+    if (premade) {
+        const std::map<char, QString> sections = result_rows::parse_column_data_result(result);
+        for (const auto& [col, text] : sections)
+            if (!text.isEmpty()) safe_cell_write(sheet, r, 3 + (col - 'C'), text);
+    } else {
+        const ResultParts parts = parse_mock_result(result, item.type_level);
+        for (int i = 0; i < parts.size(); ++i) safe_cell_write(sheet, r, 3 + i, parts[i]);
+    }
+    result_rows::set_column_widths(sheet);  // A 10, B 80, C 80, D 20, E 50
+}
+
+void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamItem>& items, const QString& sheet_name) {
+    BatchProcessor* bp = ctx_.batch_processor;
+    xlsx::Sheet& sheet = wb_.sheet(sheet_name);
+    std::vector<MockExamItem> retry;
+    std::set<int> retry_rows;
+    const int size = std::max(1, bp->batch_size());
+    for (size_t start = 0; start < items.size(); start += size) {
+        if (stopped()) return;  // the retry list is dropped with the rest
+        const size_t end = std::min(items.size(), start + size);
+        const int slice_size = static_cast<int>(end - start);
+        info(QStringLiteral("\n⚡ 실모 배속 처리 시작: %1개").arg(slice_size));
+        bp->clear_batch();
+        // preparing the items: a failure here ends the whole generation (thrown on)
+        for (size_t i = start; i < end; ++i) {
+            const MockExamItem& item = items[i];
+            const QString type = item.type();
+            const QString sk = storage_key_of(type);
+            ojson option = options::get_current_options_for_type(type);
+            ojson transformation = ojson::object();
+            if (item.type_level.contains(QStringLiteral("동형문제"))) {
+                const ojson samples = ctx_.selection.value("copy_question_contents", ojson::object());
+                const std::string row_key = std::to_string(item.row);
+                if (samples.is_object() && samples.contains(row_key) && samples[row_key].is_string())
+                    transformation =
+                        transformation_from_sample(QString::fromStdString(samples[row_key].get<std::string>()));
+                if (transformation.empty()) transformation = transformation_for(ctx_.selection, QStringLiteral("동형문제"));
+            } else {
+                transformation = transformation_for(ctx_.selection, sk);
+            }
+            if (!transformation.is_object()) transformation = ojson::object();
+            if (const auto o = override_for(item)) {
+                const ojson raw = o->value("raw", ojson::object());
+                option = options::_apply_option_override_to_payload(option, sk, raw);
+                const ojson over = options::_extract_transformation_override(sk, raw);
+                for (const auto& [k, v] : over.items()) transformation[k] = v;
+            }
+            bp->add_passage(create_passage_data_from_excel(item.row, item.title, item.request_passage, type,
+                                                           item.level() + QStringLiteral("_실모"), option,
+                                                           transformation));
+            info(QStringLiteral("●%1 - %2행 출제중(%3)").arg(sheet_name).arg(item.row).arg(item.title));
+        }
+        int written_ok = 0;
+        try {
+            const ojson body = bp->create_batch_request(ctx_.username, ctx_.user_role, batch_os_name(),
+                                                        state::currentappver);
+            BatchPostOutcome out = ctx_.post_batch ? ctx_.post_batch(body, ctx_.user_token)
+                                                   : BatchPostOutcome{BatchPostOutcome::Kind::Other, {}, 0,
+                                                                      QStringLiteral("no batch client"), {}};
+            if (out.kind == BatchPostOutcome::Kind::SizeAdjustment)
+                throw std::runtime_error("BatchSizeAdjustmentRequired: max_batch_size=" + std::to_string(out.new_size));
+            if (out.kind != BatchPostOutcome::Kind::Ok) throw std::runtime_error(out.error_text.toStdString());
+            const std::vector<BatchResult> results = bp->parse_batch_response(out.reply);
+            for (size_t i = start; i < end; ++i) {
+                const MockExamItem& item = items[i];
+                const size_t pos = i - start;
+                BatchResult r;
+                if (pos < results.size()) {
+                    r = results[pos];
+                } else {
+                    error(QStringLiteral("결과를 찾을 수 없습니다: %1").arg(item.key));
+                    r.result = QStringLiteral("Error");
+                }
+                if (r.result.isEmpty()) {
+                    if (ctx_.advance) ctx_.advance(1);
+                    continue;
+                }
+                const RetryCheck check = _needs_mock_exam_retry(item.type_level, r.result);
+                if (check.retry) {
+                    if (retry_rows.insert(item.row).second) retry.push_back(item);
+                    warning(QStringLiteral("실모 배속: %1 (%2) 결과가 워크시트 규칙을 충족하지 않아 재처리 대기열에 추가됩니다. "
+                                           "사유: %3")
+                                .arg(item.title, item.type_level, check.reason));
+                    continue;
+                }
+                if ((ctx_.abandoned && ctx_.abandoned()) || state::작업중단flag) return;
+                write_row(sheet, item, r.result, r.premadedata_flag, r.paraphrased_flag, r.paraphrased_passage);
+                info(QStringLiteral("완료!"));
+                if (r.result != QStringLiteral("Error")) ++written_ok;
+                if (ctx_.advance) ctx_.advance(1);
+            }
+            if (!save()) return;
+            info(QStringLiteral("⚡ 배속 처리 완료: %1/%2개 성공").arg(written_ok).arg(slice_size));
+            reload_if_shown(sheet_name);
+        } catch (const std::exception& e) {
+            error(QStringLiteral("배속 모드 처리 오류: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    if (!retry.empty() && !stopped()) {
+        warning(QStringLiteral("실모 배속: 재시도 대상 %1개를 개별 모드로 재처리합니다.").arg(retry.size()));
+        _process_실모_individually(retry, sheet_name);
+    }
+}
+
+void MocktestGeneration::_process_실모_individually(const std::vector<MockExamItem>& items, const QString& sheet_name) {
+    xlsx::Sheet& sheet = wb_.sheet(sheet_name);
+    for (const MockExamItem& item : items) {
+        if (stopped()) return;
+        info(QStringLiteral("●%1 - %2행 출제중(%3)").arg(sheet_name).arg(item.row).arg(item.title));
+        const std::optional<ojson> o = override_for(item);
+        const QString request_type = item.type_level + QStringLiteral("_실모");
+        std::optional<QString> result;
+        bool premade = false;
+        bool paraphrased = false;
+        QString paraphrased_passage;
+        QString reason;
+        int errors = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (ctx_.set_current_manual_override_raw) ctx_.set_current_manual_override_raw(o);
+            FetchOutcome f = ctx_.fetch_result ? ctx_.fetch_result(request_type, item.title, item.request_passage,
+                                                                   ctx_.existing_prompt, ctx_.selected_ai)
+                                               : FetchOutcome{};
+            result = f.result;
+            premade = f.premadedata_flag;
+            if (f.paraphrased_flag) {
+                paraphrased = true;
+                paraphrased_passage = f.paraphrased_passage;
+            }
+            const RetryCheck check = _needs_mock_exam_retry(item.type_level, result);
+            if (check.retry) {
+                warning(QStringLiteral("실모 개별: %1 (%2) 결과가 워크시트 규칙을 만족하지 않아 재시도합니다. 사유: %3")
+                            .arg(item.title, item.type_level, check.reason));
+                reason = check.reason;
+                result = QStringLiteral("Error");
+                premade = false;
+            }
+            if (result != std::optional<QString>(QStringLiteral("Error"))) break;
+            ++errors;
+            if (ctx_.abandoned && ctx_.abandoned()) break;
+        }
+        if (ctx_.set_current_manual_override_raw) ctx_.set_current_manual_override_raw(std::nullopt);
+        if (errors == 3)
+            info(QStringLiteral("%1행-%2: GPT가 문제를 제대로 출제하지 못하여 에러가 발생했습니다.%3")
+                     .arg(item.row)
+                     .arg(item.title)
+                     .arg(reason.isEmpty() ? QString() : QStringLiteral(" (마지막 오류: ") + reason + QStringLiteral(")")));
+        if (result && !(ctx_.abandoned && ctx_.abandoned()) && !state::작업중단flag) {
+            const bool use_paraphrase = paraphrased && !paraphrased_passage.isEmpty() &&
+                                        result_rows::should_replace_passage_with_paraphrase(item.type_level);
+            const QString to_write = use_paraphrase ? paraphrased_passage : item.sheet_passage;
+            info(QStringLiteral("\n>>> [Individual Mode] Writing to Excel: row=%1").arg(item.row));
+            info(QStringLiteral(">>> passage_id=%1, 유형=%2").arg(item.key, item.type_level));
+            info(QStringLiteral(">>> passage_to_write preview: %1...").arg(to_write.left(80)));
+            info(QStringLiteral(">>> result preview: %1...").arg(result->left(80)));
+            write_row(sheet, item, *result, premade, paraphrased, paraphrased_passage);
+            info(QStringLiteral("완료!"));
+            if (!save()) return;
+            reload_if_shown(sheet_name);
+        }
+        if (ctx_.advance) ctx_.advance(1);
+    }
+}
+
+// ---- the step ---------------------------------------------------------------------------------
+
+namespace {
+
+void refuse(const MocktestRunContext& ctx, const Assembly& a) {
+    if (ctx.box && !(ctx.abandoned && ctx.abandoned())) ctx.box(QStringLiteral("error"), a.box_title, a.box_text);
+    for (const QString& line : a.error_lines) error(line);
+    state::작업중단flag = true;
+}
+
+void run_step(xlsx::Workbook& wb, bool 수동flag, const MocktestRunContext& ctx) {
+    auto abandoned = [&ctx] { return ctx.abandoned && ctx.abandoned(); };
+    if (ctx.completion_count != 0) return;
+    const Queue queue = read_queue(wb);
+
+    Assembly a;
+    if (!수동flag) {
+        const ojson& sel = ctx.selection;
+        const ojson total = sel.value("총문항수", ojson());
+        int n = 0;
+        if (total.is_number_integer()) {
+            n = total.get<int>();
+        } else {
+            bool ok = false;
+            const QString t = total.is_string() ? QString::fromStdString(total.get<std::string>()).trimmed() : QString();
+            n = t.toInt(&ok);
+            if (!ok) throw std::invalid_argument("invalid literal for int() with base 10: '" + t.toStdString() + "'");
+        }
+        const QStringList ids = get_passage_ids(sel, "entered_titles");
+        const QStringList tls =
+            automatic_type_levels(sel.value("실모entry_vars", ojson::object()), sel.value("실모checkbox_vars", ojson::object()));
+        const PairSet earlier = earlier_pairs(wb);
+        a = rng::with_engine([&](rng::Engine& e) {
+            std::mt19937_64 random(e());
+            return assemble_automatic(n, ids, tls, queue, earlier, random);
+        });
+    } else {
+        a = assemble_manual(ctx.selection, queue);
+    }
+    if (!a.ok) {
+        refuse(ctx, a);
+        return;
+    }
+    if (a.passages_repeat) info(QStringLiteral("지문이 필요 시 반복 사용될 수 있습니다."));
+
+    // the sheet, written and saved before any request
+    if (abandoned()) return;
+    const QString sheet_name = next_mocktest_sheet_name(wb.sheet_names());
+    xlsx::Sheet& sheet = wb.append_sheet(sheet_name);
+    for (size_t i = 0; i < a.questions.size(); ++i) {
+        const int r = static_cast<int>(i) + 1;
+        sheet.set_text(r, 1, MocktestItemKey::make(a.questions[i].title, a.questions[i].type_level));
+        sheet.set_text(r, 2, a.questions[i].text);
+        sheet.set_wrap_text(r, 1, true);
+        sheet.set_wrap_text(r, 2, true);
+    }
+    const double widths[] = {10, 80, 80, 20, 60};
+    for (int c = 1; c <= 5; ++c) sheet.set_column_width(c, widths[c - 1]);
+    wb.save();
+    if (ctx.refresh_sheet_selector) ctx.refresh_sheet_selector();
+
+    // the items
+    const QStringList plain = [&] {
+        QStringList p;
+        const char* key = ctx.selection.contains("original_titles") ? "original_titles" : "entered_titles";
+        if (ctx.selection.contains(key) && ctx.selection[key].is_array())
+            for (const auto& v : ctx.selection[key]) p << (v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString());
+        return p;
+    }();
+    const ojson samples = ctx.selection.value("copy_question_contents", ojson::object());
+    std::vector<MockExamItem> items;
+    const int last = sheet.max_row();
+    for (int i = 1; i <= last; ++i) {
+        if (state::abort_flag || abandoned()) break;
+        const QString a_text = sheet.text(i, 1);
+        if (a_text.trimmed().isEmpty()) continue;
+        const QString key = a_text.trimmed();
+        const MocktestItemKey k = MocktestItemKey::parse(key);
+        const QString marking_key = 수동flag ? MocktestItemKey::make(plain.value(i - 1), k.type_level) : key;
+        auto& marked = manual_edited_texts();
+        const QString text = marked.contains(marking_key) ? marked.value(marking_key) : sheet.text(i, 2);
+        if (text.isEmpty()) continue;
+        MockExamItem item;
+        item.row = i;
+        item.key = key;
+        item.title = k.title;
+        item.type_level = k.type_level;
+        item.sheet_passage = text;
+        item.request_passage = text;
+        if (k.type_level.contains(QStringLiteral("동형문제"))) {
+            const std::string row_key = std::to_string(i);
+            QString sample;
+            if (samples.is_object() && samples.contains(row_key) && samples[row_key].is_string()) {
+                sample = strip_transform_block(QString::fromStdString(samples[row_key].get<std::string>()));
+            } else {
+                if (!copy_question_samples().load_last_copy_question(ctx.sample_box)) return;
+                sample = copy_question_samples().로딩된동형문제샘플();
+            }
+            item.request_passage = sample + QStringLiteral("\n\n#Your Passage\n") + text;
+        }
+        items.push_back(item);
+    }
+
+    if (items.empty()) {
+        error(QStringLiteral("처리할 지문이 없습니다."));
+        state::작업중단flag = true;
+        return;
+    }
+    if (ctx.add_total) ctx.add_total(static_cast<int>(items.size()));
+    MocktestGeneration gen(wb, ctx);
+    if (ctx.batch_processor && static_cast<int>(items.size()) >= ctx.batch_min_size)
+        gen._process_실모_in_batches(items, sheet_name);
+    else
+        gen._process_실모_individually(items, sheet_name);
+
+    if (abandoned()) return;
+    if (state::abort_flag || state::작업중단flag) {
+        error(QStringLiteral("\n★실전모의고사 출제가 중단되었습니다.★\n\n중단된 실전모의고사는 자동으로 이어서 출제되지 않습니다. "
+                             "메인창에서 개별 문항을 더블클릭 후 '문제 재출제' 버튼을 눌러서 개별적으로 재출제하세요."));
+        if (ctx.stop_progress) ctx.stop_progress();
+        return;
+    }
+    info(QStringLiteral("실전모의고사 출제 완료."));
+    manual_edited_texts().clear();
+    if (ctx.show_sheet) ctx.show_sheet(sheet_name);
+}
+
+}  // namespace
+
+void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, const MocktestRunContext& ctx) {
+    if (!(ctx.abandoned && ctx.abandoned())) state::작업중단flag = false;
+    try {
+        run_step(wb, 수동flag, ctx);
+    } catch (const std::exception& e) {
+        if (ctx.abandoned && ctx.abandoned()) return;
+        if (ctx.box) ctx.box(QStringLiteral("error"), QStringLiteral("Error"),
+                             QStringLiteral("An error occurred: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace mocktest

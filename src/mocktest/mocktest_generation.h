@@ -1,0 +1,40 @@
+// The mock-exam step of a run (process_excel_실모): assembles the exam, writes and saves
+// its new sheet before any request, collects the items, and generates them through the
+// batch road (slices of the batch size, matched by position, rule breakers retried one by
+// one) or the individual road (up to three tries per item). Runs on the run's worker with
+// the run's workbook; everything it needs of the run comes in the MocktestRunContext.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "generation/run_driver.h"
+#include "mocktest/mocktest_assembly.h"
+
+namespace mocktest {
+
+// The run's hook (RunServices::process_excel_실모).
+void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, const MocktestRunContext& ctx);
+
+class MocktestGeneration {
+public:
+    MocktestGeneration(xlsx::Workbook& wb, const MocktestRunContext& ctx) : wb_(wb), ctx_(ctx) {}
+
+    void _process_실모_in_batches(const std::vector<MockExamItem>& items, const QString& sheet_name);
+    void _process_실모_individually(const std::vector<MockExamItem>& items, const QString& sheet_name);
+
+    // Writes one row (A key, B passage or allowed paraphrase, C.. the parts); no save.
+    void write_row(xlsx::Sheet& sheet, const MockExamItem& item, const QString& result, bool premade,
+                   bool paraphrased, const QString& paraphrased_passage);
+
+private:
+    bool stopped() const;  // STOP, a forced stop, or the run abandoned
+    bool save();
+    void reload_if_shown(const QString& sheet_name);
+    std::optional<ojson> override_for(const MockExamItem& item) const;
+
+    xlsx::Workbook& wb_;
+    const MocktestRunContext& ctx_;
+};
+
+}  // namespace mocktest

@@ -1,0 +1,421 @@
+// Mock exams inside a run, against the stand-in server over real HTTP, on temporary
+// workbooks: the automatic and hand-composed roads, batches and single requests.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <mutex>
+#include <thread>
+
+#include "core/app_state.h"
+#include "generation/generation_client.h"
+#include "generation/option_payload.h"
+#include "generation/run_control.h"
+#include "generation/run_driver.h"
+#include "generation/run_services.h"
+#include "mocktest/manual_mocktest.h"
+#include "mocktest/mocktest_generation.h"
+#include "platform/ui_poster.h"
+#include "platform/xlsx/workbook.h"
+#include "samples/copyquestion.h"
+#include "support/standin.h"
+#include "support/test_support.h"
+
+using testing_support::StandinReply;
+using testing_support::StandinServer;
+
+namespace {
+
+struct NullView : RunView {
+    void set_stop_button(StopButtonState) override {}
+    void show_progress(const ProgressDisplay&) override {}
+    void update_run_button_state() override {}
+    void reload_table_from_file() override {}
+    void save_shown_sheet() override {}
+    void show_error(const QString&, const QString&) override {}
+    bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
+};
+
+struct Lines {
+    Lines() {
+        id = state::app_logger().add_sink([this](const logging::Record& r) {
+            std::lock_guard lock(m);
+            all << r.message;
+        });
+    }
+    ~Lines() { state::app_logger().remove_sink(id); }
+    int count(const QString& l) const {
+        std::lock_guard lock(m);
+        return static_cast<int>(all.count(l));
+    }
+    QString last() const {
+        std::lock_guard lock(m);
+        return all.isEmpty() ? QString() : all.last();
+    }
+    int id;
+    mutable std::mutex m;
+    QStringList all;
+};
+
+ojson j(std::initializer_list<std::pair<const char*, ojson>> kv) {
+    ojson o = ojson::object();
+    for (const auto& [k, v] : kv) o[k] = v;
+    return o;
+}
+
+class MocktestStandinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.running());
+        server.configure({{"generation", {{"tokens", {"tok"}}}}});
+        set_ui_poster(std::make_shared<ImmediateUiPoster>());
+        state::abort_flag = false;
+        state::작업중단flag = false;
+        manual_edited_texts().clear();
+    }
+    void TearDown() override {
+        set_ui_poster(nullptr);
+        state::abort_flag = false;
+        state::작업중단flag = false;
+        state::excel_file.set({});
+    }
+
+    QString make_workbook(int n, const QStringList& extra_sheets = {}) {
+        auto wb = xlsx::Workbook::create("대기열");
+        for (int i = 1; i <= n; ++i) {
+            wb->sheet("대기열").set_text(i, 1, QStringLiteral("P%1").arg(i));
+            wb->sheet("대기열").set_text(
+                i, 2, QStringLiteral("Students in Seoul read many books. Reading helps them think. Passage %1.").arg(i));
+        }
+        for (const QString& s : extra_sheets) wb->append_sheet(s).set_text(1, 1, "X // 주제_Normal");
+        const QString path = QDir(home.path()).filePath("mock.xlsx");
+        wb->save_as(path);
+        state::excel_file.set(path);
+        return path;
+    }
+
+    RunServices services(BatchProcessor* bp, const ojson& selection) {
+        generation::Hooks hooks;
+        hooks.session = [] { return generation::SessionSnapshot{"demo", "tok", {"subscriber"}}; };
+        hooks.run_selection = [selection] { return selection; };
+        client = std::make_unique<generation::GenerationClient>(hooks);
+        RunEnvironment env;
+        env.client = client.get();
+        env.session = hooks.session;
+        env.batch_processor = [bp] { return bp; };
+        env.batch_min_size = [] { return 1; };
+        env.sample_box = [this](const QString& kind, const QString& title, const QString& text) {
+            boxes << kind + "|" + title + "|" + text;
+        };
+        env.process_excel_실모 = &mocktest::process_excel_실모;
+        return make_run_services(env);
+    }
+
+    // An automatic run whose only tab is 실전모의.
+    void run_automatic(const QString& path, const ojson& selection, BatchProcessor* bp = nullptr) {
+        LiveSelection live;
+        live.실모checked_var = true;
+        RunDriver driver(control, std::make_shared<RunToken>(), services(bp, selection), selection, live);
+        driver.process_excel_기본(path, false);
+    }
+    void run_manual(const QString& path, const ojson& selection, BatchProcessor* bp = nullptr) {
+        RunDriver driver(control, std::make_shared<RunToken>(), services(bp, selection), selection, LiveSelection{});
+        driver.process_excel_기본(path, true);
+    }
+    static ojson manual_selection(const QStringList& titles, const QStringList& types, mocktest::HandOffRows rows = {}) {
+        rows.selected_waiting = titles;
+        rows.selected_types = types;
+        QStringList plain;
+        for (const QString& t : titles) plain << t.section(' ', 0, 0);
+        if (!rows.original_waiting) rows.original_waiting = plain;
+        return mocktest::manual_mocktest_selection(ojson::object(), rows, options::load_transformation_settings());
+    }
+
+    testing_support::TempHome home;
+    StandinServer server;
+    StandinServer::EnvScope env = server.point_program_here();
+    std::unique_ptr<generation::GenerationClient> client;
+    NullView view;
+    RunControl control{&view, {}};
+    QStringList boxes;
+};
+
+ojson auto_selection(int passages, const ojson& counts, const ojson& hard = ojson::object()) {
+    ojson ids = ojson::array();
+    for (int i = 1; i <= passages; ++i) ids.push_back(QStringLiteral("P%1").arg(i).toStdString());
+    int total = 0;
+    for (const auto& [k, v] : counts.items()) total += std::stoi(v.get<std::string>());
+    return j({{"총문항수", total}, {"entered_titles", ids}, {"실모entry_vars", counts}, {"실모checkbox_vars", hard}});
+}
+
+}  // namespace
+
+TEST_F(MocktestStandinTest, AutomaticExamAppendsTheNextSheetAndFillsEveryRow) {
+    const QString path = make_workbook(3, {"실전모의고사 1회", "실전모의고사 3회", "실전모의고사 2회 복사"});
+    Lines lines;
+    run_automatic(path, auto_selection(3, j({{"빈칸추론", "2"}, {"순서", "1"}}), j({{"빈칸추론_Hard", true}, {"순서_Hard", true}})));
+
+    auto wb = xlsx::Workbook::open(path, {true});
+    ASSERT_EQ(wb->sheet_names().last(), "실전모의고사 4회");
+    auto& s = wb->sheet("실전모의고사 4회");
+    ASSERT_EQ(s.max_row(), 3);
+    std::map<QString, int> keys;
+    std::set<QString> ids;
+    for (int r = 1; r <= 3; ++r) {
+        const auto k = mocktest::MocktestItemKey::parse(s.text(r, 1));
+        ++keys[k.type_level];
+        ids.insert(k.title);
+        EXPECT_TRUE(s.text(r, 2).startsWith("Students in Seoul"));
+        for (int c = 3; c <= 5; ++c) EXPECT_FALSE(s.text(r, c).trimmed().isEmpty()) << r << c;
+    }
+    EXPECT_EQ(keys, (std::map<QString, int>{{"빈칸추론_Hard", 2}, {"순서_Normal", 1}}));
+    EXPECT_EQ(ids, (std::set<QString>{"P1", "P2", "P3"}));
+    EXPECT_EQ(lines.count("실전모의고사 출제 완료."), 1);
+    EXPECT_EQ(lines.count("지문이 필요 시 반복 사용될 수 있습니다."), 0);
+    const auto sent = server.requests("/process_passage");
+    ASSERT_EQ(sent.size(), 3u);
+    std::multiset<std::string> types;
+    for (const auto& r : sent) types.insert(r["json"]["sheet_type"].get<std::string>());
+    EXPECT_EQ(types, (std::multiset<std::string>{"빈칸추론_Hard_실모", "빈칸추론_Hard_실모", "순서_Normal_실모"}));
+    EXPECT_FALSE(state::작업중단flag.load());
+    // an independent reader sees keys, widths and wrapping
+    const auto py = testing_support::run_python(
+        "import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\nws=wb['실전모의고사 4회']\n"
+        "print(' '.join(str(ws.column_dimensions[c].width) for c in 'ABCDE'))\n"
+        "print(ws['A1'].value.split(' // ')[1] in ('빈칸추론_Hard','순서_Normal'), ws['C1'].alignment.wrap_text)\n",
+        {path});
+    EXPECT_EQ(py.out.trimmed(), "10.0 80.0 80.0 20.0 50.0\nTrue True") << py.err.toStdString();
+}
+
+TEST_F(MocktestStandinTest, FewerPassagesRepeatThemOncePerTypeAndEarlierPairsGiveWay) {
+    const QString path = make_workbook(2);
+    {
+        // every pair of the plan is in an earlier exam
+        auto wb = xlsx::Workbook::open(path);
+        auto& old = wb->append_sheet("실전모의고사 1회");
+        int r = 1;
+        for (const char* id : {"P1", "P2"})
+            for (const char* tl : {"빈칸추론_Normal", "순서_Normal"}) old.set_text(r++, 1, QString(id) + " // " + tl);
+        wb->save();
+    }
+    Lines lines;
+    BatchProcessor bp(5);
+    run_automatic(path, auto_selection(2, j({{"빈칸추론", "2"}, {"순서", "2"}})), &bp);
+    auto wb = xlsx::Workbook::open(path, {true});
+    auto& s = wb->sheet("실전모의고사 2회");
+    ASSERT_EQ(s.max_row(), 4);
+    std::set<QString> keys;
+    for (int r = 1; r <= 4; ++r) {
+        keys.insert(s.text(r, 1));
+        EXPECT_FALSE(s.text(r, 3).trimmed().isEmpty());
+    }
+    EXPECT_EQ(keys, (std::set<QString>{"P1 // 빈칸추론_Normal", "P1 // 순서_Normal", "P2 // 빈칸추론_Normal",
+                                      "P2 // 순서_Normal"}));
+    EXPECT_EQ(lines.count("지문이 필요 시 반복 사용될 수 있습니다."), 1);
+    EXPECT_EQ(lines.count("⚡ 배속 처리 완료: 4/4개 성공"), 1);
+    EXPECT_EQ(lines.count("실전모의고사 출제 완료."), 1);
+}
+
+TEST_F(MocktestStandinTest, RefusalsShowTheirBoxAndEndTheRunWithoutASecondPass) {
+    const QString path = make_workbook(3);
+    Lines lines;
+    run_automatic(path, auto_selection(3, j({{"빈칸추론", "4"}})));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], "error|오류|선택한 3개의 지문으로 요청된 문제를 만들 수 없습니다.\n\n각 지문은 동일한 유형에 두 번 사용될 수 "
+                        "없습니다.\n\n문제가 있는 유형:\n  • 빈칸추론_Normal: 4개 요청 (사용 가능한 지문: 3개)\n\n더 많은 지문을 "
+                        "선택하거나 문제 유형 구성을 조정하세요.");
+    EXPECT_EQ(lines.count("실전모의고사 출제 실패: 동일 유형 문제 수가 지문 수보다 많음"), 1);
+    EXPECT_TRUE(state::작업중단flag.load());
+    EXPECT_FALSE(xlsx::Workbook::open(path, {true})->has_sheet("실전모의고사 1회"));
+    EXPECT_EQ(lines.count("★★★작업 완료!★★★"), 0);
+
+    boxes.clear();
+    ojson sel = auto_selection(1, j({{"순서", "1"}}));
+    sel["entered_titles"] = {"P9"};
+    run_automatic(path, sel);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], "error|Error|지문번호 'P9'가 '대기열'에 없습니다.");
+    EXPECT_EQ(lines.count("지문번호 'P9'가 '대기열'에 없습니다."), 1);
+    EXPECT_EQ(lines.count("실전모의고사 출제 실패"), 1);
+    EXPECT_TRUE(server.requests("/process_passage").empty());
+}
+
+TEST_F(MocktestStandinTest, BatchSlicesPositionalMatchingAndTheIndividualRetry) {
+    const QString path = make_workbook(7);
+    QStringList titles, types;
+    for (int i = 1; i <= 7; ++i) {
+        titles << QStringLiteral("P%1").arg(i);
+        types << (i == 7 ? "동형문제_Normal" : i == 3 ? "순서_Normal" : "빈칸추론_Normal");
+    }
+    mocktest::HandOffRows rows;
+    rows.copy_question_contents = j({{"7", "[Passage]\nsample\n[Question]\nq\n[Answer]\n②\n[Explanation]\ne\n[Transform]\n"
+                                           "enabled=TRUE\ndifficulty = 3\nlength=1\ncontent_change=2"}});
+    // the second slice's answer is one result short; P7's same-form answers lack "[Explanation]"
+    server.configure({{"batch", {{"omit_titles", {"P5"}}}}, {"mocktest", {{"no_explanation_titles", {"P7"}}}}});
+    Lines lines;
+    BatchProcessor bp(3);
+    run_manual(path, manual_selection(titles, types, rows), &bp);
+
+    const auto sent = server.requests("/process_batch");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0]["json"]["passages"].size(), 3u);
+    EXPECT_EQ(sent[1]["json"]["passages"].size(), 3u);
+    EXPECT_EQ(sent[2]["json"]["passages"].size(), 1u);
+    const auto& p7 = sent[2]["json"]["passages"][0];
+    EXPECT_EQ(p7["transformation"], j({{"paraphrase_enabled", true}, {"difficulty_level", 3}, {"length_level", 1},
+                                       {"content_change_mode", 2}}));
+    EXPECT_TRUE(p7["passage"].get<std::string>().starts_with("[Passage]\nsample\n[Question]"));
+    EXPECT_EQ(p7["passage"].get<std::string>().find("[Transform]"), std::string::npos);
+    EXPECT_EQ(lines.count("⚡ 배속 처리 완료: 3/3개 성공"), 1);
+    EXPECT_EQ(lines.count("⚡ 배속 처리 완료: 2/3개 성공"), 1);  // the last row of the slice went without a result
+    EXPECT_EQ(lines.count("⚡ 배속 처리 완료: 0/1개 성공"), 1);  // P7 waits for the retry
+    EXPECT_EQ(lines.count("결과를 찾을 수 없습니다: P6 // 빈칸추론_Normal"), 1);
+    EXPECT_EQ(lines.count("실모 배속: 재시도 대상 1개를 개별 모드로 재처리합니다."), 1);
+    // three single tries for P7, then "Error" through the same-form parser
+    EXPECT_EQ(server.requests("/process_passage").size(), 3u);
+    EXPECT_EQ(lines.count("7행-P7: GPT가 문제를 제대로 출제하지 못하여 에러가 발생했습니다. (마지막 오류: Missing sections: "
+                          "[Explanation])"),
+              1);
+    auto wb = xlsx::Workbook::open(path, {true});
+    auto& s = wb->sheet("실전모의고사 1회");
+    EXPECT_EQ(s.text(6, 3), mocktest::parse_mock_result("Error", "빈칸추론_Normal").value(0));
+    EXPECT_EQ(s.text(7, 3), mocktest::parse_mock_result("Error", "동형문제_Normal").value(0));
+    EXPECT_EQ(s.text(7, 2), "Students in Seoul read many books. Reading helps them think. Passage 7.");
+    for (int r = 1; r <= 5; ++r) EXPECT_NE(s.text(r, 3), "Error") << r;
+    EXPECT_EQ(lines.count("\n★★★작업 완료★★★") + lines.count("★★★작업 완료★★★"), 1);
+}
+
+TEST_F(MocktestStandinTest, RequestsCarryTheRowsTypeLevelOverrideAndEnvelope) {
+    const QString path = make_workbook(2);
+    mocktest::HandOffRows rows;
+    rows.row_option_overrides = ojson::array({nullptr, j({{"storage_key", "내용일치한"}, {"raw", j({{"내용일치한mode", 2}})}}),
+                                              j({{"storage_key", "빈칸추론"}, {"raw", j({{"순서mode", 7}})}})});
+    const ojson sel = manual_selection({"P1 (1)", "P1 (2)", "P2"}, {"내용일치(한)_Hard", "내용일치(한)_Hard", "순서_Normal"},
+                                       rows);
+    BatchProcessor bp(5);
+    run_manual(path, sel, &bp);
+    const auto batch = server.requests("/process_batch");
+    ASSERT_EQ(batch.size(), 1u);
+    const auto& body = batch[0]["json"];
+    EXPECT_EQ(batch[0]["headers"]["authorization"], "Bearer tok");
+    EXPECT_EQ(body["username"], "demo");
+    EXPECT_EQ(body["user_role"], ojson({"subscriber"}));
+    EXPECT_EQ(body["app_version"], "v3.1.1");
+    EXPECT_TRUE(body.contains("os"));
+    const auto& item = body["passages"][1];
+    EXPECT_EQ(item["title"], "P1 (2)");
+    EXPECT_EQ(item["유형"], "내용일치(한)");
+    EXPECT_EQ(item["난이도"], "Hard_실모");
+    EXPECT_EQ(item["option"]["mode"], 2);
+    EXPECT_NE(body["passages"][0]["option"]["mode"], 2);
+    EXPECT_FALSE(body["passages"][2]["option"].contains("순서mode"));  // another type's override is ignored
+
+    // one by one: the row override on every try
+    server.reset();
+    server.configure({{"generation", {{"tokens", {"tok"}}}}});
+    server.script("/process_passage", {StandinReply::json(200, {{"result", "Error"}, {"premadedata_flag", false}})});
+    const QString path2 = make_workbook(2);
+    run_manual(path2, sel, nullptr);
+    const auto single = server.requests("/process_passage");
+    ASSERT_EQ(single.size(), 4u);  // row 1 failed once, then 1 + 1 + 1
+    EXPECT_EQ(single[0]["json"]["sheet_type"], "내용일치(한)_Hard_실모");
+    EXPECT_EQ(single[2]["json"]["title"], "P1 (2)");
+    EXPECT_EQ(single[2]["json"]["option"]["mode"], 2);
+    EXPECT_NE(single[1]["json"]["option"]["mode"], 2);
+    EXPECT_EQ(single[3]["json"]["sheet_type"], "순서_Normal_실모");
+    EXPECT_FALSE(single[3]["json"]["option"].contains("순서mode"));
+}
+
+TEST_F(MocktestStandinTest, ParaphraseReplacesThePassageOnlyWhereTheTypeAllowsIt) {
+    const QString path = make_workbook(2);
+    ojson sel = manual_selection({"P1", "P2"}, {"추론_Hard", "순서_Normal"});
+    for (const char* sk : {"추론", "순서"}) sel["transformation_settings"][sk]["paraphrase_enabled"] = true;
+    BatchProcessor bp(5);
+    run_manual(path, sel, &bp);
+    auto wb = xlsx::Workbook::open(path, {true});
+    auto& s = wb->sheet("실전모의고사 1회");
+    EXPECT_TRUE(s.text(1, 2).startsWith("[paraphrased] ")) << s.text(1, 2).toStdString();
+    EXPECT_EQ(s.text(2, 2), "Students in Seoul read many books. Reading helps them think. Passage 2.");
+}
+
+TEST_F(MocktestStandinTest, StopDuringASliceWritesItAndSendsNoMore) {
+    const QString path = make_workbook(4);
+    QStringList titles{"P1", "P2", "P3", "P4"};
+    QStringList types{"동형문제_Normal", "순서_Normal", "순서_Normal", "순서_Normal"};
+    mocktest::HandOffRows rows;
+    rows.copy_question_contents = j({{"1", "[Passage]\ns\n[Question]\nq\n[Answer]\n②\n[Explanation]\ne"}});
+    server.configure({{"mocktest", {{"no_explanation_titles", {"P1"}}}}});
+    server.script("/process_batch", StandinReply::json(200, {{"results", {
+        {{"title", "P1"}, {"result", "[Passage]\nx"}, {"status", "success"}},
+        {{"title", "P2"}, {"result", "[P2] 순서 문제\n(A) a\n(B) b\n(C) c\n① (A)-(C)-(B)\nAnswer: ①\nExplanation: e"}, {"status", "success"}}}}}).after_ms(800));
+    Lines lines;
+    BatchProcessor bp(2);
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        state::abort_flag = true;
+    });
+    run_manual(path, manual_selection(titles, types, rows), &bp);
+    stopper.join();
+    EXPECT_EQ(server.requests("/process_batch").size(), 1u);
+    EXPECT_TRUE(server.requests("/process_passage").empty());  // the retry list was dropped
+    auto wb = xlsx::Workbook::open(path, {true});
+    auto& s = wb->sheet("실전모의고사 1회");
+    EXPECT_FALSE(s.text(2, 3).isEmpty());
+    EXPECT_TRUE(s.text(3, 3).isEmpty());
+    EXPECT_EQ(lines.count("\n★실전모의고사 출제가 중단되었습니다.★\n\n중단된 실전모의고사는 자동으로 이어서 출제되지 않습니다. 메인창에서 "
+                          "개별 문항을 더블클릭 후 '문제 재출제' 버튼을 눌러서 개별적으로 재출제하세요."),
+              1);
+    EXPECT_EQ(control.progress().total(), 0);
+}
+
+TEST_F(MocktestStandinTest, SameFormRowWithoutAnySampleStopsBeforeGenerating) {
+    const QString path = make_workbook(1);
+    Lines lines;
+    run_manual(path, manual_selection({"P1"}, {"동형문제_Normal"}));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("info|Info|동형문제 샘플이 제작되지 않았습니다.")) << boxes[0].toStdString();
+    EXPECT_TRUE(server.requests().empty() || server.requests("/process_passage").empty());
+    EXPECT_FALSE(state::작업중단flag.load());
+    auto wb = xlsx::Workbook::open(path, {true});
+    EXPECT_EQ(wb->sheet("실전모의고사 1회").text(1, 1), "P1 // 동형문제_Normal");  // saved before generation
+    EXPECT_EQ(lines.count("실전모의고사 출제 완료."), 0);
+}
+
+TEST_F(MocktestStandinTest, RowsWithCountersFindTheTextMarkedForTheirPassage) {
+    const QString path = make_workbook(2);
+    manual_edited_texts().set("P1 // 빈칸추론_Normal", "Marked [[by hand]] passage.");
+    run_manual(path, manual_selection({"P1 (1)", "P1 (2)", "P2"}, {"빈칸추론_Normal", "빈칸추론_Normal", "빈칸추론_Normal"}));
+    const auto sent = server.requests("/process_passage");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0]["json"]["passage"], "Marked [[by hand]] passage.");
+    EXPECT_EQ(sent[1]["json"]["passage"], "Marked [[by hand]] passage.");
+    EXPECT_EQ(sent[2]["json"]["passage"], "Students in Seoul read many books. Reading helps them think. Passage 2.");
+    auto wb = xlsx::Workbook::open(path, {true});
+    EXPECT_EQ(wb->sheet("실전모의고사 1회").text(2, 2), "Marked [[by hand]] passage.");
+    EXPECT_EQ(wb->sheet("실전모의고사 1회").text(2, 1), "P1 (2) // 빈칸추론_Normal");
+    EXPECT_TRUE(manual_edited_texts().all().isEmpty());  // emptied when the exam completes
+}
+
+TEST_F(MocktestStandinTest, APremadeReplyWritesOnlyItsSections) {
+    const QString path = make_workbook(1);
+    server.script("/process_passage", StandinReply::json(200, {{"result", "ColumnCdata:\n미리 만든 문제\nColumnEdata:\n미리 만든 해설"},
+                                                               {"premadedata_flag", true}}));
+    run_manual(path, manual_selection({"P1"}, {"빈칸추론_Normal"}));
+    auto wb = xlsx::Workbook::open(path, {true});
+    auto& s = wb->sheet("실전모의고사 1회");
+    EXPECT_EQ(s.text(1, 3), "미리 만든 문제");
+    EXPECT_EQ(s.text(1, 4), "");
+    EXPECT_EQ(s.text(1, 5), "미리 만든 해설");
+}
+
+TEST_F(MocktestStandinTest, AnAnswerFlaggedUnusableIsTriedThreeTimes) {
+    const QString path = make_workbook(1);
+    server.configure({{"mocktest", {{"unusable_titles", {"P1"}}}}});
+    Lines lines;
+    run_manual(path, manual_selection({"P1"}, {"주제_Normal"}));
+    EXPECT_EQ(server.requests("/process_passage").size(), 3u);
+    EXPECT_EQ(lines.count("1행-P1: GPT가 문제를 제대로 출제하지 못하여 에러가 발생했습니다. (마지막 오류: Server flagged the "
+                          "response as unusable ('cannot be used in worksheets').)"),
+              1);
+    auto wb = xlsx::Workbook::open(path, {true});
+    EXPECT_EQ(wb->sheet("실전모의고사 1회").text(1, 3), mocktest::parse_mock_result("Error", "주제_Normal").value(0));
+}
