@@ -13,7 +13,7 @@ RX urx(const QString& p) { return RX(p, RX::UseUnicodePropertiesOption); }
 const QString kMarker = QStringLiteral("\u25BA");  // ►
 const QString kCircled = QStringLiteral("①②③④⑤");
 const QString kMultipleTail = QStringLiteral(
-    "이 2개 이상 인식되었습니다. 문제가 구분될 수 있도록 각 문제마다 위에 \"[문제]\"(따옴표 제외)라고 적어주세요.");
+    "가 2개 이상 인식되었습니다. 문제가 구분될 수 있도록 각 문제마다 위에 \"[문제]\"(따옴표 제외)라고 적어주세요.");
 
 // A stop of the whole operation with a warning.
 struct Stop {
@@ -558,8 +558,8 @@ QString Filler::kind9(const Section& s) const {
     for (const char* l : {"(A) ", "(B) ", "(C) "}) passage.remove(QString::fromLatin1(l));
     static const RX ws(QStringLiteral("\\s+"));
     passage = passage.replace(ws, QStringLiteral(" ")).trimmed();
-    QString result = remove_markers((title.isEmpty() ? QString() : title + u'\n') + passage + u'\n');
-    if (o.answer < 0) result += kNotFoundNotice;
+    QString result = remove_markers((title.isEmpty() ? QString() : title + u'\n') + passage) +
+                     (o.answer < 0 ? kNotFoundNotice : QStringLiteral("\n"));
     if (!o.footnote.isEmpty()) result += o.footnote + u'\n';
     return result.replace(QStringLiteral("\n\n*"), QStringLiteral("\n*"));
 }
@@ -598,8 +598,8 @@ QString Filler::kind10(const Section& s) const {
         breaks(QStringLiteral("\n+")), blanks(QStringLiteral(" {2,}"));
     passage.remove(small).remove(labels);
     passage.replace(breaks, QStringLiteral("\n")).replace(blanks, QStringLiteral(" "));
-    QString result = remove_markers(title + u'\n' + passage.trimmed() + u'\n');
-    if (o.answer < 0) result += kNotFoundNotice;
+    QString result = remove_markers(title + u'\n' + passage.trimmed()) +
+                     (o.answer < 0 ? kNotFoundNotice : QStringLiteral("\n"));
     result += u'\n' + o.footnote + u'\n';
     return result.replace(QStringLiteral("\n\n*"), QStringLiteral("\n*"));
 }
