@@ -377,10 +377,15 @@ QString split_word_meanings(const QString& text) {
     return out;
 }
 
+std::optional<ToolResult> transform_precheck(int operation, const QString& text) {
+    if (operation == 0) return ToolResult{std::nullopt, QStringLiteral("오류"), QStringLiteral("편집할 유형을 선택하세요.")};
+    if (blank_or_placeholder(text)) return ToolResult{std::nullopt, QStringLiteral("오류"), QStringLiteral("지문을 입력하세요")};
+    return std::nullopt;
+}
+
 ToolResult run_transform(int operation, const QString& text, const QString& title_strings, const QString& find,
                          const QString& replace) {
-    if (operation == 0) return {std::nullopt, QStringLiteral("오류"), QStringLiteral("편집할 유형을 선택하세요.")};
-    if (blank_or_placeholder(text)) return {std::nullopt, QStringLiteral("오류"), QStringLiteral("지문을 입력하세요")};
+    if (auto stop = transform_precheck(operation, text)) return *stop;
     auto unless_empty = [](const QString& r) -> ToolResult {
         if (r.isEmpty()) return {};
         return {r, {}, {}};

@@ -77,6 +77,8 @@ QString scramble_sentences(const QString& text, const nlp::Pipeline& pipeline, s
 QString process_bilingual_text(const QString& text);                        // 6 한영교차
 QString split_word_meanings(const QString& text);                            // 7 단어 뜻 분리
 
+// The pre-check of "편집 실행": a message when no operation is chosen or the text is blank.
+std::optional<ToolResult> transform_precheck(int operation, const QString& text);
 // The transform pre-check, then operations 1, 2, 4, 6 and 7 (3 is fill_answers, 5 scramble_sentences).
 ToolResult run_transform(int operation, const QString& text, const QString& title_strings,
                          const QString& find = {}, const QString& replace = {});
