@@ -1,5 +1,6 @@
 #include "passage_editor/text_tools.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -158,6 +159,8 @@ QString delete_filtered(const QString& input, const DeleteOptions& o) {
     const QStringList exceptions = box_lines(o.exception_box);
     const QStringList strings = box_lines(o.strings_box);
     const QStringList marks = o.numbering ? numbering_marks(o.kinds) : QStringList{};
+    QHash<QChar, QStringList> by_first;  // longest first, as in `marks`
+    for (const QString& m : marks) by_first[m[0]] << m;
     static const RX ws_runs(QStringLiteral("\\s{2,}"));
     static const RX ws(QStringLiteral("\\s+"));
 
@@ -182,14 +185,19 @@ QString delete_filtered(const QString& input, const DeleteOptions& o) {
         if (o.numbering && !marks.isEmpty()) {
             if (o.numbering_method == 0) {
                 const QString s = lstripped(p);
-                if (std::any_of(marks.begin(), marks.end(), [&](const QString& m) { return s.startsWith(m); }))
+                const auto candidates = s.isEmpty() ? by_first.cend() : by_first.constFind(s[0]);
+                if (candidates != by_first.cend() &&
+                    std::any_of(candidates->begin(), candidates->end(), [&](const QString& m) { return s.startsWith(m); }))
                     continue;
             } else {
                 QString out;
+                out.reserve(p.size());
                 for (int i = 0; i < p.size();) {
                     int len = 0;
-                    for (const QString& m : marks)
-                        if (QStringView(p).mid(i).startsWith(m)) { len = m.size(); break; }
+                    const auto candidates = by_first.constFind(p[i]);
+                    if (candidates != by_first.cend())
+                        for (const QString& m : *candidates)
+                            if (QStringView(p).mid(i).startsWith(m)) { len = int(m.size()); break; }
                     if (len) i += len;
                     else out += p[i++];
                 }

@@ -200,7 +200,7 @@ ToolOptionsPopup* create_options_popup_숫자(QWidget* owner, ToolPopupSettings&
     left->addWidget(label(QStringLiteral("숫자/문자 종류"), family, 15, true));
     std::vector<QCheckBox*> kinds;
     for (int i = 0; i < 13; ++i) {
-        auto* c = new QCheckBox(numbering_kind_labels()[i]);
+        auto* c = new QCheckBox(QString(numbering_kind_labels()[i]).replace(u'&', QStringLiteral("&&")));  // "&" shown, not a mnemonic
         c->setChecked(s.checkbox_states[i]);
         left->addWidget(c);
         kinds.push_back(c);
