@@ -1,4 +1,5 @@
 #include "generation/option_payload.h"
+#include "generation/options_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -371,14 +372,14 @@ ojson _extract_transformation_override(const QString& storage_key, const ojson& 
 
 bool migrate_naeyongilchi_mode_defaults(const QString& file_path) {
     const QString path = path_or_default(file_path);
-    JsonStore store(path);
-    JsonStore::ReadStatus st = JsonStore::ReadStatus::Ok;
-    ojson data = store.read(ojson::object(), &st);
-    if (st == JsonStore::ReadStatus::Missing) return false;
-    if (st == JsonStore::ReadStatus::Unreadable || !data.is_object()) {
+    const OptionsStore store(path);
+    const OptionsRead r = store.read();
+    if (r.status == OptionsRead::Status::Missing) return false;
+    if (!r.ok()) {
         diag().warning(QStringLiteral("내용일치 mode migration skipped: %1 could not be read").arg(path));
         return false;
     }
+    ojson data = r.data;
     if (auto f = data.find(MIGRATION_FLAG); f != data.end() && f->is_boolean() && f->get<bool>()) return false;
     for (const char* key : {"내용일치mode", "내용일치한mode"}) {
         auto it = data.find(key);
@@ -386,7 +387,7 @@ bool migrate_naeyongilchi_mode_defaults(const QString& file_path) {
     }
     data[MIGRATION_FLAG] = true;
     QString error;
-    if (!store.write(data, JsonWriteOptions{}, &error)) {
+    if (!store.write_object(data, &error)) {
         diag().warning(QStringLiteral("내용일치 mode migration: %1 could not be written: %2").arg(path, error));
         return false;
     }

@@ -40,6 +40,10 @@ QString ManualEditedTexts::value(const QString& key) const {
     std::lock_guard lock(m_);
     return texts_.value(key);
 }
+bool ManualEditedTexts::remove(const QString& key) {
+    std::lock_guard lock(m_);
+    return texts_.remove(key) > 0;
+}
 void ManualEditedTexts::clear() {
     std::lock_guard lock(m_);
     texts_.clear();
@@ -47,6 +51,12 @@ void ManualEditedTexts::clear() {
 QMap<QString, QString> ManualEditedTexts::all() const {
     std::lock_guard lock(m_);
     return texts_;
+}
+
+QString manual_text_key(const QString& passage_id, const QString& type, const QString& level) {
+    QString key = passage_id + QStringLiteral(" // ") + type;
+    if (!level.isEmpty()) key += QStringLiteral("_") + level;
+    return key;
 }
 
 ManualEditedTexts& manual_edited_texts() {

@@ -44,12 +44,18 @@ CheckboxStates get_combined_state(const LiveSelection& live);
 // The paraphrase settings of one type from the selection ({} when absent).
 ojson transformation_for(const RunSelection& selection, const QString& storage_key);
 
+// The key of a passage marked by hand: passage id + " // " + type for a normal run, and
+// with "_" + level ("Normal" or "Hard") appended for a row of the mock-exam composer.
+QString manual_text_key(const QString& passage_id, const QString& type, const QString& level = {});
+
 // Passages marked by hand, keyed by manual_text_key; in memory only, shared by the
 // windows that mark them and the runs that read them.
 class ManualEditedTexts {
 public:
-    static QString key(const QString& passage_id, const QString& type) { return passage_id + " // " + type; }
+    static QString key(const QString& passage_id, const QString& type) { return manual_text_key(passage_id, type); }
     void set(const QString& key, const QString& text);
+    // Removes the key; false when it was not there.
+    bool remove(const QString& key);
     bool contains(const QString& key) const;
     QString value(const QString& key) const;
     void clear();

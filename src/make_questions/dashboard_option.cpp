@@ -1,5 +1,7 @@
 #include "make_questions/dashboard_option.h"
 
+#include "generation/options_store.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -282,17 +284,17 @@ void OptionsDashboardModel::reload_state_for(const QString& type) {
 }
 
 bool OptionsDashboardModel::save_all_options(QString* error) {
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    JsonStore store(path_);
-    JsonStore::ReadStatus st = JsonStore::ReadStatus::Ok;
-    ojson old = store.read(ojson::object(), &st);
-    if (st == JsonStore::ReadStatus::Unreadable)
-        logging::get(QStringLiteral("options")).warning(QStringLiteral("options file %1 could not be read; rewritten whole").arg(path_));
     std::vector<std::pair<QString, TypeValues>> values;
     for (const QString& type : DASHBOARD_TYPES()) values.emplace_back(type, current(type));
-    ojson fresh = canonical_options_object(values, old.is_object() ? old : ojson::object());
+    ojson fresh;
     QString why;
-    if (!store.write(fresh, JsonWriteOptions{}, &why)) {
+    const bool ok = options::OptionsStore(path_).rewrite(
+        [&](const ojson& old) {
+            fresh = canonical_options_object(values, old);
+            return fresh;
+        },
+        &why);
+    if (!ok) {
         state::app_logger().error(QStringLiteral("옵션 파일을 저장하지 못했습니다: %1 (%2)").arg(path_, why));
         if (error) *error = why;
         return false;

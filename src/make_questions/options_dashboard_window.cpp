@@ -1,5 +1,7 @@
 #include "make_questions/options_dashboard_window.h"
 
+#include "generation/options_store.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -342,7 +344,11 @@ void OptionsDashboard::_reload_state_for(const QString& type) {
 // ---- saving --------------------------------------------------------------------------------------------
 
 bool OptionsDashboard::save_all_options() {
-    if (!model_.save_all_options()) return false;
+    QString why;
+    if (!model_.save_all_options(&why)) {
+        box(QStringLiteral("error"), QStringLiteral("오류"), options::save_failure_text(model_.path(), why));
+        return false;
+    }
     if (MainFrame* f = main_frame()) {
         for (const QString& type : DASHBOARD_TYPES()) {
             try {

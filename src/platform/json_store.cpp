@@ -18,20 +18,46 @@ bool parse(const QByteArray& bytes, ojson& out) {
 }
 }  // namespace
 
+JsonStore::Loaded JsonStore::load() const {
+    Loaded out;
+    const QFileInfo info(path_);
+    if (!info.exists() && !info.isSymLink()) return out;  // Missing
+    QFile f(path_);
+    if (info.isDir() || !f.open(QIODevice::ReadOnly)) {
+        out.status = LoadStatus::IoError;
+        out.error = info.isDir() ? QStringLiteral("Is a directory") : f.errorString();
+        return out;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        out.status = LoadStatus::IoError;
+        out.error = f.errorString();
+        return out;
+    }
+    try {
+        out.value = ojson::parse(bytes.constData(), bytes.constData() + bytes.size());
+        out.status = LoadStatus::Ok;
+    } catch (const std::exception& e) {
+        out.status = LoadStatus::ParseError;
+        out.error = QString::fromUtf8(e.what());
+        out.value = nullptr;
+    }
+    return out;
+}
+
 ojson JsonStore::read(const ojson& def, ReadStatus* status) const {
-    if (!QFileInfo::exists(path_)) {
+    Loaded l = load();
+    switch (l.status) {
+    case LoadStatus::Ok:
+        if (status) *status = ReadStatus::Ok;
+        return std::move(l.value);
+    case LoadStatus::Missing:
         if (status) *status = ReadStatus::Missing;
         return def;
-    }
-    bool ok = false;
-    QByteArray bytes = atomic_file::read(path_, &ok);
-    ojson value;
-    if (!ok || !parse(bytes, value)) {
+    default:
         if (status) *status = ReadStatus::Unreadable;
         return def;
     }
-    if (status) *status = ReadStatus::Ok;
-    return value;
 }
 
 QByteArray JsonStore::dump(const ojson& value, const JsonWriteOptions& opts) {
@@ -44,10 +70,19 @@ bool JsonStore::write(const ojson& value, const JsonWriteOptions& opts, QString*
         bool ok = false;
         QByteArray old = atomic_file::read(path_, &ok);
         ojson parsed;
-        if (ok && !parse(old, parsed)) {
+        const bool keep_aside = ok && (!parse(old, parsed) || (opts.object_expected && !parsed.is_object()));
+        if (keep_aside) {
             const QString bak = path_ + QStringLiteral(".bak");
-            QFile::remove(bak);
-            QFile::copy(path_, bak);
+            if (opts.object_expected) {
+                QString why;
+                if (!atomic_file::write(bak, old, false, &why)) {
+                    if (error) *error = QStringLiteral("%1.bak: %2").arg(path_, why);
+                    return false;
+                }
+            } else {
+                QFile::remove(bak);
+                QFile::copy(path_, bak);
+            }
         }
     }
     return atomic_file::write(path_, dump(value, opts), false, error);

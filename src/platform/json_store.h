@@ -13,17 +13,32 @@ using ojson = nlohmann::ordered_json;
 struct JsonWriteOptions {
     int indent = 4;             // -1 writes one line
     bool ensure_ascii = false;  // true escapes non-ASCII as \uXXXX
+    // The file is meant to hold one object: an existing file that parses but is no object
+    // is copied aside as well, and a copy that fails stops the write.
+    bool object_expected = false;
 };
 
 class JsonStore {
 public:
     enum class ReadStatus { Ok, Missing, Unreadable };
 
+    // A read that tells why it failed: the file could not be read (IoError: permissions, a
+    // folder in its place, a disk error) or its bytes are no JSON (ParseError).
+    enum class LoadStatus { Ok, Missing, IoError, ParseError };
+    struct Loaded {
+        LoadStatus status = LoadStatus::Missing;
+        ojson value;    // the parsed JSON when Ok, else null
+        QString error;  // the reason of a failure
+    };
+
     explicit JsonStore(QString path);
 
     const QString& path() const { return path_; }
 
-    // The file's JSON, or `def` when the file is missing or does not parse.
+    Loaded load() const;
+
+    // The file's JSON, or `def` when the file is missing, cannot be read or does not parse
+    // (both failures are Unreadable here).
     ojson read(const ojson& def = ojson::object(), ReadStatus* status = nullptr) const;
 
     // Writes the whole value atomically. An existing file that does not parse is first

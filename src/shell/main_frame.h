@@ -229,6 +229,14 @@ public:
     // Recolours the type's "옵션" buttons (the make-questions window's, the review window's)
     // from the options file. Called by the option dialogs, the sample editor and the dashboard.
     void update_option_button_color(const QString& type);
+    // The writers of the passages marked by hand (the run's manual_edited_texts): the list
+    // window's road stores under passage id + " // " + type, a composer row's under
+    // passage id + " // " + type + "_" + level. `row_idx` (and, for the first, `난이도`) are
+    // not used.
+    void save_manual_placement_text일반(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
+                                       const QString& 난이도, const QString& edited_text);
+    void save_manual_placement_text실모(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
+                                       const QString& 난이도, const QString& edited_text);
     void open_copyquestion_preset_manager();
     void open_custom_options_from_menu();
     void open_backupfile_folder();

@@ -166,7 +166,10 @@ TEST_F(DashboardTest, AResetWhoseWriteFailsReportsNoSuccess) {
     open();
     tick("요지");
     dashboard->reset_selected_button()->click();
-    EXPECT_EQ(boxes, QStringList{"question|기본값 복원 확인|선택한 1개 유형을 기본값으로 되돌리시겠습니까?"});
+    // the failure is shown with the file and the reason; no success box
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0], "question|기본값 복원 확인|선택한 1개 유형을 기본값으로 되돌리시겠습니까?");
+    EXPECT_TRUE(boxes[1].startsWith("error|오류|옵션 파일을 저장하지 못했습니다: " + path + "\n")) << boxes[1].toStdString();
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.last().contains(path));
     dashboard->close_button()->click();  // the final save fails too: the window stays
