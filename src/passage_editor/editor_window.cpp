@@ -471,6 +471,10 @@ void EditorApp::pre_execute_edit() {
                                    advanced_tab->replace_textbox->toPlainText()));
 }
 
+void EditorApp::execute_sorting() {
+    host.show_box(QStringLiteral("info"), QStringLiteral("알림"), QStringLiteral("준비중입니다."));
+}
+
 QDialog* EditorApp::open_options_popup(int index, bool modal) {
     AdvancedTabWidget& t = *advanced_tab;
     ToolPopupSettings& s = popup_settings;

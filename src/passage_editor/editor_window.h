@@ -58,6 +58,7 @@ public:
     // ---- the text tools of "고급 편집기" ----------------------------------------------------
     void pre_execute_delete();  // "삭제 실행"
     void pre_execute_edit();    // "편집 실행"
+    void execute_sorting();     // "알림" / "준비중입니다." (no control calls it yet)
     // Option popups by index of the tab's "옵션" buttons; `modal` false leaves the popup
     // open and returns it (tests and pictures).
     QDialog* open_options_popup(int index, bool modal = true);
