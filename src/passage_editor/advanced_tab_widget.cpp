@@ -12,13 +12,8 @@
 
 #include "passage_editor/editor_look_widget.h"
 #include "passage_editor/placeholder_box_widget.h"
-#include "core/app_state.h"
 
 namespace passage_editor {
-
-namespace {
-void log_later(const QString& what) { state::app_logger().info(not_available_text(what)); }
-}  // namespace
 
 AdvancedTabWidget::AdvancedTabWidget(const QString& family, QWidget* parent) : QWidget(parent), family_(family) {
     auto* v = new QVBoxLayout(this);
@@ -34,20 +29,18 @@ AdvancedTabWidget::AdvancedTabWidget(const QString& family, QWidget* parent) : Q
         v->addLayout(row);
         return b;
     };
-    auto with_option = [&](QAbstractButton* box, const QString& what) {
+    auto with_option = [&](QAbstractButton* box, const QString&) {
         auto* row = new QHBoxLayout;
         row->addWidget(box);
         row->addStretch(1);
         QPushButton* o = look::option_button(family);
         row->addWidget(o);
         option_buttons.push_back(o);
-        connect(o, &QPushButton::clicked, this, [what] { log_later(what + QStringLiteral(" 옵션")); });
         v->addLayout(row);
     };
 
     // the deleter
     delete_run_button = heading_row(QStringLiteral("◼ 삭제기"), QStringLiteral("삭제 실행"));
-    connect(delete_run_button, &QPushButton::clicked, this, [] { log_later(QStringLiteral("삭제 실행")); });
     check01 = look::check_box(QStringLiteral("공백 2칸"), family);
     check02 = look::check_box(QStringLiteral("빈 줄(enter)"), family);
     check02_1 = look::check_box(QStringLiteral("단락 앞/뒤 공백"), family);
@@ -88,7 +81,6 @@ AdvancedTabWidget::AdvancedTabWidget(const QString& family, QWidget* parent) : Q
 
     // the transforms
     edit_run_button = heading_row(QStringLiteral("◼ 편집기"), QStringLiteral("편집 실행"));
-    connect(edit_run_button, &QPushButton::clicked, this, [] { log_later(QStringLiteral("편집 실행")); });
     편집기_radio_var = new QButtonGroup(this);
     for (const TransformChoice& c : transform_choices()) {
         QRadioButton* r = look::radio_button(c.label, family);

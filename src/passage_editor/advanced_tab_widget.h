@@ -1,6 +1,6 @@
 // The tab "고급 편집기": the deleter's boxes ("◼ 삭제기") and the transforms' radio group
-// ("◼ 편집기") with the find and replace boxes. The tools themselves are not here yet: their
-// run and option buttons say so in one log line.
+// ("◼ 편집기") with the find and replace boxes. The window connects the run and option
+// buttons to the tools.
 #pragma once
 
 #include <QWidget>
@@ -45,7 +45,9 @@ public:
     std::map<int, QRadioButton*> edit_checks;  // by value
     QPlainTextEdit* find_textbox = nullptr;
     QPlainTextEdit* replace_textbox = nullptr;
-    std::vector<QPushButton*> option_buttons;  // in screen order
+    // in screen order: 한글 문장, 영어 문장, 숫자/문자, 특정 문자열, 단어 n개 이상/이하,
+    // 수능 독해 발문, 문장 합치기, 정답 채우기
+    std::vector<QPushButton*> option_buttons;
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;

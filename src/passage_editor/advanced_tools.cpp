@@ -26,8 +26,4 @@ QString with_interleave_header(QString content) {
     return QStringLiteral("(A)\n\n(B)\n\n") + content;
 }
 
-QString not_available_text(const QString& what) {
-    return QStringLiteral("'%1' 기능은 아직 사용할 수 없습니다.").arg(what);
-}
-
 }  // namespace passage_editor

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <array>
 #include <vector>
 
@@ -39,8 +41,13 @@ struct ToolPopupSettings {
     std::array<int, 2> start_with_case_states{1, 1};   // 대문자 / 소문자로 시작하면 삭제
     std::array<int, 13> checkbox_states{1};            // only "1234567890" on
     int radio_button_state = 0;                        // 단락 통째로 삭제
-    int remembered_number = 10;                        // 단어 n개 이상/이하
+    std::optional<int> remembered_number = 10;         // 단어 n개 이상/이하 (unset: the filter idles)
     int whatnumber_state = 2;                          // 기준 단어수 '미만'인 단락 모두 삭제
+    bool strings_start = true;                         // 특정 문자열로 시작하면 삭제
+    bool strings_contain = false;                      // 특정 문자열을 포함하면 삭제
+    QStringList unwanted_prefixes;                     // 수능 독해 발문 (set to the defaults by the window)
+    QStringList unwanted_phrases;
+    QString 제목인식;                                   // title strings, one a line
 };
 
 // The find box after a key: "찾아 바꾸기" when it holds text other than white space, else
@@ -51,7 +58,5 @@ int transform_after_find_key(const QString& find_text);
 // "(A)", an empty line, "(B)", an empty line put in front.
 QString with_interleave_header(QString content);
 
-// The one log line of a tool that comes later.
-QString not_available_text(const QString& what);
 
 }  // namespace passage_editor

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFrame>
@@ -32,6 +34,10 @@
 #include "passage_editor/editor_look_widget.h"
 #include "passage_editor/placeholder_box_widget.h"
 #include "passage_editor/queue_save.h"
+#include "passage_editor/text_tools.h"
+#include "passage_editor/tool_options_popup.h"
+#include "platform/nlp/nlp.h"
+#include "platform/random.h"
 #include "workbook/copymanager.h"
 #include "workbook/shortcut_keys_widget.h"
 #include "workbook/table_clipboard.h"
@@ -203,6 +209,12 @@ void EditorApp::build_layout() {
     connect(classify_tab->run_button, &QPushButton::clicked, this, [this] { process_and_update_tree_view(); });
     connect(classify_tab->save_button, &QPushButton::clicked, this, [this] { append_content_to_main_treeview(); });
     advanced_tab->on_interleave_chosen = [this] { on_interleave_chosen(); };
+    popup_settings.unwanted_prefixes = default_unwanted_prefixes();
+    popup_settings.unwanted_phrases = default_unwanted_phrases();
+    connect(advanced_tab->delete_run_button, &QPushButton::clicked, this, [this] { pre_execute_delete(); });
+    connect(advanced_tab->edit_run_button, &QPushButton::clicked, this, [this] { pre_execute_edit(); });
+    for (int i = 0; i < int(advanced_tab->option_buttons.size()); ++i)
+        connect(advanced_tab->option_buttons[i], &QPushButton::clicked, this, [this, i] { open_options_popup(i); });
 }
 
 void EditorApp::build_menus() {
@@ -380,6 +392,112 @@ void EditorApp::on_interleave_chosen() {
     QTextCursor c(edit_box->document());
     c.select(QTextCursor::Document);
     c.insertText(with_interleave_header(edit_box->toPlainText()));
+}
+
+// ---- text tools ----------------------------------------------------------------------------
+
+void EditorApp::replace_edit_text(const QString& text) {
+    edit_placeholder->show_typed_look();
+    QTextCursor c(edit_box->document());
+    c.beginEditBlock();
+    c.select(QTextCursor::Document);
+    c.insertText(text);
+    c.endEditBlock();
+}
+
+void EditorApp::show_tool_result(const ToolResult& r) {
+    if (!r.message.isEmpty()) {
+        const QString kind = r.message_title == QStringLiteral("알림")   ? QStringLiteral("info")
+                             : r.message_title == QStringLiteral("경고") ? QStringLiteral("warning")
+                                                                         : QStringLiteral("error");
+        host.show_box(kind, r.message_title, r.message);
+    }
+    if (r.text) replace_edit_text(*r.text);
+}
+
+void EditorApp::pre_execute_delete() {
+    const AdvancedTabWidget& t = *advanced_tab;
+    const ToolPopupSettings& s = popup_settings;
+    DeleteOptions o;
+    o.double_blanks = t.check01->isChecked();
+    o.blank_lines = t.check02->isChecked();
+    o.trim = t.check02_1->isChecked();
+    o.korean = t.check03->isChecked();
+    o.english = t.check04->isChecked();
+    o.numbering = t.check05->isChecked();
+    o.strings = t.check06->isChecked();
+    o.word_count = t.check07->isChecked();
+    o.instructions = t.check08->isChecked();
+    o.exception_box = t.delete_exception_textbox->toPlainText();
+    o.korean_mode = s.한글옵션_radio_state;
+    o.upper = s.start_with_case_states[0];
+    o.lower = s.start_with_case_states[1];
+    for (int i = 0; i < 13; ++i) o.kinds[i] = s.checkbox_states[i];
+    o.numbering_method = s.radio_button_state;
+    o.strings_box = t.check06_textbox->toPlainText();
+    o.strings_start = s.strings_start;
+    o.strings_contain = s.strings_contain;
+    o.n = s.remembered_number;
+    o.word_mode = s.whatnumber_state;
+    o.prefixes = s.unwanted_prefixes;
+    o.phrases = s.unwanted_phrases;
+    show_tool_result(run_deleter(edit_box->toPlainText(), o));
+}
+
+void EditorApp::pre_execute_edit() {
+    const int op = advanced_tab->transform();
+    const QString text = edit_box->toPlainText();
+    if (auto stop = transform_precheck(op, text)) return show_tool_result(*stop);
+    if (op == kFillAnswers) {
+        FillOptions f;
+        f.double_blanks = advanced_tab->check01->isChecked();
+        f.blank_lines = advanced_tab->check02->isChecked();
+        f.exception_box = advanced_tab->delete_exception_textbox->toPlainText();
+        f.prefixes = popup_settings.unwanted_prefixes;
+        f.phrases = popup_settings.unwanted_phrases;
+        f.title_strings = popup_settings.제목인식;
+        return show_tool_result(fill_answers(text, f));
+    }
+    if (op == kScramble) {
+        QString error;
+        if (!nlp::load(&error)) {
+            host.show_box(QStringLiteral("error"), QStringLiteral("오류"), error);
+            return;
+        }
+        const QString result = rng::with_engine([&](rng::Engine& e) { return scramble_sentences(text, nlp::pipeline(), e); });
+        return replace_edit_text(result);
+    }
+    show_tool_result(run_transform(op, text, popup_settings.제목인식, advanced_tab->find_textbox->toPlainText(),
+                                   advanced_tab->replace_textbox->toPlainText()));
+}
+
+void EditorApp::execute_sorting() {
+    host.show_box(QStringLiteral("info"), QStringLiteral("알림"), QStringLiteral("준비중입니다."));
+}
+
+QDialog* EditorApp::open_options_popup(int index, bool modal) {
+    AdvancedTabWidget& t = *advanced_tab;
+    ToolPopupSettings& s = popup_settings;
+    ToolOptionsPopup* p = nullptr;
+    switch (index) {
+    case 0: p = create_options_popup_한글삭제(this, s, t.check03, family_); break;
+    case 1: p = create_options_popup_영어삭제(this, s, t.check04, family_); break;
+    case 2: p = create_options_popup_숫자(this, s, t.check05, family_); break;
+    case 3: p = create_options_popup_특정문자열(this, s, t.check06, family_); break;
+    case 4: p = create_options_popup_단어이상이하(this, s, family_); break;
+    case 5: p = create_options_popup_발문(this, s, t.check08, family_); break;
+    case 6: p = create_options_popup_문장합치기(this, s, [this] { advanced_tab->set_transform(kJoinSentences); }, family_); break;
+    case 7: p = create_options_popup_정답채우기(this, s, [this] { advanced_tab->set_transform(kFillAnswers); }, family_); break;
+    default: return nullptr;
+    }
+    if (!modal) {
+        p->setAttribute(Qt::WA_DeleteOnClose);
+        p->show();
+        return p;
+    }
+    p->exec();
+    delete p;
+    return nullptr;
 }
 
 // ---- preview table -------------------------------------------------------------------------

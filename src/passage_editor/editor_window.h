@@ -28,6 +28,7 @@ class AdvancedTabWidget;
 class ClassifyTabWidget;
 class EditCellPopup;
 class PlaceholderBox;
+struct ToolResult;
 
 class EditorApp : public QWidget {
     Q_OBJECT
@@ -53,6 +54,16 @@ public:
     void redo_text();
     void on_entry_click();
     void on_entry_focusout();
+
+    // ---- the text tools of "고급 편집기" ----------------------------------------------------
+    void pre_execute_delete();  // "삭제 실행"
+    void pre_execute_edit();    // "편집 실행"
+    void execute_sorting();     // "알림" / "준비중입니다." (no control calls it yet)
+    // Option popups by index of the tab's "옵션" buttons; `modal` false leaves the popup
+    // open and returns it (tests and pictures).
+    QDialog* open_options_popup(int index, bool modal = true);
+    // Replaces the edit box's text as one step of its own undo history.
+    void replace_edit_text(const QString& text);
 
     // ---- the preview table -------------------------------------------------------------
     void on_treeview_change();  // redraw with stripes and marks
@@ -101,6 +112,7 @@ private:
     void setup_key_bindings();
     void install_text_undo_filters();
     void on_interleave_chosen();
+    void show_tool_result(const ToolResult& r);
     QString family_;
     bool closing_ = false;
     std::unique_ptr<copymanager::CopyManager> text_manager_;

@@ -21,6 +21,10 @@
 #include "passage_editor/classify_tab_widget.h"
 #include "passage_editor/edit_cell_popup.h"
 #include "passage_editor/editor_window.h"
+#include "passage_editor/tool_options_popup.h"
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QDialog>
 #include "passage_editor/placeholder_box_widget.h"
 #include "core/app_state.h"
 #include "shell/tooltip_widget.h"
@@ -367,16 +371,63 @@ TEST(EditorWindow, AdvancedTabFindBoxAndInterleave) {
     QTest::keyClick(a.check06_textbox, Qt::Key_Backspace);
     EXPECT_FALSE(a.check06->isChecked());
 
-    // the tools that come later say so in one line
-    QStringList lines;
-    state::app_logger().set_level(logging::Level::Info);
-    const int id = state::app_logger().add_sink([&](const logging::Record& r) { lines << r.message; });
+    // the tools run: the pre-check's message, then a run that one undo takes back
+    e.edit_box->setPlainText(QString());
+    a.check02->setChecked(false);
     a.delete_run_button->click();
+    ASSERT_FALSE(f.host.boxes.empty());
+    EXPECT_EQ(f.host.boxes.back().text, "삭제할 유형을 선택하세요.");
+    e.edit_box->setPlainText("A    B\n한글 줄\nkeep");
+    a.check01->setChecked(true);
+    a.check03->setChecked(true);
+    a.delete_run_button->click();
+    EXPECT_EQ(e.edit_box->toPlainText(), "A  B\nkeep");
+    e.edit_box->undo();
+    EXPECT_EQ(e.edit_box->toPlainText(), "A    B\n한글 줄\nkeep");
+    a.set_transform(kFindReplace);
+    a.find_textbox->setPlainText("\\n");
+    a.replace_textbox->setPlainText(" ");
     a.edit_run_button->click();
-    a.option_buttons[0]->click();
-    state::app_logger().remove_sink(id);
-    EXPECT_EQ(lines, (QStringList{"'삭제 실행' 기능은 아직 사용할 수 없습니다.", "'편집 실행' 기능은 아직 사용할 수 없습니다.",
-                                  "'한글 문장 옵션' 기능은 아직 사용할 수 없습니다."}));
+    EXPECT_EQ(e.edit_box->toPlainText(), "A    B 한글 줄 keep");
+}
+
+// The option popups: "확인" remembers and ticks, Escape remembers without ticking (the
+// word count entry keeps N unset for "abc"), and the title strings are shared.
+TEST(EditorWindow, OptionPopups) {
+    testing_support::TempHome home;
+    Fixture f;
+    EditorApp& e = *f.editor;
+    AdvancedTabWidget& a = *e.advanced_tab;
+    auto* korean = static_cast<ToolOptionsPopup*>(e.open_options_popup(0, false));
+    korean->findChildren<QRadioButton*>()[1]->setChecked(true);
+    korean->reject();
+    EXPECT_EQ(e.popup_settings.한글옵션_radio_state, 1);
+    EXPECT_FALSE(a.check03->isChecked());
+    auto* words_popup = static_cast<ToolOptionsPopup*>(e.open_options_popup(4, false));
+    auto* entry = words_popup->findChild<QLineEdit*>("word_count_entry");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->text(), "10");
+    entry->setText("abc");
+    words_popup->ok_button->click();
+    EXPECT_FALSE(e.popup_settings.remembered_number);
+    EXPECT_FALSE(a.check07->isChecked());
+    auto* words_again = static_cast<ToolOptionsPopup*>(e.open_options_popup(4, false));
+    EXPECT_EQ(words_again->findChild<QLineEdit*>("word_count_entry")->text(), "");
+    words_again->reject();
+    auto* lists = static_cast<ToolOptionsPopup*>(e.open_options_popup(5, false));
+    lists->findChildren<QPlainTextEdit*>()[0]->setPlainText("x\n\n y ");
+    lists->ok_button->click();
+    EXPECT_EQ(e.popup_settings.unwanted_prefixes, (QStringList{"x", " y "}));
+    EXPECT_TRUE(a.check08->isChecked());
+    auto* titles = static_cast<ToolOptionsPopup*>(e.open_options_popup(6, false));
+    titles->findChild<QPlainTextEdit*>()->setPlainText("Q");
+    QTest::keyClick(titles->findChild<QPlainTextEdit*>(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(e.popup_settings.제목인식, "Q");
+    EXPECT_EQ(a.transform(), kJoinSentences);
+    auto* fill = static_cast<ToolOptionsPopup*>(e.open_options_popup(7, false));
+    EXPECT_EQ(fill->findChild<QPlainTextEdit*>()->toPlainText(), "Q");
+    fill->reject();
+    EXPECT_EQ(a.transform(), kJoinSentences);
 }
 
 TEST(EditorWindow, KeyManagerCopiesChosenRows) {
@@ -413,4 +464,11 @@ TEST(EditorWindow, Screenshots) {
     f.editor->edit_cell(1, 5000.0);
     QTest::qWait(200);
     if (f.editor->cell_popup) f.editor->cell_popup->grab().save(QDir(dir).filePath("edit_cell.png"));
+    delete f.editor->cell_popup.data();
+    for (int i = 0; i < 8; ++i) {
+        QDialog* p = f.editor->open_options_popup(i, false);
+        QTest::qWait(150);
+        p->grab().save(QDir(dir).filePath(QStringLiteral("tool_popup_%1.png").arg(i)));
+        p->reject();
+    }
 }
