@@ -72,31 +72,10 @@ GyojaeOptionsDialog::GyojaeOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
     panels->addWidget(font_section(QStringLiteral("'지문분석' 옵션"), kHelp[0].join(u'\n'), true), 0);
     panels->addWidget(font_section(QStringLiteral("'한글해석' 옵션 (좌지문 우해석)"), kHelp[1].join(u'\n'), false), 0);
 
-    auto title_row = [this](QFrame* panel, const QString& title, const QString& help) {
-        auto* lay = static_cast<QVBoxLayout*>(panel->layout());
-        auto* row = new QHBoxLayout;
-        auto* t = new QLabel(title, panel);
-        QFont f = t->font();
-        f.setPixelSize(16);
-        f.setBold(true);
-        t->setFont(f);
-        auto* mark = new QLabel(QStringLiteral(" [?]"), panel);
-        mark->setObjectName(QStringLiteral("help_mark"));
-        mark->setFont(f);
-        mark->setCursor(Qt::PointingHandCursor);
-        mark->setProperty("help_text", help);
-        mark->installEventFilter(this);
-        help_marks.append(mark);
-        row->addWidget(t);
-        row->addWidget(mark);
-        row->addStretch();
-        lay->addLayout(row);
-        return t;
-    };
 
     auto& vv = holder_.option_vars();
     QFrame* p3 = make_panel(QString());
-    title_row(p3, QStringLiteral("'한줄해석연습' 옵션"), kHelp[2].join(u'\n'));
+    add_title_row(p3, QStringLiteral("'한줄해석연습' 옵션"), kHelp[2].join(u'\n'));
     interpretation_answer_check = make_check(QStringLiteral("정답지(해석) 포함"), 13);
     bind(interpretation_answer_check, vv.hanjul_interpretation_include_answer_var);
     p3->layout()->addWidget(interpretation_answer_check);
@@ -104,7 +83,7 @@ GyojaeOptionsDialog::GyojaeOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
     panels->addWidget(p3, 1);
 
     QFrame* p4 = make_panel(QString());
-    title_row(p4, QStringLiteral("'한줄영작연습' 옵션"), kHelp[3].join(u'\n'));
+    add_title_row(p4, QStringLiteral("'한줄영작연습' 옵션"), kHelp[3].join(u'\n'));
     writing_answer_check = make_check(QStringLiteral("정답지(해석) 포함"), 13);
     bind(writing_answer_check, vv.hanjul_writing_include_answer_var);
     p4->layout()->addWidget(writing_answer_check);
@@ -150,19 +129,18 @@ GyojaeOptionsDialog::GyojaeOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
     update_hanjul_haesuk_section_state();
 }
 
-QFrame* GyojaeOptionsDialog::font_section(const QString& title, const QString& help, bool jimun) {
-    auto& v = holder_.option_vars();
-    QFrame* panel = make_panel(QString());
+// A panel's bold title with its "[?]" mark, whose hover shows the help text.
+QLabel* GyojaeOptionsDialog::add_title_row(QFrame* panel, const QString& title, const QString& help) {
     auto* lay = static_cast<QVBoxLayout*>(panel->layout());
     auto* row = new QHBoxLayout;
     auto* t = new QLabel(title, panel);
-    QFont tf = t->font();
-    tf.setPixelSize(16);
-    tf.setBold(true);
-    t->setFont(tf);
+    QFont f = t->font();
+    f.setPixelSize(16);
+    f.setBold(true);
+    t->setFont(f);
     auto* mark = new QLabel(QStringLiteral(" [?]"), panel);
     mark->setObjectName(QStringLiteral("help_mark"));
-    mark->setFont(tf);
+    mark->setFont(f);
     mark->setCursor(Qt::PointingHandCursor);
     mark->setProperty("help_text", help);
     mark->installEventFilter(this);
@@ -171,6 +149,14 @@ QFrame* GyojaeOptionsDialog::font_section(const QString& title, const QString& h
     row->addWidget(mark);
     row->addStretch();
     lay->addLayout(row);
+    return t;
+}
+
+QFrame* GyojaeOptionsDialog::font_section(const QString& title, const QString& help, bool jimun) {
+    auto& v = holder_.option_vars();
+    QFrame* panel = make_panel(QString());
+    auto* lay = static_cast<QVBoxLayout*>(panel->layout());
+    QLabel* t = add_title_row(panel, title, help);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);

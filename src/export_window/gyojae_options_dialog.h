@@ -52,6 +52,7 @@ protected:
 private:
     void paint_color_button(QPushButton* b, const QString& color);
     QFrame* font_section(const QString& title, const QString& help, bool jimun);
+    QLabel* add_title_row(QFrame* panel, const QString& title, const QString& help);
 
     LayoutOptionsOwner& holder_;
     QStringList fonts_;
