@@ -1,0 +1,98 @@
+#include "export_window/export_warnings_dialog.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "export_window/export_launch.h"
+
+namespace {
+
+QString escaped(const QString& s) { return s.toHtmlEscaped(); }
+
+// The groups as rich text: an empty line, "【sheet】" in blue, then per entry the passage line,
+// the reason line in orange and an empty line.
+QString warnings_html(const std::vector<word_export::ExportWarning>& warnings, const QString& text_color) {
+    QString html;
+    for (const auto& group : export_window::group_warnings(warnings)) {
+        html += QStringLiteral("<p style=\"margin:0\">&nbsp;</p>");
+        html += QStringLiteral("<p style=\"margin:0; color:#4A90E2\">【%1】</p>").arg(escaped(group.sheet));
+        for (const auto& w : group.entries) {
+            html += QStringLiteral("<p style=\"margin:0; color:%1; white-space:pre-wrap\">  • 지문번호: %2</p>")
+                        .arg(text_color, escaped(w.passage_id));
+            html += QStringLiteral("<p style=\"margin:0; color:#FF8C42; white-space:pre-wrap\">    이유: %1</p>")
+                        .arg(escaped(w.reason));
+            html += QStringLiteral("<p style=\"margin:0\">&nbsp;</p>");
+        }
+    }
+    return html;
+}
+
+}  // namespace
+
+ExportWarningsDialog::ExportWarningsDialog(const std::vector<word_export::ExportWarning>& warnings,
+                                           const QString& font_family, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("편집본 추출 경고"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setModal(false);
+    resize(700, 500);
+    QFont base = font();
+    if (!font_family.isEmpty()) base.setFamily(font_family);
+    setFont(base);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+
+    heading = new QLabel(export_window::warnings_heading(int(warnings.size())), this);
+    heading->setWordWrap(true);
+    heading->setMaximumWidth(650);
+    QFont hf = base;
+    hf.setBold(true);
+    hf.setPointSize(qMax(base.pointSize(), 12));
+    heading->setFont(hf);
+    heading->setStyleSheet(QStringLiteral("color: #FF6B6B;"));
+    layout->addWidget(heading);
+
+    text_box = new QTextEdit(this);
+    text_box->setReadOnly(true);
+    text_box->setLineWrapMode(QTextEdit::WidgetWidth);
+    text_box->setHtml(warnings_html(warnings, palette().color(QPalette::Text).name()));
+    layout->addWidget(text_box, 1);
+
+    ok_button = new QPushButton(QStringLiteral("확인"), this);
+    ok_button->setMinimumWidth(100);
+    ok_button->setDefault(true);
+    connect(ok_button, &QPushButton::clicked, this, &QDialog::close);
+    layout->addWidget(ok_button, 0, Qt::AlignHCenter);
+}
+
+void ExportWarningsDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+namespace export_window {
+
+ExportWarningsDialog* show_export_warnings(QWidget* parent, const std::vector<word_export::ExportWarning>& warnings,
+                                           const QString& font_family) {
+    if (warnings.empty()) return nullptr;
+    auto* dlg = new ExportWarningsDialog(warnings, font_family, parent);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    if (parent) {
+        const QRect owner = parent->window()->frameGeometry();
+        dlg->move(owner.center() - QPoint(350, 250));
+    }
+    dlg->show();
+    dlg->raise();
+    dlg->activateWindow();
+    return dlg;
+}
+
+}  // namespace export_window
