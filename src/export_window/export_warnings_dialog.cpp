@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -10,24 +11,28 @@
 
 namespace {
 
-QString escaped(const QString& s) { return s.toHtmlEscaped(); }
-
-// The groups as rich text: an empty line, "【sheet】" in blue, then per entry the passage line,
-// the reason line in orange and an empty line.
-QString warnings_html(const std::vector<word_export::ExportWarning>& warnings, const QString& text_color) {
-    QString html;
+// The groups: an empty line, "【sheet】" in blue, then per entry the passage line in the text
+// colour, the reason line in orange and an empty line.
+void fill_warnings(QTextEdit* box, const std::vector<word_export::ExportWarning>& warnings) {
+    QTextCursor cursor(box->document());
+    QTextCharFormat plain, blue, orange;
+    blue.setForeground(QColor(QStringLiteral("#4A90E2")));
+    orange.setForeground(QColor(QStringLiteral("#FF8C42")));
+    bool first_line = true;
+    auto line = [&](const QString& text, const QTextCharFormat& format) {
+        if (!first_line) cursor.insertBlock();
+        first_line = false;
+        cursor.insertText(text, format);
+    };
     for (const auto& group : export_window::group_warnings(warnings)) {
-        html += QStringLiteral("<p style=\"margin:0\">&nbsp;</p>");
-        html += QStringLiteral("<p style=\"margin:0; color:#4A90E2\">【%1】</p>").arg(escaped(group.sheet));
+        line(QString(), plain);
+        line(QStringLiteral("【%1】").arg(group.sheet), blue);
         for (const auto& w : group.entries) {
-            html += QStringLiteral("<p style=\"margin:0; color:%1; white-space:pre-wrap\">  • 지문번호: %2</p>")
-                        .arg(text_color, escaped(w.passage_id));
-            html += QStringLiteral("<p style=\"margin:0; color:#FF8C42; white-space:pre-wrap\">    이유: %1</p>")
-                        .arg(escaped(w.reason));
-            html += QStringLiteral("<p style=\"margin:0\">&nbsp;</p>");
+            line(QStringLiteral("  • 지문번호: ") + w.passage_id, plain);
+            line(QStringLiteral("    이유: ") + w.reason, orange);
+            line(QString(), plain);
         }
     }
-    return html;
 }
 
 }  // namespace
@@ -60,7 +65,7 @@ ExportWarningsDialog::ExportWarningsDialog(const std::vector<word_export::Export
     text_box = new QTextEdit(this);
     text_box->setReadOnly(true);
     text_box->setLineWrapMode(QTextEdit::WidgetWidth);
-    text_box->setHtml(warnings_html(warnings, palette().color(QPalette::Text).name()));
+    fill_warnings(text_box, warnings);
     layout->addWidget(text_box, 1);
 
     ok_button = new QPushButton(QStringLiteral("확인"), this);
