@@ -7,6 +7,7 @@
 #include "export_window/export_launch.h"
 #include "export_window/export_layout_state.h"
 #include "export_window/export_selection_store.h"
+#include "export_window/export_selection_window.h"
 #include "export_window/export_warnings_dialog.h"
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "platform/nlp/nlp.h"
@@ -68,6 +69,9 @@ void install_frame_openers(MainFrame& frame) {
     QPointer<MainFrame> guard(&frame);
     frame.openers().save_document_as = [guard](QWidget* owner) {
         if (guard) launch_export(*guard, owner);
+    };
+    frame.openers().extract_checkbox = [guard] {
+        if (guard) open_export_selection_window(*guard);
     };
 }
 

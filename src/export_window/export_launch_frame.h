@@ -11,7 +11,7 @@ namespace export_window {
 // dialogs.
 void launch_export(MainFrame& frame, QWidget* owner);
 
-// Fills the frame's openers `save_document_as` (and, once built, `extract_checkbox`).
+// Fills the frame's openers `save_document_as` and `extract_checkbox` (the export window).
 void install_frame_openers(MainFrame& frame);
 
 }  // namespace export_window

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "export_window/ui_var.h"
+#include "make_questions/passage_list_model.h"
 #include "platform/json_store.h"
 
 struct ExportLayoutState {
@@ -126,6 +127,9 @@ struct ExportState {
     ExportLayoutState export_layout;
     ojson EXPORT_QUESTIONS_presets = ojson::object();
     UiVar<bool> extract_window_remember_var = false;  // "선택한 지문번호 기억"
+    // the export window's passage list (its widget follows it while the window is open)
+    make_questions::PassageListModel export_passages{make_questions::FilterMode::exclude_daegiyeol,
+                                                     {QStringLiteral("실전모의고사")}};
 
     QString EXPORT_QUESTIONS_PRESETS_FILE;
     QString EXPORT_QUESTONS_LAST_CHECKBOX_STATE;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/type_tables.h"
+#include "make_questions/passage_list_model.h"
 
 namespace export_window {
 
@@ -189,6 +190,90 @@ void apply_selection_preset(ExportCheckboxState& boxes, const ExportCheckboxStat
         auto it = preset.find(key);
         if (it != preset.end()) value = it->second;
     }
+}
+
+SelectionCounts selection_counts(const ExportCheckboxState& ticks) {
+    SelectionCounts c;
+    for (const auto& [key, on] : ticks) {
+        if (!on) continue;
+        if (key.contains(QStringLiteral("_Normal"))) ++c.normal;
+        else if (key.contains(QStringLiteral("_Hard"))) ++c.hard;
+        else ++c.normal;
+    }
+    return c;
+}
+
+CountDenominators count_denominators(const QStringList& rows) {
+    CountDenominators d;
+    d.rows = int(rows.size());
+    for (const QString& r : rows)
+        if (tables::문제rows_with_hard_level.contains(r)) ++d.hard;
+    return d;
+}
+
+bool is_whole_sheet_key(const QString& key) { return key.startsWith(kMock) || key.startsWith(kPast); }
+
+bool shows_whole_sheet_note(const ExportCheckboxState& ticks) {
+    for (const auto& [key, on] : ticks)
+        if (on && is_whole_sheet_key(key)) return true;
+    return false;
+}
+
+void toggle_all(ExportCheckboxState& ticks) {
+    bool all = true;
+    for (const auto& [key, on] : ticks) all = all && on;
+    for (auto& [key, on] : ticks) on = !all;
+}
+
+void toggle_level(ExportCheckboxState& ticks, const QString& level) {
+    bool any_off = false;
+    for (const auto& [key, on] : ticks)
+        if (key.contains(level) && !on) any_off = true;
+    for (auto& [key, on] : ticks)
+        if (key.contains(level)) on = any_off;
+}
+
+std::vector<int> find_consecutive_교재_group(const QStringList& rows, int index) {
+    if (index < 0 || index >= rows.size() || !is_textbook_row(rows[index])) return {index};
+    int first = index, last = index;
+    while (first > 0 && is_textbook_row(rows[first - 1])) --first;
+    while (last + 1 < rows.size() && is_textbook_row(rows[last + 1])) ++last;
+    std::vector<int> out;
+    for (int i = first; i <= last; ++i) out.push_back(i);
+    return out;
+}
+
+QStringList drop_row(const QStringList& rows_in, int start, int target) {
+    QStringList rows = rows_in;
+    const int n = int(rows.size());
+    if (n == 0 || start < 0 || start >= n) return rows;
+    target = std::clamp(target, 0, n);
+    const std::vector<int> group = find_consecutive_교재_group(rows, start);
+    const int first = group.front(), last = group.back();
+    if (group.size() > 1 && target >= first && target <= last + 1) {
+        // inside its block: the row alone
+        if (target == start) return rows;
+        const QString row = rows.takeAt(start);
+        if (target > start) --target;
+        target = std::clamp(target, 0, int(rows.size()));
+        rows.insert(target, row);
+        return rows;
+    }
+    if (target >= first && target <= last + 1) return rows;  // its own place
+    QStringList moving;
+    for (int i : group) moving << rows[i];
+    int before = 0;
+    for (int i : group)
+        if (i < target) ++before;
+    for (auto it = group.rbegin(); it != group.rend(); ++it) rows.removeAt(*it);
+    target = std::clamp(target - before, 0, int(rows.size()));
+    for (int k = 0; k < moving.size(); ++k) rows.insert(target + k, moving[k]);
+    return rows;
+}
+
+int autoscroll_direction(int y, int height, double top_fraction, double bottom_fraction) {
+    // the passage list's rule: the same margin and room test
+    return make_questions::PassageListModel::autoscroll_direction(y, height, top_fraction, bottom_fraction);
 }
 
 ojson state_to_json(const ExportCheckboxState& state) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "export_window/hwpx_exporter.h"  // ExportCheckboxState
 #include "platform/json_store.h"
@@ -69,6 +70,47 @@ QStringList checkbox_keys(const QStringList& rows, const std::map<QString, QStri
 
 // A selection preset applied: each key the preset holds takes its value; the others stay.
 void apply_selection_preset(ExportCheckboxState& boxes, const ExportCheckboxState& preset);
+
+// ---- the window's counts and toggles --------------------------------------------------------
+
+// Over the ticked keys: "_Normal" counts as Normal, else "_Hard" as Hard, any other as Normal.
+struct SelectionCounts {
+    int normal = 0, hard = 0;
+    int total() const { return normal + hard; }
+};
+SelectionCounts selection_counts(const ExportCheckboxState& ticks);
+// Fixed when the window opens: R rows, H of them in 문제rows_with_hard_level, T = R + H.
+struct CountDenominators {
+    int rows = 0, hard = 0;
+    int total() const { return rows + hard; }
+};
+CountDenominators count_denominators(const QStringList& rows);
+// The note on mock-exam and past-exam rows shows while one of their keys is ticked.
+bool shows_whole_sheet_note(const ExportCheckboxState& ticks);
+// A mock-exam or past-exam row's key.
+bool is_whole_sheet_key(const QString& key);
+
+// "All": every box ticked → all unticked, else all ticked.
+void toggle_all(ExportCheckboxState& ticks);
+// "All N" / "All H": among the keys containing the level's text, one unticked → all ticked,
+// else all unticked; other keys stay.
+void toggle_level(ExportCheckboxState& ticks, const QString& level);
+
+// ---- dragging a type row ------------------------------------------------------------------
+
+// Row i's moving group: the unbroken run of textbook rows around it, or just i.
+std::vector<int> find_consecutive_교재_group(const QStringList& rows, int index);
+// The order after the row at `start` is dropped at insertion index `target` (0..n): inside
+// its textbook block the row moves alone; elsewhere its group moves as a whole; on its own
+// place nothing moves. The drop does not regroup.
+QStringList drop_row(const QStringList& rows, int start, int target);
+
+// Autoscroll: -1 up, +1 down, 0 none, for a pointer `y` pixels below the top of a list
+// `height` high whose visible part spans [top, bottom] as fractions of its content.
+inline constexpr int kAutoscrollMargin = 24;
+inline constexpr int kAutoscrollUnits = 2;
+inline constexpr int kAutoscrollIntervalMs = 20;
+int autoscroll_direction(int y, int height, double top_fraction, double bottom_fraction);
 
 // JSON forms: an object of flags (a value that is no boolean counts by its truth).
 ojson state_to_json(const ExportCheckboxState& state);

@@ -1293,10 +1293,28 @@ void MainFrame::open_extract_checkbox() {
     }
     try {
         auto wb = pw::load_workbook_with_retry(path, 3, xlsx::OpenOptions{.read_only = true});
-        if (!wb->has_sheet(kQueue)) throw std::runtime_error("Sheet 대기열 not found in the workbook.");
-    } catch (const std::exception& e) {
-        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QString::fromUtf8(e.what()));
+        // a workbook without 대기열 opens no window and shows nothing
+        if (!wb->has_sheet(kQueue)) {
+            rebind_all_menubutton_tooltips();
+            return;
+        }
+    } catch (const pw::WorkbookLoadError& e) {
+        if (e.kind() == pw::WorkbookLoadError::Kind::Access)
+            show_box(this, QStringLiteral("error"), QStringLiteral("파일 접근 오류"), e.guidance());
+        else
+            show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("파일 읽기 오류: ") + e.guidance());
         rebind_all_menubutton_tooltips();
+        return;
+    } catch (const std::exception& e) {
+        show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                 QStringLiteral("파일 읽기 오류: ") + QString::fromUtf8(e.what()));
+        rebind_all_menubutton_tooltips();
+        return;
+    }
+    QDir().mkpath(state::app_data_dir());
+    if (openers_.extract_checkbox) {
+        // the window restores the tooltips when it closes
+        openers_.extract_checkbox();
         return;
     }
     log_not_available(QStringLiteral("추출 유형 선택"));

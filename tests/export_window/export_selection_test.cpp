@@ -198,3 +198,67 @@ TEST(ExportSelectionStore, FlagFilePresetsAndRefusedWrites) {
     ExportSelectionStore::set_write_gate_for_tests({});
     EXPECT_EQ(read_file(store.file("text_input_data.txt")), QByteArray("3\n1"));
 }
+
+TEST(ExportRows, CountsTogglesAndTheNote) {
+    const ExportCheckboxState t{{"빈칸추론_Normal", true}, {"빈칸추론_Hard", true}, {"지문분석", true},
+                                {"실전모의고사 1회", false}, {"주제_Normal", false}};
+    const auto c = selection_counts(t);
+    EXPECT_EQ(c.normal, 2);
+    EXPECT_EQ(c.hard, 1);
+    EXPECT_EQ(c.total(), 3);
+    EXPECT_FALSE(shows_whole_sheet_note(t));
+    EXPECT_TRUE(shows_whole_sheet_note({{"기출문제세트1", true}}));
+    const auto d = count_denominators({"지문분석", "빈칸추론", "주제", "동형문제 2회"});
+    EXPECT_EQ(d.rows, 4);
+    EXPECT_EQ(d.hard, 1);
+    EXPECT_EQ(d.total(), 5);
+
+    ExportCheckboxState all{{"a_Normal", true}, {"b_Hard", true}};
+    toggle_all(all);
+    EXPECT_EQ(all, (ExportCheckboxState{{"a_Normal", false}, {"b_Hard", false}}));
+    all["a_Normal"] = true;
+    toggle_all(all);
+    EXPECT_EQ(all, (ExportCheckboxState{{"a_Normal", true}, {"b_Hard", true}}));
+
+    ExportCheckboxState hard{{"a_Hard", true}, {"b_Hard", true}, {"a_Normal", false}, {"지문분석", true}};
+    toggle_level(hard, "Hard");
+    EXPECT_EQ(hard, (ExportCheckboxState{{"a_Hard", false}, {"b_Hard", false}, {"a_Normal", false}, {"지문분석", true}}));
+    hard["a_Hard"] = true;
+    toggle_level(hard, "Hard");
+    EXPECT_TRUE(hard["b_Hard"]);
+}
+
+TEST(ExportRows, DroppingARowOrATextbookBlock) {
+    const QStringList rows{"지문분석", "한글해석", "단어정리", "X", "Y"};
+    struct Case {
+        int start, target;
+        QStringList out;
+    };
+    const Case cases[] = {
+        {1, 0, {"한글해석", "지문분석", "단어정리", "X", "Y"}},  // above 지문분석: inside the block
+        {1, 4, {"X", "지문분석", "한글해석", "단어정리", "Y"}},  // between X and Y: the block moves
+        {1, 3, {"지문분석", "단어정리", "한글해석", "X", "Y"}},  // just below the block: last in it
+        {1, 1, rows},                                            // on its own strip
+        {3, 3, rows},                                            // a single row on its strip
+        {3, 4, rows},                                            // and just below it
+        {4, 0, {"Y", "지문분석", "한글해석", "단어정리", "X"}},  // above the first strip: first
+        {3, 5, {"지문분석", "한글해석", "단어정리", "Y", "X"}},  // below the last strip: last
+        {3, 99, {"지문분석", "한글해석", "단어정리", "Y", "X"}}, // clamped
+    };
+    for (const auto& c : cases) EXPECT_EQ(drop_row(rows, c.start, c.target), c.out) << c.start << "→" << c.target;
+    EXPECT_EQ(find_consecutive_교재_group(rows, 2), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(find_consecutive_교재_group(rows, 3), (std::vector<int>{3}));
+    // a single row dropped into the block stays there (no regrouping on drop)
+    EXPECT_EQ(drop_row(rows, 4, 1), (QStringList{"지문분석", "Y", "한글해석", "단어정리", "X"}));
+}
+
+TEST(ExportRows, AutoscrollNearTheEdgesWhileThereIsRoom) {
+    // 24-pixel margins, direction by edge, nothing at the end of the list
+    EXPECT_EQ(autoscroll_direction(10, 300, 0.2, 0.8), -1);
+    EXPECT_EQ(autoscroll_direction(290, 300, 0.2, 0.8), 1);
+    EXPECT_EQ(autoscroll_direction(150, 300, 0.2, 0.8), 0);
+    EXPECT_EQ(autoscroll_direction(10, 300, 0.0, 0.8), 0);
+    EXPECT_EQ(autoscroll_direction(290, 300, 0.2, 1.0), 0);
+    EXPECT_EQ(autoscroll_direction(24, 300, 0.2, 0.8), 0);
+    EXPECT_EQ(autoscroll_direction(277, 300, 0.2, 0.8), 1);
+}
