@@ -14,6 +14,8 @@
 #include "export_window/export_selection_store.h"
 #include "platform/docx/document.h"
 #include "platform/log.h"
+#include "support/log_capture.h"
+#include "export_files.h"
 #include "support/test_support.h"
 #include "workbook/recent_files.h"
 
@@ -23,19 +25,9 @@ using word_export::ExportWarning;
 
 namespace {
 
-ojson J(const char* text) { return ojson::parse(text); }
-
-void write_file(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray read_file(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using export_files::J;
+using export_files::read_file;
+using export_files::write_file;
 
 class Passages : public word_export::PassageIdSource {
 public:
@@ -122,8 +114,7 @@ struct Fixture {
     QString answer;      // the dialog's answer
     int closed = 0;
     std::vector<ExportWarning> shown;
-    QStringList logs;
-    int sink = 0;
+    testing_support::LogCapture log;
 
     Fixture() {
         passages.text = "1\n2\n3\n4\n5\n6\n7\n8\n9";
@@ -134,14 +125,8 @@ struct Fixture {
         request.base_path = state::base_path();
         answer = home.path() + "/out/문제.docx";
         QDir().mkpath(home.path() + "/out");
-        sink = logging::get("app").add_sink([this](const logging::Record& r) {
-            logs << QStringLiteral("%1 %2").arg(r.level == logging::Level::Error     ? "ERROR"
-                                                : r.level == logging::Level::Warning ? "WARNING"
-                                                                                     : "INFO",
-                                                r.message);
-        });
     }
-    ~Fixture() { logging::get("app").remove_sink(sink); }
+    QStringList logs() const { return log.with_levels(); }
 
     LaunchUi ui() {
         LaunchUi u;
@@ -207,8 +192,8 @@ TEST(ExportLaunch, OlderFileDeletedCoverAndBrokenFiles) {
         f.state.export_layout.applyoption_var = "1";
         Captured cap;
         EXPECT_EQ(f.run(recording_writer(cap)), LaunchOutcome::Written);
-        EXPECT_TRUE(f.logs.contains("WARNING Preset last state file " + f.options_file() + " does not exist."))
-            << f.logs.join("\n").toStdString();
+        EXPECT_TRUE(f.logs().contains("WARNING Preset last state file " + f.options_file() + " does not exist."))
+            << f.logs().join("\n").toStdString();
     }
     {
         Fixture f;
@@ -216,8 +201,8 @@ TEST(ExportLaunch, OlderFileDeletedCoverAndBrokenFiles) {
         f.state.export_layout.applyoption_var = "1";
         Captured cap;
         EXPECT_EQ(f.run(recording_writer(cap)), LaunchOutcome::Written);
-        EXPECT_EQ(f.logs.filter("Error decoding JSON from " + f.options_file() + ": ").size(), 1)
-            << f.logs.join("\n").toStdString();
+        EXPECT_EQ(f.logs().filter("Error decoding JSON from " + f.options_file() + ": ").size(), 1)
+            << f.logs().join("\n").toStdString();
     }
 }
 
@@ -234,8 +219,8 @@ TEST(ExportLaunch, NonFiniteMarginsGiveStartValues) {
         EXPECT_EQ(f.state.export_layout.col_spacing.get(), "1.27") << bad;
         EXPECT_EQ(f.state.export_layout.margin_left.get(), "2.5") << bad;
         EXPECT_EQ(cap.margin_top, "1.5");
-        EXPECT_EQ(f.logs.filter("margin_top").size(), 1) << f.logs.join("\n").toStdString();
-        EXPECT_EQ(f.logs.filter("col_spacing").size(), 1);
+        EXPECT_EQ(f.logs().filter("margin_top").size(), 1) << f.logs().join("\n").toStdString();
+        EXPECT_EQ(f.logs().filter("col_spacing").size(), 1);
     }
     // the start seeding takes the same rule
     const ExportLayoutState seeded = ExportLayoutState::from_saved(J(R"({"margin_bottom": "nan", "margin_right": "3"})"));
@@ -346,7 +331,7 @@ TEST(ExportLaunch, WrittenAbandonedAndFailedExports) {
         };
         EXPECT_EQ(f.run(failing), LaunchOutcome::Failed);
         EXPECT_EQ(f.errors, QStringList{"Error|An unexpected error occurred: 디스크가 가득 찼습니다"});
-        EXPECT_TRUE(f.logs.contains("ERROR save_document_as error: 디스크가 가득 찼습니다"));
+        EXPECT_TRUE(f.logs().contains("ERROR save_document_as error: 디스크가 가득 찼습니다"));
         EXPECT_EQ(f.closed, 0);
     }
     {
@@ -364,7 +349,7 @@ TEST(ExportLaunch, WrittenAbandonedAndFailedExports) {
         // no writer yet: the last step logs its line
         Fixture f;
         EXPECT_EQ(f.run(DocumentWriter()), LaunchOutcome::NotAvailable);
-        EXPECT_TRUE(f.logs.contains("INFO '편집본 추출'은(는) 아직 사용할 수 없습니다."));
+        EXPECT_TRUE(f.logs().contains("INFO '편집본 추출'은(는) 아직 사용할 수 없습니다."));
     }
 }
 

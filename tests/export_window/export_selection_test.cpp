@@ -7,25 +7,16 @@
 
 #include "export_window/export_selection.h"
 #include "export_window/export_selection_store.h"
+#include "export_files.h"
 #include "support/test_support.h"
 
 using namespace export_window;
 
 namespace {
 
-ojson J(const char* text) { return ojson::parse(text); }
-
-void write_file(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray read_file(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using export_files::J;
+using export_files::read_file;
+using export_files::write_file;
 
 ojson read_json(const QString& path) { return ojson::parse(read_file(path).toStdString()); }
 

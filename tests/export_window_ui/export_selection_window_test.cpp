@@ -31,6 +31,7 @@
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
 #include "shell/tooltip_widget.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 using export_window::ExportSelectionStore;
@@ -54,7 +55,6 @@ protected:
             return true;
         });
         MainFrame::set_file_dialog_for_tests([this](bool, const QString&, const QString&) { return answer; });
-        sink = logging::get("app").add_sink([this](const logging::Record& r) { logs << r.message; });
         state::excel_file.set(QString());
         window = std::make_unique<QMainWindow>();
         window->resize(1200, 800);
@@ -83,7 +83,6 @@ protected:
         export_window::document_writer() = {};
         ExportSelectionStore::set_write_gate_for_tests({});
         window.reset();
-        logging::get("app").remove_sink(sink);
         MainFrame::set_box_function_for_tests({});
         MainFrame::set_file_dialog_for_tests({});
         state::excel_file.set(QString());
@@ -120,9 +119,9 @@ protected:
     testing_support::TempHome home;
     std::unique_ptr<QMainWindow> window;
     MainFrame* frame = nullptr;
-    QStringList boxes, logs;
+    QStringList boxes;
+    testing_support::LogCapture log;
     QString answer;
-    int sink = 0;
     int written = 0;
     bool writer_saves = true;
     ExportCheckboxState exported_state;
@@ -347,7 +346,7 @@ TEST_F(ExportWindowTest, SubmitChecksFailuresAndTheExport) {
     EXPECT_TRUE(boxes[0].startsWith("error|파일 접근 오류|파일 접근 권한 오류가 발생했습니다.\n\nOneDrive 파일의 경우:\n"
                                     "1. OneDrive 동기화가 완료되었는지 확인\n"));
     EXPECT_TRUE(boxes[0].endsWith("\n\n오류 상세: Permission denied"));
-    EXPECT_TRUE(logs.contains("PermissionError in 제출_selections_추출창: Permission denied"));
+    EXPECT_TRUE(log.messages().contains("PermissionError in 제출_selections_추출창: Permission denied"));
     EXPECT_EQ(popup(), w);
     ExportSelectionStore::set_write_gate_for_tests({});
 
