@@ -117,6 +117,7 @@ ExportSelectionWindow::ExportSelectionWindow(MainFrame& frame, const QStringList
     setMinimumSize(size);
     resize(size);
     setStyleSheet(QStringLiteral("#exportSelectionWindow { background: %1; }").arg(kBackground));
+    covers_folder = state::bookcovers_dir();
     font_family_ = frame.default_font.isEmpty() ? font_handler().default_font() : frame.default_font;
     setFont(QFont(font_family_, 10));
     state::export_popup = this;
@@ -698,8 +699,8 @@ void ExportSelectionWindow::create_edit_popup() {
     args.margins = &layout;
     args.on_submit_callback = [&layout](const ojson& record) { export_layout::on_popup_submit(layout, record); };
     args.set_applyoption = [&layout](const QString& v) { layout.applyoption_var = v; };
-    args.docx_folder = state::bookcovers_dir();
-    layout_window::open_layout_window(std::move(args));
+    args.docx_folder = covers_folder;
+    layout_popup = layout_window::open_layout_window(std::move(args));
 }
 
 void ExportSelectionWindow::show_error(const QString& title, const QString& text) {

@@ -42,6 +42,7 @@ public:
     ojson row_order_presets = ojson::object();
     export_window::CountDenominators denominators;
     export_window::ExportCheckboxState ticks() const;
+    QString covers_folder;  // the layout window's cover folder (the program's bookcovers)
 
     // ---- operations (each a control's handler) ----------------------------------------------
     void on_popup_close();
@@ -76,6 +77,7 @@ public:
     QWidget* rows_inner = nullptr;
     std::map<QString, QPushButton*> handles;  // row name → its "≡"
     DragReorderManager* drag_manager() const { return drag_; }
+    QPointer<QWidget> layout_popup;  // the layout window while it is open
     const export_window::ExportSelectionStore& store() const { return store_; }
 
 public slots:

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QTest>
 
 #include "account/loginwindowapp.h"
@@ -26,6 +28,8 @@
 #include "export_window/export_layout_state.h"
 #include "export_window/export_selection_store.h"
 #include "export_window/export_selection_window.h"
+#include "export_window/layout_boxes_dialog.h"
+#include "export_window/thumbnail_popup_window.h"
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "platform/log.h"
 #include "platform/xlsx/workbook.h"
@@ -231,6 +235,12 @@ TEST_F(ExportWindowTest, StripsBoxesCountsAndTheNote) {
     box("실전모의고사 1회")->setChecked(true);
     QApplication::processEvents();
     w->grab().save(shot);
+    if (QGuiApplication::platformName() == "xcb") {
+        // under Xvfb: the whole screen, the window over its owner
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(testing_support::binary_dir()).filePath("screenshots/export_selection_screen.png"));
+    }
 }
 
 TEST_F(ExportWindowTest, TogglesPresetsAndTheApplyFlag) {
@@ -467,4 +477,44 @@ TEST_F(ExportWindowTest, DraggingATickedRowByItsHandle) {
     QApplication::processEvents();
     EXPECT_EQ(w->rows, (QStringList{start[1], start[2], moved, start[3]}));
     EXPECT_TRUE(QFile::exists(data("rows_order.json")));
+}
+
+TEST_F(ExportWindowTest, LayoutWindowSubmitTicksTheApplyFlag) {
+    workbook();
+    ExportSelectionWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    QStringList layout_boxes_shown;
+    layout_boxes::set_box_for_tests([&](QWidget*, layout_boxes::BoxKind, const QString& t, const QString& x) {
+        layout_boxes_shown << t + "|" + x;
+        return true;
+    });
+    // a missing cover folder: the layout window's own refusal, no window
+    w->covers_folder = QDir(home.path()).filePath("없는폴더");
+    w->edit_options_button->click();
+    EXPECT_TRUE(w->layout_popup.isNull());
+    EXPECT_EQ(layout_boxes_shown.size(), 1);
+
+    const QString covers = QDir(home.path()).filePath("bookcovers");
+    QDir().mkpath(covers);
+    {
+        QFile f(QDir(covers).filePath("표지.docx"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        QImage img(60, 80, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        ASSERT_TRUE(img.save(QDir(covers).filePath("표지.png"), "PNG"));
+    }
+    w->covers_folder = covers;
+    EXPECT_FALSE(w->applyoption_check->isChecked());
+    w->edit_options_button->click();
+    auto* layout = qobject_cast<ThumbnailPopupWindow*>(w->layout_popup.data());
+    ASSERT_NE(layout, nullptr);
+    layout->option_vars().page_break_after_passages_enabled_var = 1;
+    layout->option_vars().page_break_after_passages_count_var = QStringLiteral("6");
+    layout->submit_edit();
+    QTest::qWait(10);
+    EXPECT_TRUE(w->applyoption_check->isChecked());
+    EXPECT_EQ(frame->export_state().export_layout.applyoption_var.get(), "1");
+    EXPECT_EQ(frame->export_state().export_layout.page_break_after_passages(), 6);
+    layout_boxes::set_box_for_tests({});
 }
