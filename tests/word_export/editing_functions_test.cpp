@@ -3,8 +3,6 @@
 // and the two-choice shuffles over seeded draws.
 #include <gtest/gtest.h>
 
-#include "export_fixture_helpers.h"
-
 #include <QStringList>
 #include <ostream>
 #include <random>
@@ -31,9 +29,25 @@ static void PrintTo(const EditedRow& r, std::ostream* os) {
 
 namespace {
 
-using export_test::LogCapture;
-
 QString S(const char* s) { return QString::fromUtf8(s); }
+
+// Collects the records of a logger of its own while alive.
+struct LogCapture {
+    LogCapture() : log(logging::get(QStringLiteral("word_export_test"))) {
+        log.set_level(logging::Level::Debug);
+        id = log.add_sink([this](const logging::Record& r) { records.push_back(r); });
+    }
+    ~LogCapture() { log.remove_sink(id); }
+    QStringList messages(logging::Level level) const {
+        QStringList out;
+        for (const auto& r : records)
+            if (r.level == level) out << r.message;
+        return out;
+    }
+    logging::Logger& log;
+    int id;
+    std::vector<logging::Record> records;
+};
 
 EditedRow run(const char* key, const EditingTexts& in, LogCapture& cap) {
     return process_question_part(nullptr, S(key), in, cap.log);

@@ -286,7 +286,7 @@ TEST_F(ItemPictures, FailuresLeaveTheItemWithoutPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pages.cap.records.clear();
+        pages.cap.clear();
         ASSERT_TRUE(server.script("/get_image/", c.reply));
         const json body = picture_item("23-03-고2-25");
         EXPECT_TRUE(pictures(body).empty());

@@ -9,20 +9,6 @@
 
 namespace export_test {
 
-LogCapture::LogCapture() : log(logging::get(QStringLiteral("word_export_test"))) {
-    log.set_level(logging::Level::Debug);
-    id = log.add_sink([this](const logging::Record& r) { records.push_back(r); });
-}
-
-LogCapture::~LogCapture() { log.remove_sink(id); }
-
-QStringList LogCapture::messages(logging::Level level) const {
-    QStringList out;
-    for (const auto& r : records)
-        if (r.level == level) out << r.message;
-    return out;
-}
-
 void make_workbook(const QString& path, const nlohmann::json& sheets) {
     auto r = testing_support::run_python(QStringLiteral(R"PY(
 import json, sys, openpyxl
@@ -52,9 +38,11 @@ std::vector<std::string> body_texts(const nlohmann::json& body) {
     return out;
 }
 
-SectionPages::SectionPages() {
+SectionPages::SectionPages()
+    : log(logging::get(QStringLiteral("word_export_test"))),
+      cap(QStringLiteral("word_export_test"), logging::Level::Debug) {
     options = converter_test::required_options(dir.filePath(QStringLiteral("base")));
-    options.app_logger = &cap.log;
+    options.app_logger = &log;
 }
 
 word_export::ExcelToWordConverter& SectionPages::make_converter() {

@@ -1,4 +1,4 @@
-// Shared pieces of the export-section tests: a log recorder, fixture workbooks written with
+// Shared pieces of the export-section tests: fixture workbooks written with
 // openpyxl, and a runner that writes sections into a styled document, saves it and reads it
 // back with python-docx (textbook_test::read_blocks).
 #pragma once
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "support/log_capture.h"
 #include "word_export/converter.h"
 
 namespace xlsx {
@@ -19,16 +20,6 @@ class Workbook;
 }
 
 namespace export_test {
-
-// Collects the records of a logger of its own while alive.
-struct LogCapture {
-    LogCapture();
-    ~LogCapture();
-    QStringList messages(logging::Level level) const;
-    logging::Logger& log;
-    int id;
-    std::vector<logging::Record> records;
-};
 
 // {sheet: [[A, B, C, D, E], ...]} written with openpyxl after a first sheet "대기열".
 void make_workbook(const QString& path, const nlohmann::json& sheets);
@@ -41,7 +32,8 @@ class SectionPages {
 public:
     SectionPages();
     QTemporaryDir dir;
-    LogCapture cap;
+    logging::Logger& log;  // the converter's logger
+    testing_support::LogCapture cap;
     word_export::ExportLayoutOptions options;
     std::unique_ptr<word_export::ExcelToWordConverter> converter;  // made by make_converter()
     word_export::SectionsDict sections;

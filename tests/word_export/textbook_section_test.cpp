@@ -236,7 +236,7 @@ TEST_F(TextbookBlock, WritingDrillModesHintsAndGaps) {
 
     // one column: 2 and 4 empty paragraphs for 21 and 41 words
     pages.options = converter_test::required_options(pages.dir.filePath("base"));
-    pages.options.app_logger = &pages.cap.log;
+    pages.options.app_logger = &pages.log;
     pages.options.global_text_input_to_extract = &passages;
     pages.make_converter();
     const std::string long_drill = "[영어]\n" + words(21) + "\n" + words(41) + "\n[해석]\n하나\n둘";
