@@ -15,6 +15,7 @@
 #include "mocktest/mocktest_generation.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
+#include "export_window/export_launch_frame.h"
 #include "export_window/export_layout_state.h"
 #include "make_questions/make_questions_state.h"
 #include "make_questions/options_dashboard_window.h"
@@ -254,6 +255,7 @@ void assemble_program() {
         make_questions::install_options_dashboard_opener(*frame);
         passage_editor::install_frame_openers(*frame);
         review::install_frame_openers(*frame);
+        export_window::install_frame_openers(*frame);
 
         // one menu bar on the application window, rebuilt for each new main frame
         auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));
