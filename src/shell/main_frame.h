@@ -70,6 +70,9 @@ struct FrameOpeners {
     std::function<bool()> raise_passage_editor;
     std::function<void()> review_window;    // edit_cell_main, after the frame's checks
     std::function<void()> options_dashboard;  // 설정 > "문제 옵션 관리"
+    // "수동출제" of the make-questions window, after its checks: the hand-composed mock
+    // exam's launcher; true when it opened
+    std::function<bool(int passage_count)> question_count;
 };
 
 class MainFrame : public QWidget {
