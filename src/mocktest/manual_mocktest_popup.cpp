@@ -37,7 +37,10 @@ namespace mocktest {
 
 namespace {
 
-constexpr int kColumnWidths[8] = {30, 40, 200, 200, 100, 60, 50, 50};
+// the minimum widths of the eight columns shared by the header and the rows (난이도 is
+// wider than its menu so that "난이도 선택" and "All" fit above it)
+constexpr int kColumnWidths[8] = {30, 40, 200, 200, 120, 60, 50, 50};
+constexpr int kColumnSpacing = 4;
 const char* kCream =
     "QPushButton { background-color: #FEF9E0; color: black; border: none; border-radius: 6px; padding: 2px 6px; }"
     "QPushButton:hover { background-color: #DDA15C; }"
@@ -147,8 +150,8 @@ ManualMocktestPopup::ManualMocktestPopup(ComposerContext ctx)
 
     auto* header = new QWidget(this);
     auto* hgrid = new QGridLayout(header);
-    hgrid->setContentsMargins(0, 0, 18, 0);
-    hgrid->setHorizontalSpacing(6);
+    hgrid->setContentsMargins(0, 0, 0, 0);
+    hgrid->setHorizontalSpacing(kColumnSpacing);
     build_header(hgrid);
     root->addWidget(header);
 
@@ -163,9 +166,10 @@ ManualMocktestPopup::ManualMocktestPopup(ComposerContext ctx)
     inner_->setObjectName(QStringLiteral("composer_rows"));
     grid_ = new QGridLayout(inner_);
     grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setHorizontalSpacing(6);
+    grid_->setHorizontalSpacing(kColumnSpacing);
     grid_->setVerticalSpacing(4);
     for (int c = 0; c < 8; ++c) grid_->setColumnMinimumWidth(c, kColumnWidths[c]);
+    grid_->setColumnStretch(8, 1);
     wrap_lay->addWidget(inner_);
     wrap_lay->addStretch(1);
     area_->setWidget(wrapper);
@@ -210,7 +214,7 @@ void ManualMocktestPopup::build_header(QGridLayout* grid) {
         auto* w = new QWidget;
         auto* lay = new QHBoxLayout(w);
         lay->setContentsMargins(0, 0, 0, 0);
-        lay->setSpacing(4);
+        lay->setSpacing(3);
         auto* label = new QLabel(text);
         label->setFont(f);
         lay->addWidget(label);
@@ -426,7 +430,7 @@ void ManualMocktestPopup::regrid() {
         grid_->addWidget(w.index_label, g, 1, Qt::AlignCenter);
         grid_->addWidget(w.waiting_menu, g, 2);
         grid_->addWidget(w.problem_menu, g, 3);
-        grid_->addWidget(w.hardness_menu, g, 4);
+        grid_->addWidget(w.hardness_menu, g, 4, Qt::AlignLeft);
         grid_->addWidget(w.current_status_label, g, 5);
         grid_->addWidget(w.option_button, g, 6);
         grid_->addWidget(w.delete_button, g, 7);
@@ -537,6 +541,11 @@ void ManualMocktestPopup::on_problem_type_selected(int number, const QString& ty
 void ManualMocktestPopup::on_hardness_change(int number, const QString& level) {
     if (number < 1 || number > row_count()) return;
     model_.set_level(number, level);
+    {
+        RowWidgets& w = row_widgets(number);
+        const QSignalBlocker b(w.hardness_menu);
+        w.hardness_menu->setCurrentText(model_.row(number).level);
+    }
     configure_option_button_for_row(number);
     evaluate_status(number);
     update_option_button_color_for_row(number);

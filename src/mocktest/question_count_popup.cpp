@@ -1,6 +1,8 @@
 #include "mocktest/question_count_popup.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
+#include <algorithm>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -73,6 +75,7 @@ QuestionCountPopup::QuestionCountPopup(QWidget* parent, const QString& excel_fil
     auto* line1 = new QHBoxLayout;
     number_radio_ = new QRadioButton(QStringLiteral("문항 수 입력"));
     number_radio_->setStyleSheet(QString::fromLatin1(kRadio));
+    number_radio_->setFont(QFont(family, 12));
     group->addButton(number_radio_);
     line1->addWidget(number_radio_);
     line1->addSpacing(12);
@@ -87,6 +90,7 @@ QuestionCountPopup::QuestionCountPopup(QWidget* parent, const QString& excel_fil
 
     manual_radio_ = new QRadioButton(QStringLiteral("지문 직접 선택"));
     manual_radio_->setStyleSheet(QString::fromLatin1(kRadio));
+    manual_radio_->setFont(QFont(family, 12));
     group->addButton(manual_radio_);
     body->addWidget(manual_radio_);
 
@@ -129,7 +133,8 @@ QuestionCountPopup::QuestionCountPopup(QWidget* parent, const QString& excel_fil
     bl->setContentsMargins(14, 10, 14, 10);
     auto* restore = new QPushButton(QStringLiteral("기존 모의고사 복원"));
     restore->setObjectName(QStringLiteral("restore"));
-    restore->setFixedSize(130, 30);
+    // 130 wide, or as wide as its bold text needs
+    restore->setFixedSize(std::max(130, QFontMetrics(QFont(family, 13, QFont::Bold)).horizontalAdvance(restore->text()) + 20), 30);
     restore->setFont(QFont(family, 13, QFont::Bold));
     restore->setStyleSheet(QString::fromLatin1(kRestoreButton));
     restore->setAutoDefault(false);

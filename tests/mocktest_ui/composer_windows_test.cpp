@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -39,6 +40,18 @@ void flush(int ms = 0) {
     if (ms > 0) QTest::qWait(ms);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// With TOLVEX_SHOTS_DIR set, windows are saved there as PNGs for a look by eye (under
+// xvfb-run with QT_QPA_PLATFORM=xcb the whole screen too).
+void shot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR");
+    if (dir.isEmpty() || !w) return;
+    QDir().mkpath(dir);
+    flush(50);
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+        QApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(name + QStringLiteral("_screen.png")));
 }
 
 QString words(int n) {
@@ -298,6 +311,7 @@ TEST_F(ComposerWindowsTest, PickerMarksDuplicatesSizesItsListAndKeepsTheRowsStil
     ASSERT_TRUE(p2->list_open());
     EXPECT_EQ(p2->item_color(0), "#B22222");  // P1, chosen in rows 1 and 3
     EXPECT_EQ(p2->item_color(1), "#1F2937");  // P2 is row 2's own
+    shot(c, "picker_list_open");
     EXPECT_EQ(p2->list_area()->height(), 450);
     EXPECT_GT(p2->list_area()->verticalScrollBar()->maximum(), 0);
     // the wheel over the open list moves the list, not the rows
@@ -337,6 +351,7 @@ TEST_F(ComposerWindowsTest, PassageEditDialogCountsWordsAndSavesWithinBounds) {
     };
     auto d = open(words(49));
     EXPECT_EQ(d->windowTitle(), "지문 수정: P1");
+    shot(d, "passage_edit_dialog");
     EXPECT_EQ(d->count_label()->text(), "단어 수: 49/2000 (최소 50)");
     EXPECT_EQ(d->warning_label()->text(), " 최소 50 단어 필요");
     EXPECT_FALSE(d->save_button()->isEnabled());
@@ -379,6 +394,7 @@ TEST_F(ComposerWindowsTest, DraggingAHandleMovesTheRowBeforeOrAfterTheTarget) {
             target = th->mapToGlobal(QPoint(th->width() / 2, static_cast<int>(th->height() * fraction)));
         }
         m->_on_motion(target);
+        if (fraction > 0.5 && to == 3) shot(c, "drag_indicator");
         EXPECT_TRUE(m->indicator()->isVisible());
         EXPECT_EQ(m->autoscroll_direction(), 0);  // every row visible: no autoscroll
         m->_on_drop();
@@ -433,6 +449,11 @@ TEST_F(ComposerWindowsTest, PresetsSaveLoadDeleteAndKeepAnUnreadableFileAside) {
     EXPECT_EQ(boxes.last(), "warning|Warning|삭제할 프리셋을 선택해주세요.");
     three->on_preset_selected("다섯");
     flush(20);
+    three->on_problem_type_change(3, "동형문제");
+    three->_on_passage_edited(2, "P2", words(60));
+    manual_edited_texts().set("P4 // 빈칸추론_Normal", "x");
+    three->update_current_status_label수동실모(std::nullopt, {});
+    shot(three, "composer_after_preset");
     ASSERT_EQ(three->row_count(), 5);
     EXPECT_EQ(three->model().row(1).passage, "P6");
     EXPECT_EQ(three->model().row(4).passage, "P4");
