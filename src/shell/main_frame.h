@@ -74,6 +74,9 @@ struct FrameOpeners {
     std::function<void()> extract_checkbox;
     // The export's launch with the export window (or none) as owner of its dialogs
     std::function<void(QWidget* owner)> save_document_as;
+    // "수동출제" of the make-questions window, after its checks: the hand-composed mock
+    // exam's launcher; true when it opened
+    std::function<bool(int passage_count)> question_count;
 };
 
 class MainFrame : public QWidget {
