@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <random>
 
+#include "bench_workbook.h"
 #include "core/type_tables.h"
 #include "library/workbook_tools.h"
-#include "platform/xlsx/workbook.h"
 
 namespace {
 
@@ -25,37 +25,23 @@ QTemporaryDir& temp_dir() {
     return dir;
 }
 
-QString make_text(std::mt19937& rng) {
-    static const QStringList words = {QStringLiteral("학생들은"), QStringLiteral("지문을"), QStringLiteral("읽고"),
-                                      QStringLiteral("문제를"), QStringLiteral("풉니다"), QStringLiteral("the"),
-                                      QStringLiteral("passage"), QStringLiteral("explains"), QStringLiteral("why"),
-                                      QStringLiteral("language"), QStringLiteral("learners"), QStringLiteral("remember")};
-    std::uniform_int_distribution<int> len(300, 1000), pick(0, static_cast<int>(words.size()) - 1);
-    const int target = len(rng);
-    QString s;
-    while (s.size() < target) s += words[pick(rng)] + u' ';
-    s.truncate(target);
-    return s;
-}
-
 QString make_workbook(const QString& name, int sheets, unsigned seed) {
     const QString p = temp_dir().filePath(name);
-    std::mt19937 rng(seed);
-    auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
-    // the kinds in reverse, so the sheet-order tool moves every sheet
+    // the kinds in reverse, so the sheet-order tool moves every sheet; ids shuffled per sheet
     QStringList kinds = tables::DEFAULT_ROWS_ORDER;
     std::reverse(kinds.begin(), kinds.end());
-    for (int s = 0; s < sheets; ++s) {
-        xlsx::Sheet& sheet = s == 0 ? wb->sheet(QStringLiteral("대기열")) : wb->append_sheet(kinds[s - 1] + QStringLiteral("_Normal"));
-        std::vector<int> order(300);
-        for (int i = 0; i < 300; ++i) order[static_cast<size_t>(i)] = i + 1;
-        std::shuffle(order.begin(), order.end(), rng);
-        for (int r = 1; r <= 300; ++r) {
-            sheet.set_text(r, 1, QStringLiteral("23-고2-%1").arg(order[static_cast<size_t>(r - 1)]));
-            for (int c = 2; c <= 5; ++c) sheet.set_text(r, c, make_text(rng));
-        }
+    std::mt19937 rng(seed);
+    std::vector<std::vector<int>> orders(static_cast<size_t>(sheets), std::vector<int>(300));
+    for (auto& o : orders) {
+        for (int i = 0; i < 300; ++i) o[static_cast<size_t>(i)] = i + 1;
+        std::shuffle(o.begin(), o.end(), rng);
     }
-    wb->save_as(p);
+    bench::ProjectShape shape;
+    shape.sheets = sheets;
+    shape.seed = seed;
+    shape.sheet_name = [kinds](int s) { return s == 0 ? QStringLiteral("대기열") : kinds[s - 1] + QStringLiteral("_Normal"); };
+    shape.id = [orders](int s, int r) { return QStringLiteral("23-고2-%1").arg(orders[static_cast<size_t>(s)][static_cast<size_t>(r - 1)]); };
+    bench::write_project_workbook(p, shape);
     return p;
 }
 
