@@ -21,6 +21,8 @@
 #include "make_questions/make_questions_state.h"
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
+#include "library/workbook_tools_frame.h"
+#include "mocktest/question_type_order_dialog.h"
 #include "passage_editor/editor_host_frame.h"
 #include "review/review_state.h"
 #include "review/review_window.h"
@@ -261,6 +263,8 @@ void assemble_program() {
         mocktest::install_frame_openers(*frame, [runtime](const mocktest::HandOffRows& rows, const QString& file) {
             return runtime->start_hand_composed_mocktest(rows, file);
         });
+        workbook_tools::install_frame_openers(*frame);
+        mocktest::install_type_sort_openers(*frame);
 
         // one menu bar on the application window, rebuilt for each new main frame
         auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));

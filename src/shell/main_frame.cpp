@@ -1382,7 +1382,12 @@ void MainFrame::edit_cell_main() {
         log_not_available(QStringLiteral("문제 검토창"));
 }
 
-void MainFrame::open_excel_merger() { log_not_available(QStringLiteral("Excel Merger Tool")); }
+void MainFrame::open_excel_merger() {
+    if (openers_.excel_merger)
+        openers_.excel_merger();
+    else
+        log_not_available(QStringLiteral("Excel Merger Tool"));
+}
 
 void MainFrame::open_excel_sheet_delete_app() {
     if (!require_workbook()) return;
@@ -1390,27 +1395,45 @@ void MainFrame::open_excel_sheet_delete_app() {
         show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("대기열은 삭제할 수 없습니다."));
         return;
     }
-    log_not_available(QStringLiteral("현재 유형 전체 삭제 툴"));
+    if (openers_.sheet_delete)
+        openers_.sheet_delete();
+    else
+        log_not_available(QStringLiteral("현재 유형 전체 삭제 툴"));
 }
 
+namespace {
+void open_tool(const std::function<void()>& opener, const QString& title) {
+    if (opener)
+        opener();
+    else
+        MainFrame::log_not_available(title);
+}
+}  // namespace
+
 void MainFrame::open_excel_sheet_create_app() {
-    if (require_workbook()) log_not_available(QStringLiteral("새 시트 생성 툴"));
+    if (require_workbook()) open_tool(openers_.sheet_create, QStringLiteral("새 시트 생성 툴"));
 }
 void MainFrame::open_excel_sheet_rename_app() {
-    if (require_workbook()) log_not_available(QStringLiteral("현재 시트 이름 변경 툴"));
+    if (require_workbook()) open_tool(openers_.sheet_rename, QStringLiteral("현재 시트 이름 변경 툴"));
 }
 void MainFrame::open_excel_deleteapp_current() {
-    if (require_workbook()) log_not_available(QStringLiteral("현재 파일에서 지문 전체 삭제 툴"));
+    if (require_workbook()) open_tool(openers_.passage_delete, QStringLiteral("현재 파일에서 지문 전체 삭제 툴"));
 }
 void MainFrame::open_combined_sorting_app() {
-    if (require_workbook()) log_not_available(QStringLiteral("지문번호 정렬 툴"));
+    if (require_workbook()) open_tool(openers_.combined_sorting, QStringLiteral("지문번호 정렬 툴"));
 }
 void MainFrame::open_excel_sheet_sorting_app() {
-    if (require_workbook()) log_not_available(QStringLiteral("유형순서 정렬 및 빈 시트 삭제 툴"));
+    if (require_workbook()) open_tool(openers_.sheet_sorting, QStringLiteral("유형순서 정렬 및 빈 시트 삭제 툴"));
+}
+void MainFrame::sort_by_question_type() { open_tool(openers_.sort_by_question_type, QStringLiteral("유형별 정렬")); }
+void MainFrame::question_type_sort_settings() {
+    open_tool(openers_.question_type_sort_settings, QStringLiteral("유형별 정렬 세팅"));
 }
 
 void MainFrame::delete_all_sheets_except_daegiyeol() {
     if (!require_workbook()) return;
+    // a run's next save would bring the sheets back, or write into a removed one
+    if (refuse_while_processing(QStringLiteral("출제중엔 내용을 수정할 수 없습니다."))) return;
     if (!show_box(this, QStringLiteral("question"), QStringLiteral("확인"),
                   QStringLiteral("대기열 시트를 제외한 모든 시트를 삭제하시겠습니까?\n\n이 작업은 되돌릴 수 없습니다.")))
         return;

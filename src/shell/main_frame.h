@@ -77,6 +77,17 @@ struct FrameOpeners {
     // "수동출제" of the make-questions window, after its checks: the hand-composed mock
     // exam's launcher; true when it opened
     std::function<bool(int passage_count)> question_count;
+    // The workbook tools (library), after the frame's checks.
+    std::function<void()> excel_merger;      // 파일 > "엑셀파일 합치기"
+    std::function<void()> sheet_delete;      // 편집 > "현재 유형(시트) 삭제 툴", Control+Shift+Delete
+    std::function<void()> sheet_create;      // 편집 > "새로운 시트 생성 툴"
+    std::function<void()> sheet_rename;      // 편집 > "시트 이름 변경 툴"
+    std::function<void()> passage_delete;    // 편집 > "특정 지문 전체 삭제 툴"
+    std::function<void()> combined_sorting;  // 정렬 > "지문번호 정렬 툴"
+    std::function<void()> sheet_sorting;     // 정렬 > "유형순서 정렬 툴"
+    // The mock-exam sheet's row menu (mocktest): "유형별 정렬" and "유형별 정렬 세팅".
+    std::function<void()> sort_by_question_type;
+    std::function<void()> question_type_sort_settings;
 };
 
 class MainFrame : public QWidget {
@@ -243,6 +254,9 @@ public:
     void open_combined_sorting_app();
     void open_excel_sheet_sorting_app();
     void delete_all_sheets_except_daegiyeol();
+    // The mock-exam sheet's row menu: the sort by the teacher's type order and its dialog.
+    void sort_by_question_type();
+    void question_type_sort_settings();
     void open_find_replace_window();
     void open_number_edit_window();
     void open_options_dashboard();
