@@ -16,6 +16,7 @@
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "export_window/export_layout_state.h"
+#include "library/library_chooser_popup.h"
 #include "make_questions/make_questions_state.h"
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
@@ -254,6 +255,7 @@ void assemble_program() {
         make_questions::install_options_dashboard_opener(*frame);
         passage_editor::install_frame_openers(*frame);
         review::install_frame_openers(*frame);
+        library::install_import_openers(*frame);
 
         // one menu bar on the application window, rebuilt for each new main frame
         auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));

@@ -70,6 +70,9 @@ struct FrameOpeners {
     std::function<bool()> raise_passage_editor;
     std::function<void()> review_window;    // edit_cell_main, after the frame's checks
     std::function<void()> options_dashboard;  // 설정 > "문제 옵션 관리"
+    // "Load from", after the edit-mode refusal and with the left-panel tooltips suspended:
+    // the exam-library chooser (which binds them again when it closes)
+    std::function<void()> library_chooser;
 };
 
 class MainFrame : public QWidget {
@@ -291,6 +294,9 @@ public:
     // File dialogs (tests replace them): the chosen path or empty when cancelled.
     using FileDialogFn = std::function<QString(bool save, const QString& dir, const QString& name)>;
     static void set_file_dialog_for_tests(FileDialogFn fn);
+    // A save dialog with its own title (".xlsx", "Excel files" and "All files"), through
+    // the same test seam: the chosen path, or empty when cancelled.
+    static QString ask_save_path(QWidget* parent, const QString& title, const QString& dir, const QString& name);
     // The rename dialog's answer (tests replace it): the entered name, or none (cancel).
     using RenameAskFn = std::function<std::optional<QString>(const QString& current_stem, std::function<QString(const QString&)> try_name)>;
     static void set_rename_ask_for_tests(RenameAskFn fn);
