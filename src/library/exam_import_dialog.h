@@ -52,6 +52,8 @@ struct ImportKind {
 };
 
 class ExamImportDialog : public QWidget {
+    Q_OBJECT
+
 public:
     ExamImportDialog(MainFrame& frame, ImportKind kind, QString workbook_path, QString base_url);
     ~ExamImportDialog() override;

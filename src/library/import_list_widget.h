@@ -17,6 +17,8 @@ class QTimer;
 namespace library {
 
 class MultiDragDropTreeview : public QTreeWidget {
+    Q_OBJECT
+
 public:
     static constexpr int AUTOSCROLL_MARGIN = 24;    // pixels
     static constexpr int AUTOSCROLL_SPEED = 2;      // scroll units (rows)

@@ -15,6 +15,8 @@ class ToolTip유형설명;
 namespace library {
 
 class LoadTextOrQuestionPopup : public QWidget {
+    Q_OBJECT
+
 public:
     explicit LoadTextOrQuestionPopup(MainFrame& frame);
     ~LoadTextOrQuestionPopup() override;
