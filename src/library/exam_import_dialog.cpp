@@ -222,7 +222,7 @@ void ExamImportDialog::build() {
     grid->setHorizontalSpacing(10);
     auto* h1 = new QLabel(QStringLiteral("1. 가져올 모의고사 선택"), this);
     h1->setFont(heading_font);
-    h1->setFixedWidth(200);
+    h1->setMinimumWidth(200);
     auto* h2 = new QLabel(kind_.second_heading, this);
     h2->setFont(heading_font);
     count_label = new QLabel(this);

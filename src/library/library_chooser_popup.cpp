@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "core/app_state.h"
 #include "library/exam_import_dialog.h"
@@ -37,19 +38,33 @@ LoadTextOrQuestionPopup::LoadTextOrQuestionPopup(MainFrame& frame) : QWidget(&fr
     const QIcon logo(state::images_dir() + QStringLiteral("/orlenlogo.png"));
     QFont bf(font, 14);
     bf.setBold(true);
+    const QPixmap logo_pixmap = logo.pixmap(QSize(50, 50));
     auto make = [&](const QString& label, int column) {
+        // the logo above its label, the label wrapped when the cell is narrow
         auto* b = new QToolButton(this);
-        b->setText(label);
-        b->setIcon(logo);
-        b->setIconSize(QSize(50, 50));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setFont(bf);
+        b->setAccessibleName(label);
         b->setMinimumSize(150, 150);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QToolButton { background-color: #FEF9E0; color: black; border: none;"
-                                        " border-radius: 8px; padding: 10px 5px; }"
+        b->setStyleSheet(QStringLiteral("QToolButton { background-color: #FEF9E0; border: none; border-radius: 8px; }"
                                         "QToolButton:hover { background-color: #DDA15C; }"));
+        auto* lay = new QVBoxLayout(b);
+        lay->setContentsMargins(5, 10, 5, 10);
+        lay->setSpacing(8);
+        auto* icon = new QLabel(b);
+        icon->setPixmap(logo_pixmap);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* text = new QLabel(label, b);
+        text->setFont(bf);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        text->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        lay->addStretch(1);
+        lay->addWidget(icon);
+        lay->addWidget(text);
+        lay->addStretch(1);
         grid->addWidget(b, 0, column);
         grid->setColumnStretch(column, 1);
         return b;
