@@ -14,6 +14,7 @@
 
 #include <chrono>
 
+#include "bench_workbook.h"
 #include "library/exam_library_merge.h"
 #include "platform/xlsx/workbook.h"
 
@@ -24,35 +25,16 @@ QTemporaryDir& temp_dir() {
     return dir;
 }
 
-QString make_text(std::mt19937& rng) {
-    static const QStringList words = {QStringLiteral("학생들은"), QStringLiteral("지문을"), QStringLiteral("읽고"),
-                                      QStringLiteral("문제를"), QStringLiteral("풉니다"), QStringLiteral("the"),
-                                      QStringLiteral("passage"), QStringLiteral("explains"), QStringLiteral("why"),
-                                      QStringLiteral("language"), QStringLiteral("learners"), QStringLiteral("remember")};
-    std::uniform_int_distribution<int> len(300, 1000), pick(0, static_cast<int>(words.size()) - 1);
-    const int target = len(rng);
-    QString s;
-    while (s.size() < target) s += words[pick(rng)] + u' ';
-    s.truncate(target);
-    return s;
-}
-
 // The workbook of that many sheets, built once per run.
 QString workbook_path(int sheets) {
     static std::map<int, QString> made;
     auto it = made.find(sheets);
     if (it != made.end()) return it->second;
     const QString path = temp_dir().filePath(QStringLiteral("project_%1.xlsx").arg(sheets));
-    std::mt19937 rng(sheets);
-    auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
-    for (int s = 0; s < sheets; ++s) {
-        xlsx::Sheet& sheet = s == 0 ? wb->sheet(QStringLiteral("대기열")) : wb->append_sheet(QStringLiteral("유형%1_Normal").arg(s));
-        for (int r = 1; r <= 300; ++r) {
-            sheet.set_text(r, 1, QStringLiteral("23-%1-고2-%2").arg(s).arg(r));
-            for (int c = 2; c <= 5; ++c) sheet.set_text(r, c, make_text(rng));
-        }
-    }
-    wb->save_as(path);
+    bench::ProjectShape shape;
+    shape.sheets = sheets;
+    shape.seed = static_cast<unsigned>(sheets);
+    bench::write_project_workbook(path, shape);
     made[sheets] = path;
     return path;
 }
@@ -95,22 +77,15 @@ void BM_PlainFileCopy(benchmark::State& state) {
 // sheets each, in memory as downloaded) merged into the 43-sheet project, opened once and
 // saved once. Beside it, in the same iterations, a plain copy of the project file; the
 // counter "ratio" is merge-and-save over copy.
-std::string library_book_bytes(const QString& exam, std::mt19937& rng) {
-    auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
-    xlsx::Sheet& queue = wb->sheet(QStringLiteral("대기열"));
-    for (int r = 1; r <= 40; ++r) {
-        queue.set_text(r, 1, exam + QString::number(r));
-        queue.set_text(r, 2, make_text(rng));
-    }
-    for (int s = 1; s <= 3; ++s) {
-        xlsx::Sheet& sh = wb->append_sheet(QStringLiteral("유형%1_Normal").arg(s * 7));
-        for (int r = 1; r <= 40; ++r) {
-            sh.set_text(r, 1, exam + QString::number(r));
-            for (int c = 2; c <= 5; ++c) sh.set_text(r, c, make_text(rng));
-        }
-    }
+std::string library_book_bytes(const QString& exam, unsigned seed) {
+    bench::ProjectShape shape;
+    shape.sheets = 4;
+    shape.rows = 40;
+    shape.seed = seed;
+    shape.sheet_name = [](int s) { return s == 0 ? QStringLiteral("대기열") : QStringLiteral("유형%1_Normal").arg(s * 7); };
+    shape.id = [exam](int, int r) { return exam + QString::number(r); };
     const QString path = temp_dir().filePath(exam + QStringLiteral(".xlsx"));
-    wb->save_as(path);
+    bench::write_project_workbook(path, shape);
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     const QByteArray b = f.readAll();
@@ -119,9 +94,8 @@ std::string library_book_bytes(const QString& exam, std::mt19937& rng) {
 
 void BM_LibraryImportMerge(benchmark::State& state) {
     const QString project = workbook_path(43);
-    std::mt19937 rng(7);
-    const std::string march = library_book_bytes(QStringLiteral("24-03-고1-"), rng);
-    const std::string nov = library_book_bytes(QStringLiteral("24-11-고1-"), rng);
+    const std::string march = library_book_bytes(QStringLiteral("24-03-고1-"), 3);
+    const std::string nov = library_book_bytes(QStringLiteral("24-11-고1-"), 11);
     std::vector<library::ImportRow> chosen;
     for (int i = 1; i <= 20; ++i) {
         chosen.push_back({QStringLiteral("24-03-고1-%1").arg(i), QStringLiteral("24-03-g1.xlsx")});
