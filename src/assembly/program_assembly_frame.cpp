@@ -20,6 +20,7 @@
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
 #include "passage_editor/editor_host_frame.h"
+#include "question_options/option_openers_frame.h"
 #include "review/review_state.h"
 #include "review/review_window.h"
 #include "shell/main_frame.h"
@@ -252,6 +253,7 @@ void assemble_program() {
         // the windows above the shell that the frame opens
         make_questions::install_frame_openers(*frame);
         make_questions::install_options_dashboard_opener(*frame);
+        question_options::install_option_dialogs(*frame);
         passage_editor::install_frame_openers(*frame);
         review::install_frame_openers(*frame);
 
