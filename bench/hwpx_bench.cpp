@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <random>
 
+#include "bench_workbook.h"
 #include "core/type_tables.h"
 #include "export_window/hwpx_exporter.h"
 #include "platform/log.h"
@@ -22,38 +23,20 @@ QTemporaryDir& temp_dir() {
     return dir;
 }
 
-QString make_text(std::mt19937& rng) {
-    static const QStringList words = {QStringLiteral("학생들은"), QStringLiteral("지문을"), QStringLiteral("읽고"),
-                                      QStringLiteral("문제를"), QStringLiteral("풉니다"), QStringLiteral("the"),
-                                      QStringLiteral("passage"), QStringLiteral("explains"), QStringLiteral("why"),
-                                      QStringLiteral("language"), QStringLiteral("learners"), QStringLiteral("remember")};
-    std::uniform_int_distribution<int> len(300, 1000), pick(0, static_cast<int>(words.size()) - 1);
-    const int target = len(rng);
-    QString s;
-    while (s.size() < target) s += words[pick(rng)] + u' ';
-    s.truncate(target);
-    return s;
-}
-
 // 42 type sheets after 대기열: the first names of the question-type table with "_Normal".
 QStringList type_rows() { return tables::문제rows.mid(0, 10); }
 
 const QString& workbook_path() {
     static const QString path = [] {
         const QString p = temp_dir().filePath(QStringLiteral("project.xlsx"));
-        std::mt19937 rng(43);
-        auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
-        for (int s = 0; s < 43; ++s) {
-            const QString name = s == 0 ? QStringLiteral("대기열")
-                                 : s <= 10 ? type_rows()[s - 1] + QStringLiteral("_Normal")
-                                           : QStringLiteral("유형%1_Normal").arg(s);
-            xlsx::Sheet& sheet = s == 0 ? wb->sheet(name) : wb->append_sheet(name);
-            for (int r = 1; r <= 300; ++r) {
-                sheet.set_text(r, 1, QStringLiteral("23-고2-%1").arg(r));
-                for (int c = 2; c <= 5; ++c) sheet.set_text(r, c, make_text(rng));
-            }
-        }
-        wb->save_as(p);
+        bench::ProjectShape shape;
+        shape.sheet_name = [](int s) {
+            return s == 0 ? QStringLiteral("대기열")
+                   : s <= 10 ? type_rows()[s - 1] + QStringLiteral("_Normal")
+                             : QStringLiteral("유형%1_Normal").arg(s);
+        };
+        shape.id = [](int, int r) { return QStringLiteral("23-고2-%1").arg(r); };
+        bench::write_project_workbook(p, shape);
         return p;
     }();
     return path;

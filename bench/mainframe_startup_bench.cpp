@@ -27,6 +27,7 @@
 #include <cstring>
 #include <random>
 
+#include "bench_workbook.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 #include "shell/main_frame.h"
@@ -35,19 +36,6 @@
 namespace {
 
 QString g_self;  // path of this program
-
-QString make_text(std::mt19937& rng, int lo, int hi) {
-    static const QStringList words = {QStringLiteral("학생들은"), QStringLiteral("지문을"), QStringLiteral("읽고"),
-                                      QStringLiteral("문제를"), QStringLiteral("풉니다"), QStringLiteral("the"),
-                                      QStringLiteral("passage"), QStringLiteral("explains"), QStringLiteral("why"),
-                                      QStringLiteral("language"), QStringLiteral("learners"), QStringLiteral("remember")};
-    std::uniform_int_distribution<int> len(lo, hi), pick(0, static_cast<int>(words.size()) - 1);
-    const int target = len(rng);
-    QString s;
-    while (s.size() < target) s += words[pick(rng)] + u' ';
-    s.truncate(target);
-    return s;
-}
 
 // A home folder whose per-user state reopens a 43-sheet workbook: 대기열 with `passages`
 // passages and 42 result sheets with a question row for each.
@@ -64,16 +52,16 @@ struct StartupHome {
         auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
         for (int r = 1; r <= passages; ++r) {
             wb->sheet(QStringLiteral("대기열")).set_text(r, 1, QStringLiteral("23-03-고2-%1").arg(r));
-            wb->sheet(QStringLiteral("대기열")).set_text(r, 2, make_text(rng, 600, 1200));
+            wb->sheet(QStringLiteral("대기열")).set_text(r, 2, bench::passage_text(rng, 600, 1200));
         }
         for (int s = 1; s < 43; ++s) {
             xlsx::Sheet& sheet = wb->append_sheet(QStringLiteral("유형%1_Normal").arg(s));
             for (int r = 1; r <= passages; ++r) {
                 sheet.set_text(r, 1, QStringLiteral("23-03-고2-%1").arg(r));
-                sheet.set_text(r, 2, make_text(rng, 600, 1200));
-                sheet.set_text(r, 3, make_text(rng, 300, 800));
+                sheet.set_text(r, 2, bench::passage_text(rng, 600, 1200));
+                sheet.set_text(r, 3, bench::passage_text(rng, 300, 800));
                 sheet.set_text(r, 4, QStringLiteral("③"));
-                sheet.set_text(r, 5, make_text(rng, 200, 600));
+                sheet.set_text(r, 5, bench::passage_text(rng, 200, 600));
             }
         }
         wb->save_as(workbook);

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <random>
 
+#include "bench_workbook.h"
 #include "account/loginwindowapp.h"
 #include "core/app_state.h"
 #include "platform/xlsx/workbook.h"
@@ -34,34 +35,12 @@ QTemporaryDir& home() {
     return dir;
 }
 
-QString make_text(std::mt19937& rng) {
-    static const QStringList words = {QStringLiteral("학생들은"), QStringLiteral("지문을"), QStringLiteral("읽고"),
-                                      QStringLiteral("문제를"), QStringLiteral("풉니다"), QStringLiteral("the"),
-                                      QStringLiteral("passage"), QStringLiteral("explains"), QStringLiteral("why"),
-                                      QStringLiteral("language"), QStringLiteral("learners"), QStringLiteral("remember")};
-    std::uniform_int_distribution<int> len(300, 1000), pick(0, static_cast<int>(words.size()) - 1);
-    const int target = len(rng);
-    QString s;
-    while (s.size() < target) s += words[pick(rng)] + u' ';
-    s.truncate(target);
-    return s;
-}
-
 // 대기열 and 42 result sheets, 300 rows each; the ids of each sheet are its own.
 QString workbook_path() {
     static QString made;
     if (!made.isEmpty()) return made;
     made = QDir(home().path()).filePath(QStringLiteral("project_43.xlsx"));
-    std::mt19937 rng(43);
-    auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
-    for (int s = 0; s < 43; ++s) {
-        xlsx::Sheet& sheet = s == 0 ? wb->sheet(QStringLiteral("대기열")) : wb->append_sheet(QStringLiteral("유형%1_Normal").arg(s));
-        for (int r = 1; r <= 300; ++r) {
-            sheet.set_text(r, 1, QStringLiteral("23-%1-고2-%2").arg(s).arg(r));
-            for (int c = 2; c <= 5; ++c) sheet.set_text(r, c, make_text(rng));
-        }
-    }
-    wb->save_as(made);
+    bench::write_project_workbook(made);
     return made;
 }
 

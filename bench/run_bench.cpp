@@ -21,6 +21,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_workbook.h"
 #include "generation/generation_client.h"
 #include "generation/nlp_utils.h"
 #include "generation/run_control.h"
@@ -33,17 +34,6 @@
 #include "mocktest/mocktest_generation.h"
 
 namespace {
-
-QString make_text(std::mt19937& rng, int lo, int hi) {
-    static const QStringList words = {"학생들은", "지문을", "읽고", "문제를", "풉니다", "the", "passage", "explains",
-                                      "why", "language", "learners", "remember", "무엇을", "생각하는지", "Seoul", "reading"};
-    std::uniform_int_distribution<int> len(lo, hi), pick(0, static_cast<int>(words.size()) - 1);
-    const int target = len(rng);
-    QString s;
-    while (s.size() < target) s += words[pick(rng)] + u' ';
-    s.truncate(target);
-    return s;
-}
 
 struct NullView : RunView {
     void set_stop_button(StopButtonState) override {}
@@ -73,7 +63,7 @@ int main(int argc, char** argv) {
         auto wb = xlsx::Workbook::create("대기열");
         for (int r = 1; r <= passages; ++r) {
             wb->sheet("대기열").set_text(r, 1, QStringLiteral("23-%1").arg(r));
-            wb->sheet("대기열").set_text(r, 2, make_text(rng, 600, 1000));
+            wb->sheet("대기열").set_text(r, 2, bench::passage_text(rng, 600, 1000));
         }
         int made = 0;
         for (const QString& kind : tables::DEFAULT_ROWS_ORDER) {
@@ -82,7 +72,7 @@ int main(int argc, char** argv) {
             xlsx::Sheet& s = wb->append_sheet(kind + "_Normal");
             for (int r = 1; r <= 300; ++r) {
                 s.set_text(r, 1, QStringLiteral("23-%1").arg(r));
-                for (int c = 2; c <= 5; ++c) s.set_text(r, c, make_text(rng, 300, 1000));
+                for (int c = 2; c <= 5; ++c) s.set_text(r, c, bench::passage_text(rng, 300, 1000));
             }
             ++made;
         }

@@ -12,6 +12,7 @@
 #include <map>
 #include <random>
 
+#include "bench_workbook.h"
 #include "platform/xlsx/workbook.h"
 
 namespace {
@@ -21,35 +22,16 @@ QTemporaryDir& temp_dir() {
     return dir;
 }
 
-QString make_text(std::mt19937& rng) {
-    static const QStringList words = {QStringLiteral("학생들은"), QStringLiteral("지문을"), QStringLiteral("읽고"),
-                                      QStringLiteral("문제를"), QStringLiteral("풉니다"), QStringLiteral("the"),
-                                      QStringLiteral("passage"), QStringLiteral("explains"), QStringLiteral("why"),
-                                      QStringLiteral("language"), QStringLiteral("learners"), QStringLiteral("remember")};
-    std::uniform_int_distribution<int> len(300, 1000), pick(0, static_cast<int>(words.size()) - 1);
-    const int target = len(rng);
-    QString s;
-    while (s.size() < target) s += words[pick(rng)] + u' ';
-    s.truncate(target);
-    return s;
-}
-
 // The workbook of that many sheets, built once per run.
 QString workbook_path(int sheets) {
     static std::map<int, QString> made;
     auto it = made.find(sheets);
     if (it != made.end()) return it->second;
     const QString path = temp_dir().filePath(QStringLiteral("project_%1.xlsx").arg(sheets));
-    std::mt19937 rng(sheets);
-    auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
-    for (int s = 0; s < sheets; ++s) {
-        xlsx::Sheet& sheet = s == 0 ? wb->sheet(QStringLiteral("대기열")) : wb->append_sheet(QStringLiteral("유형%1_Normal").arg(s));
-        for (int r = 1; r <= 300; ++r) {
-            sheet.set_text(r, 1, QStringLiteral("23-%1-고2-%2").arg(s).arg(r));
-            for (int c = 2; c <= 5; ++c) sheet.set_text(r, c, make_text(rng));
-        }
-    }
-    wb->save_as(path);
+    bench::ProjectShape shape;
+    shape.sheets = sheets;
+    shape.seed = static_cast<unsigned>(sheets);
+    bench::write_project_workbook(path, shape);
     made[sheets] = path;
     return path;
 }

@@ -155,7 +155,7 @@ FrameRuntime::~FrameRuntime() {
     // frame any more: it is abandoned like a forced stop; the machinery goes with the
     // window it shows the run on
     if (control_)
-        if (auto token = control_->current_token()) token->abandoned = true;
+        if (auto token = control_->current_token()) token->abandon();
     run_->install(nullptr, nullptr);
 }
 

@@ -30,6 +30,15 @@ std::shared_ptr<RunToken> RunControl::current_token() const {
     return current_;
 }
 
+RunControl::~RunControl() {
+    std::shared_ptr<RunToken> token;
+    {
+        std::lock_guard lock(m_);
+        token = std::move(current_);
+    }
+    if (token) token->abandon();
+}
+
 void RunControl::release_keep_awake() {
     if (caffeinate_held_.exchange(false) && keep_awake_.release) keep_awake_.release();
 }
@@ -99,11 +108,13 @@ void RunControl::force_quit() {
     state::abort_flag = true;
     state::작업중단flag = true;
     state::processing_flag = false;
+    std::shared_ptr<RunToken> abandoned;
     {
         std::lock_guard lock(m_);
-        if (current_) current_->abandoned = true;
-        current_.reset();
+        abandoned = std::move(current_);
     }
+    // outside m_: a worker inside the gate may be waiting for m_ (finalize_processing)
+    if (abandoned) abandoned->abandon();
     progress_.stop();
     stop_stage_ = 0;
     if (view_) view_->set_stop_button(StopButtonState::Idle);

@@ -41,10 +41,27 @@ public:
 };
 
 // One run's identity. `abandoned` is set by a forced stop; the worker checks it before
-// every write, save, flag change, progress call and UI post.
+// every write, save, flag change, progress call and UI post. Calls into the run control go
+// through `if_live`: `abandon` waits for such a call in progress, so once it returns the
+// worker can no longer reach the control (which may then be destroyed).
 struct RunToken {
     int id = 0;
     std::atomic<bool> abandoned{false};
+
+    template <class F>
+    bool if_live(F&& fn) {
+        std::lock_guard lock(gate_);
+        if (abandoned) return false;
+        fn();
+        return true;
+    }
+    void abandon() {
+        std::lock_guard lock(gate_);
+        abandoned = true;
+    }
+
+private:
+    std::recursive_mutex gate_;
 };
 
 class RunControl {
@@ -60,6 +77,10 @@ public:
     };
 
     RunControl(RunView* view, Worker worker, KeepAwake keep_awake = {});
+    // Abandons the run still going, waiting for a call of its worker in progress.
+    ~RunControl();
+    RunControl(const RunControl&) = delete;
+    RunControl& operator=(const RunControl&) = delete;
 
     // run_processing_threaded (UI thread). Returns false when no workbook is open.
     bool run_processing_threaded(bool 수동flag = false);

@@ -89,14 +89,22 @@ void RunDriver::info(const QString& m) const { state::app_logger().info(m); }
 void RunDriver::error(const QString& m) const { state::app_logger().error(m); }
 void RunDriver::warning(const QString& m) const { state::app_logger().warning(m); }
 
+template <class F>
+void RunDriver::on_control(F&& fn) {
+    if (!token_)
+        fn();
+    else
+        token_->if_live(std::forward<F>(fn));
+}
+
 void RunDriver::progress_add_total(int n) {
-    if (!abandoned()) control_.progress().add_total(n);
+    on_control([&] { control_.progress().add_total(n); });
 }
 void RunDriver::progress_advance(int n) {
-    if (!abandoned()) control_.progress().advance(n);
+    on_control([&] { control_.progress().advance(n); });
 }
 void RunDriver::stop_progress() {
-    if (!abandoned()) control_.progress().stop();
+    on_control([&] { control_.progress().stop(); });
 }
 
 bool RunDriver::save_workbook(xlsx::Workbook& wb, bool durable) {
@@ -141,20 +149,20 @@ void RunDriver::_track_error_passage(const QString& sheet_type, const QString& p
 }
 
 void RunDriver::run_exception(const QString& what) {
-    control_.handle_exception(token_, QStringLiteral("Error: ") + what +
-                                          QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)"));
+    on_control([&] { control_.handle_exception(token_, QStringLiteral("Error: ") + what +
+                                          QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)")); });
 }
 
 void RunDriver::run_failure(const std::exception& e, const char* where) {
     const QString what = QString::fromUtf8(e.what());
     if (dynamic_cast<const nlohmann::json::parse_error*>(&e)) {
-        control_.handle_exception(token_, QStringLiteral("JSON decoding error: ") + what +
-                                              QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)"));
+        on_control([&] { control_.handle_exception(token_, QStringLiteral("JSON decoding error: ") + what +
+                                              QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)")); });
         return;
     }
     if (dynamic_cast<const nlohmann::json::type_error*>(&e)) {
-        control_.handle_exception(token_, QStringLiteral("Error code 403 - TypeError: ") + what +
-                                              QStringLiteral(" (관리자에게 문의시 에러코드와 엑셀파일을 보내주세요)"));
+        on_control([&] { control_.handle_exception(token_, QStringLiteral("Error code 403 - TypeError: ") + what +
+                                              QStringLiteral(" (관리자에게 문의시 에러코드와 엑셀파일을 보내주세요)")); });
         if (!abandoned()) {
             error(QStringLiteral("TypeError details - TypeError: ") + what);
             error(QStringLiteral("Error location: ") + QString::fromUtf8(where));
@@ -186,7 +194,7 @@ std::function<void(const QString&, const QString&, const QString&)> RunDriver::s
 
 void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag) {
     if (!abandoned()) state::작업중단flag = false;
-    if (!abandoned()) control_.progress().begin();
+    on_control([&] { control_.progress().begin(); });
 
     std::unique_ptr<xlsx::Workbook> wb;
     try {
@@ -195,7 +203,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         run_failure(e, "process_excel_기본: opening the workbook");
         if (abandoned()) return;
         if (!수동flag && !hard_stopped()) info(QStringLiteral("★★★작업 완료!★★★"));
-        control_.finalize_processing(token_);
+        on_control([&] { control_.finalize_processing(token_); });
         return;
     }
 
@@ -218,7 +226,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         manual_edited_texts().clear();
         // saved before the busy state ends, so no table edit can land before this save
         save_workbook(*wb, true);
-        control_.finalize_processing(token_);
+        on_control([&] { control_.finalize_processing(token_); });
         return;
     }
 
@@ -333,7 +341,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
     if (abandoned()) return;  // an abandoned run neither saves nor finalises
     save_workbook(*wb, true);
     if (!hard_stopped()) info(QStringLiteral("★★★작업 완료!★★★"));
-    control_.finalize_processing(token_);
+    on_control([&] { control_.finalize_processing(token_); });
 }
 
 // ---- a type's pass -----------------------------------------------------------------------

@@ -140,6 +140,9 @@ public:
 private:
     // ---- helpers -----------------------------------------------------------------
     bool abandoned() const;
+    // Calls into the run control, skipped once the run is abandoned (see RunToken::if_live).
+    template <class F>
+    void on_control(F&& fn);
     bool hard_stopped() const;  // forced stop: results are no longer written
     // STOP pressed, or this run abandoned (a later run may have cleared abort_flag already)
     bool stop_requested() const { return state_abort_requested() || abandoned(); }

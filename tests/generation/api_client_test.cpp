@@ -12,6 +12,7 @@
 #include "platform/ui_poster.h"
 #include "core/app_state.h"
 #include "support/standin.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 using generation::GenerationClient;
@@ -20,27 +21,6 @@ using http::TransportError;
 namespace {
 
 ojson J(const char* text) { return ojson::parse(text); }
-
-// Collects the app logger's records as "LEVEL message".
-class AppLines {
-public:
-    AppLines() {
-        id_ = state::app_logger().add_sink([this](const logging::Record& r) {
-            std::lock_guard lock(m_);
-            lines_ << logging::level_name(r.level) + " " + r.message;
-        });
-    }
-    ~AppLines() { state::app_logger().remove_sink(id_); }
-    QStringList lines() const {
-        std::lock_guard lock(m_);
-        return lines_;
-    }
-
-private:
-    int id_;
-    mutable std::mutex m_;
-    QStringList lines_;
-};
 
 struct Rig {
     testing_support::TempHome home;
@@ -53,7 +33,7 @@ struct Rig {
     int busy_widget_calls = 0;
     QString token = "tok0";
     ojson selection = ojson::object();
-    AppLines app;
+    testing_support::LogCapture app;
     std::unique_ptr<GenerationClient> client;
 
     Rig() {
@@ -89,7 +69,7 @@ TEST(FetchResult, ThreePlain500sWaitOneAndTwoThenGiveUpWithTheExactLines) {
     EXPECT_FALSE(o.premadedata_flag || o.paraphrased_flag);
     EXPECT_EQ(rig.sleeper->wait_seconds(), (std::vector<double>{1, 2}));
     const QString again = "ERROR 다시 시도중입니다. '완료!'가 뜨면 재시도 성공입니다.";
-    EXPECT_EQ(rig.app.lines(), (QStringList{"ERROR Error code: 500. 재시도 1 of 3\nServer error message: boom", again,
+    EXPECT_EQ(rig.app.with_levels(), (QStringList{"ERROR Error code: 500. 재시도 1 of 3\nServer error message: boom", again,
                                             "ERROR Error code: 500. 재시도 2 of 3\nServer error message: boom", again,
                                             "ERROR Error code: 500. 재시도 3 of 3\nServer error message: boom", again}));
     EXPECT_EQ(rig.client->request_count(), 0);
@@ -149,15 +129,15 @@ TEST(FetchResult, WaitCurvesOfTheRetryingStatusesAndConnectionFailures) {
         EXPECT_EQ(rig.sleeper->wait_seconds(), c.waits);
         EXPECT_EQ(rig.transport->requests().size(), c.requests);
         if (c.first_line) {
-            ASSERT_FALSE(rig.app.lines().isEmpty());
-            EXPECT_EQ(rig.app.lines().first(), QString::fromUtf8(c.first_line));
+            ASSERT_FALSE(rig.app.with_levels().isEmpty());
+            EXPECT_EQ(rig.app.with_levels().first(), QString::fromUtf8(c.first_line));
         }
     }
     // the connection line names the try and the wait
     Rig rig;
     rig.transport->fail(TransportError::Kind::Connection, "Connection reset").reply_json(200, {{"result", "ok"}});
     EXPECT_EQ(rig.fetch().result, QString("ok"));
-    EXPECT_EQ(rig.app.lines(), (QStringList{"ERROR Unexpected error: Connection reset",
+    EXPECT_EQ(rig.app.with_levels(), (QStringList{"ERROR Unexpected error: Connection reset",
                                             "ERROR ⚠️ 서버 연결 끊김 - 재시도 1/5 (5초 대기)"}));
 }
 
@@ -186,21 +166,21 @@ TEST(FetchResult, CompletedRepliesAndSingleAttemptStatuses) {
         auto o = rig.fetch();
         EXPECT_EQ(o.result, QString("Error - openAI 정책위반"));
         EXPECT_EQ(rig.transport->requests().size(), 1u);
-        EXPECT_EQ(rig.app.lines(), QStringList{"ERROR 지문에 openAI 정책을 위반하는 내용이 있어 출제가 거부되었습니다. 자세한 사항은 관리자에게 문의해주세요."});
+        EXPECT_EQ(rig.app.with_levels(), QStringList{"ERROR 지문에 openAI 정책을 위반하는 내용이 있어 출제가 거부되었습니다. 자세한 사항은 관리자에게 문의해주세요."});
         EXPECT_TRUE(rig.boxes.isEmpty());
     }
     {
         Rig rig;  // 403
         rig.transport->reply_json(403, {{"error", "no"}});
         EXPECT_FALSE(rig.fetch().result.has_value());
-        EXPECT_EQ(rig.app.lines(), QStringList{"ERROR 서버에 연결할 수 없습니다. 관리자에게 문의하세요."});
+        EXPECT_EQ(rig.app.with_levels(), QStringList{"ERROR 서버에 연결할 수 없습니다. 관리자에게 문의하세요."});
     }
     {
         Rig rig;  // 404: one attempt, the "Error:" line with the tries
         rig.transport->reply_json(404, {{"error", "not here"}, {"retries", 4}});
         EXPECT_FALSE(rig.fetch().result.has_value());
         EXPECT_EQ(rig.transport->requests().size(), 1u);
-        EXPECT_EQ(rig.app.lines(), QStringList{"ERROR Error: not here\nTries: 4"});
+        EXPECT_EQ(rig.app.with_levels(), QStringList{"ERROR Error: not here\nTries: 4"});
     }
     {
         Rig rig;  // a failed format check gives "Error" with the paraphrase of the body
@@ -233,7 +213,7 @@ TEST(FetchResult, Expired401ReSignsInAtMostTwiceThenShowsTheBox) {
             if (k == "Authorization") auth.push_back(v);
     EXPECT_EQ(auth, (std::vector<std::string>{"Bearer tok0", "Bearer tok1", "Bearer tok2"}));
     EXPECT_EQ(rig.boxes, QStringList{"인증 만료|로그인 세션이 만료되었습니다.\n프로그램을 다시 시작하여 로그인해주세요."});
-    const QStringList lines = rig.app.lines();
+    const QStringList lines = rig.app.with_levels();
     EXPECT_EQ(lines.count("WARNING ⚠️ 토큰 만료 감지 (401) - 자동 재로그인 시도 중..."), 3);
     EXPECT_EQ(lines.count("INFO ✅ 자동 재로그인 성공! 요청을 다시 시도합니다."), 2);
     EXPECT_EQ(lines.last(), "ERROR ❌ 자동 재로그인 실패. 수동으로 다시 로그인해주세요.");
@@ -332,12 +312,12 @@ TEST(ReviewRequests, OneAttemptEachWithTheirFailureRoads) {
 
     state::processing_flag = true;
     EXPECT_FALSE(rig.client->fetch_result_추가선지("빈칸추론_Normal", "P1", "p", "q", "a", "e").has_value());
-    EXPECT_EQ(rig.app.lines().last(), "ERROR 오류(code: 500)\n");
+    EXPECT_EQ(rig.app.with_levels().last(), "ERROR 오류(code: 500)\n");
     EXPECT_TRUE(state::processing_flag);  // a status is not a transport failure
     EXPECT_EQ(rig.busy_widget_calls, 0);
 
     EXPECT_FALSE(rig.client->fetch_result_추가선지("빈칸추론_Normal", "P1", "p", "q", "a", "e").has_value());
-    EXPECT_EQ(rig.app.lines().last(), "ERROR Unexpected error: Timeout was reached");
+    EXPECT_EQ(rig.app.with_levels().last(), "ERROR Unexpected error: Timeout was reached");
     EXPECT_FALSE(state::processing_flag);
     EXPECT_EQ(rig.busy_widget_calls, 1);
     EXPECT_EQ(rig.review->requests().size(), 3u);

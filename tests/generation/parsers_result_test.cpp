@@ -8,6 +8,7 @@
 #include "generation/process_result_from_flask.h"
 #include "platform/log.h"
 #include "core/app_state.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -36,22 +37,6 @@ void run_cases(const std::vector<Case>& cases) {
         EXPECT_EQ(c.parser(c.result), c.expected);
     }
 }
-
-// Collects the messages of the logger "app" while alive.
-struct AppLogCapture {
-    AppLogCapture() {
-        state::app_logger().set_level(logging::Level::Info);
-        id = state::app_logger().add_sink([this](const logging::Record& r) { records.push_back(r); });
-    }
-    ~AppLogCapture() { state::app_logger().remove_sink(id); }
-    QStringList messages() const {
-        QStringList out;
-        for (const auto& r : records) out << r.message;
-        return out;
-    }
-    int id;
-    std::vector<logging::Record> records;
-};
 
 }  // namespace
 
@@ -118,7 +103,7 @@ TEST(ResultParsers, DispatchPicksTheParserByTheFirstMatchingRow) {
 }
 
 TEST(ResultParsers, 순서AnswerHeadersSentinelsAndLogLines) {
-    AppLogCapture log;
+    testing_support::LogCapture log(QStringLiteral("app"), logging::Level::Info);
     run_cases({
         {"full-width colon, lower case, labels", result가공_순서,
          "Q text\n(A) one (B) two\nanswer： (B) - (A) - (C)\n1. Option Analysis: because",
@@ -138,7 +123,7 @@ TEST(ResultParsers, 순서AnswerHeadersSentinelsAndLogLines) {
     });
     EXPECT_EQ(log.messages(), (QStringList{"문장 수 부족으로 순서 문제가 생성되지 않았습니다.",
                                            "순서 문제 출제 중 오류가 발생했습니다."}));
-    for (const auto& r : log.records) EXPECT_EQ(r.level, logging::Level::Info);
+    for (const auto& r : log.records()) EXPECT_EQ(r.level, logging::Level::Info);
 }
 
 TEST(ResultParsers, 내용일치VerdictsAndTheMockVariant) {

@@ -17,6 +17,7 @@
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -24,16 +25,6 @@ static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace {
 
 using namespace result_rows;
-
-struct AppLogCapture {
-    AppLogCapture() {
-        state::app_logger().set_level(logging::Level::Info);
-        id = state::app_logger().add_sink([this](const logging::Record& r) { records.push_back(r); });
-    }
-    ~AppLogCapture() { state::app_logger().remove_sink(id); }
-    int id;
-    std::vector<logging::Record> records;
-};
 
 // Fills rows from 1 with the given A, B, C texts.
 void fill(xlsx::Sheet& sheet, const std::vector<QStringList>& rows) {
@@ -88,7 +79,7 @@ TEST_F(ResultRows, RowRuleForNewAndExistingIds) {
     const QSet<QString> ids = get_existing_passage_ids(s);
     EXPECT_EQ(ids, (QSet<QString>{"1", "2", "4", "5", "6", "7", "8"}));
 
-    AppLogCapture log;
+    testing_support::LogCapture log(QStringLiteral("app"), logging::Level::Info);
     struct Case {
         QString id;
         RowDecision expected;
@@ -104,9 +95,9 @@ TEST_F(ResultRows, RowRuleForNewAndExistingIds) {
         SCOPED_TRACE(c.id.toStdString());
         EXPECT_EQ(should_insert_result(c.id, s, ids), c.expected);
     }
-    ASSERT_EQ(log.records.size(), 1u);
-    EXPECT_EQ(log.records[0].level, logging::Level::Warning);
-    EXPECT_EQ(log.records[0].message, "Passage ID '7' is in existing_passage_ids but not found in the sheet.");
+    ASSERT_EQ(log.records().size(), 1u);
+    EXPECT_EQ(log.records()[0].level, logging::Level::Warning);
+    EXPECT_EQ(log.records()[0].message, "Passage ID '7' is in existing_passage_ids but not found in the sheet.");
 
     s.set_text(3, 3, "x");  // no blank row left: after the last
     EXPECT_EQ(should_insert_result("9", s, ids), (RowDecision{true, 9}));
@@ -179,7 +170,7 @@ TEST_F(ResultRows, WrittenRowsReadBackWithTheirPassagesWidthsAndWrapping) {
     auto wb = xlsx::Workbook::create("대기열");
     wb->save_as(file);
     ResultRowWriter writer;
-    AppLogCapture log;
+    testing_support::LogCapture log(QStringLiteral("app"), logging::Level::Info);
 
     xlsx::Sheet& topic = writer.get_or_create_sheet(*wb, "주제_Normal", file);
     writer.insert_result_into_sheet(topic, 1, "1", "User passage.", "Q\nAnswer: ②\n1. Option Analysis: x", "주제_Normal",
@@ -229,7 +220,7 @@ TEST_F(ResultRows, WrittenRowsReadBackWithTheirPassagesWidthsAndWrapping) {
     for (const QJsonValue& v : s["wrap"].toArray()[0].toArray()) EXPECT_TRUE(v.toBool());
 
     int sanitize_lines = 0;
-    for (const auto& r : log.records) {
+    for (const auto& r : log.records()) {
         if (!r.message.startsWith("[SANITIZE]")) continue;
         ++sanitize_lines;
         EXPECT_EQ(r.level, logging::Level::Warning);
@@ -239,13 +230,13 @@ TEST_F(ResultRows, WrittenRowsReadBackWithTheirPassagesWidthsAndWrapping) {
 }
 
 TEST_F(ResultRows, SanitizeRemovesWhatTheWorkbookCannotHold) {
-    AppLogCapture log;
+    testing_support::LogCapture log(QStringLiteral("app"), logging::Level::Info);
     EXPECT_EQ(_sanitize_excel_value("a\u000Bb\uFFFEc"), "abc");
     EXPECT_EQ(_sanitize_excel_value(QString("x") + QChar(0) + "\u0085\u009F\uFFFF\ty\n\r"), "x\ty\n\r");
     EXPECT_EQ(_sanitize_excel_value("clean\ttext\n"), "clean\ttext\n");
-    ASSERT_EQ(log.records.size(), 2u);
-    EXPECT_EQ(log.records[0].message, "[SANITIZE] 오류 문자(\\x0b, \\xfffe) 2개 제거됨");
-    EXPECT_EQ(log.records[1].message, "[SANITIZE] 오류 문자(\\x00, \\x85, \\x9f, \\xffff) 4개 제거됨");
+    ASSERT_EQ(log.records().size(), 2u);
+    EXPECT_EQ(log.records()[0].message, "[SANITIZE] 오류 문자(\\x0b, \\xfffe) 2개 제거됨");
+    EXPECT_EQ(log.records()[1].message, "[SANITIZE] 오류 문자(\\x00, \\x85, \\x9f, \\xffff) 4개 제거됨");
 }
 
 TEST_F(ResultRows, PremadeResultFillsTheSectionsPresent) {

@@ -17,9 +17,12 @@
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 namespace {
+
+using testing_support::LogCapture;
 
 struct IdleView : RunView {
     std::atomic<int> reloads{0};
@@ -30,25 +33,6 @@ struct IdleView : RunView {
     void save_shown_sheet() override {}
     void show_error(const QString&, const QString&) override {}
     bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
-};
-
-// Captures the app logger's lines.
-struct LogCapture {
-    LogCapture() {
-        id = state::app_logger().add_sink([this](const logging::Record& r) {
-            std::lock_guard lock(m);
-            lines << r.message;
-        });
-    }
-    ~LogCapture() { state::app_logger().remove_sink(id); }
-    QStringList all() const {
-        std::lock_guard lock(m);
-        return lines;
-    }
-    int count(const QString& line) const { return static_cast<int>(all().count(line)); }
-    int id;
-    mutable std::mutex m;
-    QStringList lines;
 };
 
 QString make_workbook(const QString& dir, int passages) {
@@ -437,7 +421,7 @@ TEST_F(RunDriverTest, FailureTextsByKindAndTheRunStillEnds) {
         RunDriver driver(control, std::make_shared<RunToken>(), services, selection_of({"1"}), live_of({"주제_Normal"}));
         state::processing_flag = true;
         driver.process_excel_기본(path, false);
-        const QStringList all = log.all();
+        const QStringList all = log.messages();
         for (const QString& start : c.lines) {
             SCOPED_TRACE(start.toStdString());
             EXPECT_EQ(std::count_if(all.begin(), all.end(), [&](const QString& l) { return l.startsWith(start); }), 1);
@@ -460,8 +444,8 @@ TEST_F(RunDriverTest, StartBannerIsOneRecord) {
     RunDriver driver(control, std::make_shared<RunToken>(), services, selection_of({"1"}), live_of({"주제_Normal"}));
     state::processing_flag = true;
     driver.process_excel_기본(path, false);
-    ASSERT_FALSE(log.all().isEmpty());
-    EXPECT_EQ(log.all().first(),
+    ASSERT_FALSE(log.messages().isEmpty());
+    EXPECT_EQ(log.messages().first(),
               "\n★★★작업 시작 (출제 중엔 절대로 엑셀 파일을 열지 마세요)★★★\n※인공지능은 실수를 할 수 있습니다. 중요한 "
               "자료는 꼭 검토하세요.\n");
 }

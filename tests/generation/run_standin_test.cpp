@@ -17,40 +17,17 @@
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
+#include "support/log_capture.h"
+#include "support/null_run_view.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 
 using testing_support::StandinReply;
+using Lines = testing_support::LogCapture;
+using NullView = testing_support::NullRunView;
 using testing_support::StandinServer;
 
 namespace {
-
-struct NullView : RunView {
-    void set_stop_button(StopButtonState) override {}
-    void show_progress(const ProgressDisplay&) override {}
-    void update_run_button_state() override {}
-    void reload_table_from_file() override {}
-    void save_shown_sheet() override {}
-    void show_error(const QString&, const QString&) override {}
-    bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
-};
-
-struct Lines {
-    Lines() {
-        id = state::app_logger().add_sink([this](const logging::Record& r) {
-            std::lock_guard lock(m);
-            all << r.message;
-        });
-    }
-    ~Lines() { state::app_logger().remove_sink(id); }
-    int count(const QString& l) const {
-        std::lock_guard lock(m);
-        return static_cast<int>(all.count(l));
-    }
-    int id;
-    mutable std::mutex m;
-    QStringList all;
-};
 
 QString make_workbook(const QString& dir, int n) {
     auto wb = xlsx::Workbook::create("대기열");
@@ -260,7 +237,7 @@ TEST_F(RunStandinTest, BadRepliesFailOnePassageAndTheSecondPassCompletesIt) {
         state::processing_flag = true;
         driver.process_excel_기본(path, false);
 
-        EXPECT_EQ(lines.count(QString::fromUtf8(c.line)), 1) << lines.all.join("\n").toStdString();
+        EXPECT_EQ(lines.count(QString::fromUtf8(c.line)), 1) << lines.messages().join("\n").toStdString();
         EXPECT_EQ(lines.count("완료!"), 3);
         EXPECT_EQ(lines.count("🔄 주제_Normal: 1개 오류 지문 재처리 중..."), 1);
         EXPECT_EQ(lines.count("●주제_Normal - 출제중(23-02)"), 2);

@@ -17,10 +17,14 @@
 #include "platform/audio/audio_samples.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
+#include "support/log_capture.h"
+#include "support/null_run_view.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 
 using testing_support::StandinReply;
+using Lines = testing_support::LogCapture;
+using NullView = testing_support::NullRunView;
 using testing_support::StandinServer;
 using namespace tts;
 
@@ -29,34 +33,6 @@ namespace {
 constexpr const char* kKey = "sk-standin-speech-key";
 // the stand-in's tone: 0.25 s + 0.002 s per character; trimming keeps 1024 samples each side
 double piece_seconds(const QString& text) { return 0.25 + 0.002 * text.toUcs4().size() + 2048.0 / 24000; }
-
-struct NullView : RunView {
-    void set_stop_button(StopButtonState) override {}
-    void show_progress(const ProgressDisplay&) override {}
-    void update_run_button_state() override {}
-    void reload_table_from_file() override {}
-    void save_shown_sheet() override {}
-    void show_error(const QString&, const QString&) override {}
-    bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
-};
-
-struct Lines {
-    Lines() {
-        id = state::app_logger().add_sink([this](const logging::Record& r) {
-            std::lock_guard lock(m);
-            all << r.message;
-        });
-    }
-    ~Lines() { state::app_logger().remove_sink(id); }
-    QStringList get() const {
-        std::lock_guard lock(m);
-        return all;
-    }
-    int count(const QString& l) const { return static_cast<int>(get().count(l)); }
-    int id;
-    mutable std::mutex m;
-    QStringList all;
-};
 
 class TtsStandinTest : public ::testing::Test {
 protected:
@@ -198,7 +174,7 @@ TEST_F(TtsStandinTest, OneVoiceAndDialogueRunsMakeOneTimedMp3PerPassage) {
     EXPECT_NEAR(audio::decode_file(QDir(out).filePath("24_05.mp3")).seconds(), want, 0.05);
     EXPECT_EQ(out_files().size(), 3);
     EXPECT_TRUE(tmp_entries().isEmpty());
-    for (const QString& l : lines.get()) EXPECT_FALSE(l.contains(kKey)) << l.toStdString();
+    for (const QString& l : lines.messages()) EXPECT_FALSE(l.contains(kKey)) << l.toStdString();
 }
 
 TEST_F(TtsStandinTest, ExistingFilesNewNameApplyToAllAndClosedDialog) {
@@ -273,7 +249,7 @@ TEST_F(TtsStandinTest, KeyFailuresGiveTheirLinesAndEndTheRun) {
         c.arrange();
         Lines lines;
         run({{"23-01", "First passage."}, {"23-02", "Second passage."}}, "alloy");
-        const QStringList got = lines.get();
+        const QStringList got = lines.messages();
         EXPECT_EQ(got.count(c.line), 1) << got.join(" | ").toStdString();
         EXPECT_EQ(got.count("Failed to initialize OpenAI client. 관리자에게 문의하세요"), 1);
         EXPECT_EQ(got.count("Audio combination error: No audio files were created"), 1);
@@ -303,7 +279,7 @@ TEST_F(TtsStandinTest, FailingPiecesEndTheRunAndKeepEarlierFilesAndTheOverwritte
     EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath("23_01.mp3")));
     EXPECT_EQ(file_bytes(QDir(out).filePath("23_02.mp3")), "keep me");
     EXPECT_FALSE(QFileInfo::exists(QDir(out).filePath("23_03.mp3")));
-    const QStringList got = lines.get();
+    const QStringList got = lines.messages();
     EXPECT_EQ(got.count("Error type: AuthenticationError"), 1);
     EXPECT_EQ(got.count("Response status: 401"), 1);
     EXPECT_EQ(got.count("Error: No audio files were created - 관리자에게 에러 내용과 엑셀파일을 보내주세요)"), 1);
@@ -322,7 +298,7 @@ TEST_F(TtsStandinTest, ASpeechTimeOutIsAFailedPiece) {
     const QString a(7180, QLatin1Char('a'));
     const QString b = QStringLiteral("The second group is spoken.");
     run({{"23-01", a + "\n\n" + b}}, "alloy");
-    const QStringList got = lines.get();
+    const QStringList got = lines.messages();
     EXPECT_EQ(got.count("Error type: APITimeoutError"), 1);
     EXPECT_EQ(got.count("Error message: Request timed out."), 1);
     EXPECT_EQ(got.filter("Response status").size(), 0);
@@ -341,11 +317,11 @@ TEST_F(TtsStandinTest, AnAbandonedRunWritesAsksAndLogsNothingMore) {
     answers = {{ExistingChoice::Overwrite, true}};
     on_ask = [&](const QString&) {
         token->abandoned = true;  // the forced stop, while the dialog is up
-        lines_at_ask = static_cast<int>(lines.get().size());
+        lines_at_ask = static_cast<int>(lines.messages().size());
     };
     run({{"23-01", "First."}, {"23-02", "Second."}}, "alloy", token);
     EXPECT_EQ(asked.size(), 1);
-    EXPECT_EQ(static_cast<int>(lines.get().size()), lines_at_ask);
+    EXPECT_EQ(static_cast<int>(lines.messages().size()), lines_at_ask);
     EXPECT_EQ(file_bytes(old.fileName()), "old");
     EXPECT_EQ(out_files(), QStringList{"23_01.mp3"});
     EXPECT_EQ(server.requests("/v1/audio/speech").size(), 0u);

@@ -9,6 +9,7 @@
 #include "generation/run_state.h"
 #include "mocktest/manual_mocktest.h"
 #include "mocktest/mocktest_assembly.h"
+#include "support/null_run_view.h"
 #include "support/test_support.h"
 
 using namespace mocktest;
@@ -163,15 +164,7 @@ namespace {
 
 // A run state whose run control records the start instead of running a worker.
 struct RecordingRun {
-    struct View : RunView {
-        void set_stop_button(StopButtonState) override {}
-        void show_progress(const ProgressDisplay&) override {}
-        void update_run_button_state() override {}
-        void reload_table_from_file() override {}
-        void save_shown_sheet() override {}
-        void show_error(const QString&, const QString&) override {}
-        bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
-    } view;
+    testing_support::NullRunView view;
     RunState run;
     std::vector<bool> starts;  // the hand-composed flag of each start
     RecordingRun() {

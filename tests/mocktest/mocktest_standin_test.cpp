@@ -17,44 +17,17 @@
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "samples/copyquestion.h"
+#include "support/log_capture.h"
+#include "support/null_run_view.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 
 using testing_support::StandinReply;
+using Lines = testing_support::LogCapture;
+using NullView = testing_support::NullRunView;
 using testing_support::StandinServer;
 
 namespace {
-
-struct NullView : RunView {
-    void set_stop_button(StopButtonState) override {}
-    void show_progress(const ProgressDisplay&) override {}
-    void update_run_button_state() override {}
-    void reload_table_from_file() override {}
-    void save_shown_sheet() override {}
-    void show_error(const QString&, const QString&) override {}
-    bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
-};
-
-struct Lines {
-    Lines() {
-        id = state::app_logger().add_sink([this](const logging::Record& r) {
-            std::lock_guard lock(m);
-            all << r.message;
-        });
-    }
-    ~Lines() { state::app_logger().remove_sink(id); }
-    int count(const QString& l) const {
-        std::lock_guard lock(m);
-        return static_cast<int>(all.count(l));
-    }
-    QString last() const {
-        std::lock_guard lock(m);
-        return all.isEmpty() ? QString() : all.last();
-    }
-    int id;
-    mutable std::mutex m;
-    QStringList all;
-};
 
 ojson j(std::initializer_list<std::pair<const char*, ojson>> kv) {
     ojson o = ojson::object();

@@ -11,6 +11,7 @@
 #include "editor_fakes.h"
 #include "passage_editor/queue_save.h"
 #include "core/app_state.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 using namespace passage_editor;
@@ -21,16 +22,6 @@ using editor_test::words;
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
-
-struct AppLogCapture {
-    AppLogCapture() {
-        state::app_logger().set_level(logging::Level::Info);
-        id = state::app_logger().add_sink([this](const logging::Record& r) { messages << r.message; });
-    }
-    ~AppLogCapture() { state::app_logger().remove_sink(id); }
-    int id;
-    QStringList messages;
-};
 
 // A workbook written by openpyxl: 대기열 with these rows (None for an empty cell) and a
 // second sheet.
@@ -95,7 +86,7 @@ TEST(QueueSave, AppendsAfterTheEarlierRowsLogsAndSetsTheLabel) {
                                        "[['E1', 'old'], [None, None], ['E2', 'older'], [None, None]]");
     FakeHost host;
     QString workbook = path;
-    AppLogCapture log;
+    testing_support::LogCapture log(QStringLiteral("app"), logging::Level::Info);
     const std::vector<PreviewRow> preview{{"P1", words(50)}, {"P2", words(700)}};
     EXPECT_EQ(append_content_to_main_treeview(host, workbook, preview), QueueSaveOutcome::Saved);
     EXPECT_TRUE(host.boxes.empty());
@@ -108,7 +99,7 @@ TEST(QueueSave, AppendsAfterTheEarlierRowsLogsAndSetsTheLabel) {
     EXPECT_EQ(rows[3].toArray()[1].toString(), words(700));
     const QString nfc = path.normalized(QString::NormalizationForm_C);
     ASSERT_NE(nfc, path);
-    EXPECT_TRUE(log.messages.contains(QStringLiteral("★[알림] 저장 성공\n(파일 경로: %1)\n삭제/덮어쓰기 주의!\n"
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("★[알림] 저장 성공\n(파일 경로: %1)\n삭제/덮어쓰기 주의!\n"
                                                      "★Make Questions를 클릭하여 출제를 시작하세요.\n")
                                           .arg(nfc)));
     EXPECT_EQ(host.label,
@@ -168,7 +159,7 @@ TEST(QueueSave, AFailedOwnWriteIsReportedAndStopsTheSave) {
         f.write("not a workbook");
     };
     QString workbook = path;
-    AppLogCapture log;
+    testing_support::LogCapture log(QStringLiteral("app"), logging::Level::Info);
     EXPECT_EQ(append_content_to_main_treeview(host, workbook, {{"P1", words(60)}}), QueueSaveOutcome::WriteFailed);
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].title, "Error");
@@ -176,7 +167,7 @@ TEST(QueueSave, AFailedOwnWriteIsReportedAndStopsTheSave) {
     EXPECT_GT(host.boxes[0].text.size(), QStringLiteral("'대기열' 저장 중 오류가 발생했습니다: ").size());
     EXPECT_TRUE(host.label.isEmpty());
     EXPECT_TRUE(host.recent.isEmpty());
-    for (const QString& m : log.messages) EXPECT_FALSE(m.contains("저장 성공"));
+    for (const QString& m : log.messages()) EXPECT_FALSE(m.contains("저장 성공"));
     // the appended rows stand in the main table
     EXPECT_EQ(host.table.back().value(0), "P1");
 }

@@ -12,6 +12,7 @@
 #include "core/app_state.h"
 #include "workbook/project_workbook.h"
 #include "workbook/sheet_table.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 using nlohmann::json;
@@ -33,28 +34,6 @@ QByteArray file_bytes(const QString& p) {
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
-
-// Records of the app logger while alive.
-struct LogCapture {
-    LogCapture() {
-        id = state::app_logger().add_sink([this](const logging::Record& r) { records.push_back(r); });
-    }
-    ~LogCapture() { state::app_logger().remove_sink(id); }
-    QStringList errors() const {
-        QStringList out;
-        for (const auto& r : records)
-            if (r.level >= logging::Level::Error) out << r.message;
-        return out;
-    }
-    QStringList infos() const {
-        QStringList out;
-        for (const auto& r : records)
-            if (r.level == logging::Level::Info) out << r.message;
-        return out;
-    }
-    std::vector<logging::Record> records;
-    int id = 0;
-};
 
 class WorkbookService : public ::testing::Test {
 protected:
@@ -96,12 +75,12 @@ TEST_F(WorkbookService, OpenRenamesFirstSheetAtOnceAndTableShowsCellTexts) {
     EXPECT_EQ(table.row_count(), 12);  // other sheets: exactly their rows
     EXPECT_EQ(table.cell(11, 0), "23-03-고2-12");
 
-    LogCapture log;
+    testing_support::LogCapture log;
     EXPECT_FALSE(load_excel_into_table(table, path, "없는 시트"));
     EXPECT_EQ(table.row_count(), 0);
     EXPECT_EQ(table.loaded_sheet(), "빈칸추론_Normal");  // unchanged when the sheet is missing
     EXPECT_FALSE(load_excel_into_table(table, "", "대기열"));
-    EXPECT_EQ(log.errors(), (QStringList{"Sheet 없는 시트 not found in the workbook.", "excel_file이 없습니다."}));
+    EXPECT_EQ(log.messages_from(logging::Level::Error), (QStringList{"Sheet 없는 시트 not found in the workbook.", "excel_file이 없습니다."}));
 }
 
 TEST_F(WorkbookService, TableSaveWritesTextGuardsTheSheetAndKeepsTheFileOnFailure) {
@@ -148,11 +127,11 @@ TEST_F(WorkbookService, TableSaveWritesTextGuardsTheSheetAndKeepsTheFileOnFailur
     SheetTable t2;
     t2.set_loaded_sheet("빈칸추론_Normal");
     const QByteArray broken_before = file_bytes(broken);
-    LogCapture log;
+    testing_support::LogCapture log;
     SaveResult failed = save_table_to_excel(t2, broken, "빈칸추론_Normal");
     EXPECT_EQ(failed.outcome, SaveOutcome::Failed);
-    ASSERT_EQ(log.errors().size(), 1);
-    EXPECT_TRUE(log.errors()[0].startsWith("'빈칸추론_Normal' 시트를 저장하지 못했습니다: ")) << log.errors()[0].toStdString();
+    ASSERT_EQ(log.messages_from(logging::Level::Error).size(), 1);
+    EXPECT_TRUE(log.messages_from(logging::Level::Error)[0].startsWith("'빈칸추론_Normal' 시트를 저장하지 못했습니다: ")) << log.messages_from(logging::Level::Error)[0].toStdString();
     EXPECT_EQ(file_bytes(broken), broken_before);
 }
 
@@ -193,13 +172,13 @@ TEST_F(WorkbookService, RetryLoaderFailuresCarryTheirGuidance) {
     // the start-up reopening of a damaged file: its box, its log line, and the JSON goes
     pw::write_last_saved_file(damaged);
     SheetTable table;
-    LogCapture log;
+    testing_support::LogCapture log;
     pw::OpenOutcome o = pw::reopen_at_start(damaged, table);
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.box_title, "파일 오류");
     EXPECT_EQ(o.box_text, "Excel 파일(" + damaged +
                               ")이 손상되었거나 유효하지 않습니다. 상단 메뉴에서 '설정' → '백업 파일 보기'를 클릭하여 백업된 파일을 확인하세요.");
-    EXPECT_EQ(log.errors().size(), 1);
+    EXPECT_EQ(log.messages_from(logging::Level::Error).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(pw::last_saved_file_path()));
     // the open dialog's road: the invalid-file box
     pw::OpenOutcome o2 = pw::open_and_prepare(damaged);
@@ -260,16 +239,16 @@ TEST_F(WorkbookService, PassagesFoundAndNormalized) {
         EXPECT_EQ(pw::find_passage_in_sheet(s, "22-01", 4), std::nullopt);  // rows too short
         EXPECT_EQ(pw::find_passage_in_sheet(s, "99-99"), std::nullopt);
     }
-    LogCapture log;
+    testing_support::LogCapture log;
     EXPECT_TRUE(pw::normalize_passage_ids_in_excel(path));
-    EXPECT_TRUE(log.infos().contains("[Normalized] Sheet '대기열' Row 4: '\n 15-11~12 \r' -> '15-11~12'"));
-    EXPECT_TRUE(log.infos().contains("[Normalized] Sheet '빈칸추론_Normal' Row 1: '  7-7' -> '7-7'"));
-    EXPECT_TRUE(log.infos().contains("✓ Passage IDs normalized in Excel file: " + path));
+    EXPECT_TRUE(log.messages(logging::Level::Info).contains("[Normalized] Sheet '대기열' Row 4: '\n 15-11~12 \r' -> '15-11~12'"));
+    EXPECT_TRUE(log.messages(logging::Level::Info).contains("[Normalized] Sheet '빈칸추론_Normal' Row 1: '  7-7' -> '7-7'"));
+    EXPECT_TRUE(log.messages(logging::Level::Info).contains("✓ Passage IDs normalized in Excel file: " + path));
     json d = oracle({"dump", path});
     EXPECT_EQ(d["sheets"]["대기열"][3][0], json::parse(R"(["str","15-11~12"])"));
     EXPECT_FALSE(pw::normalize_passage_ids_in_excel(path));  // nothing left to change
     EXPECT_FALSE(pw::normalize_passage_ids_in_excel(file("none.xlsx")));
-    EXPECT_TRUE(log.errors().back().startsWith("Failed to normalize passage IDs: "));
+    EXPECT_TRUE(log.messages_from(logging::Level::Error).back().startsWith("Failed to normalize passage IDs: "));
 }
 
 TEST_F(WorkbookService, DeleteSheetsNewWorkbookRenameAndNfcPath) {
@@ -343,13 +322,13 @@ TEST_F(WorkbookService, OneFarCellCostsNoMoreThanTheRowsThatExist) {
 
     // the table: the rows that hold something (padded to the queue's 30), the far row's
     // columns past E kept; the teacher is told why the empty rows are not shown
-    LogCapture log;
+    testing_support::LogCapture log;
     SheetTable table;
     ASSERT_TRUE(load_excel_into_table(table, path, pw::kQueueSheet));
     EXPECT_EQ(table.row_count(), SheetTable::kQueueMinRows);
     EXPECT_EQ(table.row(3), (TableRow{"far-id", "Far passage.", "", "", "", "", "far G"}));
-    ASSERT_EQ(log.records.size(), 1u);
-    EXPECT_TRUE(log.records[0].message.startsWith("'대기열' 시트는 행 사이에 빈 행이 너무 많아(마지막 행 1048576)"));
+    ASSERT_EQ(log.records().size(), 1u);
+    EXPECT_TRUE(log.records()[0].message.startsWith("'대기열' 시트는 행 사이에 빈 행이 너무 많아(마지막 행 1048576)"));
     ASSERT_TRUE(load_excel_into_table(table, path, "주제_Normal"));
     EXPECT_EQ(table.row_count(), 2);
 

@@ -1,0 +1,18 @@
+// A run view that shows nothing and answers "yes" to every question (runs driven by tests).
+#pragma once
+
+#include "generation/run_control.h"
+
+namespace testing_support {
+
+struct NullRunView : RunView {
+    void set_stop_button(StopButtonState) override {}
+    void show_progress(const ProgressDisplay&) override {}
+    void update_run_button_state() override {}
+    void reload_table_from_file() override {}
+    void save_shown_sheet() override {}
+    void show_error(const QString&, const QString&) override {}
+    bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
+};
+
+}  // namespace testing_support
