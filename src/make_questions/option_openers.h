@@ -72,6 +72,8 @@ public:
     void 어휘2단계_option(const OpenerArgs& a = {}) { open(QStringLiteral("어휘2단계"), a); }
     void 연결어_option(const OpenerArgs& a = {}) { open(QStringLiteral("연결어"), a); }
     void 어법1단계_option(const OpenerArgs& a = {}) { open(QStringLiteral("어법1단계"), a); }
+    void 어휘종합_option(const OpenerArgs& a = {}) { open(QStringLiteral("어휘종합"), a); }
+    void 내용종합_option(const OpenerArgs& a = {}) { open(QStringLiteral("내용종합"), a); }
     void 단어정리_option() { open(QStringLiteral("단어정리")); }
     QObject* 동형문제_option(const OpenerArgs& a = {}) { return open(QStringLiteral("동형문제"), a); }
 

@@ -14,6 +14,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -558,4 +559,298 @@ TEST_F(OptionDialogsTest, TheDashboardOpensTheRegisteredClassesWithoutTheManualB
     EXPECT_FALSE(seen_manual);
     EXPECT_EQ(read_json(global)["빈칸추론mode"], 1);
     EXPECT_EQ(dashboard.badge("빈칸추론")->text(), "기본값");  // the row read again
+}
+
+// ---- the mode and count dialogs, the manual-button dialogs, the openers and the review road ----
+
+TEST_F(OptionDialogsTest, ModeAndManualDialogsOpenWithTheirShapes) {
+    struct Case {
+        const char* type;
+        const char* title;
+        int w, h;
+        bool intro, transform, manual;
+        const char* manual_text;
+        int reset_w, confirm_w;
+    };
+    const Case cases[] = {
+        {"요지", "요지 옵션", 650, 400, true, true, false, "", 160, 160},
+        {"영작1", "영작1 옵션", 650, 350, false, true, true, "영작1 수동출제", 100, 160},
+        {"영작2", "영작2 옵션", 650, 350, false, true, true, "영작2 수동출제", 100, 160},
+        {"주제영작", "주제영작 옵션", 650, 400, true, true, false, "", 100, 160},
+        {"어법2단계", "어법2단계 옵션", 780, 360, false, true, false, "", 160, 160},
+        {"단어정리", "단어정리 옵션", 300, 320, false, false, false, "", 120, 120},
+        {"어휘3단계", "어휘3단계 옵션", 650, 250, false, true, true, "어휘 위치 수동출제", 100, 100},
+        {"함축의미", "함축의미 옵션", 650, 250, false, true, true, "밑줄 위치 수동출제", 100, 100},
+        {"순서", "순서 옵션", 650, 250, false, true, true, "순서 수동출제", 100, 100},
+        {"삽입", "삽입 옵션", 650, 250, false, true, true, "삽입 수동출제", 100, 100},
+        {"요약", "요약 옵션", 650, 250, false, true, true, "요약문 수동출제", 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QPointer<QuestionOptionsPopup> d = open(QString::fromUtf8(c.type));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(d->minimumSize(), QSize(c.w, c.h));
+        EXPECT_LE(d->layout()->minimumSize().width(), c.w);
+        EXPECT_LE(d->layout()->minimumSize().height(), c.h);
+        EXPECT_EQ(d->intro_label() != nullptr, c.intro);
+        EXPECT_EQ(d->transform_frame() != nullptr, c.transform);
+        ASSERT_EQ(d->manual_button() != nullptr, c.manual);
+        if (c.manual) EXPECT_EQ(d->manual_button()->text(), QString::fromUtf8(c.manual_text));
+        EXPECT_EQ(d->reset_button()->width(), c.reset_w);
+        EXPECT_EQ(d->confirm_button()->width(), c.confirm_w);
+        press_escape(d);
+        flush();
+        EXPECT_TRUE(d.isNull());
+    }
+    // 순서 and 삽입 show the same content-change set, not the frame's
+    QuestionOptionsPopup* order = open("순서");
+    EXPECT_EQ(order->transform_frame()->radio(2, 0)->text(), "변화 없음");
+    EXPECT_EQ(order->transform_frame()->variant(), make_questions::TransformVariant::C);
+    QuestionOptionsPopup* insert = open("삽입");
+    EXPECT_EQ(insert->transform_frame()->variant(), make_questions::TransformVariant::C);
+    QuestionOptionsPopup* implied = open("함축의미");
+    EXPECT_EQ(implied->transform_frame()->radio(2, 0)->text(), "내용 변화 없음");
+    // a composer row's label has its second line
+    FakeComposer composer(&log, mock_file);
+    OpenerArgs row;
+    row.실모flag = true;
+    row.manual_mocktest_popup = &composer;
+    EXPECT_EQ(open("영작2", row)->manual_button()->text(), "영작2 수동출제\n(현재 문항)");
+    EXPECT_EQ(open("요약", row)->manual_button()->text(), "요약문 수동출제\n(현재 문항)");
+}
+
+TEST_F(OptionDialogsTest, ModeAndCountDialogsWriteTheirKeysAsTheRunReadsThem) {
+    // 단어정리 without a file: the one key
+    QuestionOptionsPopup* words = open("단어정리");
+    EXPECT_TRUE(words->section_radio(1)->isChecked());
+    ASSERT_TRUE(words->on_confirm());
+    flush();
+    EXPECT_EQ(read_json(global).dump(), R"({"단어정리vocab_level":1})");
+    // 요지 confirmed unchanged: its mode and its four paraphrase keys
+    ASSERT_TRUE(open("요지")->on_confirm());
+    flush();
+    ojson f = read_json(global);
+    EXPECT_EQ(f["요지mode"], 1);
+    EXPECT_EQ(f["요지paraphrase_enabled"], false);
+    EXPECT_EQ(f["요지content_change_mode"], 0);
+    EXPECT_EQ(f.size(), 6u);
+    // 어법2단계's random and four
+    for (auto [value, text] : {std::pair{0, "랜덤(2~4개)"}, std::pair{4, "4개(맞는 것 고르기)"}}) {
+        QuestionOptionsPopup* g = open("어법2단계");
+        EXPECT_EQ(g->section_radio(value)->text(), QString::fromUtf8(text));
+        g->section_radio(value)->click();
+        ASSERT_TRUE(g->on_confirm());
+        flush();
+        EXPECT_EQ(read_json(global)["어법2단계mode"], value);
+    }
+    // 주제영작: the mode change puts its default in the entry
+    QuestionOptionsPopup* topic = open("주제영작");
+    EXPECT_EQ(topic->topic_entry()->text(), "10");
+    topic->topic_entry()->setText("15");
+    topic->section_radio(2)->click();
+    EXPECT_EQ(topic->topic_entry()->text(), "20");
+    ASSERT_TRUE(topic->on_confirm());
+    flush();
+    f = read_json(global);
+    EXPECT_EQ(f["주제영작mode"], 2);
+    EXPECT_EQ(f["주제영작number_of_words"], "20");
+    // the count: blanks trimmed and stored as text; no number or not above 0 refused
+    struct Count {
+        const char* typed;
+        const char* warning;  // "" saved
+    };
+    const Count counts[] = {{" 12 ", ""}, {"0", "양수를 입력해주세요."}, {"-4", "양수를 입력해주세요."},
+                            {"", "숫자를 입력해주세요."}, {"열", "숫자를 입력해주세요."}};
+    for (const Count& c : counts) {
+        SCOPED_TRACE(c.typed);
+        boxes.clear();
+        QPointer<QuestionOptionsPopup> t = open("주제영작");
+        t->topic_entry()->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(t->on_confirm(), *c.warning == 0);
+        if (*c.warning) {
+            EXPECT_EQ(boxes, QStringList({QStringLiteral("warning|경고|") + QString::fromUtf8(c.warning)}));
+            EXPECT_EQ(t->topic_entry()->text(), QString::fromUtf8(c.typed));  // as typed
+            press_escape(t);
+        }
+        flush();
+    }
+    EXPECT_EQ(read_json(global)["주제영작number_of_words"], "12");
+    // a stored sentence mode without a count opens with "20"
+    write_json(global, ojson::parse(R"({"주제영작mode": 2, "함축의미content_change_mode": null})"));
+    QuestionOptionsPopup* sentence = open("주제영작");
+    EXPECT_TRUE(sentence->section_radio(2)->isChecked());
+    EXPECT_EQ(sentence->topic_entry()->text(), "20");
+    sentence->reset_button()->click();
+    EXPECT_EQ(sentence->topic_entry()->text(), "10");
+    EXPECT_TRUE(sentence->section_radio(1)->isChecked());
+    press_escape(sentence);
+    // a null content change: "내용 변화 없음" chosen, written as 0
+    QuestionOptionsPopup* implied = open("함축의미");
+    EXPECT_TRUE(implied->transform_frame()->radio(2, 0)->isChecked());
+    ASSERT_TRUE(implied->on_confirm());
+    flush();
+    f = read_json(global);
+    EXPECT_EQ(f["함축의미content_change_mode"], 0);
+    EXPECT_EQ(f["주제영작mode"], 2);  // other keys kept
+}
+
+TEST_F(OptionDialogsTest, BlankModeBoxWritesAtOnceAndEscapeKeepsIt) {
+    write_json(global, ojson::parse(R"({"영작1_questions_per_passage": 3, "영작1length_level": 1})"));
+    QuestionOptionsPopup* d = open("영작1");
+    EXPECT_TRUE(d->section_radio(3)->isChecked());
+    d->transform_frame()->switch_box()->click();  // unconfirmed, written with the box
+    d->blank_box()->click();
+    ojson f = read_json(global);
+    EXPECT_EQ(f["영작1_blank_mode"], 1);
+    EXPECT_TRUE(f["영작1_blank_mode"].is_number_integer());
+    EXPECT_EQ(f["영작1_questions_per_passage"], 3);
+    EXPECT_EQ(f["영작1paraphrase_enabled"], true);
+    EXPECT_EQ(f["영작1difficulty_level"], 2);
+    EXPECT_EQ(f["영작1length_level"], 1);
+    EXPECT_EQ(f["영작1content_change_mode"], 0);
+    EXPECT_TRUE(log.isEmpty());  // nobody told yet
+    const QByteArray before = file_bytes(global);
+    d->reset_button()->click();  // clears the box without saving
+    EXPECT_FALSE(d->blank_box()->isChecked());
+    press_escape(d);
+    flush();
+    EXPECT_EQ(file_bytes(global), before);
+    EXPECT_EQ(log, QStringList({"frame:영작1:modified"}));
+
+    // a failed write leaves the box as the file holds it
+    QFile::remove(global);
+    QDir().mkpath(global);
+    boxes.clear();
+    QuestionOptionsPopup* e = open("영작2");
+    e->blank_box()->click();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.value(0).startsWith("error|오류|"));
+    EXPECT_FALSE(e->blank_box()->isChecked());
+}
+
+TEST_F(OptionDialogsTest, ManualButtonsOfTheCloseFirstDialogsSaveNothing) {
+    tick(selection().지문번호입력창in문제제작, {"P1", "P2"}, {1});
+    write_json(global, ojson::parse(R"({"순서length_level": 3})"));
+    const QByteArray before = file_bytes(global);
+    QPointer<QuestionOptionsPopup> d = open("순서");
+    d->transform_frame()->radio(1, 1)->click();
+    d->manual_button()->click();
+    flush();
+    EXPECT_TRUE(d.isNull());
+    EXPECT_EQ(file_bytes(global), before);  // the former 지문 길이 stays
+    EXPECT_EQ(log, QStringList({"frame:순서:default"}));
+    auto* list = shown<ManualQuestionPopup문제선택>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->type(), "순서");
+    ASSERT_EQ(list->row_count(), 1);
+    EXPECT_EQ(list->row_id(1), "P2");
+    list->close();
+    flush();
+
+    // a composer row: the composer's file stays at its baseline, the row handed back first
+    FakeComposer composer(&log, mock_file);
+    write_json(mock_file, ojson::parse(R"({"영작2_blank_mode": 0, "영작2length_level": 2})"));
+    const QByteArray baseline = file_bytes(mock_file);
+    OpenerArgs row;
+    row.실모flag = true;
+    row.수동출제할지문번호 = "P9";
+    row.row_idx = 4;
+    row.난이도 = "Normal";
+    row.manual_mocktest_popup = &composer;
+    log.clear();
+    QPointer<QuestionOptionsPopup> w = open("영작2", row);
+    EXPECT_EQ(w->options_file(), mock_file);
+    w->set_option_override_manager(&composer);
+    w->transform_frame()->radio(1, 3)->click();
+    w->manual_button()->click();
+    flush();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(file_bytes(mock_file), baseline);
+    EXPECT_EQ(log, QStringList({"composer:destroy", "frame:영작2:default", "composer:recolour"}));
+    auto* editor = shown<ManualPlacementPopup>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->key(), "P9 // 영작2_Normal");
+    // the editor's save reaches the main frame's store and the composer after the dialog is gone
+    editor->passage_box()->setPlainText("A [[marked]] passage.");
+    EXPECT_TRUE(editor->confirm());
+    EXPECT_EQ(frame->run().manual_edited_texts().value("P9 // 영작2_Normal"), "A [[marked]] passage.");
+    frame->run().manual_edited_texts().clear();
+    EXPECT_TRUE(log.contains("composer:status P9 // 영작2_Normal"));
+    EXPECT_FALSE(QFile::exists(global) && read_json(global).contains("영작2length_level"));
+}
+
+TEST_F(OptionDialogsTest, OpenersChooseThePassageListAndTheOptionsFile) {
+    tick(selection().지문번호입력창in문제제작, {"Q1", "Q2"}, {0});
+    tick(selection().지문번호입력창, {"M1", "M2"}, {1});
+    OpenerArgs mock_tab;
+    mock_tab.자동실모flag = true;
+    // rule A: the 실전모의 tab's ticks; rule B: the 문제출제 tab's
+    EXPECT_EQ(open("빈칸추론", mock_tab)->keywords().passage_ids.value_or("?"), "M2");
+    EXPECT_EQ(open("함축의미", mock_tab)->keywords().passage_ids.value_or("?"), "M2");
+    EXPECT_EQ(open("순서", mock_tab)->keywords().passage_ids.value_or("?"), "Q1");
+    EXPECT_EQ(open("주제영작", mock_tab)->keywords().passage_ids.value_or("?"), "Q1");
+    EXPECT_EQ(open("빈칸추론")->keywords().passage_ids.value_or("?"), "Q1");
+    EXPECT_FALSE(open("요지")->keywords().passage_ids.has_value());
+    // a composer row edits the composer's file; the same type from the window the global one
+    FakeComposer composer(&log, mock_file);
+    OpenerArgs row;
+    row.manual_mocktest_popup = &composer;
+    row.row_idx = 1;
+    for (const char* t : {"요지", "어법2단계", "제목", "내용일치(한)", "요약"}) {
+        SCOPED_TRACE(t);
+        QuestionOptionsPopup* d = open(QString::fromUtf8(t), row);
+        EXPECT_EQ(d->options_file(), mock_file);
+        ASSERT_TRUE(d->on_confirm());
+        flush();
+        EXPECT_EQ(open(QString::fromUtf8(t))->options_file(), global);
+    }
+    EXPECT_FALSE(QFile::exists(global));
+    EXPECT_TRUE(QFile::exists(mock_file));
+    // the openers that take no composer keep the global file
+    EXPECT_EQ(open("연결어", row)->options_file(), global);
+    // a file given by the caller wins
+    OpenerArgs given;
+    given.options_file_path = QDir(home.path()).filePath("other.json");
+    EXPECT_EQ(open("추론", given)->options_file(), *given.options_file_path);
+    // the seven openers without a result
+    static_assert(std::is_void_v<decltype(openers().어휘1단계_option())>);
+    static_assert(std::is_void_v<decltype(openers().어휘2단계_option())>);
+    static_assert(std::is_void_v<decltype(openers().연결어_option())>);
+    static_assert(std::is_void_v<decltype(openers().어법1단계_option())>);
+    static_assert(std::is_void_v<decltype(openers().단어정리_option())>);
+    static_assert(std::is_void_v<decltype(openers().어휘종합_option())>);
+    static_assert(std::is_void_v<decltype(openers().내용종합_option())>);
+    openers().단어정리_option();
+    EXPECT_NE(shown<QuestionOptions단어정리>(), nullptr);
+}
+
+TEST_F(OptionDialogsTest, ReviewDispatcherOpensEveryTypesDialogWithoutManualButtons) {
+    const char* table[] = {"어휘1단계", "어휘2단계", "어휘3단계", "내용일치", "내용일치(한)", "밑줄의미", "함축의미",
+                           "무관한문장", "빈칸추론", "추론", "추론불가", "순서", "삽입", "주제", "제목", "요지",
+                           "연결어", "요약", "어법1단계", "어법2단계", "영작1", "영작2", "주제영작", "어휘종합",
+                           "내용종합", "단어정리"};
+    for (const char* t : table) {
+        SCOPED_TRACE(t);
+        auto* d = dynamic_cast<QuestionOptionsPopup*>(openers().open_for_review(QString::fromUtf8(t)));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->spec().type, QString::fromUtf8(t));
+        EXPECT_EQ(d->manual_button(), nullptr);
+        EXPECT_EQ(d->options_file(), global);
+        EXPECT_FALSE(d->keywords().manual_mocktest_popup);
+        press_escape(d);
+        flush();
+    }
+    // 동형문제 goes to its own opener; anything else opens nothing
+    EXPECT_EQ(openers().open_for_review("동형문제"), nullptr);
+    EXPECT_EQ(openers().open_for_review("대기열"), nullptr);
+    EXPECT_EQ(openers().open_for_review("실전모의고사"), nullptr);
+}
+
+TEST_F(OptionDialogsTest, PassageAnalysisOptionIsOnlyAnInfoBox) {
+    auto* o = dynamic_cast<DialogOpeners*>(&openers());
+    ASSERT_NE(o, nullptr);
+    o->지문분석_option();
+    EXPECT_EQ(boxes, QStringList({"info|Info|지문분석 옵션 기능은 준비 중입니다."}));
+    EXPECT_EQ(shown<QuestionOptionsPopup>(), nullptr);
 }
