@@ -25,6 +25,7 @@
 #include "library/workbook_tools_frame.h"
 #include "mocktest/question_type_order_dialog.h"
 #include "passage_editor/editor_host_frame.h"
+#include "question_options/option_openers_frame.h"
 #include "review/review_state.h"
 #include "review/review_window.h"
 #include "shell/main_frame.h"
@@ -257,6 +258,7 @@ void assemble_program() {
         // the windows above the shell that the frame opens
         make_questions::install_frame_openers(*frame);
         make_questions::install_options_dashboard_opener(*frame);
+        question_options::install_option_dialogs(*frame);
         passage_editor::install_frame_openers(*frame);
         review::install_frame_openers(*frame);
         export_window::install_frame_openers(*frame);
