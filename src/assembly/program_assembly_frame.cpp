@@ -22,6 +22,7 @@
 #include "passage_editor/editor_host_frame.h"
 #include "review/review_state.h"
 #include "review/review_window.h"
+#include "samples/preset_manager_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/main_table_host_frame.h"
 #include "shell/main_window.h"
@@ -254,6 +255,7 @@ void assemble_program() {
         make_questions::install_options_dashboard_opener(*frame);
         passage_editor::install_frame_openers(*frame);
         review::install_frame_openers(*frame);
+        samples::install_frame_openers(*frame);
 
         // one menu bar on the application window, rebuilt for each new main frame
         auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));

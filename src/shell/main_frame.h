@@ -70,6 +70,7 @@ struct FrameOpeners {
     std::function<bool()> raise_passage_editor;
     std::function<void()> review_window;    // edit_cell_main, after the frame's checks
     std::function<void()> options_dashboard;  // 설정 > "문제 옵션 관리"
+    std::function<void()> preset_manager;     // 설정 > "동형문제 프리셋 관리" (stand-alone)
 };
 
 class MainFrame : public QWidget {
