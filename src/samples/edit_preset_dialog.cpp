@@ -53,6 +53,7 @@ EditPresetDialog::EditPresetDialog(QWidget* parent, PresetProvider& provider, co
     name_->setPlaceholderText(QStringLiteral("프리셋 이름을 입력하세요"));
     name_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid %1; padding: 3px; }").arg(c.border_light));
     QPushButton* help = accent_button(QStringLiteral("도움말"), 80, 30, this);
+    help->setFont(preset_font(family_, 12));
     help->setAutoDefault(false);
     name_row->addWidget(name_label);
     name_row->addWidget(name_, 1);
@@ -85,13 +86,15 @@ EditPresetDialog::EditPresetDialog(QWidget* parent, PresetProvider& provider, co
 
     auto* bottom = new QHBoxLayout;
     QPushButton* larger = palette_button(QStringLiteral("Aa+"), QStringLiteral("#FFFFFF"), QStringLiteral("#F0F0F0"),
-                                         QStringLiteral("black"), 40, 28, this, true, c.border_light);
+                                         QStringLiteral("black"), 46, 28, this, true, c.border_light);
     larger->setFont(preset_font(family_, 14, true));
     QPushButton* smaller = palette_button(QStringLiteral("Aa-"), QStringLiteral("#FFFFFF"), QStringLiteral("#F0F0F0"),
-                                          QStringLiteral("black"), 40, 28, this, true, c.border_light);
+                                          QStringLiteral("black"), 46, 28, this, true, c.border_light);
     smaller->setFont(preset_font(family_, 11, true));
     QPushButton* cancel_b = white_button(QStringLiteral("취소"), 100, 36, this, false, c.border_medium);
     QPushButton* save_b = accent_button(QStringLiteral("저장"), 100, 36, this, true);
+    cancel_b->setFont(preset_font(family_, 12));
+    save_b->setFont(preset_font(family_, 12, true));
     for (QPushButton* b : {larger, smaller, cancel_b, save_b}) b->setAutoDefault(false);
     bottom->addWidget(larger);
     bottom->addWidget(smaller);

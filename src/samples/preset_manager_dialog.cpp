@@ -220,6 +220,7 @@ PresetManagerDialog::PresetManagerDialog(QWidget* parent, const CopyQuestionPres
     grid->setRowMinimumHeight(3, 20);
 
     auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(10);
     bottom->addStretch(1);
     QPushButton* import_b = accent_button(QStringLiteral("Import"), 80, 32, this, true);
     QPushButton* export_b = accent_button(QStringLiteral("Export"), 80, 32, this, true);
