@@ -295,6 +295,22 @@ TEST_F(ManagerTest, PresetEditorStaysOpenWhenTheWriteFails) {
     EXPECT_EQ(m->library().root["categories"]["A"]["p"], ojson::parse(R"({"지문": "old"})"));  // taken back for the next try
 }
 
+TEST_F(ManagerTest, PresetEditorTextSizeIsSharedAndBounded) {
+    put(R"({"categories": {"미분류": {"p": {"지문": "x"}}}})");
+    open();
+    m->edit_preset("p");
+    auto* ed = m->findChild<EditPresetDialog*>();
+    ASSERT_TRUE(ed);
+    EXPECT_EQ(ed->text_size(), 12);
+    ed->increase_font_size();
+    EXPECT_EQ(ojson::parse(atomic_file::read(state::app_file("copyquestion_font_size.json")).toStdString()),
+              ojson::parse(R"({"font_size": 13})"));
+    EXPECT_EQ(ed->box(0)->font().pointSize(), 13);
+    for (int i = 0; i < 20; ++i) ed->decrease_font_size();
+    EXPECT_EQ(ed->text_size(), 1);
+    ed->close();
+}
+
 struct ImportExportTest : ManagerTest {
     QTemporaryDir other;
     QString backups() const { return state::backup_data_dir(); }
