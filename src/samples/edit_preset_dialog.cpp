@@ -169,6 +169,10 @@ void EditPresetDialog::save_changes() {
         warn(QStringLiteral("프리셋 이름을 입력하세요."));
         return;
     }
+    if (const QString reserved = reserved_preset_name_warning(name); !reserved.isEmpty()) {
+        warn(reserved);
+        return;
+    }
     PaneTexts texts{boxes_[0]->toPlainText().trimmed(), boxes_[1]->toPlainText().trimmed(),
                     boxes_[2]->toPlainText().trimmed(), boxes_[3]->toPlainText().trimmed()};
     const PresetCheck check = check_preset_texts(texts);
