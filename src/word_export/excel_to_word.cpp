@@ -327,7 +327,7 @@ std::optional<std::vector<ExportWarning>> excel_to_word(ExcelToWordConverter& c,
     const bool answers_needed = ExcelToWordConverter::should_create_answer_sections(titles);
     if (!answers_needed) {
         remove_trailing_blank_paragraphs(*doc);
-        if (doc->sections().size() > 1) doc->remove_last_section_break();
+        if (doc->sections().size() > 1 && doc->remove_last_section_break()) remove_trailing_blank_paragraphs(*doc);
     } else if (c.separate_answer_key) {
         try {
             doc->save(output_doc);
