@@ -304,3 +304,130 @@ TEST_F(ExcelToWord, FailureRoads) {
     EXPECT_EQ(pages.cap.messages(logging::Level::Error).back(), QStringLiteral("Sheet '대기열' does not exist in the workbook."));
     EXPECT_FALSE(QFile::exists(out));
 }
+
+// ---- layouts that decide the printed form -----------------------------------------------------
+
+namespace {
+
+class Layouts : public ExcelToWord {
+protected:
+    // One row of one sheet exported alone (answers in the separate key): the body as read.
+    json layout(const std::string& sheet, const std::string& c, const std::string& d = "②",
+                const std::string& b = "The passage.") {
+        pages.options.separate_answer_key = 1;
+        const std::string type = sheet.substr(0, sheet.find('_'));
+        run({{sheet, {row("P1", c, d, "풀이", b)}}}, {"P1"}, {{QString::fromStdString(sheet), true}}, {QString::fromStdString(type)});
+        EXPECT_TRUE(result.has_value());
+        return blocks();
+    }
+    static const json* find(const json& body, const std::string& text) {
+        for (const json& b : body)
+            if (b["kind"] == "p" && b["text"] == text) return &b;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(Layouts, FiveChoiceContentMatch) {
+    QString answer = QStringLiteral("(1) T\n(2) T\n(3) F\n(4) T\n(5) T"), explanation = QStringLiteral("(3) 틀림 (1) 맞음");
+    ExcelToWordConverter::convert_naeyongilchi_answer(answer, explanation);
+    EXPECT_EQ(answer, QStringLiteral("③"));
+    EXPECT_EQ(explanation, QStringLiteral("③ 틀림 ① 맞음"));
+    answer = QStringLiteral("(1) T\n(2) F\n(3) T\n(4) F\n(5) T");
+    ExcelToWordConverter::convert_naeyongilchi_answer(answer, explanation);
+    EXPECT_EQ(answer, QStringLiteral("①③⑤"));
+
+    const std::string statements = "(1) A. ❮ T / F ❯\n\n(2) B. ❮ T / F ❯\n(3) C. ❮ T / F ❯\n(4) D. ❮ T / F ❯\n(5) E. ❮ T / F ❯";
+    pages.options.naeyongilchi_question_type = 1;
+    strings t = export_test::body_texts(layout("내용일치_Normal", statements, "(1) T\n(2) T\n(3) F\n(4) T\n(5) T"));
+    EXPECT_TRUE(has(t, "다음 중 윗글의 내용과 일치하지 않는 것을 고르시오"));
+    // blank statement lines are dropped
+    const auto first = std::find(t.begin(), t.end(), "① A.");
+    ASSERT_NE(first, t.end());
+    EXPECT_EQ(*(first + 1), "② B.");
+    t = export_test::body_texts(layout("내용일치_Normal", statements, "(1) T\n(2) F\n(3) T\n(4) F\n(5) T"));
+    EXPECT_TRUE(has(t, "다음 중 윗글의 내용과 일치하는 것을 3개 고르시오"));
+    pages.options.naeyongilchi_question_type = 0;
+    t = export_test::body_texts(layout("내용일치_Normal", statements, "(1) T"));
+    EXPECT_TRUE(has(t, "(1) A. ❮ T / F ❯"));
+    EXPECT_FALSE(has(t, "다음 중 윗글의 내용과 일치하는 것을 고르시오"));
+}
+
+TEST_F(Layouts, IrrelevantSentenceHardLosesBrackets) {
+    const std::string c = "First [sentence] here. ① Second.\n윗글에서 전체 흐름과 관계 없는 문장은?";
+    const json hard = layout("무관한문장_Hard", c);
+    EXPECT_TRUE(find(hard, "First sentence here. ① Second."));
+    const json normal = layout("무관한문장_Normal", c);
+    const json* p = find(normal, "First sentence here. ① Second.");
+    ASSERT_TRUE(p);  // rendered: the bracket text bold and underlined
+    bool bold = false;
+    for (const json& r : (*p)["runs"]) bold = bold || (r[0] == "sentence" && r[1].get<bool>());
+    EXPECT_TRUE(bold);
+    EXPECT_TRUE(find(normal, "윗글에서 전체 흐름과 관계 없는 문장은?"));
+}
+
+TEST_F(Layouts, ConnectiveOptionsInRowsAndTabStops) {
+    pages.options.two_column = 1;
+    const std::string c = "Body [However] text.\n(1) 빈칸 (A)에 알맞은 것은?\nHowever\nTherefore\nIn addition\nAs a result\n"
+                          "(2) 빈칸 (B)에 알맞은 것은?\na\nb\nc\nd\ne";
+    const json body = layout("연결어_Normal", c);
+    const json* r1 = find(body, "However\tTherefore");
+    const json* r2 = find(body, "In addition\tAs a result");
+    ASSERT_TRUE(r1 && r2);
+    EXPECT_EQ((*r1)["tabs"], json::array({json::array({2160, "LEFT"})}));
+    const json* five = find(body, "a\tb\tc\td\te");
+    ASSERT_TRUE(five);
+    EXPECT_EQ((*five)["tabs"].size(), 4u);
+    EXPECT_EQ((*five)["tabs"][3][0], 8640);
+    EXPECT_TRUE(find(body, "(2) 빈칸 (B)에 알맞은 것은?"));
+}
+
+TEST_F(Layouts, HiddenWordBlanks) {
+    const json normal = layout("빈칸암기_Normal", "I ate an [apple] today.", "x");
+    const json* p = find(normal, "I ate an apple  today.");
+    ASSERT_TRUE(p);
+    const json& runs = (*p)["runs"];
+    ASSERT_GE(runs.size(), 5u);
+    EXPECT_EQ(runs[1][0], "a");
+    EXPECT_EQ(runs[1][6], "000000");
+    EXPECT_EQ(runs[2][0], "pple");
+    EXPECT_EQ(runs[2][6], "FFFFFF");
+    EXPECT_TRUE(runs[2][3].get<bool>());
+    EXPECT_EQ(runs[3][0], " ");
+    EXPECT_EQ(runs[3][6], "FFFFFF");
+    EXPECT_EQ((*p)["shd"][2], "FFFFFF");
+    const json hard = layout("빈칸암기_Hard", "I ate an [apple] today.", "x");
+    const json* h = find(hard, "I ate an apple  today.");
+    ASSERT_TRUE(h);
+    EXPECT_EQ((*h)["runs"][1][0], "apple");
+    EXPECT_EQ((*h)["runs"][1][6], "FFFFFF");
+}
+
+TEST_F(Layouts, SummaryStaysFramedAndWritingLines) {
+    pages.options.border_flag = 0;
+    const std::string c = "윗글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?\n"
+                          "People (A) when they (B).\n(A) - (B)\n① rest - sleep\n② run - walk";
+    const json body = layout("요약_Normal", c);
+    const json* summary = find(body, "People (A) when they (B).");
+    ASSERT_TRUE(summary);
+    EXPECT_EQ((*summary)["style"], "Normal_modified_box");
+    EXPECT_TRUE(find(body, "          (A)\t\t       (B)"));
+    EXPECT_TRUE(find(body, "① rest\t...\t sleep"));
+    const json* passage = find(body, "The passage.");
+    ASSERT_TRUE(passage);
+    EXPECT_EQ((*passage)["style"], "Normal_modified");
+
+    const std::string w = "다음의 밑줄 친 우리말을 영작하시오. (8단어)\nThe body.\n[보기]\n(1) 하나\n(2) 둘\n(3) 셋";
+    for (int two : {0, 1}) {
+        SCOPED_TRACE(two);
+        pages.options.two_column = two;
+        const strings t = export_test::body_texts(layout("영작1_Normal", w, ""));
+        for (int i = 1; i <= 3; ++i) EXPECT_TRUE(has(t, "→ (" + std::to_string(i) + ")" + std::string(two ? 45 : 92, '_')));
+        EXPECT_TRUE(has(t, "다음의 밑줄 친 우리말을 영작하시오. (8단어)"));
+        // two columns: an empty paragraph after each answer line
+        const auto at = std::find(t.begin(), t.end(), "→ (1)" + std::string(two ? 45 : 92, '_'));
+        ASSERT_NE(at, t.end());
+        EXPECT_EQ(*(at + 1), two ? "" : "→ (2)" + std::string(92, '_'));
+    }
+}
