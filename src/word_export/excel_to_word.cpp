@@ -88,7 +88,8 @@ std::optional<std::vector<ExportWarning>> excel_to_word(ExcelToWordConverter& c,
     const bool options_apply = c.applyoption_var == u"1";
     const bool no_cover = QFileInfo(c.book_cover_path).fileName().toLower().contains(QStringLiteral("no cover"));
     std::unique_ptr<docx::Document> doc;
-    if (options_apply && !no_cover) {
+    const bool from_cover = options_apply && !no_cover;
+    if (from_cover) {
         doc = docx::Document::open(c.book_cover_path);
         end_cover_with_page_break(*doc);
     } else {
@@ -270,7 +271,11 @@ std::optional<std::vector<ExportWarning>> excel_to_word(ExcelToWordConverter& c,
             if (!takes_part(r)) continue;
             c.row_needs_two_column = c.should_apply_two_column(r);
             if (c.row_needs_two_column != c.current_column_mode) {
-                docx::Section s = taken ? doc->add_section(docx::SectionStart::NewPage) : doc->sections().back();
+                // After a cover the questions get a section of their own, starting where the
+                // cover's page break left off, so the cover page keeps its single column.
+                docx::Section s = taken        ? doc->add_section(docx::SectionStart::NewPage)
+                                  : from_cover ? doc->add_section(docx::SectionStart::Continuous)
+                                               : doc->sections().back();
                 c.setup_section(*doc, s, c.row_needs_two_column);
                 c.current_column_mode = c.row_needs_two_column;
             }

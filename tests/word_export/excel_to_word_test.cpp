@@ -123,6 +123,15 @@ TEST_F(ExcelToWord, CoverRoads) {
         ASSERT_GE(t.size(), 5u);
         EXPECT_EQ(strings(t.begin(), t.begin() + 4), (strings{"COVER TITLE", "학교", "<PB>", "1. 빈칸추론_Normal"}));
     }
+    // two columns: the cover page keeps its single column, the questions get a section of
+    // their own that goes on after the cover's page break
+    pages.options.two_column = 1;
+    run(sheets, {"P1"}, {{"빈칸추론_Normal", true}}, {"빈칸추론"});
+    const json two = document();
+    ASSERT_GE(two["sections"].size(), 2u);
+    EXPECT_NE(two["sections"][0]["cols"][0], "2");
+    EXPECT_EQ(two["sections"][1]["cols"][0], "2");
+    pages.options.two_column = {};
     // "no cover": a blank A4 page with the page-number footer
     pages.options.book_cover_path = covers + QStringLiteral("no cover.docx");
     run(sheets, {"P1"}, {{"빈칸추론_Normal", true}}, {"빈칸추론"});
