@@ -15,6 +15,7 @@
 #include "mocktest/mocktest_generation.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
+#include "export_window/export_launch_frame.h"
 #include "export_window/export_layout_state.h"
 #include "make_questions/make_questions_state.h"
 #include "make_questions/options_dashboard_window.h"
@@ -258,6 +259,7 @@ void assemble_program() {
         review::install_frame_openers(*frame);
         workbook_tools::install_frame_openers(*frame);
         mocktest::install_type_sort_openers(*frame);
+        export_window::install_frame_openers(*frame);
 
         // one menu bar on the application window, rebuilt for each new main frame
         auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));

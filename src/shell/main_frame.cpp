@@ -118,6 +118,16 @@ void MainFrame::set_box_function_for_tests(BoxFn fn) { g_box_fn = std::move(fn);
 void MainFrame::set_file_dialog_for_tests(FileDialogFn fn) { g_file_dialog_fn = std::move(fn); }
 void MainFrame::set_rename_ask_for_tests(RenameAskFn fn) { g_rename_ask_fn = std::move(fn); }
 
+QString MainFrame::ask_save_path(QWidget* parent, const QString& dir, const QString& name, const QString& filter_name,
+                                 const QString& pattern, const QString& suffix) {
+    if (g_file_dialog_fn) return g_file_dialog_fn(true, dir, name);
+    QFileDialog dlg(parent, QString(), dir, QStringLiteral("%1 (%2)").arg(filter_name, pattern));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(suffix);
+    dlg.selectFile(name);
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+}
+
 bool MainFrame::show_box(QWidget* parent, const QString& kind, const QString& title, const QString& text) {
     if (g_box_fn) return g_box_fn(kind, title, text);
     // the standard buttons in Korean
@@ -1283,10 +1293,28 @@ void MainFrame::open_extract_checkbox() {
     }
     try {
         auto wb = pw::load_workbook_with_retry(path, 3, xlsx::OpenOptions{.read_only = true});
-        if (!wb->has_sheet(kQueue)) throw std::runtime_error("Sheet 대기열 not found in the workbook.");
-    } catch (const std::exception& e) {
-        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QString::fromUtf8(e.what()));
+        // a workbook without 대기열 opens no window and shows nothing
+        if (!wb->has_sheet(kQueue)) {
+            rebind_all_menubutton_tooltips();
+            return;
+        }
+    } catch (const pw::WorkbookLoadError& e) {
+        if (e.kind() == pw::WorkbookLoadError::Kind::Access)
+            show_box(this, QStringLiteral("error"), QStringLiteral("파일 접근 오류"), e.guidance());
+        else
+            show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("파일 읽기 오류: ") + e.guidance());
         rebind_all_menubutton_tooltips();
+        return;
+    } catch (const std::exception& e) {
+        show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                 QStringLiteral("파일 읽기 오류: ") + QString::fromUtf8(e.what()));
+        rebind_all_menubutton_tooltips();
+        return;
+    }
+    QDir().mkpath(state::app_data_dir());
+    if (openers_.extract_checkbox) {
+        // the window restores the tooltips when it closes
+        openers_.extract_checkbox();
         return;
     }
     log_not_available(QStringLiteral("추출 유형 선택"));
@@ -1300,10 +1328,14 @@ QString MainFrame::save_document_as_refusal() const {
     return QString();
 }
 
-void MainFrame::save_document_as() {
+void MainFrame::save_document_as(QWidget* owner) {
     const QString refusal = save_document_as_refusal();
     if (!refusal.isEmpty()) {
-        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), refusal);
+        show_box(owner ? owner : this, QStringLiteral("error"), QStringLiteral("Error"), refusal);
+        return;
+    }
+    if (openers_.save_document_as) {
+        openers_.save_document_as(owner);
         return;
     }
     log_not_available(QStringLiteral("편집본 추출"));

@@ -81,6 +81,10 @@ struct FrameOpeners {
     // The mock-exam sheet's row menu (mocktest): "유형별 정렬" and "유형별 정렬 세팅".
     std::function<void()> sort_by_question_type;
     std::function<void()> question_type_sort_settings;
+    // "Export Questions", after the frame's checks (the workbook can be read, 대기열 exists)
+    std::function<void()> extract_checkbox;
+    // The export's launch with the export window (or none) as owner of its dialogs
+    std::function<void(QWidget* owner)> save_document_as;
 };
 
 class MainFrame : public QWidget {
@@ -229,8 +233,9 @@ public:
     void pre_open_question_checkbox();    // Make Questions
     void update_prompt();                 // the plain custom prompt editor
     void open_extract_checkbox();         // Export Questions
-    // The export window's "편집본 추출": its three checks in order, then the export.
-    void save_document_as();
+    // The export window's "편집본 추출": its three checks in order, then the export, whose
+    // dialogs `owner` (the export window) holds.
+    void save_document_as(QWidget* owner = nullptr);
     // The text of the first failed check ("Excel file is not loaded", "No sheet selected",
     // "User is not logged in"), empty when the export may go on.
     QString save_document_as_refusal() const;
@@ -305,6 +310,10 @@ public:
     // File dialogs (tests replace them): the chosen path or empty when cancelled.
     using FileDialogFn = std::function<QString(bool save, const QString& dir, const QString& name)>;
     static void set_file_dialog_for_tests(FileDialogFn fn);
+    // A save dialog with one file type ("Word Documents", "*.docx") and its default suffix;
+    // goes through the test seam above when one is set. The chosen path or empty.
+    static QString ask_save_path(QWidget* parent, const QString& dir, const QString& name,
+                                 const QString& filter_name, const QString& pattern, const QString& suffix);
     // The rename dialog's answer (tests replace it): the entered name, or none (cancel).
     using RenameAskFn = std::function<std::optional<QString>(const QString& current_stem, std::function<QString(const QString&)> try_name)>;
     static void set_rename_ask_for_tests(RenameAskFn fn);
