@@ -13,6 +13,7 @@
 #include "generation/run_driver.h"
 #include "generation/run_services.h"
 #include "mocktest/mocktest_generation.h"
+#include "mocktest/question_count_popup.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "export_window/export_launch_frame.h"
@@ -257,9 +258,13 @@ void assemble_program() {
         make_questions::install_options_dashboard_opener(*frame);
         passage_editor::install_frame_openers(*frame);
         review::install_frame_openers(*frame);
+        export_window::install_frame_openers(*frame);
+        // "수동출제": the launcher and the composer, whose start is the hand-composed run
+        mocktest::install_frame_openers(*frame, [runtime](const mocktest::HandOffRows& rows, const QString& file) {
+            return runtime->start_hand_composed_mocktest(rows, file);
+        });
         workbook_tools::install_frame_openers(*frame);
         mocktest::install_type_sort_openers(*frame);
-        export_window::install_frame_openers(*frame);
 
         // one menu bar on the application window, rebuilt for each new main frame
         auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));

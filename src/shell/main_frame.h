@@ -70,6 +70,13 @@ struct FrameOpeners {
     std::function<bool()> raise_passage_editor;
     std::function<void()> review_window;    // edit_cell_main, after the frame's checks
     std::function<void()> options_dashboard;  // 설정 > "문제 옵션 관리"
+    // "Export Questions", after the frame's checks (the workbook can be read, 대기열 exists)
+    std::function<void()> extract_checkbox;
+    // The export's launch with the export window (or none) as owner of its dialogs
+    std::function<void(QWidget* owner)> save_document_as;
+    // "수동출제" of the make-questions window, after its checks: the hand-composed mock
+    // exam's launcher; true when it opened
+    std::function<bool(int passage_count)> question_count;
     // The workbook tools (library), after the frame's checks.
     std::function<void()> excel_merger;      // 파일 > "엑셀파일 합치기"
     std::function<void()> sheet_delete;      // 편집 > "현재 유형(시트) 삭제 툴", Control+Shift+Delete
@@ -81,10 +88,6 @@ struct FrameOpeners {
     // The mock-exam sheet's row menu (mocktest): "유형별 정렬" and "유형별 정렬 세팅".
     std::function<void()> sort_by_question_type;
     std::function<void()> question_type_sort_settings;
-    // "Export Questions", after the frame's checks (the workbook can be read, 대기열 exists)
-    std::function<void()> extract_checkbox;
-    // The export's launch with the export window (or none) as owner of its dialogs
-    std::function<void(QWidget* owner)> save_document_as;
 };
 
 class MainFrame : public QWidget {
