@@ -17,6 +17,8 @@ DocumentWriter& document_writer() {
     return writer;
 }
 
+void reset_document_writer() { document_writer() = word_export::excel_to_word; }
+
 QString launch_refusal(const LaunchRequest& r) {
     if (r.excel_file.isEmpty()) return QStringLiteral("Excel file is not loaded");
     if (r.sheet_name.isEmpty()) return QStringLiteral("No sheet selected");
@@ -108,6 +110,7 @@ LaunchOutcome save_document_as(ExportState& state, const ExportSelectionStore& s
             export_layout::set_default_values_for_save_document_as(layout);
 
         word_export::ExcelToWordConverter converter(converter_options(layout, request));
+        converter.prompts = ui.prompts;
         if (!writer) {
             state::app_logger().info(QStringLiteral("'편집본 추출'은(는) 아직 사용할 수 없습니다."));
             return LaunchOutcome::NotAvailable;

@@ -34,6 +34,8 @@ using DocumentWriter = std::function<std::optional<std::vector<word_export::Expo
 // The writer the launch calls: the converter's `excel_to_word`. Tests put a writer of their
 // own here; an empty one makes the launch log its "not available" line at the last step.
 DocumentWriter& document_writer();
+// Puts the converter's `excel_to_word` back (after a test's own writer).
+void reset_document_writer();
 
 inline const QString kWordFilterName = QStringLiteral("Word Documents");
 inline const QString kWordFilterPattern = QStringLiteral("*.docx");
@@ -61,6 +63,8 @@ struct LaunchUi {
     std::function<void()> close_export_popup;
     // "편집본 추출 경고"
     std::function<void(const std::vector<word_export::ExportWarning>&)> show_warnings;
+    // the converter's own error boxes and its nothing-to-export window (none: logged only)
+    word_export::ExportPromptSink* prompts = nullptr;
 };
 
 enum class LaunchOutcome { Refused, Cancelled, Written, Abandoned, Failed, NotAvailable };

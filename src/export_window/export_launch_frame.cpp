@@ -10,6 +10,7 @@
 #include "export_window/export_selection_window.h"
 #include "export_window/export_warnings_dialog.h"
 #include "make_questions/passage_checkbox_list_widget.h"
+#include "word_export/answer_sections_popup.h"
 #include "platform/nlp/nlp.h"
 #include "shell/main_frame.h"
 
@@ -61,6 +62,8 @@ void launch_export(MainFrame& frame, QWidget* owner) {
     ui.show_warnings = [guard](const std::vector<word_export::ExportWarning>& warnings) {
         show_export_warnings(guard ? guard->window() : nullptr, warnings, guard ? guard->default_font : QString());
     };
+    word_export::ExportPromptsPopup prompts(box_parent);
+    ui.prompts = &prompts;
     ExportSelectionStore store;
     save_document_as(frame.export_state(), store, request, ui, document_writer());
 }

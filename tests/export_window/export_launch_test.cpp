@@ -364,3 +364,42 @@ TEST(ExportLaunch, WarningsGroupedBySheetInFirstSeenOrder) {
     EXPECT_EQ(warnings_heading(3),
               "⚠️ 편집본 추출 중 3개의 지문에 문제가 있었습니다.\n다음 지문들이 편집본에 포함되지 않았습니다:");
 }
+
+// The launch with the converter's own writer on a fixture workbook: the stored options reach
+// the document (mirror margins, a page break after every 4 passages).
+TEST(ExportLaunch, RealConverterWritesTheDocument) {
+    auto export_once = [](const QByteArray& stored) -> std::pair<int, int> {
+        Fixture f;
+        const QString book = f.home.path() + "/book.xlsx";
+        const auto r = testing_support::run_python(QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook(); q = wb.active; q.title = '대기열'
+ws = wb.create_sheet('빈칸추론_Normal')
+for i in range(1, 10):
+    q.append(['P%d' % i, 'The passage %d.' % i])
+    ws.append(['P%d' % i, 'The passage %d.' % i, 'The passage ____.\n① a ② b ③ c', '②', '풀이'])
+wb.save(sys.argv[1])
+)PY"),
+                                                   {book});
+        EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+        f.request.excel_file = book;
+        f.request.base_path = testing_support::source_dir();
+        f.passages.text = "P1\nP2\nP3\nP4\nP5\nP6\nP7\nP8\nP9";
+        f.state.export_layout.book_cover_path_default = testing_support::source_dir() + "/assets/bookcovers/default_bookcover01.docx";
+        f.store.EXPORT_QUESTIONS_save_last_checkbox_state({{"빈칸추론_Normal", true}}, QStringList{"빈칸추론"});
+        write_file(f.options_file(), stored);
+        f.state.export_layout.applyoption_var = "1";
+        EXPECT_EQ(f.run(document_writer()), LaunchOutcome::Written) << f.errors.join("\n").toStdString()
+                                                                     << f.logs().join("\n").toStdString();
+        EXPECT_EQ(f.closed, 1);
+        EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join("\n").toStdString();
+        return read_docx(f.answer);
+    };
+    const auto [mirror, breaks] = export_once(
+        R"({"page_break_after_passages_enabled": 1, "page_break_after_passages_count": "4.0", "mirror_margins": "Yes"})");
+    const auto [plain_mirror, plain_breaks] =
+        export_once(R"({"page_break_after_passages_enabled": 0, "mirror_margins": "no"})");
+    EXPECT_EQ(mirror, 1);
+    EXPECT_EQ(plain_mirror, 0);
+    EXPECT_EQ(breaks - plain_breaks, 2);  // after passages 4 and 8
+}

@@ -47,7 +47,7 @@ protected:
         window->show();
     }
     void TearDown() override {
-        export_window::document_writer() = {};
+        export_window::reset_document_writer();
         window.reset();
         MainFrame::set_box_function_for_tests({});
         MainFrame::set_file_dialog_for_tests({});

@@ -84,7 +84,7 @@ protected:
             w->finalize_popup();
             QTest::qWait(5);
         }
-        export_window::document_writer() = {};
+        export_window::reset_document_writer();
         ExportSelectionStore::set_write_gate_for_tests({});
         window.reset();
         MainFrame::set_box_function_for_tests({});
@@ -517,4 +517,41 @@ TEST_F(ExportWindowTest, LayoutWindowSubmitTicksTheApplyFlag) {
     EXPECT_EQ(frame->export_state().export_layout.applyoption_var.get(), "1");
     EXPECT_EQ(frame->export_state().export_layout.page_break_after_passages(), 6);
     layout_boxes::set_box_for_tests({});
+}
+
+TEST_F(ExportWindowTest, SubmitWritesARealDocument) {
+    const QString path = QDir(home.path()).filePath("수업.xlsx");
+    {
+        auto wb = xlsx::Workbook::create("대기열");
+        wb->append_sheet("빈칸추론_Normal");
+        for (int i = 1; i <= 3; ++i) {
+            const QString id = QStringLiteral("P%1").arg(i);
+            wb->sheet("대기열").set_text(i, 1, id);
+            wb->sheet("대기열").set_text(i, 2, "The passage.");
+            const QStringList cells{id, "The passage.", "The passage ____.\n① a ② b ③ c", "②", "풀이"};
+            for (int c = 0; c < cells.size(); ++c) wb->sheet("빈칸추론_Normal").set_text(i, c + 1, cells[c]);
+        }
+        wb->save_as(path);
+    }
+    state::excel_file.set(path);
+    frame->update_sheet_selector(path);
+    frame->base_path = testing_support::source_dir();
+    frame->export_state().export_layout.book_cover_path_default =
+        testing_support::source_dir() + "/assets/bookcovers/default_bookcover01.docx";
+    export_window::reset_document_writer();
+    ExportSelectionWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    box("빈칸추론_Normal")->setChecked(true);
+    answer = QDir(home.path()).filePath("시험지.docx");
+    QPointer<ExportSelectionWindow> guard(w);
+    EXPECT_TRUE(w->제출_selections_추출창());
+    QTest::qWait(10);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(guard.isNull());
+    const auto r = testing_support::run_python(
+        "import sys, docx\nd = docx.Document(sys.argv[1])\n"
+        "print(sum(1 for p in d.paragraphs if 'The passage ____.' in p.text))",
+        {answer});
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), "3");
 }
