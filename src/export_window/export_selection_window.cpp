@@ -743,7 +743,6 @@ bool ExportSelectionWindow::제출_selections_추출창() {
         show_error(f.title, f.text);
         return false;
     }
-    QPointer<ExportSelectionWindow> self(this);
     frame_.save_document_as(this);
     return true;
 }
