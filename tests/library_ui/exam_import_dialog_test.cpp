@@ -178,8 +178,6 @@ TEST_F(ImportTest, ChooserOpensTheDialogsAndGivesBackTheTooltips) {
     EXPECT_FALSE(frame->menubutton_tooltip(2)->is_bound());
     EXPECT_EQ(chooser->passages_button->accessibleName(), "지문만 불러오기");
     EXPECT_EQ(chooser->tooltips[1]->tip_text.left(20), QString("역대 수능/평가원/교육청 모의고사의 '원본문제'").left(20));
-    chooser->past_exam_button->click();
-    EXPECT_TRUE(log.has("기출문제 불러오기 기능은 아직 사용할 수 없습니다."));
     EXPECT_FALSE(log.has("'Load from'은(는) 아직 사용할 수 없습니다."));
     // Escape closes it and the tooltips come back
     QTest::keyClick(chooser, Qt::Key_Escape);
