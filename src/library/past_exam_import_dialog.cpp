@@ -181,7 +181,8 @@ void DragDropDialogTK::build() {
 
     // column 1: the two modes and their menus
     auto* left = new QWidget(this);
-    left->setFixedWidth(200);
+    left->setMinimumWidth(200);  // wider only when the mode labels need it
+    left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
     lv->setSpacing(3);
@@ -355,12 +356,14 @@ void DragDropDialogTK::update_count() {
 }
 
 void DragDropDialogTK::fit_columns() {
-    const int w = left_tree->viewport()->width();
+    // 50, 25 and 25 % of the data width; the import list's handle column (24 px) comes off
+    // its own width, so neither list needs a horizontal scroll bar
     for (QTreeWidget* t : {left_tree, static_cast<QTreeWidget*>(right_tree)}) {
         const int first = t == left_tree ? 0 : 1;
+        const int w = t->viewport()->width() - (first ? 24 : 0);
         t->setColumnWidth(first, w / 2);
         t->setColumnWidth(first + 1, w / 4);
-        t->setColumnWidth(first + 2, w / 4);
+        t->setColumnWidth(first + 2, w - w / 2 - w / 4);
     }
     right_tree->setColumnWidth(0, 24);
 }
