@@ -200,6 +200,14 @@ TEST_F(PastExamTest, ImportListAddsSortsAndRemoves) {
     ASSERT_TRUE(idle(d));
     d->copy_selected_button->click();
     EXPECT_TRUE(has_box("정보", "위 목록에서 선택된 항목이 없습니다."));
+    // Shift+Down adds the row below the last selected one; Control+A selects the whole list
+    select(d->left_tree, {0});
+    QTest::keyClick(d->left_tree, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(d->left_tree->selectedItems().size(), 2);
+    QTest::keyClick(d->left_tree, Qt::Key_Up, Qt::ShiftModifier);  // nothing above the first
+    EXPECT_EQ(d->left_tree->selectedItems().size(), 2);
+    QTest::keyClick(d->left_tree, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(d->left_tree->selectedItems().size(), 3);
     select(d->left_tree, {1});
     d->copy_selected_button->click();
     d->copy_all_button->click();
