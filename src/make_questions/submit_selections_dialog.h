@@ -51,19 +51,21 @@ public:
     MainFrameQuestionsHost(MainFrame& frame, MakeQuestionsSelection& sel);
     bool is_logged_in() const override;
     QStringList sheet_names() const override;
-    OptionOpeners& openers() override { return openers_; }
+    // Made on first use, by the state's option_openers_factory when one is installed.
+    OptionOpeners& openers() override;
     OptionButtonColors* option_button_colors() override;
     bool attach_tooltip(QWidget* widget, const QString& text) override;
     void submit_selections() override;
     void open_custom_options() override;
     void open_voice_options() override;
+    bool open_question_count_window(int passage_count) override;
 
     MakeQuestionsSelection& selection() { return sel_; }
 
 private:
     MainFrame& frame_;
     MakeQuestionsSelection& sel_;
-    OptionOpeners openers_;
+    std::unique_ptr<OptionOpeners> openers_;
 };
 
 // The checks before the window, on the main frame.

@@ -389,9 +389,24 @@ void Sheet::set_value(int row, int column, const CellValue& value) {
         return;
     }
     switch (value.type) {
-        case CellValue::Type::Empty: clear_cell(row, column); return;
+        case CellValue::Type::Empty:
+            if (d->find_cell(row, column)) clear_cell(row, column);
+            return;
         case CellValue::Type::String: set_text(row, column, value.text); return;
-        case CellValue::Type::Number:
+        case CellValue::Type::Number: {
+            // the number as the file wrote it, when that text is a number
+            bool ok = false;
+            const QString raw = value.raw.trimmed();
+            if (!raw.isEmpty()) raw.toDouble(&ok);
+            if (!ok) {
+                set_number(row, column, value.number);
+                return;
+            }
+            pugi::xml_node c = d->cell_for_write(row, column);
+            d->clear_value(c);
+            c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(raw.toLatin1().constData());
+            return;
+        }
         case CellValue::Type::Date: set_number(row, column, value.number); return;
         case CellValue::Type::Boolean: set_boolean(row, column, value.number != 0); return;
         case CellValue::Type::Error: {
