@@ -5,11 +5,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QThread>
 #include <QTreeWidget>
 
 #include "core/app_state.h"
@@ -19,24 +17,10 @@
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
 #include "support/standin.h"
+#include "support_ui/login_fixture_helpers.h"
 #include "support/test_support.h"
 #include "word_export/answer_sections.h"
 #include "word_export/converter.h"
-
-namespace {
-
-bool wait_until(const std::function<bool()>& pred, int timeout_ms = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-}  // namespace
 
 TEST(PastExamEndToEnd, AnImportedChartItemExportsWithItsPicture) {
     testing_support::TempHome home;

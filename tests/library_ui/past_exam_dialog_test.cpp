@@ -23,7 +23,9 @@
 #include "library/past_exam_import_dialog.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
+#include "library/openpyxl_dump.h"
 #include "support/standin.h"
+#include "support_ui/login_fixture_helpers.h"
 #include "support/test_support.h"
 
 using namespace library;
@@ -31,17 +33,6 @@ using testing_support::StandinReply;
 using testing_support::StandinServer;
 
 namespace {
-
-bool wait_until(const std::function<bool()>& pred, int timeout_ms = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 struct Box {
     QString kind, title, text;
@@ -112,18 +103,7 @@ protected:
         t->clearSelection();
         for (int r : rows) t->topLevelItem(r)->setSelected(true);
     }
-    QString dump(const QString& path, const QString& sheet) {
-        const auto r = testing_support::run_python(QStringLiteral(R"(
-import sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-print(wb.sheetnames)
-for row in wb[sys.argv[2]].iter_rows(values_only=True):
-    print("|".join("" if v is None else str(v).replace("\n", "¶") for v in row))
-)"),
-                                                   {path, sheet});
-        EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
-        return QString::fromUtf8(r.out).trimmed();
-    }
+    static QString dump(const QString& path, const QString& sheet) { return library_test::openpyxl_dump(path, sheet, true); }
 
     testing_support::TempHome home;
     StandinServer server;
