@@ -314,3 +314,22 @@ TEST_F(PastExamTest, ServerDownGivesTheFallbackYearsAndAnEmptyMonth) {
     EXPECT_TRUE(has_box("오류", "서버에 접근할 수 없습니다."));
     d->close();
 }
+
+TEST_F(PastExamTest, BankNamesHoldingAPathAreNeverRequested) {
+    server.configure({{"past_exam_years", {"20/4"}}});
+    DragDropDialogTK* d = open();
+    EXPECT_EQ(items(d->left_year), (QStringList{"20/4"}));
+    EXPECT_EQ(items(d->month_menu), (QStringList{""}));
+    d->type_radio->click();
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    EXPECT_TRUE(has_box("오류", "서버에 접근할 수 없습니다."));
+    // an import row whose year part would climb out of the path
+    d->right_tree->append_texts({"..-03-고1-18", "빈칸추론", "65%"});
+    d->generate_button->click();
+    ASSERT_TRUE(idle(d));
+    EXPECT_TRUE(has_box("오류", "20...xlsx 파일을 서버에서 불러올 수 없습니다."));
+    EXPECT_TRUE(has_box("정보", "서버에서 가져올 데이터가 없습니다."));
+    EXPECT_TRUE(server.requests("/get_excel_file/").empty());
+    d->close();
+}
