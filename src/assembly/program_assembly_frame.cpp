@@ -18,12 +18,14 @@
 #include "platform/xlsx/workbook.h"
 #include "export_window/export_launch_frame.h"
 #include "export_window/export_layout_state.h"
+#include "library/library_chooser_popup.h"
 #include "make_questions/make_questions_state.h"
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
 #include "library/workbook_tools_frame.h"
 #include "mocktest/question_type_order_dialog.h"
 #include "passage_editor/editor_host_frame.h"
+#include "question_options/option_openers_frame.h"
 #include "review/review_state.h"
 #include "review/review_window.h"
 #include "shell/main_frame.h"
@@ -256,6 +258,7 @@ void assemble_program() {
         // the windows above the shell that the frame opens
         make_questions::install_frame_openers(*frame);
         make_questions::install_options_dashboard_opener(*frame);
+        question_options::install_option_dialogs(*frame);
         passage_editor::install_frame_openers(*frame);
         review::install_frame_openers(*frame);
         export_window::install_frame_openers(*frame);
@@ -265,6 +268,7 @@ void assemble_program() {
         });
         workbook_tools::install_frame_openers(*frame);
         mocktest::install_type_sort_openers(*frame);
+        library::install_import_openers(*frame);
 
         // one menu bar on the application window, rebuilt for each new main frame
         auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));
