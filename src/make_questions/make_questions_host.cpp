@@ -23,7 +23,8 @@ void MakeQuestionsHost::open_voice_options() {
 }
 
 bool MakeQuestionsHost::open_question_count_window(int passage_count) {
-    log().info(QStringLiteral("출제 문항 수 설정 창은 아직 사용할 수 없습니다. (대기열 지문 %1개)").arg(passage_count));
+    (void)passage_count;
+    log().info(QStringLiteral("출제 문항 수 설정 창을 열 수 없습니다: 이 창에는 모의고사 출제가 연결되어 있지 않습니다."));
     return false;
 }
 
@@ -34,7 +35,7 @@ CountCheck check_question_count_popup(const QString& workbook, const WorkbookCol
         return r;
     }
     if (!QFileInfo::exists(workbook)) {
-        r.error = QStringLiteral("Could not read the workbook: %1").arg(workbook);
+        r.error = QStringLiteral("Failed to load the 대기열 sheet: %1").arg(QStringLiteral("file not found: %1").arg(workbook));
         return r;
     }
     try {
@@ -45,9 +46,9 @@ CountCheck check_question_count_popup(const QString& workbook, const WorkbookCol
             r.passage_count = static_cast<int>(passage_ids_from_cells(s.cells).size());
             return r;
         }
-        r.error = QStringLiteral("The workbook has no sheet '대기열'.");
+        r.error = QStringLiteral("대기열 sheet not found in the workbook.");
     } catch (const std::exception& e) {
-        r.error = QStringLiteral("Could not read the workbook: %1").arg(QString::fromUtf8(e.what()));
+        r.error = QStringLiteral("Failed to load the 대기열 sheet: %1").arg(QString::fromUtf8(e.what()));
     }
     return r;
 }

@@ -176,6 +176,11 @@ void MainFrameQuestionsHost::open_voice_options() {
         frame.make_questions().selected_voice = *voice;
 }
 
+bool MainFrameQuestionsHost::open_question_count_window(int passage_count) {
+    if (frame_.openers().question_count) return frame_.openers().question_count(passage_count);
+    return MakeQuestionsHost::open_question_count_window(passage_count);
+}
+
 // ---- the checks before the window -----------------------------------------------------------------
 
 bool MainFramePreOpenHost::edit_mode() const { return frame_.edit_mode(); }

@@ -58,6 +58,7 @@ public:
     void submit_selections() override;
     void open_custom_options() override;
     void open_voice_options() override;
+    bool open_question_count_window(int passage_count) override;
 
     MakeQuestionsSelection& selection() { return sel_; }
 

@@ -1,0 +1,151 @@
+// The hand-composed mock exam, whole, against the stand-in server (offscreen): "수동출제"
+// in the make-questions window, the launcher, the composer with three rows, "출제시작";
+// the run writes "실전모의고사 1회" in the composer's order with its titles, and
+// "기존 모의고사 복원" brings the same rows back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "account/loginwindowapp.h"
+#include "assembly/program_assembly_frame.h"
+#include "core/app_state.h"
+#include "make_questions/make_questions_state.h"
+#include "make_questions/make_questions_window.h"
+#include "make_questions/submit_selections_dialog.h"
+#include "mocktest/custom_dropdown_widget.h"
+#include "mocktest/manual_mocktest_popup.h"
+#include "mocktest/question_count_popup.h"
+#include "platform/qt_translations.h"
+#include "platform/xlsx/workbook.h"
+#include "shell/main_frame.h"
+#include "support_ui/login_fixture_helpers.h"
+
+namespace {
+
+// With TOLVEX_SHOTS_DIR set, the windows are saved there as PNGs (run under xvfb-run with
+// QT_QPA_PLATFORM=xcb for the whole screen too).
+void shot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR");
+    if (dir.isEmpty() || !w) return;
+    QDir().mkpath(dir);
+    QApplication::processEvents();
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+        QApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(name + QStringLiteral("_screen.png")));
+}
+
+QString words(int n, int seed) {
+    QStringList w;
+    for (int i = 0; i < n; ++i) w << QStringLiteral("reading%1").arg((i * 7 + seed) % 97);
+    return w.join(u' ');
+}
+
+template <typename T>
+T* visible_top_level() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = dynamic_cast<T*>(w); t && t->isVisible()) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(MockExamEndToEnd, LauncherComposerStartWritesTheSheetAndRestoreBringsTheRowsBack) {
+    assemble_program();
+    StartupFixture f;
+    f.policy(go_on_policy());
+    QStringList boxes;
+    MainFrame::set_box_function_for_tests([&](const QString& k, const QString& t, const QString& x) {
+        boxes << k + "|" + t + "|" + x;
+        return true;
+    });
+    QStringList lines;
+    const int sink = state::app_logger().add_sink([&](const logging::Record& r) { lines << r.message; });
+    if (!qEnvironmentVariableIsEmpty("TOLVEX_SHOTS_DIR")) qt_translations::install_korean(*qApp);
+
+    auto app = f.start();
+    LoginWindowApp* login = app->login_frame();
+    login->login_entry()->setText("demo");
+    login->pw_entry()->setText("demo1234");
+    login->login_button()->click();
+    ASSERT_TRUE(wait_until([&] { return app->session()->is_logged_in(); }));
+    auto* frame = dynamic_cast<MainFrame*>(app->main_frame());
+    ASSERT_NE(frame, nullptr);
+
+    const QString path = QDir(f.home.path()).filePath("모의.xlsx");
+    {
+        auto wb = xlsx::Workbook::create("대기열");
+        for (int i = 1; i <= 4; ++i) {
+            wb->sheet("대기열").set_text(i, 1, QStringLiteral("P%1").arg(i));
+            wb->sheet("대기열").set_text(i, 2, words(80, i));
+        }
+        wb->save_as(path);
+    }
+    frame->load_file(path);
+    ASSERT_EQ(state::excel_file.get(), path);
+
+    auto open_launcher = [&]() -> mocktest::QuestionCountPopup* {
+        frame->pre_open_question_checkbox();
+        auto* w = qobject_cast<make_questions::MakeQuestionsWindow*>(make_questions::questions_selection(*frame).popup.data());
+        if (!w) return nullptr;
+        w->open_question_count_popup();
+        QApplication::processEvents();
+        return visible_top_level<mocktest::QuestionCountPopup>();
+    };
+    auto* launcher = open_launcher();
+    ASSERT_NE(launcher, nullptr) << boxes.join("\n").toStdString();
+    EXPECT_EQ(make_questions::questions_selection(*frame).popup.data(), nullptr);  // the make-questions window closed
+    launcher->entry()->setText("3");
+    shot(launcher, "mock_1_launcher");
+    ASSERT_TRUE(launcher->on_confirm_question_count());
+    QApplication::processEvents();
+
+    auto* composer = dynamic_cast<mocktest::ManualMocktestPopup*>(frame->make_questions().manual_mocktest_popup.data());
+    ASSERT_NE(composer, nullptr);
+    ASSERT_EQ(composer->row_count(), 3);
+    // rows: (P3 주제), (P2 빈칸추론 Hard), (P3 주제): the repeated pair gets counters
+    composer->on_waiting_type_change(1, "P3");
+    composer->on_problem_type_change(1, "주제");
+    composer->on_problem_type_change(2, "빈칸추론");
+    composer->on_hardness_change(2, "Hard");
+    composer->on_problem_type_change(3, "주제");
+    QApplication::processEvents();
+    shot(composer, "mock_2_composer");
+    ASSERT_TRUE(composer->start()) << boxes.join("\n").toStdString();
+
+    ASSERT_TRUE(wait_until([&] { return lines.join("\n").contains("작업 완료") && !state::processing_flag; }, 30000))
+        << lines.join("\n").toStdString() << boxes.join("\n").toStdString();
+    {
+        auto wb = xlsx::Workbook::open(path, {true});
+        ASSERT_TRUE(wb->has_sheet("실전모의고사 1회")) << wb->sheet_names().join(",").toStdString();
+        auto& s = wb->sheet("실전모의고사 1회");
+        ASSERT_EQ(s.max_row(), 3);
+        EXPECT_EQ(s.text(1, 1), "P3 (1) // 주제_Normal");
+        EXPECT_EQ(s.text(2, 1), "P2 // 빈칸추론_Hard");
+        EXPECT_EQ(s.text(3, 1), "P3 (2) // 주제_Normal");
+        for (int r = 1; r <= 3; ++r) EXPECT_FALSE(s.text(r, 3).trimmed().isEmpty()) << r;
+    }
+
+    // "기존 모의고사 복원" brings the same rows back
+    wait_until([] { return false; }, 100);
+    auto* again = open_launcher();
+    ASSERT_NE(again, nullptr) << boxes.join("\n").toStdString();
+    ASSERT_TRUE(again->restore_last_mocktest_state()) << boxes.join("\n").toStdString();
+    QApplication::processEvents();
+    auto* back = dynamic_cast<mocktest::ManualMocktestPopup*>(frame->make_questions().manual_mocktest_popup.data());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->row_count(), 3);
+    EXPECT_EQ(back->model().row(1).passage, "P3");
+    EXPECT_EQ(back->model().row(2).type, "빈칸추론");
+    EXPECT_EQ(back->model().row(2).level, "Hard");
+    EXPECT_EQ(back->row_widgets(3).problem_menu->currentText(), "주제");
+    back->close();
+    QApplication::processEvents();
+
+    state::app_logger().remove_sink(sink);
+    MainFrame::set_box_function_for_tests({});
+}
