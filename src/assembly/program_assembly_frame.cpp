@@ -18,6 +18,7 @@
 #include "platform/xlsx/workbook.h"
 #include "export_window/export_launch_frame.h"
 #include "export_window/export_layout_state.h"
+#include "library/library_chooser_popup.h"
 #include "make_questions/make_questions_state.h"
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
@@ -267,6 +268,7 @@ void assemble_program() {
         });
         workbook_tools::install_frame_openers(*frame);
         mocktest::install_type_sort_openers(*frame);
+        library::install_import_openers(*frame);
 
         // one menu bar on the application window, rebuilt for each new main frame
         auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));
