@@ -555,3 +555,17 @@ TEST_F(ExportWindowTest, SubmitWritesARealDocument) {
     EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), "3");
 }
+
+TEST_F(ExportWindowTest, ClosingWhenEveryStoreFailsStillCloses) {
+    workbook();
+    ExportSelectionWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    ExportSelectionStore::set_write_gate_for_tests(
+        [](const QString&) -> std::optional<StoreError> { return StoreError(StoreError::Kind::Other, "disk full"); });
+    QTest::keyClick(w, Qt::Key_Escape);
+    QTest::qWait(10);
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_TRUE(tooltips_bound());
+    EXPECT_TRUE(boxes.isEmpty());
+    ExportSelectionStore::set_write_gate_for_tests({});
+}
