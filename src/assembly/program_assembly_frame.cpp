@@ -21,6 +21,7 @@
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
 #include "passage_editor/editor_host_frame.h"
+#include "samples/copy_question_popup.h"
 #include "review/review_state.h"
 #include "review/review_window.h"
 #include "shell/main_frame.h"
@@ -249,6 +250,37 @@ void assemble_program() {
         owners.export_state = std::make_shared<ExportState>();
         auto* frame = new MainFrame(&app, edit_mode, owners);
         auto* runtime = new FrameRuntime(frame, &app, owners.run);
+        // 동형문제_option: the sample editor over the main window (or the dashboard that asks),
+        // modal, with the main frame as its owner
+        {
+            QPointer<MainFrame> fr(frame);
+            owners.make_questions->option_dialog_factories[QStringLiteral("동형문제")] =
+                [fr](const make_questions::OpenerArgs& a) -> QObject* {
+                if (!fr) return nullptr;
+                CopyQuestionPopupArgs args;
+                auto* dashboard = qobject_cast<make_questions::OptionsDashboard*>(a.dashboard_ref);
+                args.parent = dashboard ? static_cast<QWidget*>(dashboard) : fr->window();
+                args.default_font = fr->default_font;
+                args.owner_update_option_button_color = [fr] {
+                    if (fr) fr->make_questions().update_option_button_color(QStringLiteral("동형문제"));
+                };
+                if (dashboard) {
+                    QPointer<make_questions::OptionsDashboard> d(dashboard);
+                    args.dashboard_reload = [d] {
+                        if (d) d->_reload_state_for(QStringLiteral("동형문제"));
+                    };
+                }
+                args.is_manual_mocktest = a.is_manual_mocktest;
+                args.row_idx = a.row_idx;
+                args.manual_mocktest_popup = a.manual_mocktest_popup;
+                auto* editor = new CopyQuestionPopup(std::move(args));
+                editor->setWindowModality(Qt::ApplicationModal);
+                editor->show();
+                editor->raise();
+                editor->activateWindow();
+                return editor;
+            };
+        }
         MainTableHost::of(*frame);
         // the windows above the shell that the frame opens
         make_questions::install_frame_openers(*frame);

@@ -126,7 +126,9 @@ void QtSubmitServices::start_run(const RunSelection& selection, const LiveSelect
 // ---- the window's host --------------------------------------------------------------------------
 
 MainFrameQuestionsHost::MainFrameQuestionsHost(MainFrame& frame, MakeQuestionsSelection& sel)
-    : frame_(frame), sel_(sel), openers_(sel) {}
+    : frame_(frame), sel_(sel), openers_(sel) {
+    openers_.dialog_factories = frame.make_questions().option_dialog_factories;
+}
 
 OptionButtonColors* MainFrameQuestionsHost::option_button_colors() {
     return &frame_.make_questions().option_button_colors;
