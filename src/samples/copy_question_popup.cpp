@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
+#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -120,12 +122,17 @@ CopyQuestionPopup::CopyQuestionPopup(CopyQuestionPopupArgs args) : QDialog(args.
     };
     auto not_yet = [] { state::app_logger().info(QString::fromUtf8(kNotAvailable)); };
     small(QStringLiteral("manage"), QStringLiteral("관리"), 40, not_yet);
-    bl->addWidget(new QLabel(QStringLiteral("카테고리:")));
+    auto bar_label = [&](const QString& text) {
+        auto* l = new QLabel(text);
+        l->setFont(QFont(family_, 12));
+        bl->addWidget(l);
+    };
+    bar_label(QStringLiteral("카테고리:"));
     auto* category = new QComboBox;
     category->setObjectName(QStringLiteral("category"));
     category->setFixedWidth(120);
     bl->addWidget(category);
-    bl->addWidget(new QLabel(QStringLiteral("불러오기:")));
+    bar_label(QStringLiteral("불러오기:"));
     auto* preset = new QComboBox;
     preset->setObjectName(QStringLiteral("preset"));
     preset->setFixedWidth(150);
@@ -151,15 +158,16 @@ CopyQuestionPopup::CopyQuestionPopup(CopyQuestionPopupArgs args) : QDialog(args.
         b->setObjectName(name);
         b->setFont(QFont(family_, 12, QFont::Bold));
         b->setStyleSheet(QString::fromLatin1(kCream));
-        b->setFixedSize(w, h);
+        // the given width, or as wide as the bold text needs
+        b->setFixedSize(std::max(w, QFontMetrics(b->font()).horizontalAdvance(text) + 16), h);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, std::move(action));
         bl->addWidget(b);
         return b;
     };
     if (args_.is_manual_mocktest) {
-        big(QStringLiteral("apply_all"), QStringLiteral("동형문제 전체 적용"), 130, 27, [this] { apply_to_all(); });
-        big(QStringLiteral("apply_current"), QStringLiteral("현재 문제에만 적용"), 130, 27, [this] { apply_to_current(); });
+        big(QStringLiteral("apply_all"), QStringLiteral("동형문제 전체 적용"), 110, 30, [this] { apply_to_all(); });
+        big(QStringLiteral("apply_current"), QStringLiteral("현재 문제에만 적용"), 110, 30, [this] { apply_to_current(); });
     } else {
         small(QStringLiteral("help"), QStringLiteral("도움말"), 60, [this] { show_help(); });
         big(QStringLiteral("save"), QStringLiteral("저장"), 60, 25, [this] { save_and_close(); });
@@ -538,6 +546,9 @@ TransformOptionsPopup::TransformOptionsPopup(QWidget* parent, CopyQuestionTransf
     root->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] { handle_confirm(); });
     connect(cancel, &QPushButton::clicked, this, [this] { handle_cancel(); });
+    // 600 x 400, or wider where the rows' texts need it
+    const QSize hint = sizeHint();
+    resize(std::max(600, hint.width()), std::max(400, hint.height()));
 }
 
 void TransformOptionsPopup::handle_confirm() {
