@@ -16,10 +16,13 @@
 #include "mocktest/question_count_popup.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
+#include "export_window/export_launch_frame.h"
 #include "export_window/export_layout_state.h"
 #include "make_questions/make_questions_state.h"
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
+#include "library/workbook_tools_frame.h"
+#include "mocktest/question_type_order_dialog.h"
 #include "passage_editor/editor_host_frame.h"
 #include "samples/copy_question_popup.h"
 #include "review/review_state.h"
@@ -287,10 +290,13 @@ void assemble_program() {
         make_questions::install_options_dashboard_opener(*frame);
         passage_editor::install_frame_openers(*frame);
         review::install_frame_openers(*frame);
+        export_window::install_frame_openers(*frame);
         // "수동출제": the launcher and the composer, whose start is the hand-composed run
         mocktest::install_frame_openers(*frame, [runtime](const mocktest::HandOffRows& rows, const QString& file) {
             return runtime->start_hand_composed_mocktest(rows, file);
         });
+        workbook_tools::install_frame_openers(*frame);
+        mocktest::install_type_sort_openers(*frame);
 
         // one menu bar on the application window, rebuilt for each new main frame
         auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));

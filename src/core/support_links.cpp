@@ -14,14 +14,23 @@ std::mutex g_mutex;
 UrlOpener g_url_opener;
 ProcessStarter g_starter;
 
-bool start_detached(const QString& program, const QStringList& args) {
+bool start_detached(const QString& program, const QStringList& args, QString* error = nullptr) {
     ProcessStarter starter;
     {
         std::lock_guard lock(g_mutex);
         starter = g_starter;
     }
-    if (starter) return starter(program, args);
-    return QProcess::startDetached(program, args);
+    if (starter) {
+        const bool ok = starter(program, args);
+        if (!ok && error) *error = QStringLiteral("%1 could not be started").arg(program);
+        return ok;
+    }
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(args);
+    const bool ok = p.startDetached();
+    if (!ok && error) *error = p.errorString();
+    return ok;
 }
 
 QString opener_program() {
@@ -75,6 +84,15 @@ bool open_folder(const QString& file_path) {
     const QString folder = QFileInfo(file_path).absolutePath();
     if (!QFileInfo(folder).isDir()) return false;
     return start_detached(opener_program(), {QDir::toNativeSeparators(QDir::cleanPath(folder))});
+}
+
+bool open_directory(const QString& folder, QString* error) {
+    if (!QFileInfo(folder).isDir()) {
+        if (error) *error = QStringLiteral("No such folder: %1").arg(folder);
+        return false;
+    }
+    return start_detached(opener_program(), {QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))},
+                          error);
 }
 
 }  // namespace support_links

@@ -37,5 +37,8 @@ void open_password_reset_webpage();
 // xdg-open). Does nothing, and says nothing, without a path or when the folder is gone.
 // True when a file manager was started.
 bool open_folder(const QString& file_path);
+// Opens `folder` itself in the file manager. False with the reason in `error` when the
+// file manager could not be started.
+bool open_directory(const QString& folder, QString* error = nullptr);
 
 }  // namespace support_links

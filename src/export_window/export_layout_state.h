@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "export_window/ui_var.h"
+#include "make_questions/passage_list_model.h"
 #include "platform/json_store.h"
 
 struct ExportLayoutState {
@@ -37,7 +38,8 @@ struct ExportLayoutState {
     QString hanjul_haesuk_line_spacing = QStringLiteral("1");
     int hanjul_interpretation_include_answer = 1, hanjul_writing_include_answer = 1,
         hanjul_writing_word_scramble = 1, hanjul_writing_word_form_change = 0, hanjul_writing_korean_only = 0;
-    QString applyoption_var = QStringLiteral("0");
+    // "옵션 적용": "1" applies the stored layout options at each export, "0" the reset values
+    UiVar<QString> applyoption_var = QStringLiteral("0");
     QString book_cover_path_default;
     QString book_cover_path;
 
@@ -64,7 +66,8 @@ struct ExportLayoutState {
     }
 
     // Start values, then the fourteen seeded from `saved` (with their fallbacks), then the
-    // default cover.
+    // default cover. A margin or column gap that reads as NaN or infinity gives its start
+    // value and a warning naming the key.
     static ExportLayoutState from_saved(const ojson& saved);
 };
 
@@ -91,6 +94,28 @@ std::optional<QString> _find_book_cover_by_basename(const QString& basename);
 // The default cover: found by the name above, else that name in assets/bookcovers.
 QString default_book_cover_path();
 
+// ---- applying layout records ------------------------------------------------------------
+
+// The positive whole number of a stored value: its text, trimmed, read as a decimal whole
+// number; `def` for 0 or less and for anything else ("4.0", "abc", "").
+int positive_whole_number(const ojson& value, int def);
+// true/false as it is; a text when "true", "1" or "yes" in any case; otherwise its truth.
+bool coerce_bool(const ojson& value);
+// A margin or column gap as stored: its text; `start` (and a warning naming `key`) when it
+// reads as NaN or infinity.
+QString finite_margin_text(const ojson& value, const char* key, const QString& start);
+
+enum class RecordSource { Submit, StoredFile };
+// Applies a record field by field: the layout window's submit record or the stored file.
+void apply_layout_record(ExportLayoutState& s, const ojson& record, RecordSource source);
+// The layout window's submit ("선택").
+void on_popup_submit(ExportLayoutState& s, const ojson& record);
+// The stored options file applied; missing or broken: a log line, the fields unchanged.
+void load_편집옵션_for_save_document_as(ExportLayoutState& s, const QString& path);
+// The reset at an export without "옵션 적용": every field to its reset value except the four
+// page-format switches and the five hanjul_ switches.
+void set_default_values_for_save_document_as(ExportLayoutState& s);
+
 }  // namespace export_layout
 
 // The export window's state that outlives it: the layout, the selection presets and the
@@ -101,7 +126,10 @@ struct ExportState {
 
     ExportLayoutState export_layout;
     ojson EXPORT_QUESTIONS_presets = ojson::object();
-    bool extract_window_remember_var = false;  // "선택한 지문번호 기억"
+    UiVar<bool> extract_window_remember_var = false;  // "선택한 지문번호 기억"
+    // the export window's passage list (its widget follows it while the window is open)
+    make_questions::PassageListModel export_passages{make_questions::FilterMode::exclude_daegiyeol,
+                                                     {QStringLiteral("실전모의고사")}};
 
     QString EXPORT_QUESTIONS_PRESETS_FILE;
     QString EXPORT_QUESTONS_LAST_CHECKBOX_STATE;

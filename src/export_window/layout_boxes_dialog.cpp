@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace layout_boxes {
@@ -15,8 +16,13 @@ ColorFn& color_seam() {
     static ColorFn fn;
     return fn;
 }
+OpenFileFn& open_file_seam() {
+    static OpenFileFn fn;
+    return fn;
+}
 }  // namespace
 
+void set_open_file_for_tests(OpenFileFn fn) { open_file_seam() = std::move(fn); }
 void set_box_for_tests(BoxFn fn) { box_seam() = std::move(fn); }
 void set_color_dialog_for_tests(ColorFn fn) { color_seam() = std::move(fn); }
 
@@ -40,6 +46,13 @@ std::optional<QString> choose_color(QWidget* parent, const QString& current) {
     const QColor c = QColorDialog::getColor(start.isValid() ? start : QColor(Qt::black), parent, title);
     if (!c.isValid()) return std::nullopt;
     return c.name(QColor::HexRgb);
+}
+
+std::optional<QString> choose_open_file(QWidget* parent, const QString& title, const QString& filter) {
+    if (open_file_seam()) return open_file_seam()(parent, title, filter);
+    const QString path = QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
 }
 
 }  // namespace layout_boxes

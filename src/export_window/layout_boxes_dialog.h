@@ -23,4 +23,10 @@ std::optional<QString> choose_color(QWidget* parent, const QString& current);
 using ColorFn = std::function<std::optional<QString>(QWidget* parent, const QString& current, const QString& title)>;
 void set_color_dialog_for_tests(ColorFn fn);
 
+// The system file dialog for opening one file, titled `title`, with one filter such as
+// "Word Documents (*.docx)": the chosen path, or none when the user cancels.
+std::optional<QString> choose_open_file(QWidget* parent, const QString& title, const QString& filter);
+using OpenFileFn = std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& filter)>;
+void set_open_file_for_tests(OpenFileFn fn);
+
 }  // namespace layout_boxes

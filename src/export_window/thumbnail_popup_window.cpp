@@ -11,11 +11,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <poppler-qt6.h>
+
+#include "core/app_state.h"
 #include "core/font_handler.h"
+#include "core/support_links.h"
 #include "export_window/book_cover_folder.h"
+#include "export_window/cover_files.h"
 #include "export_window/export_layout_state.h"
 #include "export_window/layout_boxes_dialog.h"
 #include "export_window/scrollable_image_frame.h"
@@ -69,6 +75,7 @@ ThumbnailPopupWindow::ThumbnailPopupWindow(Args args) : QWidget(args.master, Qt:
     resize(1000, 680);
 
     covers_folder_ = absolute(args_.docx_folder);
+    resource_root_ = args_.resource_root.isEmpty() ? state::base_path() : args_.resource_root;
     const QString data = args_.data_dir.isEmpty() ? QDir::home().filePath(QStringLiteral(".my_application_data"))
                                                    : args_.data_dir;
     presets_file_ = QDir(data).filePath(QStringLiteral("edit_presets.json"));
@@ -91,6 +98,8 @@ ThumbnailPopupWindow::ThumbnailPopupWindow(Args args) : QWidget(args.master, Qt:
         "QFrame#layout_box QLabel { background: transparent; }"
         "QPushButton#layout_button { background: #5F6C37; color: white; border-radius: 6px; padding: 5px 8px; }"
         "QPushButton#layout_button:hover { background: #2B3D2D; }"
+        "QPushButton#delete_x { background: #8D9397; color: white; border-radius: 4px; font-weight: bold; padding: 0; }"
+        "QPushButton#delete_x:hover { background: #BB6C25; }"
         "QPushButton#color_button { background: white; border: 1px solid #888888; border-radius: 4px; padding: 3px 6px; }"
         "QLineEdit { background: white; border: 1px solid #AAAAAA; border-radius: 4px; padding: 2px 4px; }"
         "QCheckBox { background: transparent; }"
@@ -125,15 +134,19 @@ void ThumbnailPopupWindow::build() {
     root->setSpacing(6);
     root->addWidget(build_cover_bar());
 
-    // the gallery: thumbnails that exist (documents without one are left out)
-    const QStringList thumbs = book_covers::existing_thumbnails(covers_folder_);
-    gallery_ = new ScrollableImageFrame(
-        this, thumbs, covers_folder_, [](const QString&) {},
-        [this](const QString& path, CoverThumbnail*) { button_clicked_callback(path); },
-        [this](const QString& path, CoverThumbnail*) { first_button_callbacked(path); },
-        [this](const QString& docx, const QString& png) { delete_book_cover(docx, png); }, this);
-    gallery_->setFixedSize(880, 210);
-    root->addWidget(gallery_, 0, Qt::AlignHCenter);
+    // the gallery, after the missing thumbnails are made (the opener checked the folder)
+    gallery_holder_ = new QWidget(this);
+    gallery_holder_->setFixedSize(880, 210);
+    auto* holder_layout = new QVBoxLayout(gallery_holder_);
+    holder_layout->setContentsMargins(0, 0, 0, 0);
+    QStringList thumbs;
+    try {
+        thumbs = generate_thumbnails_for_docx(covers_folder_, placeholder_font_path());
+    } catch (const std::exception& e) {
+        logging::get("app").error(QString::fromUtf8(e.what()));
+    }
+    build_gallery(thumbs, covers_folder_);
+    root->addWidget(gallery_holder_, 0, Qt::AlignHCenter);
     root->addWidget(build_cover_texts());
     root->addWidget(build_format_row(), 0, Qt::AlignHCenter);
     root->addWidget(build_font_blocks());
@@ -147,12 +160,12 @@ QWidget* ThumbnailPopupWindow::build_cover_bar() {
     lay->setContentsMargins(40, 0, 40, 0);
     const QString texts[] = {QStringLiteral("표지 추가"), QStringLiteral("폴더 열기"), QStringLiteral("초기값"),
                              QStringLiteral("관리 모드")};
+    void (ThumbnailPopupWindow::*actions[])() = {
+        &ThumbnailPopupWindow::import_book_cover, &ThumbnailPopupWindow::open_covers_folder,
+        &ThumbnailPopupWindow::reset_covers, &ThumbnailPopupWindow::toggle_manage_mode};
     for (int i = 0; i < 4; ++i) {
         cover_bar_buttons[i] = green_button(texts[i], bar, 80);
-        const QString t = texts[i];
-        connect(cover_bar_buttons[i], &QPushButton::clicked, this, [t] {
-            logging::get("app").info(QStringLiteral("'%1'은(는) 아직 사용할 수 없습니다.").arg(t));
-        });
+        connect(cover_bar_buttons[i], &QPushButton::clicked, this, actions[i]);
     }
     lay->addWidget(cover_bar_buttons[0]);
     lay->addWidget(cover_bar_buttons[1]);
@@ -437,8 +450,243 @@ void ThumbnailPopupWindow::highlight_last_clicked_button(const QString& path) {
         b->set_fg_color(absolute(b->docx_path) == want ? QStringLiteral("#BB6C25") : QStringLiteral("transparent"));
 }
 
-void ThumbnailPopupWindow::delete_book_cover(const QString&, const QString&) {
-    logging::get("app").info(QStringLiteral("'Delete Cover'은(는) 아직 사용할 수 없습니다."));
+namespace {
+std::function<bool(const QString&, const QString&, QString*)>& reset_copy_seam() {
+    static std::function<bool(const QString&, const QString&, QString*)> fn;
+    return fn;
+}
+}  // namespace
+
+void ThumbnailPopupWindow::set_reset_copy_for_tests(std::function<bool(const QString&, const QString&, QString*)> fn) {
+    reset_copy_seam() = std::move(fn);
+}
+
+QString ThumbnailPopupWindow::covers_dir() const {
+    return QDir(resource_root_).filePath(QStringLiteral("assets/bookcovers"));
+}
+QString ThumbnailPopupWindow::factory_covers_dir() const {
+    return QDir(resource_root_).filePath(QStringLiteral("assets/bookcovers_default"));
+}
+QString ThumbnailPopupWindow::placeholder_font_path() const {
+    return QDir(resource_root_).filePath(QStringLiteral("assets/fonts/NanumGothic.ttf"));
+}
+
+QStringList ThumbnailPopupWindow::generate_thumbnails_for_docx(const QString& folder, const QString& font_path) {
+    return book_covers::generate_thumbnails_for_docx(folder, [&](const QString& docx, const QString& png) {
+        docx_first_page_to_image(docx, png, 200, font_path);
+    });
+}
+
+void ThumbnailPopupWindow::docx_first_page_to_image(const QString& docx_path, const QString& png_path, int dpi,
+                                                    const QString& font_path) {
+    if (book_covers::convert_to_pdf(docx_path) != book_covers::ConvertOutcome::Converted) {
+        create_placeholder_image(docx_path, png_path, book_covers::kPlaceholderSize, font_path);
+        return;
+    }
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(book_covers::pdf_for_docx(docx_path));
+    std::unique_ptr<Poppler::Page> page = doc && !doc->isLocked() ? doc->page(0) : nullptr;
+    const QImage image = page ? page->renderToImage(dpi, dpi) : QImage();
+    if (image.isNull() || !image.save(png_path, "PNG"))
+        create_placeholder_image(docx_path, png_path, book_covers::kPlaceholderSize, font_path);
+}
+
+void ThumbnailPopupWindow::create_placeholder_image(const QString& docx_path, const QString& png_path, QSize size,
+                                                    const QString& font_path) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QFont font;
+    static QHash<QString, QString> loaded;  // font file -> family
+    if (!font_path.isEmpty() && QFileInfo::exists(font_path)) {
+        auto it = loaded.find(font_path);
+        if (it == loaded.end()) {
+            const int id = QFontDatabase::addApplicationFont(font_path);
+            const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+            it = loaded.insert(font_path, families.isEmpty() ? QString() : families.first());
+        }
+        if (!it->isEmpty()) font = QFont(*it);
+    }
+    font.setPixelSize(book_covers::kPlaceholderFontSize);
+    const QString text = book_covers::placeholder_text(docx_path);
+    const QFontMetrics fm(font);
+    const QSize text_size(fm.horizontalAdvance(text), fm.height());
+    const QPoint origin = book_covers::placeholder_origin(size, text_size);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QPoint(origin.x(), origin.y() + fm.ascent()), text);
+    }
+    image.save(png_path, "PNG");
+}
+
+void ThumbnailPopupWindow::build_gallery(const QStringList& thumbs, const QString& folder) {
+    gallery_ = new ScrollableImageFrame(
+        this, thumbs, folder, [](const QString&) {},
+        [this](const QString& path, CoverThumbnail*) { button_clicked_callback(path); },
+        [this](const QString& path, CoverThumbnail*) { first_button_callbacked(path); },
+        [this](const QString& docx, const QString& png) { delete_book_cover(docx, png); }, gallery_holder_);
+    gallery_->setFixedSize(880, 210);
+    gallery_holder_->layout()->addWidget(gallery_);
+    gallery_->show();
+    // a reorder moves the thumbnails: their "X" buttons follow
+    connect(gallery_, &ScrollableImageFrame::order_changed, this, [this] {
+        if (manage_mode_) place_delete_buttons();
+    });
+}
+
+void ThumbnailPopupWindow::clear_delete_buttons() {
+    // a button may be the one whose press is being handled: it goes once that is over
+    for (QPushButton* b : delete_buttons_) {
+        b->hide();
+        b->deleteLater();
+    }
+    delete_buttons_.clear();
+}
+
+void ThumbnailPopupWindow::place_delete_buttons() {
+    clear_delete_buttons();
+    if (!gallery_) return;
+    for (CoverThumbnail* t : gallery_->button_list) {
+        auto* x = new QPushButton(QStringLiteral("X"), t->parentWidget());
+        x->setObjectName(QStringLiteral("delete_x"));
+        x->setFixedSize(25, 25);
+        x->setAutoDefault(false);
+        x->setFocusPolicy(Qt::NoFocus);
+        // its top-right corner at 90 % of the thumbnail's width and 10 % of its height
+        x->move(t->x() + int(t->width() * 0.9) - 25, t->y() + int(t->height() * 0.1));
+        QPointer<CoverThumbnail> guard(t);
+        connect(x, &QPushButton::clicked, this, [this, guard] {
+            if (guard) delete_book_cover(guard->docx_path, guard->thumbnail_path());
+        });
+        x->show();
+        x->raise();
+        delete_buttons_.push_back(x);
+    }
+}
+
+void ThumbnailPopupWindow::toggle_manage_mode() {
+    manage_mode_ = !manage_mode_;
+    QPushButton* button = cover_bar_buttons[3];
+    if (manage_mode_) {
+        button->setText(QStringLiteral("관리 완료"));
+        button->setStyleSheet(QStringLiteral("QPushButton { background: #BB6C25; }"));
+        if (gallery_) gallery_->enable_drag_mode();
+        place_delete_buttons();
+        return;
+    }
+    button->setText(QStringLiteral("관리 모드"));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: #8D9397; }"));
+    if (gallery_) gallery_->disable_drag_mode();
+    clear_delete_buttons();
+}
+
+void ThumbnailPopupWindow::refresh_book_covers() {
+    QStringList thumbs;
+    try {
+        thumbs = generate_thumbnails_for_docx(covers_dir(), placeholder_font_path());
+    } catch (const std::exception& e) {
+        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("오류"), QString::fromUtf8(e.what()));
+        return;
+    }
+    clear_delete_buttons();
+    if (gallery_) {
+        // the old gallery may be handling the press that led here: it goes afterwards
+        gallery_->hide();
+        gallery_holder_->layout()->removeWidget(gallery_);
+        gallery_->deleteLater();
+        gallery_ = nullptr;
+    }
+    build_gallery(thumbs, covers_dir());
+    const QString sel = last_clicked_button_;
+    if (sel.isEmpty() || sel == QLatin1String(book_covers::kNoButtonClicked) || !QFileInfo::exists(sel))
+        _select_first_cover();
+    else
+        highlight_last_clicked_button(sel);
+    if (manage_mode_) {
+        gallery_->enable_drag_mode();
+        place_delete_buttons();
+    }
+}
+
+void ThumbnailPopupWindow::import_book_cover() {
+    const auto chosen = layout_boxes::choose_open_file(this, QStringLiteral("Select Book Cover Document (.docx only)"),
+                                                       QStringLiteral("Word Documents (*.docx)"));
+    if (!chosen || chosen->isEmpty()) return;
+    switch (book_covers::check_import_name(*chosen)) {
+    case book_covers::ImportNameCheck::NotDocx:
+        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Invalid File Type"),
+                               QStringLiteral("Only .docx files are allowed. Please select a Word document."));
+        return;
+    case book_covers::ImportNameCheck::InvalidCharacters:
+        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Invalid Filename"),
+                               QStringLiteral("Filename contains invalid characters: %1")
+                                   .arg(QString::fromLatin1(book_covers::kInvalidFilenameChars)));
+        return;
+    case book_covers::ImportNameCheck::Ok: break;
+    }
+    const QString filename = QFileInfo(*chosen).fileName();
+    const QString target = QDir(covers_dir()).filePath(filename);
+    if (QFileInfo::exists(target) &&
+        !layout_boxes::show_box(this, BoxKind::Question, QStringLiteral("File Exists"),
+                                QStringLiteral("'%1' already exists. Do you want to replace it?").arg(filename)))
+        return;
+    QString error;
+    if (!QDir().mkpath(covers_dir()) || !book_covers::copy_file_with_times(*chosen, target, &error)) {
+        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Error"),
+                               QStringLiteral("Failed to import book cover: ") + error);
+        return;
+    }
+    // the thumbnail is always made anew, so a replaced document never keeps an old picture
+    const QString png = book_covers::thumbnail_for_docx(target);
+    QFile::remove(png);
+    docx_first_page_to_image(target, png, 200, placeholder_font_path());
+    if (!QFileInfo(png).isFile()) {
+        QFile::remove(target);
+        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Error"),
+                               QStringLiteral("Failed to generate thumbnail. The file may be corrupted or incompatible."));
+        return;
+    }
+    refresh_book_covers();
+    layout_boxes::show_box(this, BoxKind::Info, QStringLiteral("Success"),
+                           QStringLiteral("Book cover '%1' has been added.").arg(filename));
+}
+
+void ThumbnailPopupWindow::delete_book_cover(const QString& docx_path, const QString& png_path) {
+    const QString filename = QFileInfo(docx_path).fileName();
+    if (!layout_boxes::show_box(this, BoxKind::Question, QStringLiteral("Confirm Delete"),
+                                QStringLiteral("Are you sure you want to delete '%1'?").arg(filename)))
+        return;
+    QString error;
+    if (!book_covers::delete_cover_files(docx_path, png_path, &error)) {
+        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Error"),
+                               QStringLiteral("Failed to delete book cover: ") + error);
+        return;
+    }
+    refresh_book_covers();
+    layout_boxes::show_box(this, BoxKind::Info, QStringLiteral("Success"),
+                           QStringLiteral("Book cover '%1' has been deleted.").arg(filename));
+}
+
+void ThumbnailPopupWindow::reset_covers() {
+    if (!layout_boxes::show_box(this, BoxKind::Question, QStringLiteral("초기화 확인"),
+                                QStringLiteral("모든 표지를 초기값으로 되돌립니다 (사용자가 추가하거나 수정한 모든 표지가 "
+                                               "삭제됩니다.)\n실행하시겠습니까?")))
+        return;
+    const auto result = reset_copy_seam()
+                            ? book_covers::reset_covers_folder(covers_dir(), factory_covers_dir(), reset_copy_seam())
+                            : book_covers::reset_covers_folder(covers_dir(), factory_covers_dir());
+    if (!result.ok) {
+        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("오류"), result.error);
+        return;
+    }
+    refresh_book_covers();
+    layout_boxes::show_box(this, BoxKind::Info, QStringLiteral("완료"), QStringLiteral("표지가 초기값으로 복원되었습니다."));
+}
+
+void ThumbnailPopupWindow::open_covers_folder() {
+    QString error;
+    if (!support_links::open_directory(covers_dir(), &error))
+        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("오류"), QStringLiteral("폴더를 열 수 없습니다:\n") + error);
 }
 
 // ---- files ---------------------------------------------------------------------------------

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "export_window/layout_option_dialog.h"
 #include "export_window/layout_options_owner.h"
@@ -30,6 +32,7 @@ public:
         std::function<void(const QString&)> set_applyoption;   // the export window's "옵션 적용"
         QString docx_folder;                  // the covers folder; must exist
         QString data_dir;                     // the per-user folder; empty: ~/.my_application_data
+        QString resource_root;                // holds "assets"; empty: the program's base_path
     };
 
     explicit ThumbnailPopupWindow(Args args);
@@ -73,7 +76,35 @@ public:
     void apply_last_state_to_ui();
     QString presets_combobox_text() const;
 
+    // ---- covers ----
     bool _select_first_cover();
+    // the cover bar
+    void import_book_cover();   // "표지 추가"
+    void open_covers_folder();  // "폴더 열기"
+    void reset_covers();        // "초기값"
+    void toggle_manage_mode();  // "관리 모드" / "관리 완료"
+    // rebuilds the gallery from the covers folder (missing thumbnails made first)
+    void refresh_book_covers();
+    bool manage_mode() const { return manage_mode_; }
+    const std::vector<QPushButton*>& delete_buttons() const { return delete_buttons_; }
+    // the folders under the resource root
+    QString covers_dir() const;
+    QString factory_covers_dir() const;
+    QString placeholder_font_path() const;
+
+    // Thumbnails: the missing ones of `folder` made (by conversion, else a placeholder) and
+    // the list returned; a missing folder throws "Bookcovers folder not found: {folder}".
+    static QStringList generate_thumbnails_for_docx(const QString& folder, const QString& font_path);
+    // Page 1 of the document as a PNG at `dpi`, through the office suite's PDF; a placeholder
+    // when the suite is missing, fails, times out or leaves no PDF, or the PDF does not render.
+    static void docx_first_page_to_image(const QString& docx_path, const QString& png_path, int dpi = 200,
+                                         const QString& font_path = {});
+    // A white image with the document's stem in the middle (font_path: "NanumGothic.ttf").
+    static void create_placeholder_image(const QString& docx_path, const QString& png_path,
+                                         QSize size = QSize(600, 800), const QString& font_path = {});
+    // Test seam: the copy of the factory reset (an empty fn puts the file copy back).
+    static void set_reset_copy_for_tests(std::function<bool(const QString&, const QString&, QString*)> fn);
+
     void button_clicked_callback(const QString& path) { last_clicked_button_ = path; }
     void first_button_callbacked(const QString& path) { first_button_ = path; }
 
@@ -101,6 +132,9 @@ public:
 
 private:
     void build();
+    void build_gallery(const QStringList& thumbs, const QString& folder);
+    void place_delete_buttons();
+    void clear_delete_buttons();
     QWidget* build_cover_bar();
     QWidget* build_cover_texts();
     QWidget* build_format_row();
@@ -121,7 +155,11 @@ private:
     QString first_button_;
     ojson last_state_ = ojson::object();
     LayoutDialogSlots slots_;
+    QString resource_root_;
+    QWidget* gallery_holder_ = nullptr;
     ScrollableImageFrame* gallery_ = nullptr;
+    bool manage_mode_ = false;
+    std::vector<QPushButton*> delete_buttons_;
 };
 
 namespace layout_window {

@@ -118,6 +118,16 @@ void MainFrame::set_box_function_for_tests(BoxFn fn) { g_box_fn = std::move(fn);
 void MainFrame::set_file_dialog_for_tests(FileDialogFn fn) { g_file_dialog_fn = std::move(fn); }
 void MainFrame::set_rename_ask_for_tests(RenameAskFn fn) { g_rename_ask_fn = std::move(fn); }
 
+QString MainFrame::ask_save_path(QWidget* parent, const QString& dir, const QString& name, const QString& filter_name,
+                                 const QString& pattern, const QString& suffix) {
+    if (g_file_dialog_fn) return g_file_dialog_fn(true, dir, name);
+    QFileDialog dlg(parent, QString(), dir, QStringLiteral("%1 (%2)").arg(filter_name, pattern));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(suffix);
+    dlg.selectFile(name);
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+}
+
 bool MainFrame::show_box(QWidget* parent, const QString& kind, const QString& title, const QString& text) {
     if (g_box_fn) return g_box_fn(kind, title, text);
     // the standard buttons in Korean
@@ -1283,10 +1293,28 @@ void MainFrame::open_extract_checkbox() {
     }
     try {
         auto wb = pw::load_workbook_with_retry(path, 3, xlsx::OpenOptions{.read_only = true});
-        if (!wb->has_sheet(kQueue)) throw std::runtime_error("Sheet 대기열 not found in the workbook.");
-    } catch (const std::exception& e) {
-        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QString::fromUtf8(e.what()));
+        // a workbook without 대기열 opens no window and shows nothing
+        if (!wb->has_sheet(kQueue)) {
+            rebind_all_menubutton_tooltips();
+            return;
+        }
+    } catch (const pw::WorkbookLoadError& e) {
+        if (e.kind() == pw::WorkbookLoadError::Kind::Access)
+            show_box(this, QStringLiteral("error"), QStringLiteral("파일 접근 오류"), e.guidance());
+        else
+            show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("파일 읽기 오류: ") + e.guidance());
         rebind_all_menubutton_tooltips();
+        return;
+    } catch (const std::exception& e) {
+        show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                 QStringLiteral("파일 읽기 오류: ") + QString::fromUtf8(e.what()));
+        rebind_all_menubutton_tooltips();
+        return;
+    }
+    QDir().mkpath(state::app_data_dir());
+    if (openers_.extract_checkbox) {
+        // the window restores the tooltips when it closes
+        openers_.extract_checkbox();
         return;
     }
     log_not_available(QStringLiteral("추출 유형 선택"));
@@ -1300,10 +1328,14 @@ QString MainFrame::save_document_as_refusal() const {
     return QString();
 }
 
-void MainFrame::save_document_as() {
+void MainFrame::save_document_as(QWidget* owner) {
     const QString refusal = save_document_as_refusal();
     if (!refusal.isEmpty()) {
-        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), refusal);
+        show_box(owner ? owner : this, QStringLiteral("error"), QStringLiteral("Error"), refusal);
+        return;
+    }
+    if (openers_.save_document_as) {
+        openers_.save_document_as(owner);
         return;
     }
     log_not_available(QStringLiteral("편집본 추출"));
@@ -1350,7 +1382,12 @@ void MainFrame::edit_cell_main() {
         log_not_available(QStringLiteral("문제 검토창"));
 }
 
-void MainFrame::open_excel_merger() { log_not_available(QStringLiteral("Excel Merger Tool")); }
+void MainFrame::open_excel_merger() {
+    if (openers_.excel_merger)
+        openers_.excel_merger();
+    else
+        log_not_available(QStringLiteral("Excel Merger Tool"));
+}
 
 void MainFrame::open_excel_sheet_delete_app() {
     if (!require_workbook()) return;
@@ -1358,27 +1395,45 @@ void MainFrame::open_excel_sheet_delete_app() {
         show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("대기열은 삭제할 수 없습니다."));
         return;
     }
-    log_not_available(QStringLiteral("현재 유형 전체 삭제 툴"));
+    if (openers_.sheet_delete)
+        openers_.sheet_delete();
+    else
+        log_not_available(QStringLiteral("현재 유형 전체 삭제 툴"));
 }
 
+namespace {
+void open_tool(const std::function<void()>& opener, const QString& title) {
+    if (opener)
+        opener();
+    else
+        MainFrame::log_not_available(title);
+}
+}  // namespace
+
 void MainFrame::open_excel_sheet_create_app() {
-    if (require_workbook()) log_not_available(QStringLiteral("새 시트 생성 툴"));
+    if (require_workbook()) open_tool(openers_.sheet_create, QStringLiteral("새 시트 생성 툴"));
 }
 void MainFrame::open_excel_sheet_rename_app() {
-    if (require_workbook()) log_not_available(QStringLiteral("현재 시트 이름 변경 툴"));
+    if (require_workbook()) open_tool(openers_.sheet_rename, QStringLiteral("현재 시트 이름 변경 툴"));
 }
 void MainFrame::open_excel_deleteapp_current() {
-    if (require_workbook()) log_not_available(QStringLiteral("현재 파일에서 지문 전체 삭제 툴"));
+    if (require_workbook()) open_tool(openers_.passage_delete, QStringLiteral("현재 파일에서 지문 전체 삭제 툴"));
 }
 void MainFrame::open_combined_sorting_app() {
-    if (require_workbook()) log_not_available(QStringLiteral("지문번호 정렬 툴"));
+    if (require_workbook()) open_tool(openers_.combined_sorting, QStringLiteral("지문번호 정렬 툴"));
 }
 void MainFrame::open_excel_sheet_sorting_app() {
-    if (require_workbook()) log_not_available(QStringLiteral("유형순서 정렬 및 빈 시트 삭제 툴"));
+    if (require_workbook()) open_tool(openers_.sheet_sorting, QStringLiteral("유형순서 정렬 및 빈 시트 삭제 툴"));
+}
+void MainFrame::sort_by_question_type() { open_tool(openers_.sort_by_question_type, QStringLiteral("유형별 정렬")); }
+void MainFrame::question_type_sort_settings() {
+    open_tool(openers_.question_type_sort_settings, QStringLiteral("유형별 정렬 세팅"));
 }
 
 void MainFrame::delete_all_sheets_except_daegiyeol() {
     if (!require_workbook()) return;
+    // a run's next save would bring the sheets back, or write into a removed one
+    if (refuse_while_processing(QStringLiteral("출제중엔 내용을 수정할 수 없습니다."))) return;
     if (!show_box(this, QStringLiteral("question"), QStringLiteral("확인"),
                   QStringLiteral("대기열 시트를 제외한 모든 시트를 삭제하시겠습니까?\n\n이 작업은 되돌릴 수 없습니다.")))
         return;

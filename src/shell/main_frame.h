@@ -70,9 +70,24 @@ struct FrameOpeners {
     std::function<bool()> raise_passage_editor;
     std::function<void()> review_window;    // edit_cell_main, after the frame's checks
     std::function<void()> options_dashboard;  // 설정 > "문제 옵션 관리"
+    // "Export Questions", after the frame's checks (the workbook can be read, 대기열 exists)
+    std::function<void()> extract_checkbox;
+    // The export's launch with the export window (or none) as owner of its dialogs
+    std::function<void(QWidget* owner)> save_document_as;
     // "수동출제" of the make-questions window, after its checks: the hand-composed mock
     // exam's launcher; true when it opened
     std::function<bool(int passage_count)> question_count;
+    // The workbook tools (library), after the frame's checks.
+    std::function<void()> excel_merger;      // 파일 > "엑셀파일 합치기"
+    std::function<void()> sheet_delete;      // 편집 > "현재 유형(시트) 삭제 툴", Control+Shift+Delete
+    std::function<void()> sheet_create;      // 편집 > "새로운 시트 생성 툴"
+    std::function<void()> sheet_rename;      // 편집 > "시트 이름 변경 툴"
+    std::function<void()> passage_delete;    // 편집 > "특정 지문 전체 삭제 툴"
+    std::function<void()> combined_sorting;  // 정렬 > "지문번호 정렬 툴"
+    std::function<void()> sheet_sorting;     // 정렬 > "유형순서 정렬 툴"
+    // The mock-exam sheet's row menu (mocktest): "유형별 정렬" and "유형별 정렬 세팅".
+    std::function<void()> sort_by_question_type;
+    std::function<void()> question_type_sort_settings;
 };
 
 class MainFrame : public QWidget {
@@ -221,8 +236,9 @@ public:
     void pre_open_question_checkbox();    // Make Questions
     void update_prompt();                 // the plain custom prompt editor
     void open_extract_checkbox();         // Export Questions
-    // The export window's "편집본 추출": its three checks in order, then the export.
-    void save_document_as();
+    // The export window's "편집본 추출": its three checks in order, then the export, whose
+    // dialogs `owner` (the export window) holds.
+    void save_document_as(QWidget* owner = nullptr);
     // The text of the first failed check ("Excel file is not loaded", "No sheet selected",
     // "User is not logged in"), empty when the export may go on.
     QString save_document_as_refusal() const;
@@ -238,6 +254,9 @@ public:
     void open_combined_sorting_app();
     void open_excel_sheet_sorting_app();
     void delete_all_sheets_except_daegiyeol();
+    // The mock-exam sheet's row menu: the sort by the teacher's type order and its dialog.
+    void sort_by_question_type();
+    void question_type_sort_settings();
     void open_find_replace_window();
     void open_number_edit_window();
     void open_options_dashboard();
@@ -294,6 +313,10 @@ public:
     // File dialogs (tests replace them): the chosen path or empty when cancelled.
     using FileDialogFn = std::function<QString(bool save, const QString& dir, const QString& name)>;
     static void set_file_dialog_for_tests(FileDialogFn fn);
+    // A save dialog with one file type ("Word Documents", "*.docx") and its default suffix;
+    // goes through the test seam above when one is set. The chosen path or empty.
+    static QString ask_save_path(QWidget* parent, const QString& dir, const QString& name,
+                                 const QString& filter_name, const QString& pattern, const QString& suffix);
     // The rename dialog's answer (tests replace it): the entered name, or none (cancel).
     using RenameAskFn = std::function<std::optional<QString>(const QString& current_stem, std::function<QString(const QString&)> try_name)>;
     static void set_rename_ask_for_tests(RenameAskFn fn);

@@ -76,9 +76,9 @@ void MainTableHost::prepare_context_menu(QMenu* menu) {
     for (int i = 0; i < actions.size(); ++i)
         if (actions[i]->text() == QStringLiteral("내림차순 정렬")) before = actions.value(i + 1);
     auto* sort = new QAction(sort_entry, menu);
-    connect(sort, &QAction::triggered, this, [] { table_editing::sort_by_question_type_unavailable(); });
+    connect(sort, &QAction::triggered, this, [this] { frame_.sort_by_question_type(); });
     auto* settings = new QAction(settings_entry, menu);
-    connect(settings, &QAction::triggered, this, [] { table_editing::question_type_sort_settings_unavailable(); });
+    connect(settings, &QAction::triggered, this, [this] { frame_.question_type_sort_settings(); });
     menu->insertAction(before, sort);
     menu->insertAction(before, settings);
 }

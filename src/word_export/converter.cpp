@@ -391,3 +391,27 @@ bool ExcelToWordConverter::should_skip_section_in_answers(const QString& section
 }
 
 }  // namespace word_export
+
+namespace word_export {
+
+// ---- sections of the question document ------------------------------------------------------------
+
+QStringList ExcelToWordConverter::export_list() const {
+    return build_export_list(global_text_input_to_extract ? global_text_input_to_extract->get() : QString(),
+                             *app_logger);
+}
+
+docx::Paragraph ExcelToWordConverter::add_titled_paragraph(docx::Document& doc, const QString& style,
+                                                           const QString& text, const QString& font) {
+    docx::Paragraph p = doc.body().add_paragraph({}, style);
+    p.add_run(text).set_font(font);
+    return p;
+}
+
+docx::Section ExcelToWordConverter::open_section(docx::Document& doc, bool two_columns, docx::SectionStart start) const {
+    docx::Section s = doc.add_section(start);
+    setup_section(doc, s, two_columns);
+    return s;
+}
+
+}  // namespace word_export

@@ -20,6 +20,7 @@
 #include "platform/docx/document.h"
 #include "platform/json_store.h"
 #include "word_export/answer_sections.h"
+#include "word_export/export_rows.h"
 
 class Sleeper;
 namespace http {
@@ -30,6 +31,9 @@ class Logger;
 }
 namespace nlp {
 class Pipeline;
+}
+namespace xlsx {
+class Workbook;
 }
 
 namespace word_export {
@@ -152,6 +156,9 @@ public:
     std::shared_ptr<http::Client> http_client;
     Sleeper* sleeper = nullptr;
     bool current_column_mode = false;               // the last section has two columns
+    bool row_needs_two_column = false;              // the row being written is laid out in two columns
+    // How long the picture of a chart or notice item may take (connect and whole reply).
+    double image_timeout_seconds = 15;
     // Error boxes and the nothing-to-export window; none: the messages are only logged.
     ExportPromptSink* prompts = nullptr;
 
@@ -273,7 +280,34 @@ public:
     // none when neither delivered one.
     std::optional<QByteArray> generate_diagram_from_plantuml(const QString& plantuml_text);
 
+    // ---- sections of the question document -------------------------------------------------------
+    // The ticked passage ids of the export window's list, each once (none without a list).
+    QStringList export_list() const;
+    // A paragraph of the style holding the text as one run in that font (all three slots).
+    static docx::Paragraph add_titled_paragraph(docx::Document& doc, const QString& style, const QString& text,
+                                                const QString& font);
+    // A new section on a new page with the export's margins, in one or two columns.
+    docx::Section open_section(docx::Document& doc, bool two_columns,
+                               docx::SectionStart start = docx::SectionStart::NewPage) const;
+
+    // ---- the textbook passage block (textbook_section.cpp) -----------------------------------------
+    // "<n>. 본문정리": every passage once with the material of every checked textbook type.
+    void write_textbook_block(docx::Document& doc, xlsx::Workbook& wb, const ExportCheckboxState& last_state,
+                              const QStringList& rows_order, int section_number, SectionsDict& sections_dict);
+
+    // ---- mock-exam and past-exam pages (exam_pages.cpp) --------------------------------------------
+    void handle_mock_test_문제지(xlsx::Workbook& wb, const QString& row_key, docx::Document& doc, int section_number,
+                                 SectionsDict& sections_dict);
+    void handle_past_test_문제지(xlsx::Workbook& wb, const QString& row_key, docx::Document& doc, int section_number,
+                                 SectionsDict& sections_dict);
+    // The picture of a past-exam chart or notice item from the generation server, in a new
+    // left-aligned paragraph (left empty when no picture came).
+    void insert_item_picture(docx::Document& doc, const QString& passage_id);
+
 private:
+    void write_translation_drill(docx::Document& doc, const QString& q);
+    void write_writing_drill(docx::Document& doc, const QString& q);
+    QString drill_hint(QStringList tokens, bool keep_case) const;
     void open_nothing_to_export(const QString& text);
     void format_answer_table(docx::Table table, const std::vector<double>& widths) const;
     void write_answer_passages(docx::Document& doc, const AnswerEntries& entries) const;

@@ -117,7 +117,13 @@ QString protect_periods(QString t) {
 
 }  // namespace
 
-QString add_circled_numbers_to_sentences(const QString& text) {
+namespace {
+
+// Cuts every paragraph of the text into sentences and numbers them with one count for the
+// whole text; the runs of line breaks between paragraphs stay as they are. A paragraph's
+// numbered sentences are joined by `joiner`; a blank paragraph stays unchanged when
+// `keep_blank` (else it gives nothing).
+QString number_sentences(const QString& text, const QString& joiner, bool keep_blank) {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(u'\r', u'\n');
@@ -125,6 +131,7 @@ QString add_circled_numbers_to_sentences(const QString& text) {
     static const QRegularExpression ends(QStringLiteral("([.?!][)\"'\u2019\u201D]?) "));
     int counter = 1;
     auto number_text = [&](const QString& piece) {
+        if (keep_blank && piece.trimmed().isEmpty()) return piece;
         QString marked = protect_periods(piece);
         marked.replace(ends, QStringLiteral("\\1\n"));
         QStringList out;
@@ -134,7 +141,7 @@ QString add_circled_numbers_to_sentences(const QString& text) {
             s.replace(QChar(kKeptPeriod), u'.');
             out << circled_number(counter++) + s;
         }
-        return out.join(u'\n');
+        return out.join(joiner);
     };
     QString result;
     qsizetype pos = 0;
@@ -148,6 +155,14 @@ QString add_circled_numbers_to_sentences(const QString& text) {
     result += number_text(t.mid(pos));
     return result;
 }
+
+}  // namespace
+
+QString add_circled_numbers_to_sentences(const QString& text) {
+    return number_sentences(text, QStringLiteral("\n"), false);
+}
+
+QString number_sentences_inline(const QString& text) { return number_sentences(text, QStringLiteral(" "), true); }
 
 // ---- tokens -----------------------------------------------------------------------------------
 

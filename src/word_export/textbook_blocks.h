@@ -26,6 +26,9 @@ QString split_text_at_circled_numbers(const QString& text);
 // The text cut into sentences, each prefixed with its circled number (one count for the
 // whole text); the line-break runs between paragraphs are kept.
 QString add_circled_numbers_to_sentences(const QString& text);
+// The same numbering inside each paragraph: its numbered sentences joined by one blank, so
+// the paragraphs stay as they were (blank ones unchanged).
+QString number_sentences_inline(const QString& text);
 // Word tokens, bracketed phrases ("[..]", "<..>") kept whole; `pipeline` may be null.
 QStringList _tokenize_keep_brackets(const QString& text, const nlp::Pipeline* pipeline);
 // Base forms of those tokens: no pronouns or articles, proper nouns as written, others as

@@ -376,14 +376,6 @@ bool shows_question_type_sort_entries(const QString& sheet_name) {
     return sheet_name.startsWith(QStringLiteral("실전모의고사"));
 }
 
-void sort_by_question_type_unavailable() {
-    state::app_logger().info(QStringLiteral("유형별 정렬 기능은 아직 사용할 수 없습니다."));
-}
-
-void question_type_sort_settings_unavailable() {
-    state::app_logger().info(QStringLiteral("유형별 정렬 세팅 기능은 아직 사용할 수 없습니다."));
-}
-
 // ---- find and replace -------------------------------------------------------------------
 
 std::vector<int> section_columns(const QString& section) {

@@ -91,9 +91,6 @@ void shift_select_down(TableHost& host);
 // ---- mock-exam entries of the row menu ---------------------------------------------------
 // Whether the row menu offers "유형별 정렬" and "유형별 정렬 세팅" on this sheet.
 bool shows_question_type_sort_entries(const QString& sheet_name);
-// Until the mock-exam subsystem provides them, the two entries log that.
-void sort_by_question_type_unavailable();
-void question_type_sort_settings_unavailable();
 
 // ---- find and replace ------------------------------------------------------------------
 inline const QStringList kSections = {QStringLiteral("전체"), QStringLiteral("지문번호"), QStringLiteral("지문"),

@@ -410,7 +410,7 @@ TEST(HwpxExportSelection, DynamicRowsAndLevels) {
         {"대기열", "빈칸추론_Hard", "어휘1단계_Normal", "빈칸추론_Normal", "동형문제 2회", "동형문제", "실전모의고사 2회",
          "실전모의고사 1회", "기출문제세트1", "지문분석"});
     EXPECT_EQ(rows.type_rows, (QStringList{"지문분석", "어휘1단계", "빈칸추론"}));
-    EXPECT_EQ(rows.levels.at("빈칸추론"), (QStringList{"Normal", "Hard"}));
+    EXPECT_EQ(rows.levels.at("빈칸추론"), (QStringList{"Hard", "Normal"}));  // sheet order
     EXPECT_EQ(rows.copyquestion_rows, (QStringList{"동형문제", "동형문제 2회"}));
     EXPECT_EQ(rows.mock_test_rows, (QStringList{"실전모의고사 1회", "실전모의고사 2회"}));
     EXPECT_EQ(rows.past_test_rows, (QStringList{"기출문제세트1"}));

@@ -1,4 +1,4 @@
-// The cover gallery on a real folder of .docx / .png pairs, driven through its host window.
+// The cover gallery on a real folder of .docx / .png pairs, driven through the layout window.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,10 +9,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "export_window/cover_host_window.h"
+#include "export_window/cover_files.h"
 #include "export_window/export_layout_state.h"
 #include "export_window/layout_boxes_dialog.h"
 #include "export_window/scrollable_image_frame.h"
+#include "export_window/thumbnail_popup_window.h"
 #include "platform/docx/document.h"
 #include "platform/json_store.h"
 
@@ -23,17 +24,20 @@ const QString kSel = QStringLiteral("#BB6C25");
 class CoverGalleryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = dir.filePath("bookcovers");
+        folder = dir.filePath("assets/bookcovers");
         QDir().mkpath(folder);
         state_file = dir.filePath("export_options_presets_last_state.json");
-        layout_boxes::set_box_for_tests([this](QWidget*, layout_boxes::BoxKind, const QString& t, const QString& x) {
+        layout_boxes::set_box_for_tests([this](QWidget*, layout_boxes::BoxKind k, const QString& t, const QString& x) {
             boxes << t + ": " + x;
-            return true;
+            return k == layout_boxes::BoxKind::Question ? answer : true;
         });
+        // no office suite: documents without a picture get a placeholder at once
+        book_covers::set_converter_for_tests(dir.filePath("no-such-soffice"));
     }
     void TearDown() override {
         ScrollableImageFrame::set_rename_for_tests({});
         layout_boxes::set_box_for_tests({});
+        book_covers::set_converter_for_tests({});
     }
 
     void add_cover(const QString& stem, bool with_png = true) {
@@ -44,8 +48,14 @@ protected:
         img.fill(QColor::fromHsv(int(qHash(stem) % 360), 120, 220));
         ASSERT_TRUE(img.save(QDir(folder).filePath(stem + ".png"), "PNG"));
     }
-    std::unique_ptr<CoverHostWindow> host() {
-        auto h = std::make_unique<CoverHostWindow>(folder, state_file, layout, QStringList{}, QString());
+    std::unique_ptr<ThumbnailPopupWindow> host() {
+        ThumbnailPopupWindow::Args a;
+        a.margins = &layout;
+        a.docx_folder = folder;
+        a.data_dir = dir.path();
+        a.resource_root = dir.path();
+        auto h = std::make_unique<ThumbnailPopupWindow>(a);
+        h->setAttribute(Qt::WA_DeleteOnClose, false);
         h->show();
         return h;
     }
@@ -72,6 +82,7 @@ protected:
     QString folder, state_file;
     ExportLayoutState layout;
     QStringList boxes;
+    bool answer = true;  // to every question box
 };
 
 TEST_F(CoverGalleryTest, ReorderWritesPrefixesIntoBothFilesAndSelectsTheMovedCover) {
@@ -83,7 +94,7 @@ TEST_F(CoverGalleryTest, ReorderWritesPrefixesIntoBothFilesAndSelectsTheMovedCov
     EXPECT_EQ(g->button_list[0]->fg_color(), kSel);
 
     h->toggle_manage_mode();
-    EXPECT_EQ(h->manage_button()->text(), "관리 완료");
+    EXPECT_EQ(h->cover_bar_buttons[3]->text(), "관리 완료");
     EXPECT_EQ(g->button_list[0]->cursor().shape(), Qt::SizeAllCursor);
     // while dragging: the grey source, the floating preview, the marker after c
     CoverThumbnail* a = g->button_list[0];
@@ -109,15 +120,15 @@ TEST_F(CoverGalleryTest, ReorderWritesPrefixesIntoBothFilesAndSelectsTheMovedCov
     for (auto* b : g->button_list) EXPECT_EQ(b->fg_color(), b->docx_path == moved ? kSel : "transparent");
     EXPECT_EQ(h->first_button(), QDir(folder).filePath("001_b.docx"));
 
-    // "Delete Cover" (menu and manage-mode "X") passes the current names
+    // "Delete Cover" asks about the current name (answered no: nothing goes)
+    answer = false;
     g->on_right_click(g->button_list[2]->mapToGlobal(QPoint(5, 5)), g->button_list[2]);
     ASSERT_TRUE(g->context_menu());
     ASSERT_EQ(g->context_menu()->actions().size(), 1);
     EXPECT_EQ(g->context_menu()->actions()[0]->text(), "Delete Cover");
     g->context_menu()->actions()[0]->trigger();
-    ASSERT_EQ(h->delete_requests().size(), 1u);
-    EXPECT_EQ(h->delete_requests()[0].first, moved);
-    EXPECT_EQ(h->delete_requests()[0].second, QDir(folder).filePath("003_a.png"));
+    EXPECT_EQ(boxes.last(), "Confirm Delete: Are you sure you want to delete '003_a.docx'?");
+    EXPECT_EQ(files().size(), 8);
 
     // a later reorder: 003_a to the front; 004_d keeps its place and is not touched
     QStringList renamed;
@@ -210,9 +221,10 @@ TEST_F(CoverGalleryTest, FailedFinishGoesBackAndAStrandedCoverStaysReachable) {
     EXPECT_TRUE(QFileInfo(b->docx_path).fileName().startsWith("__tmp__"));
     h->gallery()->button_list[0]->click();
     EXPECT_EQ(h->last_clicked_button(), b->docx_path);
+    answer = false;
     h->gallery()->delete_book_cover_from_menu(b->docx_path, b->thumbnail_path());
-    ASSERT_FALSE(h->delete_requests().empty());
-    EXPECT_TRUE(QFileInfo::exists(h->delete_requests().back().first));
+    EXPECT_EQ(boxes.last(), QStringLiteral("Confirm Delete: Are you sure you want to delete '%1'?")
+                                .arg(QFileInfo(b->docx_path).fileName()));
 }
 
 TEST_F(CoverGalleryTest, EmptyFolderAndUnreadableThumbnail) {
@@ -220,10 +232,10 @@ TEST_F(CoverGalleryTest, EmptyFolderAndUnreadableThumbnail) {
         auto h = host();
         EXPECT_TRUE(h->gallery()->button_list.empty());
         EXPECT_TRUE(h->first_button().isEmpty());
-        EXPECT_EQ(h->last_clicked_button(), "No button clicked");
+        EXPECT_TRUE(h->last_clicked_button().isEmpty());
     }
     add_cover("good");
-    add_cover("broken", false);
+    add_cover("broken");
     QFile f(QDir(folder).filePath("broken.png"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not an image");

@@ -1,4 +1,4 @@
-// The four layout option dialogs, opened through the host window (offscreen), with their
+// The four layout option dialogs, opened on a test owner (offscreen), with their
 // boxes and the colour dialog answered by the test.
 #include <gtest/gtest.h>
 
@@ -16,22 +16,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "export_window/cover_host_window.h"
 #include "export_window/export_layout_state.h"
 #include "export_window/gyojae_options_dialog.h"
 #include "export_window/layout_boxes_dialog.h"
 #include "export_window/margin_options_dialog.h"
 #include "export_window/munje_naeji_options_dialog.h"
 #include "export_window/searchable_font_combo_box_widget.h"
+#include "export_window_ui/dialog_owner.h"
 
 namespace {
 
 class LayoutDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QDir().mkpath(dir.filePath("covers"));
-        host = std::make_unique<CoverHostWindow>(dir.filePath("covers"), dir.filePath("state.json"), layout,
-                                                 QStringList{"나눔고딕", "Arial", "DejaVu Sans"}, "나눔고딕");
+        host = std::make_unique<DialogOwner>(layout, QStringList{"나눔고딕", "Arial", "DejaVu Sans"}, "나눔고딕");
         host->show();
         layout_boxes::set_box_for_tests([this](QWidget*, layout_boxes::BoxKind k, const QString& t, const QString& x) {
             boxes << QStringLiteral("%1|%2|%3").arg(k == layout_boxes::BoxKind::Error ? "error" : "warning", t, x);
@@ -53,9 +51,8 @@ protected:
         QTest::keyClicks(e, text);
     }
 
-    QTemporaryDir dir;
     ExportLayoutState layout;
-    std::unique_ptr<CoverHostWindow> host;
+    std::unique_ptr<DialogOwner> host;
     QStringList boxes;
 };
 

@@ -15,7 +15,7 @@
 #include <QTimer>
 
 #include "core/font_handler.h"
-#include "export_window/cover_host_window.h"
+#include "export_window/cover_files.h"
 #include "export_window/export_layout_state.h"
 #include "export_window/gyojae_options_dialog.h"
 #include "export_window/layout_boxes_dialog.h"
@@ -37,12 +37,12 @@ TEST(LayoutScreenshots, Pictures) {
     font_handler().set_default_font();
     QApplication::setFont(QFont(font_handler().default_font()));
     QTemporaryDir dir;
-    const QString folder = dir.filePath("bookcovers");
+    const QString folder = dir.filePath("assets/bookcovers");
     QDir().mkpath(folder);
     const QStringList names{"default_bookcover01", "002_blue", "spring_exam", "2024_notes", "b", "c", "d"};
     for (int i = 0; i < names.size(); ++i) {
         docx::Document::create()->save(QDir(folder).filePath(names[i] + ".docx"));
-        if (names[i] == "d") continue;  // no picture: not shown
+        if (names[i] == "d") continue;  // no picture: a placeholder is made
         QImage img(600, 800, QImage::Format_RGB32);
         img.fill(QColor::fromHsv(40 * i, 90, 230));
         QPainter p(&img);
@@ -58,12 +58,23 @@ TEST(LayoutScreenshots, Pictures) {
     bad.write("x");
     bad.close();
     ExportLayoutState layout;
-    QStringList fonts = layout_owner::fonts_from_families(appearance::installed_families());
-    CoverHostWindow host(folder, dir.filePath("state.json"), layout, fonts, font_handler().default_font());
-    host.resize(940, 400);
+    book_covers::set_converter_for_tests(dir.filePath("no-such-soffice"));
+    QWidget master;
+    master.resize(1200, 800);
+    master.show();
+    ThumbnailPopupWindow::Args args;
+    args.master = &master;
+    args.margins = &layout;
+    args.docx_folder = folder;
+    args.data_dir = dir.path();
+    args.resource_root = dir.path();
+    ThumbnailPopupWindow host(args);
+    host.setAttribute(Qt::WA_DeleteOnClose, false);
     host.show();
     host.toggle_manage_mode();
     auto* g = host.gallery();
+    QApplication::processEvents();
+    host.grab().save(out + "/gallery_manage.png");
     g->_on_drag_start(g->button_list[0], g->button_list[0]->mapToGlobal(QPoint(30, 30)));
     g->_on_drag_motion(g->button_list[2]->mapToGlobal(QPoint(100, 50)));
     QApplication::processEvents();
@@ -72,6 +83,7 @@ TEST(LayoutScreenshots, Pictures) {
     host.toggle_manage_mode();
     QApplication::processEvents();
     host.grab().save(out + "/gallery.png");
+    book_covers::set_converter_for_tests({});
 
     auto shot = [&](QDialog* d, const QString& name) {
         QApplication::processEvents();

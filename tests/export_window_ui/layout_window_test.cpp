@@ -235,17 +235,6 @@ TEST_F(LayoutWindowTest, EscapeAndReturnInAPickerNeitherCloseNorSubmit) {
     EXPECT_EQ(handed.size(), 1u);
 }
 
-TEST_F(LayoutWindowTest, CoverBarButtonsAndDeleteSayTheyAreNotAvailable) {
-    add_cover("a");
-    ThumbnailPopupWindow* w = open();
-    for (QPushButton* b : w->cover_bar_buttons) b->click();
-    w->delete_book_cover(cover("a"), "");
-    EXPECT_EQ(log, (QStringList{"'표지 추가'은(는) 아직 사용할 수 없습니다.", "'폴더 열기'은(는) 아직 사용할 수 없습니다.",
-                                "'초기값'은(는) 아직 사용할 수 없습니다.", "'관리 모드'은(는) 아직 사용할 수 없습니다.",
-                                "'Delete Cover'은(는) 아직 사용할 수 없습니다."}));
-    EXPECT_TRUE(QFile::exists(cover("a")));
-}
-
 // ---- last state and named formats ----------------------------------------------------------
 
 TEST_F(LayoutWindowTest, LastStateOfTheExportPathIsRead) {

@@ -32,6 +32,7 @@ def para(p, d):
             "line": attr(sp, "line"), "before": attr(sp, "before"), "after": attr(sp, "after"), "runs": runs,
             "pictures": [[int(e.get("cx")), int(e.get("cy"))] for e in p.iter(qn("wp:extent"))],
             "breaks": len(list(p.iter(W("br")))),
+            "page_breaks": len([b for b in p.iter(W("br")) if b.get(W("type")) == "page"]),
             "tabs": [[t.position.twips, str(t.alignment).split(".")[-1].split(" ")[0]] for t in P.paragraph_format.tab_stops]}
 
 def cell(tc, d):

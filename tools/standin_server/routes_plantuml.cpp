@@ -53,40 +53,6 @@ bool decode(const std::string& encoded, std::string& text) {
     return true;
 }
 
-void be32(std::string& s, uint32_t v) {
-    for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-void chunk(std::string& png, const char* type, const std::string& data) {
-    be32(png, static_cast<uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    png += body;
-    be32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
-}
-
-// An 8-bit grey PNG of that size.
-std::string make_png(uint32_t width, uint32_t height) {
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string ihdr;
-    be32(ihdr, width);
-    be32(ihdr, height);
-    ihdr += std::string("\x08\x00\x00\x00\x00", 5);
-    chunk(png, "IHDR", ihdr);
-    std::string raw;
-    for (uint32_t y = 0; y < height; ++y) {
-        raw += '\0';
-        raw += std::string(width, static_cast<char>(y % 20 == 0 ? 0x40 : 0xE0));
-    }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::string z(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-              static_cast<uLong>(raw.size()), 6);
-    z.resize(size);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", "");
-    return png;
-}
-
 std::string trimmed(const std::string& s) {
     const auto a = s.find_first_not_of(" \t\r\n");
     if (a == std::string::npos) return {};
@@ -102,7 +68,7 @@ void answer_diagram(const httplib::Request& req, httplib::Response& res) {
     uint32_t lines = 1;
     for (char c : trimmed(text))
         if (c == '\n') ++lines;
-    standin::send_text(res, 200, make_png(120, 20 * lines), "image/png");
+    standin::send_text(res, 200, standin::make_png(120, 20 * lines), "image/png");
 }
 
 void install(httplib::Server& server, standin::State& state) {

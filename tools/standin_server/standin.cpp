@@ -1,5 +1,7 @@
 #include "standin.h"
 
+#include <zlib.h>
+
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -93,7 +95,7 @@ void State::record(const std::string& route, const httplib::Request& req) {
     for (const auto& [k, v] : req.params) params[k] = v;
     json parsed = json::parse(req.body, nullptr, false);
     json rec = {{"route", route},     {"method", req.method}, {"remote_port", req.remote_port},
-                {"path", req.path},   {"params", params},
+                {"path", req.path},   {"target", req.target}, {"params", params},
                 {"headers", headers}, {"body", req.body},
                 {"json", parsed.is_discarded() ? json(nullptr) : parsed}};
     std::lock_guard lock(m_);
@@ -142,6 +144,41 @@ void State::sleep_ms(int ms) const {
 // ---- registry and routes -------------------------------------------------------------------
 
 Registrar::Registrar(const char* name, Installer installer) { registry().push_back({name, installer}); }
+
+namespace {
+void be32(std::string& s, uint32_t v) {
+    for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void chunk(std::string& png, const char* type, const std::string& data) {
+    be32(png, static_cast<uint32_t>(data.size()));
+    std::string body = std::string(type, 4) + data;
+    png += body;
+    be32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+}  // namespace
+
+std::string make_png(uint32_t width, uint32_t height) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string ihdr;
+    be32(ihdr, width);
+    be32(ihdr, height);
+    ihdr += std::string("\x08\x00\x00\x00\x00", 5);
+    chunk(png, "IHDR", ihdr);
+    std::string raw;
+    for (uint32_t y = 0; y < height; ++y) {
+        raw += '\0';
+        raw += std::string(width, static_cast<char>(y % 20 == 0 ? 0x40 : 0xE0));
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string z(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+              static_cast<uLong>(raw.size()), 6);
+    z.resize(size);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", "");
+    return png;
+}
 
 void send_json(httplib::Response& res, int status, const json& body) {
     res.status = status;

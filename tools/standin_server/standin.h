@@ -111,6 +111,8 @@ void prefix_route(httplib::Server& server, State& state, const std::string& meth
 void send_scripted(const Reply& reply, const State& state, httplib::Response& res);
 
 void send_json(httplib::Response& res, int status, const json& body);
+// A real 8-bit grey PNG of that size (a band every 20 rows).
+std::string make_png(uint32_t width, uint32_t height);
 void send_text(httplib::Response& res, int status, const std::string& body,
                const std::string& content_type = "text/plain; charset=utf-8");
 

@@ -336,6 +336,31 @@ void Sheet::set_text(int row, int column, const QString& text) {
     t.append_child(pugi::node_pcdata).set_value(utf8.constData());
 }
 
+void Sheet::set_value(int row, int column, const CellValue& value) {
+    switch (value.type) {
+    case CellValue::Type::Number: {
+        pugi::xml_node c = d->cell_for_write(row, column);
+        d->clear_value(c);
+        const QString raw = value.raw.trimmed();
+        QByteArray num = raw.isEmpty() ? QByteArray::number(value.number, 'g', 17) : raw.toLatin1();
+        c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(num.constData());
+        return;
+    }
+    case CellValue::Type::Boolean: {
+        pugi::xml_node c = d->cell_for_write(row, column);
+        d->clear_value(c);
+        c.append_attribute("t") = "b";
+        c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(value.number != 0 ? "1" : "0");
+        return;
+    }
+    case CellValue::Type::Empty:
+        if (d->find_cell(row, column)) clear_cell(row, column);
+        return;
+    default:
+        set_text(row, column, value.text);
+    }
+}
+
 void Sheet::clear_cell(int row, int column) {
     pugi::xml_node c = d->find_cell(row, column);
     if (!c) return;

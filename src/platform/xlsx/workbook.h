@@ -92,6 +92,10 @@ public:
     // Writes a text cell (an inline string). An empty text empties the cell. Throws
     // IllegalCharacter for control characters (all but tab, line feed, carriage return).
     void set_text(int row, int column, const QString& text);
+    // Writes a value as read elsewhere: numbers and booleans stay numbers and booleans,
+    // every other kind is written as its text (a date as its text, a formula's cached value
+    // without the formula). Throws IllegalCharacter like set_text.
+    void set_value(int row, int column, const CellValue& value);
     // Empties a cell: its value and formula go; the cell element and its style stay.
     void clear_cell(int row, int column);
     // Empties every cell from A1 to the used range's corner; rows are kept.

@@ -1,0 +1,41 @@
+// "Excel Merger Tool" (ExcelMergerApp): a list of workbooks merged, in list order, into a
+// new workbook whose sheets stand in the canonical order of the tools' own list. Needs no
+// open workbook and stays open after a merge.
+#pragma once
+
+#include <QStringList>
+#include <functional>
+
+#include "library/workbook_tools_widget.h"
+
+class QListWidget;
+
+namespace workbook_tools {
+
+class ExcelMergerApp : public ToolWindow {
+public:
+    explicit ExcelMergerApp(MainFrame& frame);
+
+    QStringList excel_files;  // the inputs in merge order
+    QString output_path;
+
+    void add_files();   // "Add Excel Files"
+    void clear_files(); // "Clear"
+    void move_up();     // "Move Up"
+    void move_down();   // "Move Down"
+    void update_file_list();
+    void select_output_and_merge();  // "Save"
+    void start_merging();
+    QListWidget* file_list() const { return list_; }
+
+    // The file dialogs (tests replace them): the chosen inputs, and the chosen output
+    // (empty when cancelled).
+    using PickInputs = std::function<QStringList(QWidget*)>;
+    using PickOutput = std::function<QString(QWidget*)>;
+    static void set_dialogs_for_tests(PickInputs inputs, PickOutput output);
+
+private:
+    QListWidget* list_ = nullptr;
+};
+
+}  // namespace workbook_tools

@@ -1,0 +1,53 @@
+#include "library/workbook_tools_frame.h"
+
+#include <QPointer>
+#include <memory>
+
+#include "core/app_state.h"
+#include "core/type_tables.h"
+#include "library/excel_merger_window.h"
+#include "library/passage_delete_window.h"
+#include "library/sheet_sorting_window.h"
+#include "library/sheet_tools_window.h"
+#include "shell/main_frame.h"
+
+namespace workbook_tools {
+
+namespace {
+// An opener that raises its open window instead of opening a second one.
+template <typename Make>
+std::function<void()> single(MainFrame& frame, Make make) {
+    auto slot = std::make_shared<QPointer<ToolWindow>>();
+    QPointer<MainFrame> guard(&frame);
+    return [slot, guard, make] {
+        if (!guard) return;
+        if (*slot) {
+            (*slot)->raise();
+            (*slot)->activateWindow();
+            return;
+        }
+        ToolWindow* w = make(*guard);
+        *slot = w;
+        w->show_over_owner();
+    };
+}
+}  // namespace
+
+void install_frame_openers(MainFrame& frame) {
+    FrameOpeners& o = frame.openers();
+    o.excel_merger = single(frame, [](MainFrame& f) -> ToolWindow* { return new ExcelMergerApp(f); });
+    o.sheet_delete = single(frame, [](MainFrame& f) -> ToolWindow* {
+        return new ExcelSheetDeleteApp(f, state::excel_file.get(), f.get_sheetname());
+    });
+    o.sheet_create = single(frame, [](MainFrame& f) -> ToolWindow* { return new ExcelSheetCreateApp(f, state::excel_file.get()); });
+    o.sheet_rename = single(frame, [](MainFrame& f) -> ToolWindow* {
+        return new ExcelSheetRenameApp(f, state::excel_file.get(), f.get_sheetname());
+    });
+    o.passage_delete = single(frame, [](MainFrame& f) -> ToolWindow* { return new ExcelDeleteAppCurrent(f, state::excel_file.get()); });
+    o.combined_sorting = single(frame, [](MainFrame& f) -> ToolWindow* { return new CombinedSortingApp(f, state::excel_file.get()); });
+    o.sheet_sorting = single(frame, [](MainFrame& f) -> ToolWindow* {
+        return new ExcelSheetSortingApp(f, state::excel_file.get(), tables::시트_DEFAULT_ORDER);
+    });
+}
+
+}  // namespace workbook_tools

@@ -1,0 +1,37 @@
+// Rewriting a sheet as values: its rows read from row 1 without a header, written back in
+// a new order into the same sheet (name and place kept, formatting replaced) with the
+// tools' layout: widths A-E 10, 80, 80, 20, 60 and wrapped cells. Used by the workbook
+// tools and the mock-exam type sort.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "platform/xlsx/workbook.h"
+
+namespace sheet_rewrite {
+
+using Row = std::vector<xlsx::CellValue>;
+using Rows = std::vector<Row>;
+
+// Every row from row 1 to the last one holding a value, without a header; rows between
+// without cells come back empty. Columns up to the last one used.
+Rows read_rows(const xlsx::Sheet& sheet);
+// True when no cell of the sheet holds a value.
+bool is_sheet_empty(const xlsx::Sheet& sheet);
+
+// Column widths A-E of every sheet a tool writes.
+inline constexpr double kToolWidths[5] = {10, 80, 80, 20, 60};
+enum class Wrap {
+    AllCells,      // every cell of the sheet that exists (the row sorter, the deletion tool)
+    NonEmptyAtoE,  // the non-empty cells of A-E (the sheet-order tool)
+    AllAtoE,       // every cell of A-E up to the last row, empty ones included (the merger)
+};
+void apply_tool_layout(xlsx::Sheet& sheet, Wrap wrap);
+// The sheet emptied in place (name and position kept, formatting gone), the rows written
+// from row 1, the tool layout applied.
+void rewrite_sheet(xlsx::Workbook& wb, const QString& sheet_name, const Rows& rows, Wrap wrap = Wrap::AllCells);
+
+void write_rows(xlsx::Sheet& sheet, const Rows& rows);
+
+}  // namespace sheet_rewrite

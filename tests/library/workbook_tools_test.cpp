@@ -1,0 +1,318 @@
+// The workbook tools' logic on real files: the canonical sheet order, the row sorts, the
+// sheet-order tool, the merger, the passage deletion and the single-sheet tools. Workbooks
+// are made with openpyxl and what we wrote is read back with openpyxl.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/type_tables.h"
+#include "library/workbook_tools.h"
+#include "support/test_support.h"
+
+namespace wt = workbook_tools;
+
+namespace {
+
+// Builds a workbook with openpyxl from {"sheet": [[A, B, ...], ...]} (sheet order kept).
+void make_workbook(const QString& path, const std::vector<QJsonArray>& list) {
+    QJsonArray sheets;
+    for (const QJsonArray& s : list) sheets.append(s);
+    const auto r = testing_support::run_python(R"PY(
+import json, sys, openpyxl
+spec = json.loads(sys.stdin.read())
+wb = openpyxl.Workbook(); wb.remove(wb.active)
+for name, rows in spec:
+    ws = wb.create_sheet(name)
+    for row in rows: ws.append(row)
+wb.save(sys.argv[1])
+)PY",
+                                               {path}, QJsonDocument(sheets).toJson());
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+}
+
+QJsonArray sheet(const QString& name, const QJsonArray& rows) { return QJsonArray{name, rows}; }
+QJsonArray ids(const QStringList& values) {
+    QJsonArray rows;
+    for (const QString& v : values) rows.append(QJsonArray{v, QStringLiteral("text of ") + v});
+    return rows;
+}
+
+// openpyxl's view: sheet names, and per sheet its rows (A-E values), widths and wrap flags.
+QJsonObject read_back(const QString& path) {
+    const auto r = testing_support::run_python(R"PY(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {"sheets": wb.sheetnames, "data": {}}
+for ws in wb.worksheets:
+    rows, wrap = [], []
+    for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=5):
+        rows.append([c.value for c in row])
+        wrap.append([bool(c.alignment.wrap_text) for c in row])
+    widths = {k: ws.column_dimensions[k].width for k in "ABCDE"}
+    out["data"][ws.title] = {"rows": rows, "wrap": wrap, "widths": widths, "max_row": ws.max_row}
+print(json.dumps(out))
+)PY",
+                                               {path});
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    return QJsonDocument::fromJson(r.out).object();
+}
+
+QStringList names_of(const QJsonObject& wb) {
+    QStringList out;
+    for (const auto& v : wb["sheets"].toArray()) out << v.toString();
+    return out;
+}
+QStringList column_a(const QJsonObject& wb, const QString& sheet) {
+    QStringList out;
+    for (const auto& row : wb["data"][sheet]["rows"].toArray()) {
+        const QJsonValue a = row.toArray().at(0);
+        out << (a.isNull() ? QString() : a.isDouble() ? QString::number(a.toDouble()) : a.toString());
+    }
+    return out;
+}
+QByteArray digest(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+class WorkbookTools : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return QDir(home.path()).filePath(name); }
+    testing_support::TempHome home;
+};
+
+}  // namespace
+
+// ---- the canonical order ---------------------------------------------------------------------
+
+TEST(SheetSortKey, OrdersByKindThenLevelThenName) {
+    const QStringList sheets = {"주제_Normal", "실전모의고사 1회", "빈칸추론_Hard", "대기열", "어휘1단계_Normal",
+                                "빈칸추론_Normal", "메모", "순서_Normal"};
+    EXPECT_EQ(wt::sort_sheet_names(sheets, tables::시트_DEFAULT_ORDER),
+              (QStringList{"대기열", "어휘1단계_Normal", "빈칸추론_Normal", "빈칸추론_Hard", "순서_Normal", "주제_Normal",
+                           "메모", "실전모의고사 1회"}));
+    // a bare listed kind sorts with its levelled sheets, after them
+    EXPECT_EQ(wt::sort_sheet_names({"지문분석", "지문분석_Normal", "기출문제세트1", "동형문제 1회"}, tables::시트_DEFAULT_ORDER),
+              (QStringList{"지문분석_Normal", "지문분석", "기출문제세트1", "동형문제 1회"}));
+    // the merger's own list lacks 주제영작: it comes after every listed kind
+    ASSERT_EQ(tables::tools::시트_DEFAULT_ORDER.size(), 36);
+    EXPECT_EQ(wt::sort_sheet_names({"주제영작_Normal", "커스텀_Normal", "대기열", "실전모의고사"}, tables::tools::시트_DEFAULT_ORDER),
+              (QStringList{"대기열", "커스텀_Normal", "실전모의고사", "주제영작_Normal"}));
+}
+
+// ---- row sorter ------------------------------------------------------------------------------
+
+TEST_F(WorkbookTools, RowSortsPutEmptyIdsLastBothWays) {
+    const QString file = path("rows.xlsx");
+    make_workbook(file, {sheet("대기열", ids({"B2", "", "A1", "C3"}))});
+    ASSERT_TRUE(wt::sort_current_sheet(file, "대기열", false));
+    EXPECT_EQ(column_a(read_back(file), "대기열"), (QStringList{"A1", "B2", "C3", ""}));
+    ASSERT_TRUE(wt::sort_current_sheet(file, "대기열", true));
+    const QJsonObject wb = read_back(file);
+    EXPECT_EQ(column_a(wb, "대기열"), (QStringList{"C3", "B2", "A1", ""}));
+    // the row travels whole, and the sheet gets the tools' layout
+    EXPECT_EQ(wb["data"]["대기열"]["rows"][0].toArray().at(1).toString(), "text of C3");
+    EXPECT_EQ(wb["data"]["대기열"]["widths"]["E"].toDouble(), 60);
+    EXPECT_EQ(wb["data"]["대기열"]["widths"]["B"].toDouble(), 80);
+    EXPECT_TRUE(wb["data"]["대기열"]["wrap"][0].toArray().at(1).toBool());
+}
+
+TEST_F(WorkbookTools, QueueOrderUsesLastOccurrenceAndLeavesQueueAlone) {
+    const QString file = path("queue.xlsx");
+    make_workbook(file, {sheet("대기열", ids({"P2", "P1", "P3", "P1"})), sheet("빈칸추론_Normal", ids({"P1", "X9", "P3", "P2", "A0"})),
+                         sheet("실전모의고사 1회", ids({"P2 // 순서_Normal", "P1 // 빈칸추론_Normal"})),
+                         sheet("빈 시트", QJsonArray{})});
+    wt::sort_all_sheets_by_queue(file);
+    const QJsonObject wb = read_back(file);
+    EXPECT_EQ(column_a(wb, "빈칸추론_Normal"), (QStringList{"P2", "P3", "P1", "A0", "X9"}));
+    EXPECT_EQ(column_a(wb, "대기열"), (QStringList{"P2", "P1", "P3", "P1"}));
+    EXPECT_EQ(column_a(wb, "실전모의고사 1회"), (QStringList{"P1 // 빈칸추론_Normal", "P2 // 순서_Normal"}));
+    EXPECT_NE(wb["data"]["대기열"]["widths"]["E"].toDouble(), 60);  // not rewritten
+
+    const QString no_queue = path("noqueue.xlsx");
+    make_workbook(no_queue, {sheet("순서_Normal", ids({"b", "a"}))});
+    const QByteArray before = digest(no_queue);
+    try {
+        wt::sort_all_sheets_by_queue(no_queue);
+        FAIL() << "no 대기열 must be refused";
+    } catch (const wt::ToolError& e) {
+        EXPECT_EQ(e.text(), "Sheet '대기열' not found.");
+    }
+    EXPECT_EQ(digest(no_queue), before);
+}
+
+TEST_F(WorkbookTools, NumbersStayNumbersThroughARewrite) {
+    const QString file = path("numbers.xlsx");
+    make_workbook(file, {sheet("대기열", QJsonArray{QJsonArray{12, "b"}, QJsonArray{3, "a"}, QJsonArray{"x", "c"}})});
+    ASSERT_TRUE(wt::sort_current_sheet(file, "대기열", false));
+    const QJsonObject back = read_back(file);
+    const QJsonArray rows = back["data"]["대기열"]["rows"].toArray();
+    EXPECT_EQ(rows[0].toArray().at(0).toDouble(), 3);
+    EXPECT_EQ(rows[1].toArray().at(0).toDouble(), 12);
+    EXPECT_EQ(rows[2].toArray().at(0).toString(), "x");
+}
+
+// ---- sheet-order tool -------------------------------------------------------------------------
+
+TEST_F(WorkbookTools, SheetOrderToolOrdersAndDropsEmptySheetsButTheQueue) {
+    const QString file = path("order.xlsx");
+    make_workbook(file, {sheet("주제_Normal", ids({"1"})), sheet("실전모의고사 1회", ids({"1 // 순서_Normal"})),
+                         sheet("빈칸추론_Hard", ids({"1"})), sheet("대기열", QJsonArray{}), sheet("어휘1단계_Normal", ids({"1"})),
+                         sheet("빈칸추론_Normal", QJsonArray{}), sheet("메모", ids({"memo"})), sheet("순서_Normal", ids({"1"}))});
+    const QStringList removed = wt::order_sheets_and_drop_empty(file, tables::시트_DEFAULT_ORDER);
+    EXPECT_EQ(removed, (QStringList() << "빈칸추론_Normal"));
+    EXPECT_EQ(wt::sheet_order_success_text(removed), "실행이 완료되었습니다.\n빈 시트 삭제됨: 빈칸추론_Normal");
+    EXPECT_EQ(wt::sheet_order_success_text({}), "실행이 완료되었습니다.");
+    const QJsonObject wb = read_back(file);
+    EXPECT_EQ(names_of(wb), (QStringList{"대기열", "어휘1단계_Normal", "빈칸추론_Hard", "순서_Normal", "주제_Normal", "메모",
+                                          "실전모의고사 1회"}));
+    EXPECT_EQ(wb["data"]["메모"]["widths"]["A"].toDouble(), 10);
+    EXPECT_TRUE(wb["data"]["메모"]["wrap"][0].toArray().at(0).toBool());
+}
+
+// ---- merger --------------------------------------------------------------------------------------
+
+TEST_F(WorkbookTools, MergeJoinsSheetsInListOrderAndSortsThem) {
+    const QString first = path("first.xlsx"), second = path("second.xlsx"), out = path("merged.xlsx");
+    make_workbook(first, {sheet("대기열", ids({"f1", "f2", "f3"})), sheet("빈칸추론_Normal", ids({"f1", "f2"})),
+                          sheet("주제영작_Normal", ids({"w1"}))});
+    make_workbook(second, {sheet("순서_Normal", ids({"s1"})), sheet("대기열", ids({"s1", "s2"})), sheet("커스텀_Normal", ids({"c1"}))});
+    wt::merge_excel_files({first, second}, out, tables::tools::시트_DEFAULT_ORDER);
+    const QJsonObject wb = read_back(out);
+    EXPECT_EQ(names_of(wb), (QStringList{"대기열", "빈칸추론_Normal", "순서_Normal", "커스텀_Normal", "주제영작_Normal"}));
+    EXPECT_EQ(column_a(wb, "대기열"), (QStringList{"f1", "f2", "f3", "s1", "s2"}));
+    EXPECT_EQ(column_a(wb, "빈칸추론_Normal"), (QStringList{"f1", "f2"}));
+    EXPECT_EQ(wb["data"]["대기열"]["widths"]["D"].toDouble(), 20);
+    EXPECT_TRUE(wb["data"]["대기열"]["wrap"][0].toArray().at(4).toBool());  // empty cells of A-E too
+
+    // the same input twice gives its rows twice
+    wt::merge_excel_files({second, second}, out, tables::tools::시트_DEFAULT_ORDER);
+    EXPECT_EQ(column_a(read_back(out), "대기열"), (QStringList{"s1", "s2", "s1", "s2"}));
+}
+
+TEST_F(WorkbookTools, MergeOutputPathsAndAFailedMergeLeavesTheOutputWhole) {
+    EXPECT_EQ(wt::merge_output_path("/x/out"), "/x/out.xlsx");
+    EXPECT_EQ(wt::merge_output_path("/x/out.XLSX"), "/x/out.XLSX");
+    EXPECT_EQ(wt::merge_output_path("/x/out.xls"), "/x/out.xls.xlsx");
+    const QString first = path("first.xlsx");
+    make_workbook(first, {sheet("대기열", ids({"a"}))});
+    EXPECT_TRUE(wt::same_file(first, path("FIRST.xlsx")));  // only the letter case differs
+    EXPECT_TRUE(wt::same_file(first, QDir(home.path()).filePath("sub/../first.xlsx")));
+    EXPECT_FALSE(wt::same_file(first, path("second.xlsx")));
+
+    const QString out = path("out.xlsx");
+    wt::merge_excel_files({first}, out, tables::tools::시트_DEFAULT_ORDER);
+    const QByteArray before = digest(out);
+    QFile broken(path("broken.xlsx"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a workbook");
+    broken.close();
+    try {
+        wt::merge_excel_files({first, broken.fileName()}, out, tables::tools::시트_DEFAULT_ORDER);
+        FAIL() << "a broken input must stop the merge";
+    } catch (const wt::ToolError& e) {
+        EXPECT_TRUE(e.text().startsWith("Failed to read " + broken.fileName() + ": ")) << e.text().toStdString();
+    }
+    EXPECT_EQ(digest(out), before);
+    EXPECT_EQ(QDir(home.path()).entryList({".~*"}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// ---- passage deletion ------------------------------------------------------------------------------
+
+TEST(PassageDeletion, PathShorteningAndTickRanges) {
+    const QString long_path = "/home/teacher/documents/2026/semester-two/english/classes2/project.xlsx";
+    ASSERT_EQ(long_path.size(), 71);
+    EXPECT_EQ(wt::format_path_for_display(long_path), "/.../project.xlsx");
+    EXPECT_EQ(wt::format_path_for_display("/home/t/project.xlsx"), "/home/t/project.xlsx");
+    const QString fifty = "/" + QString(44, 'a') + ".xlsx";
+    ASSERT_EQ(fifty.size(), 50);
+    EXPECT_EQ(wt::format_path_for_display(fifty), fifty);
+
+    std::vector<bool> states(7, false);
+    std::optional<int> anchor;
+    states[2] = true;  // box 2 pressed
+    wt::apply_checkbox_press(states, anchor, 2, false);
+    states[5] = true;  // Shift on box 5
+    wt::apply_checkbox_press(states, anchor, 5, true);
+    EXPECT_EQ(states, (std::vector<bool>{false, false, true, true, true, true, false}));
+    states[3] = false;  // Shift on box 3 unticks 3-5
+    wt::apply_checkbox_press(states, anchor, 3, true);
+    EXPECT_EQ(states, (std::vector<bool>{false, false, true, false, false, false, false}));
+    std::vector<bool> fresh(3, false);
+    std::optional<int> none;
+    fresh[1] = true;  // Shift with no earlier press only toggles its box
+    wt::apply_checkbox_press(fresh, none, 1, true);
+    EXPECT_EQ(fresh, (std::vector<bool>{false, true, false}));
+
+    EXPECT_EQ(wt::deletion_list({"P1"}, " P2 \n\n P1\n"), (QStringList{"P1", "P2", "P1"}));
+    EXPECT_EQ(wt::deletion_confirm_text({"P1", "P2"}, true),
+              "아래 지문(들)을 현재 작업중인 파일의 대기열을 제외한 모든 유형에서 삭제합니다.\n"
+              "삭제 후엔 복구할 수 없습니다. 삭제 하시겠습니까?\n\nP1 / P2");
+}
+
+TEST_F(WorkbookTools, DeletionMatchesWholeCellsAndRemovesEmptiedSheets) {
+    const QString file = path("project.xlsx");
+    make_workbook(file, {sheet("대기열", ids({"P1", "P2"})), sheet("빈칸추론_Normal", ids({"P1"})), sheet("순서_Normal", ids({"P1", "P2"})),
+                         sheet("실전모의고사 1회", ids({"P1 // 빈칸추론_Normal"}))});
+    const QByteArray before = digest(file);
+    // letter case differs: nothing goes
+    wt::DeletionOutcome none = wt::perform_deletion(file, wt::deletion_list({}, "p1"), false, "순서_Normal");
+    EXPECT_TRUE(none.removed_sheets.isEmpty());
+    EXPECT_EQ(column_a(read_back(file), "순서_Normal"), (QStringList{"P1", "P2"}));
+    (void)before;
+
+    const wt::DeletionOutcome out = wt::perform_deletion(file, wt::deletion_list({}, " P1 "), false, "빈칸추론_Normal");
+    EXPECT_EQ(out.removed_sheets, (QStringList() << "빈칸추론_Normal"));
+    EXPECT_EQ(out.shown_sheet, "대기열");
+    const QJsonObject wb = read_back(file);
+    EXPECT_EQ(names_of(wb), (QStringList{"대기열", "순서_Normal", "실전모의고사 1회"}));
+    EXPECT_EQ(column_a(wb, "대기열"), (QStringList() << "P2"));
+    EXPECT_EQ(column_a(wb, "순서_Normal"), (QStringList() << "P2"));
+    EXPECT_EQ(column_a(wb, "실전모의고사 1회"), (QStringList() << "P1 // 빈칸추론_Normal"));
+
+    // spared queue keeps its rows; an emptied queue stays
+    wt::perform_deletion(file, {"P2"}, true, "대기열");
+    EXPECT_EQ(names_of(read_back(file)), (QStringList{"대기열", "실전모의고사 1회"}));
+    EXPECT_EQ(column_a(read_back(file), "대기열"), (QStringList() << "P2"));
+    wt::perform_deletion(file, {"P2"}, false, "대기열");
+    EXPECT_EQ(names_of(read_back(file)), (QStringList{"대기열", "실전모의고사 1회"}));
+
+    const wt::QueueItems items = wt::load_items_from_waiting_sheet(file);
+    EXPECT_EQ(items.message, "대기열에 항목이 없습니다.");
+    EXPECT_FALSE(items.message_is_error);
+    EXPECT_EQ(wt::load_items_from_waiting_sheet("").message, "엑셀 파일이 로딩되지 않았습니다.");
+    EXPECT_TRUE(wt::load_items_from_waiting_sheet(path("missing.xlsx")).message.startsWith("오류: "));
+}
+
+// ---- single-sheet tools ---------------------------------------------------------------------------
+
+TEST_F(WorkbookTools, SheetToolsCreateRenameDelete) {
+    const QString file = path("tools.xlsx");
+    make_workbook(file, {sheet("대기열", ids({"P1"})), sheet("ABC", ids({"x"}))});
+    EXPECT_TRUE(wt::sheet_name_exists({"대기열", "ABC"}, " abc "));
+    EXPECT_FALSE(wt::sheet_name_exists({"대기열", "ABC"}, "abd"));
+
+    wt::create_sheet(file, "새 시트");
+    const QJsonObject wb = read_back(file);
+    EXPECT_EQ(names_of(wb).last(), "새 시트");
+    EXPECT_EQ(wb["data"]["새 시트"]["max_row"].toInt(), 30);
+
+    const QByteArray before = digest(file);
+    for (const QString& bad : {QString("a:b"), QString("a/b"), QString("a[b]"), QString(32, 'x')}) {
+        EXPECT_THROW(wt::create_sheet(file, bad), xlsx::Error) << bad.toStdString();
+        EXPECT_THROW(wt::rename_sheet(file, "ABC", bad), xlsx::Error) << bad.toStdString();
+    }
+    EXPECT_EQ(digest(file), before);
+
+    wt::rename_sheet(file, "대기열", "queue");
+    EXPECT_EQ(names_of(read_back(file)).first(), "queue");
+    wt::delete_sheet(file, "ABC");
+    EXPECT_EQ(names_of(read_back(file)), (QStringList{"queue", "새 시트"}));
+    EXPECT_THROW(wt::delete_sheet(file, "ABC"), wt::ToolError);
+}
