@@ -929,7 +929,7 @@ void ManualMocktestPopup::update_all_option_button_colors() {
 
 // ---- drag reorder ----------------------------------------------------------------------------
 
-DragReorderManager::DragReorderManager(QScrollArea* container, ManualMocktestPopup* owner)
+ManualMocktestPopup::DragReorderManager::DragReorderManager(QScrollArea* container, ManualMocktestPopup* owner)
     : QObject(owner), container_(container), owner_(owner) {
     indicator_ = new QFrame(owner_->inner_);
     indicator_->setObjectName(QStringLiteral("drop_indicator"));
@@ -940,9 +940,9 @@ DragReorderManager::DragReorderManager(QScrollArea* container, ManualMocktestPop
     connect(&scroll_timer_, &QTimer::timeout, this, [this] { autoscroll_step(); });
 }
 
-DragReorderManager::~DragReorderManager() { scroll_timer_.stop(); }
+ManualMocktestPopup::DragReorderManager::~DragReorderManager() { scroll_timer_.stop(); }
 
-void DragReorderManager::register_handle(QLabel* handle, int position) {
+void ManualMocktestPopup::DragReorderManager::register_handle(QLabel* handle, int position) {
     if (position >= static_cast<int>(registry_.size())) registry_.resize(static_cast<size_t>(position) + 1);
     QLabel* label = owner_->row_widgets(position + 1).index_label;
     const QString colour = label->property("bg").toString();
@@ -952,14 +952,14 @@ void DragReorderManager::register_handle(QLabel* handle, int position) {
     handle->setCursor(Qt::SizeVerCursor);
 }
 
-void DragReorderManager::reset_registry() {
+void ManualMocktestPopup::DragReorderManager::reset_registry() {
     clear_highlight();
     for (const Entry& e : registry_)
         if (e.handle) e.handle->removeEventFilter(this);
     registry_.clear();
 }
 
-void DragReorderManager::clear_highlight() {
+void ManualMocktestPopup::DragReorderManager::clear_highlight() {
     if (highlight_ && *highlight_ < owner_->row_count()) {
         QLabel* label = owner_->row_widgets(*highlight_ + 1).index_label;
         const QString c = *highlight_ < static_cast<int>(registry_.size()) ? registry_[static_cast<size_t>(*highlight_)].colour
@@ -971,7 +971,7 @@ void DragReorderManager::clear_highlight() {
     after_ = false;
 }
 
-bool DragReorderManager::eventFilter(QObject* watched, QEvent* event) {
+bool ManualMocktestPopup::DragReorderManager::eventFilter(QObject* watched, QEvent* event) {
     const auto t = event->type();
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
         return QObject::eventFilter(watched, event);
@@ -996,7 +996,7 @@ bool DragReorderManager::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-std::optional<DragReorderManager::Hit> DragReorderManager::row_under(QPoint global) const {
+std::optional<ManualMocktestPopup::DragReorderManager::Hit> ManualMocktestPopup::DragReorderManager::row_under(QPoint global) const {
     QWidget* inner = owner_->inner_;
     const QPoint p = inner->mapFromGlobal(global);
     QWidget* w = inner->childAt(p);
@@ -1023,7 +1023,7 @@ std::optional<DragReorderManager::Hit> DragReorderManager::row_under(QPoint glob
     return Hit{best, p.y()};
 }
 
-void DragReorderManager::highlight(int g, std::optional<int> y) {
+void ManualMocktestPopup::DragReorderManager::highlight(int g, std::optional<int> y) {
     if (g <= 0) return;
     if (highlight_) clear_highlight();
     const int n = owner_->row_count();
@@ -1044,19 +1044,19 @@ void DragReorderManager::highlight(int g, std::optional<int> y) {
     highlight_ = g - 1;
 }
 
-void DragReorderManager::_on_start(int position, QPoint global) {
+void ManualMocktestPopup::DragReorderManager::_on_start(int position, QPoint global) {
     start_ = position;
     const auto hit = row_under(global);
     highlight(hit ? hit->grid_row : position + 1, hit ? std::optional<int>(hit->y) : std::nullopt);
     update_autoscroll(global);
 }
 
-void DragReorderManager::_on_motion(QPoint global) {
+void ManualMocktestPopup::DragReorderManager::_on_motion(QPoint global) {
     update_autoscroll(global);
     if (const auto hit = row_under(global)) highlight(hit->grid_row, hit->y);
 }
 
-void DragReorderManager::_on_drop() {
+void ManualMocktestPopup::DragReorderManager::_on_drop() {
     scroll_dir_ = 0;
     scroll_timer_.stop();
     if (!start_) {
@@ -1073,13 +1073,13 @@ void DragReorderManager::_on_drop() {
         owner_->reorder_rows_and_regrid(start, target, after);
 }
 
-bool DragReorderManager::can_scroll() const {
+bool ManualMocktestPopup::DragReorderManager::can_scroll() const {
     const QScrollBar* bar = container_->verticalScrollBar();
     const double content = bar->maximum() - bar->minimum() + bar->pageStep();
     return content > 0 && bar->pageStep() / content < 0.999;
 }
 
-void DragReorderManager::update_autoscroll(QPoint global) {
+void ManualMocktestPopup::DragReorderManager::update_autoscroll(QPoint global) {
     const QWidget* view = container_->viewport();
     const int y = view->mapFromGlobal(global).y();
     int dir = 0;
@@ -1100,7 +1100,7 @@ void DragReorderManager::update_autoscroll(QPoint global) {
     }
 }
 
-void DragReorderManager::autoscroll_step() {
+void ManualMocktestPopup::DragReorderManager::autoscroll_step() {
     if (scroll_dir_ == 0 || !can_scroll()) {
         scroll_dir_ = 0;
         scroll_timer_.stop();

@@ -37,7 +37,6 @@ class OptionOpeners;
 namespace mocktest {
 
 class CustomDropdown;
-class DragReorderManager;
 class ToolTip;
 
 // What the launcher hands the composer.
@@ -75,6 +74,9 @@ public:
         ToolTip* tooltip = nullptr;
         ToolTip* problem_menu_tooltip = nullptr;
     };
+
+    // Reorders the rows by dragging their "≡" handle (defined below).
+    class DragReorderManager;
 
     explicit ManualMocktestPopup(ComposerContext ctx);
     ~ManualMocktestPopup() override;
@@ -205,7 +207,7 @@ private:
 };
 
 // Reorders the composer's rows by dragging their "≡" handle.
-class DragReorderManager : public QObject {
+class ManualMocktestPopup::DragReorderManager : public QObject {
 public:
     DragReorderManager(QScrollArea* container, ManualMocktestPopup* owner);
     ~DragReorderManager() override;

@@ -26,7 +26,8 @@
 #include "platform/atomic_file.h"
 #include "samples/copy_question_composer.h"
 #include "samples/copyquestion.h"
-#include "samples/help_dialog.h"
+#include "samples/copyquestion_help_dialog.h"
+#include "samples/preset_editing.h"
 #include "shell/main_frame.h"
 #include "workbook/copymanager.h"
 #include "workbook/shortcut_keys_widget.h"
@@ -61,7 +62,7 @@ CopyQuestionPopup::CopyQuestionPopup(CopyQuestionPopupArgs args) : QDialog(args.
                                                  : args_.options_file;
     // 2. the per-user folder and the pane font size
     QDir().mkpath(state::app_data_dir());
-    font_size_ = load_copyquestion_font_size();
+    font_size_ = samples::read_copyquestion_font_size();
 
     // 3. layout
     auto* root = new QVBoxLayout(this);
@@ -200,10 +201,10 @@ CopyQuestionFields CopyQuestionPopup::pane_texts() const {
 }
 
 void CopyQuestionPopup::set_panes(const CopyQuestionFields& f) {
-    panes_[0]->setPlainText(f.passage);
-    panes_[1]->setPlainText(f.question);
-    panes_[2]->setPlainText(f.answer);
-    panes_[3]->setPlainText(f.explanation);
+    panes_[0]->setPlainText(f.지문);
+    panes_[1]->setPlainText(f.문제);
+    panes_[2]->setPlainText(f.정답);
+    panes_[3]->setPlainText(f.해설);
 }
 
 // ---- font size -------------------------------------------------------------------------------
@@ -216,7 +217,7 @@ void CopyQuestionPopup::increase_font_size() {
     ++font_size_;
     apply_font_size();
     QString e;
-    if (!save_copyquestion_font_size(font_size_, &e)) console(QStringLiteral("Failed to save font size: %1").arg(e));
+    if (!samples::write_copyquestion_font_size(font_size_, &e)) console(QStringLiteral("Failed to save font size: %1").arg(e));
 }
 
 void CopyQuestionPopup::decrease_font_size() {
@@ -224,7 +225,7 @@ void CopyQuestionPopup::decrease_font_size() {
     --font_size_;
     apply_font_size();
     QString e;
-    if (!save_copyquestion_font_size(font_size_, &e)) console(QStringLiteral("Failed to save font size: %1").arg(e));
+    if (!samples::write_copyquestion_font_size(font_size_, &e)) console(QStringLiteral("Failed to save font size: %1").arg(e));
 }
 
 // ---- paraphrase settings ---------------------------------------------------------------------
@@ -442,7 +443,7 @@ void CopyQuestionPopup::load_row_specific_content(const QString& sample) {
 }
 
 void CopyQuestionPopup::show_help() {
-    auto* help = new HelpDialog(this, family_, font_size_, [this](const CopyQuestionFields& f) { set_panes(f); });
+    auto* help = new CopyQuestionHelpDialog(this, family_, font_size_, [this](const samples::PaneTexts& f) { set_panes(f); });
     help->setObjectName(QStringLiteral("help_dialog"));
     help->show();
     help->raise();

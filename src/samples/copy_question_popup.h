@@ -40,6 +40,11 @@ struct CopyQuestionPopupArgs {
 };
 
 class TransformOptionsPopup;
+namespace samples {
+class HelpDialog;
+}
+// The sample editor's help: the preset help dialog over the editor.
+using CopyQuestionHelpDialog = samples::HelpDialog;
 
 class CopyQuestionPopup : public QDialog {
     // no Q_OBJECT: connections use lambdas

@@ -4,6 +4,7 @@
 
 #include "core/app_state.h"
 #include "platform/json_store.h"
+#include "samples/copyquestion_presets.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ QString default_copy_question_explanation(const QString& question) {
 
 CopyQuestionBuild build_copy_question_sample(const CopyQuestionFields& panes, const CopyQuestionTransform& t) {
     CopyQuestionBuild b;
-    const QString passage = panes.passage.trimmed(), question = panes.question.trimmed(), answer = panes.answer.trimmed();
-    QString explanation = panes.explanation.trimmed();
+    const QString passage = panes.지문.trimmed(), question = panes.문제.trimmed(), answer = panes.정답.trimmed();
+    QString explanation = panes.해설.trimmed();
     const bool multi = numbered(question);
     if (passage.isEmpty() || question.isEmpty() || answer.isEmpty()) {
         if (multi) b.answer_fill = answer_template(question);
@@ -80,10 +81,10 @@ std::optional<CopyQuestionParsed> parse_copy_question_sample(const QString& text
     const struct {
         const char16_t* header;
         QString CopyQuestionFields::*field;
-    } headers[] = {{u"[Passage]", &CopyQuestionFields::passage},
-                   {u"[Question]", &CopyQuestionFields::question},
-                   {u"[Answer]", &CopyQuestionFields::answer},
-                   {u"[Explanation]", &CopyQuestionFields::explanation}};
+    } headers[] = {{u"[Passage]", &CopyQuestionFields::지문},
+                   {u"[Question]", &CopyQuestionFields::문제},
+                   {u"[Answer]", &CopyQuestionFields::정답},
+                   {u"[Explanation]", &CopyQuestionFields::해설}};
     for (const QString& line : normalized.split(u'\n')) {
         bool header = false;
         for (const auto& h : headers) {
@@ -125,33 +126,10 @@ std::optional<CopyQuestionParsed> parse_copy_question_sample(const QString& text
         }
         if (section) *section += line + u'\n';
     }
-    for (QString* f : {&out.fields.passage, &out.fields.question, &out.fields.answer, &out.fields.explanation})
-        *f = f->trimmed();
-    if (default_explanation && out.fields.explanation.isEmpty())
-        out.fields.explanation = default_copy_question_explanation(out.fields.question);
+    for (QString* f : {&out.fields.지문, &out.fields.문제, &out.fields.정답, &out.fields.해설}) *f = f->trimmed();
+    if (default_explanation && out.fields.해설.isEmpty()) out.fields.해설 = default_copy_question_explanation(out.fields.문제);
     return out;
 }
-
-QString copyquestion_font_size_path() { return state::app_file(QStringLiteral("copyquestion_font_size.json")); }
-
-int load_copyquestion_font_size() {
-    const ojson v = JsonStore(copyquestion_font_size_path()).read(ojson::object());
-    if (v.is_object()) {
-        const auto it = v.find("font_size");
-        if (it != v.end() && it->is_number_integer()) return it->get<int>();
-    }
-    return 12;
-}
-
-bool save_copyquestion_font_size(int size, QString* error) {
-    JsonWriteOptions opts;
-    opts.indent = -1;
-    ojson v = ojson::object();
-    v["font_size"] = size;
-    return JsonStore(copyquestion_font_size_path()).write(v, opts, error);
-}
-
-QString copyquestion_presets_path() { return state::app_file(QStringLiteral("copyquestion_presets.json")); }
 
 QString copy_question_question_part(const QString& sample) {
     const qsizetype q = sample.indexOf(QStringLiteral("[Question]"));
@@ -167,11 +145,11 @@ std::optional<CopyQuestionFields> copy_question_match_fields(const QString& samp
     const qsizetype a = sample.indexOf(QStringLiteral("[Answer]"));
     if (p < 0 || q < 0 || a < 0) return std::nullopt;
     CopyQuestionFields f;
-    f.passage = sample.mid(p + 9, q - (p + 9)).trimmed();
-    f.question = sample.mid(q + 10, a - (q + 10)).trimmed();
+    f.지문 = sample.mid(p + 9, q - (p + 9)).trimmed();
+    f.문제 = sample.mid(q + 10, a - (q + 10)).trimmed();
     qsizetype end = sample.indexOf(QStringLiteral("[Explanation]"), a);
     if (end < 0) end = sample.indexOf(QStringLiteral("[Transform]"), a);
-    f.answer = (end < 0 ? sample.mid(a + 8) : sample.mid(a + 8, end - (a + 8))).trimmed();
+    f.정답 = (end < 0 ? sample.mid(a + 8) : sample.mid(a + 8, end - (a + 8))).trimmed();
     return f;
 }
 
@@ -179,85 +157,20 @@ QStringList matching_copyquestion_presets(const QString& sample, const QString& 
     QStringList names;
     const auto fields = copy_question_match_fields(sample);
     if (!fields) return names;
-    const JsonStore::Loaded l = JsonStore(presets_path.isEmpty() ? copyquestion_presets_path() : presets_path).load();
-    if (l.status != JsonStore::LoadStatus::Ok || !l.value.is_object()) return names;
-    const auto cats = l.value.find("categories");
-    if (cats == l.value.end() || !cats->is_object()) return names;
-    auto text = [](const ojson& o, const char* key) {
-        const auto it = o.find(key);
-        return it != o.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()).trimmed() : QString();
-    };
-    for (auto c = cats->begin(); c != cats->end(); ++c) {
-        if (!c.value().is_object()) continue;
-        for (auto p = c.value().begin(); p != c.value().end(); ++p) {
-            const QString name = QString::fromStdString(p.key());
-            if (name.startsWith(u'_') || !p.value().is_object()) continue;
-            if (text(p.value(), "지문") == fields->passage && text(p.value(), "문제") == fields->question &&
-                text(p.value(), "정답") == fields->answer)
+    const samples::PresetFileRead read =
+        samples::read_presets_file(presets_path.isEmpty() ? samples::copyquestion_presets_path() : presets_path);
+    if (read.status != samples::PresetFileRead::Status::Ok) return names;
+    samples::CopyQuestionPresets lib;
+    lib.root = read.value;
+    if (!lib.has_categories_key()) return names;
+    for (const QString& category : lib.category_names())
+        for (const QString& name : lib.preset_keys(category)) {
+            if (name.startsWith(u'_')) continue;
+            const ojson* value = lib.preset(category, name);
+            if (!value || !value->is_object()) continue;
+            const samples::CopyQuestionPreset p = samples::CopyQuestionPreset::from_json(*value);
+            if (p.지문.trimmed() == fields->지문 && p.문제.trimmed() == fields->문제 && p.정답.trimmed() == fields->정답)
                 names << name;
         }
-    }
     return names;
-}
-
-QString copy_question_help_text() {
-    return QStringList{
-        QStringLiteral("이곳에 문제의 샘플을 입력해두면 이와 동일한 유형으로 문제를 제작합니다."),
-        QStringLiteral("'지문', '문제', '정답', '해설'을 각각 적어주세요. ('해설'은 비워두어도 됩니다)"),
-        QStringLiteral("좀 더 정교한 지시가 필요하다면 \"문제\"칸 가장 하단에 다음과 같은 방식으로 지시사항을 추가하셔도 됩니다."),
-        QStringLiteral("(Instruction: Use Korean for the options. But use English for proper nouns. Do not include this instruction in your result.)"),
-        QString(),
-        QStringLiteral("주의사항 #1"),
-        QStringLiteral("'지문' 창에 밑줄이 필요한 경우 밑줄 대신 대괄호 [ ]를 사용하여 표시한 뒤, '문제' 창에서도 '밑줄' 대신 '괄호'란 말을 사용하세요."),
-        QStringLiteral("ex) 윗글의 밑줄 친 부분을… → 윗글의 괄호 한 부분을…"),
-        QString(),
-        QStringLiteral("주의사항 #2"),
-        QStringLiteral("하나의 지문에 여러 문제를 출제할 경우, 문제 번호는 반드시 \"문제1)\", \"문제2)\", ... 를 붙여야 합니다."),
-        QStringLiteral("ex)"),
-        QStringLiteral("문제1) 윗글의 제목으로 가장 적절한 것은?"),
-        QStringLiteral("문제2) 윗글의 내용과 일치하지 않는 것은?"),
-        QString(),
-        QStringLiteral("'정답'과 '해설'란에도 다음과 같이 각각 구분해서 입력해주세요."),
-        QStringLiteral("ex)"),
-        QStringLiteral("정답1) ①"),
-        QStringLiteral("정답2) ③"),
-        QString(),
-        QStringLiteral("ex)"),
-        QStringLiteral("해설1) ~~~"),
-        QStringLiteral("해설2) ~~~")}
-        .join(u'\n');
-}
-
-CopyQuestionFields copy_question_builtin_sample() {
-    CopyQuestionFields f;
-    f.passage = QStringLiteral(
-        "(A)\n"
-        "How children come to speak their first language has long divided researchers into three camps. "
-        "Behaviorists argue that language is learned like any other habit: children imitate the speech around them, "
-        "and adults reward correct forms and correct the wrong ones, so that grammar is built up step by step through "
-        "practice. Nativists reply that imitation cannot explain how quickly children master rules they have never "
-        "heard stated, or why they produce forms such as \"goed\" that no adult says; for them, humans are born with a "
-        "language faculty that already contains the general principles of grammar, and experience only sets its "
-        "details. Interactionists take a middle position. They accept that children bring strong learning abilities "
-        "to the task, but they stress that language grows out of social exchange: caregivers simplify their speech, "
-        "follow the child's attention and keep conversations going, and it is in these shared routines that words and "
-        "structures take on meaning.");
-    f.question = QStringLiteral(
-        "(A)를 바탕으로 작성한 (B)의 개요에서 (A)의 내용과 일치하지 않는 것은?\n"
-        "\n"
-        "(B)\n"
-        "Three Views on First Language Acquisition\n"
-        "1. Behaviorism\n"
-        "- ①[Language is acquired as a habit through imitation and practice.]\n"
-        "- ②[Adults shape grammar by rewarding correct forms and correcting errors.]\n"
-        "2. Nativism\n"
-        "- ③[Forms like \"goed\" show that children do more than copy adult speech.]\n"
-        "- ④[Experience alone supplies the general principles of grammar.]\n"
-        "3. Interactionism\n"
-        "- ⑤[Meaning develops within routines shared with caregivers.]");
-    f.answer = QStringLiteral("④");
-    f.explanation = QStringLiteral(
-        "(A)에서 생득론자들은 문법의 일반 원리가 타고난 언어 능력에 이미 들어 있고 경험은 세부 사항만 정한다고 보았으므로, "
-        "경험만으로 문법의 일반 원리가 주어진다는 ④는 (A)의 내용과 일치하지 않는다.");
-    return f;
 }

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "samples/sample_preset_bar.h"
+
 struct CopyQuestionTransform {
     bool enabled = false;
     int difficulty = 2;
@@ -16,9 +18,8 @@ struct CopyQuestionTransform {
     bool operator==(const CopyQuestionTransform&) const = default;
 };
 
-struct CopyQuestionFields {
-    QString passage, question, answer, explanation;
-};
+// The four panes (지문, 문제, 정답, 해설) are samples::PaneTexts.
+using CopyQuestionFields = samples::PaneTexts;
 
 // The default explanation: the four-line multi-question text when the question holds
 // both "문제1)" and "문제2)", else "(Write your own explanation in Korean.)".
@@ -43,23 +44,12 @@ struct CopyQuestionParsed {
 std::optional<CopyQuestionParsed> parse_copy_question_sample(const QString& text, bool default_explanation,
                                                              QString* error = nullptr);
 
-// copyquestion_font_size.json: {"font_size": n}, one line; 12 when missing or unreadable.
-QString copyquestion_font_size_path();
-int load_copyquestion_font_size();
-bool save_copyquestion_font_size(int size, QString* error = nullptr);
-
-// copyquestion_presets.json in the per-user folder.
-QString copyquestion_presets_path();
-
 // The question part of a sample: from "[Question]" to "[Answer]" (or the end), stripped;
 // a sample without "[Question]" whole.
 QString copy_question_question_part(const QString& sample);
 // The passage, question and answer of a sample for matching; none when a header is missing.
 std::optional<CopyQuestionFields> copy_question_match_fields(const QString& sample);
-// The names of the presets (every category, file order, names not beginning with "_")
-// whose 지문, 문제 and 정답 equal the sample's; none when the file is missing or unreadable.
+// The names of the presets of the library (every category, file order, names not
+// beginning with "_") whose 지문, 문제 and 정답 equal the sample's; none when the file is
+// missing or unreadable.
 QStringList matching_copyquestion_presets(const QString& sample, const QString& presets_path = {});
-
-// The help text of the sample help dialog and the built-in sample it offers.
-QString copy_question_help_text();
-CopyQuestionFields copy_question_builtin_sample();

@@ -17,6 +17,7 @@
 #include "mocktest/manual_mocktest_popup.h"
 #include "mocktest/row_options.h"
 #include "platform/xlsx/workbook.h"
+#include "samples/copyquestion_presets.h"
 #include "samples/copyquestion_sample.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
@@ -173,7 +174,7 @@ TEST_F(RowOptionsTest, CopyQuestionRowsShowTheirSampleAndMatchingPresets) {
     EXPECT_EQ(c->row_widgets(1).problem_menu_tooltip->text(), "'옵션'을 클릭하여 동형문제 샘플을 입력하세요");
 
     QDir().mkpath(home.app_data());
-    QFile presets(copyquestion_presets_path());
+    QFile presets(samples::copyquestion_presets_path());
     ASSERT_TRUE(presets.open(QIODevice::WriteOnly));
     presets.write(R"({"categories": {"c1": {"A": {"지문": "P", "문제": "Q", "정답": "A"}}, "c2": {"B": {"지문": "P", "문제": "Q", "정답": "A"}}}})");
     presets.close();

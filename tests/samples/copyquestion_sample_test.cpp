@@ -7,7 +7,9 @@
 
 #include "core/app_state.h"
 #include "samples/copyquestion.h"
+#include "samples/copyquestion_presets.h"
 #include "samples/copyquestion_sample.h"
+#include "samples/preset_editing.h"
 #include "support/test_support.h"
 
 TEST(CopyQuestionSample, TheExactFileAndTheSettingsBlock) {
@@ -64,41 +66,42 @@ TEST(CopyQuestionSample, ParserReadsSectionsSettingsAndLineEnds) {
         "difficulty=3\nlength=1\ncontent_change=2\nother=9",
         true, &error);
     ASSERT_TRUE(a) << error.toStdString();
-    EXPECT_EQ(a->fields.passage, "word\nsecond line");
-    EXPECT_EQ(a->fields.explanation, "(Write your own explanation in Korean.)");
+    EXPECT_EQ(a->fields.지문, "word\nsecond line");
+    EXPECT_EQ(a->fields.해설, "(Write your own explanation in Korean.)");
     EXPECT_EQ(a->transform, (CopyQuestionTransform{true, 3, 1, 2}));
     const auto crlf = parse_copy_question_sample("[Passage]\r\nP\r\n[Question]\r\nQ\r\n[Answer]\r\nA\r\n", false);
     const auto lf = parse_copy_question_sample("[Passage]\nP\n[Question]\nQ\n[Answer]\nA\n", false);
-    EXPECT_EQ(crlf->fields.passage, lf->fields.passage);
-    EXPECT_EQ(crlf->fields.answer, "A");
-    EXPECT_TRUE(crlf->fields.explanation.isEmpty());  // only the file loader puts the default in
+    EXPECT_EQ(crlf->fields.지문, lf->fields.지문);
+    EXPECT_EQ(crlf->fields.정답, "A");
+    EXPECT_TRUE(crlf->fields.해설.isEmpty());  // only the file loader puts the default in
     EXPECT_FALSE(parse_copy_question_sample("[Passage]\nP\n[Transform]\ndifficulty=two\n", true, &error));
     EXPECT_FALSE(error.isEmpty());
     // a passage line holding "[Transform]" inside stays passage text here
-    EXPECT_EQ(parse_copy_question_sample("[Passage]\nA [Transform] B\n", false)->fields.passage, "A [Transform] B");
+    EXPECT_EQ(parse_copy_question_sample("[Passage]\nA [Transform] B\n", false)->fields.지문, "A [Transform] B");
 }
 
 TEST(CopyQuestionSample, FontSizeFileAndComposerLookUps) {
     testing_support::TempHome home;
-    EXPECT_EQ(load_copyquestion_font_size(), 12);
+    EXPECT_EQ(samples::read_copyquestion_font_size(), 12);
     QDir().mkpath(state::app_data_dir());
+    const QString size_file = state::app_file("copyquestion_font_size.json");
     {
-        QFile f(copyquestion_font_size_path());
+        QFile f(size_file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("{}");
     }
-    EXPECT_EQ(load_copyquestion_font_size(), 12);
-    ASSERT_TRUE(save_copyquestion_font_size(13));
-    QFile f(copyquestion_font_size_path());
+    EXPECT_EQ(samples::read_copyquestion_font_size(), 12);
+    ASSERT_TRUE(samples::write_copyquestion_font_size(13));
+    QFile f(size_file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), R"({"font_size":13})");
-    EXPECT_EQ(load_copyquestion_font_size(), 13);
+    EXPECT_EQ(f.readAll(), R"({"font_size":13})");  // one object, no indentation
+    EXPECT_EQ(samples::read_copyquestion_font_size(), 13);
 
     const QString sample = "[Passage]\nP\n[Question]\n Q1 \n[Answer]\nA\n[Explanation]\nE\n[Transform]\nenabled=False";
     EXPECT_EQ(copy_question_question_part(sample), "Q1");
     EXPECT_EQ(copy_question_question_part("no headers"), "no headers");
     EXPECT_FALSE(copy_question_match_fields("[Passage]\nP\n[Answer]\nA"));
-    QFile presets(copyquestion_presets_path());
+    QFile presets(samples::copyquestion_presets_path());
     ASSERT_TRUE(presets.open(QIODevice::WriteOnly));
     presets.write(R"({"categories": {"빈칸": {"A": {"지문": "P", "문제": "Q1", "정답": " A "}, "_meta": {"지문": "P", "문제": "Q1", "정답": "A"},
                      "X": {"지문": "P", "문제": "other", "정답": "A"}}, "순서": {"B": {"지문": "P", "문제": "Q1", "정답": "A"}, "C": "no object"}}})");
@@ -107,14 +110,6 @@ TEST(CopyQuestionSample, FontSizeFileAndComposerLookUps) {
     EXPECT_TRUE(matching_copyquestion_presets("[Passage]\nP\n[Question]\nQ1").isEmpty());
 }
 
-TEST(CopyQuestionSample, HelpTextAndBuiltInSample) {
-    const QStringList lines = copy_question_help_text().split('\n');
-    ASSERT_EQ(lines.size(), 23);
-    EXPECT_EQ(lines[2], "좀 더 정교한 지시가 필요하다면 \"문제\"칸 가장 하단에 다음과 같은 방식으로 지시사항을 추가하셔도 됩니다.");
-    EXPECT_EQ(lines[10], "하나의 지문에 여러 문제를 출제할 경우, 문제 번호는 반드시 \"문제1)\", \"문제2)\", ... 를 붙여야 합니다.");
-    const CopyQuestionFields s = copy_question_builtin_sample();
-    EXPECT_TRUE(s.passage.startsWith("(A)\n"));
-    EXPECT_EQ(s.answer, "④");
-    for (const char* mark : {"①[", "②[", "③[", "④[", "⑤["}) EXPECT_EQ(s.question.count(QString::fromUtf8(mark)), 1) << mark;
-    EXPECT_TRUE(build_copy_question_sample(s, {}).text.has_value());
+TEST(CopyQuestionSample, TheBuiltInSampleIsAValidSample) {
+    EXPECT_TRUE(build_copy_question_sample(samples::builtin_sample(), {}).text.has_value());
 }

@@ -19,7 +19,9 @@
 #include "samples/copy_question_composer.h"
 #include "samples/copy_question_popup.h"
 #include "samples/copyquestion.h"
-#include "samples/help_dialog.h"
+#include "samples/copyquestion_help_dialog.h"
+#include "samples/copyquestion_presets.h"
+#include "samples/preset_editing.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
 
@@ -201,17 +203,18 @@ TEST_F(CopyQuestionPopupTest, PaneFontSize) {
     p->bar_button("font_up")->click();
     EXPECT_EQ(p->font_size(), 13);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(p->pane(static_cast<CopyQuestionPopup::Pane>(i))->font().pointSize(), 13);
-    EXPECT_EQ(read(copyquestion_font_size_path()), R"({"font_size":13})");
+    const QString size_file = state::app_file("copyquestion_font_size.json");
+    EXPECT_EQ(read(size_file), R"({"font_size":13})");
     p->close();
     auto q = open();
     EXPECT_EQ(q->font_size(), 13);
-    ASSERT_TRUE(save_copyquestion_font_size(1));
+    ASSERT_TRUE(samples::write_copyquestion_font_size(1));
     q->close();
     auto r = open();
-    QFile::remove(copyquestion_font_size_path());
+    QFile::remove(size_file);
     r->bar_button("font_down")->click();
     EXPECT_EQ(r->font_size(), 1);
-    EXPECT_FALSE(QFile::exists(copyquestion_font_size_path()));
+    EXPECT_FALSE(QFile::exists(size_file));
 }
 
 TEST_F(CopyQuestionPopupTest, ComposerModeAppliesToRowsAndEscapeHandsBackOnly) {
@@ -273,10 +276,10 @@ TEST_F(CopyQuestionPopupTest, HelpSampleFillsThePanesWithoutSaving) {
     auto p = open();
     p->show_help();
     flush();
-    HelpDialog* help = p->findChild<HelpDialog*>();
+    CopyQuestionHelpDialog* help = p->findChild<CopyQuestionHelpDialog*>();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->windowTitle(), "동형문제 프리셋 도움말");
-    EXPECT_EQ(help->text_box()->toPlainText(), copy_question_help_text());
+    EXPECT_EQ(help->text_box()->toPlainText(), samples::preset_help_text());
     shot(help, "copy_question_help");
     help->sample_button()->click();
     flush();
