@@ -26,6 +26,7 @@
 #include "platform/atomic_file.h"
 #include "samples/copy_question_composer.h"
 #include "samples/copyquestion.h"
+#include "samples/category_selection_dialog.h"
 #include "samples/copyquestion_help_dialog.h"
 #include "samples/preset_editing.h"
 #include "shell/main_frame.h"
@@ -46,7 +47,7 @@ const char* kCream =
     "QPushButton { background-color: #FEF9E0; color: black; border: none; border-radius: 4px; }"
     "QPushButton:hover { background-color: #DDA15C; }";
 
-const char* kNotAvailable = "동형문제 프리셋 기능은 아직 사용할 수 없습니다.";
+const char* kNoManager = "프리셋 관리 창은 아직 사용할 수 없습니다.";
 
 }  // namespace
 
@@ -121,8 +122,7 @@ CopyQuestionPopup::CopyQuestionPopup(CopyQuestionPopupArgs args) : QDialog(args.
         bl->addWidget(b);
         return b;
     };
-    auto not_yet = [] { state::app_logger().info(QString::fromUtf8(kNotAvailable)); };
-    small(QStringLiteral("manage"), QStringLiteral("관리"), 40, not_yet);
+    small(QStringLiteral("manage"), QStringLiteral("관리"), 40, [] { state::app_logger().info(QString::fromUtf8(kNoManager)); });
     auto bar_label = [&](const QString& text) {
         auto* l = new QLabel(text);
         l->setFont(QFont(family_, 12));
@@ -130,26 +130,31 @@ CopyQuestionPopup::CopyQuestionPopup(CopyQuestionPopupArgs args) : QDialog(args.
     };
     bar_label(QStringLiteral("카테고리:"));
     auto* category = new QComboBox;
+    category_ = category;
     category->setObjectName(QStringLiteral("category"));
     category->setFixedWidth(120);
     bl->addWidget(category);
+    connect(category, &QComboBox::activated, this, [this](int i) { bar_->on_category_selected(category_->itemText(i)); });
     bar_label(QStringLiteral("불러오기:"));
     auto* preset = new QComboBox;
+    preset_ = preset;
     preset->setObjectName(QStringLiteral("preset"));
     preset->setFixedWidth(150);
     bl->addWidget(preset);
+    connect(preset, &QComboBox::activated, this, [this](int i) { bar_->on_preset_selected(preset_->itemText(i)); });
     for (QComboBox* c : {category, preset})
         c->setStyleSheet(QStringLiteral("QComboBox { background: white; color: black; border: 1px solid #D0D0D0; border-radius: 4px; }"));
-    small(QStringLiteral("preset_delete"), QStringLiteral("삭제"), 40, not_yet);
-    small(QStringLiteral("preset_up"), QStringLiteral("▲"), 25, not_yet);
-    small(QStringLiteral("preset_down"), QStringLiteral("▼"), 25, not_yet);
+    small(QStringLiteral("preset_delete"), QStringLiteral("삭제"), 40, [this] { bar_->delete_preset(); });
+    small(QStringLiteral("preset_up"), QStringLiteral("▲"), 25, [this] { bar_->select_previous_preset(); });
+    small(QStringLiteral("preset_down"), QStringLiteral("▼"), 25, [this] { bar_->select_next_preset(); });
     auto* name = new QLineEdit;
+    name_ = name;
     name->setObjectName(QStringLiteral("preset_name"));
     name->setPlaceholderText(QStringLiteral("저장할 프리셋 이름"));
     name->setFixedWidth(120);
     name->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; border: 1px solid #D0D0D0; border-radius: 4px; }"));
     bl->addWidget(name);
-    small(QStringLiteral("preset_save"), QStringLiteral("저장"), 40, not_yet);
+    small(QStringLiteral("preset_save"), QStringLiteral("저장"), 40, [this] { bar_->save_preset(); });
     bl->addStretch(1);
     small(QStringLiteral("font_up"), QStringLiteral("Aa+"), 40, [this] { increase_font_size(); }, 14);
     small(QStringLiteral("font_down"), QStringLiteral("Aa-"), 40, [this] { decrease_font_size(); }, 11);
@@ -176,7 +181,9 @@ CopyQuestionPopup::CopyQuestionPopup(CopyQuestionPopupArgs args) : QDialog(args.
     root->addWidget(bar);
     apply_font_size();
 
-    // 4. presets: the bar is laid out; the library comes with its own window
+    // 4. the preset library and its boxes
+    bar_ = std::make_unique<samples::SamplePresetBar>(*this);
+    bar_->load_presets();
     // 5. the sample
     CopyQuestionComposer* composer = copy_question_composer_of(args_.manual_mocktest_popup);
     std::optional<QString> row_sample;
@@ -187,6 +194,8 @@ CopyQuestionPopup::CopyQuestionPopup(CopyQuestionPopupArgs args) : QDialog(args.
         load_last_copy_question();
     // 6. the paraphrase settings: the options file first
     load_transform_settings();
+    // 7. the preset that equals the panes
+    bar_->select_matching_preset();
     // 8. the panes' clipboard keys
     copy_manager_ = std::make_unique<copymanager::CopyManager>(system_clipboard());
     for (QPlainTextEdit* b : panes_) ShortcutKeyFilter::install_on_text(b, copy_manager_.get());
@@ -196,8 +205,50 @@ CopyQuestionPopup::~CopyQuestionPopup() = default;
 
 QPushButton* CopyQuestionPopup::bar_button(const QString& name) const { return findChild<QPushButton*>(name); }
 
-CopyQuestionFields CopyQuestionPopup::pane_texts() const {
+samples::PaneTexts CopyQuestionPopup::pane_texts() const {
     return {panes_[0]->toPlainText(), panes_[1]->toPlainText(), panes_[2]->toPlainText(), panes_[3]->toPlainText()};
+}
+
+// ---- the preset bar's host -------------------------------------------------------------------------
+
+samples::ParaphraseValues CopyQuestionPopup::paraphrase() const {
+    return {transform_.enabled, transform_.difficulty, transform_.length};
+}
+
+void CopyQuestionPopup::set_paraphrase(const samples::ParaphraseValues& v) {
+    transform_.enabled = v.enabled;
+    transform_.difficulty = v.difficulty;
+    transform_.length = v.length;
+    update_transform_button_style();
+}
+
+QString CopyQuestionPopup::preset_name_entry() const { return name_->text(); }
+void CopyQuestionPopup::clear_preset_name_entry() { name_->clear(); }
+
+std::optional<QString> CopyQuestionPopup::choose_category(const samples::CopyQuestionPresets& lib, const QString& initial) {
+    samples::CategorySelectionDialog dialog(this, lib, family_, 12, initial);
+    return dialog.ask();
+}
+
+bool CopyQuestionPopup::box(const QString& kind, const QString& title, const QString& text) {
+    return MainFrame::show_box(this, kind, title, text);
+}
+
+void CopyQuestionPopup::bar_changed() {
+    {
+        const QSignalBlocker b(category_);
+        category_->clear();
+        category_->addItems(bar_->category_items());
+        category_->setCurrentIndex(category_->findText(bar_->category_text()));
+    }
+    {
+        const QSignalBlocker b(preset_);
+        preset_->clear();
+        preset_->addItems(bar_->preset_items());
+        const int i = preset_->findText(bar_->preset_text());
+        preset_->setPlaceholderText(i < 0 ? bar_->preset_text() : QString());
+        preset_->setCurrentIndex(i);
+    }
 }
 
 void CopyQuestionPopup::set_panes(const CopyQuestionFields& f) {
@@ -473,6 +524,13 @@ void CopyQuestionPopup::keyPressEvent(QKeyEvent* event) {
     }
     if (mod && k == Qt::Key_Minus) {
         decrease_font_size();
+        return;
+    }
+    if (mod && (event->modifiers() & Qt::ShiftModifier) && (k == Qt::Key_Up || k == Qt::Key_Down)) {
+        if (k == Qt::Key_Up)
+            bar_->select_previous_preset();
+        else
+            bar_->select_next_preset();
         return;
     }
     if (mod && (k == Qt::Key_Return || k == Qt::Key_Enter)) {

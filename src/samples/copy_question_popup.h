@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "samples/copyquestion_sample.h"
+#include "samples/sample_preset_bar.h"
 
 class QLabel;
 class QLineEdit;
@@ -46,7 +47,7 @@ class HelpDialog;
 // The sample editor's help: the preset help dialog over the editor.
 using CopyQuestionHelpDialog = samples::HelpDialog;
 
-class CopyQuestionPopup : public QDialog {
+class CopyQuestionPopup : public QDialog, public samples::PresetBarHost {
     // no Q_OBJECT: connections use lambdas
 public:
     explicit CopyQuestionPopup(CopyQuestionPopupArgs args);
@@ -54,7 +55,6 @@ public:
 
     enum Pane { Passage = 0, Question, Answer, Explanation };
     QPlainTextEdit* pane(Pane p) const { return panes_[p]; }
-    CopyQuestionFields pane_texts() const;
     void set_panes(const CopyQuestionFields& f);
 
     // paraphrase settings (the editor's live variables)
@@ -84,6 +84,20 @@ public:
 
     QPushButton* bar_button(const QString& name) const;
     QPushButton* option_button() const { return option_; }
+    QComboBox* category_box() const { return category_; }
+    QComboBox* preset_box() const { return preset_; }
+    samples::SamplePresetBar& preset_bar() { return *bar_; }
+
+    // PresetBarHost (the preset controls of the bar)
+    samples::PaneTexts pane_texts() const override;
+    void set_pane_texts(const samples::PaneTexts& texts) override { set_panes(texts); }
+    samples::ParaphraseValues paraphrase() const override;
+    void set_paraphrase(const samples::ParaphraseValues& values) override;
+    QString preset_name_entry() const override;
+    void clear_preset_name_entry() override;
+    std::optional<QString> choose_category(const samples::CopyQuestionPresets& lib, const QString& initial) override;
+    bool box(const QString& kind, const QString& title, const QString& text) override;
+    void bar_changed() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +114,10 @@ private:
     QString options_file_;
     QPlainTextEdit* panes_[4] = {};
     QPushButton* option_ = nullptr;
+    QComboBox* category_ = nullptr;
+    QComboBox* preset_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    std::unique_ptr<samples::SamplePresetBar> bar_;
     CopyQuestionTransform transform_;
     int font_size_ = 12;
     QPointer<TransformOptionsPopup> transform_popup_;

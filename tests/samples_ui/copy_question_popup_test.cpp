@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -286,4 +287,26 @@ TEST_F(CopyQuestionPopupTest, HelpSampleFillsThePanesWithoutSaving) {
     EXPECT_EQ(p->pane(CopyQuestionPopup::Answer)->toPlainText(), "④");
     EXPECT_TRUE(p->pane(CopyQuestionPopup::Passage)->toPlainText().startsWith("(A)"));
     EXPECT_FALSE(QFile::exists(저장된동형문제샘플_path()));
+}
+
+TEST_F(CopyQuestionPopupTest, PresetBarRecallsStepsAndSelectsTheMatchingPreset) {
+    QFile lib(samples::copyquestion_presets_path());
+    ASSERT_TRUE(lib.open(QIODevice::WriteOnly));
+    lib.write(R"({"categories": {"미분류": {"A": {"지문": "PA", "문제": "QA", "정답": "AA", "해설": ""},
+                                            "B": {"지문": "PB", "문제": "QB", "정답": "AB", "해설": "EB", "transform_enabled": true}}},
+                  "last_selected_category": "미분류"})");
+    lib.close();
+    QFile sample(저장된동형문제샘플_path());
+    ASSERT_TRUE(sample.open(QIODevice::WriteOnly));
+    sample.write("[Passage]\nPA\n[Question]\nQA\n[Answer]\nAA\n[Explanation]\n(Write your own explanation in Korean.)");
+    sample.close();
+    auto p = open();
+    EXPECT_EQ(p->category_box()->currentText(), "미분류");
+    EXPECT_EQ(p->preset_box()->currentText(), "A");  // the preset that equals the panes
+    p->bar_button("preset_down")->click();
+    EXPECT_EQ(p->preset_box()->currentText(), "B");
+    EXPECT_EQ(p->pane(CopyQuestionPopup::Passage)->toPlainText(), "PB");
+    QTest::keyClick(p, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(p->pane(CopyQuestionPopup::Passage)->toPlainText(), "PA");
+    shot(p, "copy_question_popup_presets");
 }
