@@ -18,6 +18,7 @@
 #include "platform/xlsx/workbook.h"
 #include "export_window/export_launch_frame.h"
 #include "export_window/export_layout_state.h"
+#include "library/library_chooser_popup.h"
 #include "make_questions/make_questions_state.h"
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
@@ -25,6 +26,7 @@
 #include "mocktest/question_type_order_dialog.h"
 #include "passage_editor/editor_host_frame.h"
 #include "samples/copy_question_popup.h"
+#include "question_options/option_openers_frame.h"
 #include "review/review_state.h"
 #include "review/review_window.h"
 #include "shell/main_frame.h"
@@ -288,6 +290,7 @@ void assemble_program() {
         // the windows above the shell that the frame opens
         make_questions::install_frame_openers(*frame);
         make_questions::install_options_dashboard_opener(*frame);
+        question_options::install_option_dialogs(*frame);
         passage_editor::install_frame_openers(*frame);
         review::install_frame_openers(*frame);
         export_window::install_frame_openers(*frame);
@@ -297,6 +300,7 @@ void assemble_program() {
         });
         workbook_tools::install_frame_openers(*frame);
         mocktest::install_type_sort_openers(*frame);
+        library::install_import_openers(*frame);
 
         // one menu bar on the application window, rebuilt for each new main frame
         auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));

@@ -162,6 +162,15 @@ TransformValues TransformOptionsFrame::values() const {
     return v;
 }
 
+void TransformOptionsFrame::clear_selection(int row) {
+    if (row < 0 || row > 2) return;
+    QButtonGroup* g = groups_[row];
+    const QSignalBlocker block(g);
+    g->setExclusive(false);
+    for (QAbstractButton* b : g->buttons()) b->setChecked(false);
+    g->setExclusive(true);
+}
+
 QRadioButton* TransformOptionsFrame::radio(int row, int value) const {
     if (row < 0 || row > 2) return nullptr;
     return qobject_cast<QRadioButton*>(groups_[row]->button(value));

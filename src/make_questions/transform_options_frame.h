@@ -36,7 +36,10 @@ public:
 
     // Values in and out; setting them runs the toggle.
     void set_values(const TransformValues& values);
+    // A row's value -1 in values() stands for no selection.
     TransformValues values() const;
+    // Leaves a row (0..2) without a selection (a stored value none of its radios shows).
+    void clear_selection(int row);
 
     // The delayed hover descriptions on the four content-change radios. `attach` hangs one
     // on a radio (e.g. the main frame's tooltips, so its global switch applies); without one

@@ -30,6 +30,7 @@
 #include "platform/log.h"
 #include "core/app_state.h"
 #include "question_options/make_questions_options.h"
+#include "question_options/question_options_dialog.h"
 #include "samples/copyquestion.h"
 #include "samples/copyquestion_sample.h"
 #include "shell/main_frame.h"
@@ -812,6 +813,15 @@ void ManualMocktestPopup::_open_option(int number) {
     }
     if (!ctx) return;
     option_contexts_.insert(dialog, *ctx);
+    // _option_override_manager and _manual_option_context: the option dialogs take them
+    // through their setters, the sample editor as properties
+    if (auto* options_dialog = dynamic_cast<question_options::QuestionOptionsPopup*>(dialog)) {
+        options_dialog->set_option_override_manager(this);
+        QVariantMap context;
+        context.insert(QStringLiteral("row_idx"), ctx->row_idx);
+        context.insert(QStringLiteral("storage_key"), ctx->storage_key);
+        options_dialog->set_manual_option_context(context);
+    }
     dialog->setProperty("_option_override_manager", QVariant::fromValue<QObject*>(this));
     // a dialog that goes away without handing back still gives the file its baseline back
     QPointer<ManualMocktestPopup> self(this);

@@ -47,7 +47,7 @@ QString type_row_colour(const QString& name) {
 
 // ---- drag manager ---------------------------------------------------------------------------
 
-DragReorderManager::DragReorderManager(QScrollArea* list, QuestionTypeOrderSettings& owner)
+type_order::DragReorderManager::DragReorderManager(QScrollArea* list, QuestionTypeOrderSettings& owner)
     : QObject(&owner), list_(list), owner_(owner) {
     scroll_timer_.setInterval(kScrollMs);
     connect(&scroll_timer_, &QTimer::timeout, this, [this] {
@@ -57,17 +57,17 @@ DragReorderManager::DragReorderManager(QScrollArea* list, QuestionTypeOrderSetti
     });
 }
 
-void DragReorderManager::reset_registry() {
+void type_order::DragReorderManager::reset_registry() {
     rows_.clear();
     handles_.clear();
     highlighted_ = -1;
 }
 
-void DragReorderManager::register_rowframe(int grid_row, QFrame* row_frame, const QString& colour) {
+void type_order::DragReorderManager::register_rowframe(int grid_row, QFrame* row_frame, const QString& colour) {
     rows_[grid_row - 1] = {row_frame, colour};
 }
 
-void DragReorderManager::clear_highlight() {
+void type_order::DragReorderManager::clear_highlight() {
     if (highlighted_ >= 0) {
         auto it = rows_.find(highlighted_);
         if (it != rows_.end() && it->second.first) it->second.first->setStyleSheet(frame_style(it->second.second));
@@ -75,7 +75,7 @@ void DragReorderManager::clear_highlight() {
     highlighted_ = -1;
 }
 
-void DragReorderManager::highlight(int index) {
+void type_order::DragReorderManager::highlight(int index) {
     if (index == highlighted_) return;
     clear_highlight();
     auto it = rows_.find(index);
@@ -84,19 +84,19 @@ void DragReorderManager::highlight(int index) {
     highlighted_ = index;
 }
 
-void DragReorderManager::bind_handle(QWidget* handle, int index) {
+void type_order::DragReorderManager::bind_handle(QWidget* handle, int index) {
     handles_[handle] = index;
     handle->setCursor(Qt::SizeVerCursor);
     handle->installEventFilter(this);
 }
 
-void DragReorderManager::on_press(int index, const QPoint& global) {
+void type_order::DragReorderManager::on_press(int index, const QPoint& global) {
     start_ = index;
     highlight(index);
     update_autoscroll(global);
 }
 
-void DragReorderManager::on_motion(const QPoint& global) {
+void type_order::DragReorderManager::on_motion(const QPoint& global) {
     if (start_ < 0) return;
     update_autoscroll(global);
     for (const auto& [index, row] : rows_) {
@@ -110,7 +110,7 @@ void DragReorderManager::on_motion(const QPoint& global) {
     }
 }
 
-void DragReorderManager::on_release() {
+void type_order::DragReorderManager::on_release() {
     scroll_dir_ = 0;
     scroll_timer_.stop();
     if (start_ < 0) return;
@@ -124,7 +124,7 @@ void DragReorderManager::on_release() {
                               Qt::QueuedConnection);
 }
 
-void DragReorderManager::update_autoscroll(const QPoint& global) {
+void type_order::DragReorderManager::update_autoscroll(const QPoint& global) {
     const QPoint local = list_->viewport()->mapFromGlobal(global);
     const int h = list_->viewport()->height();
     scroll_dir_ = local.y() < kEdge ? -1 : (local.y() > h - kEdge ? 1 : 0);
@@ -132,7 +132,7 @@ void DragReorderManager::update_autoscroll(const QPoint& global) {
     if (!scroll_dir_) scroll_timer_.stop();
 }
 
-bool DragReorderManager::eventFilter(QObject* obj, QEvent* ev) {
+bool type_order::DragReorderManager::eventFilter(QObject* obj, QEvent* ev) {
     auto it = handles_.find(obj);
     if (it == handles_.end()) return false;
     switch (ev->type()) {
@@ -236,7 +236,7 @@ void QuestionTypeOrderSettings::create_popup() {
     connect(ok, &QPushButton::clicked, this, [this] { confirm_and_close(); });
 }
 
-void QuestionTypeOrderSettings::init_drag_manager() { drag_ = new DragReorderManager(list_, *this); }
+void QuestionTypeOrderSettings::init_drag_manager() { drag_ = new type_order::DragReorderManager(list_, *this); }
 
 QFrame* QuestionTypeOrderSettings::row_frame(int index) const {
     return index >= 0 && index < static_cast<int>(frames_.size()) ? frames_[static_cast<size_t>(index)] : nullptr;

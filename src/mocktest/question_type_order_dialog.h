@@ -19,6 +19,8 @@ namespace mocktest {
 
 class QuestionTypeOrderSettings;
 
+namespace type_order {
+
 // Drag reorder of the dialog's rows: the press on a handle starts, the motion highlights
 // the row under the pointer (and scrolls near the list's edges), the release moves the
 // dragged name just before the highlighted row's name.
@@ -56,6 +58,8 @@ private:
     QTimer scroll_timer_;
 };
 
+}  // namespace type_order
+
 class QuestionTypeOrderSettings : public QWidget {
 public:
     using Callback = std::function<void(const QStringList&)>;
@@ -72,7 +76,7 @@ public:
 
     QStringList order;
     QString settings_path;
-    DragReorderManager* drag_manager() const { return drag_; }
+    type_order::DragReorderManager* drag_manager() const { return drag_; }
     QScrollArea* list() const { return list_; }
     QFrame* row_frame(int index) const;
 
@@ -83,7 +87,7 @@ private:
     QScrollArea* list_ = nullptr;
     QWidget* inner_ = nullptr;
     QGridLayout* grid_ = nullptr;
-    DragReorderManager* drag_ = nullptr;
+    type_order::DragReorderManager* drag_ = nullptr;
     std::vector<QFrame*> frames_;
 };
 

@@ -88,6 +88,9 @@ struct FrameOpeners {
     // The mock-exam sheet's row menu (mocktest): "유형별 정렬" and "유형별 정렬 세팅".
     std::function<void()> sort_by_question_type;
     std::function<void()> question_type_sort_settings;
+    // "Load from", after the edit-mode refusal and with the left-panel tooltips suspended:
+    // the exam-library chooser (which binds them again when it closes)
+    std::function<void()> library_chooser;
 };
 
 class MainFrame : public QWidget {
@@ -317,6 +320,9 @@ public:
     // goes through the test seam above when one is set. The chosen path or empty.
     static QString ask_save_path(QWidget* parent, const QString& dir, const QString& name,
                                  const QString& filter_name, const QString& pattern, const QString& suffix);
+    // A save dialog with its own title (".xlsx", "Excel files" and "All files"), through
+    // the same test seam: the chosen path, or empty when cancelled.
+    static QString ask_save_path(QWidget* parent, const QString& title, const QString& dir, const QString& name);
     // The rename dialog's answer (tests replace it): the entered name, or none (cancel).
     using RenameAskFn = std::function<std::optional<QString>(const QString& current_stem, std::function<QString(const QString&)> try_name)>;
     static void set_rename_ask_for_tests(RenameAskFn fn);
