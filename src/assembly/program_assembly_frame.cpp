@@ -30,6 +30,7 @@
 #include "review/review_state.h"
 #include "review/review_window.h"
 #include "shell/main_frame.h"
+#include "shell/window_placement_widget.h"
 #include "shell/main_table_host_frame.h"
 #include "shell/main_window.h"
 #include "core/system_power.h"
@@ -280,6 +281,7 @@ void assemble_program() {
                 args.manual_mocktest_popup = a.manual_mocktest_popup;
                 auto* editor = new CopyQuestionPopup(std::move(args));
                 editor->setWindowModality(Qt::ApplicationModal);
+                window_placement::place_over_owner(editor);
                 editor->show();
                 editor->raise();
                 editor->activateWindow();

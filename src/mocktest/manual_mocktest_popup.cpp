@@ -34,6 +34,7 @@
 #include "samples/copyquestion.h"
 #include "samples/copyquestion_sample.h"
 #include "shell/main_frame.h"
+#include "shell/window_placement_widget.h"
 
 namespace mocktest {
 
@@ -750,6 +751,7 @@ void ManualMocktestPopup::_open_passage_editor(int number, const QString& id) {
         if (n > 0) self->_on_passage_edited(n, pid, t);
     }, family_);
     dlg->setObjectName(QStringLiteral("passage_edit_dialog"));
+    window_placement::place_over_owner(dlg);
     dlg->show();
     dlg->raise();
     dlg->activateWindow();

@@ -30,6 +30,7 @@
 #include "samples/copyquestion_help_dialog.h"
 #include "samples/preset_editing.h"
 #include "shell/main_frame.h"
+#include "shell/window_placement_widget.h"
 #include "workbook/copymanager.h"
 #include "workbook/shortcut_keys_widget.h"
 
@@ -358,6 +359,7 @@ void CopyQuestionPopup::open_transform_options() {
             update_transform_button_style();
         });
     transform_popup_ = p;
+    window_placement::place_over_owner(p);
     p->show();
     p->raise();
     p->activateWindow();
@@ -496,6 +498,7 @@ void CopyQuestionPopup::load_row_specific_content(const QString& sample) {
 void CopyQuestionPopup::show_help() {
     auto* help = new CopyQuestionHelpDialog(this, family_, font_size_, [this](const samples::PaneTexts& f) { set_panes(f); });
     help->setObjectName(QStringLiteral("help_dialog"));
+    window_placement::place_over_owner(help);
     help->show();
     help->raise();
 }
