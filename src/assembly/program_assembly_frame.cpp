@@ -29,6 +29,7 @@
 #include "question_options/option_openers_frame.h"
 #include "review/review_state.h"
 #include "review/review_window.h"
+#include "samples/preset_manager_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/window_placement_widget.h"
 #include "shell/main_table_host_frame.h"
@@ -295,6 +296,7 @@ void assemble_program() {
         question_options::install_option_dialogs(*frame);
         passage_editor::install_frame_openers(*frame);
         review::install_frame_openers(*frame);
+        samples::install_frame_openers(*frame);
         export_window::install_frame_openers(*frame);
         // "수동출제": the launcher and the composer, whose start is the hand-composed run
         mocktest::install_frame_openers(*frame, [runtime](const mocktest::HandOffRows& rows, const QString& file) {

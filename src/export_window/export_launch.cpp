@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/app_state.h"
+#include "word_export/excel_to_word.h"
 #include "export_window/export_layout_state.h"
 #include "export_window/export_selection_store.h"
 #include "workbook/recent_files.h"
@@ -12,7 +13,7 @@
 namespace export_window {
 
 DocumentWriter& document_writer() {
-    static DocumentWriter writer;
+    static DocumentWriter writer = word_export::excel_to_word;
     return writer;
 }
 

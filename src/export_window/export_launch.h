@@ -31,9 +31,8 @@ using DocumentWriter = std::function<std::optional<std::vector<word_export::Expo
     word_export::ExcelToWordConverter& converter, const QString& excel_file, const QString& sheet_name,
     const QString& output_doc, const ExportCheckboxState& last_state, const QStringList& rows_order)>;
 
-// The writer the launch calls: none until the converter's `excel_to_word` is part of the
-// program (the launch then logs its "not available" line at the last step). Tests put a
-// writer of their own here.
+// The writer the launch calls: the converter's `excel_to_word`. Tests put a writer of their
+// own here; an empty one makes the launch log its "not available" line at the last step.
 DocumentWriter& document_writer();
 
 inline const QString kWordFilterName = QStringLiteral("Word Documents");

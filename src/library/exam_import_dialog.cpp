@@ -25,6 +25,7 @@
 #include "account/loginwindowapp.h"
 #include "core/app_state.h"
 #include "library/exam_library_merge.h"
+#include "library/import_common_widget.h"
 #include "library/import_duplicate_dialog.h"
 #include "library/import_list_widget.h"
 #include "library/import_tooltip_widget.h"
@@ -40,46 +41,10 @@ const QString kQueue = QStringLiteral("대기열");
 
 QString nfc(const QString& s) { return s.normalized(QString::NormalizationForm_C); }
 
-QString button_style() {
-    return QStringLiteral(
-        "QPushButton { background-color: #FEF9E0; color: black; border: none; border-radius: 6px; padding: 4px 10px; }"
-        "QPushButton:hover { background-color: #DDA15C; }"
-        "QPushButton:disabled { color: #9A9A9A; }");
-}
-
-QString menu_style() {
-    return QStringLiteral(
-        "QComboBox { background-color: white; color: black; border: 1px solid #C8C8C8; border-radius: 3px;"
-        " padding: 2px 6px; }"
-        "QComboBox::drop-down { background-color: #DDA15C; width: 18px; border: none; }"
-        "QComboBox::drop-down:hover { background-color: #BB6C25; }"
-        "QComboBox QAbstractItemView { background-color: white; color: black;"
-        " selection-background-color: #DDA15C; selection-color: black; }");
-}
-
-QString check_style() {
-    return QStringLiteral(
-        "QCheckBox::indicator:checked, QRadioButton::indicator:checked { background-color: #CA7900;"
-        " border: 1px solid #CA7900; }"
-        "QCheckBox::indicator:hover, QRadioButton::indicator:hover { border: 1px solid #DDA15C; }"
-        "QRadioButton::indicator { border-radius: 7px; width: 12px; height: 12px; border: 1px solid #8A8A8A;"
-        " background-color: white; }"
-        "QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid #8A8A8A; background-color: white; }");
-}
-
-QWidget* dark_strip(QWidget* parent, const std::vector<QPushButton*>& buttons) {
-    auto* strip = new QWidget(parent);
-    strip->setAttribute(Qt::WA_StyledBackground, true);
-    strip->setStyleSheet(QStringLiteral("background-color: #2B3D2D;"));
-    auto* lay = new QHBoxLayout(strip);
-    lay->setContentsMargins(6, 6, 6, 6);
-    lay->setSpacing(6);
-    for (QPushButton* b : buttons) {
-        b->setParent(strip);
-        lay->addWidget(b);
-    }
-    return strip;
-}
+using look::button_style;
+using look::check_style;
+using look::dark_strip;
+using look::menu_style;
 
 struct FetchResult {
     enum class Outcome { Ok, Missing, NoSheet, Error } outcome = Outcome::Ok;
@@ -162,19 +127,10 @@ ExamImportDialog::~ExamImportDialog() {
 template <class Work, class Done>
 void ExamImportDialog::run_off_ui(Work work, Done done) {
     set_busy(true);
-    QPointer<ExamImportDialog> self(this);
-    std::thread([work = std::move(work), done = std::move(done), self]() mutable {
-        using R = decltype(work());
-        auto result = std::make_shared<R>(work());
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, done, result]() mutable {
-                if (!self) return;
-                self->set_busy(false);
-                done(std::move(*result));
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    library::run_off_ui(this, std::move(work), [this, done = std::move(done)](auto result) mutable {
+        set_busy(false);
+        done(std::move(result));
+    });
 }
 
 void ExamImportDialog::set_busy(bool on) {
@@ -578,37 +534,44 @@ void ExamImportDialog::show_preview(QTreeWidget* list, const QPoint& viewport_po
 
 // ---- import ------------------------------------------------------------------------------------
 
-bool ExamImportDialog::prepare_no_workbook() {
-    box(QStringLiteral("info"), QStringLiteral("Info"),
-        QStringLiteral("현재 사용중인 파일이 없습니다. 문제를 불러오기 전에 파일을 먼저 저장해야 합니다. "
-                       "'OK'를 클릭하면 파일을 저장합니다."));
-    const QString path = MainFrame::ask_save_path(this, QString(), QString(), QString());
+QString save_new_workbook_first(QWidget* parent, MainFrame& frame, const QString& info_text) {
+    MainFrame::show_box(parent, QStringLiteral("info"), QStringLiteral("Info"), info_text);
+    const QString path = MainFrame::ask_save_path(parent, QString(), QString(), QString());
     auto& log = state::app_logger();
     if (path.isEmpty()) {
         log.info(QStringLiteral("저장이 취소되었습니다.\n"));
-        box(QStringLiteral("error"), QStringLiteral("오류"),
-            QStringLiteral("파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다."));
-        return false;
+        MainFrame::show_box(parent, QStringLiteral("error"), QStringLiteral("오류"),
+                            QStringLiteral("파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다."));
+        return {};
     }
     try {
         auto wb = xlsx::Workbook::create(kQueue);
         wb->save_as(path);
     } catch (const std::exception& e) {
-        box(QStringLiteral("error"), QStringLiteral("오류"),
-            QStringLiteral("%1 파일을 저장할 수 없습니다: %2").arg(path, QString::fromUtf8(e.what())));
-        return false;
+        MainFrame::show_box(parent, QStringLiteral("error"), QStringLiteral("오류"),
+                            QStringLiteral("%1 파일을 저장할 수 없습니다: %2").arg(path, QString::fromUtf8(e.what())));
+        return {};
     }
-    frame_->save_treeview_to_excel(path, kQueue);
-    frame_->update_sheet_selector(path);
-    workbook_path_ = nfc(path);
-    update_current_file_line();
+    frame.save_treeview_to_excel(path, kQueue);
+    frame.update_sheet_selector(path);
     log.info(QStringLiteral("★[알림] 저장 성공"));
     log.info(QStringLiteral("(파일 경로: ") + path + QStringLiteral(")"));
     log.info(QStringLiteral("삭제/덮어쓰기 주의!"));
     log.info(QStringLiteral("★Make Questions를 클릭하여 출제를 시작하세요.\n"));
-    if (frame_->filepath_label) frame_->filepath_label->setText(QStringLiteral("현재 파일 경로: ") + path);
-    frame_->add_to_recent_files(path);
-    frame_->load_file_from_server(path);
+    if (frame.filepath_label) frame.filepath_label->setText(QStringLiteral("현재 파일 경로: ") + path);
+    frame.add_to_recent_files(path);
+    frame.load_file_from_server(path);
+    return nfc(path);
+}
+
+bool ExamImportDialog::prepare_no_workbook() {
+    const QString path = save_new_workbook_first(
+        this, *frame_,
+        QStringLiteral("현재 사용중인 파일이 없습니다. 문제를 불러오기 전에 파일을 먼저 저장해야 합니다. "
+                       "'OK'를 클릭하면 파일을 저장합니다."));
+    if (path.isEmpty()) return false;
+    workbook_path_ = path;
+    update_current_file_line();
     return true;
 }
 

@@ -133,6 +133,12 @@ private:
     std::shared_ptr<bool> alive_;
 };
 
+// The road of an import into "the open workbook" when none is open: the "Info" box with
+// `info_text`, a save dialog, a new workbook holding 대기열 with the main table's rows, opened
+// in the main window. The chosen path in NFC, or empty when cancelled or failed (the
+// teacher has been told).
+QString save_new_workbook_first(QWidget* parent, MainFrame& frame, const QString& info_text);
+
 // The variant-set import is the same frame with its own texts and defaults.
 class LoadQuestionsPopup : public ExamImportDialog {
 public:

@@ -8,9 +8,12 @@
 
 namespace library {
 
-MultiDragDropTreeview::MultiDragDropTreeview(QWidget* parent, int id_column_width) : QTreeWidget(parent) {
-    setColumnCount(3);
-    setHeaderLabels({QStringLiteral("≡"), QStringLiteral("문항"), QStringLiteral("sourceFile")});
+MultiDragDropTreeview::MultiDragDropTreeview(QWidget* parent, int id_column_width, const QStringList& data_headers)
+    : QTreeWidget(parent) {
+    const bool two_list = data_headers.isEmpty();
+    const QStringList headers = two_list ? QStringList{QStringLiteral("문항"), QStringLiteral("sourceFile")} : data_headers;
+    setColumnCount(static_cast<int>(headers.size()) + 1);
+    setHeaderLabels(QStringList{QStringLiteral("≡")} + headers);
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -21,9 +24,11 @@ MultiDragDropTreeview::MultiDragDropTreeview(QWidget* parent, int id_column_widt
     header()->setMinimumSectionSize(24);
     setColumnWidth(0, 24);
     setColumnWidth(1, id_column_width);
-    header()->setSectionResizeMode(1, QHeaderView::Stretch);
     headerItem()->setTextAlignment(0, Qt::AlignCenter);
-    setColumnHidden(2, true);
+    if (two_list) {
+        header()->setSectionResizeMode(1, QHeaderView::Stretch);
+        setColumnHidden(2, true);
+    }
     scroll_timer_ = new QTimer(this);
     scroll_timer_->setSingleShot(true);
     connect(scroll_timer_, &QTimer::timeout, this, [this] { autoscroll_step(); });
@@ -44,6 +49,12 @@ void MultiDragDropTreeview::append_rows(const std::vector<ImportRow>& rows) {
         item->setTextAlignment(0, Qt::AlignCenter);
         addTopLevelItem(item);
     }
+}
+
+void MultiDragDropTreeview::append_texts(const QStringList& texts) {
+    auto* item = new QTreeWidgetItem(QStringList{QStringLiteral("≡")} + texts);
+    item->setTextAlignment(0, Qt::AlignCenter);
+    addTopLevelItem(item);
 }
 
 std::vector<int> MultiDragDropTreeview::selected_indices() const {

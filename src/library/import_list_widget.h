@@ -24,11 +24,16 @@ public:
     static constexpr int AUTOSCROLL_SPEED = 2;      // scroll units (rows)
     static constexpr int AUTOSCROLL_INTERVAL = 20;  // ms
 
-    explicit MultiDragDropTreeview(QWidget* parent = nullptr, int id_column_width = 200);
+    // The handle column, then `data_headers` (default: the id "문항" and the hidden
+    // "sourceFile"; the past-exam import shows 문제번호, 유형 and 정답률).
+    explicit MultiDragDropTreeview(QWidget* parent = nullptr, int id_column_width = 200,
+                                   const QStringList& data_headers = {});
     ~MultiDragDropTreeview() override;
 
     std::vector<ImportRow> rows() const;
     void append_rows(const std::vector<ImportRow>& rows);
+    // Appends one row of data texts (the handle cell is added).
+    void append_texts(const QStringList& texts);
     // Selected rows' indices, ascending.
     std::vector<int> selected_indices() const;
     void select_indices(const std::vector<int>& indices);

@@ -10,6 +10,7 @@
 
 #include "core/app_state.h"
 #include "library/exam_import_dialog.h"
+#include "library/past_exam_import_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/tooltip_widget.h"
 
@@ -109,7 +110,8 @@ void LoadTextOrQuestionPopup::open_variants() {
 }
 
 void LoadTextOrQuestionPopup::open_past_exam() {
-    state::app_logger().info(QStringLiteral("기출문제 불러오기 기능은 아직 사용할 수 없습니다."));
+    if (!frame_) return;
+    hand_over(new DragDropDialogTK(*frame_, frame_->get_current_excel_file(), state::base_url()));
 }
 
 void LoadTextOrQuestionPopup::on_popup_close() { close(); }

@@ -1477,7 +1477,12 @@ void MainFrame::save_manual_placement_text실모(int, const QString& 수동출�
                                               const QString& 난이도, const QString& edited_text) {
     run().manual_edited_texts().set(manual_text_key(수동출제할지문번호, 유형, 난이도), edited_text);
 }
-void MainFrame::open_copyquestion_preset_manager() { log_not_available(QStringLiteral("동형문제 프리셋 관리")); }
+void MainFrame::open_copyquestion_preset_manager() {
+    if (openers_.preset_manager)
+        openers_.preset_manager();
+    else
+        log_not_available(QStringLiteral("동형문제 프리셋 관리"));
+}
 void MainFrame::open_custom_options_from_menu() {
     if (openers_.custom_options)
         openers_.custom_options();

@@ -70,6 +70,7 @@ struct FrameOpeners {
     std::function<bool()> raise_passage_editor;
     std::function<void()> review_window;    // edit_cell_main, after the frame's checks
     std::function<void()> options_dashboard;  // 설정 > "문제 옵션 관리"
+    std::function<void()> preset_manager;     // 설정 > "동형문제 프리셋 관리" (stand-alone)
     // "Export Questions", after the frame's checks (the workbook can be read, 대기열 exists)
     std::function<void()> extract_checkbox;
     // The export's launch with the export window (or none) as owner of its dialogs

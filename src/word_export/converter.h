@@ -38,6 +38,15 @@ class Workbook;
 
 namespace word_export {
 
+struct EditedRow;
+
+// How the answer lines of a writing question end (see `with_answer_lines`).
+enum class AnswerLineForm {
+    MockExam,      // lines without line breaks; 45 / 48 underscores in two columns
+    Writing,       // 영작1, 영작2: in two columns every line ends with a line break
+    TopicWriting,  // 주제영작: no line breaks
+};
+
 // A layout option the converter cannot use, or a document it cannot style. The export
 // does not start (or stops) and the launch reports the text.
 class ConverterError : public std::runtime_error {
@@ -289,6 +298,26 @@ public:
     // A new section on a new page with the export's margins, in one or two columns.
     docx::Section open_section(docx::Document& doc, bool two_columns,
                                docx::SectionStart start = docx::SectionStart::NewPage) const;
+
+    // ---- per-type question layouts (question_layouts.cpp) ------------------------------------------
+    // Passage lines as a framed box (markup rendered), or plain, 1 pt before the first and
+    // 6 pt after the last.
+    void write_passage_block(docx::Document& doc, const QStringList& lines, bool boxed) const;
+    // Every line (blank ones too) as a Normal_modified paragraph, markup rendered.
+    void write_question_lines(docx::Document& doc, const QString& text) const;
+    // 요약: the passage, "⇩", the summary and the choice rows; without "(A) -" the whole
+    // question is the summary and no choice row follows.
+    void write_summary_block(docx::Document& doc, const QString& passage, QString question, bool passage_boxed,
+                             bool summary_boxed) const;
+    // The 보기 part of a writing question with its answer lines appended after an empty line:
+    // one "→ (i)" line per line of it that begins with "(digits)", else one "→ " line.
+    static QString with_answer_lines(QString bogi, bool two_columns, AnswerLineForm form);
+    // One question of a level sheet in the layout of its editing function; the word tables,
+    // 커스텀 and 요약문 set answer and explanation to " ".
+    void write_question_layout(docx::Document& doc, const QString& function_name, const QString& sheet_kind,
+                               EditedRow& row);
+    // 내용일치 as a five-choice question: the answer key as circled numbers.
+    static void convert_naeyongilchi_answer(QString& answer, QString& explanation);
 
     // ---- the textbook passage block (textbook_section.cpp) -----------------------------------------
     // "<n>. 본문정리": every passage once with the material of every checked textbook type.

@@ -70,8 +70,6 @@ QString item_picture_segment(const QString& passage_id) {
 namespace {
 
 const QString kModified = QStringLiteral("Normal_modified");
-const QString k요약Instruction =
-    QStringLiteral("윗글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?\n");
 
 QStringList present_words(const QString& line, const QStringList& words) {
     QStringList out;
@@ -110,21 +108,8 @@ struct ExamWriter {
 
     void box(const QStringList& lines) const { c.apply_bold_underline_to_paragraph(c.create_bordered_paragraph(doc), lines); }
 
-    void plain_passage(const QStringList& lines) const {
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            docx::Paragraph p = c.add_paragraph_with_formatting(doc, lines[i], kModified);
-            if (i == 0) p.set_space_before(1);
-            if (i + 1 == lines.size()) p.set_space_after(6);
-        }
-    }
-
     // The passage form of the mock pages: a box, or plain lines with borders off.
-    void passage_form(const QString& text) const {
-        if (c.border_flag)
-            box(text.split(u'\n'));
-        else
-            plain_passage(text.split(u'\n'));
-    }
+    void passage_form(const QString& text) const { c.write_passage_block(doc, text.split(u'\n'), c.border_flag); }
 
     void heading_line(const QString& type, const QString& line, const QStringList& words, bool writing_counts) const {
         docx::Paragraph p = doc.body().add_paragraph({}, QStringLiteral("Normal_left"));
@@ -137,45 +122,9 @@ struct ExamWriter {
     }
 
     // The writing items: the 보기 part with its answer lines, written line by line.
-    void answer_lines(QString bogi) const {
-        int numbered = 0;
-        for (const QString& line : bogi.split(u'\n'))
-            if (begins_with_numbered_item(line)) ++numbered;
-        const bool two = c.row_needs_two_column;
-        QStringList lines;
-        if (numbered > 0) {
-            for (int i = 1; i <= numbered; ++i)
-                lines << QStringLiteral("→ (%1)").arg(i) + QString(two ? 45 : 92, u'_');
-        } else {
-            lines << QStringLiteral("→ ") + QString(two ? 48 : 92, u'_');
-        }
-        bogi += QStringLiteral("\n\n") + lines.join(u'\n');
-        for (const QString& line : bogi.split(u'\n')) c.add_paragraph_with_formatting(doc, line, kModified);
-    }
-
-    // 요약: passage, "⇩", the summary and the choice rows.
-    void summary(const QString& passage, QString question, bool always_boxes) const {
-        question.remove(k요약Instruction);
-        if (always_boxes)
-            box(passage.split(u'\n'));
-        else
-            passage_form(passage);
-        docx::Paragraph arrow = doc.body().add_paragraph(QStringLiteral("⇩"), kModified);
-        arrow.set_alignment(docx::Alignment::Center);
-        const qsizetype at = question.indexOf(QStringLiteral("(A) -"));
-        const QString summary_text = (at < 0 ? question : question.left(at)).trimmed();
-        if (always_boxes || c.border_flag)
-            c.apply_remove_brackets_to_paragraph(c.create_bordered_paragraph(doc), summary_text.split(u'\n'));
-        else
-            passage_form(summary_text);
-        if (at < 0) return;
-        QString choices = question.mid(at).trimmed();
-        choices.replace(QStringLiteral("(A) - (B)"), QStringLiteral("          (A)\t\t       (B)"));
-        choices.replace(QStringLiteral(" -"), QStringLiteral("\t...\t"));
-        for (const QString& line : choices.split(u'\n')) {
-            docx::Paragraph p = c.add_paragraph_with_formatting(doc, line, kModified);
-            p.add_left_tab_stop(static_cast<int>(1.1 * 1440));
-        }
+    void answer_lines(const QString& bogi) const {
+        c.write_question_lines(doc, ExcelToWordConverter::with_answer_lines(bogi, c.row_needs_two_column,
+                                                                            AnswerLineForm::MockExam));
     }
 
     // Lines of a past item's question part: "*" notes right-aligned, the rest plain.
@@ -213,7 +162,7 @@ struct Printed {
 
 // Walks the sheet and prints its items with `print` (item number, key, passage id, type, edited row).
 static void walk_exam_sheet(ExcelToWordConverter& c, xlsx::Workbook& wb, const QString& row_key, docx::Document& doc,
-                            int section_number, SectionsDict& sections_dict, ExamKind kind,
+                            int section_number, ExamKind kind,
                             const std::function<Printed(int& n, const QString& section_title, const Item& item,
                                                         const QString& passage_id, const QString& type,
                                                         const EditedRow& e)>& print) {
@@ -225,7 +174,6 @@ static void walk_exam_sheet(ExcelToWordConverter& c, xlsx::Workbook& wb, const Q
     const QString section_title = QString::number(section_number) + QStringLiteral(". ") + row_key;
     ExcelToWordConverter::add_titled_paragraph(doc, QStringLiteral("Heading 1"), section_title,
                                                c.selected_font_for_title);
-    sections_dict[section_title];
 
     std::vector<Item> items;
     std::map<QString, size_t> place;
@@ -294,7 +242,7 @@ static void walk_exam_sheet(ExcelToWordConverter& c, xlsx::Workbook& wb, const Q
 void ExcelToWordConverter::handle_mock_test_문제지(xlsx::Workbook& wb, const QString& row_key, docx::Document& doc,
                                                   int section_number, SectionsDict& sections_dict) {
     const ExamWriter w{*this, doc};
-    walk_exam_sheet(*this, wb, row_key, doc, section_number, sections_dict, ExamKind::Mock,
+    walk_exam_sheet(*this, wb, row_key, doc, section_number, ExamKind::Mock,
                     [&](int& n, const QString& section_title, const Item&, const QString& passage_id,
                         const QString& type, const EditedRow& e) -> Printed {
         const bool same_form = type.contains(QStringLiteral("동형문제"));
@@ -350,7 +298,7 @@ void ExcelToWordConverter::handle_mock_test_문제지(xlsx::Workbook& wb, const 
             w.passage_form(body);
             w.answer_lines(bogi.trimmed());
         } else if (type.contains(QStringLiteral("요약"))) {
-            w.summary(e.passage, question, false);
+            write_summary_block(doc, e.passage, question, border_flag, border_flag);
         } else {
             QString passage = e.passage;
             if (type.contains(QStringLiteral("무관한문장_Hard"))) passage.remove(u'[').remove(u']');
@@ -407,7 +355,7 @@ void ExcelToWordConverter::handle_mock_test_문제지(xlsx::Workbook& wb, const 
 void ExcelToWordConverter::handle_past_test_문제지(xlsx::Workbook& wb, const QString& row_key, docx::Document& doc,
                                                   int section_number, SectionsDict& sections_dict) {
     const ExamWriter w{*this, doc};
-    walk_exam_sheet(*this, wb, row_key, doc, section_number, sections_dict, ExamKind::Past,
+    walk_exam_sheet(*this, wb, row_key, doc, section_number, ExamKind::Past,
                     [&](int& n, const QString& section_title, const Item& item, const QString& passage_id,
                         const QString& type, const EditedRow& e) -> Printed {
         QString explanation = e.explanation_part;
@@ -469,7 +417,7 @@ void ExcelToWordConverter::handle_past_test_문제지(xlsx::Workbook& wb, const 
         const QString heading = (e.title + u' ' + e.question_line).trimmed();
         w.heading_line(type, heading, past_heading_words(), false);
         if (type.contains(QStringLiteral("요약"))) {
-            w.summary(e.passage, e.question_part, true);
+            write_summary_block(doc, e.passage, e.question_part, true, true);
         } else if (type.contains(QStringLiteral("무관한문장")) || type.contains(QStringLiteral("무관한 문장"))) {
             w.note_lines(e.question_part);
         } else if (type.contains(QStringLiteral("도표")) || type.contains(QStringLiteral("안내문"))) {

@@ -10,11 +10,13 @@
 #include "library/exam_library.h"
 #include "library/exam_library_merge.h"
 #include "library/import_list.h"
+#include "library/openpyxl_dump.h"
 #include "platform/xlsx/workbook.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 
 using namespace library;
+using library_test::openpyxl_dump;
 using testing_support::StandinReply;
 using testing_support::StandinServer;
 
@@ -126,20 +128,6 @@ std::unique_ptr<xlsx::Workbook> as_download(xlsx::Workbook& wb, const QString& d
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray b = f.readAll();
     return xlsx::Workbook::open_bytes(std::string(b.constData(), b.size()), {.read_only = true});
-}
-
-QString openpyxl_dump(const QString& path) {
-    const auto r = testing_support::run_python(QStringLiteral(R"(
-import sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-for ws in wb.worksheets:
-    print("#" + ws.title)
-    for row in ws.iter_rows(values_only=True):
-        print("|".join("" if v is None else str(v) for v in row))
-)"),
-                                               {path});
-    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
-    return QString::fromUtf8(r.out).trimmed();
 }
 
 }  // namespace

@@ -310,6 +310,10 @@ TEST_F(WorkbookTools, SheetToolsCreateRenameDelete) {
     }
     EXPECT_EQ(digest(file), before);
 
+    EXPECT_THROW(wt::create_sheet(file, "abc"), wt::SheetExists);
+    EXPECT_THROW(wt::rename_sheet(file, "ABC", "ABC"), wt::SheetExists);
+    EXPECT_THROW(wt::rename_sheet(file, "ABC", "새 시트"), wt::SheetExists);
+    EXPECT_EQ(digest(file), before);
     wt::rename_sheet(file, "대기열", "queue");
     EXPECT_EQ(names_of(read_back(file)).first(), "queue");
     wt::delete_sheet(file, "ABC");

@@ -17,7 +17,6 @@
 #include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <mutex>
 
 #include "account/loginwindowapp.h"
 #include "core/app_state.h"
@@ -29,60 +28,22 @@
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
 #include "shell/tooltip_widget.h"
+#include "library/openpyxl_dump.h"
+#include "support/log_capture.h"
 #include "support/standin.h"
+#include "support_ui/login_fixture_helpers.h"
 #include "support/test_support.h"
 
 using namespace library;
 using testing_support::StandinReply;
 using testing_support::StandinServer;
+using library_test::openpyxl_dump;
 
 namespace {
-
-bool wait_until(const std::function<bool()>& pred, int timeout_ms = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 struct Box {
     QString kind, title, text;
 };
-
-struct LogLines {
-    LogLines() {
-        id = state::app_logger().add_sink([this](const logging::Record& r) {
-            std::lock_guard lock(m);
-            all << r.message;
-        });
-    }
-    ~LogLines() { state::app_logger().remove_sink(id); }
-    bool has(const QString& l) const {
-        std::lock_guard lock(m);
-        return all.contains(l);
-    }
-    int id;
-    mutable std::mutex m;
-    QStringList all;
-};
-
-QString openpyxl_dump(const QString& path) {
-    const auto r = testing_support::run_python(QStringLiteral(R"(
-import sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-for ws in wb.worksheets:
-    print("#" + ws.title)
-    for row in ws.iter_rows(values_only=True):
-        print("|".join("" if v is None else str(v) for v in row))
-)"),
-                                               {path});
-    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
-    return QString::fromUtf8(r.out).trimmed();
-}
 
 class ImportTest : public ::testing::Test {
 protected:
@@ -169,7 +130,7 @@ protected:
 }  // namespace
 
 TEST_F(ImportTest, ChooserOpensTheDialogsAndGivesBackTheTooltips) {
-    LogLines log;
+    testing_support::LogCapture log;
     frame->load_questions();
     auto* chooser = window->findChild<LoadTextOrQuestionPopup*>();
     ASSERT_TRUE(chooser);
@@ -178,9 +139,7 @@ TEST_F(ImportTest, ChooserOpensTheDialogsAndGivesBackTheTooltips) {
     EXPECT_FALSE(frame->menubutton_tooltip(2)->is_bound());
     EXPECT_EQ(chooser->passages_button->accessibleName(), "지문만 불러오기");
     EXPECT_EQ(chooser->tooltips[1]->tip_text.left(20), QString("역대 수능/평가원/교육청 모의고사의 '원본문제'").left(20));
-    chooser->past_exam_button->click();
-    EXPECT_TRUE(log.has("기출문제 불러오기 기능은 아직 사용할 수 없습니다."));
-    EXPECT_FALSE(log.has("'Load from'은(는) 아직 사용할 수 없습니다."));
+    EXPECT_FALSE(log.messages().contains("'Load from'은(는) 아직 사용할 수 없습니다."));
     // Escape closes it and the tooltips come back
     QTest::keyClick(chooser, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -317,7 +276,7 @@ TEST_F(ImportTest, ImportIntoTheOpenWorkbookInListOrder) {
     queue[2] = {"24-11-고1-18", "mine"};
     workbook = make_workbook(queue);
     frame->load_file_from_server(workbook);
-    LogLines log;
+    testing_support::LogCapture log;
     ExamImportDialog* d = open(false);
     EXPECT_EQ(d->current_file_line->text(), "※현재 파일: 현재.xlsx");
     // passages of two exams chosen alternately
@@ -349,7 +308,7 @@ TEST_F(ImportTest, ImportIntoTheOpenWorkbookInListOrder) {
     QPointer<ExamImportDialog> guard(d);
     d->action_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
-    EXPECT_TRUE(log.has("지문 불러오기를 완료했습니다."));
+    EXPECT_TRUE(log.messages().contains("지문 불러오기를 완료했습니다."));
     ASSERT_EQ(duplicates.size(), 1u);
     EXPECT_EQ(duplicates[0].first, "대기열");
     EXPECT_EQ(duplicates[0].second, (QStringList{"24-11-고1-18"}));
@@ -370,7 +329,7 @@ TEST_F(ImportTest, ImportIntoTheOpenWorkbookInListOrder) {
 }
 
 TEST_F(ImportTest, VariantImportIntoANewWorkbook) {
-    LogLines log;
+    testing_support::LogCapture log;
     ExamImportDialog* d = open(true);
     d->fetch_button->click();
     ASSERT_TRUE(idle(d));
@@ -386,7 +345,7 @@ TEST_F(ImportTest, VariantImportIntoANewWorkbook) {
     d->action_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
     EXPECT_TRUE(has_box("완료", "새 파일이 저장되었습니다: " + dialog_answer));
-    EXPECT_TRUE(log.has("문제 불러오기를 완료했습니다."));
+    EXPECT_TRUE(log.messages().contains("문제 불러오기를 완료했습니다."));
     const QString dump = openpyxl_dump(dialog_answer);
     EXPECT_EQ(dump.section('\n', 0, 2), QStringLiteral("#대기열\n24-03-고1-18|Passage 24-03-고1-18. Students who read widely learn to "
                                                       "think clearly about the world.\n24-03-고1-20|Passage 24-03-고1-20. Students who "
@@ -400,7 +359,7 @@ TEST_F(ImportTest, VariantImportIntoANewWorkbook) {
 }
 
 TEST_F(ImportTest, NoWorkbookAsksForAPathFirst) {
-    LogLines log;
+    testing_support::LogCapture log;
     ExamImportDialog* d = open(false);
     d->fetch_button->click();
     ASSERT_TRUE(idle(d));
@@ -408,7 +367,7 @@ TEST_F(ImportTest, NoWorkbookAsksForAPathFirst) {
     d->copy_selected_button->click();
     d->action_button->click();
     EXPECT_TRUE(has_box("Info"));
-    EXPECT_TRUE(log.has("저장이 취소되었습니다.\n"));
+    EXPECT_TRUE(log.messages().contains("저장이 취소되었습니다.\n"));
     EXPECT_TRUE(has_box("오류", "파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다."));
     EXPECT_EQ(d->right_list->topLevelItemCount(), 1);
 
@@ -418,7 +377,7 @@ TEST_F(ImportTest, NoWorkbookAsksForAPathFirst) {
     QPointer<ExamImportDialog> guard(d);
     d->action_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
-    EXPECT_TRUE(log.has("★[알림] 저장 성공"));
+    EXPECT_TRUE(log.messages().contains("★[알림] 저장 성공"));
     EXPECT_EQ(state::excel_file.get(), dialog_answer);
     const QString dump = openpyxl_dump(dialog_answer);
     EXPECT_TRUE(dump.startsWith("#대기열\n내 지문-1|my passage\n24-03-고1-18|Passage 24-03-고1-18.")) << dump.toStdString();

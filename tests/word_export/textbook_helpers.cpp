@@ -33,6 +33,10 @@ def para(p, d):
             "pictures": [[int(e.get("cx")), int(e.get("cy"))] for e in p.iter(qn("wp:extent"))],
             "breaks": len(list(p.iter(W("br")))),
             "page_breaks": len([b for b in p.iter(W("br")) if b.get(W("type")) == "page"]),
+            "sect": attr(ppr.find(W("sectPr")).find(W("type")), "val") or "nextPage"
+                    if ppr is not None and ppr.find(W("sectPr")) is not None else None,
+            "jc": attr(ppr.find(W("jc")), "val") if ppr is not None else None,
+            "shd": [attr(r._r.rPr.find(W("shd")), "fill") if r._r.rPr is not None else None for r in P.runs],
             "tabs": [[t.position.twips, str(t.alignment).split(".")[-1].split(" ")[0]] for t in P.paragraph_format.tab_stops]}
 
 def cell(tc, d):

@@ -7,6 +7,11 @@
 //                                         xlsx layer: YY-MM-gN.xlsx (대기열 and a type sheet)
 //                                         and YY-M-gN.xlsx (대기열 and type sheets of
 //                                         ready-made questions keyed by id); 404 otherwise.
+//   GET /list_excel_files                 {"years": ["2024", "2023"]} (config "past_exam_years"
+//                                         replaces the array)
+//   GET /get_excel_file/<year>.xlsx       the past-exam question banks 2024.xlsx and 2023.xlsx:
+//                                         대기열 rows in columns A-N and one further column;
+//                                         404 for other years.
 //
 // Every request is recorded with its headers and query (GET /__standin/requests).
 #include <QDir>
@@ -85,6 +90,35 @@ Book exam_book(const QString& yy, const QString& mm, int grade, bool variants) {
     return b;
 }
 
+// A bank row: id, passage, question, answer, explanation, translation, vocabulary, rate,
+// the five shares, type, and a further column.
+QStringList bank_row(const QString& id, const QString& type, const QString& rate, const QString& explanation = {}) {
+    return {id, QStringLiteral("Passage of ") + id, QStringLiteral("Question of ") + id, QStringLiteral("②"),
+            explanation, QStringLiteral("해석"), QStringLiteral("word 단어\nterm 용어"), rate,
+            QStringLiteral("0.05"), QStringLiteral("0.65"), QStringLiteral("0.1"), QStringLiteral("0.1"),
+            QStringLiteral("0.1"), type, QStringLiteral("extra ") + id};
+}
+
+Book bank_2024() {
+    Book b;
+    const QString q = QStringLiteral("대기열");
+    b.add(q, bank_row(QStringLiteral("24-03-고1-18"), QStringLiteral("빈칸추론"), QStringLiteral("0.65")));
+    b.add(q, bank_row(QStringLiteral("24-03-고1-2"), QStringLiteral("목적"), QStringLiteral("0.125"), QStringLiteral("해설 2")));
+    b.add(q, bank_row(QStringLiteral("24-03-고1-41~42"), QStringLiteral("장문독해1"), QString(), QStringLiteral("해설 41")));
+    b.add(q, bank_row(QStringLiteral("24-03-고1-18"), QStringLiteral("빈칸추론"), QStringLiteral("0.65")));
+    b.add(q, bank_row(QStringLiteral("24-03-고2-18"), QStringLiteral("빈칸추론"), QStringLiteral("0.5"), QStringLiteral("해설 고2")));
+    b.add(q, bank_row(QStringLiteral("24-11-고1-20"), QStringLiteral("빈칸추론"), QStringLiteral("n/a"), QStringLiteral("해설 20")));
+    b.add(q, bank_row(QStringLiteral("24-11-고1-25"), QStringLiteral("도표"), QStringLiteral("0.375"), QStringLiteral("해설 25")));
+    return b;
+}
+
+Book bank_2023() {
+    Book b;
+    b.add(QStringLiteral("대기열"),
+          bank_row(QStringLiteral("23-06-고1-18"), QStringLiteral("빈칸추론"), QStringLiteral("0.07"), QStringLiteral("해설 23")));
+    return b;
+}
+
 class Library {
 public:
     const std::map<std::string, std::string>& files() {
@@ -111,9 +145,18 @@ private:
                 files_[variant_name.toStdString()] =
                     write_book(exam_book(yy, mm, e.grade, true), dir.path(), variant_name, true);
         }
+        banks_["2024.xlsx"] = write_book(bank_2024(), dir.path(), QStringLiteral("2024.xlsx"), false);
+        banks_["2023.xlsx"] = write_book(bank_2023(), dir.path(), QStringLiteral("2023.xlsx"), false);
     }
     std::once_flag once_;
     std::map<std::string, std::string> files_;
+    std::map<std::string, std::string> banks_;
+
+public:
+    const std::map<std::string, std::string>& banks() {
+        std::call_once(once_, [this] { build(); });
+        return banks_;
+    }
 };
 
 Library& library() {
@@ -152,6 +195,24 @@ void install(httplib::Server& server, standin::State& state) {
                           });
 }
 
+void install_past_exams(httplib::Server& server, standin::State& state) {
+    standin::route(server, state, "GET", "/list_excel_files", [&state](const httplib::Request&, httplib::Response& res) {
+        standin::send_json(res, 200, {{"years", state.config("past_exam_years", json::array({"2024", "2023"}))}});
+    });
+    standin::prefix_route(server, state, "GET", "/get_excel_file/", [](const httplib::Request& req, httplib::Response& res) {
+        const std::string name = req.matches[1];
+        const auto& banks = library().banks();
+        auto it = banks.find(name);
+        if (it == banks.end() || it->second.empty()) {
+            standin::send_json(res, 404, {{"error", "File not found"}});
+            return;
+        }
+        res.status = 200;
+        res.set_content(it->second, kXlsxType);
+    });
+}
+
 const standin::Registrar reg("exam library", install);
+const standin::Registrar reg_past("past-exam banks", install_past_exams);
 
 }  // namespace
