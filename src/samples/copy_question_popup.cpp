@@ -29,6 +29,7 @@
 #include "samples/category_selection_dialog.h"
 #include "samples/copyquestion_help_dialog.h"
 #include "samples/preset_editing.h"
+#include "samples/preset_manager_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/window_placement_widget.h"
 #include "workbook/copymanager.h"
@@ -48,7 +49,6 @@ const char* kCream =
     "QPushButton { background-color: #FEF9E0; color: black; border: none; border-radius: 4px; }"
     "QPushButton:hover { background-color: #DDA15C; }";
 
-const char* kNoManager = "프리셋 관리 창은 아직 사용할 수 없습니다.";
 
 }  // namespace
 
@@ -123,7 +123,7 @@ CopyQuestionPopup::CopyQuestionPopup(CopyQuestionPopupArgs args) : QDialog(args.
         bl->addWidget(b);
         return b;
     };
-    small(QStringLiteral("manage"), QStringLiteral("관리"), 40, [] { state::app_logger().info(QString::fromUtf8(kNoManager)); });
+    small(QStringLiteral("manage"), QStringLiteral("관리"), 40, [this] { open_preset_manager(); });
     auto bar_label = [&](const QString& text) {
         auto* l = new QLabel(text);
         l->setFont(QFont(family_, 12));
@@ -493,6 +493,21 @@ void CopyQuestionPopup::load_row_specific_content(const QString& sample) {
     }
     set_transform(parsed->transform);
     set_panes(parsed->fields);
+}
+
+void CopyQuestionPopup::open_preset_manager() {
+    if (manager_) {
+        manager_->raise();
+        manager_->activateWindow();
+        return;
+    }
+    // the manager works on this editor's library; its boxes are read again when it closes
+    QPointer<CopyQuestionPopup> self(this);
+    auto* m = new samples::PresetManagerDialog(this, nullptr, family_, [self] {
+        if (self && self->bar_) self->bar_->load_presets();
+    }, bar_.get(), this);
+    manager_ = m;
+    m->open_modeless_wait();
 }
 
 void CopyQuestionPopup::show_help() {

@@ -81,6 +81,9 @@ public:
     void notify_option_button();
     void on_popup_close();
     void show_help();
+    // "관리": the preset manager on this editor's library (one at a time).
+    void open_preset_manager();
+    QDialog* preset_manager() const { return manager_; }
 
     QPushButton* bar_button(const QString& name) const;
     QPushButton* option_button() const { return option_; }
@@ -121,6 +124,7 @@ private:
     CopyQuestionTransform transform_;
     int font_size_ = 12;
     QPointer<TransformOptionsPopup> transform_popup_;
+    QPointer<QDialog> manager_;
     bool finished_ = false;
     std::unique_ptr<copymanager::CopyManager> copy_manager_;
 };

@@ -309,4 +309,13 @@ TEST_F(CopyQuestionPopupTest, PresetBarRecallsStepsAndSelectsTheMatchingPreset) 
     QTest::keyClick(p, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(p->pane(CopyQuestionPopup::Passage)->toPlainText(), "PA");
     shot(p, "copy_question_popup_presets");
+    // "관리" opens one manager on the editor's library
+    p->bar_button("manage")->click();
+    flush();
+    QDialog* manager = p->preset_manager();
+    ASSERT_NE(manager, nullptr);
+    p->bar_button("manage")->click();
+    EXPECT_EQ(p->preset_manager(), manager);
+    manager->close();
+    flush();
 }
