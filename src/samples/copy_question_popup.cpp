@@ -143,8 +143,10 @@ CopyQuestionPopup::CopyQuestionPopup(CopyQuestionPopupArgs args) : QDialog(args.
     preset->setFixedWidth(150);
     bl->addWidget(preset);
     connect(preset, &QComboBox::activated, this, [this](int i) { bar_->on_preset_selected(preset_->itemText(i)); });
-    for (QComboBox* c : {category, preset})
+    for (QComboBox* c : {category, preset}) {
+        c->setFont(QFont(family_, 12));
         c->setStyleSheet(QStringLiteral("QComboBox { background: white; color: black; border: 1px solid #D0D0D0; border-radius: 4px; }"));
+    }
     small(QStringLiteral("preset_delete"), QStringLiteral("삭제"), 40, [this] { bar_->delete_preset(); });
     small(QStringLiteral("preset_up"), QStringLiteral("▲"), 25, [this] { bar_->select_previous_preset(); });
     small(QStringLiteral("preset_down"), QStringLiteral("▼"), 25, [this] { bar_->select_next_preset(); });
