@@ -363,7 +363,8 @@ void QuestionOptionsPopup::build_transform(QVBoxLayout* body) {
     transform_ = new make_questions::TransformOptionsFrame(this, font_, variant_of(spec_.transform_texts));
     transform_->set_follow_dark_appearance(true);
     transform_->enable_descriptions();
-    if (spec_.bold_switch) transform_->switch_box()->setFont(font_of(font_, 13, true));
+    // the range dialogs' switch is bold with a 20-pixel box; the others' only bold
+    if (spec_.bold_switch) transform_->set_switch_emphasis(true, spec_.range ? 20 : 18);
     body->addWidget(transform_);
 }
 

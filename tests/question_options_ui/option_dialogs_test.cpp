@@ -24,6 +24,7 @@
 #include "generation/options_store.h"
 #include "make_questions/make_questions_selection.h"
 #include "make_questions/make_questions_state.h"
+#include "make_questions/make_questions_window.h"
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
 #include "make_questions/transform_options_frame.h"
@@ -853,4 +854,33 @@ TEST_F(OptionDialogsTest, PassageAnalysisOptionIsOnlyAnInfoBox) {
     o->지문분석_option();
     EXPECT_EQ(boxes, QStringList({"info|Info|지문분석 옵션 기능은 준비 중입니다."}));
     EXPECT_EQ(shown<QuestionOptionsPopup>(), nullptr);
+}
+
+TEST_F(OptionDialogsTest, TheMakeQuestionsWindowsButtonsOpenTheDialogsAndConfirmRecoloursThem) {
+    auto* w = new make_questions::MakeQuestionsWindow(make_questions::questions_selection(*frame),
+                                                      make_questions::questions_host(*frame), frame->window());
+    const QString modified = "background: #DDA15C; color: white;";
+    QPushButton* question_tab = w->문제option_buttons.value("빈칸추론");
+    QPushButton* mock_tab = w->실모option_buttons.value("빈칸추론");
+    ASSERT_NE(question_tab, nullptr);
+    ASSERT_NE(mock_tab, nullptr);
+    EXPECT_FALSE(question_tab->styleSheet().contains(modified));
+    question_tab->click();
+    QuestionOptionsPopup* d = shown<QuestionOptionsPopup>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "빈칸추론 옵션");
+    d->section_radio(2)->click();
+    ASSERT_TRUE(d->on_confirm());
+    flush();
+    EXPECT_TRUE(question_tab->styleSheet().contains(modified));
+    EXPECT_TRUE(mock_tab->styleSheet().contains(modified));
+    // the 실전모의 tab's button opens the same type's dialog; Escape leaves the colour
+    mock_tab->click();
+    d = shown<QuestionOptionsPopup>();
+    ASSERT_NE(d, nullptr);
+    d->reset_button()->click();
+    press_escape(d);
+    flush();
+    EXPECT_TRUE(question_tab->styleSheet().contains(modified));
+    delete w;
 }
