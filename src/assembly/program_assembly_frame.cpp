@@ -25,11 +25,13 @@
 #include "library/workbook_tools_frame.h"
 #include "mocktest/question_type_order_dialog.h"
 #include "passage_editor/editor_host_frame.h"
+#include "samples/copy_question_popup.h"
 #include "question_options/option_openers_frame.h"
 #include "review/review_state.h"
 #include "review/review_window.h"
 #include "samples/preset_manager_dialog.h"
 #include "shell/main_frame.h"
+#include "shell/window_placement_widget.h"
 #include "shell/main_table_host_frame.h"
 #include "shell/main_window.h"
 #include "core/system_power.h"
@@ -255,6 +257,38 @@ void assemble_program() {
         owners.export_state = std::make_shared<ExportState>();
         auto* frame = new MainFrame(&app, edit_mode, owners);
         auto* runtime = new FrameRuntime(frame, &app, owners.run);
+        // 동형문제_option: the sample editor over the main window (or the dashboard that asks),
+        // modal, with the main frame as its owner
+        {
+            QPointer<MainFrame> fr(frame);
+            owners.make_questions->option_dialog_factories[QStringLiteral("동형문제")] =
+                [fr](const make_questions::OpenerArgs& a) -> QObject* {
+                if (!fr) return nullptr;
+                CopyQuestionPopupArgs args;
+                auto* dashboard = qobject_cast<make_questions::OptionsDashboard*>(a.dashboard_ref);
+                args.parent = dashboard ? static_cast<QWidget*>(dashboard) : fr->window();
+                args.default_font = fr->default_font;
+                args.owner_update_option_button_color = [fr] {
+                    if (fr) fr->make_questions().update_option_button_color(QStringLiteral("동형문제"));
+                };
+                if (dashboard) {
+                    QPointer<make_questions::OptionsDashboard> d(dashboard);
+                    args.dashboard_reload = [d] {
+                        if (d) d->_reload_state_for(QStringLiteral("동형문제"));
+                    };
+                }
+                args.is_manual_mocktest = a.is_manual_mocktest;
+                args.row_idx = a.row_idx;
+                args.manual_mocktest_popup = a.manual_mocktest_popup;
+                auto* editor = new CopyQuestionPopup(std::move(args));
+                editor->setWindowModality(Qt::ApplicationModal);
+                window_placement::place_over_owner(editor);
+                editor->show();
+                editor->raise();
+                editor->activateWindow();
+                return editor;
+            };
+        }
         MainTableHost::of(*frame);
         // the windows above the shell that the frame opens
         make_questions::install_frame_openers(*frame);

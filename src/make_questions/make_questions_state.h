@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "make_questions/make_questions_host.h"
+#include "make_questions/option_openers.h"
 #include "make_questions/make_questions_selection.h"
 #include "make_questions/option_button_colors.h"
 #include "samples/copyquestion.h"
@@ -48,6 +49,10 @@ public:
     // The hand-composed mock exam's composer last built by its launcher (none until then);
     // read by the hand-off and by the options dashboard.
     QPointer<QObject> manual_mocktest_popup;
+
+    // The option dialogs the frame's openers build, by type (installed by the program
+    // assembly; copied into the openers of the frame's host when it is made).
+    OpenerDialogFactories option_dialog_factories;
 
     // The painters of the "옵션" buttons (the make-questions window's, the review window's
     // hook): update_option_button_color(type) recolours them from the options file.

@@ -24,7 +24,8 @@ QString passage_ids_for_opener(const QString& type, const OpenerArgs& args, cons
 }
 
 QObject* OptionOpeners::open(const QString& type, const OpenerArgs& args) {
-    (void)args;
+    const auto f = dialog_factories.find(type);
+    if (f != dialog_factories.end() && f->second) return f->second(args);
     state::app_logger().info(
         QStringLiteral("'%1' 옵션 창은 아직 사용할 수 없습니다. (%2)").arg(type, opener_name_for_type(type)));
     return nullptr;

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <map>
 #include <optional>
 
 namespace make_questions {
@@ -21,6 +23,7 @@ struct OpenerArgs {
     std::optional<int> row_idx;
     QString 난이도;
     QObject* manual_mocktest_popup = nullptr;
+    bool is_manual_mocktest = false;       // 동형문제 from a composer row: the editor's composer mode
     // The options file the dialog reads and writes. Absent: the composer's own file when
     // `manual_mocktest_popup` is a composer and the type's opener takes one, else the
     // global make_questions_options.json.
@@ -40,14 +43,22 @@ QString opener_name_for_type(const QString& type);
 //  - with 실모flag given: 수동출제할지문번호; other openers hand no ids.
 QString passage_ids_for_opener(const QString& type, const OpenerArgs& args, const MakeQuestionsSelection& sel);
 
+// Builds a type's dialog for an opener (the window side installs one per type it has);
+// returns the dialog or none.
+using OpenerDialogFactory = std::function<QObject*(const OpenerArgs& args)>;
+using OpenerDialogFactories = std::map<QString, OpenerDialogFactory>;
+
 class OptionOpeners {
 public:
     explicit OptionOpeners(MakeQuestionsSelection& sel) : sel_(sel) {}
     virtual ~OptionOpeners() = default;
 
-    // Opens the type's dialog (by type name, 동형문제 and 단어정리 included); the dialog or
-    // none.
+    // Opens the type's dialog (by type name, 동형문제 and 단어정리 included): the type's
+    // factory when one is installed; the dialog or none.
     virtual QObject* open(const QString& type, const OpenerArgs& args = {});
+
+    // The installed dialog factories, by type name.
+    OpenerDialogFactories dialog_factories;
 
     QObject* 내용일치_option(const OpenerArgs& a = {}) { return open(QStringLiteral("내용일치"), a); }
     QObject* 내용일치한_option(const OpenerArgs& a = {}) { return open(QStringLiteral("내용일치(한)"), a); }

@@ -133,6 +133,7 @@ OptionOpeners& MainFrameQuestionsHost::openers() {
         const auto& factory = frame_.make_questions().option_openers_factory;
         if (factory) openers_ = factory(sel_);
         if (!openers_) openers_ = std::make_unique<OptionOpeners>(sel_);
+        openers_->dialog_factories = frame_.make_questions().option_dialog_factories;
     }
     return *openers_;
 }

@@ -30,8 +30,11 @@
 #include "platform/log.h"
 #include "core/app_state.h"
 #include "question_options/make_questions_options.h"
+#include "question_options/question_options_dialog.h"
 #include "samples/copyquestion.h"
+#include "samples/copyquestion_sample.h"
 #include "shell/main_frame.h"
+#include "shell/window_placement_widget.h"
 
 namespace mocktest {
 
@@ -346,11 +349,11 @@ void ManualMocktestPopup::build_row_widgets(int number) {
     w->problem_menu = new QComboBox(inner_);
     w->problem_menu->setFixedSize(200, 30);
     w->problem_menu->setFont(QFont(family_, 11));
-    w->problem_menu->addItems(model_.tables().실모rows);
+    for (const QString& t : model_.tables().실모rows) w->problem_menu->addItem(t, t);
     w->problem_menu->setStyleSheet(combo_style(true));
     w->problem_menu->setMaxVisibleItems(20);
     connect(w->problem_menu, &QComboBox::activated, this,
-            [this, p](int i) { on_problem_type_selected(number_of(p), p->problem_menu->itemText(i)); });
+            [this, p](int i) { on_problem_type_selected(number_of(p), p->problem_menu->itemData(i).toString()); });
 
     w->hardness_menu = new QComboBox(inner_);
     w->hardness_menu->setFixedSize(100, 30);
@@ -393,9 +396,9 @@ void ManualMocktestPopup::sync_row(int number) {
     w.waiting_menu->set(r.passage);
     {
         const QSignalBlocker b(w.problem_menu);
-        int i = w.problem_menu->findText(r.type);
+        int i = w.problem_menu->findData(r.type);
         if (i < 0 && !r.type.isEmpty()) {
-            w.problem_menu->addItem(r.type);  // a saved type that is no longer offered stays as saved
+            w.problem_menu->addItem(r.type, r.type);  // a saved type that is no longer offered stays as saved
             i = w.problem_menu->count() - 1;
         }
         w.problem_menu->setCurrentIndex(i);
@@ -471,6 +474,7 @@ void ManualMocktestPopup::delete_row(int number) {
         x->hide();
         x->deleteLater();
     }
+    matched_.erase(&w);
     rows_.erase(rows_.begin() + (number - 1));
     model_.delete_row(number);
     drag_->clear_highlight();
@@ -747,6 +751,7 @@ void ManualMocktestPopup::_open_passage_editor(int number, const QString& id) {
         if (n > 0) self->_on_passage_edited(n, pid, t);
     }, family_);
     dlg->setObjectName(QStringLiteral("passage_edit_dialog"));
+    window_placement::place_over_owner(dlg);
     dlg->show();
     dlg->raise();
     dlg->activateWindow();
@@ -791,14 +796,74 @@ void ManualMocktestPopup::_open_option(int number) {
     } else if (r.type != QStringLiteral("어법2단계")) {
         args.row_idx = number;
     }
-    if (!ctx_.openers) {
-        state::app_logger().info(QStringLiteral("'%1' 옵션 창은 아직 사용할 수 없습니다.").arg(r.type));
+    args.is_manual_mocktest = r.type == QStringLiteral("동형문제");
+    // the row's values go into the composer's file while its dialog is open
+    const std::optional<RowOptionContext> ctx =
+        prepare_option_dialog(options_file_, number, tables::_normalize_storage_key(r.type), r.option_override);
+    QObject* dialog = nullptr;
+    if (ctx_.openers) {
+        try {
+            dialog = ctx_.openers->open(r.type, args);
+        } catch (const std::exception& e) {
+            state::app_logger().error(QStringLiteral("'%1' 옵션 창을 여는 중 오류가 발생했습니다: %2").arg(r.type, QString::fromUtf8(e.what())));
+            dialog = nullptr;
+        }
+    }
+    if (!dialog) {
+        if (ctx) write_options_file(options_file_, ctx->baseline);  // nothing opened: the baseline at once
         return;
     }
-    ctx_.openers->open(r.type, args);
+    if (!ctx) return;
+    option_contexts_.insert(dialog, *ctx);
+    // _option_override_manager and _manual_option_context: the option dialogs take them
+    // through their setters, the sample editor as properties
+    if (auto* options_dialog = dynamic_cast<question_options::QuestionOptionsPopup*>(dialog)) {
+        options_dialog->set_option_override_manager(this);
+        QVariantMap context;
+        context.insert(QStringLiteral("row_idx"), ctx->row_idx);
+        context.insert(QStringLiteral("storage_key"), ctx->storage_key);
+        options_dialog->set_manual_option_context(context);
+    }
+    dialog->setProperty("_option_override_manager", QVariant::fromValue<QObject*>(this));
+    // a dialog that goes away without handing back still gives the file its baseline back
+    QPointer<ManualMocktestPopup> self(this);
+    connect(dialog, &QObject::destroyed, this, [self, dialog] {
+        if (self && self->option_contexts_.contains(dialog)) self->_handle_option_popup_destroy(dialog);
+    });
 }
 
-void ManualMocktestPopup::_handle_option_popup_destroy(QObject* dialog) { (void)dialog; }
+std::optional<RowOptionContext> ManualMocktestPopup::option_context_of(QObject* dialog) const {
+    const auto it = option_contexts_.constFind(dialog);
+    if (it == option_contexts_.constEnd()) return std::nullopt;
+    return *it;
+}
+
+void ManualMocktestPopup::_handle_option_popup_destroy(QObject* dialog) {
+    const auto it = option_contexts_.find(dialog);
+    if (it == option_contexts_.end()) return;  // no context, or handed back already
+    const RowOptionContext ctx = *it;
+    option_contexts_.erase(it);
+    if (dialog && !closing_) dialog->setProperty("_option_override_manager", QVariant());
+    const std::optional<ojson> taken = take_row_override(options_file_, ctx);
+    if (ctx.row_idx >= 1 && ctx.row_idx <= row_count()) {
+        model_.row(ctx.row_idx).option_override = taken;
+        if (!closing_) update_option_button_color_for_row(ctx.row_idx);
+    } else if (!closing_) {
+        update_all_option_button_colors();
+    }
+}
+
+std::optional<QString> ManualMocktestPopup::row_sample(int row) const {
+    if (row < 1 || row > row_count()) return std::nullopt;
+    return model_.row(row).sample;
+}
+
+QList<int> ManualMocktestPopup::copy_question_rows() const {
+    QList<int> out;
+    for (int i = 1; i <= row_count(); ++i)
+        if (model_.row(i).type == QStringLiteral("동형문제")) out << i;
+    return out;
+}
 
 void ManualMocktestPopup::set_copy_question_content(int number, const std::optional<QString>& sample) {
     if (number < 1 || number > row_count()) return;
@@ -806,19 +871,55 @@ void ManualMocktestPopup::set_copy_question_content(int number, const std::optio
     update_option_tooltip(number, sample);
 }
 
+QStringList ManualMocktestPopup::matched_presets(int number) const {
+    if (number < 1 || number > row_count()) return {};
+    const auto it = matched_.find(rows_.at(static_cast<size_t>(number - 1)).get());
+    return it == matched_.end() ? QStringList() : it->second;
+}
+
+QString ManualMocktestPopup::problem_menu_text(int number) const {
+    if (number < 1 || number > row_count()) return {};
+    return rows_.at(static_cast<size_t>(number - 1))->problem_menu->currentText();
+}
+
 void ManualMocktestPopup::update_option_tooltip(int number, const std::optional<QString>& sample) {
-    (void)sample;
     if (number < 1 || number > row_count()) return;
     RowWidgets& w = row_widgets(number);
-    w.problem_menu_tooltip->update_text(QString());
-    w.problem_menu->setStyleSheet(combo_style(true));
+    const QString type = model_.row(number).type;
+    const int copy_index = w.problem_menu->findData(QStringLiteral("동형문제"));
+    QString shown = QStringLiteral("동형문제");
+    QString colour = QStringLiteral("black");
+    QString tip;
+    QStringList names;
+    if (type == QStringLiteral("동형문제")) {
+        if (sample && !sample->isEmpty()) {
+            tip = copy_question_question_part(*sample);
+            if (copy_question_match_fields(*sample)) {
+                names = matching_copyquestion_presets(*sample);
+                if (!names.isEmpty()) shown = QStringLiteral("동형문제-") + names.join(u'/');
+            }
+        } else {
+            tip = QStringLiteral("'옵션'을 클릭하여 동형문제 샘플을 입력하세요");
+            colour = QStringLiteral("red");
+        }
+    }
+    matched_[&w] = names;
+    if (copy_index >= 0) w.problem_menu->setItemText(copy_index, shown);  // the value stays 동형문제
+    w.problem_menu_tooltip->update_text(tip);
+    w.problem_menu->setStyleSheet(combo_style(true, colour));
 }
 
 void ManualMocktestPopup::update_option_button_color_for_row(int number) {
     if (number < 1 || number > row_count()) return;
     RowWidgets& w = row_widgets(number);
     if (!model_.has_options(model_.row(number).type)) return;
-    const make_questions::OptionButtonStyle st = make_questions::option_button_style(false);
+    bool differs = false;
+    try {
+        differs = row_options_differ(model_.row(number).type, options_file_, model_.row(number).option_override);
+    } catch (...) {
+        differs = false;  // errors while colouring are ignored
+    }
+    const make_questions::OptionButtonStyle st = make_questions::option_button_style(differs);
     w.option_button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid #D0D0D0; border-radius: 6px; }"
                                                   "QPushButton:hover { background-color: %3; }"
                                                   "QPushButton:disabled { background-color: #F3F4F6; color: #9CA3AF; }")
@@ -840,7 +941,7 @@ void ManualMocktestPopup::update_all_option_button_colors() {
 
 // ---- drag reorder ----------------------------------------------------------------------------
 
-DragReorderManager::DragReorderManager(QScrollArea* container, ManualMocktestPopup* owner)
+ManualMocktestPopup::DragReorderManager::DragReorderManager(QScrollArea* container, ManualMocktestPopup* owner)
     : QObject(owner), container_(container), owner_(owner) {
     indicator_ = new QFrame(owner_->inner_);
     indicator_->setObjectName(QStringLiteral("drop_indicator"));
@@ -851,9 +952,9 @@ DragReorderManager::DragReorderManager(QScrollArea* container, ManualMocktestPop
     connect(&scroll_timer_, &QTimer::timeout, this, [this] { autoscroll_step(); });
 }
 
-DragReorderManager::~DragReorderManager() { scroll_timer_.stop(); }
+ManualMocktestPopup::DragReorderManager::~DragReorderManager() { scroll_timer_.stop(); }
 
-void DragReorderManager::register_handle(QLabel* handle, int position) {
+void ManualMocktestPopup::DragReorderManager::register_handle(QLabel* handle, int position) {
     if (position >= static_cast<int>(registry_.size())) registry_.resize(static_cast<size_t>(position) + 1);
     QLabel* label = owner_->row_widgets(position + 1).index_label;
     const QString colour = label->property("bg").toString();
@@ -863,14 +964,14 @@ void DragReorderManager::register_handle(QLabel* handle, int position) {
     handle->setCursor(Qt::SizeVerCursor);
 }
 
-void DragReorderManager::reset_registry() {
+void ManualMocktestPopup::DragReorderManager::reset_registry() {
     clear_highlight();
     for (const Entry& e : registry_)
         if (e.handle) e.handle->removeEventFilter(this);
     registry_.clear();
 }
 
-void DragReorderManager::clear_highlight() {
+void ManualMocktestPopup::DragReorderManager::clear_highlight() {
     if (highlight_ && *highlight_ < owner_->row_count()) {
         QLabel* label = owner_->row_widgets(*highlight_ + 1).index_label;
         const QString c = *highlight_ < static_cast<int>(registry_.size()) ? registry_[static_cast<size_t>(*highlight_)].colour
@@ -882,7 +983,7 @@ void DragReorderManager::clear_highlight() {
     after_ = false;
 }
 
-bool DragReorderManager::eventFilter(QObject* watched, QEvent* event) {
+bool ManualMocktestPopup::DragReorderManager::eventFilter(QObject* watched, QEvent* event) {
     const auto t = event->type();
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
         return QObject::eventFilter(watched, event);
@@ -907,7 +1008,7 @@ bool DragReorderManager::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-std::optional<DragReorderManager::Hit> DragReorderManager::row_under(QPoint global) const {
+std::optional<ManualMocktestPopup::DragReorderManager::Hit> ManualMocktestPopup::DragReorderManager::row_under(QPoint global) const {
     QWidget* inner = owner_->inner_;
     const QPoint p = inner->mapFromGlobal(global);
     QWidget* w = inner->childAt(p);
@@ -934,7 +1035,7 @@ std::optional<DragReorderManager::Hit> DragReorderManager::row_under(QPoint glob
     return Hit{best, p.y()};
 }
 
-void DragReorderManager::highlight(int g, std::optional<int> y) {
+void ManualMocktestPopup::DragReorderManager::highlight(int g, std::optional<int> y) {
     if (g <= 0) return;
     if (highlight_) clear_highlight();
     const int n = owner_->row_count();
@@ -955,19 +1056,19 @@ void DragReorderManager::highlight(int g, std::optional<int> y) {
     highlight_ = g - 1;
 }
 
-void DragReorderManager::_on_start(int position, QPoint global) {
+void ManualMocktestPopup::DragReorderManager::_on_start(int position, QPoint global) {
     start_ = position;
     const auto hit = row_under(global);
     highlight(hit ? hit->grid_row : position + 1, hit ? std::optional<int>(hit->y) : std::nullopt);
     update_autoscroll(global);
 }
 
-void DragReorderManager::_on_motion(QPoint global) {
+void ManualMocktestPopup::DragReorderManager::_on_motion(QPoint global) {
     update_autoscroll(global);
     if (const auto hit = row_under(global)) highlight(hit->grid_row, hit->y);
 }
 
-void DragReorderManager::_on_drop() {
+void ManualMocktestPopup::DragReorderManager::_on_drop() {
     scroll_dir_ = 0;
     scroll_timer_.stop();
     if (!start_) {
@@ -984,13 +1085,13 @@ void DragReorderManager::_on_drop() {
         owner_->reorder_rows_and_regrid(start, target, after);
 }
 
-bool DragReorderManager::can_scroll() const {
+bool ManualMocktestPopup::DragReorderManager::can_scroll() const {
     const QScrollBar* bar = container_->verticalScrollBar();
     const double content = bar->maximum() - bar->minimum() + bar->pageStep();
     return content > 0 && bar->pageStep() / content < 0.999;
 }
 
-void DragReorderManager::update_autoscroll(QPoint global) {
+void ManualMocktestPopup::DragReorderManager::update_autoscroll(QPoint global) {
     const QWidget* view = container_->viewport();
     const int y = view->mapFromGlobal(global).y();
     int dir = 0;
@@ -1011,7 +1112,7 @@ void DragReorderManager::update_autoscroll(QPoint global) {
     }
 }
 
-void DragReorderManager::autoscroll_step() {
+void ManualMocktestPopup::DragReorderManager::autoscroll_step() {
     if (scroll_dir_ == 0 || !can_scroll()) {
         scroll_dir_ = 0;
         scroll_timer_.stop();

@@ -15,8 +15,12 @@
 #include <optional>
 #include <vector>
 
+#include <QHash>
+
 #include "mocktest/composer_model.h"
+#include "mocktest/row_options.h"
 #include "question_options/manual_mocktest_composer.h"
+#include "samples/copy_question_composer.h"
 
 class QComboBox;
 class QGridLayout;
@@ -33,7 +37,6 @@ class OptionOpeners;
 namespace mocktest {
 
 class CustomDropdown;
-class DragReorderManager;
 class ToolTip;
 
 // What the launcher hands the composer.
@@ -54,7 +57,9 @@ struct ComposerContext {
     std::function<bool()> sample_file_exists;
 };
 
-class ManualMocktestPopup : public QWidget, public question_options::ManualMocktestComposer {
+class ManualMocktestPopup : public QWidget,
+                            public question_options::ManualMocktestComposer,
+                            public CopyQuestionComposer {
     // no Q_OBJECT: connections use lambdas
 public:
     struct RowWidgets {
@@ -69,6 +74,9 @@ public:
         ToolTip* tooltip = nullptr;
         ToolTip* problem_menu_tooltip = nullptr;
     };
+
+    // Reorders the rows by dragging their "≡" handle (defined below).
+    class DragReorderManager;
 
     explicit ManualMocktestPopup(ComposerContext ctx);
     ~ManualMocktestPopup() override;
@@ -112,10 +120,18 @@ public:
 
     // per-row options
     void _open_option(int number);
-    // Sets a row's sample (the sample editor writes it) and refreshes its type tooltip.
-    void set_copy_question_content(int number, const std::optional<QString>& sample);
+    // The context of a row dialog still open (none once it handed back).
+    std::optional<RowOptionContext> option_context_of(QObject* dialog) const;
     void update_option_tooltip(int number, const std::optional<QString>& sample);
     void update_option_button_color_for_row(int number);
+    // The preset names shown for a 동형문제 row ("동형문제-A/B").
+    QStringList matched_presets(int number) const;
+    QString problem_menu_text(int number) const;
+
+    // CopyQuestionComposer (the sample editor)
+    std::optional<QString> row_sample(int row) const override;
+    void set_copy_question_content(int number, const std::optional<QString>& sample) override;
+    QList<int> copy_question_rows() const override;
 
     DragReorderManager* drag_manager() const { return drag_.get(); }
     QScrollArea* row_area() const { return area_; }
@@ -162,6 +178,8 @@ private:
     bool presets_unreadable_ = false;
     std::unique_ptr<DragReorderManager> drag_;
     bool recolour_pending_ = false;
+    QHash<QObject*, RowOptionContext> option_contexts_;
+    std::map<const RowWidgets*, QStringList> matched_;
     bool closing_ = false;
     bool syncing_ = false;
 };
@@ -189,7 +207,7 @@ private:
 };
 
 // Reorders the composer's rows by dragging their "≡" handle.
-class DragReorderManager : public QObject {
+class ManualMocktestPopup::DragReorderManager : public QObject {
 public:
     DragReorderManager(QScrollArea* container, ManualMocktestPopup* owner);
     ~DragReorderManager() override;

@@ -23,6 +23,7 @@
 #include "mocktest/composer_files.h"
 #include "samples/copyquestion.h"
 #include "shell/main_frame.h"
+#include "shell/window_placement_widget.h"
 
 namespace mocktest {
 
@@ -323,6 +324,7 @@ ManualMocktestPopup* open_composer(MainFrame& frame, const HandOffFn& hand_off, 
     ctx.sample_file_exists = [] { return QFileInfo::exists(저장된동형문제샘플_path()); };
     auto* composer = new ManualMocktestPopup(std::move(ctx));
     mq.manual_mocktest_popup = composer;
+    window_placement::place_over_owner(composer);
     composer->show();
     composer->raise();
     composer->activateWindow();
@@ -339,6 +341,7 @@ void install_frame_openers(MainFrame& frame, HandOffFn hand_off) {
                 if (guard) open_composer(*guard, hand_off, count, selected, restore);
             },
             f->default_font);
+        window_placement::place_over_owner(launcher);
         launcher->show();
         launcher->raise();
         launcher->activateWindow();

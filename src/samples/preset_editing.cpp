@@ -112,7 +112,9 @@ int read_copyquestion_font_size() {
 bool write_copyquestion_font_size(int size, QString* error) {
     ojson v = ojson::object();
     v["font_size"] = size;
-    return JsonStore(font_size_path()).write(v, {}, error);
+    JsonWriteOptions one_line;
+    one_line.indent = -1;  // one object, no indentation
+    return JsonStore(font_size_path()).write(v, one_line, error);
 }
 
 QString preset_help_text() {

@@ -20,6 +20,8 @@
 #include "mocktest/custom_dropdown_widget.h"
 #include "mocktest/manual_mocktest_popup.h"
 #include "mocktest/question_count_popup.h"
+#include "platform/json_store.h"
+#include "question_options/question_options_dialog.h"
 #include "platform/qt_translations.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
@@ -115,6 +117,24 @@ TEST(MockExamEndToEnd, LauncherComposerStartWritesTheSheetAndRestoreBringsTheRow
     composer->on_problem_type_change(3, "주제");
     QApplication::processEvents();
     shot(composer, "mock_2_composer");
+
+    // a row's "옵션" opens the type's dialog on the composer's own file and takes the row's
+    // values back when it closes
+    composer->on_problem_type_change(2, "요지");
+    composer->row_widgets(2).option_button->click();
+    QApplication::processEvents();
+    auto* dialog = visible_top_level<question_options::QuestionOptionsPopup>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->options_file(), composer->mocktest_options_file_path());
+    EXPECT_EQ(dialog->option_override_manager(), composer);
+    shot(dialog, "mock_3_row_option_dialog");
+    ASSERT_TRUE(dialog->on_confirm());
+    QApplication::processEvents();
+    ASSERT_TRUE(composer->model().row(2).option_override.has_value());
+    EXPECT_EQ((*composer->model().row(2).option_override)["storage_key"], "요지");
+    EXPECT_EQ(JsonStore(composer->mocktest_options_file_path()).read(), ojson::object());  // the baseline again
+    composer->on_problem_type_change(2, "빈칸추론");
+    composer->on_hardness_change(2, "Hard");
     ASSERT_TRUE(composer->start()) << boxes.join("\n").toStdString();
 
     ASSERT_TRUE(wait_until([&] { return lines.join("\n").contains("작업 완료") && !state::processing_flag; }, 30000))

@@ -383,7 +383,7 @@ TEST_F(ComposerWindowsTest, DraggingAHandleMovesTheRowBeforeOrAfterTheTarget) {
         c->resize(820, 700);
         flush();
         c->model().row(3).sample = QStringLiteral("sample of C");
-        DragReorderManager* m = c->drag_manager();
+        auto* m = c->drag_manager();
         QLabel* handle = c->row_widgets(from).drag_handle;
         m->_on_start(from - 1, handle->mapToGlobal(handle->rect().center()));
         QPoint target;

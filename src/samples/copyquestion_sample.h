@@ -1,0 +1,55 @@
+// The same-form sample as the sample editor builds and reads it: the four texts and the
+// paraphrase settings, the three checks with the answer template, the text layout with
+// its "[Transform]" block, the line parser, the pane font-size file, and the read-only
+// look-ups the composer makes in a sample (its question part, the presets it equals).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "samples/sample_preset_bar.h"
+
+struct CopyQuestionTransform {
+    bool enabled = false;
+    int difficulty = 2;
+    int length = 2;
+    int content_change = 0;
+    bool operator==(const CopyQuestionTransform&) const = default;
+};
+
+// The four panes (지문, 문제, 정답, 해설) are samples::PaneTexts.
+using CopyQuestionFields = samples::PaneTexts;
+
+// The default explanation: the four-line multi-question text when the question holds
+// both "문제1)" and "문제2)", else "(Write your own explanation in Korean.)".
+QString default_copy_question_explanation(const QString& question);
+
+// The result of checking the panes: the text, or a warning (and, for the first two rules,
+// the answer template to put in the answer pane).
+struct CopyQuestionBuild {
+    std::optional<QString> text;
+    QString warning;                    // the text of the "경고" box
+    std::optional<QString> answer_fill;  // "정답1)\n정답2)..." to write into the answer pane
+};
+CopyQuestionBuild build_copy_question_sample(const CopyQuestionFields& panes, const CopyQuestionTransform& transform);
+
+// Reads a sample: the four texts (stripped) and the settings block. A settings value that
+// is no decimal integer fails the whole read (`error` says why). `default_explanation`:
+// an empty explanation becomes the default (the file loader does this).
+struct CopyQuestionParsed {
+    CopyQuestionFields fields;
+    CopyQuestionTransform transform;
+};
+std::optional<CopyQuestionParsed> parse_copy_question_sample(const QString& text, bool default_explanation,
+                                                             QString* error = nullptr);
+
+// The question part of a sample: from "[Question]" to "[Answer]" (or the end), stripped;
+// a sample without "[Question]" whole.
+QString copy_question_question_part(const QString& sample);
+// The passage, question and answer of a sample for matching; none when a header is missing.
+std::optional<CopyQuestionFields> copy_question_match_fields(const QString& sample);
+// The names of the presets of the library (every category, file order, names not
+// beginning with "_") whose 지문, 문제 and 정답 equal the sample's; none when the file is
+// missing or unreadable.
+QStringList matching_copyquestion_presets(const QString& sample, const QString& presets_path = {});
