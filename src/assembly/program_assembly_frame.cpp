@@ -146,9 +146,12 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
             return [driver, excel_file, 수동flag] { driver->process_excel_기본(excel_file, 수동flag); };
         },
         keep_awake);
-    control->set_reset_session([client_ptr] { client_ptr->reset_session(); });
     control_ = control.get();
     run_->install(std::move(client), std::move(control));
+    // run by a worker that may outlive the installation: it holds the client only weakly
+    control_->set_reset_session([weak = std::weak_ptr<generation::GenerationClient>(run_->shared_client())] {
+        if (auto c = weak.lock()) c->reset_session();
+    });
 
     frame_->progressbar->setRange(0, 1000);
     set_stop_button(StopButtonState::Idle);  // the same washed-out look before the first run as after a run

@@ -142,7 +142,6 @@ void RunControl::finalize_processing(const std::shared_ptr<RunToken>& token) {
         v.reload_table_from_file();
         v.update_run_button_state();
     });
-    if (reset_session_) reset_session_();
 }
 
 void RunControl::handle_exception(const std::shared_ptr<RunToken>& token, const QString& message) {

@@ -97,8 +97,11 @@ public:
     int stop_stage() const { return stop_stage_.load(); }
     bool keep_awake_held() const;
     std::shared_ptr<RunToken> current_token() const;
-    // The session renewal that the end of a run performs (set by the owner).
+    // The session renewal that the end of a run performs (set by the owner). The worker
+    // takes it with finalize_processing and runs it outside the run's gate: a renewal waits
+    // for a request in flight on the same connection, and a forced stop must not wait for that.
     void set_reset_session(std::function<void()> fn) { reset_session_ = std::move(fn); }
+    std::function<void()> session_renewal() const { return reset_session_; }
     // Where the run's UI work is posted: gone with this control, so nothing a worker posts
     // can reach the window after it.
     PostTarget post_target() const { return posts_.target(); }

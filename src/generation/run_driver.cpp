@@ -97,6 +97,15 @@ void RunDriver::on_control(F&& fn) {
         token_->if_live(std::forward<F>(fn));
 }
 
+void RunDriver::finalize_run() {
+    std::function<void()> renew;
+    on_control([&] {
+        control_.finalize_processing(token_);
+        renew = control_.session_renewal();
+    });
+    if (renew) renew();
+}
+
 void RunDriver::progress_add_total(int n) {
     on_control([&] { control_.progress().add_total(n); });
 }
@@ -203,7 +212,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         run_failure(e, "process_excel_기본: opening the workbook");
         if (abandoned()) return;
         if (!수동flag && !hard_stopped()) info(QStringLiteral("★★★작업 완료!★★★"));
-        on_control([&] { control_.finalize_processing(token_); });
+        finalize_run();
         return;
     }
 
@@ -226,7 +235,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         manual_edited_texts().clear();
         // saved before the busy state ends, so no table edit can land before this save
         save_workbook(*wb, true);
-        on_control([&] { control_.finalize_processing(token_); });
+        finalize_run();
         return;
     }
 
@@ -341,7 +350,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
     if (abandoned()) return;  // an abandoned run neither saves nor finalises
     save_workbook(*wb, true);
     if (!hard_stopped()) info(QStringLiteral("★★★작업 완료!★★★"));
-    on_control([&] { control_.finalize_processing(token_); });
+    finalize_run();
 }
 
 // ---- a type's pass -----------------------------------------------------------------------

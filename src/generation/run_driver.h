@@ -143,6 +143,8 @@ private:
     // Calls into the run control, skipped once the run is abandoned (see RunToken::if_live).
     template <class F>
     void on_control(F&& fn);
+    // The end of the run: finalize_processing, then the session renewal outside the gate.
+    void finalize_run();
     bool hard_stopped() const;  // forced stop: results are no longer written
     // STOP pressed, or this run abandoned (a later run may have cleared abort_flag already)
     bool stop_requested() const { return state_abort_requested() || abandoned(); }
