@@ -18,14 +18,17 @@
 #include "platform/xlsx/workbook.h"
 #include "export_window/export_launch_frame.h"
 #include "export_window/export_layout_state.h"
+#include "library/library_chooser_popup.h"
 #include "make_questions/make_questions_state.h"
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
 #include "library/workbook_tools_frame.h"
 #include "mocktest/question_type_order_dialog.h"
 #include "passage_editor/editor_host_frame.h"
+#include "question_options/option_openers_frame.h"
 #include "review/review_state.h"
 #include "review/review_window.h"
+#include "samples/preset_manager_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/main_table_host_frame.h"
 #include "shell/main_window.h"
@@ -256,8 +259,10 @@ void assemble_program() {
         // the windows above the shell that the frame opens
         make_questions::install_frame_openers(*frame);
         make_questions::install_options_dashboard_opener(*frame);
+        question_options::install_option_dialogs(*frame);
         passage_editor::install_frame_openers(*frame);
         review::install_frame_openers(*frame);
+        samples::install_frame_openers(*frame);
         export_window::install_frame_openers(*frame);
         // "수동출제": the launcher and the composer, whose start is the hand-composed run
         mocktest::install_frame_openers(*frame, [runtime](const mocktest::HandOffRows& rows, const QString& file) {
@@ -265,6 +270,7 @@ void assemble_program() {
         });
         workbook_tools::install_frame_openers(*frame);
         mocktest::install_type_sort_openers(*frame);
+        library::install_import_openers(*frame);
 
         // one menu bar on the application window, rebuilt for each new main frame
         auto* bar = app.findChild<QMenuBar*>(QStringLiteral("main_menu_bar"));

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "library/workbook_tools.h"
-#include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
 #include "workbook/sheet_table.h"
 
@@ -102,12 +101,10 @@ void ExcelSheetCreateApp::create_sheet() {
     }
     if (refuse_while_busy(this)) return;
     try {
-        const QStringList existing = xlsx::Workbook::open(excel_file_, {.read_only = true})->sheet_names();
-        if (sheet_name_exists(existing, name)) {
-            error_box(this, QStringLiteral("시트 '%1'이(가) 이미 존재합니다.").arg(name));
-            return;
-        }
         workbook_tools::create_sheet(excel_file_, name);
+    } catch (const SheetExists& e) {
+        error_box(this, e.text());
+        return;
     } catch (const std::exception& e) {
         error_box(this, QStringLiteral("시트 생성 중 오류가 발생했습니다: ") + failure_text(e));
         return;
@@ -150,15 +147,10 @@ void ExcelSheetRenameApp::rename_sheet() {
     }
     if (refuse_while_busy(this)) return;
     try {
-        const QStringList existing = xlsx::Workbook::open(excel_file_, {.read_only = true})->sheet_names();
-        // the own name is refused as it stands; another sheet's name in any letter case too
-        QStringList others = existing;
-        others.removeAll(sheet_name_);
-        if (name == sheet_name_ || sheet_name_exists(others, name)) {
-            error_box(this, QStringLiteral("시트 '%1'이(가) 이미 존재합니다.").arg(name));
-            return;
-        }
         workbook_tools::rename_sheet(excel_file_, sheet_name_, name);
+    } catch (const SheetExists& e) {
+        error_box(this, e.text());
+        return;
     } catch (const std::exception& e) {
         error_box(this, QStringLiteral("시트 이름 변경 중 오류가 발생했습니다: ") + failure_text(e));
         return;

@@ -352,6 +352,7 @@ void delete_sheet(const QString& path, const QString& sheet_name) {
 
 void create_sheet(const QString& path, const QString& sheet_name) {
     auto wb = open_writable(path);
+    if (sheet_name_exists(wb->sheet_names(), sheet_name)) throw SheetExists(sheet_name);
     xlsx::Sheet& sheet = wb->append_sheet(sheet_name);
     for (int r = 1; r <= kCreatedSheetRows; ++r)
         for (int c = 1; c <= 5; ++c) sheet.set_text(r, c, QString());
@@ -361,6 +362,9 @@ void create_sheet(const QString& path, const QString& sheet_name) {
 void rename_sheet(const QString& path, const QString& old_name, const QString& new_name) {
     auto wb = open_writable(path);
     if (!wb->has_sheet(old_name)) throw ToolError(QStringLiteral("Selected sheet does not exist in the workbook."));
+    QStringList others = wb->sheet_names();
+    others.removeAll(old_name);
+    if (new_name == old_name || sheet_name_exists(others, new_name)) throw SheetExists(new_name);
     wb->rename_sheet(old_name, new_name);
     wb->save();
 }

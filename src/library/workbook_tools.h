@@ -110,12 +110,20 @@ DeletionOutcome perform_deletion(const QString& path, const QStringList& ids, bo
 // ---- single-sheet tools ---------------------------------------------------------------
 // True when `name` (trimmed) names a sheet of `existing`, letter case aside.
 bool sheet_name_exists(const QStringList& existing, const QString& name);
+// A name another sheet has (letter case aside), or the sheet's own name.
+class SheetExists : public ToolError {
+public:
+    explicit SheetExists(const QString& name)
+        : ToolError(QStringLiteral("시트 '%1'이(가) 이미 존재합니다.").arg(name)) {}
+};
 // Throws ToolError("Selected sheet does not exist in the workbook.").
 void delete_sheet(const QString& path, const QString& sheet_name);
 inline constexpr int kCreatedSheetRows = 30;
-// Appends the sheet with 30 rows of five empty cells and saves; throws xlsx::Error for a
-// name the format refuses.
+// Appends the sheet with 30 rows of five empty cells and saves. Throws SheetExists, or
+// xlsx::Error for a name the format refuses; the file is then unchanged.
 void create_sheet(const QString& path, const QString& sheet_name);
+// Renames in place and saves. Throws SheetExists (the own name included), ToolError for a
+// sheet that is gone, xlsx::Error for a name the format refuses.
 void rename_sheet(const QString& path, const QString& old_name, const QString& new_name);
 
 }  // namespace workbook_tools

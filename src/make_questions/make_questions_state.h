@@ -60,6 +60,11 @@ public:
     // review window's button.
     void update_option_button_color(const QString& type);
 
+    // Makes the main frame's option openers (the option dialogs' subclass of OptionOpeners,
+    // installed by the program assembly); none: the plain openers, which log that a dialog
+    // is not available. Read once, when the host first hands out its openers.
+    std::function<std::unique_ptr<OptionOpeners>(MakeQuestionsSelection&)> option_openers_factory;
+
     // The host the make-questions window talks to; the window side installs it once.
     MakeQuestionsHost* host() const { return host_.get(); }
     void set_host(std::unique_ptr<MakeQuestionsHost> host) { host_ = std::move(host); }

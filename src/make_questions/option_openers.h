@@ -1,7 +1,8 @@
 // The main frame's openers of the per-type option dialogs, as the make-questions window
 // calls them: which opener a type uses, the keywords they take and the passage ids they
-// hand to a dialog for hand marking. The dialogs come with their own subsystem; until
-// one is plugged in, an opener logs that its dialog is not available and returns none.
+// hand to a dialog for hand marking. The dialogs come with their own subsystem
+// (question_options::DialogOpeners overrides `open` and `open_for_review`); without it an
+// opener logs that its dialog is not available and returns none.
 #pragma once
 
 #include <QObject>
@@ -20,6 +21,10 @@ struct OpenerArgs {
     std::optional<int> row_idx;
     QString 난이도;
     QObject* manual_mocktest_popup = nullptr;
+    // The options file the dialog reads and writes. Absent: the composer's own file when
+    // `manual_mocktest_popup` is a composer and the type's opener takes one, else the
+    // global make_questions_options.json.
+    std::optional<QString> options_file_path;
     // The options dashboard that opened the dialog (the sample editor reloads its 동형문제
     // row through `_reload_state_for`); none from the other openers.
     QObject* dashboard_ref = nullptr;
@@ -67,6 +72,8 @@ public:
     void 어휘2단계_option(const OpenerArgs& a = {}) { open(QStringLiteral("어휘2단계"), a); }
     void 연결어_option(const OpenerArgs& a = {}) { open(QStringLiteral("연결어"), a); }
     void 어법1단계_option(const OpenerArgs& a = {}) { open(QStringLiteral("어법1단계"), a); }
+    void 어휘종합_option(const OpenerArgs& a = {}) { open(QStringLiteral("어휘종합"), a); }
+    void 내용종합_option(const OpenerArgs& a = {}) { open(QStringLiteral("내용종합"), a); }
     void 단어정리_option() { open(QStringLiteral("단어정리")); }
     QObject* 동형문제_option(const OpenerArgs& a = {}) { return open(QStringLiteral("동형문제"), a); }
 

@@ -126,7 +126,16 @@ void QtSubmitServices::start_run(const RunSelection& selection, const LiveSelect
 // ---- the window's host --------------------------------------------------------------------------
 
 MainFrameQuestionsHost::MainFrameQuestionsHost(MainFrame& frame, MakeQuestionsSelection& sel)
-    : frame_(frame), sel_(sel), openers_(sel) {}
+    : frame_(frame), sel_(sel) {}
+
+OptionOpeners& MainFrameQuestionsHost::openers() {
+    if (!openers_) {
+        const auto& factory = frame_.make_questions().option_openers_factory;
+        if (factory) openers_ = factory(sel_);
+        if (!openers_) openers_ = std::make_unique<OptionOpeners>(sel_);
+    }
+    return *openers_;
+}
 
 OptionButtonColors* MainFrameQuestionsHost::option_button_colors() {
     return &frame_.make_questions().option_button_colors;
@@ -147,7 +156,7 @@ QStringList MainFrameQuestionsHost::sheet_names() const {
 }
 
 void MainFrameQuestionsHost::submit_selections() {
-    QtSubmitServices services(frame_, sel_, openers_);
+    QtSubmitServices services(frame_, sel_, openers());
     make_questions::submit_selections(sel_, frame_.make_questions(), frame_.run(), services);
 }
 

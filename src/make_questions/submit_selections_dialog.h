@@ -51,7 +51,8 @@ public:
     MainFrameQuestionsHost(MainFrame& frame, MakeQuestionsSelection& sel);
     bool is_logged_in() const override;
     QStringList sheet_names() const override;
-    OptionOpeners& openers() override { return openers_; }
+    // Made on first use, by the state's option_openers_factory when one is installed.
+    OptionOpeners& openers() override;
     OptionButtonColors* option_button_colors() override;
     bool attach_tooltip(QWidget* widget, const QString& text) override;
     void submit_selections() override;
@@ -64,7 +65,7 @@ public:
 private:
     MainFrame& frame_;
     MakeQuestionsSelection& sel_;
-    OptionOpeners openers_;
+    std::unique_ptr<OptionOpeners> openers_;
 };
 
 // The checks before the window, on the main frame.

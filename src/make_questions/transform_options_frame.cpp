@@ -32,15 +32,16 @@ std::vector<Row> rows_for(TransformVariant v) {
     };
 }
 
-QString switch_style() {
+QString switch_style(int box = 18) {
     return QStringLiteral(
         "QCheckBox { spacing: 8px; background: transparent; }"
-        "QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid #9E9E9E; border-radius: 4px;"
+        "QCheckBox::indicator { width: %1px; height: %1px; border: 2px solid #9E9E9E; border-radius: 4px;"
         " background: white; }"
         "QCheckBox::indicator:hover { border-color: #BB6C25; }"
         "QCheckBox::indicator:checked { background: #DDA15C; border-color: #DDA15C;"
         " image: none; }"
-        "QCheckBox::indicator:checked:hover { background: #BB6C25; border-color: #BB6C25; }");
+        "QCheckBox::indicator:checked:hover { background: #BB6C25; border-color: #BB6C25; }")
+        .arg(box);
 }
 
 QString radio_style(const QString& text, const QString& border, const QString& fill) {
@@ -162,6 +163,15 @@ TransformValues TransformOptionsFrame::values() const {
     return v;
 }
 
+void TransformOptionsFrame::clear_selection(int row) {
+    if (row < 0 || row > 2) return;
+    QButtonGroup* g = groups_[row];
+    const QSignalBlocker block(g);
+    g->setExclusive(false);
+    for (QAbstractButton* b : g->buttons()) b->setChecked(false);
+    g->setExclusive(true);
+}
+
 QRadioButton* TransformOptionsFrame::radio(int row, int value) const {
     if (row < 0 || row > 2) return nullptr;
     return qobject_cast<QRadioButton*>(groups_[row]->button(value));
@@ -185,6 +195,14 @@ void TransformOptionsFrame::enable_descriptions(std::function<void(QWidget*, con
     }
 }
 
+void TransformOptionsFrame::set_switch_emphasis(bool bold, int box_size) {
+    QFont f = switch_->font();
+    f.setBold(bold);
+    switch_->setFont(f);
+    switch_box_ = box_size;
+    toggle();
+}
+
 void TransformOptionsFrame::set_follow_dark_appearance(bool follow) {
     follow_dark_ = follow;
     toggle();
@@ -204,7 +222,8 @@ void TransformOptionsFrame::toggle() {
         rb->setStyleSheet(on ? radio_style(text, QStringLiteral("gray"), QStringLiteral("#DDA15C"))
                              : radio_style(text, QStringLiteral("#d0d0d0"), QStringLiteral("#d0d0d0")));
     }
-    switch_->setStyleSheet(switch_style() + QStringLiteral("QCheckBox { color: %1; }").arg(enabled_text_color()));
+    switch_->setStyleSheet(switch_style(switch_box_) +
+                           QStringLiteral("QCheckBox { color: %1; }").arg(enabled_text_color()));
 }
 
 }  // namespace make_questions

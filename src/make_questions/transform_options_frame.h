@@ -36,7 +36,10 @@ public:
 
     // Values in and out; setting them runs the toggle.
     void set_values(const TransformValues& values);
+    // A row's value -1 in values() stands for no selection.
     TransformValues values() const;
+    // Leaves a row (0..2) without a selection (a stored value none of its radios shows).
+    void clear_selection(int row);
 
     // The delayed hover descriptions on the four content-change radios. `attach` hangs one
     // on a radio (e.g. the main frame's tooltips, so its global switch applies); without one
@@ -45,6 +48,8 @@ public:
     // Enabled texts white in the dark appearance, black in the light one (the option
     // dialogs); otherwise always black.
     void set_follow_dark_appearance(bool follow);
+    // The switch's label bold and its box `box_size` pixels square (18 by default).
+    void set_switch_emphasis(bool bold, int box_size = 18);
 
     static QString first_label(TransformVariant variant);
     static QStringList descriptions(TransformVariant variant);  // for 0, 1, 2, 3
@@ -67,6 +72,7 @@ private:
     TransformVariant variant_;
     QString font_family_;
     bool follow_dark_ = false;
+    int switch_box_ = 18;
     QCheckBox* switch_ = nullptr;
     std::vector<QLabel*> labels_;
     std::vector<QButtonGroup*> groups_;

@@ -424,6 +424,11 @@ QStringList matching_preset_names_in_file(const QString& passage, const QString&
 
 // ---- the built-in provider ------------------------------------------------------------------
 
+QString reserved_preset_name_warning(const QString& name) {
+    if (!name.startsWith(u'_')) return {};
+    return QStringLiteral("'_'로 시작하는 이름은 프리셋 이름으로 사용할 수 없습니다.");
+}
+
 QString free_preset_name(const CopyQuestionPresets& lib, const QString& category, const QString& name) {
     if (!lib.has_preset(category, name)) return name;
     for (int i = 2;; ++i) {

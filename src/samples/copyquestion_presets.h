@@ -198,6 +198,10 @@ QString delete_category_question(const QString& name, int count);
 // preset of the same name.
 void move_preset_unchecked(CopyQuestionPresets& lib, const QString& preset, const QString& from, const QString& to);
 
+// A preset name the library reserves ("_order", and every name beginning with "_", which the
+// matchers skip): the warning text for it, or empty for a usable name.
+QString reserved_preset_name_warning(const QString& name);
+
 // The first free name for a preset moved into a category: the name itself, else
 // "{name} (2)", "{name} (3)", ...
 QString free_preset_name(const CopyQuestionPresets& lib, const QString& category, const QString& name);

@@ -17,9 +17,13 @@ QPushButton* palette_button(const QString& text, const QString& fill, const QStr
     auto* b = new QPushButton(text, parent);
     b->setFixedSize(width, height);
     b->setCursor(Qt::PointingHandCursor);
+    QFont f = parent ? parent->font() : QFont();
+    f.setPointSize(11);
+    f.setBold(bold);
+    b->setFont(f);
     const QString edge = border.isEmpty() ? QStringLiteral("none") : QStringLiteral("1px solid %1").arg(border);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: %3; border-radius: 4px; "
-                                    "font-weight: %4; padding: 0 2px; }"
+                                    "font-weight: %4; padding: 0px; }"
                                     "QPushButton:hover { background: %5; }"
                                     "QPushButton:disabled { background: #E6E6E6; color: #A0A0A0; }")
                          .arg(fill, text_color, edge, bold ? QStringLiteral("bold") : QStringLiteral("normal"), hover));

@@ -166,6 +166,10 @@ void SamplePresetBar::save_preset() {
         warn(QStringLiteral("프리셋 이름을 입력해주세요."));
         return;
     }
+    if (const QString reserved = reserved_preset_name_warning(name); !reserved.isEmpty()) {
+        warn(reserved);
+        return;
+    }
     const std::optional<QString> chosen = host_.choose_category(lib_, category_text_);
     if (!chosen) return;
     const QString target = *chosen;

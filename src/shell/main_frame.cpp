@@ -79,11 +79,12 @@ QString button_style(const QString& bg, const QString& hover, const QString& fg)
         .arg(bg, hover, fg);
 }
 
-QString file_dialog(QWidget* parent, bool save, const QString& dir, const QString& name) {
+QString file_dialog(QWidget* parent, bool save, const QString& dir, const QString& name,
+                    const QString& title = QString()) {
     if (g_file_dialog_fn) return g_file_dialog_fn(save, dir, name);
     const QString filters = QStringLiteral("Excel files (*.xlsx);;All files (*.*)");
     if (save) {
-        QFileDialog dlg(parent, QString(), dir, filters);
+        QFileDialog dlg(parent, title, dir, filters);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(QStringLiteral("xlsx"));
         dlg.selectFile(name);
@@ -126,6 +127,10 @@ QString MainFrame::ask_save_path(QWidget* parent, const QString& dir, const QStr
     dlg.setDefaultSuffix(suffix);
     dlg.selectFile(name);
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+}
+
+QString MainFrame::ask_save_path(QWidget* parent, const QString& title, const QString& dir, const QString& name) {
+    return file_dialog(parent, true, dir, name, title);
 }
 
 bool MainFrame::show_box(QWidget* parent, const QString& kind, const QString& title, const QString& text) {
@@ -1055,8 +1060,12 @@ void MainFrame::load_questions() {
         return;
     }
     hide_all_menubutton_tooltips();
-    log_not_available(QStringLiteral("Load from"));
-    rebind_all_menubutton_tooltips();
+    if (!openers_.library_chooser) {
+        log_not_available(QStringLiteral("Load from"));
+        rebind_all_menubutton_tooltips();
+        return;
+    }
+    openers_.library_chooser();
 }
 
 void MainFrame::load_recent_file() {
@@ -1468,7 +1477,12 @@ void MainFrame::save_manual_placement_text실모(int, const QString& 수동출�
                                               const QString& 난이도, const QString& edited_text) {
     run().manual_edited_texts().set(manual_text_key(수동출제할지문번호, 유형, 난이도), edited_text);
 }
-void MainFrame::open_copyquestion_preset_manager() { log_not_available(QStringLiteral("동형문제 프리셋 관리")); }
+void MainFrame::open_copyquestion_preset_manager() {
+    if (openers_.preset_manager)
+        openers_.preset_manager();
+    else
+        log_not_available(QStringLiteral("동형문제 프리셋 관리"));
+}
 void MainFrame::open_custom_options_from_menu() {
     if (openers_.custom_options)
         openers_.custom_options();

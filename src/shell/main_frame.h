@@ -70,6 +70,7 @@ struct FrameOpeners {
     std::function<bool()> raise_passage_editor;
     std::function<void()> review_window;    // edit_cell_main, after the frame's checks
     std::function<void()> options_dashboard;  // 설정 > "문제 옵션 관리"
+    std::function<void()> preset_manager;     // 설정 > "동형문제 프리셋 관리" (stand-alone)
     // "Export Questions", after the frame's checks (the workbook can be read, 대기열 exists)
     std::function<void()> extract_checkbox;
     // The export's launch with the export window (or none) as owner of its dialogs
@@ -88,6 +89,9 @@ struct FrameOpeners {
     // The mock-exam sheet's row menu (mocktest): "유형별 정렬" and "유형별 정렬 세팅".
     std::function<void()> sort_by_question_type;
     std::function<void()> question_type_sort_settings;
+    // "Load from", after the edit-mode refusal and with the left-panel tooltips suspended:
+    // the exam-library chooser (which binds them again when it closes)
+    std::function<void()> library_chooser;
 };
 
 class MainFrame : public QWidget {
@@ -317,6 +321,9 @@ public:
     // goes through the test seam above when one is set. The chosen path or empty.
     static QString ask_save_path(QWidget* parent, const QString& dir, const QString& name,
                                  const QString& filter_name, const QString& pattern, const QString& suffix);
+    // A save dialog with its own title (".xlsx", "Excel files" and "All files"), through
+    // the same test seam: the chosen path, or empty when cancelled.
+    static QString ask_save_path(QWidget* parent, const QString& title, const QString& dir, const QString& name);
     // The rename dialog's answer (tests replace it): the entered name, or none (cancel).
     using RenameAskFn = std::function<std::optional<QString>(const QString& current_stem, std::function<QString(const QString&)> try_name)>;
     static void set_rename_ask_for_tests(RenameAskFn fn);

@@ -22,6 +22,7 @@
 #include "shell/main_table_host_frame.h"
 #include "workbook/passage_id_tool_window.h"
 #include "assembly/program_assembly_frame.h"
+#include "samples/preset_manager_dialog.h"
 #include "support/test_support.h"
 
 namespace {
@@ -183,4 +184,19 @@ TEST(Looks, SignInFrameTextsAreWholeAndApart) {
                     << placed[i]->property("text").toString().left(20).toStdString() << " / "
                     << placed[j]->property("text").toString().left(20).toStdString();
     shot(app.get(), QStringLiteral("signin"));
+}
+
+TEST(Looks, PresetManagerOpensFromTheMenuModalAndOnce) {
+    FrameWindow fw;
+    samples::install_frame_openers(*fw.frame);
+    fw.frame->open_copyquestion_preset_manager();
+    auto* m = fw.opened<samples::PresetManagerDialog>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->windowTitle(), QStringLiteral("동형문제 프리셋 관리"));
+    EXPECT_EQ(m->windowModality(), Qt::ApplicationModal);
+    EXPECT_GE(m->width(), 850);
+    shot(m, QStringLiteral("preset_manager"));
+    fw.frame->open_copyquestion_preset_manager();  // raised, not opened twice
+    EXPECT_EQ(fw.window.findChildren<samples::PresetManagerDialog*>().size(), 1);
+    m->close_dialog();
 }

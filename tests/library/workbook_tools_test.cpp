@@ -7,78 +7,45 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "core/type_tables.h"
 #include "library/workbook_tools.h"
 #include "support/test_support.h"
+#include "tableedit_fake_host.h"
 
 namespace wt = workbook_tools;
+using tableedit_test::column_of;
+using tableedit_test::read_workbook;
+using tableedit_test::sheet_spec;
 
 namespace {
 
-// Builds a workbook with openpyxl from {"sheet": [[A, B, ...], ...]} (sheet order kept).
-void make_workbook(const QString& path, const std::vector<QJsonArray>& list) {
+// Builds a workbook with openpyxl, the sheets in order.
+void make_workbook(const QString& path, const std::vector<QJsonObject>& list) {
     QJsonArray sheets;
-    for (const QJsonArray& s : list) sheets.append(s);
-    const auto r = testing_support::run_python(R"PY(
-import json, sys, openpyxl
-spec = json.loads(sys.stdin.read())
-wb = openpyxl.Workbook(); wb.remove(wb.active)
-for name, rows in spec:
-    ws = wb.create_sheet(name)
-    for row in rows: ws.append(row)
-wb.save(sys.argv[1])
-)PY",
-                                               {path}, QJsonDocument(sheets).toJson());
-    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    for (const QJsonObject& s : list) sheets.append(s);
+    tableedit_test::make_workbook(path, sheets);
 }
-
-QJsonArray sheet(const QString& name, const QJsonArray& rows) { return QJsonArray{name, rows}; }
+QJsonObject sheet(const QString& name, const QJsonArray& rows) { return sheet_spec(name, rows); }
 QJsonArray ids(const QStringList& values) {
     QJsonArray rows;
-    for (const QString& v : values) rows.append(QJsonArray{v, QStringLiteral("text of ") + v});
+    for (const QString& v : values) rows.append(QJsonArray{v.isEmpty() ? QJsonValue() : QJsonValue(v), QStringLiteral("text of ") + v});
     return rows;
-}
-
-// openpyxl's view: sheet names, and per sheet its rows (A-E values), widths and wrap flags.
-QJsonObject read_back(const QString& path) {
-    const auto r = testing_support::run_python(R"PY(
-import json, sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-out = {"sheets": wb.sheetnames, "data": {}}
-for ws in wb.worksheets:
-    rows, wrap = [], []
-    for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=5):
-        rows.append([c.value for c in row])
-        wrap.append([bool(c.alignment.wrap_text) for c in row])
-    widths = {k: ws.column_dimensions[k].width for k in "ABCDE"}
-    out["data"][ws.title] = {"rows": rows, "wrap": wrap, "widths": widths, "max_row": ws.max_row}
-print(json.dumps(out))
-)PY",
-                                               {path});
-    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
-    return QJsonDocument::fromJson(r.out).object();
 }
 
 QStringList names_of(const QJsonObject& wb) {
     QStringList out;
-    for (const auto& v : wb["sheets"].toArray()) out << v.toString();
+    for (const auto& v : wb["__order__"].toArray()) out << v.toString();
     return out;
 }
-QStringList column_a(const QJsonObject& wb, const QString& sheet) {
-    QStringList out;
-    for (const auto& row : wb["data"][sheet]["rows"].toArray()) {
-        const QJsonValue a = row.toArray().at(0);
-        out << (a.isNull() ? QString() : a.isDouble() ? QString::number(a.toDouble()) : a.toString());
-    }
-    return out;
+QStringList column_a(const QJsonObject& wb, const QString& sheet) { return column_of(wb, sheet, 0); }
+QJsonObject data(const QJsonObject& wb, const QString& sheet) { return wb[sheet].toObject(); }
+double width(const QJsonObject& wb, const QString& sheet, const char* column) {
+    return data(wb, sheet)["widths"].toObject()[column].toDouble();
 }
 QByteArray digest(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(tableedit_test::file_bytes(path), QCryptographicHash::Sha256);
 }
 
 class WorkbookTools : public ::testing::Test {
@@ -112,15 +79,15 @@ TEST_F(WorkbookTools, RowSortsPutEmptyIdsLastBothWays) {
     const QString file = path("rows.xlsx");
     make_workbook(file, {sheet("대기열", ids({"B2", "", "A1", "C3"}))});
     ASSERT_TRUE(wt::sort_current_sheet(file, "대기열", false));
-    EXPECT_EQ(column_a(read_back(file), "대기열"), (QStringList{"A1", "B2", "C3", ""}));
+    EXPECT_EQ(column_a(read_workbook(file), "대기열"), (QStringList{"A1", "B2", "C3", ""}));
     ASSERT_TRUE(wt::sort_current_sheet(file, "대기열", true));
-    const QJsonObject wb = read_back(file);
+    const QJsonObject wb = read_workbook(file);
     EXPECT_EQ(column_a(wb, "대기열"), (QStringList{"C3", "B2", "A1", ""}));
     // the row travels whole, and the sheet gets the tools' layout
-    EXPECT_EQ(wb["data"]["대기열"]["rows"][0].toArray().at(1).toString(), "text of C3");
-    EXPECT_EQ(wb["data"]["대기열"]["widths"]["E"].toDouble(), 60);
-    EXPECT_EQ(wb["data"]["대기열"]["widths"]["B"].toDouble(), 80);
-    EXPECT_TRUE(wb["data"]["대기열"]["wrap"][0].toArray().at(1).toBool());
+    EXPECT_EQ(column_of(wb, "대기열", 1).first(), "text of C3");
+    EXPECT_EQ(width(wb, "대기열", "E"), 60);
+    EXPECT_EQ(width(wb, "대기열", "B"), 80);
+    EXPECT_TRUE(data(wb, "대기열")["wrap"].toBool());
 }
 
 TEST_F(WorkbookTools, QueueOrderUsesLastOccurrenceAndLeavesQueueAlone) {
@@ -129,11 +96,11 @@ TEST_F(WorkbookTools, QueueOrderUsesLastOccurrenceAndLeavesQueueAlone) {
                          sheet("실전모의고사 1회", ids({"P2 // 순서_Normal", "P1 // 빈칸추론_Normal"})),
                          sheet("빈 시트", QJsonArray{})});
     wt::sort_all_sheets_by_queue(file);
-    const QJsonObject wb = read_back(file);
+    const QJsonObject wb = read_workbook(file);
     EXPECT_EQ(column_a(wb, "빈칸추론_Normal"), (QStringList{"P2", "P3", "P1", "A0", "X9"}));
     EXPECT_EQ(column_a(wb, "대기열"), (QStringList{"P2", "P1", "P3", "P1"}));
     EXPECT_EQ(column_a(wb, "실전모의고사 1회"), (QStringList{"P1 // 빈칸추론_Normal", "P2 // 순서_Normal"}));
-    EXPECT_NE(wb["data"]["대기열"]["widths"]["E"].toDouble(), 60);  // not rewritten
+    EXPECT_NE(width(wb, "대기열", "E"), 60);  // not rewritten
 
     const QString no_queue = path("noqueue.xlsx");
     make_workbook(no_queue, {sheet("순서_Normal", ids({"b", "a"}))});
@@ -151,8 +118,8 @@ TEST_F(WorkbookTools, NumbersStayNumbersThroughARewrite) {
     const QString file = path("numbers.xlsx");
     make_workbook(file, {sheet("대기열", QJsonArray{QJsonArray{12, "b"}, QJsonArray{3, "a"}, QJsonArray{"x", "c"}})});
     ASSERT_TRUE(wt::sort_current_sheet(file, "대기열", false));
-    const QJsonObject back = read_back(file);
-    const QJsonArray rows = back["data"]["대기열"]["rows"].toArray();
+    const QJsonObject back = read_workbook(file);
+    const QJsonArray rows = data(back, "대기열")["rows"].toArray();
     EXPECT_EQ(rows[0].toArray().at(0).toDouble(), 3);
     EXPECT_EQ(rows[1].toArray().at(0).toDouble(), 12);
     EXPECT_EQ(rows[2].toArray().at(0).toString(), "x");
@@ -169,11 +136,11 @@ TEST_F(WorkbookTools, SheetOrderToolOrdersAndDropsEmptySheetsButTheQueue) {
     EXPECT_EQ(removed, (QStringList() << "빈칸추론_Normal"));
     EXPECT_EQ(wt::sheet_order_success_text(removed), "실행이 완료되었습니다.\n빈 시트 삭제됨: 빈칸추론_Normal");
     EXPECT_EQ(wt::sheet_order_success_text({}), "실행이 완료되었습니다.");
-    const QJsonObject wb = read_back(file);
+    const QJsonObject wb = read_workbook(file);
     EXPECT_EQ(names_of(wb), (QStringList{"대기열", "어휘1단계_Normal", "빈칸추론_Hard", "순서_Normal", "주제_Normal", "메모",
                                           "실전모의고사 1회"}));
-    EXPECT_EQ(wb["data"]["메모"]["widths"]["A"].toDouble(), 10);
-    EXPECT_TRUE(wb["data"]["메모"]["wrap"][0].toArray().at(0).toBool());
+    EXPECT_EQ(width(wb, "메모", "A"), 10);
+    EXPECT_TRUE(data(wb, "메모")["wrap"].toBool());
 }
 
 // ---- merger --------------------------------------------------------------------------------------
@@ -184,16 +151,16 @@ TEST_F(WorkbookTools, MergeJoinsSheetsInListOrderAndSortsThem) {
                           sheet("주제영작_Normal", ids({"w1"}))});
     make_workbook(second, {sheet("순서_Normal", ids({"s1"})), sheet("대기열", ids({"s1", "s2"})), sheet("커스텀_Normal", ids({"c1"}))});
     wt::merge_excel_files({first, second}, out, tables::tools::시트_DEFAULT_ORDER);
-    const QJsonObject wb = read_back(out);
+    const QJsonObject wb = read_workbook(out);
     EXPECT_EQ(names_of(wb), (QStringList{"대기열", "빈칸추론_Normal", "순서_Normal", "커스텀_Normal", "주제영작_Normal"}));
     EXPECT_EQ(column_a(wb, "대기열"), (QStringList{"f1", "f2", "f3", "s1", "s2"}));
     EXPECT_EQ(column_a(wb, "빈칸추론_Normal"), (QStringList{"f1", "f2"}));
-    EXPECT_EQ(wb["data"]["대기열"]["widths"]["D"].toDouble(), 20);
-    EXPECT_TRUE(wb["data"]["대기열"]["wrap"][0].toArray().at(4).toBool());  // empty cells of A-E too
+    EXPECT_EQ(width(wb, "대기열", "D"), 20);
+    EXPECT_TRUE(data(wb, "대기열")["wrap_ae"].toBool());  // empty cells of A-E too
 
     // the same input twice gives its rows twice
     wt::merge_excel_files({second, second}, out, tables::tools::시트_DEFAULT_ORDER);
-    EXPECT_EQ(column_a(read_back(out), "대기열"), (QStringList{"s1", "s2", "s1", "s2"}));
+    EXPECT_EQ(column_a(read_workbook(out), "대기열"), (QStringList{"s1", "s2", "s1", "s2"}));
 }
 
 TEST_F(WorkbookTools, MergeOutputPathsAndAFailedMergeLeavesTheOutputWhole) {
@@ -264,13 +231,13 @@ TEST_F(WorkbookTools, DeletionMatchesWholeCellsAndRemovesEmptiedSheets) {
     // letter case differs: nothing goes
     wt::DeletionOutcome none = wt::perform_deletion(file, wt::deletion_list({}, "p1"), false, "순서_Normal");
     EXPECT_TRUE(none.removed_sheets.isEmpty());
-    EXPECT_EQ(column_a(read_back(file), "순서_Normal"), (QStringList{"P1", "P2"}));
+    EXPECT_EQ(column_a(read_workbook(file), "순서_Normal"), (QStringList{"P1", "P2"}));
     (void)before;
 
     const wt::DeletionOutcome out = wt::perform_deletion(file, wt::deletion_list({}, " P1 "), false, "빈칸추론_Normal");
     EXPECT_EQ(out.removed_sheets, (QStringList() << "빈칸추론_Normal"));
     EXPECT_EQ(out.shown_sheet, "대기열");
-    const QJsonObject wb = read_back(file);
+    const QJsonObject wb = read_workbook(file);
     EXPECT_EQ(names_of(wb), (QStringList{"대기열", "순서_Normal", "실전모의고사 1회"}));
     EXPECT_EQ(column_a(wb, "대기열"), (QStringList() << "P2"));
     EXPECT_EQ(column_a(wb, "순서_Normal"), (QStringList() << "P2"));
@@ -278,10 +245,10 @@ TEST_F(WorkbookTools, DeletionMatchesWholeCellsAndRemovesEmptiedSheets) {
 
     // spared queue keeps its rows; an emptied queue stays
     wt::perform_deletion(file, {"P2"}, true, "대기열");
-    EXPECT_EQ(names_of(read_back(file)), (QStringList{"대기열", "실전모의고사 1회"}));
-    EXPECT_EQ(column_a(read_back(file), "대기열"), (QStringList() << "P2"));
+    EXPECT_EQ(names_of(read_workbook(file)), (QStringList{"대기열", "실전모의고사 1회"}));
+    EXPECT_EQ(column_a(read_workbook(file), "대기열"), (QStringList() << "P2"));
     wt::perform_deletion(file, {"P2"}, false, "대기열");
-    EXPECT_EQ(names_of(read_back(file)), (QStringList{"대기열", "실전모의고사 1회"}));
+    EXPECT_EQ(names_of(read_workbook(file)), (QStringList{"대기열", "실전모의고사 1회"}));
 
     const wt::QueueItems items = wt::load_items_from_waiting_sheet(file);
     EXPECT_EQ(items.message, "대기열에 항목이 없습니다.");
@@ -299,9 +266,9 @@ TEST_F(WorkbookTools, SheetToolsCreateRenameDelete) {
     EXPECT_FALSE(wt::sheet_name_exists({"대기열", "ABC"}, "abd"));
 
     wt::create_sheet(file, "새 시트");
-    const QJsonObject wb = read_back(file);
+    const QJsonObject wb = read_workbook(file);
     EXPECT_EQ(names_of(wb).last(), "새 시트");
-    EXPECT_EQ(wb["data"]["새 시트"]["max_row"].toInt(), 30);
+    EXPECT_EQ(data(wb, "새 시트")["rows"].toArray().size(), 30);
 
     const QByteArray before = digest(file);
     for (const QString& bad : {QString("a:b"), QString("a/b"), QString("a[b]"), QString(32, 'x')}) {
@@ -310,9 +277,13 @@ TEST_F(WorkbookTools, SheetToolsCreateRenameDelete) {
     }
     EXPECT_EQ(digest(file), before);
 
+    EXPECT_THROW(wt::create_sheet(file, "abc"), wt::SheetExists);
+    EXPECT_THROW(wt::rename_sheet(file, "ABC", "ABC"), wt::SheetExists);
+    EXPECT_THROW(wt::rename_sheet(file, "ABC", "새 시트"), wt::SheetExists);
+    EXPECT_EQ(digest(file), before);
     wt::rename_sheet(file, "대기열", "queue");
-    EXPECT_EQ(names_of(read_back(file)).first(), "queue");
+    EXPECT_EQ(names_of(read_workbook(file)).first(), "queue");
     wt::delete_sheet(file, "ABC");
-    EXPECT_EQ(names_of(read_back(file)), (QStringList{"queue", "새 시트"}));
+    EXPECT_EQ(names_of(read_workbook(file)), (QStringList{"queue", "새 시트"}));
     EXPECT_THROW(wt::delete_sheet(file, "ABC"), wt::ToolError);
 }

@@ -161,6 +161,19 @@ TEST_F(BarTest, SaveIntoNewCategoryCreatesAndSelectsIt) {
     EXPECT_EQ(ed.boxes.back().text, "프리셋 'new'이(가) 'A' 카테고리에 저장되었습니다.");
 }
 
+TEST_F(BarTest, ReservedNamesAreRefused) {
+    put(kThree);
+    bar.load_presets();
+    const QByteArray before = atomic_file::read(path);
+    for (const char* n : {"_order", "_x"}) {
+        ed.name_entry = n;
+        ed.category_answer = QString("A");
+        bar.save_preset();
+        EXPECT_EQ(ed.boxes.back().text, "'_'로 시작하는 이름은 프리셋 이름으로 사용할 수 없습니다.");
+    }
+    EXPECT_EQ(atomic_file::read(path), before);
+}
+
 TEST_F(BarTest, OverwriteAsksAndKeepsThePlace) {
     put(kThree);
     bar.load_presets();

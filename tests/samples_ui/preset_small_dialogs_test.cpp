@@ -11,6 +11,7 @@
 
 #include "samples/category_selection_dialog.h"
 #include "samples/copyquestion_help_dialog.h"
+#include "samples/import_choice_dialog.h"
 #include "samples/preset_tooltip_widget.h"
 #include "samples/styled_input_dialog.h"
 
@@ -107,4 +108,20 @@ TEST(HelpDialogTest, SampleButtonFillsTheBoxesAndCloses) {
     EXPECT_EQ(got.정답, "④");
     EXPECT_TRUE(got.문제.contains("①[") && got.문제.contains("⑤["));
     EXPECT_FALSE(d.isVisible());
+}
+
+TEST(ImportChoiceDialogTest, ButtonsGiveTheirModes) {
+    struct Case {
+        int button;  // 0 overwrite, 1 merge, 2 cancel
+        std::optional<QString> expected;
+    };
+    for (const Case& c : {Case{0, QString("overwrite")}, Case{1, QString("merge")}, Case{2, std::nullopt}}) {
+        ImportChoiceDialog d(nullptr);
+        EXPECT_EQ(d.windowTitle(), "가져오기 방식 선택");
+        QTimer::singleShot(0, &d, [&d, &c] {
+            QPushButton* b[3] = {d.overwrite_button(), d.merge_button(), d.cancel_button()};
+            b[c.button]->click();
+        });
+        EXPECT_EQ(d.get_choice(), c.expected);
+    }
 }

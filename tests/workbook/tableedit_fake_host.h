@@ -112,7 +112,8 @@ inline QJsonObject sheet_spec(const QString& name, const QJsonArray& rows) {
 }
 
 // Reads a workbook back with openpyxl: {sheet: {"rows": [[v...]], "widths": {...},
-// "wrap": bool (every written cell wraps)}} and the sheet order under "__order__".
+// "wrap": bool (every written cell wraps), "wrap_ae": bool (every cell of A-E up to the
+// last row wraps, empty ones included)}} and the sheet order under "__order__".
 inline QJsonObject read_workbook(const QString& path) {
     const QString script = QStringLiteral(R"(
 import json, sys, openpyxl
@@ -122,7 +123,8 @@ for ws in wb.worksheets:
     rows = [[c.value for c in row] for row in ws.iter_rows()]
     widths = {k: v.width for k, v in ws.column_dimensions.items()}
     wrap = all(c.alignment.wrap_text for row in ws.iter_rows() for c in row if c.value is not None)
-    out[ws.title] = {"rows": rows, "widths": widths, "wrap": wrap}
+    wrap_ae = all(c.alignment.wrap_text for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=5) for c in row)
+    out[ws.title] = {"rows": rows, "widths": widths, "wrap": wrap, "wrap_ae": wrap_ae}
 print(json.dumps(out))
 )");
     const auto r = testing_support::run_python(script, {path});

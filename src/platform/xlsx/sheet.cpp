@@ -1,5 +1,7 @@
 // One worksheet: its rows and cells, kept as the part's own XML so that everything we do
 // not read (merged cells, views, conditional formats …) survives a write.
+#include <charconv>
+#include <cmath>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -336,28 +338,84 @@ void Sheet::set_text(int row, int column, const QString& text) {
     t.append_child(pugi::node_pcdata).set_value(utf8.constData());
 }
 
+namespace {
+
+std::string number_literal(double value) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    if (ec != std::errc()) return "0";
+    return std::string(buf, end);
+}
+
+}  // namespace
+
+void Sheet::set_number(int row, int column, double value) {
+    pugi::xml_node c = d->cell_for_write(row, column);
+    d->clear_value(c);
+    if (!std::isfinite(value)) value = 0;
+    c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(number_literal(value).c_str());
+}
+
+void Sheet::set_boolean(int row, int column, bool value) {
+    pugi::xml_node c = d->cell_for_write(row, column);
+    d->clear_value(c);
+    c.append_attribute("t") = "b";
+    c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(value ? "1" : "0");
+}
+
+void Sheet::set_formula(int row, int column, const QString& formula, const CellValue& cached) {
+    if (has_illegal_characters(formula) || has_illegal_characters(cached.text))
+        throw Error(ErrorKind::IllegalCharacter,
+                    QStringLiteral("%1 cannot be used in worksheets.").arg(cell_ref(row, column)));
+    pugi::xml_node c = d->cell_for_write(row, column);
+    d->clear_value(c);
+    QString f = formula.startsWith(u'=') ? formula.mid(1) : formula;
+    c.append_child((d->pfx + "f").c_str()).append_child(pugi::node_pcdata).set_value(f.toUtf8().constData());
+    std::string v;
+    switch (cached.type) {
+        case CellValue::Type::Empty: return;
+        case CellValue::Type::String: c.append_attribute("t") = "str"; v = cached.text.toStdString(); break;
+        case CellValue::Type::Boolean: c.append_attribute("t") = "b"; v = cached.number != 0 ? "1" : "0"; break;
+        case CellValue::Type::Error: c.append_attribute("t") = "e"; v = cached.text.toStdString(); break;
+        case CellValue::Type::Number:
+        case CellValue::Type::Date: v = number_literal(cached.number); break;
+    }
+    c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(v.c_str());
+}
+
 void Sheet::set_value(int row, int column, const CellValue& value) {
+    if (!value.formula.isEmpty()) {
+        set_formula(row, column, value.formula, value);
+        return;
+    }
     switch (value.type) {
-    case CellValue::Type::Number: {
-        pugi::xml_node c = d->cell_for_write(row, column);
-        d->clear_value(c);
-        const QString raw = value.raw.trimmed();
-        QByteArray num = raw.isEmpty() ? QByteArray::number(value.number, 'g', 17) : raw.toLatin1();
-        c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(num.constData());
-        return;
-    }
-    case CellValue::Type::Boolean: {
-        pugi::xml_node c = d->cell_for_write(row, column);
-        d->clear_value(c);
-        c.append_attribute("t") = "b";
-        c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(value.number != 0 ? "1" : "0");
-        return;
-    }
-    case CellValue::Type::Empty:
-        if (d->find_cell(row, column)) clear_cell(row, column);
-        return;
-    default:
-        set_text(row, column, value.text);
+        case CellValue::Type::Empty:
+            if (d->find_cell(row, column)) clear_cell(row, column);
+            return;
+        case CellValue::Type::String: set_text(row, column, value.text); return;
+        case CellValue::Type::Number: {
+            // the number as the file wrote it, when that text is a number
+            bool ok = false;
+            const QString raw = value.raw.trimmed();
+            if (!raw.isEmpty()) raw.toDouble(&ok);
+            if (!ok) {
+                set_number(row, column, value.number);
+                return;
+            }
+            pugi::xml_node c = d->cell_for_write(row, column);
+            d->clear_value(c);
+            c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(raw.toLatin1().constData());
+            return;
+        }
+        case CellValue::Type::Date: set_number(row, column, value.number); return;
+        case CellValue::Type::Boolean: set_boolean(row, column, value.number != 0); return;
+        case CellValue::Type::Error: {
+            pugi::xml_node c = d->cell_for_write(row, column);
+            d->clear_value(c);
+            c.append_attribute("t") = "e";
+            c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(value.text.toUtf8().constData());
+            return;
+        }
     }
 }
 

@@ -658,6 +658,20 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path, const OpenOptions&
     return wb;
 }
 
+std::unique_ptr<Workbook> Workbook::open_bytes(std::string bytes, const OpenOptions& options) {
+    std::unique_ptr<Workbook> wb(new Workbook());
+    wb->d->read_only = options.read_only;
+    try {
+        wb->d->pkg = ooxml::Package::from_bytes(std::move(bytes));
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
+    }
+    wb->d->load_structure();
+    if (options.verify_sheets)
+        for (auto& e : wb->d->sheets) wb->d->sheet_of(*e);
+    return wb;
+}
+
 std::unique_ptr<Workbook> Workbook::create(const QString& first_sheet_name) {
     validate_sheet_name(first_sheet_name);
     std::unique_ptr<Workbook> wb(new Workbook());

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace xlsx {
@@ -92,9 +93,14 @@ public:
     // Writes a text cell (an inline string). An empty text empties the cell. Throws
     // IllegalCharacter for control characters (all but tab, line feed, carriage return).
     void set_text(int row, int column, const QString& text);
-    // Writes a value as read elsewhere: numbers and booleans stay numbers and booleans,
-    // every other kind is written as its text (a date as its text, a formula's cached value
-    // without the formula). Throws IllegalCharacter like set_text.
+    // Typed writes: a number, a boolean, and a formula (without "=") with its cached value
+    // (a string, number, boolean or error; an empty value writes the formula alone).
+    void set_number(int row, int column, double value);
+    void set_boolean(int row, int column, bool value);
+    void set_formula(int row, int column, const QString& formula, const CellValue& cached = {});
+    // Copies a value as read from another workbook: its type, and its formula when it has
+    // one. A date is written as its serial number (no formatting is copied).
+    // (A number keeps the text the file wrote; an empty value clears only an existing cell.)
     void set_value(int row, int column, const CellValue& value);
     // Empties a cell: its value and formula go; the cell element and its style stay.
     void clear_cell(int row, int column);
@@ -139,6 +145,9 @@ public:
 
     // Throws Error (FileMissing, PermissionDenied, NotZip, NotWorkbook, BadPart).
     static std::unique_ptr<Workbook> open(const QString& path, const OpenOptions& options = {});
+    // A workbook read from memory (a downloaded file), without a path: save_as gives it
+    // one. Throws Error (NotZip, NotWorkbook, BadPart).
+    static std::unique_ptr<Workbook> open_bytes(std::string bytes, const OpenOptions& options = {});
     // A new workbook, not yet on disk, with one empty sheet of that name.
     static std::unique_ptr<Workbook> create(const QString& first_sheet_name);
 

@@ -1,0 +1,44 @@
+// What the exam-library import dialogs share: their look (buttons, menus, radio buttons,
+// the dark strips under the lists) and the wait off the UI thread.
+#pragma once
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QPushButton;
+class QWidget;
+
+namespace library::look {
+
+QString button_style();  // #FEF9E0, hover #DDA15C, black
+QString menu_style();    // white, black text, a #DDA15C arrow part (hover #BB6C25)
+QString check_style();   // #CA7900 indicators, hover #DDA15C
+// A #2B3D2D strip holding the buttons side by side.
+QWidget* dark_strip(QWidget* parent, const std::vector<QPushButton*>& buttons);
+
+}  // namespace library::look
+
+namespace library {
+
+// Runs `work` on a worker thread and then `done(result)` on the UI thread, unless `owner`
+// has gone by then.
+template <class Owner, class Work, class Done>
+void run_off_ui(Owner* owner, Work work, Done done) {
+    QPointer<Owner> self(owner);
+    std::thread([work = std::move(work), done = std::move(done), self]() mutable {
+        using R = decltype(work());
+        auto result = std::make_shared<R>(work());
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, done, result]() mutable {
+                if (self) done(std::move(*result));
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+}  // namespace library

@@ -1,0 +1,71 @@
+#include "library/import_duplicate_dialog.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace library {
+
+namespace {
+std::function<void(const DuplicateReport&)> g_hook;
+}
+
+void set_duplicate_dialog_hook_for_tests(std::function<void(const DuplicateReport&)> hook) { g_hook = std::move(hook); }
+
+QDialog* build_duplicate_dialog(QWidget* parent, const DuplicateReport& report, const QString& font_name) {
+    auto* dlg = new QDialog(parent);
+    dlg->setWindowTitle(QStringLiteral("중복 알림"));
+    dlg->resize(500, 500);
+    dlg->setModal(true);
+    auto* lay = new QVBoxLayout(dlg);
+    auto* heading = new QLabel(QStringLiteral("다음 항목들은 이미 존재하여 추가되지 않았습니다:"), dlg);
+    QFont hf(font_name, 14);
+    hf.setBold(true);
+    heading->setFont(hf);
+    heading->setWordWrap(true);
+    lay->addWidget(heading);
+    auto* text = new QPlainTextEdit(dlg);
+    text->setObjectName(QStringLiteral("duplicate_text"));
+    text->setFont(QFont(font_name, 12));
+    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text->setStyleSheet(QStringLiteral("QPlainTextEdit { color: black; background-color: white; }"));
+    text->setPlainText(duplicate_report_text(report));
+    text->setReadOnly(true);
+    text->setFixedHeight(300);
+    lay->addWidget(text);
+    auto* ok = new QPushButton(QStringLiteral("확인"), dlg);
+    QFont bf(font_name, 13);
+    bf.setBold(true);
+    ok->setFont(bf);
+    ok->setStyleSheet(QStringLiteral("QPushButton { background-color: #FEF9E0; color: black; border: none;"
+                                     " border-radius: 6px; padding: 6px 24px; }"
+                                     "QPushButton:hover { background-color: #DDA15C; }"));
+    QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
+    lay->addWidget(ok, 0, Qt::AlignHCenter);
+    lay->addStretch(1);
+    if (parent) {
+        const QRect pr = parent->window()->frameGeometry();
+        dlg->move(pr.center() - QPoint(250, 250));
+    }
+    return dlg;
+}
+
+void show_duplicate_dialog(QWidget* parent, const DuplicateReport& report, const QString& font_name) {
+    if (g_hook) {
+        g_hook(report);
+        return;
+    }
+    QDialog* dlg = build_duplicate_dialog(parent, report, font_name);
+    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QTimer::singleShot(500, dlg, [dlg] {
+        dlg->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        dlg->show();
+    });
+    dlg->exec();
+    delete dlg;
+}
+
+}  // namespace library

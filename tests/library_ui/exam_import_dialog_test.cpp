@@ -1,0 +1,411 @@
+// The exam-library imports on a real main frame against the stand-in server: the chooser,
+// the menus, the fetches and their names, the right list, the imports into the open
+// workbook, a new one and no workbook (read back with openpyxl), and the refusals.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "account/loginwindowapp.h"
+#include "core/app_state.h"
+#include "library/exam_import_dialog.h"
+#include "library/excel_cache.h"
+#include "library/import_duplicate_dialog.h"
+#include "library/import_list_widget.h"
+#include "library/library_chooser_popup.h"
+#include "platform/xlsx/workbook.h"
+#include "shell/main_frame.h"
+#include "shell/tooltip_widget.h"
+#include "library/openpyxl_dump.h"
+#include "support/log_capture.h"
+#include "support/standin.h"
+#include "support_ui/login_fixture_helpers.h"
+#include "support/test_support.h"
+
+using namespace library;
+using testing_support::StandinReply;
+using testing_support::StandinServer;
+using library_test::openpyxl_dump;
+
+namespace {
+
+struct Box {
+    QString kind, title, text;
+};
+
+class ImportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.running());
+        clear_cache();
+        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
+            boxes.push_back({k, t, x});
+            return true;
+        });
+        MainFrame::set_file_dialog_for_tests([this](bool, const QString&, const QString&) {
+            ++dialogs_asked;
+            return dialog_answer;
+        });
+        set_duplicate_dialog_hook_for_tests([this](const DuplicateReport& r) { duplicates = r; });
+        window = std::make_unique<QMainWindow>();
+        frame = new MainFrame(window.get(), false);
+        window->setCentralWidget(frame);
+        install_import_openers(*frame);
+        window->resize(1200, 800);
+        window->show();
+    }
+    void TearDown() override {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainFrame::set_box_function_for_tests({});
+        MainFrame::set_file_dialog_for_tests({});
+        set_duplicate_dialog_hook_for_tests({});
+        ExamImportDialog::set_listing_timeout_for_tests(30);
+        state::processing_flag = false;
+        state::excel_file.set(QString());
+        clear_cache();
+    }
+
+    ExamImportDialog* open(bool variant) {
+        auto* d = variant ? static_cast<ExamImportDialog*>(new LoadQuestions_변형문제(*frame, workbook, server.base_url()))
+                          : new LoadQuestionsPopup(*frame, workbook, server.base_url());
+        d->show();
+        EXPECT_TRUE(wait_until([d] { return !d->busy(); }));
+        return d;
+    }
+    static bool idle(ExamImportDialog* d) { return wait_until([d] { return !d->busy(); }); }
+    static QStringList items(QComboBox* c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+        return out;
+    }
+    static QStringList ids(QTreeWidget* t, int column) {
+        QStringList out;
+        for (int i = 0; i < t->topLevelItemCount(); ++i) out << t->topLevelItem(i)->text(column);
+        return out;
+    }
+    QStringList fetched() const {
+        QStringList out;
+        for (const auto& r : server.requests("/get_excel_file_tolvex/"))
+            out << QString::fromStdString(r["path"].get<std::string>()).section('/', -1);
+        return out;
+    }
+    bool has_box(const QString& title, const QString& text = {}) const {
+        for (const Box& b : boxes)
+            if (b.title == title && (text.isEmpty() || b.text == text)) return true;
+        return false;
+    }
+    QString make_workbook(const std::vector<QStringList>& queue) {
+        const QString path = home.path() + "/현재.xlsx";
+        auto wb = xlsx::Workbook::create("대기열");
+        wb->sheet("대기열").replace_rows(queue);
+        wb->save_as(path);
+        return path;
+    }
+
+    testing_support::TempHome home;
+    StandinServer server;
+    StandinServer::EnvScope env = server.point_program_here();
+    std::unique_ptr<QMainWindow> window;
+    MainFrame* frame = nullptr;
+    std::vector<Box> boxes;
+    QString dialog_answer;
+    int dialogs_asked = 0;
+    DuplicateReport duplicates;
+    QString workbook;
+};
+
+}  // namespace
+
+TEST_F(ImportTest, ChooserOpensTheDialogsAndGivesBackTheTooltips) {
+    testing_support::LogCapture log;
+    frame->load_questions();
+    auto* chooser = window->findChild<LoadTextOrQuestionPopup*>();
+    ASSERT_TRUE(chooser);
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->windowTitle(), "지문/문제 불러오기");
+    EXPECT_FALSE(frame->menubutton_tooltip(2)->is_bound());
+    EXPECT_EQ(chooser->passages_button->accessibleName(), "지문만 불러오기");
+    EXPECT_EQ(chooser->tooltips[1]->tip_text.left(20), QString("역대 수능/평가원/교육청 모의고사의 '원본문제'").left(20));
+    EXPECT_FALSE(log.messages().contains("'Load from'은(는) 아직 사용할 수 없습니다."));
+    // Escape closes it and the tooltips come back
+    QTest::keyClick(chooser, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window->findChild<LoadTextOrQuestionPopup*>());
+    EXPECT_TRUE(frame->menubutton_tooltip(2)->is_bound());
+
+    // a dialog opened from it: the chooser hides, and goes when the dialog goes
+    frame->load_questions();
+    chooser = window->findChild<LoadTextOrQuestionPopup*>();
+    ASSERT_TRUE(chooser);
+    chooser->variants_button->click();
+    auto* d = window->findChild<ExamImportDialog*>();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), "모의고사 변형문제 불러오기");
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_TRUE(idle(d));
+    d->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window->findChild<LoadTextOrQuestionPopup*>());
+    EXPECT_TRUE(frame->menubutton_tooltip(2)->is_bound());
+}
+
+TEST_F(ImportTest, EditModeRefusesTheChooser) {
+    auto edit_window = std::make_unique<QMainWindow>();
+    auto* edit_frame = new MainFrame(edit_window.get(), true);
+    install_import_openers(*edit_frame);
+    edit_frame->load_questions();
+    EXPECT_TRUE(has_box("편집모드", "편집모드에서는 서버에서 문제를 불러올 수 없습니다.\n정상 로그인 후 사용하세요."));
+    EXPECT_FALSE(edit_window->findChild<LoadTextOrQuestionPopup*>());
+}
+
+TEST_F(ImportTest, MenusFetchNamesAndTheAuthorisedDownload) {
+    frame->account().set_user_token(QStringLiteral("tok"));
+    frame->account().set_username_value(QStringLiteral("kim"));
+    frame->account().set_user_role_value({"a", "b"});
+    ExamImportDialog* d = open(false);
+    EXPECT_EQ(items(d->year_menu), (QStringList{"2024", "2023"}));
+    EXPECT_EQ(items(d->month_menu), (QStringList{"3월", "11월"}));
+    EXPECT_TRUE(fetched().isEmpty());  // opening fetches nothing
+    EXPECT_EQ(d->count_label->text(), "3. 선택된 지문 (총 0개)");
+    EXPECT_TRUE(d->existing_radio->isChecked());
+    EXPECT_EQ(d->action_button->text(), "Tolvex으로 가져오기");
+    EXPECT_EQ(d->current_file_line->text(), "※현재 파일: 없음");
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    EXPECT_EQ(fetched(), (QStringList{"24-03-g1.xlsx"}));
+    EXPECT_EQ(ids(d->left_list, 0), (QStringList{"24-03-고1-18", "24-03-고1-19", "24-03-고1-20"}));
+    EXPECT_TRUE(d->preview_for("24-03-g1.xlsx", "24-03-고1-18").startsWith("Passage 24-03-고1-18."));
+    auto seen = server.requests("/get_excel_file_tolvex/");
+    EXPECT_EQ(seen[0]["headers"]["authorization"], "Bearer tok");
+    EXPECT_EQ(seen[0]["params"]["user_role"], "a, b");
+    EXPECT_EQ(seen[0]["params"]["username"], "kim");
+    // the month changes: fetched at once; the year 2023 keeps no 11월 and takes its earliest
+    d->month_menu->setCurrentText("11월");
+    ASSERT_TRUE(idle(d));
+    d->year_menu->setCurrentText("2023");
+    ASSERT_TRUE(idle(d));
+    EXPECT_EQ(items(d->month_menu), (QStringList{"6월"}));
+    EXPECT_EQ(fetched(), (QStringList{"24-03-g1.xlsx", "24-11-g1.xlsx", "23-06-g1.xlsx"}));
+    // a grade without exams: empty menus, the left list emptied
+    d->grade_menu->setCurrentText("3학년");
+    ASSERT_TRUE(idle(d));
+    EXPECT_EQ(items(d->year_menu), (QStringList{""}));
+    EXPECT_EQ(d->left_list->topLevelItemCount(), 0);
+    // the previews of every fetched exam stay
+    EXPECT_FALSE(d->preview_for("24-03-g1.xlsx", "24-03-고1-18").isEmpty());
+    // a second fetch of the first exam within 60 s asks nothing
+    d->grade_menu->setCurrentText("1학년");
+    ASSERT_TRUE(idle(d));
+    d->year_menu->setCurrentText("2024");
+    ASSERT_TRUE(idle(d));
+    d->month_menu->setCurrentText("3월");
+    ASSERT_TRUE(idle(d));
+    EXPECT_EQ(fetched().count("24-03-g1.xlsx"), 1);
+    d->close();
+
+    // the variant import asks for YY-M-gN and keeps only the last exam's previews
+    ExamImportDialog* v = open(true);
+    EXPECT_TRUE(v->new_radio->isChecked());
+    v->fetch_button->click();
+    ASSERT_TRUE(idle(v));
+    EXPECT_EQ(fetched().last(), "24-3-g1.xlsx");
+    EXPECT_FALSE(v->preview_for("", "24-03-고1-18").isEmpty());
+    v->month_menu->setCurrentText("11월");
+    ASSERT_TRUE(idle(v));
+    EXPECT_TRUE(v->preview_for("", "24-03-고1-18").isEmpty());
+    // a missing file
+    v->grade_menu->setCurrentText("3학년");
+    ASSERT_TRUE(idle(v));
+    EXPECT_EQ(v->month_menu->count(), 0);
+    v->fetch_button->click();
+    ASSERT_TRUE(idle(v));
+    EXPECT_TRUE(has_box("오류", "서버에서 --g3.xlsx 파일을 찾을 수 없습니다."));
+    v->close();
+}
+
+TEST_F(ImportTest, RightListCopiesDeletesAndClears) {
+    ExamImportDialog* d = open(false);
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    d->copy_selected_button->click();
+    EXPECT_TRUE(has_box("정보", "위 목록에서 선택된 항목이 없습니다."));
+    d->left_list->topLevelItem(1)->setSelected(true);
+    d->copy_selected_button->click();
+    d->left_list->clearSelection();
+    for (int i : {0, 1, 2}) d->left_list->topLevelItem(i)->setSelected(true);
+    d->copy_selected_button->click();
+    EXPECT_TRUE(has_box("중복 알림", "24-03-고1-19는 이미 존재하여 추가되지 않았습니다."));
+    EXPECT_EQ(ids(d->right_list, 1), (QStringList{"24-03-고1-19", "24-03-고1-18", "24-03-고1-20"}));
+    EXPECT_EQ(d->count_label->text(), "3. 선택된 지문 (총 3개)");
+    d->copy_all_button->click();
+    EXPECT_TRUE(has_box("중복 경고", "이미 존재하는 항목: 24-03-고1-18, 24-03-고1-19, 24-03-고1-20"));
+    // Delete on the last row selects the new last row
+    d->right_list->select_indices({2});
+    QTest::keyClick(d->right_list, Qt::Key_Delete);
+    EXPECT_EQ(d->right_list->selected_indices(), (std::vector<int>{1}));
+    EXPECT_EQ(d->count_label->text(), "3. 선택된 지문 (총 2개)");
+    d->clear_button->click();
+    EXPECT_EQ(d->count_label->text(), "3. 선택된 지문 (총 0개)");
+    d->action_button->click();
+    EXPECT_TRUE(has_box("오류", "위 '3. 선택된 문제'에 항목이 없습니다."));
+    // the target radios rename the action button
+    d->new_radio->click();
+    EXPECT_EQ(d->action_button->text(), "새로운 파일로 저장");
+    d->existing_radio->click();
+    EXPECT_EQ(d->action_button->text(), "현재 파일 대기열에 추가");
+    d->close();
+}
+
+TEST_F(ImportTest, ImportIntoTheOpenWorkbookInListOrder) {
+    std::vector<QStringList> queue;
+    for (int i = 1; i <= 12; ++i) queue.push_back({QStringLiteral("t-%1").arg(i), "x"});
+    queue[2] = {"24-11-고1-18", "mine"};
+    workbook = make_workbook(queue);
+    frame->load_file_from_server(workbook);
+    testing_support::LogCapture log;
+    ExamImportDialog* d = open(false);
+    EXPECT_EQ(d->current_file_line->text(), "※현재 파일: 현재.xlsx");
+    // passages of two exams chosen alternately
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    d->left_list->topLevelItem(0)->setSelected(true);
+    d->copy_selected_button->click();
+    d->month_menu->setCurrentText("11월");
+    ASSERT_TRUE(idle(d));
+    d->left_list->topLevelItem(0)->setSelected(true);
+    d->copy_selected_button->click();
+    d->month_menu->setCurrentText("3월");
+    ASSERT_TRUE(idle(d));
+    d->left_list->topLevelItem(1)->setSelected(true);
+    d->copy_selected_button->click();
+    d->month_menu->setCurrentText("11월");
+    ASSERT_TRUE(idle(d));
+    d->left_list->topLevelItem(2)->setSelected(true);
+    d->copy_selected_button->click();
+    EXPECT_EQ(ids(d->right_list, 1), (QStringList{"24-03-고1-18", "24-11-고1-18", "24-03-고1-19", "24-11-고1-20"}));
+
+    // refused while a run is busy: the lists stay
+    state::processing_flag = true;
+    d->action_button->click();
+    EXPECT_TRUE(has_box("Error", "출제중엔 내용을 수정할 수 없습니다."));
+    EXPECT_EQ(d->right_list->topLevelItemCount(), 4);
+    state::processing_flag = false;
+
+    QPointer<ExamImportDialog> guard(d);
+    d->action_button->click();
+    ASSERT_TRUE(wait_until([&] { return !guard; }));
+    EXPECT_TRUE(log.messages().contains("지문 불러오기를 완료했습니다."));
+    ASSERT_EQ(duplicates.size(), 1u);
+    EXPECT_EQ(duplicates[0].first, "대기열");
+    EXPECT_EQ(duplicates[0].second, (QStringList{"24-11-고1-18"}));
+    QStringList expected{"#대기열"};
+    for (int i = 1; i <= 12; ++i) expected << (i == 3 ? "24-11-고1-18|mine" : QStringLiteral("t-%1|x").arg(i));
+    expected << QStringLiteral("24-03-고1-18|Passage 24-03-고1-18. Students who read widely learn to think clearly about the world.")
+             << QStringLiteral("24-03-고1-19|Passage 24-03-고1-19. Students who read widely learn to think clearly about the world.")
+             << QStringLiteral("24-11-고1-20|Passage 24-11-고1-20. Students who read widely learn to think clearly about the world.")
+             << "#빈칸추론"
+             << "24-03-고1-18|빈칸 문제 24-03-고1-18|②|해설 24-03-고1-18"
+             << "24-11-고1-18|빈칸 문제 24-11-고1-18|②|해설 24-11-고1-18"
+             << "24-03-고1-19|빈칸 문제 24-03-고1-19|②|해설 24-03-고1-19"
+             << "#순서배열"
+             << "24-11-고1-18|순서 문제 24-11-고1-18|③|해설 24-11-고1-18"
+             << "24-11-고1-20|순서 문제 24-11-고1-20|③|해설 24-11-고1-20";
+    EXPECT_EQ(openpyxl_dump(workbook), expected.join("\n"));
+    EXPECT_EQ(frame->treeview_loaded_sheet(), "대기열");
+}
+
+TEST_F(ImportTest, VariantImportIntoANewWorkbook) {
+    testing_support::LogCapture log;
+    ExamImportDialog* d = open(true);
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    d->left_list->topLevelItem(2)->setSelected(true);
+    d->left_list->topLevelItem(0)->setSelected(true);
+    d->copy_selected_button->click();
+    // cancelling the save dialog leaves everything as it was
+    d->action_button->click();
+    EXPECT_EQ(dialogs_asked, 1);
+    EXPECT_EQ(d->right_list->topLevelItemCount(), 2);
+    dialog_answer = home.path() + "/새 세트.xlsx";
+    QPointer<ExamImportDialog> guard(d);
+    d->action_button->click();
+    ASSERT_TRUE(wait_until([&] { return !guard; }));
+    EXPECT_TRUE(has_box("완료", "새 파일이 저장되었습니다: " + dialog_answer));
+    EXPECT_TRUE(log.messages().contains("문제 불러오기를 완료했습니다."));
+    const QString dump = openpyxl_dump(dialog_answer);
+    EXPECT_EQ(dump.section('\n', 0, 2), QStringLiteral("#대기열\n24-03-고1-18|Passage 24-03-고1-18. Students who read widely learn to "
+                                                      "think clearly about the world.\n24-03-고1-20|Passage 24-03-고1-20. Students who "
+                                                      "read widely learn to think clearly about the world."));
+    // each chosen id's rows of every type sheet, the formula kept a formula
+    EXPECT_TRUE(dump.contains("#빈칸추론\n24-03-고1-18|빈칸 문제 24-03-고1-18|②|해설 24-03-고1-18||3|=F1*2\n#순서배열\n"
+                              "24-03-고1-18|순서 문제 24-03-고1-18|③|해설 24-03-고1-18|||\n"
+                              "24-03-고1-20|순서 문제 24-03-고1-20|③|해설 24-03-고1-20||3|=F1*2"))
+        << dump.toStdString();
+    EXPECT_EQ(state::excel_file.get(), dialog_answer);
+}
+
+TEST_F(ImportTest, NoWorkbookAsksForAPathFirst) {
+    testing_support::LogCapture log;
+    ExamImportDialog* d = open(false);
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    d->left_list->topLevelItem(0)->setSelected(true);
+    d->copy_selected_button->click();
+    d->action_button->click();
+    EXPECT_TRUE(has_box("Info"));
+    EXPECT_TRUE(log.messages().contains("저장이 취소되었습니다.\n"));
+    EXPECT_TRUE(has_box("오류", "파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다."));
+    EXPECT_EQ(d->right_list->topLevelItemCount(), 1);
+
+    // the table's rows first, then the passages
+    frame->table.set_rows({TableRow{"내 지문-1", "my passage"}});
+    dialog_answer = home.path() + "/처음.xlsx";
+    QPointer<ExamImportDialog> guard(d);
+    d->action_button->click();
+    ASSERT_TRUE(wait_until([&] { return !guard; }));
+    EXPECT_TRUE(log.messages().contains("★[알림] 저장 성공"));
+    EXPECT_EQ(state::excel_file.get(), dialog_answer);
+    const QString dump = openpyxl_dump(dialog_answer);
+    EXPECT_TRUE(dump.startsWith("#대기열\n내 지문-1|my passage\n24-03-고1-18|Passage 24-03-고1-18.")) << dump.toStdString();
+}
+
+TEST_F(ImportTest, UnsafeNamesAndAListingThatNeverAnswers) {
+    server.configure({{"library_files", {{{"grade", "1학년"}, {"year", "20/4"}, {"month", "3"}}}}});
+    ExamImportDialog* d = open(false);
+    EXPECT_EQ(items(d->year_menu), (QStringList{"20/4"}));
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    EXPECT_TRUE(has_box("오류", "서버에서 /4-03-g1.xlsx 파일을 찾을 수 없습니다."));
+    EXPECT_TRUE(fetched().isEmpty());
+    d->close();
+
+    ExamImportDialog::set_listing_timeout_for_tests(0.5);
+    server.script("/list_excel_files_tolvex", StandinReply::json(200, {{"files", nlohmann::json::array()}}).after_ms(4000));
+    auto* slow = new LoadQuestionsPopup(*frame, QString(), server.base_url());
+    slow->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(slow->busy());
+    EXPECT_FALSE(slow->fetch_button->isEnabled());
+    EXPECT_EQ(slow->year_menu->currentText(), "Loading...");
+    ASSERT_TRUE(idle(slow));
+    EXPECT_EQ(items(slow->year_menu), (QStringList{""}));
+    EXPECT_EQ(items(slow->month_menu), (QStringList{""}));
+    EXPECT_TRUE(slow->fetch_button->isEnabled());
+    slow->fetch_button->click();
+    EXPECT_TRUE(fetched().isEmpty());
+    slow->close();
+}

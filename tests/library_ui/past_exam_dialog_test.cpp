@@ -1,0 +1,335 @@
+// "모의고사 원본문제 불러오기" on a real main frame against the stand-in's banks: the menus,
+// both listings, the import list, sorting, the set menu, the imports (read back with
+// openpyxl), the no-workbook road and the refusals.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "account/loginwindowapp.h"
+#include "core/app_state.h"
+#include "library/excel_cache.h"
+#include "library/import_list_widget.h"
+#include "library/library_chooser_popup.h"
+#include "library/past_exam_import_dialog.h"
+#include "platform/xlsx/workbook.h"
+#include "shell/main_frame.h"
+#include "library/openpyxl_dump.h"
+#include "support/standin.h"
+#include "support_ui/login_fixture_helpers.h"
+#include "support/test_support.h"
+
+using namespace library;
+using testing_support::StandinReply;
+using testing_support::StandinServer;
+
+namespace {
+
+struct Box {
+    QString kind, title, text;
+};
+
+class PastExamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.running());
+        clear_cache();
+        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
+            boxes.push_back({k, t, x});
+            return true;
+        });
+        MainFrame::set_file_dialog_for_tests([this](bool, const QString&, const QString&) { return dialog_answer; });
+        window = std::make_unique<QMainWindow>();
+        frame = new MainFrame(window.get(), false);
+        window->setCentralWidget(frame);
+        install_import_openers(*frame);
+        window->resize(1200, 800);
+        window->show();
+    }
+    void TearDown() override {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainFrame::set_box_function_for_tests({});
+        MainFrame::set_file_dialog_for_tests({});
+        DragDropDialogTK::set_years_timeout_for_tests(30);
+        state::processing_flag = false;
+        state::excel_file.set(QString());
+        clear_cache();
+    }
+    DragDropDialogTK* open() {
+        auto* d = new DragDropDialogTK(*frame, workbook, server.base_url());
+        d->show();
+        EXPECT_TRUE(idle(d));
+        return d;
+    }
+    static bool idle(DragDropDialogTK* d) { return wait_until([d] { return !d->busy(); }); }
+    static QStringList items(QComboBox* c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+        return out;
+    }
+    static QStringList column(QTreeWidget* t, int c) {
+        QStringList out;
+        for (int i = 0; i < t->topLevelItemCount(); ++i) out << t->topLevelItem(i)->text(c);
+        return out;
+    }
+    int bank_requests(const std::string& year) const {
+        int n = 0;
+        for (const auto& r : server.requests("/get_excel_file/")) n += r["path"] == "/get_excel_file/" + year + ".xlsx";
+        return n;
+    }
+    bool has_box(const QString& title, const QString& text = {}) const {
+        for (const Box& b : boxes)
+            if (b.title == title && (text.isEmpty() || b.text == text)) return true;
+        return false;
+    }
+    QString make_workbook(const QStringList& sheets) {
+        const QString path = home.path() + "/현재.xlsx";
+        auto wb = xlsx::Workbook::create("대기열");
+        for (const QString& s : sheets) wb->append_sheet(s);
+        wb->save_as(path);
+        return path;
+    }
+    static void select(QTreeWidget* t, std::initializer_list<int> rows) {
+        t->clearSelection();
+        for (int r : rows) t->topLevelItem(r)->setSelected(true);
+    }
+    static QString dump(const QString& path, const QString& sheet) { return library_test::openpyxl_dump(path, sheet, true); }
+
+    testing_support::TempHome home;
+    StandinServer server;
+    StandinServer::EnvScope env = server.point_program_here();
+    std::unique_ptr<QMainWindow> window;
+    MainFrame* frame = nullptr;
+    std::vector<Box> boxes;
+    QString dialog_answer;
+    QString workbook;
+};
+
+}  // namespace
+
+TEST_F(PastExamTest, ChooserOpensItAndTheListingsFollowTheMenus) {
+    frame->account().set_user_token(QStringLiteral("tok"));
+    frame->account().set_user_role_value({"a", "b"});
+    frame->load_questions();
+    auto* chooser = window->findChild<LoadTextOrQuestionPopup*>();
+    ASSERT_TRUE(chooser);
+    chooser->past_exam_button->click();
+    auto* d = window->findChild<DragDropDialogTK*>();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), "모의고사 원본문제 불러오기");
+    ASSERT_TRUE(idle(d));
+    EXPECT_EQ(items(d->left_year), (QStringList{"2024", "2023"}));
+    EXPECT_EQ(items(d->right_year), (QStringList{"2024", "2023"}));
+    EXPECT_EQ(items(d->month_menu), (QStringList{"3월", "11월"}));
+    EXPECT_EQ(items(d->type_menu).size(), 19);
+    EXPECT_EQ(d->type_menu->currentText(), "목적");
+    EXPECT_FALSE(d->type_menu->isEnabled());
+    EXPECT_EQ(d->count_label->text(), "3. 선택된 문제 (총 0개)");
+    EXPECT_EQ(items(d->set_menu), (QStringList{"기존 세트 없음"}));
+
+    // the whole exam: one download within 60 s, only 24-03-고1 ids, the repeated id noted
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    EXPECT_EQ(column(d->left_tree, 0), (QStringList{"24-03-고1-18", "24-03-고1-2", "24-03-고1-41~42"}));
+    EXPECT_EQ(column(d->left_tree, 2), (QStringList{"65%", "12%", ""}));
+    EXPECT_TRUE(has_box("중복 알림", "24-03-고1-18는 이미 존재하여 추가되지 않았습니다."));
+    EXPECT_EQ(bank_requests("2024"), 1);
+    const auto seen = server.requests("/get_excel_file/");
+    EXPECT_EQ(seen[0]["headers"]["authorization"], "Bearer tok");
+    EXPECT_EQ(seen[0]["params"]["user_role"], "a, b");
+    EXPECT_TRUE(d->preview_for("24-03-고1-2").startsWith("Question of 24-03-고1-2\n\n정답: ②\n정답률: 12%"));
+
+    // changing the left grade fills its months and lists the first month at once
+    boxes.clear();
+    d->left_grade->setCurrentText("2학년");
+    ASSERT_TRUE(wait_until([&] { return !d->busy() && d->left_tree->topLevelItemCount() == 1; }));
+    EXPECT_EQ(items(d->month_menu), (QStringList{"3월"}));
+    EXPECT_EQ(column(d->left_tree, 0), (QStringList{"24-03-고2-18"}));
+
+    // by type: every month of the year for that grade and type, with the range ids
+    d->type_radio->click();
+    EXPECT_FALSE(d->month_menu->isEnabled());
+    EXPECT_TRUE(d->type_menu->isEnabled());
+    d->type_menu->setCurrentText("장문독해1");
+    ASSERT_TRUE(idle(d));
+    EXPECT_EQ(column(d->left_tree, 0), (QStringList{"24-03-고1-41~42"}));
+    d->type_menu->setCurrentText("빈칸추론");
+    ASSERT_TRUE(idle(d));
+    EXPECT_EQ(column(d->left_tree, 0), (QStringList{"24-03-고1-18", "24-11-고1-20"}));
+    EXPECT_EQ(column(d->left_tree, 2), (QStringList{"65%", "n/a"}));
+    EXPECT_EQ(bank_requests("2024"), 1);  // still one download
+    d->type_menu->setCurrentText("어법");
+    ASSERT_TRUE(idle(d));
+    EXPECT_TRUE(has_box("오류", "서버에 데이터가 없습니다."));
+    d->close();
+}
+
+TEST_F(PastExamTest, ImportListAddsSortsAndRemoves) {
+    DragDropDialogTK* d = open();
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    d->copy_selected_button->click();
+    EXPECT_TRUE(has_box("정보", "위 목록에서 선택된 항목이 없습니다."));
+    // Shift+Down adds the row below the last selected one; Control+A selects the whole list
+    select(d->left_tree, {0});
+    QTest::keyClick(d->left_tree, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(d->left_tree->selectedItems().size(), 2);
+    QTest::keyClick(d->left_tree, Qt::Key_Up, Qt::ShiftModifier);  // nothing above the first
+    EXPECT_EQ(d->left_tree->selectedItems().size(), 2);
+    QTest::keyClick(d->left_tree, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(d->left_tree->selectedItems().size(), 3);
+    select(d->left_tree, {1});
+    d->copy_selected_button->click();
+    d->copy_all_button->click();
+    EXPECT_TRUE(has_box("중복 알림", "이미 존재하여 추가되지 않은 항목: 24-03-고1-2"));
+    EXPECT_EQ(column(d->right_tree, 1), (QStringList{"24-03-고1-2", "24-03-고1-18", "24-03-고1-41~42"}));
+    EXPECT_EQ(d->count_label->text(), "3. 선택된 문제 (총 3개)");
+    d->right_id_up->click();
+    EXPECT_EQ(column(d->right_tree, 1), (QStringList{"24-03-고1-18", "24-03-고1-2", "24-03-고1-41~42"}));
+    d->right_rate_down->click();
+    EXPECT_EQ(column(d->right_tree, 3), (QStringList{"65%", "12%", ""}));
+    d->right_rate_up->click();
+    EXPECT_EQ(column(d->right_tree, 3), (QStringList{"12%", "65%", ""}));
+    d->left_rate_up->click();
+    EXPECT_EQ(column(d->left_tree, 2), (QStringList{"12%", "65%", ""}));
+    // Delete until empty
+    d->right_tree->setFocus();
+    d->right_tree->select_indices({0, 1, 2});
+    QTest::keyClick(d->right_tree, Qt::Key_Delete);
+    EXPECT_EQ(d->count_label->text(), "3. 선택된 문제 (총 0개)");
+    // the existing-set mode without a set
+    d->left_tree->selectAll();
+    d->copy_selected_button->click();
+    d->existing_set_radio->click();
+    d->generate_button->click();
+    EXPECT_TRUE(has_box("경고", "기존 세트가 없습니다. '새로운 세트 생성' 옵션을 선택하세요."));
+    d->close();
+}
+
+TEST_F(PastExamTest, NewSetTakesTheFreeNumberAndASecondImportAddsNothing) {
+    workbook = make_workbook({"기출문제세트1", "기출문제세트3", "기출문제세트"});
+    frame->load_file_from_server(workbook);
+    DragDropDialogTK* d = open();
+    EXPECT_EQ(items(d->set_menu), (QStringList{"기출문제세트1", "기출문제세트3", "기출문제세트"}));
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    // a list mixing years: 2023 from the type listing, then 2024's whole exam
+    d->type_radio->click();
+    d->right_year->setCurrentText("2023");
+    ASSERT_TRUE(idle(d));
+    d->type_menu->setCurrentText("빈칸추론");
+    ASSERT_TRUE(idle(d));
+    d->copy_all_button->click();
+    d->whole_radio->click();
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    select(d->left_tree, {0, 1});
+    d->copy_selected_button->click();
+    d->right_tree->append_texts({"24-03", "", ""});  // fewer than four parts: skipped silently
+    EXPECT_EQ(column(d->right_tree, 1), (QStringList{"23-06-고1-18", "24-03-고1-18", "24-03-고1-2", "24-03"}));
+
+    // refused while a run is busy: the list stays
+    state::processing_flag = true;
+    d->generate_button->click();
+    EXPECT_TRUE(has_box("Error", "출제중엔 내용을 수정할 수 없습니다."));
+    EXPECT_EQ(d->right_tree->topLevelItemCount(), 4);
+    state::processing_flag = false;
+
+    const int before_2024 = bank_requests("2024"), before_2023 = bank_requests("2023");
+    QPointer<DragDropDialogTK> guard(d);
+    boxes.clear();
+    d->generate_button->click();
+    ASSERT_TRUE(wait_until([&] { return !guard; }));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_LE(bank_requests("2024") - before_2024, 1);
+    EXPECT_LE(bank_requests("2023") - before_2023, 1);
+    EXPECT_EQ(frame->treeview_loaded_sheet(), "기출문제세트2");
+    const QString out = dump(workbook, "기출문제세트2");
+    const QStringList lines = out.split('\n');
+    ASSERT_EQ(lines.size(), 4) << out.toStdString();
+    EXPECT_EQ(lines[0], "['대기열', '기출문제세트1', '기출문제세트3', '기출문제세트', '기출문제세트2']");
+    EXPECT_TRUE(lines[1].startsWith("23-06-고1-18 // 빈칸추론_Normal|Passage of 23-06-고1-18|Question of 23-06-고1-18|②|[해설] 해설 23¶[해석] 해석¶"));
+    EXPECT_TRUE(lines[2].startsWith("24-03-고1-18 // 빈칸추론_Normal|Passage of 24-03-고1-18|Question of 24-03-고1-18|②|[해석] 해석¶[어휘] word 단어 / term 용어¶[정답률] 0.65¶"));
+    EXPECT_TRUE(lines[3].endsWith("|목적|extra 24-03-고1-2"));
+
+    // the same questions into that set again: nothing added, every id named
+    DragDropDialogTK* again = open();
+    again->fetch_button->click();
+    ASSERT_TRUE(idle(again));
+    select(again->left_tree, {0, 1});
+    again->copy_selected_button->click();
+    again->existing_set_radio->click();
+    again->set_menu->setCurrentText("기출문제세트2");
+    QPointer<DragDropDialogTK> guard2(again);
+    again->generate_button->click();
+    ASSERT_TRUE(wait_until([&] { return !guard2; }));
+    EXPECT_TRUE(has_box("중복 알림", "이미 존재하는 데이터가 있어 추가되지 않았습니다: 24-03-고1-18, 24-03-고1-2"));
+    EXPECT_EQ(dump(workbook, "기출문제세트2").split('\n').size(), 4);
+    EXPECT_EQ(frame->treeview_loaded_sheet(), "기출문제세트2");
+}
+
+TEST_F(PastExamTest, NoWorkbookAsksForAPathFirst) {
+    DragDropDialogTK* d = open();
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    select(d->left_tree, {0});
+    d->copy_selected_button->click();
+    d->generate_button->click();
+    ASSERT_TRUE(idle(d));
+    EXPECT_TRUE(has_box("Info"));
+    EXPECT_TRUE(has_box("오류", "파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다."));
+    EXPECT_EQ(d->right_tree->topLevelItemCount(), 1);
+    dialog_answer = home.path() + "/새 파일.xlsx";
+    QPointer<DragDropDialogTK> guard(d);
+    d->generate_button->click();
+    ASSERT_TRUE(wait_until([&] { return !guard; }));
+    EXPECT_EQ(state::excel_file.get(), dialog_answer);
+    EXPECT_EQ(frame->treeview_loaded_sheet(), "기출문제세트1");
+    EXPECT_TRUE(dump(dialog_answer, "기출문제세트1").startsWith("['대기열', '기출문제세트1']\n24-03-고1-18 // 빈칸추론_Normal|"));
+}
+
+TEST_F(PastExamTest, ServerDownGivesTheFallbackYearsAndAnEmptyMonth) {
+    DragDropDialogTK::set_years_timeout_for_tests(0.5);
+    server.script("/list_excel_files", StandinReply::json(200, {{"years", {"2030"}}}).after_ms(3000).repeat(2));
+    server.script("/get_excel_file/", StandinReply::json(500, {{"error", "down"}}).repeat(-1));
+    DragDropDialogTK* d = open();
+    EXPECT_EQ(items(d->left_year), (QStringList{"2024", "2023"}));
+    EXPECT_EQ(items(d->right_year), (QStringList{"2024", "2023"}));
+    EXPECT_EQ(items(d->month_menu), (QStringList{""}));
+    d->fetch_button->click();
+    EXPECT_TRUE(has_box("오류", "유효한 월을 선택하세요."));
+    d->type_radio->click();
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    EXPECT_TRUE(has_box("오류", "서버에 접근할 수 없습니다."));
+    d->close();
+}
+
+TEST_F(PastExamTest, BankNamesHoldingAPathAreNeverRequested) {
+    server.configure({{"past_exam_years", {"20/4"}}});
+    DragDropDialogTK* d = open();
+    EXPECT_EQ(items(d->left_year), (QStringList{"20/4"}));
+    EXPECT_EQ(items(d->month_menu), (QStringList{""}));
+    d->type_radio->click();
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    EXPECT_TRUE(has_box("오류", "서버에 접근할 수 없습니다."));
+    // an import row whose year part would climb out of the path
+    d->right_tree->append_texts({"..-03-고1-18", "빈칸추론", "65%"});
+    d->generate_button->click();
+    ASSERT_TRUE(idle(d));
+    EXPECT_TRUE(has_box("오류", "20...xlsx 파일을 서버에서 불러올 수 없습니다."));
+    EXPECT_TRUE(has_box("정보", "서버에서 가져올 데이터가 없습니다."));
+    EXPECT_TRUE(server.requests("/get_excel_file/").empty());
+    d->close();
+}
