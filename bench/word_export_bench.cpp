@@ -102,13 +102,13 @@ void BM_SofficeConvertsTheSameDocument(benchmark::State& state) {
         QProcess p;
         p.start(QStringLiteral("soffice"), {profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
                                             QStringLiteral("--outdir"), temp_dir().filePath(QStringLiteral("pdf")), docx});
-        if (!p.waitForFinished(600000) || p.exitCode() != 0) state.SkipWithError("soffice failed");
+        if (!p.waitForFinished(45 * 60 * 1000) || p.exitCode() != 0) state.SkipWithError("soffice failed");
         g_soffice_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
 }
 
 BENCHMARK(BM_QuestionDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SofficeConvertsTheSameDocument)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SofficeConvertsTheSameDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

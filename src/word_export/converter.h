@@ -312,6 +312,9 @@ public:
     // The 보기 part of a writing question with its answer lines appended after an empty line:
     // one "→ (i)" line per line of it that begins with "(digits)", else one "→ " line.
     static QString with_answer_lines(QString bogi, bool two_columns, AnswerLineForm form);
+    // A writing question without its instruction: the body before "[보기]" and the 보기 part
+    // ("[보기]" and a line break before numbered items, else "[보기] "); no "[보기]": all body.
+    static std::pair<QString, QString> split_writing_question(const QString& rest);
     // One question of a level sheet in the layout of its editing function; the word tables,
     // 커스텀 and 요약문 set answer and explanation to " ".
     void write_question_layout(docx::Document& doc, const QString& function_name, const QString& sheet_kind,

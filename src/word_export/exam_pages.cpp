@@ -91,10 +91,6 @@ const QStringList& set_question_words() {
     return w;
 }
 
-bool begins_with_numbered_item(const QString& line) {
-    static const QRegularExpression numbered(QStringLiteral("^\\(\\d+\\)"));
-    return numbered.match(line).hasMatch();
-}
 
 }  // namespace
 
@@ -271,15 +267,7 @@ void ExcelToWordConverter::handle_mock_test_문제지(xlsx::Workbook& wb, const 
             QString rest = question;
             const QRegularExpressionMatch m = span.match(rest);
             if (m.hasMatch()) rest.remove(m.capturedStart(), m.capturedLength());
-            rest = rest.trimmed();
-            QString body = rest, bogi;
-            const qsizetype at = rest.indexOf(QStringLiteral("[보기]"));
-            if (at >= 0) {
-                body = rest.left(at).trimmed();
-                const QString content = rest.mid(at + 4).trimmed();
-                bogi = (begins_with_numbered_item(content) ? QStringLiteral("[보기]\n") : QStringLiteral("[보기] ")) +
-                       content;
-            }
+            const auto [body, bogi] = split_writing_question(rest.trimmed());
             w.passage_form(body);
             w.answer_lines(bogi);
         };

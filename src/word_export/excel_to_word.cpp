@@ -134,6 +134,29 @@ std::optional<std::vector<ExportWarning>> excel_to_word(ExcelToWordConverter& c,
         throw Abandoned{};
     };
 
+    // The row of a passage when it holds a question to print; otherwise the reason is logged
+    // and recorded.
+    auto printable_row = [&](const QString& k, const QString& id, const RowMap& rows) -> const SheetRow5* {
+        auto it = rows.find(id);
+        if (it == rows.end()) {
+            log.error(QStringLiteral("[에러★] '%1' 유형에 '%2' 지문이 없음. (추출할 유형과 지문번호를 다시 확인해보세요)").arg(k, id));
+            record(k, id, export_reasons::missing_in_sheet());
+            return nullptr;
+        }
+        const QString& text = it->second.c;
+        if (is_unmade_question(text)) {
+            log.info(QStringLiteral("%1 - %2: 문제가 없거나 조건에 맞지 않아 추출하지 않습니다.").arg(k, id));
+            record(k, id, export_reasons::not_made(text));
+            return nullptr;
+        }
+        if (is_failed_question(text)) {
+            log.info(QStringLiteral("%1 - %2: 문제 에러로 추출하지 않습니다. 재출제하세요.").arg(k, id));
+            record(k, id, export_reasons::made_with_error(text));
+            return nullptr;
+        }
+        return &it->second;
+    };
+
     // 5. a level sheet
     auto level_pass = [&](const QString& k) {
         const QStringList ids = c.export_list();
@@ -160,26 +183,12 @@ std::optional<std::vector<ExportWarning>> excel_to_word(ExcelToWordConverter& c,
         ExcelToWordConverter::add_titled_paragraph(*doc, QStringLiteral("Heading 1"), title, c.selected_font_for_title);
         int q = 1, p = 0, m = 0;
         for (const QString& id : ids) {
-            auto it = rows.find(id);
-            if (it == rows.end()) {
-                log.error(QStringLiteral("[에러★] '%1' 유형에 '%2' 지문이 없음. (추출할 유형과 지문번호를 다시 확인해보세요)").arg(k, id));
-                record(k, id, export_reasons::missing_in_sheet());
-                continue;
-            }
-            const SheetRow5& row = it->second;
+            const SheetRow5* usable = printable_row(k, id, rows);
+            if (!usable) continue;
+            const SheetRow5& row = *usable;
             const bool numeric = c.passage_number_numeric;
             const QString question_title = numeric ? QString::number(q) + u'.' : id;
             const QString answer_title = numeric ? QString::number(q) + QStringLiteral(". ") + id : id;
-            if (is_unmade_question(row.c)) {
-                log.info(QStringLiteral("%1 - %2: 문제가 없거나 조건에 맞지 않아 추출하지 않습니다.").arg(k, id));
-                record(k, id, export_reasons::not_made(row.c));
-                continue;
-            }
-            if (is_failed_question(row.c)) {
-                log.info(QStringLiteral("%1 - %2: 문제 에러로 추출하지 않습니다. 재출제하세요.").arg(k, id));
-                record(k, id, export_reasons::made_with_error(row.c));
-                continue;
-            }
             QString question = row.c;
             if (k.contains(QStringLiteral("동반의어문제")) && c.row_needs_two_column)
                 question.replace(QStringLiteral("③"), QStringLiteral("\n③"));
@@ -224,27 +233,12 @@ std::optional<std::vector<ExportWarning>> excel_to_word(ExcelToWordConverter& c,
                 ++valid;
         int q = 1, p = 0, m = 0;
         for (const QString& id : ids) {
-            auto it = rows.find(id);
-            if (it == rows.end()) {
-                log.error(QStringLiteral("[에러★] '%1' 유형에 '%2' 지문이 없음. (추출할 유형과 지문번호를 다시 확인해보세요)").arg(r, id));
-                record(r, id, export_reasons::missing_in_sheet());
-                continue;
-            }
-            const SheetRow5& row = it->second;
+            const SheetRow5* usable = printable_row(r, id, rows);
+            if (!usable) continue;
+            const SheetRow5& row = *usable;  // "재출제 중..." is left out as in the level sheets
             const bool numeric = c.passage_number_numeric;
             const QString question_title = numeric ? QString::number(q) + u'.' : id;
             const QString answer_title = numeric ? QString::number(q) + QStringLiteral(". ") + id : id;
-            if (is_unmade_question(row.c)) {
-                log.info(QStringLiteral("%1 - %2: 문제가 없거나 조건에 맞지 않아 추출하지 않습니다.").arg(r, id));
-                record(r, id, export_reasons::not_made(row.c));
-                continue;
-            }
-            // a row being asked again ("재출제 중...") is left out as in the level sheets
-            if (is_failed_question(row.c)) {
-                log.info(QStringLiteral("%1 - %2: 문제 에러로 추출하지 않습니다. 재출제하세요.").arg(r, id));
-                record(r, id, export_reasons::made_with_error(row.c));
-                continue;
-            }
             ExcelToWordConverter::add_titled_paragraph(*doc, QStringLiteral("Heading_num"), question_title,
                                                        c.selected_font_for_num);
             const EditedRow e = process_question_part(doc.get(), QStringLiteral("동형문제_편집"),

@@ -125,6 +125,14 @@ QString ExcelToWordConverter::with_answer_lines(QString bogi, bool two_columns, 
     return bogi + QStringLiteral("\n\n→ ") + QString(two_columns ? 48 : 92, u'_') + end;
 }
 
+std::pair<QString, QString> ExcelToWordConverter::split_writing_question(const QString& rest) {
+    const qsizetype at = rest.indexOf(QStringLiteral("[보기]"));
+    if (at < 0) return {rest, QString()};
+    const QString content = rest.mid(at + 4).trimmed();
+    return {rest.left(at).trimmed(),
+            (begins_with_numbered_item(content) ? QStringLiteral("[보기]\n") : QStringLiteral("[보기] ")) + content};
+}
+
 void ExcelToWordConverter::convert_naeyongilchi_answer(QString& answer, QString& explanation) {
     static const QRegularExpression true_line(QStringLiteral("^\\((\\d+)\\)\\s*T"));
     static const QRegularExpression false_line(QStringLiteral("^\\((\\d+)\\)\\s*F"));
@@ -236,14 +244,7 @@ void ExcelToWordConverter::write_question_layout(docx::Document& doc, const QStr
         const QString line = pattern.match(q).captured();
         QString rest = q;
         if (!line.isEmpty()) rest.remove(line);
-        rest = rest.trimmed();
-        QString body = rest, bogi;
-        const qsizetype at = rest.indexOf(QStringLiteral("[보기]"));
-        if (at >= 0) {
-            body = rest.left(at).trimmed();
-            const QString content = rest.mid(at + 4).trimmed();
-            bogi = (begins_with_numbered_item(content) ? QStringLiteral("[보기]\n") : QStringLiteral("[보기] ")) + content;
-        }
+        const auto [body, bogi] = split_writing_question(rest.trimmed());
         counted_words_line(line);
         box(body.split(u'\n'));
         write_question_lines(doc, with_answer_lines(bogi, row_needs_two_column, AnswerLineForm::Writing));

@@ -272,7 +272,9 @@ std::optional<int> usable_page_width(docx::Document& doc) {
     const auto left = s.margin(docx::BorderSide::Left), right = s.margin(docx::BorderSide::Right);
     const int width = s.page_width();
     if (width <= 0 || !left || !right) return std::nullopt;
-    const int usable = width - *left - *right;
+    int usable = width - *left - *right;
+    // in a section of several columns a table fits one column
+    if (const int n = s.column_count(); n > 1) usable = (usable - (n - 1) * s.column_space()) / n;
     if (usable <= 0) return std::nullopt;
     return usable;
 }

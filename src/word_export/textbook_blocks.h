@@ -59,7 +59,8 @@ void set_cell_margins(docx::Cell cell, double top, double bottom, double left, d
 void add_formatted_text_to_cell(docx::Cell cell, const QString& text,
                                 const std::optional<std::vector<double>>& tab_stops_inches = std::nullopt);
 
-// The usable width (twips) of the document's last section; none when it cannot be read.
+// The usable width (twips) of the document's last section, one column's width when it has
+// several; none when it cannot be read.
 std::optional<int> usable_page_width(docx::Document& doc);
 
 // ---- diagrams ------------------------------------------------------------------------------------

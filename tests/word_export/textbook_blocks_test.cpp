@@ -226,6 +226,25 @@ TEST(WordTables, VocabularyTables) {
     EXPECT_EQ(texts(two["rows"][2]), (std::vector<std::string>{"☐ cherry", "체리 : 빨강"}));
 }
 
+TEST(WordTables, TablesInATwoColumnSectionFitOneColumn) {
+    int column = 0;
+    const json body = write_and_read([&](ExcelToWordConverter& c, docx::Document& doc) {
+        docx::Section s = doc.sections().back();
+        s.set_columns(2, true, 720);
+        column = (s.page_width() - *s.margin(docx::BorderSide::Left) - *s.margin(docx::BorderSide::Right) - 720) / 2;
+        c.create_vocabulary_table_2col(doc, QStringLiteral("apple : 사과"));
+        c.create_two_column_passage_table(doc, 6, 4);
+    });
+    const json tables = tables_of(body);
+    ASSERT_EQ(tables.size(), 2u);
+    for (const json& t : tables) {
+        int total = 0;
+        for (const json& w : t["grid"]) total += w.get<int>();
+        EXPECT_LE(total, column);
+        EXPECT_GE(total, column - 2);
+    }
+}
+
 TEST(CellOperations, HeaderFontBordersAndTabbedText) {
     const json body = write_and_read([](ExcelToWordConverter&, docx::Document& doc) {
         docx::Table t = doc.body().add_table(1, 2, 2000);

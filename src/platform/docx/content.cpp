@@ -799,6 +799,11 @@ int Section::column_count() const {
     return n && *n > 0 ? *n : 1;
 }
 
+int Section::column_space() const {
+    auto n = int_attr(h_.node.child("w:cols"), "w:space");
+    return n && *n >= 0 ? *n : 720;
+}
+
 namespace {
 pugi::xml_node default_footer_ref(pugi::xml_node sect) {
     for (pugi::xml_node r : sect.children("w:footerReference")) {

@@ -278,6 +278,8 @@ public:
     // One column (num 1), or `count` columns with a line between when `separator`.
     void set_columns(int count, bool separator = false, int space = 0);
     int column_count() const;
+    // The gap between columns (twips; 720 when not given).
+    int column_space() const;
     // True when it has no default footer of its own (it shows the previous section's).
     bool footer_linked_to_previous() const;
     // Its own default footer (a new empty footer part when it has none).
