@@ -1,7 +1,6 @@
 #include "export_window/drag_reorder_frame.h"
 
 #include <QFrame>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariant>
@@ -13,13 +12,15 @@ const QString kDragColor = QStringLiteral("#DDA15C");
 const QString kBarColor = QStringLiteral("#BB6C25");
 }  // namespace
 
-DragReorderManager::DragReorderManager(QScrollArea* container, QWidget* inner, Access access, QObject* parent)
-    : QObject(parent), container_(container), inner_(inner), access_(std::move(access)) {
-    autoscroll_timer_.setInterval(export_window::kAutoscrollIntervalMs);
-    connect(&autoscroll_timer_, &QTimer::timeout, this, [this] { _do_autoscroll(); });
-}
+// the list's own autoscroll constants are the shared mechanics' ones
+static_assert(export_window::kAutoscrollMargin == RowDragReorder::kAutoscrollEdgePx);
+static_assert(export_window::kAutoscrollUnits == RowDragReorder::kAutoscrollUnits);
+static_assert(export_window::kAutoscrollIntervalMs == RowDragReorder::kAutoscrollIntervalMs);
 
-DragReorderManager::~DragReorderManager() { _stop_autoscroll(); }
+DragReorderManager::DragReorderManager(QScrollArea* container, QWidget* inner, Access access, QObject* parent)
+    : RowDragReorder(container, parent), inner_(inner), access_(std::move(access)) {}
+
+DragReorderManager::~DragReorderManager() = default;
 
 void DragReorderManager::paint(QFrame* strip, const QString& color) {
     if (!strip) return;
@@ -32,12 +33,7 @@ QFrame* DragReorderManager::strip(int grid_row) const {
     return it == rowframe_by_gridrow_.end() ? nullptr : it->second.data();
 }
 
-void DragReorderManager::bind_handle(QWidget* handle, int index) {
-    handle->setCursor(Qt::SizeVerCursor);
-    handle->installEventFilter(this);
-    handle_index_[handle] = index;
-    connect(handle, &QObject::destroyed, this, [this](QObject* o) { handle_index_.erase(o); });
-}
+void DragReorderManager::bind_handle(QWidget* handle, int index) { bind_row_handle(handle, index); }
 
 void DragReorderManager::register_rowframe(int grid_row, QFrame* s) {
     rowframe_by_gridrow_[grid_row] = s;
@@ -105,12 +101,12 @@ void DragReorderManager::_on_start(int index, QPoint global) {
     drag_group_indices = export_window::find_consecutive_교재_group(access_.rows(), index);
     _highlight_frames(drag_group_indices);
     highlight_index = index;
-    _update_autoscroll_from_pointer(global.y());
+    update_autoscroll(global.y());
     _clear_drop_indicator();
 }
 
 void DragReorderManager::_on_motion(QPoint global) {
-    _update_autoscroll_from_pointer(global.y());
+    update_autoscroll(global.y());
     if (!inner_) return;
     const QPoint p = inner_->mapFromGlobal(global);
     // over the bar itself: nothing changes, so a release drops where it stood
@@ -150,7 +146,7 @@ void DragReorderManager::_on_motion(QPoint global) {
 }
 
 void DragReorderManager::_on_drop() {
-    _stop_autoscroll();
+    stop_autoscroll();
     if (!start_index) {
         clear_highlight();
         return;
@@ -173,68 +169,12 @@ void DragReorderManager::_on_drop() {
     }
 }
 
-void DragReorderManager::_start_autoscroll(int direction) {
-    if (direction == autoscroll_direction_ && autoscroll_timer_.isActive()) return;
-    autoscroll_direction_ = direction;
-    if (direction == 0) {
-        _stop_autoscroll();
-        return;
-    }
-    _do_autoscroll();
-    autoscroll_timer_.start();
-}
-
-void DragReorderManager::_stop_autoscroll() {
-    autoscroll_direction_ = 0;
-    autoscroll_timer_.stop();
-}
-
-void DragReorderManager::_do_autoscroll() {
-    if (autoscroll_direction_ == 0 || !container_) {
-        autoscroll_timer_.stop();
-        return;
-    }
-    QScrollBar* bar = container_->verticalScrollBar();
-    bar->setValue(bar->value() + autoscroll_direction_ * export_window::kAutoscrollUnits * bar->singleStep());
-}
-
-void DragReorderManager::_update_autoscroll_from_pointer(int global_y) {
-    if (!container_) return;
-    QWidget* view = container_->viewport();
-    const int y = global_y - view->mapToGlobal(QPoint(0, 0)).y();
-    QScrollBar* bar = container_->verticalScrollBar();
+int DragReorderManager::edge_direction(int y, int height) const {
+    QScrollArea* area = scroll_area();
+    if (!area) return 0;
+    const QScrollBar* bar = area->verticalScrollBar();
     const double content = double(bar->maximum() - bar->minimum() + bar->pageStep());
     const double top = content > 0 ? (bar->value() - bar->minimum()) / content : 0.0;
     const double bottom = content > 0 ? (bar->value() - bar->minimum() + bar->pageStep()) / content : 1.0;
-    const int dir = export_window::autoscroll_direction(y, view->height(), top, bottom);
-    if (dir == 0) _stop_autoscroll();
-    else _start_autoscroll(dir);
-}
-
-bool DragReorderManager::eventFilter(QObject* watched, QEvent* event) {
-    auto it = handle_index_.find(watched);
-    if (it == handle_index_.end()) return QObject::eventFilter(watched, event);
-    switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            if (e->button() != Qt::LeftButton) break;
-            _on_start(it->second, e->globalPosition().toPoint());
-            return true;
-        }
-        case QEvent::MouseMove: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            if (!start_index) break;
-            _on_motion(e->globalPosition().toPoint());
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            if (e->button() != Qt::LeftButton) break;
-            _on_drop();
-            return true;
-        }
-        default:
-            break;
-    }
-    return QObject::eventFilter(watched, event);
+    return export_window::autoscroll_direction(y, height, top, bottom);
 }

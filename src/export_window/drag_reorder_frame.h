@@ -4,22 +4,21 @@
 #pragma once
 
 #include <QColor>
-#include <QObject>
 #include <QPoint>
 #include <QPointer>
-#include <QTimer>
 #include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "export_window/export_selection.h"
+#include "shell/row_drag_reorder_widget.h"
 
 class QFrame;
 class QScrollArea;
 class QWidget;
 
-class DragReorderManager : public QObject {
+class DragReorderManager : public RowDragReorder {
     Q_OBJECT
 public:
     struct Access {
@@ -39,24 +38,21 @@ public:
     void reset_registry();
 
     // the steps of a drag (the handle's events call them; tests too); global positions
-    void _on_start(int index, QPoint global);
-    void _on_motion(QPoint global);
-    void _on_drop();
+    void _on_start(int index, QPoint global) override;
+    void _on_motion(QPoint global) override;
+    void _on_drop() override;
 
-    void _start_autoscroll(int direction);
-    void _stop_autoscroll();
-    void _do_autoscroll();
-    void _update_autoscroll_from_pointer(int global_y);
+    void _stop_autoscroll() { stop_autoscroll(); }
 
     std::optional<int> start_index, highlight_index, drop_index;
     std::vector<int> drag_group_indices;
-    int autoscroll_direction() const { return autoscroll_direction_; }
     bool drop_indicator_visible() const;
     QFrame* drop_indicator() const { return drop_indicator_; }
     QFrame* strip(int grid_row) const;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool drag_active() const override { return start_index.has_value(); }
+    int edge_direction(int y, int height) const override;
 
 private:
     void clear_highlight();
@@ -66,14 +62,10 @@ private:
     void _clear_drop_indicator();
     static void paint(QFrame* strip, const QString& color);
 
-    QPointer<QScrollArea> container_;
     QPointer<QWidget> inner_;
     Access access_;
     std::map<int, QPointer<QFrame>> rowframe_by_gridrow_;
     std::map<int, QString> orig_fg_by_gridrow_;
     std::map<int, QString> drag_group_original_colors_;
-    std::map<QObject*, int> handle_index_;
     QPointer<QFrame> drop_indicator_;
-    QTimer autoscroll_timer_;
-    int autoscroll_direction_ = 0;
 };

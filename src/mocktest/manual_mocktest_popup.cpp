@@ -10,11 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -942,32 +940,27 @@ void ManualMocktestPopup::update_all_option_button_colors() {
 // ---- drag reorder ----------------------------------------------------------------------------
 
 ManualMocktestPopup::DragReorderManager::DragReorderManager(QScrollArea* container, ManualMocktestPopup* owner)
-    : QObject(owner), container_(container), owner_(owner) {
+    : RowDragReorder(container, owner), owner_(owner) {
     indicator_ = new QFrame(owner_->inner_);
     indicator_->setObjectName(QStringLiteral("drop_indicator"));
     indicator_->setStyleSheet(QStringLiteral("background-color: #E8DCC2;"));
     indicator_->setFixedHeight(4);
     indicator_->hide();
-    scroll_timer_.setInterval(20);
-    connect(&scroll_timer_, &QTimer::timeout, this, [this] { autoscroll_step(); });
 }
 
-ManualMocktestPopup::DragReorderManager::~DragReorderManager() { scroll_timer_.stop(); }
+ManualMocktestPopup::DragReorderManager::~DragReorderManager() = default;
 
 void ManualMocktestPopup::DragReorderManager::register_handle(QLabel* handle, int position) {
     if (position >= static_cast<int>(registry_.size())) registry_.resize(static_cast<size_t>(position) + 1);
     QLabel* label = owner_->row_widgets(position + 1).index_label;
     const QString colour = label->property("bg").toString();
     registry_[static_cast<size_t>(position)] = Entry{handle, colour.isEmpty() ? kHandleColour : colour};
-    handle->removeEventFilter(this);
-    handle->installEventFilter(this);
-    handle->setCursor(Qt::SizeVerCursor);
+    bind_row_handle(handle, position);
 }
 
 void ManualMocktestPopup::DragReorderManager::reset_registry() {
     clear_highlight();
-    for (const Entry& e : registry_)
-        if (e.handle) e.handle->removeEventFilter(this);
+    unbind_row_handles();
     registry_.clear();
 }
 
@@ -981,31 +974,6 @@ void ManualMocktestPopup::DragReorderManager::clear_highlight() {
     highlight_.reset();
     if (indicator_) indicator_->hide();
     after_ = false;
-}
-
-bool ManualMocktestPopup::DragReorderManager::eventFilter(QObject* watched, QEvent* event) {
-    const auto t = event->type();
-    if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
-        return QObject::eventFilter(watched, event);
-    auto* me = static_cast<QMouseEvent*>(event);
-    int position = -1;
-    for (size_t i = 0; i < registry_.size(); ++i)
-        if (registry_[i].handle == watched) position = static_cast<int>(i);
-    if (position < 0) return QObject::eventFilter(watched, event);
-    const QPoint global = me->globalPosition().toPoint();
-    if (t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
-        _on_start(position, global);
-        return true;
-    }
-    if (t == QEvent::MouseMove && (me->buttons() & Qt::LeftButton)) {
-        _on_motion(global);
-        return true;
-    }
-    if (t == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton) {
-        _on_drop();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 std::optional<ManualMocktestPopup::DragReorderManager::Hit> ManualMocktestPopup::DragReorderManager::row_under(QPoint global) const {
@@ -1060,17 +1028,16 @@ void ManualMocktestPopup::DragReorderManager::_on_start(int position, QPoint glo
     start_ = position;
     const auto hit = row_under(global);
     highlight(hit ? hit->grid_row : position + 1, hit ? std::optional<int>(hit->y) : std::nullopt);
-    update_autoscroll(global);
+    update_autoscroll(global.y());
 }
 
 void ManualMocktestPopup::DragReorderManager::_on_motion(QPoint global) {
-    update_autoscroll(global);
+    update_autoscroll(global.y());
     if (const auto hit = row_under(global)) highlight(hit->grid_row, hit->y);
 }
 
 void ManualMocktestPopup::DragReorderManager::_on_drop() {
-    scroll_dir_ = 0;
-    scroll_timer_.stop();
+    stop_autoscroll();
     if (!start_) {
         clear_highlight();
         return;
@@ -1083,43 +1050,6 @@ void ManualMocktestPopup::DragReorderManager::_on_drop() {
     clear_highlight();
     if (start >= 0 && start < n && target >= 0 && target < n && (target != start || after))
         owner_->reorder_rows_and_regrid(start, target, after);
-}
-
-bool ManualMocktestPopup::DragReorderManager::can_scroll() const {
-    const QScrollBar* bar = container_->verticalScrollBar();
-    const double content = bar->maximum() - bar->minimum() + bar->pageStep();
-    return content > 0 && bar->pageStep() / content < 0.999;
-}
-
-void ManualMocktestPopup::DragReorderManager::update_autoscroll(QPoint global) {
-    const QWidget* view = container_->viewport();
-    const int y = view->mapFromGlobal(global).y();
-    int dir = 0;
-    if (y < 24)
-        dir = -1;
-    else if (y > view->height() - 24)
-        dir = 1;
-    if (dir == 0 || !can_scroll()) {
-        scroll_dir_ = 0;
-        scroll_timer_.stop();
-        return;
-    }
-    if (dir == scroll_dir_) return;
-    scroll_dir_ = dir;
-    if (!scroll_timer_.isActive()) {
-        autoscroll_step();
-        scroll_timer_.start();
-    }
-}
-
-void ManualMocktestPopup::DragReorderManager::autoscroll_step() {
-    if (scroll_dir_ == 0 || !can_scroll()) {
-        scroll_dir_ = 0;
-        scroll_timer_.stop();
-        return;
-    }
-    QScrollBar* bar = container_->verticalScrollBar();
-    bar->setValue(bar->value() + scroll_dir_ * 2 * bar->singleStep());
 }
 
 }  // namespace mocktest

@@ -19,6 +19,7 @@
 
 #include "mocktest/composer_model.h"
 #include "mocktest/row_options.h"
+#include "shell/row_drag_reorder_widget.h"
 #include "question_options/manual_mocktest_composer.h"
 #include "samples/copy_question_composer.h"
 
@@ -207,7 +208,7 @@ private:
 };
 
 // Reorders the composer's rows by dragging their "≡" handle.
-class ManualMocktestPopup::DragReorderManager : public QObject {
+class ManualMocktestPopup::DragReorderManager : public RowDragReorder {
 public:
     DragReorderManager(QScrollArea* container, ManualMocktestPopup* owner);
     ~DragReorderManager() override;
@@ -217,17 +218,16 @@ public:
     void clear_highlight();
 
     // The handlers, also driven by the tests (global positions).
-    void _on_start(int position, QPoint global);
-    void _on_motion(QPoint global);
-    void _on_drop();
+    void _on_start(int position, QPoint global) override;
+    void _on_motion(QPoint global) override;
+    void _on_drop() override;
 
     std::optional<int> highlight_index() const { return highlight_; }
     bool insert_after() const { return after_; }
     QFrame* indicator() const { return indicator_; }
-    int autoscroll_direction() const { return scroll_dir_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool drag_active() const override { return start_.has_value(); }
 
 private:
     struct Hit {
@@ -236,11 +236,7 @@ private:
     };
     std::optional<Hit> row_under(QPoint global) const;
     void highlight(int grid_row, std::optional<int> y);
-    void update_autoscroll(QPoint global);
-    void autoscroll_step();
-    bool can_scroll() const;
 
-    QScrollArea* container_;
     ManualMocktestPopup* owner_;
     QFrame* indicator_ = nullptr;
     struct Entry {
@@ -251,8 +247,6 @@ private:
     std::optional<int> start_;
     std::optional<int> highlight_;
     bool after_ = false;
-    QTimer scroll_timer_;
-    int scroll_dir_ = 0;
 };
 
 // Opens the launcher "출제 문항 수 설정" from the make-questions window's "수동출제" and

@@ -4,10 +4,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/app_state.h"
@@ -48,18 +46,13 @@ QString type_row_colour(const QString& name) {
 // ---- drag manager ---------------------------------------------------------------------------
 
 type_order::DragReorderManager::DragReorderManager(QScrollArea* list, QuestionTypeOrderSettings& owner)
-    : QObject(&owner), list_(list), owner_(owner) {
-    scroll_timer_.setInterval(kScrollMs);
-    connect(&scroll_timer_, &QTimer::timeout, this, [this] {
-        if (!scroll_dir_) return;
-        QScrollBar* bar = list_->verticalScrollBar();
-        bar->setValue(bar->value() + scroll_dir_ * kScrollUnits * bar->singleStep());
-    });
+    : RowDragReorder(list, &owner), owner_(owner) {
+    set_first_step_on_tick(true);
 }
 
 void type_order::DragReorderManager::reset_registry() {
     rows_.clear();
-    handles_.clear();
+    unbind_row_handles();
     highlighted_ = -1;
 }
 
@@ -84,21 +77,17 @@ void type_order::DragReorderManager::highlight(int index) {
     highlighted_ = index;
 }
 
-void type_order::DragReorderManager::bind_handle(QWidget* handle, int index) {
-    handles_[handle] = index;
-    handle->setCursor(Qt::SizeVerCursor);
-    handle->installEventFilter(this);
-}
+void type_order::DragReorderManager::bind_handle(QWidget* handle, int index) { bind_row_handle(handle, index); }
 
 void type_order::DragReorderManager::on_press(int index, const QPoint& global) {
     start_ = index;
     highlight(index);
-    update_autoscroll(global);
+    update_autoscroll(global.y());
 }
 
 void type_order::DragReorderManager::on_motion(const QPoint& global) {
     if (start_ < 0) return;
-    update_autoscroll(global);
+    update_autoscroll(global.y());
     for (const auto& [index, row] : rows_) {
         QFrame* f = row.first;
         if (!f) continue;
@@ -111,8 +100,7 @@ void type_order::DragReorderManager::on_motion(const QPoint& global) {
 }
 
 void type_order::DragReorderManager::on_release() {
-    scroll_dir_ = 0;
-    scroll_timer_.stop();
+    stop_autoscroll();
     if (start_ < 0) return;
     const int target = highlighted_ >= 0 ? highlighted_ : start_;
     const int start = start_;
@@ -122,32 +110,6 @@ void type_order::DragReorderManager::on_release() {
     // the rows are rebuilt after the event that released them has been delivered
     QMetaObject::invokeMethod(&owner_, [o = QPointer<QuestionTypeOrderSettings>(&owner_)] { if (o) o->redraw_list(); },
                               Qt::QueuedConnection);
-}
-
-void type_order::DragReorderManager::update_autoscroll(const QPoint& global) {
-    const QPoint local = list_->viewport()->mapFromGlobal(global);
-    const int h = list_->viewport()->height();
-    scroll_dir_ = local.y() < kEdge ? -1 : (local.y() > h - kEdge ? 1 : 0);
-    if (scroll_dir_ && !scroll_timer_.isActive()) scroll_timer_.start();
-    if (!scroll_dir_) scroll_timer_.stop();
-}
-
-bool type_order::DragReorderManager::eventFilter(QObject* obj, QEvent* ev) {
-    auto it = handles_.find(obj);
-    if (it == handles_.end()) return false;
-    switch (ev->type()) {
-    case QEvent::MouseButtonPress:
-        on_press(it->second, static_cast<QMouseEvent*>(ev)->globalPosition().toPoint());
-        return true;
-    case QEvent::MouseMove:
-        on_motion(static_cast<QMouseEvent*>(ev)->globalPosition().toPoint());
-        return true;
-    case QEvent::MouseButtonRelease:
-        on_release();
-        return true;
-    default:
-        return false;
-    }
 }
 
 // ---- dialog --------------------------------------------------------------------------------------

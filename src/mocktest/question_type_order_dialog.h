@@ -5,10 +5,11 @@
 
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
+
+#include "shell/row_drag_reorder_widget.h"
 
 class MainFrame;
 class QFrame;
@@ -24,7 +25,7 @@ namespace type_order {
 // Drag reorder of the dialog's rows: the press on a handle starts, the motion highlights
 // the row under the pointer (and scrolls near the list's edges), the release moves the
 // dragged name just before the highlighted row's name.
-class DragReorderManager : public QObject {
+class DragReorderManager : public RowDragReorder {
 public:
     DragReorderManager(QScrollArea* list, QuestionTypeOrderSettings& owner);
     void reset_registry();
@@ -36,26 +37,21 @@ public:
     void on_motion(const QPoint& global);
     void on_release();
     int highlighted() const { return highlighted_; }
-    int autoscroll_direction() const { return scroll_dir_; }
 
-    static constexpr int kEdge = 24;          // px from the list's edge that scroll
-    static constexpr int kScrollUnits = 2;    // per step
-    static constexpr int kScrollMs = 20;
+    // the handles' events reach the three steps above
+    void _on_start(int index, QPoint global) override { on_press(index, global); }
+    void _on_motion(QPoint global) override { on_motion(global); }
+    void _on_drop() override { on_release(); }
 
 protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
+    bool drag_active() const override { return start_ >= 0; }
 
 private:
     void highlight(int index);
-    void update_autoscroll(const QPoint& global);
-    QScrollArea* list_;
     QuestionTypeOrderSettings& owner_;
     std::map<int, std::pair<QFrame*, QString>> rows_;  // index → frame, own colour
-    std::map<QObject*, int> handles_;
     int start_ = -1;
     int highlighted_ = -1;
-    int scroll_dir_ = 0;
-    QTimer scroll_timer_;
 };
 
 }  // namespace type_order
