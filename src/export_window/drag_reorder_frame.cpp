@@ -67,33 +67,19 @@ void DragReorderManager::_unhighlight_frames() {
     drag_group_original_colors_.clear();
 }
 
-bool DragReorderManager::drop_indicator_visible() const { return drop_indicator_ && drop_indicator_->isVisible(); }
-
 void DragReorderManager::_show_drop_indicator(QFrame* s, bool before) {
     if (!inner_ || !s) return;
-    if (!drop_indicator_) {
-        drop_indicator_ = new QFrame(inner_);
-        drop_indicator_->setObjectName(QStringLiteral("dropIndicator"));
-        drop_indicator_->setStyleSheet(
-            QStringLiteral("QFrame#dropIndicator { background: %1; border-radius: 2px; }").arg(kBarColor));
-    }
+    make_drop_bar(inner_, QStringLiteral("dropIndicator"),
+                  QStringLiteral("QFrame#dropIndicator { background: %1; border-radius: 2px; }").arg(kBarColor));
     int width = s->width();
     if (width <= 0) width = s->sizeHint().width();
     if (width <= 0) width = 50;
     const QRect g = s->geometry();
     const int y = before ? std::max(0, g.top()) : g.bottom() + 1;
-    drop_indicator_->setGeometry(g.left(), before ? y : std::max(0, y - 1), width, 3);
-    drop_indicator_->show();
-    drop_indicator_->raise();
+    show_drop_bar(QRect(g.left(), before ? y : std::max(0, y - 1), width, 3));
 }
 
-void DragReorderManager::_clear_drop_indicator() {
-    if (drop_indicator_) {
-        drop_indicator_->hide();
-        drop_indicator_->deleteLater();
-        drop_indicator_ = nullptr;
-    }
-}
+void DragReorderManager::_clear_drop_indicator() { hide_drop_bar(); }
 
 void DragReorderManager::_on_start(int index, QPoint global) {
     start_index = index;
@@ -110,7 +96,7 @@ void DragReorderManager::_on_motion(QPoint global) {
     if (!inner_) return;
     const QPoint p = inner_->mapFromGlobal(global);
     // over the bar itself: nothing changes, so a release drops where it stood
-    if (drop_indicator_visible() && drop_indicator_->geometry().adjusted(0, -1, 0, 1).contains(p)) return;
+    if (drop_indicator_visible() && drop_bar()->geometry().adjusted(0, -1, 0, 1).contains(p)) return;
     const int n = int(access_.rows().size());
     if (n == 0 || rowframe_by_gridrow_.empty()) {
         _clear_drop_indicator();

@@ -46,8 +46,8 @@ public:
 
     std::optional<int> start_index, highlight_index, drop_index;
     std::vector<int> drag_group_indices;
-    bool drop_indicator_visible() const;
-    QFrame* drop_indicator() const { return drop_indicator_; }
+    bool drop_indicator_visible() const { return drop_bar_visible(); }
+    QFrame* drop_indicator() const { return drop_bar(); }
     QFrame* strip(int grid_row) const;
 
 protected:
@@ -67,5 +67,4 @@ private:
     std::map<int, QPointer<QFrame>> rowframe_by_gridrow_;
     std::map<int, QString> orig_fg_by_gridrow_;
     std::map<int, QString> drag_group_original_colors_;
-    QPointer<QFrame> drop_indicator_;
 };

@@ -941,11 +941,8 @@ void ManualMocktestPopup::update_all_option_button_colors() {
 
 ManualMocktestPopup::DragReorderManager::DragReorderManager(QScrollArea* container, ManualMocktestPopup* owner)
     : RowDragReorder(container, owner), owner_(owner) {
-    indicator_ = new QFrame(owner_->inner_);
-    indicator_->setObjectName(QStringLiteral("drop_indicator"));
-    indicator_->setStyleSheet(QStringLiteral("background-color: #E8DCC2;"));
-    indicator_->setFixedHeight(4);
-    indicator_->hide();
+    make_drop_bar(owner_->inner_, QStringLiteral("drop_indicator"), QStringLiteral("background-color: #E8DCC2;"))
+        ->setFixedHeight(4);
 }
 
 ManualMocktestPopup::DragReorderManager::~DragReorderManager() = default;
@@ -972,7 +969,7 @@ void ManualMocktestPopup::DragReorderManager::clear_highlight() {
         set_label_colour(label, c == kHighlight ? kHandleColour : c);
     }
     highlight_.reset();
-    if (indicator_) indicator_->hide();
+    hide_drop_bar();
     after_ = false;
 }
 
@@ -981,7 +978,7 @@ std::optional<ManualMocktestPopup::DragReorderManager::Hit> ManualMocktestPopup:
     const QPoint p = inner->mapFromGlobal(global);
     QWidget* w = inner->childAt(p);
     while (w && w->parentWidget() != inner) w = w->parentWidget();
-    if (w && w != indicator_) {
+    if (w && w != drop_bar()) {
         const int idx = owner_->grid_->indexOf(w);
         if (idx >= 0) {
             int r = 0, c = 0, rs = 0, cs = 0;
@@ -1018,9 +1015,7 @@ void ManualMocktestPopup::DragReorderManager::highlight(int g, std::optional<int
     else
         after_ = start_ && g - 1 > *start_;
     const int line = after_ ? h.bottom() + 2 : std::max(0, h.top() - 2);
-    indicator_->setGeometry(0, std::max(0, line - 1), owner_->inner_->width(), 4);
-    indicator_->show();
-    indicator_->raise();
+    show_drop_bar(QRect(0, std::max(0, line - 1), owner_->inner_->width(), 4));
     highlight_ = g - 1;
 }
 

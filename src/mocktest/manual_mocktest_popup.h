@@ -224,7 +224,7 @@ public:
 
     std::optional<int> highlight_index() const { return highlight_; }
     bool insert_after() const { return after_; }
-    QFrame* indicator() const { return indicator_; }
+    QFrame* indicator() const { return drop_bar(); }
 
 protected:
     bool drag_active() const override { return start_.has_value(); }
@@ -238,7 +238,6 @@ private:
     void highlight(int grid_row, std::optional<int> y);
 
     ManualMocktestPopup* owner_;
-    QFrame* indicator_ = nullptr;
     struct Entry {
         QLabel* handle = nullptr;
         QString colour;

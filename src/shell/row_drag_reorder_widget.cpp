@@ -1,5 +1,6 @@
 #include "shell/row_drag_reorder_widget.h"
 
+#include <QFrame>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -53,6 +54,31 @@ void RowDragReorder::update_autoscroll(int global_y) {
     const int dir = edge_direction(global_y - view->mapToGlobal(QPoint(0, 0)).y(), view->height());
     if (dir == 0) stop_autoscroll();
     else start_autoscroll(dir);
+}
+
+QFrame* RowDragReorder::drop_bar() const { return drop_bar_; }
+
+bool RowDragReorder::drop_bar_visible() const { return drop_bar_ && drop_bar_->isVisible(); }
+
+QFrame* RowDragReorder::make_drop_bar(QWidget* parent, const QString& object_name, const QString& style) {
+    if (!drop_bar_) {
+        drop_bar_ = new QFrame(parent);
+        drop_bar_->setObjectName(object_name);
+        drop_bar_->setStyleSheet(style);
+        drop_bar_->hide();
+    }
+    return drop_bar_;
+}
+
+void RowDragReorder::show_drop_bar(const QRect& geometry) {
+    if (!drop_bar_) return;
+    drop_bar_->setGeometry(geometry);
+    drop_bar_->show();
+    drop_bar_->raise();
+}
+
+void RowDragReorder::hide_drop_bar() {
+    if (drop_bar_) drop_bar_->hide();
 }
 
 void RowDragReorder::bind_row_handle(QWidget* handle, int index) {

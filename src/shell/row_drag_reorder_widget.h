@@ -11,7 +11,10 @@
 #include <QTimer>
 #include <map>
 
+class QFrame;
+class QRect;
 class QScrollArea;
+class QString;
 class QWidget;
 
 class RowDragReorder : public QObject {
@@ -41,7 +44,17 @@ public:
     virtual void _on_motion(QPoint global) = 0;
     virtual void _on_drop() = 0;
 
+    // The drop mark (null until the manager makes it).
+    QFrame* drop_bar() const;
+    bool drop_bar_visible() const;
+
 protected:
+    // The drop mark: a bar in `parent` (the list's inner widget) with the manager's object name
+    // and style, made once and hidden; then placed and shown over the rows, hidden between drags.
+    QFrame* make_drop_bar(QWidget* parent, const QString& object_name, const QString& style);
+    void show_drop_bar(const QRect& geometry);
+    void hide_drop_bar();
+
     // Between the press and the release: only then does a motion reach `_on_motion`.
     virtual bool drag_active() const = 0;
 
@@ -61,6 +74,7 @@ protected:
 
 private:
     QPointer<QScrollArea> area_;
+    QPointer<QFrame> drop_bar_;
     std::map<QObject*, int> handles_;
     QTimer autoscroll_timer_;
     int autoscroll_direction_ = 0;
