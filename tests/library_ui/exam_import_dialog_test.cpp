@@ -32,6 +32,7 @@
 #include "support/log_capture.h"
 #include "support/standin.h"
 #include "support_ui/login_fixture_helpers.h"
+#include "support_ui/main_frame_fixture.h"
 #include "support/test_support.h"
 
 using namespace library;
@@ -41,40 +42,21 @@ using library_test::openpyxl_dump;
 
 namespace {
 
-struct Box {
-    QString kind, title, text;
-};
-
 class ImportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.running());
         clear_cache();
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes.push_back({k, t, x});
-            return true;
-        });
-        MainFrame::set_file_dialog_for_tests([this](bool, const QString&, const QString&) {
-            ++dialogs_asked;
-            return dialog_answer;
-        });
         set_duplicate_dialog_hook_for_tests([this](const DuplicateReport& r) { duplicates = r; });
-        window = std::make_unique<QMainWindow>();
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
-        install_import_openers(*frame);
-        window->resize(1200, 800);
-        window->show();
+        fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
+            .size = {1200, 800}, .logged_in = false, .before_show = [](MainFrame& f) { install_import_openers(f); }});
+        window = fx->window.get();
+        frame = fx->frame;
     }
     void TearDown() override {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainFrame::set_box_function_for_tests({});
-        MainFrame::set_file_dialog_for_tests({});
+        fx.reset();
         set_duplicate_dialog_hook_for_tests({});
         ExamImportDialog::set_listing_timeout_for_tests(30);
-        state::processing_flag = false;
-        state::excel_file.set(QString());
         clear_cache();
     }
 
@@ -102,11 +84,7 @@ protected:
             out << QString::fromStdString(r["path"].get<std::string>()).section('/', -1);
         return out;
     }
-    bool has_box(const QString& title, const QString& text = {}) const {
-        for (const Box& b : boxes)
-            if (b.title == title && (text.isEmpty() || b.text == text)) return true;
-        return false;
-    }
+    bool has_box(const QString& title, const QString& text = {}) const { return fx->has_box(title, text); }
     QString make_workbook(const std::vector<QStringList>& queue) {
         const QString path = home.path() + "/현재.xlsx";
         auto wb = xlsx::Workbook::create("대기열");
@@ -118,11 +96,9 @@ protected:
     testing_support::TempHome home;
     StandinServer server;
     StandinServer::EnvScope env = server.point_program_here();
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
-    std::vector<Box> boxes;
-    QString dialog_answer;
-    int dialogs_asked = 0;
     DuplicateReport duplicates;
     QString workbook;
 };
@@ -338,15 +314,15 @@ TEST_F(ImportTest, VariantImportIntoANewWorkbook) {
     d->copy_selected_button->click();
     // cancelling the save dialog leaves everything as it was
     d->action_button->click();
-    EXPECT_EQ(dialogs_asked, 1);
+    EXPECT_EQ(fx->file_dialogs_asked, 1);
     EXPECT_EQ(d->right_list->topLevelItemCount(), 2);
-    dialog_answer = home.path() + "/새 세트.xlsx";
+    fx->file_answer = home.path() + "/새 세트.xlsx";
     QPointer<ExamImportDialog> guard(d);
     d->action_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
-    EXPECT_TRUE(has_box("완료", "새 파일이 저장되었습니다: " + dialog_answer));
+    EXPECT_TRUE(has_box("완료", "새 파일이 저장되었습니다: " + fx->file_answer));
     EXPECT_TRUE(log.messages().contains("문제 불러오기를 완료했습니다."));
-    const QString dump = openpyxl_dump(dialog_answer);
+    const QString dump = openpyxl_dump(fx->file_answer);
     EXPECT_EQ(dump.section('\n', 0, 2), QStringLiteral("#대기열\n24-03-고1-18|Passage 24-03-고1-18. Students who read widely learn to "
                                                       "think clearly about the world.\n24-03-고1-20|Passage 24-03-고1-20. Students who "
                                                       "read widely learn to think clearly about the world."));
@@ -355,7 +331,7 @@ TEST_F(ImportTest, VariantImportIntoANewWorkbook) {
                               "24-03-고1-18|순서 문제 24-03-고1-18|③|해설 24-03-고1-18|||\n"
                               "24-03-고1-20|순서 문제 24-03-고1-20|③|해설 24-03-고1-20||3|=F1*2"))
         << dump.toStdString();
-    EXPECT_EQ(state::excel_file.get(), dialog_answer);
+    EXPECT_EQ(state::excel_file.get(), fx->file_answer);
 }
 
 TEST_F(ImportTest, NoWorkbookAsksForAPathFirst) {
@@ -373,13 +349,13 @@ TEST_F(ImportTest, NoWorkbookAsksForAPathFirst) {
 
     // the table's rows first, then the passages
     frame->table.set_rows({TableRow{"내 지문-1", "my passage"}});
-    dialog_answer = home.path() + "/처음.xlsx";
+    fx->file_answer = home.path() + "/처음.xlsx";
     QPointer<ExamImportDialog> guard(d);
     d->action_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
     EXPECT_TRUE(log.messages().contains("★[알림] 저장 성공"));
-    EXPECT_EQ(state::excel_file.get(), dialog_answer);
-    const QString dump = openpyxl_dump(dialog_answer);
+    EXPECT_EQ(state::excel_file.get(), fx->file_answer);
+    const QString dump = openpyxl_dump(fx->file_answer);
     EXPECT_TRUE(dump.startsWith("#대기열\n내 지문-1|my passage\n24-03-고1-18|Passage 24-03-고1-18.")) << dump.toStdString();
 }
 

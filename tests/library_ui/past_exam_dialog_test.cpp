@@ -26,6 +26,7 @@
 #include "library/openpyxl_dump.h"
 #include "support/standin.h"
 #include "support_ui/login_fixture_helpers.h"
+#include "support_ui/main_frame_fixture.h"
 #include "support/test_support.h"
 
 using namespace library;
@@ -34,35 +35,19 @@ using testing_support::StandinServer;
 
 namespace {
 
-struct Box {
-    QString kind, title, text;
-};
-
 class PastExamTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.running());
         clear_cache();
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes.push_back({k, t, x});
-            return true;
-        });
-        MainFrame::set_file_dialog_for_tests([this](bool, const QString&, const QString&) { return dialog_answer; });
-        window = std::make_unique<QMainWindow>();
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
-        install_import_openers(*frame);
-        window->resize(1200, 800);
-        window->show();
+        fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
+            .size = {1200, 800}, .logged_in = false, .before_show = [](MainFrame& f) { install_import_openers(f); }});
+        window = fx->window.get();
+        frame = fx->frame;
     }
     void TearDown() override {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainFrame::set_box_function_for_tests({});
-        MainFrame::set_file_dialog_for_tests({});
+        fx.reset();
         DragDropDialogTK::set_years_timeout_for_tests(30);
-        state::processing_flag = false;
-        state::excel_file.set(QString());
         clear_cache();
     }
     DragDropDialogTK* open() {
@@ -87,11 +72,7 @@ protected:
         for (const auto& r : server.requests("/get_excel_file/")) n += r["path"] == "/get_excel_file/" + year + ".xlsx";
         return n;
     }
-    bool has_box(const QString& title, const QString& text = {}) const {
-        for (const Box& b : boxes)
-            if (b.title == title && (text.isEmpty() || b.text == text)) return true;
-        return false;
-    }
+    bool has_box(const QString& title, const QString& text = {}) const { return fx->has_box(title, text); }
     QString make_workbook(const QStringList& sheets) {
         const QString path = home.path() + "/현재.xlsx";
         auto wb = xlsx::Workbook::create("대기열");
@@ -108,10 +89,9 @@ protected:
     testing_support::TempHome home;
     StandinServer server;
     StandinServer::EnvScope env = server.point_program_here();
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
-    std::vector<Box> boxes;
-    QString dialog_answer;
     QString workbook;
 };
 
@@ -150,7 +130,7 @@ TEST_F(PastExamTest, ChooserOpensItAndTheListingsFollowTheMenus) {
     EXPECT_TRUE(d->preview_for("24-03-고1-2").startsWith("Question of 24-03-고1-2\n\n정답: ②\n정답률: 12%"));
 
     // changing the left grade fills its months and lists the first month at once
-    boxes.clear();
+    fx->boxes.clear();
     d->left_grade->setCurrentText("2학년");
     ASSERT_TRUE(wait_until([&] { return !d->busy() && d->left_tree->topLevelItemCount() == 1; }));
     EXPECT_EQ(items(d->month_menu), (QStringList{"3월"}));
@@ -247,10 +227,10 @@ TEST_F(PastExamTest, NewSetTakesTheFreeNumberAndASecondImportAddsNothing) {
 
     const int before_2024 = bank_requests("2024"), before_2023 = bank_requests("2023");
     QPointer<DragDropDialogTK> guard(d);
-    boxes.clear();
+    fx->boxes.clear();
     d->generate_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fx->boxes.empty());
     EXPECT_LE(bank_requests("2024") - before_2024, 1);
     EXPECT_LE(bank_requests("2023") - before_2023, 1);
     EXPECT_EQ(frame->treeview_loaded_sheet(), "기출문제세트2");
@@ -289,13 +269,13 @@ TEST_F(PastExamTest, NoWorkbookAsksForAPathFirst) {
     EXPECT_TRUE(has_box("Info"));
     EXPECT_TRUE(has_box("오류", "파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다."));
     EXPECT_EQ(d->right_tree->topLevelItemCount(), 1);
-    dialog_answer = home.path() + "/새 파일.xlsx";
+    fx->file_answer = home.path() + "/새 파일.xlsx";
     QPointer<DragDropDialogTK> guard(d);
     d->generate_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
-    EXPECT_EQ(state::excel_file.get(), dialog_answer);
+    EXPECT_EQ(state::excel_file.get(), fx->file_answer);
     EXPECT_EQ(frame->treeview_loaded_sheet(), "기출문제세트1");
-    EXPECT_TRUE(dump(dialog_answer, "기출문제세트1").startsWith("['대기열', '기출문제세트1']\n24-03-고1-18 // 빈칸추론_Normal|"));
+    EXPECT_TRUE(dump(fx->file_answer, "기출문제세트1").startsWith("['대기열', '기출문제세트1']\n24-03-고1-18 // 빈칸추론_Normal|"));
 }
 
 TEST_F(PastExamTest, ServerDownGivesTheFallbackYearsAndAnEmptyMonth) {

@@ -1,0 +1,68 @@
+#include "support_ui/main_frame_fixture.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "account/loginwindowapp.h"
+#include "core/app_state.h"
+#include "shell/main_frame.h"
+
+namespace testing_support {
+
+namespace {
+// The logger to capture, its level set first when the options name one.
+QString app_logger_at(const MainFrameOptions& options) {
+    const QString name = QStringLiteral("app");
+    if (options.log_level) logging::get(name).set_level(*options.log_level);
+    return name;
+}
+}  // namespace
+
+MainFrameSeams::MainFrameSeams(const MainFrameOptions& options)
+    : log(app_logger_at(options)), box_lines_(options.box_lines) {
+    MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
+        boxes.push_back({k, t, x});
+        if (box_lines_) *box_lines_ << boxes.back().line();
+        return box_answer;
+    });
+    MainFrame::set_file_dialog_for_tests([this](bool, const QString&, const QString&) {
+        ++file_dialogs_asked;
+        return file_answer;
+    });
+    state::excel_file.set(QString());
+    state::processing_flag = false;
+}
+
+MainFrameSeams::~MainFrameSeams() {
+    MainFrame::set_box_function_for_tests({});
+    MainFrame::set_file_dialog_for_tests({});
+    state::processing_flag = false;
+    state::excel_file.set(QString());
+}
+
+bool MainFrameSeams::has_box(const QString& title, const QString& text) const {
+    for (const RecordedBox& b : boxes)
+        if (b.title == title && (text.isEmpty() || b.text == text)) return true;
+    return false;
+}
+
+MainFrameFixture::MainFrameFixture(const MainFrameOptions& options) : MainFrameSeams(options) {
+    window = std::make_unique<QMainWindow>();
+    if (!options.size.isEmpty()) window->resize(options.size);
+    frame = new MainFrame(window.get(), false);
+    window->setCentralWidget(frame);
+    if (options.logged_in) {
+        frame->account().set_logged_in(true);
+        frame->account().set_username_value(QStringLiteral("teacher"));
+    }
+    if (options.before_show) options.before_show(*frame);
+    if (options.show) window->show();
+}
+
+MainFrameFixture::~MainFrameFixture() {
+    window.reset();
+    frame = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace testing_support

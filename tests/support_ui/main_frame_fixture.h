@@ -1,0 +1,72 @@
+// The main-frame set-up the window tests share: the frame's message boxes recorded
+// (answered with `box_answer`), its file dialog answered with `file_answer`, the "app"
+// log captured, the workbook and busy flag cleared; MainFrameFixture adds a QMainWindow
+// with a MainFrame as its central widget. The destructor undoes all of it.
+//
+//   std::unique_ptr<testing_support::MainFrameFixture> fx;
+//   void SetUp() override { fx = std::make_unique<testing_support::MainFrameFixture>(); }
+//   void TearDown() override { fx.reset(); }
+#pragma once
+
+#include <QMainWindow>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/log.h"
+#include "support/log_capture.h"
+
+class MainFrame;
+
+namespace testing_support {
+
+struct RecordedBox {
+    QString kind, title, text;
+    QString line() const { return kind + u'|' + title + u'|' + text; }  // "kind|title|text"
+};
+
+struct MainFrameOptions {
+    // where each box is also written as "kind|title|text" (for tests that compare lines)
+    QStringList* box_lines = nullptr;
+    std::optional<logging::Level> log_level;  // set on the "app" logger before capturing
+    // the frame only:
+    QSize size{1400, 900};                        // an empty size leaves the window's own
+    bool logged_in = true;                        // as "teacher"
+    std::function<void(MainFrame&)> before_show;  // openers and the like
+    bool show = true;
+};
+
+// The seams alone, for tests whose main frame the program builds itself.
+class MainFrameSeams {
+public:
+    explicit MainFrameSeams(const MainFrameOptions& options = {});
+    ~MainFrameSeams();
+    MainFrameSeams(const MainFrameSeams&) = delete;
+    MainFrameSeams& operator=(const MainFrameSeams&) = delete;
+
+    bool has_box(const QString& title, const QString& text = {}) const;
+
+    LogCapture log;
+    std::vector<RecordedBox> boxes;
+    bool box_answer = true;
+    QString file_answer;
+    int file_dialogs_asked = 0;
+
+private:
+    QStringList* box_lines_;
+};
+
+class MainFrameFixture : public MainFrameSeams {
+public:
+    explicit MainFrameFixture(const MainFrameOptions& options = {});
+    ~MainFrameFixture();
+
+    std::unique_ptr<QMainWindow> window;
+    MainFrame* frame = nullptr;
+};
+
+}  // namespace testing_support
