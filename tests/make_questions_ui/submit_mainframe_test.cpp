@@ -23,6 +23,7 @@
 #include "generation/run_state.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "support_ui/main_frame_fixture.h"
 
 using namespace make_questions;
 
@@ -37,33 +38,23 @@ QString words(int n) {
 class SubmitRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes << k + "|" + t + "|" + x;
-            return true;
-        });
-        MainFrame::set_file_dialog_for_tests([this](bool, const QString&, const QString&) { return save_as; });
         set_yes_no_cancel_for_tests([this](const QString& t, const QString& x) {
             boxes << "ask|" + t + "|" + x;
             return Answer::Yes;
         });
-        sink = logging::get("app").add_sink([this](const logging::Record& r) { log << r.message; });
-        state::excel_file.set(QString());
-        state::processing_flag = false;
-        window = std::make_unique<QMainWindow>();
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
-        frame->account().set_logged_in(true);
-        frame->account().set_username_value(QStringLiteral("teacher"));
-        install_frame_openers(*frame);
+        fx = std::make_unique<testing_support::MainFrameFixture>(
+            testing_support::MainFrameOptions{.box_lines = &boxes,
+                                              .size = QSize(),
+                                              .before_show = [](MainFrame& f) { install_frame_openers(f); },
+                                              .show = false});
+        window = fx->window.get();
+        frame = fx->frame;
     }
     void TearDown() override {
         delete popup();
-        window.reset();
-        logging::get("app").remove_sink(sink);
-        MainFrame::set_box_function_for_tests({});
-        MainFrame::set_file_dialog_for_tests({});
+        fx.reset();
+        frame = nullptr;
         set_yes_no_cancel_for_tests({});
-        state::excel_file.set(QString());
     }
     QString workbook(const std::vector<std::pair<QString, QString>>& rows) {
         const QString path = QDir(home.path()).filePath("수업.xlsx");
@@ -87,11 +78,10 @@ protected:
     }
 
     testing_support::TempHome home;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
-    QStringList boxes, log;
-    QString save_as;
-    int sink = 0;
+    QStringList boxes;
 };
 
 }  // namespace
@@ -128,7 +118,7 @@ TEST_F(SubmitRoadTest, AFaultyRowIsReportedAndSelected) {
     EXPECT_EQ(boxes, QStringList{"error|오류|오류: 2행 (지문번호: P2)\n지문이 너무 짧습니다 (현재 49단어, 50단어 이상 필요)"});
     EXPECT_EQ(frame->selected_rows(), std::vector<int>{1});
     EXPECT_EQ(popup(), nullptr);
-    EXPECT_TRUE(log.last().contains(QStringLiteral("문제 검토창")));
+    EXPECT_TRUE(fx->log.last().contains(QStringLiteral("문제 검토창")));
 
     // while a run is busy: refused before the rows are read
     boxes.clear();
@@ -161,14 +151,14 @@ TEST_F(SubmitRoadTest, ANewTableIsSavedBeforeTheWindowOpens) {
     frame->newfile_clicked();
     frame->table.set_cell(0, 0, "N1");
     frame->table.set_cell(0, 1, words(70));
-    save_as = QDir(home.path()).filePath("새 파일.xlsx");
+    fx->file_answer = QDir(home.path()).filePath("새 파일.xlsx");
     frame->pre_open_question_checkbox();
     ASSERT_EQ(boxes.value(0), "info|Info|문제를 출제하기 전에 현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 "
                               "저장합니다.");
-    EXPECT_EQ(state::excel_file.get(), save_as);
-    EXPECT_TRUE(log.contains(QStringLiteral("★[알림] 저장 성공")));
-    EXPECT_TRUE(log.contains(QStringLiteral("(파일 경로: ") + save_as + ")"));
-    auto wb = xlsx::Workbook::open(save_as, {.read_only = true});
+    EXPECT_EQ(state::excel_file.get(), fx->file_answer);
+    EXPECT_TRUE(fx->log.messages().contains(QStringLiteral("★[알림] 저장 성공")));
+    EXPECT_TRUE(fx->log.messages().contains(QStringLiteral("(파일 경로: ") + fx->file_answer + ")"));
+    auto wb = xlsx::Workbook::open(fx->file_answer, {.read_only = true});
     EXPECT_EQ(wb->sheet("대기열").text(1, 1), "N1");
     EXPECT_NE(popup(), nullptr);
 }

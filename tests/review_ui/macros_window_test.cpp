@@ -21,6 +21,7 @@
 #include "review/review_window.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "support_ui/main_frame_fixture.h"
 
 using namespace review;
 
@@ -29,31 +30,19 @@ namespace {
 class MacrosWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes << k + "|" + t + "|" + x;
-            return true;
-        });
-        state::app_logger().set_level(logging::Level::Info);
-        sink = state::app_logger().add_sink([this](const logging::Record& r) { log << r.message; });
-        state::excel_file.set(QString());
-        state::processing_flag = false;
-        window = std::make_unique<QMainWindow>();
-        window->resize(1400, 900);
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
-        frame->account().set_logged_in(true);
-        frame->account().set_username_value(QStringLiteral("teacher"));
-        install_frame_openers(*frame);
-        window->show();
+        fx = std::make_unique<testing_support::MainFrameFixture>(
+            testing_support::MainFrameOptions{.box_lines = &boxes,
+                                              .log_level = logging::Level::Info,
+                                              .before_show = [](MainFrame& f) { install_frame_openers(f); }});
+        window = fx->window.get();
+        frame = fx->frame;
         frame->review().clipboard_A.clear();
         frame->review().macro = false;
     }
     void TearDown() override {
         delete popup();
-        window.reset();
-        state::app_logger().remove_sink(sink);
-        MainFrame::set_box_function_for_tests({});
-        state::excel_file.set(QString());
+        fx.reset();
+        frame = nullptr;
     }
     QString workbook() {
         const QString path = QDir(home.path()).filePath("macros.xlsx");
@@ -89,10 +78,10 @@ protected:
     }
 
     testing_support::TempHome home;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
-    QStringList boxes, log;
-    int sink = 0;
+    QStringList boxes;
 };
 
 }  // namespace
@@ -226,16 +215,16 @@ TEST_F(MacrosWindowTest, CopyPutsThePlainTextOnTheClipboardHereAndLogs) {
     ReviewWindow* w = open_on(QStringLiteral("빈칸추론_Normal"));
     ASSERT_NE(w, nullptr);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    log.clear();
+    fx->log.clear();
     w->button(Button::Copy)->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "지문 [[blank]]\n다음 중 틀린 것은?");
-    EXPECT_EQ(log, QStringList{"문제가 클립보드에 복사되었습니다."});
+    EXPECT_EQ(fx->log.messages(), QStringList{"문제가 클립보드에 복사되었습니다."});
     // an empty question copies and logs nothing
     w->set_text(Box::Question, QStringLiteral("  \n"));
-    log.clear();
+    fx->log.clear();
     w->button(Button::Copy)->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "지문 [[blank]]\n다음 중 틀린 것은?");
-    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(fx->log.messages().isEmpty());
 }
 
 TEST_F(MacrosWindowTest, Screenshot) {

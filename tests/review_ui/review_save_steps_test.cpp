@@ -31,6 +31,7 @@
 #include "review/review_window.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "support_ui/main_frame_fixture.h"
 
 using namespace review;
 
@@ -51,26 +52,15 @@ QByteArray file_hash(const QString& path) {
 class ReviewSaveStepsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes << k + "|" + t + "|" + x;
-            return answer_yes;
-        });
         set_yes_no_cancel_for_tests([this](const QString& t, const QString& x) {
             boxes << "question3|" + t + "|" + x;
             return answer3;
         });
-        sink = logging::get("app").add_sink([this](const logging::Record& r) { log << r.message; });
-        state::excel_file.set(QString());
-        state::processing_flag = false;
         state::unsaved_changes_edit = false;
-        window = std::make_unique<QMainWindow>();
-        window->resize(1400, 900);
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
-        frame->account().set_logged_in(true);
-        frame->account().set_username_value(QStringLiteral("teacher"));
-        install_frame_openers(*frame);
-        window->show();
+        fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
+            .box_lines = &boxes, .before_show = [](MainFrame& f) { install_frame_openers(f); }});
+        window = fx->window.get();
+        frame = fx->frame;
         path = QDir(home.path()).filePath("수업.xlsx");
         auto wb = xlsx::Workbook::create("대기열");
         auto row = [&](const QString& sheet, int r, const QStringList& cells) {
@@ -92,12 +82,9 @@ protected:
     }
     void TearDown() override {
         delete popup();
-        window.reset();
-        logging::get("app").remove_sink(sink);
-        MainFrame::set_box_function_for_tests({});
+        fx.reset();
+        frame = nullptr;
         set_yes_no_cancel_for_tests({});
-        state::excel_file.set(QString());
-        state::processing_flag = false;
         state::unsaved_changes_edit = false;
     }
     ReviewWindow* open_on(const QString& sheet, int row) {
@@ -140,13 +127,12 @@ protected:
     }
 
     testing_support::TempHome home;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
     QString path;
-    QStringList boxes, log;
-    bool answer_yes = true;
+    QStringList boxes;
     Answer3 answer3 = Answer3::Yes;
-    int sink = 0;
 };
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "shell/main_frame.h"
 #include "shell/startup_dialog.h"
 #include "support/test_support.h"
+#include "support_ui/main_frame_fixture.h"
 
 using namespace review;
 
@@ -44,31 +45,15 @@ QString words(int n) {
 class ReviewWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes << k + "|" + t + "|" + x;
-            return true;
-        });
-        MainFrame::set_file_dialog_for_tests([this](bool, const QString&, const QString&) { return save_as; });
-        sink = logging::get("app").add_sink([this](const logging::Record& r) { log << r.message; });
-        state::excel_file.set(QString());
-        state::processing_flag = false;
-        window = std::make_unique<QMainWindow>();
-        window->resize(1400, 900);
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
-        frame->account().set_logged_in(true);
-        frame->account().set_username_value(QStringLiteral("teacher"));
-        install_frame_openers(*frame);
-        window->show();
+        fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
+            .box_lines = &boxes, .before_show = [](MainFrame& f) { install_frame_openers(f); }});
+        window = fx->window.get();
+        frame = fx->frame;
     }
     void TearDown() override {
         delete popup();
-        window.reset();
-        logging::get("app").remove_sink(sink);
-        MainFrame::set_box_function_for_tests({});
-        MainFrame::set_file_dialog_for_tests({});
-        state::excel_file.set(QString());
-        state::processing_flag = false;
+        fx.reset();
+        frame = nullptr;
     }
 
     // 대기열 and the result sheets the tests open.
@@ -119,14 +104,13 @@ protected:
     ReviewWindow* popup() const {
         return frame ? dynamic_cast<ReviewWindow*>(frame->review().review_popup.data()) : nullptr;
     }
-    bool logged(const QString& line) const { return log.contains(line); }
+    bool logged(const QString& line) const { return fx->log.messages().contains(line); }
 
     testing_support::TempHome home;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
-    QStringList boxes, log;
-    QString save_as;
-    int sink = 0;
+    QStringList boxes;
 };
 
 }  // namespace
@@ -199,7 +183,7 @@ TEST_F(ReviewWindowTest, BusyRefusesAndNoWorkbookAsksToSaveFirst) {
 
 TEST_F(ReviewWindowTest, NoWorkbookAndTheSavePromptCancelledOpensNothing) {
     frame->table.set_row(0, {"P1", words(60), "", "", ""});
-    save_as.clear();
+    fx->file_answer.clear();
     EXPECT_EQ(double_click(0), nullptr);
     EXPECT_EQ(boxes, (QStringList{"info|Info|현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다.",
                                   "info|오류|파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다. 'OK'를 "
@@ -208,16 +192,16 @@ TEST_F(ReviewWindowTest, NoWorkbookAndTheSavePromptCancelledOpensNothing) {
 
 TEST_F(ReviewWindowTest, NoWorkbookAndASavedPromptOpensOn대기열) {
     frame->table.set_row(0, {"P1", words(60), "", "", ""});
-    save_as = QDir(home.path()).filePath("새 파일.xlsx");
+    fx->file_answer = QDir(home.path()).filePath("새 파일.xlsx");
     ReviewWindow* w = double_click(0);
     ASSERT_NE(w, nullptr) << boxes.join("\n").toStdString();
-    EXPECT_EQ(state::excel_file.get(), save_as);
+    EXPECT_EQ(state::excel_file.get(), fx->file_answer);
     EXPECT_EQ(boxes.size(), 1);
     for (const char* line : {"★[알림] 저장 성공", "삭제/덮어쓰기 주의!", "★Make Questions를 클릭하여 출제를 시작하세요."})
         EXPECT_TRUE(logged(QString::fromUtf8(line))) << line;
-    EXPECT_TRUE(logged(QStringLiteral("(파일 경로: %1)").arg(save_as)));
+    EXPECT_TRUE(logged(QStringLiteral("(파일 경로: %1)").arg(fx->file_answer)));
     EXPECT_EQ(frame->get_sheetname(), QStringLiteral("대기열"));
-    EXPECT_EQ(frame->recent_files.value(0), save_as);
+    EXPECT_EQ(frame->recent_files.value(0), fx->file_answer);
     EXPECT_EQ(w->type_field_widget()->text(), QStringLiteral("대기열"));
     EXPECT_EQ(w->text(Box::Id), QStringLiteral("P1"));
     // 대기열: boxes [2]-[5] greyed and disabled, the four server buttons off
@@ -396,9 +380,9 @@ TEST_F(ReviewWindowTest, OptionButtonWithoutItsDialogLogsItsLine) {
     ReviewWindow* w = open_on(QStringLiteral("빈칸추론_Normal"), 0);
     ASSERT_NE(w, nullptr);
     // the option entry logs the openers' line for the row's base type
-    log.clear();
+    fx->log.clear();
     w->button(Button::Options)->click();
-    EXPECT_EQ(log, QStringList{QStringLiteral("'빈칸추론' 옵션 창은 아직 사용할 수 없습니다. (빈칸추론_option)")});
+    EXPECT_EQ(fx->log.messages(), QStringList{QStringLiteral("'빈칸추론' 옵션 창은 아직 사용할 수 없습니다. (빈칸추론_option)")});
     EXPECT_NE(popup(), nullptr);
 }
 
@@ -411,13 +395,13 @@ TEST_F(ReviewWindowTest, PluggedActionsRunOnTheView) {
     frame->review().actions.step = [&](ReviewView& v, Step s) { ran << QStringLiteral("step:%1:%2").arg(int(s)).arg(v.type_field()); };
     ReviewWindow* w = open_on(QStringLiteral("빈칸추론_Normal"), 0);
     ASSERT_NE(w, nullptr);
-    log.clear();
+    fx->log.clear();
     QTest::keyClick(w->box(Box::Passage), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
     w->button(Button::SaveAndClose)->click();
     QApplication::processEvents();
     EXPECT_EQ(ran, (QStringList{QStringLiteral("step:%1:빈칸추론_Normal").arg(int(Step::PrevType)), "save:P1"}));
     EXPECT_EQ(popup(), nullptr);
-    EXPECT_TRUE(log.isEmpty()) << log.join("\n").toStdString();
+    EXPECT_TRUE(fx->log.messages().isEmpty()) << fx->log.messages().join("\n").toStdString();
 }
 
 TEST_F(ReviewWindowTest, EscapeClosesAndWritesTheWindowSize) {
@@ -456,7 +440,7 @@ TEST_F(ReviewWindowTest, TheApplicationWindowGoingFirstTakesTheOpenWindowWithIt)
     ReviewWindow* w = open_on(QStringLiteral("빈칸추론_Normal"), 0);
     ASSERT_NE(w, nullptr);
     QPointer<QDialog> guard(w);
-    window.reset();  // the frame (created first) goes before the review window
+    fx->window.reset();  // the frame (created first) goes before the review window
     frame = nullptr;
     EXPECT_TRUE(guard.isNull());
 }

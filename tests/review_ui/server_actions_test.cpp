@@ -37,6 +37,7 @@
 #include "shell/main_frame.h"
 #include "support/standin.h"
 #include "support/test_support.h"
+#include "support_ui/main_frame_fixture.h"
 
 using namespace review;
 using testing_support::StandinReply;
@@ -85,33 +86,22 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.running()) << server.output().toStdString();
         env = std::make_unique<StandinServer::EnvScope>(server.point_program_here());
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes << k + "|" + t + "|" + x;
-            return true;
-        });
         // closing a window that holds a server result asks to save: the tests close without
         review::set_yes_no_cancel_for_tests([](const QString&, const QString&) { return review::Answer3::No; });
-        sink = logging::get("app").add_sink([this](const logging::Record& r) {
-            std::lock_guard lock(log_m);
-            log << r.message;
-        });
         state::reset_values();
-        window = std::make_unique<QMainWindow>();
-        window->resize(1400, 900);
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
-        frame->account().set_logged_in(true);
-        frame->account().set_username_value(QStringLiteral("teacher"));
-        install_frame_openers(*frame);
-        install_client();
-        window->show();
+        fx = std::make_unique<testing_support::MainFrameFixture>(
+            testing_support::MainFrameOptions{.box_lines = &boxes, .before_show = [this](MainFrame& f) {
+                                                  frame = &f;
+                                                  install_frame_openers(f);
+                                                  install_client();
+                                              }});
+        window = fx->window.get();
     }
     void TearDown() override {
         settle();
         delete popup();
-        window.reset();
-        logging::get("app").remove_sink(sink);
-        MainFrame::set_box_function_for_tests({});
+        fx.reset();
+        frame = nullptr;
         review::set_yes_no_cancel_for_tests({});
         state::reset_values();
     }
@@ -196,10 +186,7 @@ protected:
         ASSERT_TRUE(w->button(b)->isEnabled()) << int(b);
         w->button(b)->click();
     }
-    QStringList lines() {
-        std::lock_guard lock(log_m);
-        return log;
-    }
+    QStringList lines() { return fx->log.messages(); }
     bool logged(const QString& line) { return lines().contains(line); }
     json requests(const char* route) { return server.requests(route); }
     QString sent(const json& request, const char* field) {
@@ -210,12 +197,10 @@ protected:
     StandinServer server;
     std::unique_ptr<StandinServer::EnvScope> env;
     std::shared_ptr<FakeSleeper> sleeper = std::make_shared<FakeSleeper>();
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
     QStringList boxes;
-    std::mutex log_m;
-    QStringList log;
-    int sink = 0;
 };
 
 }  // namespace
