@@ -24,6 +24,7 @@
 #include "review/review_window.h"
 #include "shell/main_frame.h"
 #include "assembly/program_assembly_frame.h"
+#include "support_ui/main_frame_fixture.h"
 
 namespace {
 
@@ -53,14 +54,9 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
     StartupFixture f;
     f.policy(go_on_policy());
     QStringList boxes;
-    MainFrame::set_box_function_for_tests([&](const QString& k, const QString& t, const QString& x) {
-        boxes << k + "|" + t + "|" + x;
-        return true;
-    });
+    testing_support::MainFrameSeams seams({.box_lines = &boxes});
     make_questions::set_yes_no_cancel_for_tests(
         [](const QString&, const QString&) { return make_questions::Answer::Yes; });
-    QStringList lines;
-    const int sink = state::app_logger().add_sink([&](const logging::Record& r) { lines << r.message; });
 
     if (!qEnvironmentVariableIsEmpty("TOLVEX_SHOTS_DIR")) qt_translations::install_korean(*qApp);
     auto app = f.start();
@@ -102,10 +98,11 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
     ASSERT_NE(start, nullptr);
     start->click();
 
-    ASSERT_TRUE(wait_until([&] { return lines.contains("★★★작업 완료!★★★") && !state::processing_flag; }, 30000))
-        << lines.join("\n").toStdString();
-    EXPECT_EQ(lines.count("✓ 23-01 (주제_Normal): 완료"), 1);
-    EXPECT_EQ(lines.count("✓ 23-02 (주제_Normal): 완료"), 1);
+    auto done = [&] { return seams.log.messages().contains("★★★작업 완료!★★★") && !state::processing_flag; };
+    ASSERT_TRUE(wait_until(done, 30000))
+        << seams.log.messages().join("\n").toStdString();
+    EXPECT_EQ(seams.log.count("✓ 23-01 (주제_Normal): 완료"), 1);
+    EXPECT_EQ(seams.log.count("✓ 23-02 (주제_Normal): 완료"), 1);
     EXPECT_TRUE(wait_until([&] { return !frame->abort_button->isEnabled(); }));
     shot(app.get(), QStringLiteral("e2e_3_after_run"));
 
@@ -132,7 +129,5 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
     EXPECT_EQ(review->type_field(), QStringLiteral("주제_Normal"));
     review->close();
 
-    state::app_logger().remove_sink(sink);
-    MainFrame::set_box_function_for_tests({});
     make_questions::set_yes_no_cancel_for_tests({});
 }

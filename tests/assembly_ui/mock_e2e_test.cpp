@@ -26,6 +26,7 @@
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
 #include "support_ui/login_fixture_helpers.h"
+#include "support_ui/main_frame_fixture.h"
 
 namespace {
 
@@ -61,12 +62,7 @@ TEST(MockExamEndToEnd, LauncherComposerStartWritesTheSheetAndRestoreBringsTheRow
     StartupFixture f;
     f.policy(go_on_policy());
     QStringList boxes;
-    MainFrame::set_box_function_for_tests([&](const QString& k, const QString& t, const QString& x) {
-        boxes << k + "|" + t + "|" + x;
-        return true;
-    });
-    QStringList lines;
-    const int sink = state::app_logger().add_sink([&](const logging::Record& r) { lines << r.message; });
+    testing_support::MainFrameSeams seams({.box_lines = &boxes});
     if (!qEnvironmentVariableIsEmpty("TOLVEX_SHOTS_DIR")) qt_translations::install_korean(*qApp);
 
     auto app = f.start();
@@ -137,8 +133,9 @@ TEST(MockExamEndToEnd, LauncherComposerStartWritesTheSheetAndRestoreBringsTheRow
     composer->on_hardness_change(2, "Hard");
     ASSERT_TRUE(composer->start()) << boxes.join("\n").toStdString();
 
-    ASSERT_TRUE(wait_until([&] { return lines.join("\n").contains("작업 완료") && !state::processing_flag; }, 30000))
-        << lines.join("\n").toStdString() << boxes.join("\n").toStdString();
+    auto done = [&] { return seams.log.messages().join("\n").contains("작업 완료") && !state::processing_flag; };
+    ASSERT_TRUE(wait_until(done, 30000))
+        << seams.log.messages().join("\n").toStdString() << boxes.join("\n").toStdString();
     {
         auto wb = xlsx::Workbook::open(path, {true});
         ASSERT_TRUE(wb->has_sheet("실전모의고사 1회")) << wb->sheet_names().join(",").toStdString();
@@ -166,6 +163,4 @@ TEST(MockExamEndToEnd, LauncherComposerStartWritesTheSheetAndRestoreBringsTheRow
     back->close();
     QApplication::processEvents();
 
-    state::app_logger().remove_sink(sink);
-    MainFrame::set_box_function_for_tests({});
 }
