@@ -26,14 +26,13 @@
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "support_ui/main_frame_fixture.h"
 
 namespace wt = workbook_tools;
 
 namespace {
 
-struct Box {
-    QString kind, title, text;
-};
+using Box = testing_support::RecordedBox;
 
 QByteArray file_bytes(const QString& path) {
     QFile f(path);
@@ -51,14 +50,10 @@ QStringList column_a(const QString& path, const QString& sheet) {
 class WorkbookToolWindows : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes.push_back({k, t, x});
-            return answer;
-        });
-        window = std::make_unique<QMainWindow>();
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
-        frame->build_menu_bar(window->menuBar());
+        fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
+            .size = QSize(), .logged_in = false, .menu_bar = true, .show = false});
+        window = fx->window.get();
+        frame = fx->frame;
         wt::install_frame_openers(*frame);
         path = QDir(home.path()).filePath("project.xlsx");
         auto wb = xlsx::Workbook::create("대기열");
@@ -72,15 +67,14 @@ protected:
         frame->load_file(path);
         window->resize(1000, 700);
         window->show();
-        boxes.clear();
+        fx->boxes.clear();
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (dynamic_cast<wt::ToolWindow*>(w)) delete w;
-        MainFrame::set_box_function_for_tests({});
+        fx.reset();
         wt::ExcelMergerApp::set_dialogs_for_tests({}, {});
         wt::ExcelDeleteAppCurrent::set_confirm_for_tests({});
-        state::processing_flag = false;
     }
     template <typename T>
     T* open_tool() {
@@ -92,25 +86,24 @@ protected:
         frame->sheet_selector->setCurrentText(name);
         frame->on_sheet_select(name);
     }
-    QString last_text() const { return boxes.empty() ? QString() : boxes.back().text; }
+    QString last_text() const { return fx->boxes.empty() ? QString() : fx->boxes.back().text; }
 
     testing_support::TempHome home;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
     QString path;
-    std::vector<Box> boxes;
-    bool answer = true;
 };
 
 }  // namespace
 
 TEST_F(WorkbookToolWindows, SheetDeleteRefusesTheQueueAndShowsTheQueueAfterwards) {
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     frame->treeview->setFocus();
     QTest::keyClick(frame->treeview, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "대기열은 삭제할 수 없습니다.");
+    ASSERT_EQ(fx->boxes.size(), 1u);
+    EXPECT_EQ(fx->boxes[0].text, "대기열은 삭제할 수 없습니다.");
     EXPECT_EQ(open_tool<wt::ExcelSheetDeleteApp>(), nullptr);
 
     show_sheet("ABC");
@@ -121,7 +114,7 @@ TEST_F(WorkbookToolWindows, SheetDeleteRefusesTheQueueAndShowsTheQueueAfterwards
     int count = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) count += dynamic_cast<wt::ExcelSheetDeleteApp*>(w) && w->isVisible();
     EXPECT_EQ(count, 1);
-    boxes.clear();
+    fx->boxes.clear();
     tool->delete_sheet();
     EXPECT_EQ(last_text(), "'ABC' 유형이 성공적으로 삭제되었습니다. '대기열' 화면으로 전환합니다.");
     EXPECT_FALSE(sheet_names(path).contains("ABC"));
@@ -180,7 +173,7 @@ TEST_F(WorkbookToolWindows, ABusyRunRefusesEveryToolThatWritesTheWorkbook) {
     wt::ExcelDeleteAppCurrent::set_confirm_for_tests([](QWidget*, const QString&) { return true; });
     const QByteArray before = file_bytes(path);
     state::processing_flag = true;
-    boxes.clear();
+    fx->boxes.clear();
     open_tool<wt::ExcelSheetDeleteApp>()->delete_sheet();
     open_tool<wt::ExcelSheetCreateApp>()->entry()->setText("new");
     open_tool<wt::ExcelSheetCreateApp>()->create_sheet();
@@ -192,8 +185,8 @@ TEST_F(WorkbookToolWindows, ABusyRunRefusesEveryToolThatWritesTheWorkbook) {
     open_tool<wt::CombinedSortingApp>()->execute_sorting_all();
     open_tool<wt::ExcelSheetSortingApp>()->execute_sheet_sorting();
     frame->delete_all_sheets_except_daegiyeol();
-    ASSERT_EQ(boxes.size(), 8u);
-    for (const Box& b : boxes) {
+    ASSERT_EQ(fx->boxes.size(), 8u);
+    for (const Box& b : fx->boxes) {
         EXPECT_EQ(b.title, "Error");
         EXPECT_EQ(b.text, "출제중엔 내용을 수정할 수 없습니다.");
     }
@@ -222,7 +215,7 @@ TEST_F(WorkbookToolWindows, SortersRefreshTheFrame) {
     ASSERT_NE(order, nullptr);
     show_sheet("ABC");
     order->execute_sheet_sorting();
-    EXPECT_EQ(boxes.back().title, "Success");
+    EXPECT_EQ(fx->boxes.back().title, "Success");
     EXPECT_EQ(last_text(), "실행이 완료되었습니다.\n빈 시트 삭제됨: 메모");
     EXPECT_EQ(sheet_names(path), (QStringList{"대기열", "빈칸추론_Normal", "ABC"}));
     EXPECT_EQ(frame->get_sheetname(), "대기열");
@@ -263,7 +256,7 @@ TEST_F(WorkbookToolWindows, PassageDeletionTicksRangesAndRemovesEverywhere) {
     EXPECT_EQ(file_bytes(path), before);
     wt::ExcelDeleteAppCurrent::set_confirm_for_tests([](QWidget*, const QString&) { return true; });
     tool->execute_delete();
-    EXPECT_EQ(boxes.back().title, "Success");
+    EXPECT_EQ(fx->boxes.back().title, "Success");
     EXPECT_EQ(last_text(), "성공적으로 삭제되었습니다.");
     EXPECT_EQ(sheet_names(path), (QStringList{"대기열", "빈칸추론_Normal"}));  // 메모 held no value
     EXPECT_EQ(column_a(path, "빈칸추론_Normal"), (QStringList() << "P2"));
@@ -285,7 +278,7 @@ TEST_F(WorkbookToolWindows, MergerChecksTheOutputAndKeepsTheListOrder) {
     auto* merger = open_tool<wt::ExcelMergerApp>();
     ASSERT_NE(merger, nullptr);
     merger->select_output_and_merge();  // cancelled
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fx->boxes.empty());
     output = QDir(home.path()).filePath("out");
     merger->select_output_and_merge();
     EXPECT_EQ(last_text(), "병합하기 전에 파일을 추가해주세요.");
@@ -303,10 +296,10 @@ TEST_F(WorkbookToolWindows, MergerChecksTheOutputAndKeepsTheListOrder) {
     EXPECT_EQ(last_text(), "파일이 성공적으로 통합되었습니다.");
     EXPECT_EQ(column_a(QDir(home.path()).filePath("out.xlsx"), "대기열"),
               (QStringList{"P1", "P2", "P3", "P4", "P5", "P6", "Q1"}));
-    answer = false;  // "파일 존재": No
-    boxes.clear();
+    fx->box_answer = false;  // "파일 존재": No
+    fx->boxes.clear();
     merger->select_output_and_merge();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, "파일 존재");
+    ASSERT_EQ(fx->boxes.size(), 1u);
+    EXPECT_EQ(fx->boxes[0].title, "파일 존재");
     EXPECT_TRUE(merger->isVisible());
 }

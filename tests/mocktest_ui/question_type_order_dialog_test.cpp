@@ -19,12 +19,11 @@
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "support_ui/main_frame_fixture.h"
 
 namespace {
 
-struct Box {
-    QString kind, title, text;
-};
+using Box = testing_support::RecordedBox;
 
 QStringList column_a(const QString& path, const QString& sheet) {
     auto wb = xlsx::Workbook::open(path, {.read_only = true});
@@ -37,14 +36,10 @@ QStringList column_a(const QString& path, const QString& sheet) {
 class TypeOrder : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes.push_back({k, t, x});
-            return true;
-        });
-        window = std::make_unique<QMainWindow>();
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
-        frame->build_menu_bar(window->menuBar());
+        fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
+            .size = QSize(), .logged_in = false, .menu_bar = true, .show = false});
+        window = fx->window.get();
+        frame = fx->frame;
         mocktest::install_type_sort_openers(*frame);
         path = QDir(home.path()).filePath("project.xlsx");
         auto wb = xlsx::Workbook::create("대기열");
@@ -59,17 +54,14 @@ protected:
         frame->sheet_selector->setCurrentText("실전모의고사 1회");
         frame->on_sheet_select("실전모의고사 1회");
         window->show();
-        boxes.clear();
+        fx->boxes.clear();
     }
-    void TearDown() override {
-        MainFrame::set_box_function_for_tests({});
-        state::processing_flag = false;
-    }
+    void TearDown() override { fx.reset(); }
     testing_support::TempHome home;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
     QString path;
-    std::vector<Box> boxes;
     const QStringList keys = {"a // 순서_Normal", "b // 빈칸추론_Hard", "", "c // 빈칸추론_Normal", "plain", "d // 어휘3단계_Normal"};
 };
 
@@ -85,18 +77,18 @@ TEST_F(TypeOrder, SortWithoutSettingsAndOneUndoRestoresTableAndSheet) {
     frame->undo();
     EXPECT_EQ(column_a(path, "실전모의고사 1회"), keys);
     EXPECT_EQ(frame->table.row(0)[0], keys[0]);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fx->boxes.empty());
 
     state::processing_flag = true;
     frame->sort_by_question_type();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "출제중엔 내용을 수정할 수 없습니다.");
+    ASSERT_EQ(fx->boxes.size(), 1u);
+    EXPECT_EQ(fx->boxes[0].text, "출제중엔 내용을 수정할 수 없습니다.");
     EXPECT_EQ(column_a(path, "실전모의고사 1회"), keys);
 }
 
 TEST_F(TypeOrder, DialogDragsResetsAndSaves) {
     QStringList got;
-    auto* d = mocktest::open_question_type_order_settings(window.get(), state::app_data_dir(), QString(), tables::실모rows,
+    auto* d = mocktest::open_question_type_order_settings(window, state::app_data_dir(), QString(), tables::실모rows,
                                                           [&](const QStringList& order) { got = order; });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
     EXPECT_EQ(d->windowTitle(), "유형별 정렬 세팅");
@@ -133,11 +125,11 @@ TEST_F(TypeOrder, AFailedSaveKeepsTheDialogOpen) {
     // a folder where the settings file should be
     const QString file = mocktest::sort_settings_path(state::app_data_dir());
     ASSERT_TRUE(QDir().mkpath(file));
-    auto* d = mocktest::open_question_type_order_settings(window.get(), state::app_data_dir(), QString(), tables::실모rows);
+    auto* d = mocktest::open_question_type_order_settings(window, state::app_data_dir(), QString(), tables::실모rows);
     QPointer<QWidget> guard(d);
     d->confirm_and_close();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].text.startsWith("설정을 저장하는 중 오류가 발생했습니다: ")) << boxes[0].text.toStdString();
+    ASSERT_EQ(fx->boxes.size(), 1u);
+    EXPECT_TRUE(fx->boxes[0].text.startsWith("설정을 저장하는 중 오류가 발생했습니다: ")) << fx->boxes[0].text.toStdString();
     ASSERT_TRUE(guard);
     EXPECT_TRUE(d->isVisible());
     d->close();

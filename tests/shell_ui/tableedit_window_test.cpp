@@ -27,12 +27,11 @@
 #include "workbook/table_editing.h"
 #include "core/ui_theme.h"
 #include "support/test_support.h"
+#include "support_ui/main_frame_fixture.h"
 
 namespace {
 
-struct Box {
-    QString kind, title, text;
-};
+using Box = testing_support::RecordedBox;
 
 QByteArray file_bytes(const QString& path) {
     QFile f(path);
@@ -42,14 +41,10 @@ QByteArray file_bytes(const QString& path) {
 class TableEditWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes.push_back({k, t, x});
-            return true;
-        });
-        window = std::make_unique<QMainWindow>();
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
-        frame->build_menu_bar(window->menuBar());
+        fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
+            .size = QSize(), .logged_in = false, .menu_bar = true, .show = false});
+        window = fx->window.get();
+        frame = fx->frame;
         path = QDir(home.path()).filePath("project.xlsx");
         auto wb = xlsx::Workbook::create("대기열");
         for (int r = 1; r <= 3; ++r) {
@@ -60,16 +55,13 @@ protected:
         wb->append_sheet("실전모의고사 1회").set_text(1, 1, "m-1");
         wb->save_as(path);
         frame->load_file(path);
-        boxes.clear();
+        fx->boxes.clear();
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         frame->treeview->setFocus();
     }
-    void TearDown() override {
-        MainFrame::set_box_function_for_tests({});
-        state::processing_flag = false;
-    }
+    void TearDown() override { fx.reset(); }
     QString id(int row) const { return frame->treeview->topLevelItem(row)->text(0); }
     void select(std::vector<int> rows) { frame->select_rows(rows, rows.empty() ? -1 : rows.front()); }
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -82,10 +74,10 @@ protected:
     }
 
     testing_support::TempHome home;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
     QString path;
-    std::vector<Box> boxes;
 };
 
 }  // namespace
@@ -103,7 +95,7 @@ TEST_F(TableEditWindow, KeysReachTheirOperations) {
     frame->sheet_selector->setFocus();
     QTest::keyClick(frame->sheet_selector, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(id(2), "1");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fx->boxes.empty());
 
     // Shift+Down extends the selection by one row
     frame->treeview->setFocus();
@@ -151,7 +143,7 @@ TEST_F(TableEditWindow, BackspaceOnTheQueueAsksAndRemembersDontShowAgain) {
     select({0});
     key(Qt::Key_Backspace);  // no window: a modal one would block here
     EXPECT_EQ(id(0), "3");
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fx->boxes.empty());
 }
 
 TEST_F(TableEditWindow, RowMenuOffersTheMockExamEntriesOnlyOnMockExamSheets) {
@@ -194,25 +186,25 @@ TEST_F(TableEditWindow, EveryEditIsRefusedWhileARunIsBusyAndViewingStaysAllowed)
         {"Backspace clears a column", [&] { frame->treeview->clearSelection(); key(Qt::Key_Delete); }},
     };
     for (const auto& [name, road] : roads) {
-        boxes.clear();
+        fx->boxes.clear();
         road();
         // undo with an empty stack says nothing at all
         if (std::string(name) == "undo") continue;
-        ASSERT_EQ(boxes.size(), 1u) << name;
-        EXPECT_EQ(boxes[0].title, "Error") << name;
-        EXPECT_EQ(boxes[0].text, "출제중엔 내용을 수정할 수 없습니다.") << name;
+        ASSERT_EQ(fx->boxes.size(), 1u) << name;
+        EXPECT_EQ(fx->boxes[0].title, "Error") << name;
+        EXPECT_EQ(fx->boxes[0].text, "출제중엔 내용을 수정할 수 없습니다.") << name;
         select({0});
     }
     MainTableHost& host = MainTableHost::of(*frame);
     for (bool all : {false, true}) {
-        boxes.clear();
+        fx->boxes.clear();
         table_editing::on_find_replace_confirm(host, {"1", "X", "전체", all, true});
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, "출제중엔 내용을 수정할 수 없습니다.");
-        boxes.clear();
+        ASSERT_EQ(fx->boxes.size(), 1u);
+        EXPECT_EQ(fx->boxes[0].text, "출제중엔 내용을 수정할 수 없습니다.");
+        fx->boxes.clear();
         table_editing::on_number_edit_confirm(host, {"2024-", true, all});
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, "출제중엔 내용을 수정할 수 없습니다.");
+        ASSERT_EQ(fx->boxes.size(), 1u);
+        EXPECT_EQ(fx->boxes[0].text, "출제중엔 내용을 수정할 수 없습니다.");
     }
     // viewing another sheet stays allowed
     frame->select_next_item_in_sheet_selector();

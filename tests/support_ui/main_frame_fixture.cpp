@@ -51,6 +51,7 @@ MainFrameFixture::MainFrameFixture(const MainFrameOptions& options) : MainFrameS
     if (!options.size.isEmpty()) window->resize(options.size);
     frame = new MainFrame(window.get(), false);
     window->setCentralWidget(frame);
+    if (options.menu_bar) frame->build_menu_bar(window->menuBar());
     if (options.logged_in) {
         frame->account().set_logged_in(true);
         frame->account().set_username_value(QStringLiteral("teacher"));

@@ -36,6 +36,7 @@ struct MainFrameOptions {
     // the frame only:
     QSize size{1400, 900};                        // an empty size leaves the window's own
     bool logged_in = true;                        // as "teacher"
+    bool menu_bar = false;                        // the frame's menus in the window's menu bar
     std::function<void(MainFrame&)> before_show;  // openers and the like
     bool show = true;
 };
