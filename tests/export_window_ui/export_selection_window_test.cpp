@@ -37,6 +37,7 @@
 #include "shell/tooltip_widget.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
+#include "support_ui/main_frame_fixture.h"
 
 using export_window::ExportSelectionStore;
 using export_window::ExportCheckboxState;
@@ -54,19 +55,13 @@ ojson read_json(const QString& path) {
 class ExportWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes << k + "|" + t + "|" + x;
-            return true;
-        });
-        MainFrame::set_file_dialog_for_tests([this](bool, const QString&, const QString&) { return answer; });
-        state::excel_file.set(QString());
-        window = std::make_unique<QMainWindow>();
-        window->resize(1200, 800);
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
-        frame->account().set_logged_in(true);
-        export_window::install_frame_openers(*frame);
-        window->show();
+        fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
+            .box_lines = &boxes,
+            .size = {1200, 800},
+            .username = QString(),
+            .before_show = [](MainFrame& f) { export_window::install_frame_openers(f); }});
+        window = fx->window.get();
+        frame = fx->frame;
         export_window::document_writer() = [this](word_export::ExcelToWordConverter& c, const QString&,
                                                   const QString&, const QString&, const ExportCheckboxState& s,
                                                   const QStringList& r) -> std::optional<std::vector<ExportWarning>> {
@@ -86,10 +81,8 @@ protected:
         }
         export_window::reset_document_writer();
         ExportSelectionStore::set_write_gate_for_tests({});
-        window.reset();
-        MainFrame::set_box_function_for_tests({});
-        MainFrame::set_file_dialog_for_tests({});
-        state::excel_file.set(QString());
+        fx.reset();
+        frame = nullptr;
     }
 
     QString workbook(const QStringList& sheets = {"대기열", "빈칸추론_Normal", "빈칸추론_Hard", "지문분석", "동형문제 2회",
@@ -121,11 +114,10 @@ protected:
     bool tooltips_bound() const { return frame->menubutton_tooltip(5) && frame->menubutton_tooltip(5)->is_bound(); }
 
     testing_support::TempHome home;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
     QStringList boxes;
-    testing_support::LogCapture log;
-    QString answer;
     int written = 0;
     bool writer_saves = true;
     ExportCheckboxState exported_state;
@@ -356,13 +348,13 @@ TEST_F(ExportWindowTest, SubmitChecksFailuresAndTheExport) {
     EXPECT_TRUE(boxes[0].startsWith("error|파일 접근 오류|파일 접근 권한 오류가 발생했습니다.\n\nOneDrive 파일의 경우:\n"
                                     "1. OneDrive 동기화가 완료되었는지 확인\n"));
     EXPECT_TRUE(boxes[0].endsWith("\n\n오류 상세: Permission denied"));
-    EXPECT_TRUE(log.messages().contains("PermissionError in 제출_selections_추출창: Permission denied"));
+    EXPECT_TRUE(fx->log.messages().contains("PermissionError in 제출_selections_추출창: Permission denied"));
     EXPECT_EQ(popup(), w);
     ExportSelectionStore::set_write_gate_for_tests({});
 
     // an abandoned export: the window stays
     boxes.clear();
-    answer = QDir(home.path()).filePath("시험.docx");
+    fx->file_answer = QDir(home.path()).filePath("시험.docx");
     writer_saves = false;
     EXPECT_TRUE(w->제출_selections_추출창());
     EXPECT_EQ(written, 1);
@@ -542,7 +534,7 @@ TEST_F(ExportWindowTest, SubmitWritesARealDocument) {
     ExportSelectionWindow* w = open();
     ASSERT_NE(w, nullptr);
     box("빈칸추론_Normal")->setChecked(true);
-    answer = QDir(home.path()).filePath("시험지.docx");
+    fx->file_answer = QDir(home.path()).filePath("시험지.docx");
     QPointer<ExportSelectionWindow> guard(w);
     EXPECT_TRUE(w->제출_selections_추출창());
     QTest::qWait(10);
@@ -551,7 +543,7 @@ TEST_F(ExportWindowTest, SubmitWritesARealDocument) {
     const auto r = testing_support::run_python(
         "import sys, docx\nd = docx.Document(sys.argv[1])\n"
         "print(sum(1 for p in d.paragraphs if 'The passage ____.' in p.text))",
-        {answer});
+        {fx->file_answer});
     EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), "3");
 }

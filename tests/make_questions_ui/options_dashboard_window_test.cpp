@@ -36,6 +36,7 @@
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "support_ui/main_frame_fixture.h"
 
 using namespace make_questions;
 
@@ -64,24 +65,18 @@ T* top_level() {
 class DashboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes << k + "|" + t + "|" + x;
-            return answer;
-        });
-        sink = logging::get("app").add_sink([this](const logging::Record& r) { log << r.message; });
-        window = std::make_unique<QMainWindow>();
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
-        frame->account().set_logged_in(true);
+        fx = std::make_unique<testing_support::MainFrameFixture>(
+            testing_support::MainFrameOptions{.box_lines = &boxes, .size = QSize(), .username = QString(), .show = false});
+        window = fx->window.get();
+        frame = fx->frame;
         install_frame_openers(*frame);
         install_options_dashboard_opener(*frame);
         path = options::options_file_path();
     }
     void TearDown() override {
         delete dashboard.data();
-        window.reset();
-        logging::get("app").remove_sink(sink);
-        MainFrame::set_box_function_for_tests({});
+        fx.reset();
+        frame = nullptr;
     }
     OptionsDashboard* open() {
         dashboard = open_options_dashboard(*frame);
@@ -90,13 +85,12 @@ protected:
     void tick(const QString& type) { dashboard->row_checkbox(type)->click(); }
 
     testing_support::TempHome home;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
     QPointer<OptionsDashboard> dashboard;
-    QStringList boxes, log;
-    bool answer = true;
+    QStringList boxes;
     QString path;
-    int sink = 0;
 };
 
 }  // namespace
@@ -115,7 +109,7 @@ TEST_F(DashboardTest, MenuEntryOpensTheDashboardOverTheMainWindow) {
     EXPECT_EQ(dashboard->minimumSize(), QSize(680, 680));
     EXPECT_TRUE(dashboard->isModal());
     EXPECT_TRUE(dashboard->property("is_options_dashboard").toBool());
-    EXPECT_EQ(log.filter(QStringLiteral("아직 사용할 수 없습니다")).size(), 0);
+    EXPECT_EQ(fx->log.messages().filter(QStringLiteral("아직 사용할 수 없습니다")).size(), 0);
     // no file: every row at its baseline
     for (const QString& t : DASHBOARD_TYPES()) {
         EXPECT_EQ(dashboard->badge(t)->text(), "기본값") << t.toStdString();
@@ -135,10 +129,10 @@ TEST_F(DashboardTest, ResetsAskThenSaveAndReport) {
     tick("요지");
     tick("주제");
     EXPECT_TRUE(dashboard->reset_selected_button()->isEnabled());
-    answer = false;  // "아니오": nothing changes
+    fx->box_answer = false;  // "아니오": nothing changes
     dashboard->reset_selected_button()->click();
     EXPECT_EQ(dashboard->badge("요지")->text(), "수정됨");
-    answer = true;
+    fx->box_answer = true;
     dashboard->reset_selected_button()->click();
     EXPECT_EQ(boxes, (QStringList{"question|기본값 복원 확인|선택한 2개 유형을 기본값으로 되돌리시겠습니까?",
                                   "question|기본값 복원 확인|선택한 2개 유형을 기본값으로 되돌리시겠습니까?",
@@ -170,8 +164,8 @@ TEST_F(DashboardTest, AResetWhoseWriteFailsReportsNoSuccess) {
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_EQ(boxes[0], "question|기본값 복원 확인|선택한 1개 유형을 기본값으로 되돌리시겠습니까?");
     EXPECT_TRUE(boxes[1].startsWith("error|오류|옵션 파일을 저장하지 못했습니다: " + path + "\n")) << boxes[1].toStdString();
-    ASSERT_FALSE(log.isEmpty());
-    EXPECT_TRUE(log.last().contains(path));
+    ASSERT_FALSE(fx->log.messages().isEmpty());
+    EXPECT_TRUE(fx->log.last().contains(path));
     dashboard->close_button()->click();  // the final save fails too: the window stays
     QApplication::processEvents();
     EXPECT_TRUE(dashboard && dashboard->isVisible());
@@ -296,7 +290,7 @@ TEST_F(DashboardTest, EditDialogFromTheRegistryIsModalThenTheRowIsReloaded) {
     dashboard->edit_button("동형문제")->click();
     EXPECT_EQ(boxes, (QStringList{"info|알림|'순서' 옵션 창은 아직 준비 중입니다.",
                                   "error|옵션 창 오류|'주제' 옵션 창을 여는 중 오류가 발생했습니다.\n\nboom"}));
-    EXPECT_TRUE(log.last().contains(QStringLiteral("'동형문제' 옵션 창은 아직 사용할 수 없습니다.")));
+    EXPECT_TRUE(fx->log.last().contains(QStringLiteral("'동형문제' 옵션 창은 아직 사용할 수 없습니다.")));
 
     OptionsDashboard lone(nullptr, QString(), nullptr);
     boxes.clear();

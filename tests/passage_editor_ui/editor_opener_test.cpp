@@ -21,6 +21,7 @@
 #include "shell/main_frame.h"
 #include "shell/tooltip_widget.h"
 #include "support/test_support.h"
+#include "support_ui/main_frame_fixture.h"
 
 using namespace passage_editor;
 using editor_test::words;
@@ -32,27 +33,15 @@ void flush_deletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::Defer
 class EditorOpenerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes.push_back({k, t, x});
-            return true;
-        });
-        MainFrame::set_file_dialog_for_tests([this](bool, const QString&, const QString&) { return dialog_answer; });
-        window = std::make_unique<QMainWindow>();
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
-        frame->build_menu_bar(window->menuBar());
-        install_frame_openers(*frame);
-        window->resize(1300, 850);
-        window->show();
+        fx = std::make_unique<testing_support::MainFrameFixture>(
+            testing_support::MainFrameOptions{.size = {1300, 850},
+                                              .logged_in = false,
+                                              .menu_bar = true,
+                                              .before_show = [](MainFrame& f) { install_frame_openers(f); }});
+        window = fx->window.get();
+        frame = fx->frame;
     }
-    void TearDown() override {
-        window.reset();
-        flush_deletes();
-        MainFrame::set_box_function_for_tests({});
-        MainFrame::set_file_dialog_for_tests({});
-        state::processing_flag = false;
-        state::excel_file.set(QString());
-    }
+    void TearDown() override { fx.reset(); }
     int editors() const {
         int n = 0;
         for (EditorApp* e : window->findChildren<EditorApp*>()) n += !e->is_closing();
@@ -65,10 +54,9 @@ protected:
     }
 
     testing_support::TempHome home;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
-    std::vector<editor_test::Box> boxes;
-    QString dialog_answer;
 };
 
 }  // namespace
@@ -78,7 +66,7 @@ TEST_F(EditorOpenerTest, OneEditorAtATimeAndTheHelpComesBack) {
     EditorApp* e = open_editor(*frame);
     ASSERT_TRUE(e);
     EXPECT_FALSE(help_on());
-    EXPECT_EQ(e->parentWidget(), window.get());
+    EXPECT_EQ(e->parentWidget(), window);
     EXPECT_TRUE(window->frameGeometry().contains(e->geometry().center()));  // over its owner
     frame->button_1_clicked();
     EXPECT_EQ(editors(), 1);
@@ -90,16 +78,16 @@ TEST_F(EditorOpenerTest, OneEditorAtATimeAndTheHelpComesBack) {
     EXPECT_TRUE(help_on());
     frame->button_1_clicked();  // the slot was cleared: a new editor opens
     EXPECT_EQ(editors(), 1);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fx->boxes.empty());
 }
 
 TEST_F(EditorOpenerTest, RefusedWhileARunIsBusy) {
     state::processing_flag = true;
     frame->button_1_clicked();
     EXPECT_EQ(editors(), 0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, "Error");
-    EXPECT_EQ(boxes[0].text, "진행중인 작업이 있습니다. 문제를 출제하려면 'STOP' 버튼을 눌러 기존 작업을 중단하세요.");
+    ASSERT_EQ(fx->boxes.size(), 1u);
+    EXPECT_EQ(fx->boxes[0].title, "Error");
+    EXPECT_EQ(fx->boxes[0].text, "진행중인 작업이 있습니다. 문제를 출제하려면 'STOP' 버튼을 눌러 기존 작업을 중단하세요.");
     EXPECT_TRUE(help_on());
 }
 
@@ -124,7 +112,7 @@ TEST_F(EditorOpenerTest, SaveAppendsToTheQueueOfTheOpenWorkbook) {
     state::app_logger().remove_sink(sink);
     flush_deletes();
     EXPECT_TRUE(e.isNull());
-    EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+    EXPECT_TRUE(fx->boxes.empty()) << fx->boxes[0].text.toStdString();
     const auto r = testing_support::run_python(
         "import sys, json, openpyxl\nws = openpyxl.load_workbook(sys.argv[1])['대기열']\n"
         "print(json.dumps([[c.value for c in row[:2]] for row in ws.iter_rows(max_col=2)]))",
@@ -148,23 +136,23 @@ TEST_F(EditorOpenerTest, NoWorkbookAndThePromptCancelledKeepsTheEditor) {
     QPointer<EditorApp> e = open_editor(*frame);
     ASSERT_TRUE(e);
     classify(e, QStringList{"P1", words(60)}.join('\n'));
-    dialog_answer.clear();  // the save dialog cancelled
+    fx->file_answer.clear();  // the save dialog cancelled
     e->classify_tab->save_button->click();
     flush_deletes();
     ASSERT_TRUE(e);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "파일이 선택되지 않았습니다. 파일을 먼저 생성하거나 열어주세요.");
+    ASSERT_EQ(fx->boxes.size(), 1u);
+    EXPECT_EQ(fx->boxes[0].text, "파일이 선택되지 않았습니다. 파일을 먼저 생성하거나 열어주세요.");
     EXPECT_EQ(e->preview.row_count(), 1);
     EXPECT_TRUE(state::excel_file.get().isEmpty());
 
     // the prompt makes a workbook: the passages go into its 대기열
-    boxes.clear();
-    dialog_answer = home.path() + "/new.xlsx";
+    fx->boxes.clear();
+    fx->file_answer = home.path() + "/new.xlsx";
     e->classify_tab->save_button->click();
     flush_deletes();
     EXPECT_TRUE(e.isNull());
-    EXPECT_TRUE(boxes.empty());
-    auto wb = xlsx::Workbook::open(dialog_answer, {.read_only = true});
+    EXPECT_TRUE(fx->boxes.empty());
+    auto wb = xlsx::Workbook::open(fx->file_answer, {.read_only = true});
     EXPECT_EQ(wb->sheet(kQueueSheet).text(1, 1), "P1");
 }
 

@@ -22,6 +22,7 @@
 #include "question_options/manual_question_popup.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "support_ui/main_frame_fixture.h"
 
 using namespace question_options;
 
@@ -57,10 +58,6 @@ QPushButton* button_named(QWidget* w, const char* name) { return w->findChild<QP
 class ManualPopupsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes << k + "|" + t + "|" + x;
-            return answer;
-        });
         workbook = QDir(home.path()).filePath("수업.xlsx");
         auto r = testing_support::run_python(
             "import sys, openpyxl\n"
@@ -72,9 +69,10 @@ protected:
             "wb.save(sys.argv[1])\n",
             {workbook});
         ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
-        window = std::make_unique<QMainWindow>();
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
+        fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
+            .box_lines = &boxes, .size = QSize(), .logged_in = false, .show = false});
+        window = fx->window.get();
+        frame = fx->frame;
         store().clear();
     }
     void TearDown() override {
@@ -82,23 +80,22 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (dynamic_cast<ManualPlacementPopup*>(w) || dynamic_cast<ManualQuestionPopup문제선택*>(w)) left << w;
         for (const QPointer<QWidget>& w : left) delete w.data();  // an editor goes with its list
-        window.reset();
+        fx.reset();
         store().clear();
-        MainFrame::set_box_function_for_tests({});
     }
     ManualEditedTexts& store() { return manual_edited_texts(); }
     ManualQuestionPopup문제선택* open_list(const QString& ids, const QString& type = "빈칸추론") {
-        auto* list = new ManualQuestionPopup문제선택(window.get(), frame, workbook, {}, ids, type, "Normal");
+        auto* list = new ManualQuestionPopup문제선택(window, frame, workbook, {}, ids, type, "Normal");
         list->show();
         return list;
     }
 
     testing_support::TempHome home;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
     QString workbook;
     QStringList boxes;
-    bool answer = true;
 };
 
 }  // namespace
@@ -175,11 +172,11 @@ TEST_F(ManualPopupsTest, RestoreAllAsksThenClearsEveryListedPassage) {
     store().set("2 // 빈칸추론", "x [[y]]");
     store().set("P1 // 순서", "another type stays");
     auto* list = open_list("P1\n2");
-    answer = false;
+    fx->box_answer = false;
     EXPECT_FALSE(list->restore_all());
     EXPECT_EQ(boxes, QStringList{"question|주의|수동으로 수정한 지문을 모두 원래 지문으로 복원하시겠습니까?"});
     EXPECT_TRUE(store().contains("P1 // 빈칸추론"));
-    answer = true;
+    fx->box_answer = true;
     list->restore_button()->click();
     EXPECT_FALSE(store().contains("P1 // 빈칸추론"));
     EXPECT_FALSE(store().contains("2 // 빈칸추론"));
@@ -213,7 +210,7 @@ TEST_F(ManualPopupsTest, AnEmptyIdListShowsOneEmptyRowWhoseEditorOpensEmpty) {
 TEST_F(ManualPopupsTest, AComposerRowsEditorStoresUnderTheLevelKeyAndRefreshesTheComposer) {
     FakeComposer composer;
     store().set("P1 // 빈칸추론", "the list window's mark");
-    auto* editor = new ManualPlacementPopup(window.get(), {}, workbook, 4, "P1", "빈칸추론", "Hard",
+    auto* editor = new ManualPlacementPopup(window, {}, workbook, 4, "P1", "빈칸추론", "Hard",
                                             mocktest_save_callback(frame, &composer), &frame->run().manual_edited_texts(),
                                             "실모", &composer);
     editor->show();
@@ -230,7 +227,7 @@ TEST_F(ManualPopupsTest, AComposerRowsEditorStoresUnderTheLevelKeyAndRefreshesTh
     EXPECT_EQ(composer.status_calls, QStringList{"none|P1 // 빈칸추론_Hard"});
 
     // reopened: the stored text; restore and Escape: key gone, the composer refreshed again
-    editor = new ManualPlacementPopup(window.get(), {}, workbook, 4, "P1", "빈칸추론", "Hard",
+    editor = new ManualPlacementPopup(window, {}, workbook, 4, "P1", "빈칸추론", "Hard",
                                       mocktest_save_callback(frame, &composer), nullptr, "실모", &composer);
     editor->show();
     EXPECT_EQ(editor->passage_box()->toPlainText(), "The [[first]] passage.");

@@ -35,6 +35,7 @@
 #include "question_options/question_options_classes_dialog.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "support_ui/main_frame_fixture.h"
 
 using namespace question_options;
 using make_questions::OpenerArgs;
@@ -81,13 +82,10 @@ void press_escape(QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }
 class OptionDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes << k + "|" + t + "|" + x;
-            return true;
-        });
-        window = std::make_unique<QMainWindow>();
-        frame = new MainFrame(window.get(), false);
-        window->setCentralWidget(frame);
+        fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
+            .box_lines = &boxes, .size = QSize(), .logged_in = false, .show = false});
+        window = fx->window.get();
+        frame = fx->frame;
         install_option_dialogs(*frame);
         painter = frame->make_questions().option_button_colors.add_painter(
             [this](const QString& type, const make_questions::OptionButtonStyle& style) {
@@ -102,8 +100,7 @@ protected:
                 dynamic_cast<ManualQuestionPopup문제선택*>(w))
                 w->deleteLater();
         flush();
-        window.reset();
-        MainFrame::set_box_function_for_tests({});
+        fx.reset();
     }
     make_questions::OptionOpeners& openers() { return make_questions::questions_host(*frame).openers(); }
     QuestionOptionsPopup* open(const QString& type, const OpenerArgs& args = {}) {
@@ -123,7 +120,8 @@ protected:
     }
 
     testing_support::TempHome home;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<testing_support::MainFrameFixture> fx;
+    QMainWindow* window = nullptr;
     MainFrame* frame = nullptr;
     int painter = 0;
     QString global, mock_file;
@@ -165,7 +163,7 @@ TEST_F(OptionDialogsTest, EachDialogOpensFromItsOpenerWithItsTitleSizeAndControl
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->windowModality(), Qt::ApplicationModal);
-        EXPECT_EQ(d->parentWidget(), window.get());
+        EXPECT_EQ(d->parentWidget(), window);
         EXPECT_EQ(d->windowTitle(), QString::fromUtf8(s.title));
         EXPECT_EQ(d->minimumSize(), QSize(s.w, s.h));
         EXPECT_EQ(d->size(), QSize(s.w, s.h));
@@ -430,7 +428,7 @@ TEST_F(OptionDialogsTest, ManualButtonOpensTheListOnTheTickedPassagesAlsoAfterAF
     EXPECT_EQ(list->row_count(), 2);
     EXPECT_EQ(list->row_id(1), "P1");
     EXPECT_EQ(list->row_id(2), "P3");
-    EXPECT_EQ(list->parentWidget(), window.get());
+    EXPECT_EQ(list->parentWidget(), window);
     list->close();
     // the corrected range is valid now: the manual button confirms and closes
     QPointer<QuestionOptionsPopup> guard(d);
@@ -514,7 +512,7 @@ TEST_F(OptionDialogsTest, DashboardAndReviewOpeningsShowNoManualButton) {
 TEST_F(OptionDialogsTest, KeywordsAClassDoesNotTakeAreRefused) {
     FakeComposer composer(&log, mock_file);
     OptionDialogKeywords kw;
-    kw.parent = window.get();
+    kw.parent = window;
     kw.manual_mocktest_popup = &composer;
     EXPECT_THROW(QuestionOptions연결어{kw}, make_questions::OptionDialogArgumentError);
     EXPECT_THROW(QuestionOptions어휘종합{kw}, make_questions::OptionDialogArgumentError);
@@ -522,7 +520,7 @@ TEST_F(OptionDialogsTest, KeywordsAClassDoesNotTakeAreRefused) {
     EXPECT_EQ(ok->windowTitle(), "주제 옵션");
     delete ok;
     OptionDialogKeywords row;
-    row.parent = window.get();
+    row.parent = window;
     row.row_idx = 1;
     EXPECT_THROW(QuestionOptions내용일치{row}, make_questions::OptionDialogArgumentError);
     row.row_idx.reset();
@@ -543,7 +541,7 @@ TEST_F(OptionDialogsTest, ConfirmRecoloursTheMakeQuestionsButtonsOfTheType) {
 
 TEST_F(OptionDialogsTest, TheDashboardOpensTheRegisteredClassesWithoutTheManualButton) {
     write_json(global, ojson::parse(R"({"빈칸추론mode": 2})"));
-    make_questions::OptionsDashboard dashboard(window.get(), QString(), frame);
+    make_questions::OptionsDashboard dashboard(window, QString(), frame);
     QString seen_title;
     bool seen_manual = true;
     QTimer::singleShot(0, [&] {

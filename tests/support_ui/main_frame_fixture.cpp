@@ -54,7 +54,7 @@ MainFrameFixture::MainFrameFixture(const MainFrameOptions& options) : MainFrameS
     if (options.menu_bar) frame->build_menu_bar(window->menuBar());
     if (options.logged_in) {
         frame->account().set_logged_in(true);
-        frame->account().set_username_value(QStringLiteral("teacher"));
+        if (!options.username.isEmpty()) frame->account().set_username_value(options.username);
     }
     if (options.before_show) options.before_show(*frame);
     if (options.show) window->show();
