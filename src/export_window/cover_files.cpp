@@ -202,7 +202,7 @@ ResetResult reset_covers_folder(const QString& covers_folder, const QString& fac
     if (QFileInfo(factory_folder).isDir()) {
         const QFileInfoList files = QDir(factory_folder).entryInfoList(QDir::Files | QDir::Hidden);
         for (const QFileInfo& f : files)
-            if (f.fileName().endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) has_docx = true;
+            if (is_cover_document(f.fileName())) has_docx = true;
     }
     if (!has_docx) {
         r.error = QStringLiteral("초기 표지 폴더가 없거나 비어 있습니다: %1").arg(factory_folder);

@@ -73,9 +73,9 @@ struct ResetResult {
     QString error;  // the text of the "오류" box
 };
 // Puts the factory set in place of the covers folder. The factory folder must hold at least
-// one ".docx"; it is copied whole into a temporary folder beside the covers folder, which
-// takes the covers folder's place only when every copy succeeded. Otherwise the covers
-// folder is left as it was.
+// one cover document (".docx", not a "~$" lock file); it is copied whole into a temporary
+// folder beside the covers folder, which takes the covers folder's place only when every
+// copy succeeded. Otherwise the covers folder is left as it was.
 ResetResult reset_covers_folder(const QString& covers_folder, const QString& factory_folder,
                                 const CopyFn& copy = copy_file_with_times);
 

@@ -79,14 +79,16 @@ QString button_style(const QString& bg, const QString& hover, const QString& fg)
         .arg(bg, hover, fg);
 }
 
+const QString kExcelFilters = QStringLiteral("Excel files (*.xlsx);;All files (*.*)");
+
 QString file_dialog(QWidget* parent, bool save, const QString& dir, const QString& name,
-                    const QString& title = QString()) {
+                    const QString& title = QString(), const QString& filters = kExcelFilters,
+                    const QString& suffix = QStringLiteral("xlsx")) {
     if (g_file_dialog_fn) return g_file_dialog_fn(save, dir, name);
-    const QString filters = QStringLiteral("Excel files (*.xlsx);;All files (*.*)");
     if (save) {
         QFileDialog dlg(parent, title, dir, filters);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("xlsx"));
+        dlg.setDefaultSuffix(suffix);
         dlg.selectFile(name);
         return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
                                                                                   : QString();
@@ -121,12 +123,7 @@ void MainFrame::set_rename_ask_for_tests(RenameAskFn fn) { g_rename_ask_fn = std
 
 QString MainFrame::ask_save_path(QWidget* parent, const QString& dir, const QString& name, const QString& filter_name,
                                  const QString& pattern, const QString& suffix) {
-    if (g_file_dialog_fn) return g_file_dialog_fn(true, dir, name);
-    QFileDialog dlg(parent, QString(), dir, QStringLiteral("%1 (%2)").arg(filter_name, pattern));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(suffix);
-    dlg.selectFile(name);
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    return file_dialog(parent, true, dir, name, QString(), QStringLiteral("%1 (%2)").arg(filter_name, pattern), suffix);
 }
 
 QString MainFrame::ask_save_path(QWidget* parent, const QString& title, const QString& dir, const QString& name) {

@@ -9,13 +9,7 @@ LogCapture::LogCapture(const QString& logger) : logger_(logging::get(logger)) {
     });
 }
 
-LogCapture::LogCapture(const QString& logger, logging::Level level) : logger_(logging::get(logger)) {
-    logger_.set_level(level);
-    sink_ = logger_.add_sink([this](const logging::Record& r) {
-        std::lock_guard lock(m_);
-        records_.push_back(r);
-    });
-}
+LogCapture::LogCapture(const QString& logger, logging::Level level) : LogCapture(logger) { logger_.set_level(level); }
 
 LogCapture::~LogCapture() { logger_.remove_sink(sink_); }
 
