@@ -89,12 +89,26 @@ bool prints_no_answer(const QString& t) {
 // Types whose answer table has an explanation column that must not be empty.
 bool needs_explanation(const QString& t) {
     for (const char* x : {"연결어", "어휘3단계", "밑줄의미", "함축의미", "무관한문장", "빈칸추론", "추론", "주제", "제목",
-                          "요지", "요약_", "어법2단계", "동형문제", "내용일치", "어휘종합", "내용종합", "영작"})
+                          "요지", "요약_", "어법2단계", "동형문제", "내용일치", "어휘종합", "내용종합", "영작1", "영작2"})
         if (t.contains(QString::fromUtf8(x)) && !t.contains(QStringLiteral("요약문"))) return true;
     return false;
 }
 
-// What the printed question of a type must show (in the passage or the question part).
+// Whether a printed text quotes the passage: nearly all of its longer words stand in it
+// (a few may be marked, blanked or moved).
+bool quotes_passage(const QString& text) {
+    const QStringList words = QString(kPassage).remove(QRegularExpression(QStringLiteral("[^A-Za-z ]"))).split(u' ');
+    int long_words = 0, found = 0;
+    for (const QString& w : words) {
+        if (w.size() < 6) continue;
+        ++long_words;
+        if (text.contains(w)) ++found;
+    }
+    return found * 5 >= long_words * 4;
+}
+
+// What the printed question of a type must show (in the passage or the question part);
+// "<passage>": the passage quoted.
 struct Shape {
     const char* type;
     std::vector<const char*> in_passage;
@@ -105,21 +119,23 @@ const std::vector<Shape>& shapes() {
         {"어휘1단계", {}, {"(1)❮", "ⓐ", "ⓑ", "(3)❮"}},
         {"어휘2단계", {}, {"(1)❮", "ⓐ", "ⓑ"}},
         {"어법1단계", {}, {"(1)❮", "ⓐ", "ⓑ"}},
-        {"어휘3단계", {"①[", "⑤[", "Many "}, {}},
-        {"어법2단계", {"①[", "⑤[", "Many "}, {}},
-        {"밑줄의미", {"ⓐ[", "ⓔ[", "Many "}, {"①", "⑤"}},
-        {"함축의미", {"[[", "Many "}, {"]]가 다음 글에서 의미하는 바로 가장 적절한 것은?", "①"}},
-        {"무관한문장", {}, {"Many ", "①", "⑤", "윗글에서 전체 흐름과 관계 없는 문장은?"}},
-        {"빈칸추론", {"__________", "Many "}, {"①", "⑤"}},
-        {"순서", {"Many "}, {"(A) ", "(B) ", "(C) ", "①"}},
-        {"삽입", {}, {"( ① )", "( ⑤ )", "Many "}},
+        {"어휘3단계", {"①[", "⑤[", "<passage>"}, {}},
+        {"어법2단계", {"①[", "⑤[", "<passage>"}, {}},
+        {"밑줄의미", {"ⓐ[", "ⓔ[", "<passage>"}, {"①", "⑤"}},
+        {"함축의미", {"[[", "<passage>"}, {"]]가 다음 글에서 의미하는 바로 가장 적절한 것은?", "①"}},
+        {"무관한문장", {}, {"<passage>", "①", "⑤", "윗글에서 전체 흐름과 관계 없는 문장은?"}},
+        {"빈칸추론", {"__________", "<passage>"}, {"①", "⑤"}},
+        {"순서", {"Many students believe"}, {"(A) ", "(B) ", "(C) ", "①"}},
+        {"삽입", {}, {"( ① )", "( ⑤ )", "<passage>"}},
         {"연결어", {}, {"(A) ______", "(1) 빈칸 (A)", "①"}},
         {"요약_", {}, {"(A) ______", "(A) - (B)", "①"}},
         {"빈칸암기", {}, {"["}},
-        {"어휘종합", {"(1)[", "Many "}, {"(1) 밑줄 친", "①"}},
+        {"어휘종합", {"(1)[", "<passage>"}, {"(1) 밑줄 친", "①"}},
         {"내용종합", {}, {"(1) ", "(2) ", "①"}},
         {"내용일치", {}, {"(1) ", "(5) "}},
-        {"영작", {}, {"[보기]"}},
+        {"영작1", {}, {"[보기]"}},
+        {"영작2", {}, {"[보기]"}},
+        {"주제영작", {}, {"[보기]"}},
         {"동형문제", {"Many students believe"}, {"①", "⑤"}},
         {"동반의어문제", {}, {"다음 단어의 동의어"}},
         {"영영정의문제", {"[보기]"}, {"아래 주어진 정의에 해당하는 단어를"}},
@@ -152,10 +168,12 @@ void check_printable(const QString& sheet_type, const QString& result, const QSt
     if (needs_explanation(parse_type)) EXPECT_FALSE(e.explanation_part.trimmed().isEmpty()) << "no explanation";
     for (const Shape& s : shapes()) {
         if (!parse_type.contains(QString::fromUtf8(s.type))) continue;
-        for (const char* m : s.in_passage) EXPECT_TRUE(e.passage.contains(QString::fromUtf8(m))) << "passage lacks " << m;
+        auto holds = [](const QString& text, const char* m) {
+            return std::string(m) == "<passage>" ? quotes_passage(text) : text.contains(QString::fromUtf8(m));
+        };
+        for (const char* m : s.in_passage) EXPECT_TRUE(holds(e.passage, m)) << "passage lacks " << m;
         if (!mock)
-            for (const char* m : s.in_question)
-                EXPECT_TRUE(e.question_part.contains(QString::fromUtf8(m))) << "question lacks " << m;
+            for (const char* m : s.in_question) EXPECT_TRUE(holds(e.question_part, m)) << "question lacks " << m;
         break;
     }
     if (mock && !parse_type.contains(QStringLiteral("동형문제")) && !parse_type.contains(QStringLiteral("영작")) &&
