@@ -4,10 +4,10 @@
 #include "generation/generation_client.h"
 #include "generation/nlp_utils.h"
 #include "generation/process_result_from_flask.h"
-#include "platform/nlp/nlp.h"
 #include "platform/sleeper.h"
 #include "platform/ui_poster.h"
 #include "core/app_state.h"
+#include "support/nouns_pipeline.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 
@@ -113,27 +113,11 @@ TEST(GenerationStandin, ResultShapesPerSheetType) {
     }
 }
 
-namespace {
-// Tags every word a common noun: enough for the scrambler.
-class NounsPipeline : public nlp::Pipeline {
-public:
-    std::vector<nlp::Token> tokens(const QString& text) const override {
-        std::vector<nlp::Token> out;
-        for (const QString& w : text.split(' ', Qt::SkipEmptyParts)) {
-            nlp::Token t;
-            t.text = w;
-            t.pos = "NOUN";
-            out.push_back(t);
-        }
-        return out;
-    }
-};
-}  // namespace
 
 TEST(GenerationStandin, WritingExerciseResultsParseIntoOneWordListAndTheirNotes) {
     E2E e;
     ASSERT_TRUE(e.server.running());
-    NounsPipeline nouns;
+    testing_support::NounsPipeline nouns;
     nlp_utils::set_pipeline_for_tests(&nouns);
     for (const char* sheet : {"영작1_Normal", "영작2_Hard"}) {
         SCOPED_TRACE(sheet);

@@ -13,10 +13,10 @@
 #include "generation/process_result_from_flask.h"
 #include "generation/result_rows.h"
 #include "mocktest/mocktest_assembly.h"
-#include "platform/nlp/nlp.h"
 #include "platform/sleeper.h"
 #include "platform/ui_poster.h"
 #include "support/log_capture.h"
+#include "support/nouns_pipeline.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 #include "word_export/editing_functions.h"
@@ -37,27 +37,13 @@ const QString kSample = QStringLiteral(
     "[Question]\n다음 글의 주제로 가장 적절한 것은?\n① talent\n② steady effort\n③ luck\n④ money\n⑤ friends\n"
     "[Answer]\n②\n[Explanation]\n(Write your own explanation in Korean.)");
 
-// Tags every word a common noun: enough for the writing exercises' word scrambler.
-class NounsPipeline : public nlp::Pipeline {
-public:
-    std::vector<nlp::Token> tokens(const QString& text) const override {
-        std::vector<nlp::Token> out;
-        for (const QString& w : text.split(' ', Qt::SkipEmptyParts)) {
-            nlp::Token t;
-            t.text = w;
-            t.pos = "NOUN";
-            out.push_back(t);
-        }
-        return out;
-    }
-};
 
 struct Road {
     testing_support::TempHome home;
     StandinServer server;
     StandinServer::EnvScope env = server.point_program_here();
     std::unique_ptr<generation::GenerationClient> client;
-    NounsPipeline nouns;
+    testing_support::NounsPipeline nouns;
 
     Road() {
         set_ui_poster(std::make_shared<ImmediateUiPoster>());

@@ -203,13 +203,6 @@ std::vector<std::string> title_choices(const Passage& p) {
             "How to Live Without " + k[1], "The End of " + k[4]};
 }
 
-std::vector<std::string> place_answer(const std::vector<std::string>& options, size_t answer) {
-    std::vector<std::string> out(options.begin() + 1, options.end());
-    if (options.empty()) return out;
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(std::min(answer, out.size())), options.front());
-    return out;
-}
-
 std::string numbered_choices(const std::vector<std::string>& choices) {
     std::vector<std::string> lines;
     for (size_t i = 0; i < choices.size(); ++i) lines.push_back(circled(static_cast<int>(i + 1)) + " " + choices[i]);

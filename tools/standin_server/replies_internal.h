@@ -58,9 +58,6 @@ std::string false_statement_ko(const std::string& keyword, int variant);
 std::vector<std::string> topic_choices(const Passage& p);
 std::vector<std::string> title_choices(const Passage& p);
 
-// n choices with the right one at `answer` (0-based): right first in `options`, the others
-// after it; returns the choices in printed order.
-std::vector<std::string> place_answer(const std::vector<std::string>& options, size_t answer);
 bool is_content(const std::string& word);
 // A run of about `length` words inside the byte range: it crosses no punctuation, begins and
 // ends at a content word and stands nearest the middle of the range.

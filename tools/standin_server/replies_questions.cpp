@@ -22,6 +22,30 @@ struct Pick {
     std::string wrong = {};     // the grammar variant (grammar picks)
 };
 
+// n of `preferred` spread over the passage, made up from `others` when there are too few;
+// in passage order.
+std::vector<size_t> choose(const std::vector<size_t>& preferred, const std::vector<size_t>& others, size_t n) {
+    std::vector<size_t> chosen = spread(preferred, n);
+    if (chosen.size() < n) {
+        std::vector<size_t> rest;
+        for (size_t i : others)
+            if (std::find(chosen.begin(), chosen.end(), i) == chosen.end()) rest.push_back(i);
+        const std::vector<size_t> more = spread(rest, n - chosen.size());
+        chosen.insert(chosen.end(), more.begin(), more.end());
+        std::sort(chosen.begin(), chosen.end());
+    }
+    return chosen;
+}
+
+Pick pick_at(const Passage& p, size_t word) {
+    const Word& w = p.words()[word];
+    Pick k{w.begin, w.end, w.text};
+    const LexMatch m = look_up(w.text);
+    k.entry = m.entry;
+    k.form = m.form;
+    return k;
+}
+
 // Content words of the passage, one per distinct word (its first place): the words the word
 // list knows, then (unless `known_only`) other content words to make up n.
 std::vector<Pick> vocabulary_picks(const Passage& p, size_t n, bool known_only) {
@@ -32,50 +56,25 @@ std::vector<Pick> vocabulary_picks(const Passage& p, size_t n, bool known_only) 
         if (!seen.insert(w).second) continue;
         (look_up(w).entry ? known : other).push_back(i);
     }
-    std::vector<size_t> chosen = spread(known, n);
-    if (!known_only && chosen.size() < n) {
-        const std::vector<size_t> more = spread(other, n - chosen.size());
-        chosen.insert(chosen.end(), more.begin(), more.end());
-        std::sort(chosen.begin(), chosen.end());
-    }
     std::vector<Pick> out;
-    for (size_t i : chosen) {
-        const Word& w = p.words()[i];
-        Pick k{w.begin, w.end, w.text};
-        const LexMatch m = look_up(w.text);
-        k.entry = m.entry;
-        k.form = m.form;
-        out.push_back(k);
-    }
+    for (size_t i : choose(known, known_only ? std::vector<size_t>() : other, n)) out.push_back(pick_at(p, i));
     return out;
 }
 
 // Words with a known wrong form (is/are, which/what, -ly adverbs, ...), spread over the
-// passage; padded with content words (a plural or singular variant) when there are too few.
+// passage; made up with content words (a plural or singular variant) when there are too few.
 std::vector<Pick> grammar_picks(const Passage& p, size_t n) {
     std::vector<size_t> swappable;
     std::set<std::string> seen;
     for (size_t i = 0; i < p.words().size(); ++i) {
         const std::string& w = p.words()[i].text;
-        if (grammar_swap(w).empty()) continue;
-        if (!seen.insert(lower(w)).second) continue;
-        swappable.push_back(i);
-    }
-    std::vector<size_t> chosen = spread(swappable, n);
-    if (chosen.size() < n) {
-        std::vector<size_t> other;
-        for (size_t i : p.content_words())
-            if (std::find(chosen.begin(), chosen.end(), i) == chosen.end()) other.push_back(i);
-        const std::vector<size_t> more = spread(other, n - chosen.size());
-        chosen.insert(chosen.end(), more.begin(), more.end());
-        std::sort(chosen.begin(), chosen.end());
+        if (!grammar_swap(w).empty() && seen.insert(lower(w)).second) swappable.push_back(i);
     }
     std::vector<Pick> out;
-    for (size_t i : chosen) {
-        const Word& w = p.words()[i];
-        Pick k{w.begin, w.end, w.text};
-        k.wrong = grammar_swap(w.text);
-        if (k.wrong.empty()) k.wrong = (w.text.back() == 's') ? w.text.substr(0, w.text.size() - 1) : w.text + "s";
+    for (size_t i : choose(swappable, p.content_words(), n)) {
+        Pick k = pick_at(p, i);
+        k.wrong = grammar_swap(k.text);
+        if (k.wrong.empty()) k.wrong = (k.text.back() == 's') ? k.text.substr(0, k.text.size() - 1) : k.text + "s";
         out.push_back(k);
     }
     return out;

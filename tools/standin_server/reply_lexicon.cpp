@@ -1,6 +1,8 @@
 // The stand-in's word list: what the vocabulary types (어휘, 동반의어, 영영정의, 단어정리, ...)
 // know about a passage word. Every entry has exactly three synonyms and three antonyms, so
 // the program's own synonym quiz (which needs three of each) can use every row it lists.
+#include <string>
+
 #include "reply_text.h"
 
 namespace standin_reply {
@@ -106,6 +108,15 @@ const std::vector<LexEntry>& lexicon() {
         {"winter", "겨울", {"cold", "frost", "wintertime"}, {"summer", "heat", "warmth"}, "the coldest season of the year"},
     };
     return words;
+}
+
+bool is_noun(const LexEntry& e) {
+    static const LexEntry* first_noun = [] {
+        for (const LexEntry& x : lexicon())
+            if (std::string(x.word) == "advantage") return &x;
+        return &lexicon().back();
+    }();
+    return &e >= first_noun;
 }
 
 }  // namespace standin_reply

@@ -101,7 +101,7 @@ bool is_function_word(const std::string& w) {
         "were", "what", "when", "where", "whether", "which", "while", "whom", "whose", "will", "with", "within",
         "without", "would", "your", "yours", "yourself", "said", "says", "shall", "made", "make", "like", "well",
         "still", "back", "away", "come", "came", "went", "done", "being", "whole", "quite", "rather", "first",
-        "last", "next", "little", "almost", "already", "always", "often", "perhaps", "really", "anything",
+        "last", "next", "little", "long", "longer", "altogether", "together", "sooner", "almost", "already", "always", "often", "perhaps", "really", "anything",
         "something", "nothing", "everything", "someone", "everyone", "anyone", "himself", "herself",
         // short ones, for the runs that may start or end at a three-letter word
         "but", "can", "not", "and", "the", "for", "you", "are", "was", "his", "her", "its", "our", "who", "has",
@@ -247,7 +247,10 @@ std::vector<std::string> Passage::keywords(size_t n) const {
     };
     for (size_t i : content_) {
         const std::string word = lower(words_[i].text);
-        if (word.size() > 5 && word.compare(word.size() - 2, 2, "ly") == 0) continue;  // adverbs name no topic
+        // adverbs, past forms, verbs and adjectives name no topic
+        if (word.size() > 5 && word.compare(word.size() - 2, 2, "ly") == 0) continue;
+        if (word.size() > 5 && word.compare(word.size() - 2, 2, "ed") == 0) continue;
+        if (const LexMatch m = look_up(word); m.entry && !is_noun(*m.entry)) continue;
         const std::string key = base_of(word);
         auto& e = seen[key];
         if (e.first++ == 0) e.second = i;
@@ -365,7 +368,8 @@ std::string inflect(const std::string& base, Form form, const std::string& like)
         else w += "ed";
         break;
     case Form::Ing:
-        if (ends("e") && !ends("ee")) w = w.substr(0, w.size() - 1) + "ing";
+        if (ends("ie")) w = w.substr(0, w.size() - 2) + "ying";
+        else if (ends("e") && !ends("ee")) w = w.substr(0, w.size() - 1) + "ing";
         else w += "ing";
         break;
     case Form::Ly:

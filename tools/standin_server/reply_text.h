@@ -53,7 +53,9 @@ public:
     const std::vector<Word>& words() const { return words_; }
     // Indices of the words worth asking about (letters only, four or more, no function word).
     const std::vector<size_t>& content_words() const { return content_; }
-    // The content words by how often they occur (then by first place), lower-cased, unique.
+    // The content words that can name a topic (names and nouns: no -ed or -ly form, no verb or
+    // adjective the word list knows), by how often they occur, then by length and first
+    // place; lower-cased unless a name, one per base word.
     std::vector<std::string> keywords(size_t n) const;
     // At least `min_count` pieces that join back to the text: the sentences, the longest of
     // them cut at a clause boundary (";", ":", ", ") while there are too few and one can be cut.
@@ -123,6 +125,9 @@ struct LexEntry {
     const char* definition;
 };
 const std::vector<LexEntry>& lexicon();
+// Whether the word list keeps the entry among its nouns (it lists verbs, then adjectives,
+// then nouns).
+bool is_noun(const LexEntry& e);
 
 // How a passage's word is formed from its base word, so a replacement takes the same form.
 enum class Form { Base, S, Ed, Ing, Ly };
