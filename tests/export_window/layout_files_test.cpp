@@ -42,7 +42,8 @@ TEST(LayoutFiles, TheLayoutWindowWritesTheStoredRecordsBackByteForByte) {
 
     const QByteArray presets = read_file(fixture("edit_presets.json"));
     ojson again = ojson::object();
-    for (const auto& [name, rec] : ojson::parse(presets.toStdString()).items()) again[name] = through_the_window(rec);
+    const ojson stored = ojson::parse(presets.toStdString());
+    for (auto it = stored.begin(); it != stored.end(); ++it) again[it.key()] = through_the_window(it.value());
     EXPECT_EQ(JsonStore::dump(again), presets);
 
     // through the window's own file writer too
