@@ -142,6 +142,65 @@ TEST_F(ExcelToWord, CoverRoads) {
     EXPECT_EQ(texts().front(), "1. 빈칸추론_Normal");
 }
 
+// Printed pages: the blank start and the factory cover are A4 pages, and the settings keep a
+// justified line that ends in a manual break at its natural width. Read back from the XML
+// and from the PDF LibreOffice makes of each.
+TEST_F(ExcelToWord, A4PagesAndLinesBeforeAManualBreakAreNotStretched) {
+    // the question part is one justified paragraph; its middle line is short and ends in a break
+    const json sheets = {{"어휘3단계_Normal",
+                          {row("P1", "The passage ①[alpha] ②[beta].\n밑줄 친 부분 중 문맥상 적절하지 않은 것을 고르시오.\n"
+                                     "SHORTLINE ENDWORD\n① alpha ② beta ③ gamma ④ delta ⑤ epsilon",
+                               "②")}}};
+    const QString cover = testing_support::source_dir() + QStringLiteral("/assets/bookcovers_default/default_bookcover01.docx");
+    for (const bool from_cover : {false, true}) {
+        SCOPED_TRACE(from_cover ? "factory cover" : "blank start");
+        pages.options.applyoption_var = from_cover ? QStringLiteral("1") : QStringLiteral("0");
+        pages.options.book_cover_path = cover;
+        run(sheets, {"P1"}, {{"어휘3단계_Normal", true}}, {"어휘3단계"});
+        ASSERT_TRUE(result.has_value());
+        const auto r = testing_support::run_python(QStringLiteral(R"PY(
+import sys, docx
+from docx.oxml.ns import qn
+d = docx.Document(sys.argv[1])
+compat = d.settings.element.find(qn("w:compat"))
+flags = [] if compat is None else [c.tag.split("}")[1] for c in compat if c.tag == qn("w:doNotExpandShiftReturn")]
+print(",".join(flags))
+print(" ".join("%sx%s" % (s.page_width.twips, s.page_height.twips) for s in d.sections))
+)PY"),
+                                                   {out});
+        ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+        const QStringList lines = QString::fromUtf8(r.out).trimmed().split(u'\n');
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], "doNotExpandShiftReturn");
+        for (const QString& size : lines[1].split(u' ')) {
+            const QStringList wh = size.split(u'x');
+            ASSERT_EQ(wh.size(), 2);
+            // A4: 21 × 29.7 cm (11906 × 16838 twips; the blank start's 567 twips a cm give one more)
+            EXPECT_NEAR(wh[0].toInt(), 11906, 1) << size.toStdString();
+            EXPECT_NEAR(wh[1].toInt(), 16838, 1) << size.toStdString();
+        }
+
+        const QString pdf = docx_test::soffice_convert(out, pages.dir.filePath(QStringLiteral("pdf")), QStringLiteral("pdf"));
+        ASSERT_FALSE(pdf.isEmpty());
+        const auto pdf_pages = docx_test::read_pdf(pdf);
+        ASSERT_FALSE(pdf_pages.empty());
+        std::optional<QRectF> end_word, start_word;
+        for (const auto& page : pdf_pages) {
+            EXPECT_NEAR(page.width, 595.3, 1.0);  // pt
+            EXPECT_NEAR(page.height, 841.9, 1.0);
+            for (const auto& w : page.words) {
+                if (w.text == QStringLiteral("ENDWORD")) end_word = w.box;
+                if (w.text == QStringLiteral("SHORTLINE")) start_word = w.box;
+            }
+        }
+        ASSERT_TRUE(end_word && start_word);
+        // stretched, the line's last word would end at the right margin (about 541 pt); at its
+        // natural width it follows the first word after one space
+        EXPECT_LT(end_word->left() - start_word->right(), 10.0);
+        EXPECT_LT(end_word->right(), 300.0);
+    }
+}
+
 TEST_F(ExcelToWord, WalkHeadingsNumbersAndWarnings) {
     const json sheets = {{"빈칸추론_Normal", {row("A", kBlank), row("B", "Error: timeout")}},
                          {"순서_Normal", {row("A", "(A) one (B) two\n① (A)-(B)"), row("C", "재출제 중...")}}};
