@@ -56,6 +56,10 @@ enum class Answer {
 struct SheetType {
     const char* key;  // as the make-questions window names it ("실전모의고사": the mock exam)
     Answer answer;
+    // What the printed question shows besides its words, where its form has a sure sign
+    // (a regular expression over the item's text): the blank of 빈칸추론, the shuffled
+    // two-choice boxes, the underlined expression in the stem of 함축의미, ...
+    const char* mark = "";
     bool hwpx = true;  // false: the HWPX export refuses it by design (textbook rows are never exported)
     // The known cause while a type still fails, named "TODO(standin): …": the stand-in's reply
     // does not have the faithful shape yet. Such a type is reported, not failed.
@@ -64,73 +68,80 @@ struct SheetType {
 
 constexpr const char* kReplyShape = "TODO(standin): the stand-in's reply is not in the type's faithful shape";
 
+constexpr const char* kBoxes = "ⓐ[^❯\\n]*ⓑ";                 // shuffled two-choice boxes
+constexpr const char* kUnderlined = "①[\\s\\S]*⑤";           // five numbered spans in the passage
+constexpr const char* kExpression = "밑줄 친 .+가 다음 글에서";  // the underlined expression in the stem
+constexpr const char* kLetters = "ⓐ[\\s\\S]*ⓔ";             // the lettered spans ⓐ-ⓔ
+constexpr const char* kBlank = "_{4,}";
+constexpr const char* kAnswerLine = "→";
+
 // Every type the make-questions window offers (문제출제, 자료제작, 교재제작 with 동형문제), and
-// a mock exam of every mock type.
+// a mock exam of every mock type (whose items take the marks of their types).
 const SheetType kTypes[] = {
     // 문제출제
-    {"어휘1단계_Normal", Answer::Made, true, kReplyShape},
-    {"어휘1단계_Hard", Answer::Made, true, kReplyShape},
-    {"어휘2단계_Normal", Answer::Made, true, kReplyShape},
-    {"어휘2단계_Hard", Answer::Made, true, kReplyShape},
-    {"어휘3단계_Normal", Answer::Stored, true, kReplyShape},
-    {"어휘3단계_Hard", Answer::Stored, true, kReplyShape},
+    {"어휘1단계_Normal", Answer::Made, kBoxes, true, kReplyShape},
+    {"어휘1단계_Hard", Answer::Made, kBoxes, true, kReplyShape},
+    {"어휘2단계_Normal", Answer::Made, kBoxes, true, kReplyShape},
+    {"어휘2단계_Hard", Answer::Made, kBoxes, true, kReplyShape},
+    {"어휘3단계_Normal", Answer::Stored, kUnderlined, true, kReplyShape},
+    {"어휘3단계_Hard", Answer::Stored, kUnderlined, true, kReplyShape},
     {"내용일치(한)_Normal", Answer::Stored},
     {"내용일치(한)_Hard", Answer::Stored},
     {"내용일치_Normal", Answer::Stored},
     {"내용일치_Hard", Answer::Stored},
-    {"밑줄의미_Normal", Answer::Stored, true, kReplyShape},
-    {"함축의미_Normal", Answer::Stored, true, kReplyShape},
-    {"무관한문장_Normal", Answer::Stored, true, kReplyShape},
-    {"무관한문장_Hard", Answer::Stored, true, kReplyShape},
-    {"빈칸추론_Normal", Answer::Stored, true, kReplyShape},
-    {"빈칸추론_Hard", Answer::Stored, true, kReplyShape},
+    {"밑줄의미_Normal", Answer::Stored, kLetters, true, kReplyShape},
+    {"함축의미_Normal", Answer::Stored, kExpression, true, kReplyShape},
+    {"무관한문장_Normal", Answer::Stored, "관계 없는 문장", true, kReplyShape},
+    {"무관한문장_Hard", Answer::Stored, "관계 없는 문장", true, kReplyShape},
+    {"빈칸추론_Normal", Answer::Stored, kBlank},
+    {"빈칸추론_Hard", Answer::Stored, kBlank},
     {"추론_Normal", Answer::Stored},
     {"추론_Hard", Answer::Stored},
     {"추론불가_Normal", Answer::Stored},
     {"추론불가_Hard", Answer::Stored},
-    {"순서_Normal", Answer::Stored, true, kReplyShape},
-    {"순서_Hard", Answer::Stored, true, kReplyShape},
-    {"삽입_Normal", Answer::Stored, true, kReplyShape},
+    {"순서_Normal", Answer::Stored, "", true, kReplyShape},
+    {"순서_Hard", Answer::Stored, "", true, kReplyShape},
+    {"삽입_Normal", Answer::Stored, "", true, kReplyShape},
     {"주제_Normal", Answer::Stored},
     {"제목_Normal", Answer::Stored},
     {"요지_Normal", Answer::Stored},
-    {"연결어_Normal", Answer::Stored, true, kReplyShape},
-    {"연결어_Hard", Answer::Stored, true, kReplyShape},
-    {"요약_Normal", Answer::Stored},
-    {"어법1단계_Normal", Answer::Made, true, kReplyShape},
-    {"어법2단계_Normal", Answer::Stored, true, kReplyShape},
-    {"어법2단계_Hard", Answer::Stored, true, kReplyShape},
-    {"빈칸암기_Normal", Answer::Passages, true, kReplyShape},
-    {"빈칸암기_Hard", Answer::Passages, true, kReplyShape},
+    {"연결어_Normal", Answer::Stored, "_{6}", true, kReplyShape},
+    {"연결어_Hard", Answer::Stored, "_{6}", true, kReplyShape},
+    {"요약_Normal", Answer::Stored, "⇩"},
+    {"어법1단계_Normal", Answer::Made, kBoxes, true, kReplyShape},
+    {"어법2단계_Normal", Answer::Stored, kUnderlined, true, kReplyShape},
+    {"어법2단계_Hard", Answer::Stored, kUnderlined, true, kReplyShape},
+    {"빈칸암기_Normal", Answer::Passages, "", true, kReplyShape},
+    {"빈칸암기_Hard", Answer::Passages, "", true, kReplyShape},
     {"어휘종합_Normal", Answer::Stored},
     {"내용종합_Normal", Answer::Stored},
-    {"영작1_Normal", Answer::Writing, true, kReplyShape},
-    {"영작1_Hard", Answer::Writing, true, kReplyShape},
-    {"영작2_Normal", Answer::Writing, true, kReplyShape},
-    {"영작2_Hard", Answer::Writing, true, kReplyShape},
-    {"주제영작_Normal", Answer::Writing, true, kReplyShape},
-    {"주제영작_Hard", Answer::Writing, true, kReplyShape},
-    {"동형문제", Answer::Stored, true, kReplyShape},
+    {"영작1_Normal", Answer::Writing, kAnswerLine, true, kReplyShape},
+    {"영작1_Hard", Answer::Writing, kAnswerLine, true, kReplyShape},
+    {"영작2_Normal", Answer::Writing, kAnswerLine, true, kReplyShape},
+    {"영작2_Hard", Answer::Writing, kAnswerLine, true, kReplyShape},
+    {"주제영작_Normal", Answer::Writing, kAnswerLine, true, kReplyShape},
+    {"주제영작_Hard", Answer::Writing, kAnswerLine, true, kReplyShape},
+    {"동형문제", Answer::Stored, "", true, kReplyShape},
     // 자료제작. 동반의어문제1/2 leave C empty by design when the word table holds no word with
     // three synonyms and three antonyms (the row then counts as not done); the stand-in's
     // tables always hold one.
     {"동반의어_Normal", Answer::None},
-    {"동반의어문제1_Normal", Answer::Stored},
-    {"동반의어문제2_Normal", Answer::Stored},
+    {"동반의어문제1_Normal", Answer::Stored, "①[\\s\\S]*④"},
+    {"동반의어문제2_Normal", Answer::Stored, "①[\\s\\S]*④"},
     {"영영정의_Normal", Answer::None},
-    {"영영정의문제_Normal", Answer::Stored},
+    {"영영정의문제_Normal", Answer::Stored, "\\[보기\\]"},
     {"요약문_Normal", Answer::None},
     {"커스텀_Normal", Answer::None},
     {"음성파일_Normal", Answer::None},  // audio files, no sheet
     // 교재제작: one "본문정리" block
-    {"지문분석_선택", Answer::None, false},
-    {"한글해석_선택", Answer::None, false},
-    {"직독직해_선택", Answer::None, false},
-    {"단어정리_선택", Answer::None, false},
-    {"한줄해석연습_선택", Answer::None, false},
-    {"한줄영작연습_선택", Answer::None, false},
+    {"지문분석_선택", Answer::None, "", false},
+    {"한글해석_선택", Answer::None, "", false},
+    {"직독직해_선택", Answer::None, "", false},
+    {"단어정리_선택", Answer::None, "", false},
+    {"한줄해석연습_선택", Answer::None, "", false},
+    {"한줄영작연습_선택", Answer::None, "", false},
     // 실전모의: one question of every mock type
-    {"실전모의고사", Answer::Stored, true, kReplyShape},
+    {"실전모의고사", Answer::Stored, "", true, kReplyShape},
 };
 
 constexpr const char* kMock = "실전모의고사";
@@ -139,7 +150,7 @@ constexpr const char* kMockSheet = "실전모의고사 1회";
 enum class Tab { 문제출제, 자료제작, 교재제작, 실전모의 };
 
 Tab tab_of(const QString& key) {
-    if (key == QLatin1String(kMock)) return Tab::실전모의;
+    if (key == QString::fromUtf8(kMock)) return Tab::실전모의;
     if (key.endsWith(QStringLiteral("_선택"))) return Tab::교재제작;
     for (const QString& t : tables::자료rows)
         if (key == t + QStringLiteral("_Normal")) return Tab::자료제작;
@@ -158,7 +169,7 @@ QString tab_name(Tab t) {
 
 // The sheet a key's rows go to (the export window's row key too); empty for the audio files.
 QString sheet_of(const QString& key) {
-    if (key == QLatin1String(kMock)) return QString::fromUtf8(kMockSheet);
+    if (key == QString::fromUtf8(kMock)) return QString::fromUtf8(kMockSheet);
     if (key == QStringLiteral("음성파일_Normal")) return {};
     QString s = key;
     if (s.endsWith(QStringLiteral("_선택"))) s.chop(3);
@@ -198,7 +209,7 @@ struct Row {
     QString type_level;  // mock rows: the part of A after " // "
 };
 
-std::vector<Row> read_rows(const xlsx::Workbook& wb, const QString& sheet) {
+std::vector<Row> read_rows(xlsx::Workbook& wb, const QString& sheet) {
     std::vector<Row> rows;
     if (!wb.has_sheet(sheet)) return rows;
     const xlsx::Sheet& s = wb.sheet(sheet);
@@ -270,10 +281,10 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
         QStringList offered = sel.문제checkbox_vars.keys() + sel.자료checkbox_vars.keys() + sel.교재checkbox_vars.keys();
         QStringList named;
         for (const SheetType& t : kTypes)
-            if (t.key != QLatin1String(kMock)) named << QString::fromUtf8(t.key);
+            if (t.key != QString::fromUtf8(kMock)) named << QString::fromUtf8(t.key);
         offered.sort();
         named.sort();
-        EXPECT_EQ(named, offered);
+        EXPECT_EQ(named.join(u' ').toStdString(), offered.join(u' ').toStdString());
     }
     for (const QString& tab : {QStringLiteral("문제출제"), QStringLiteral("자료제작"), QStringLiteral("교재제작"),
                                QStringLiteral("실전모의")}) {
@@ -404,7 +415,7 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
                 bool refused_by_design = true;
                 for (const QString& key : e.keys)
                     for (const SheetType& t : kTypes)
-                        if (key == QLatin1String(t.key) && t.hwpx) refused_by_design = false;
+                        if (key == QString::fromUtf8(t.key) && t.hwpx) refused_by_design = false;
                 if (refused_by_design) {
                     EXPECT_FALSE(written.has_value());
                     EXPECT_TRUE(hwpx_messages.mid(before).join("\n").contains(
@@ -452,7 +463,7 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
         for (const json& size : doc["pages"])
             if (std::abs(size[0].get<int>() - 11906) > 1 || std::abs(size[1].get<int>() - 16838) > 1)
                 for (const QString& key : e.keys) fail(key, QStringLiteral("word: a page is not A4: ") + QString::fromStdString(size.dump()));
-        if (!doc["compat"].dump().contains("doNotExpandShiftReturn"))
+        if (doc["compat"].dump().find("doNotExpandShiftReturn") == std::string::npos)
             for (const QString& key : e.keys) fail(key, QStringLiteral("word: no doNotExpandShiftReturn"));
         for (const json& err : doc["errors"]) {
             const QString where = without_number(q(err["section"])).remove(QStringLiteral("_정답"));
@@ -477,7 +488,7 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
         };
         for (const QString& key : e.keys) {
             const SheetType& t = *std::find_if(std::begin(kTypes), std::end(kTypes),
-                                               [&](const SheetType& x) { return key == QLatin1String(x.key); });
+                                               [&](const SheetType& x) { return key == QString::fromUtf8(x.key); });
             const QString sheet = sheet_of(key);
             const std::vector<Row>& rows = made[key];
             const bool textbook = e.tab == Tab::교재제작;
@@ -492,7 +503,10 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
                 const json* item = nullptr;
                 for (const json& it : (*s)["items"]) {
                     const QString head = q(it["head"]);
-                    if (e.tab == Tab::실전모의 ? head.startsWith(QStringLiteral("%1.").arg(k + 1)) : head == r.id) item = &it;
+                    if (e.tab == Tab::실전모의 ? head == QStringLiteral("%1.").arg(k + 1) ||
+                                                     head.startsWith(QStringLiteral("%1. ").arg(k + 1))
+                                               : head == r.id)
+                        item = &it;
                 }
                 const QString where = e.tab == Tab::실전모의 ? QStringLiteral("%1 (%2)").arg(k + 1).arg(r.type_level) : r.id;
                 if (!item) {
@@ -509,22 +523,39 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
                 if (e.tab != Tab::자료제작 && printed_share(r.passage, printed_words) < 0.5)
                     fail(key, QStringLiteral("word: %1: the passage is not printed (%2 of its words)")
                                   .arg(where).arg(printed_share(r.passage, printed_words), 0, 'f', 2));
+                // the type's mark (a mock item takes the mark of its own type)
+                const SheetType* own = &t;
+                if (e.tab == Tab::실전모의)
+                    for (const SheetType& x : kTypes)
+                        if (r.type_level == QString::fromUtf8(x.key)) own = &x;
+                if (*own->mark && !QRegularExpression(QString::fromUtf8(own->mark))
+                                        .match(q((*item)["head"]) + u'\n' + printed)
+                                        .hasMatch())
+                    fail(key, QStringLiteral("word: %1: the question lacks its mark %2").arg(where, QString::fromUtf8(own->mark)));
                 if (textbook) {
                     const QString heading = QStringLiteral("► ") + sheet;
                     if (!printed.contains(heading)) fail(key, QStringLiteral("word: %1: no block %2").arg(where, heading));
-                } else if (!(*item)["repeated"].empty()) {
-                    fail(key, QStringLiteral("word: %1: printed twice: %2").arg(where, q((*item)["repeated"][0]).left(60)));
+                } else {
+                    // one instruction per question: a mock item shows the exam's own line only,
+                    // and no item shows the same line twice
+                    QStringList stems;
+                    for (const json& l : (*item)["stems"]) stems << q(l);
+                    if (e.tab == Tab::실전모의 && stems.size() > 1)
+                        fail(key, QStringLiteral("word: %1: two instructions: %2").arg(where, stems.join(" / ")));
+                    if (stems.removeDuplicates() > 0)
+                        fail(key, QStringLiteral("word: %1: an instruction printed twice: %2").arg(where, stems.join(" / ")));
                 }
                 // the answer part
                 const json* a = answers(e.tab == Tab::실전모의 ? QString::fromUtf8(kMockSheet) : sheet);
-                const QString title = e.tab == Tab::실전모의 ? QStringLiteral("%1. %2").arg(k + 1).arg(r.id) : r.id;
+                // a mock exam's answer rows show the item's number (the passage id stands in the explanation)
+                const QString title = e.tab == Tab::실전모의 ? QStringLiteral("%1.").arg(k + 1) : r.id;
                 const bool mock_made = e.tab == Tab::실전모의 && r.type_level.startsWith(QStringLiteral("내용일치"));
                 switch (t.answer) {
                     case Answer::None:
                         if (a) fail(key, QStringLiteral("word: an answer section by design without one"));
                         break;
                     case Answer::Passages:
-                        if (!a || !(*a)["paras"].dump().contains(r.id.toStdString()))
+                        if (!a || (*a)["paras"].dump().find(r.id.toStdString()) == std::string::npos)
                             fail(key, QStringLiteral("word: %1: no answer passage").arg(where));
                         break;
                     case Answer::Stored:
@@ -593,7 +624,7 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
         EXPECT_TRUE(why.isEmpty()) << t.key << " cannot be printed:\n  " << why.join("\n  ").toStdString();
     }
     for (const auto& [key, why] : failures)
-        if (std::none_of(std::begin(kTypes), std::end(kTypes), [&](const SheetType& t) { return key == QLatin1String(t.key); }))
+        if (std::none_of(std::begin(kTypes), std::end(kTypes), [&](const SheetType& t) { return key == QString::fromUtf8(t.key); }))
             ADD_FAILURE() << key.toStdString() << ":\n  " << why.join("\n  ").toStdString();
 
     make_questions::set_yes_no_cancel_for_tests({});

@@ -164,7 +164,7 @@ from docx.oxml.ns import qn
 d = docx.Document(sys.argv[1])
 compat = d.settings.element.find(qn("w:compat"))
 flags = [] if compat is None else [c.tag.split("}")[1] for c in compat if c.tag == qn("w:doNotExpandShiftReturn")]
-print(",".join(flags))
+print(",".join(flags) or "none")
 print(" ".join("%sx%s" % (s.page_width.twips, s.page_height.twips) for s in d.sections))
 )PY"),
                                                    {out});
