@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -27,6 +29,7 @@
 #include "core/app_state.h"
 #include "core/type_tables.h"
 #include "docx_helpers.h"
+#include "package_oracle_helpers.h"
 #include "export_window/export_selection_window.h"
 #include "export_window/hwpx_export_action.h"
 #include "make_questions/custom_prompt.h"
@@ -259,6 +262,9 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
         prompt.write(QStringLiteral("지문의 핵심 어휘 다섯 개를 뜻과 함께 정리하세요.").toUtf8());
     }
 
+    QElapsedTimer clock;  // each phase's time goes to the output, for a slow CI to show where
+    clock.start();
+    auto phase = [&](const char* name) { std::printf("[%6.1f s] %s\n", clock.elapsed() / 1000.0, name); };
     auto app = f.start();
     MainFrame* frame = road::sign_in(*app);
     ASSERT_NE(frame, nullptr);
@@ -311,6 +317,7 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
     start->click();
     auto done = [&] { return seams.log.messages().contains("★★★작업 완료!★★★") && !state::processing_flag; };
     ASSERT_TRUE(wait_until(done, 240000)) << seams.log.messages().join("\n").toStdString() << boxes.join("\n").toStdString();
+    phase("run");
 
     // per type, what went wrong; a pending type's entries are reported, the others fail
     std::map<QString, QStringList> failures;
@@ -446,6 +453,7 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
         }
     }
 
+    phase("exports");
     // ---- python-docx -------------------------------------------------------------------------
     QStringList docs;
     for (const Export& e : exports)
@@ -456,6 +464,10 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
         QStringList{testing_support::fixtures_dir() + QStringLiteral("/e2e_docx_oracle.py")} + docs);
     ASSERT_EQ(read.exit_code, 0) << read.err.toStdString();
     const json oracle = json::parse(read.out.toStdString());
+    phase("python-docx");
+    // LibreOffice: every document in one run
+    const bool converted = package_oracle::soffice_convert(docs, out_dir, QStringLiteral("pdf"));
+    phase("libreoffice");
 
     for (const Export& e : exports) {
         if (!e.written) continue;
@@ -574,8 +586,8 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
         }
 
         // LibreOffice: a PDF of A4 pages
-        const QString pdf = docx_test::soffice_convert(e.docx, out_dir, QStringLiteral("pdf"));
-        if (pdf.isEmpty()) {
+        const QString pdf = QDir(out_dir).filePath(QFileInfo(e.docx).completeBaseName() + QStringLiteral(".pdf"));
+        if (!converted || !QFileInfo::exists(pdf)) {
             for (const QString& key : e.keys) fail(key, QStringLiteral("libreoffice: no PDF"));
             continue;
         }
@@ -611,6 +623,7 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
         }
     }
 
+    phase("hwpxjs");
     // ---- the verdict, by type ---------------------------------------------------------------------
     for (const SheetType& t : kTypes) {
         const QStringList& why = failures[QString::fromUtf8(t.key)];

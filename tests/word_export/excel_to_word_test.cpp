@@ -6,11 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "answer_pages_helpers.h"
 #include "converter_helpers.h"
 #include "docx_helpers.h"
 #include "export_fixture_helpers.h"
+#include "package_oracle_helpers.h"
 #include "support/test_support.h"
 #include "textbook_helpers.h"
 #include "word_export/excel_to_word.h"
@@ -152,27 +154,35 @@ TEST_F(ExcelToWord, A4PagesAndLinesBeforeAManualBreakAreNotStretched) {
                                      "SHORTLINE ENDWORD\n① alpha ② beta ③ gamma ④ delta ⑤ epsilon",
                                "②")}}};
     const QString cover = testing_support::source_dir() + QStringLiteral("/assets/bookcovers_default/default_bookcover01.docx");
+    QStringList docs;
     for (const bool from_cover : {false, true}) {
-        SCOPED_TRACE(from_cover ? "factory cover" : "blank start");
         pages.options.applyoption_var = from_cover ? QStringLiteral("1") : QStringLiteral("0");
         pages.options.book_cover_path = cover;
         run(sheets, {"P1"}, {{"어휘3단계_Normal", true}}, {"어휘3단계"});
         ASSERT_TRUE(result.has_value());
-        const auto r = testing_support::run_python(QStringLiteral(R"PY(
+        docs << pages.dir.filePath(from_cover ? QStringLiteral("cover.docx") : QStringLiteral("blank.docx"));
+        ASSERT_TRUE(QFile::rename(out, docs.last()));
+    }
+    const auto r = testing_support::run_python(QStringLiteral(R"PY(
 import sys, docx
 from docx.oxml.ns import qn
-d = docx.Document(sys.argv[1])
-compat = d.settings.element.find(qn("w:compat"))
-flags = [] if compat is None else [c.tag.split("}")[1] for c in compat if c.tag == qn("w:doNotExpandShiftReturn")]
-print(",".join(flags) or "none")
-print(" ".join("%sx%s" % (s.page_width.twips, s.page_height.twips) for s in d.sections))
+for path in sys.argv[1:]:
+    d = docx.Document(path)
+    compat = d.settings.element.find(qn("w:compat"))
+    flags = [] if compat is None else [c.tag.split("}")[1] for c in compat if c.tag == qn("w:doNotExpandShiftReturn")]
+    print(",".join(flags) or "none", " ".join("%sx%s" % (s.page_width.twips, s.page_height.twips) for s in d.sections))
 )PY"),
-                                                   {out});
-        ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
-        const QStringList lines = QString::fromUtf8(r.out).trimmed().split(u'\n');
-        ASSERT_EQ(lines.size(), 2);
-        EXPECT_EQ(lines[0], "doNotExpandShiftReturn");
-        for (const QString& size : lines[1].split(u' ')) {
+                                               docs);
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    const QStringList lines = QString::fromUtf8(r.out).trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    const QString pdf_dir = pages.dir.filePath(QStringLiteral("pdf"));
+    ASSERT_TRUE(package_oracle::soffice_convert(docs, pdf_dir, QStringLiteral("pdf")));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(docs[i].toStdString());
+        const QStringList fields = lines[i].split(u' ');
+        EXPECT_EQ(fields[0], "doNotExpandShiftReturn");
+        for (const QString& size : fields.mid(1)) {
             const QStringList wh = size.split(u'x');
             ASSERT_EQ(wh.size(), 2);
             // A4: 21 × 29.7 cm (11906 × 16838 twips; the blank start's 567 twips a cm give one more)
@@ -180,9 +190,7 @@ print(" ".join("%sx%s" % (s.page_width.twips, s.page_height.twips) for s in d.se
             EXPECT_NEAR(wh[1].toInt(), 16838, 1) << size.toStdString();
         }
 
-        const QString pdf = docx_test::soffice_convert(out, pages.dir.filePath(QStringLiteral("pdf")), QStringLiteral("pdf"));
-        ASSERT_FALSE(pdf.isEmpty());
-        const auto pdf_pages = docx_test::read_pdf(pdf);
+        const auto pdf_pages = docx_test::read_pdf(QDir(pdf_dir).filePath(QFileInfo(docs[i]).completeBaseName() + ".pdf"));
         ASSERT_FALSE(pdf_pages.empty());
         std::optional<QRectF> end_word, start_word;
         for (const auto& page : pdf_pages) {
