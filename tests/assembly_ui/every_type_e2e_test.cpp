@@ -36,6 +36,7 @@
 #include "make_questions/make_questions_window.h"
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "make_questions/submit_selections_dialog.h"
+#include "core/prompts_dialog.h"
 #include "platform/xlsx/workbook.h"
 #include "road_helpers.h"
 #include "shell/main_frame.h"
@@ -238,11 +239,10 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
     f.policy(go_on_policy());
     QStringList boxes;
     testing_support::MainFrameSeams seams({.box_lines = &boxes});
-    make_questions::set_yes_no_cancel_for_tests(
-        [](const QString&, const QString&) { return make_questions::Answer::Yes; });
+    // the questions of the submission (the 동형문제 sample, the custom prompt) are answered
+    // "예"; the audio files' folder dialog gets this folder
     const QString audio_dir = QDir(f.home.path()).filePath(QStringLiteral("음성"));
-    make_questions::set_folder_dialog_for_tests([&](const QString&) { return std::optional<QString>(audio_dir); });
-    road::ModalBoxAnswerer modal;
+    seams.answers.queue(prompts::Answer{prompts::Reply::Yes, {audio_dir}}, prompts::Kind::Folder);
     const QString out_dir = qEnvironmentVariableIsEmpty("TOLVEX_SHOTS_DIR") ? QDir(f.home.path()).filePath("out")
                                                                             : qEnvironmentVariable("TOLVEX_SHOTS_DIR");
     QDir().mkpath(out_dir);
@@ -410,7 +410,7 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
             host.ask_save_path = [&](const QString&) { return e.hwpx; };
             host.show_message = [&](const QString& title, const QString& text) { hwpx_messages << title + ": " + text; };
 
-            const int seen_before = modal.seen.size();
+            const size_t seen_before = seams.boxes.size();
             seams.file_answer = e.docx;
             QFile::remove(e.docx);
             window->submit_button->click();
@@ -437,7 +437,8 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
                 break;
             }
             // abandoned: the box names the type; the others go on without it
-            const QStringList said = modal.seen.mid(seen_before);
+            QStringList said;
+            for (size_t i = seen_before; i < seams.boxes.size(); ++i) said << seams.boxes[i].title + ": " + seams.boxes[i].text;
             static const QRegularExpression named(QStringLiteral("'([^']+)' 유형의 '([^']+)' 지문"));
             QString culprit;
             for (const QString& s : said)
@@ -640,6 +641,4 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
         if (std::none_of(std::begin(kTypes), std::end(kTypes), [&](const SheetType& t) { return key == QString::fromUtf8(t.key); }))
             ADD_FAILURE() << key.toStdString() << ":\n  " << why.join("\n  ").toStdString();
 
-    make_questions::set_yes_no_cancel_for_tests({});
-    make_questions::set_folder_dialog_for_tests({});
 }

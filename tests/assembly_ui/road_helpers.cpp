@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -41,17 +40,6 @@ QPushButton* start_button(make_questions::MakeQuestionsWindow& window) {
     for (QPushButton* b : window.tabs()->currentWidget()->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("출제 시작")) return b;
     return nullptr;
-}
-
-ModalBoxAnswerer::ModalBoxAnswerer() {
-    timer_.setInterval(50);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        seen << box->windowTitle() + QStringLiteral(": ") + box->text();
-        box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
-    });
-    timer_.start();
 }
 
 }  // namespace road

@@ -1,11 +1,9 @@
 // Shared steps of the end-to-end tests of the whole program (offscreen): screenshots for a
-// look by eye, signing in on the stand-in, the make-questions window's start button, and an
-// answerer for the message boxes the program shows modally.
+// look by eye, signing in on the stand-in and the make-questions window's start button.
 #pragma once
 
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 class MainApp;
 class MainFrame;
@@ -27,16 +25,5 @@ MainFrame* sign_in(MainApp& app);
 
 // The "출제 시작" button of the window's current tab, or null.
 QPushButton* start_button(make_questions::MakeQuestionsWindow& window);
-
-// While alive, every modal message box the program opens with its own event loop (an error
-// box of the export, say) is recorded as "title: text" and closed with its default answer.
-class ModalBoxAnswerer {
-public:
-    ModalBoxAnswerer();
-    QStringList seen;
-
-private:
-    QTimer timer_;
-};
 
 }  // namespace road
