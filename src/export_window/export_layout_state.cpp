@@ -1,6 +1,7 @@
 #include "export_window/export_layout_state.h"
 
 #include "core/app_state.h"
+#include "platform/numbers.h"
 #include "word_export/converter.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ std::optional<long long> whole_number(const ojson& v) {
     if (v.is_number_integer()) return v.get<long long>();
     if (v.is_number_float()) {
         const double d = v.get<double>();
-        if (std::isfinite(d) && d == std::floor(d)) return static_cast<long long>(d);
+        if (d == std::floor(d)) return numbers::truncated<long long>(d);  // none beyond long long
         return std::nullopt;
     }
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
@@ -71,7 +72,7 @@ int int_option(const ojson& saved, const char* key, int def) {
     auto it = saved.find(key);
     if (it == saved.end()) return def;
     auto n = whole_number(*it);
-    return n ? static_cast<int>(*n) : def;
+    return n ? numbers::narrowed<int>(*n).value_or(def) : def;
 }
 
 QString text_option(const ojson& saved, const char* key, const QString& def) {
@@ -112,7 +113,7 @@ ExportLayoutState ExportLayoutState::from_saved(const ojson& saved_in) {
             const bool empty_text = it->is_string() && QString::fromStdString(it->get<std::string>()).trimmed().isEmpty();
             if (!empty_text) {
                 auto n = whole_number(*it);
-                if (n && *n > 0) count = static_cast<int>(*n);
+                if (n && *n > 0) count = numbers::narrowed<int>(*n).value_or(count);
             }
         }
         s.page_break_after_passages_count = count;
@@ -183,12 +184,9 @@ double number_value(const ojson& v) {
 
 std::optional<int> int_value(const ojson& v) {
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-    if (v.is_number_integer()) return static_cast<int>(v.get<long long>());
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (std::isfinite(d)) return static_cast<int>(d);
-        return std::nullopt;
-    }
+    if (v.is_number_unsigned()) return numbers::narrowed<int>(v.get<unsigned long long>());
+    if (v.is_number_integer()) return numbers::narrowed<int>(v.get<long long>());
+    if (v.is_number_float()) return numbers::truncated<int>(v.get<double>());
     if (v.is_string()) {
         bool ok = false;
         const int n = QString::fromStdString(v.get<std::string>()).trimmed().toInt(&ok);

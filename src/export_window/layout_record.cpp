@@ -9,6 +9,7 @@
 #include "export_window/export_layout_state.h"
 #include "export_window/layout_options_owner.h"
 #include "export_window/margin_rules.h"
+#include "platform/numbers.h"
 #include "word_export/converter.h"
 
 namespace layout_record {
@@ -31,8 +32,10 @@ int flag_of(const ojson& rec, const char* key, int def) {
     const ojson* v = find(rec, key);
     if (!v) return def;
     if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
-    if (v->is_number_integer()) return int(v->get<long long>());
-    if (v->is_number_float()) return int(v->get<double>());
+    // a number no int holds counts as absent
+    if (v->is_number_unsigned()) return numbers::narrowed<int>(v->get<unsigned long long>()).value_or(def);
+    if (v->is_number_integer()) return numbers::narrowed<int>(v->get<long long>()).value_or(def);
+    if (v->is_number_float()) return numbers::truncated<int>(v->get<double>()).value_or(def);
     if (v->is_string()) {
         bool ok = false;
         const int i = QString::fromStdString(v->get<std::string>()).trimmed().toInt(&ok);

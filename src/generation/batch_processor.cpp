@@ -98,14 +98,6 @@ std::vector<BatchResult> BatchProcessor::parse_batch_response(const ojson& reply
     return out;
 }
 
-QString batch_os_name() {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("darwin");
-#else
-    return QStringLiteral("win32");
-#endif
-}
-
 QString batch_title(const QString& passage_id, const QString& sheet_type) { return passage_id + u'|' + sheet_type; }
 
 std::pair<QString, QString> split_type_level(const QString& sheet_type) {
