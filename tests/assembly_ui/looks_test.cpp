@@ -24,6 +24,7 @@
 #include "shell/main_frame.h"
 #include "shell/main_table_host_frame.h"
 #include "shell/startup_dialog.h"
+#include "workbook/daegiyeol_delete_warning_dialog.h"
 #include "workbook/passage_id_tool_window.h"
 #include "assembly/program_assembly_frame.h"
 #include "samples/preset_manager_dialog.h"
@@ -246,6 +247,11 @@ TEST(Looks, NoticeCheckBoxShowsOnTheDarkBar) {
     box->setChecked(true);
     EXPECT_GT(accent_pixels(), 100);
     shot(&notice, QStringLiteral("notice_ticked"));
+    // the 대기열 delete warning's box on its dark bar looks the same
+    WarningWindowDialog warning(nullptr, QStringLiteral("[주의사항 (필독))]"), QStringLiteral("삭제"));
+    warning.show();
+    QApplication::processEvents();
+    shot(&warning, QStringLiteral("queue_delete_warning"));
 }
 
 TEST(Looks, PresetManagerOpensFromTheMenuModalAndOnce) {
