@@ -324,7 +324,8 @@ TEST_F(RunStandinTest, AReplyWithoutAQuestionFailsThePassageOnBothRoads) {
         live.문제checked_var = true;
         live.문제checkbox_vars = {{"주제_Normal", true}};
         BatchProcessor bp(2);
-        RunDriver driver(control, std::make_shared<RunToken>(), services(c.batch ? &bp : nullptr), ids_selection(2), live);
+        RunDriver driver(control, std::make_shared<RunToken>(), services(c.batch ? &bp : nullptr), window,
+                         ids_selection(2), live);
         state::processing_flag = true;
         driver.process_excel_기본(path, false);
 
@@ -361,7 +362,7 @@ TEST_F(RunStandinTest, AReplyWithoutAQuestionFailsThePassageOnBothRoads) {
     live.자료checkbox_vars = {{"동반의어문제1_Normal", true}};
     RunSelection sel = ojson::object();
     sel["지문번호모음_자료제작"] = ojson::array({"23-01"});
-    RunDriver driver(control, std::make_shared<RunToken>(), services(), sel, live);
+    RunDriver driver(control, std::make_shared<RunToken>(), services(), window, sel, live);
     state::processing_flag = true;
     driver.process_excel_기본(path, false);
     EXPECT_EQ(lines.count("완료!"), 1) << lines.messages().join("\n").toStdString();
