@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/decimal_text.h"
 #include "generation/process_result_from_flask.h"
 #include "platform/random.h"
 #include "platform/ui_poster.h"
@@ -131,18 +132,21 @@ RowDecision should_insert_result(const QString& passage_id, const xlsx::Sheet& s
 동형문제SheetName next_동형문제_sheet_name(const QStringList& sheet_names) {
     static const QRegularExpression numbered(QStringLiteral("^동형문제 (\\d+)회$"));
     bool bare = false;
-    long long highest = -1;
+    std::optional<QString> highest;  // in decimal digits: a number of any length has its successor
+    auto take = [&highest](const QString& n) {
+        if (!highest || decimal_text::greater(n, *highest)) highest = n;
+    };
     for (const QString& name : sheet_names) {
         if (name == k동형문제) {
             bare = true;
-            highest = std::max(highest, 0LL);
+            take(QStringLiteral("0"));
         } else if (const auto m = numbered.match(name); m.hasMatch()) {
-            highest = std::max(highest, m.captured(1).toLongLong());
+            if (const auto n = decimal_text::whole_number(m.captured(1))) take(*n);
         }
     }
-    if (highest < 0) return {k동형문제, std::nullopt};
-    if (bare && highest == 0) return {QStringLiteral("동형문제 2회"), std::make_pair(k동형문제, QStringLiteral("동형문제 1회"))};
-    return {QStringLiteral("동형문제 %1회").arg(highest + 1), std::nullopt};
+    if (!highest) return {k동형문제, std::nullopt};
+    if (bare && *highest == u"0") return {QStringLiteral("동형문제 2회"), std::make_pair(k동형문제, QStringLiteral("동형문제 1회"))};
+    return {QStringLiteral("동형문제 %1회").arg(decimal_text::successor(*highest)), std::nullopt};
 }
 
 std::map<char, QString> parse_column_data_result(const QString& result) {

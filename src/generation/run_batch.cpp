@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "generation/process_result_from_flask.h"
+#include "core/platform_names.h"
 #include "generation/result_rows.h"
 #include "generation/run_driver.h"
 #include "platform/ui_poster.h"
@@ -238,7 +239,7 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
                                                            queue[i].transformation_data));
         }
         const ojson body = bp->create_batch_request(s_.username ? s_.username() : QString(),
-                                                    s_.user_role ? s_.user_role() : QStringList(), batch_os_name(),
+                                                    s_.user_role ? s_.user_role() : QStringList(), platform_names::platform_identifier(),
                                                     state::currentappver);
         BatchPostOutcome out = s_.post_batch ? s_.post_batch(body, user_token())
                                              : BatchPostOutcome{BatchPostOutcome::Kind::Other, {}, 0,

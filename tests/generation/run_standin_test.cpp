@@ -153,10 +153,15 @@ TEST_F(RunStandinTest, BatchOverHttpMatchesByTitleAndResendsAtAdjustedSize) {
     ASSERT_EQ(sent.size(), 4u);  // 3 refused, then 2, 2, 1
     EXPECT_EQ(sent[1]["json"]["passages"].size(), 2u);
     EXPECT_EQ(sent[3]["json"]["passages"].size(), 1u);
-    EXPECT_EQ(sent[1]["json"]["os"], "win32");
     EXPECT_EQ(lines.count("✗ 23-04 (주제_Normal): 결과를 찾을 수 없습니다"), 1);
     // the missing item came back by one single request in the second pass
     EXPECT_EQ(server.requests("/process_passage").size(), 1u);
+    // one platform, named as each body has it: the platform identifier in the batch body, the
+    // system's name in the single request
+#if defined(Q_OS_LINUX)
+    EXPECT_EQ(sent[1]["json"]["os"], "linux");
+    EXPECT_EQ(server.requests("/process_passage")[0]["json"]["os"], "Linux");
+#endif
     auto wb = xlsx::Workbook::open(path, {true});
     EXPECT_EQ(wb->sheet("주제_Normal").max_row(), 5);
 }
