@@ -5,7 +5,7 @@
 // export window's "편집본 추출" (the launch's own road; one document per tab) and to HWPX
 // (`export_hwpx_beta`), and the documents are read back by independent readers: python-docx
 // (tests/fixtures/e2e_docx_oracle.py: each ticked row's question and passage printed under
-// its id, its answer in the answer part, no error text, A4 pages, the line setting),
+// its id, the passage in the question's box, its answer in the answer part, no error text, A4 pages, the line setting),
 // LibreOffice (a PDF of A4 pages) and hwpxjs (the HWPX text).
 //
 // The table `kTypes` drives it and names every type the window offers. A type that cannot be
@@ -65,6 +65,9 @@ struct SheetType {
     // two-choice boxes, the underlined expression in the stem of 함축의미, ...
     const char* mark = "";
     bool hwpx = true;  // false: the HWPX export refuses it by design (textbook rows are never exported)
+    // The question's first box holds the whole passage; false where it holds one part by
+    // design (순서: the opening, 삽입: the sentence to insert). Questions only.
+    bool whole_passage_boxed = true;
 };
 
 constexpr const char* kBoxes = "ⓐ[^❯\\n]*ⓑ";                 // shuffled two-choice boxes
@@ -98,9 +101,9 @@ const SheetType kTypes[] = {
     {"추론_Hard", Answer::Stored},
     {"추론불가_Normal", Answer::Stored},
     {"추론불가_Hard", Answer::Stored},
-    {"순서_Normal", Answer::Stored, ""},
-    {"순서_Hard", Answer::Stored, ""},
-    {"삽입_Normal", Answer::Stored, ""},
+    {"순서_Normal", Answer::Stored, "", true, false},
+    {"순서_Hard", Answer::Stored, "", true, false},
+    {"삽입_Normal", Answer::Stored, "", true, false},
     {"주제_Normal", Answer::Stored},
     {"제목_Normal", Answer::Stored},
     {"요지_Normal", Answer::Stored},
@@ -531,11 +534,25 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
                 if (e.tab != Tab::자료제작 && printed_share(r.passage, printed_words) < 0.5)
                     fail(key, QStringLiteral("word: %1: the passage is not printed (%2 of its words)")
                                   .arg(where).arg(printed_share(r.passage, printed_words), 0, 'f', 2));
-                // the type's mark (a mock item takes the mark of its own type)
+                // the type's mark and box (a mock item takes those of its own type)
                 const SheetType* own = &t;
                 if (e.tab == Tab::실전모의)
                     for (const SheetType& x : kTypes)
                         if (r.type_level == QString::fromUtf8(x.key)) own = &x;
+                // a question's passage stands in its box: the first box is passage text, not a
+                // heading or an instruction, and holds the whole passage where the type boxes it whole
+                if (e.tab == Tab::문제출제 || e.tab == Tab::실전모의) {
+                    const QString box = (*item)["boxed"].empty() ? QString() : q((*item)["boxed"][0]);
+                    const QSet<QString> passage_words = words_of(r.passage);
+                    const QSet<QString> boxed_words = words_of(box);
+                    if (box.trimmed().isEmpty())
+                        fail(key, QStringLiteral("word: %1: no box").arg(where));
+                    else if (printed_share(box, passage_words) < 0.8)
+                        fail(key, QStringLiteral("word: %1: the box holds more than the passage: %2").arg(where, box.left(60)));
+                    else if (own->whole_passage_boxed && printed_share(r.passage, boxed_words) < 0.8)
+                        fail(key, QStringLiteral("word: %1: the box holds %2 of the passage's words")
+                                      .arg(where).arg(printed_share(r.passage, boxed_words), 0, 'f', 2));
+                }
                 if (*own->mark && !QRegularExpression(QString::fromUtf8(own->mark))
                                         .match(q((*item)["head"]) + u'\n' + printed)
                                         .hasMatch())
