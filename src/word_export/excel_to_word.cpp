@@ -259,6 +259,7 @@ bool QuestionDocument::level_pass(const QString& k) {
             ExcelToWordConverter::convert_naeyongilchi_answer(e.answer_part, e.explanation_part);
         sections_dict_[title].push_back({answer_title, e.answer_part, e.explanation_part});
         count_printed(q, p, m, valid);
+        doc_->flush_finished_body();  // the passage is finished: out of memory
     }
     ++n_;
     return true;
@@ -294,6 +295,7 @@ void QuestionDocument::same_form_pass(const QString& r) {
         if (e.answer_part.isEmpty()) abandon(r, id);
         sections_dict_[title].push_back({answer_title, e.answer_part, e.explanation_part});
         count_printed(q, p, m, valid);
+        doc_->flush_finished_body();
     }
     ++n_;
 }
@@ -302,8 +304,10 @@ bool QuestionDocument::walk_type_order() {
     for (const QString& t : textbook_rows()) any_textbook_ = any_textbook_ || checked(t);
     c_.current_column_mode = false;
     try {
-        for (qsizetype i = 0; i < rows_order_.size(); ++i)
+        for (qsizetype i = 0; i < rows_order_.size(); ++i) {
+            doc_->flush_finished_body();  // what the rows before wrote is finished
             if (takes_part(rows_order_[i])) write_row(i);
+        }
     } catch (const Abandoned&) {
         return false;
     }
