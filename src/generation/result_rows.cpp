@@ -96,6 +96,12 @@ QString too_long_line(const QString& sheet_type, const QString& passage_id) {
            passage_id + u')';
 }
 
+bool question_part_missing(const QString& sheet_type, const QStringList& parts) {
+    if (sheet_type.contains(QStringLiteral("동반의어문제1_Normal")) || sheet_type.contains(QStringLiteral("동반의어문제2_Normal")))
+        return false;
+    return parts.isEmpty() || parts.front().trimmed().isEmpty();
+}
+
 QSet<QString> get_existing_passage_ids(const xlsx::Sheet& sheet) {
     QSet<QString> ids;
     for (const int r : project_workbook::used_rows(sheet)) {
@@ -263,7 +269,12 @@ xlsx::Sheet& ResultRowWriter::get_or_create_sheet(xlsx::Workbook& workbook, cons
 bool ResultRowWriter::insert_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
                                                const QString& passage, const QString& result,
                                                const QString& sheet_type, bool paraphrased_flag,
-                                               const QString& paraphrased_passage) {
+                                               const QString& paraphrased_passage, RowRefusal* refusal) {
+    auto refuse = [refusal](RowRefusal why) {
+        if (refusal) *refusal = why;
+        return false;
+    };
+    if (refusal) *refusal = RowRefusal::None;
     QString english = passage;
     static const QString kTranslation = QStringLiteral("[해석]");
     const bool keeps_translation = std::any_of(해석필요유형().begin(), 해석필요유형().end(),
@@ -281,10 +292,11 @@ bool ResultRowWriter::insert_result_into_sheet(xlsx::Sheet& sheet, int row, cons
         shown = paraphrased_passage;
 
     // every text of the row is made first: a row is written whole or not at all
+    const QStringList parts = process_result_based_on_sheet_type(result, sheet_type, english);
+    if (question_part_missing(sheet_type, parts)) return refuse(RowRefusal::NoQuestion);
     QStringList cells{passage_id, _sanitize_excel_value(shown)};
-    for (const QString& part : process_result_based_on_sheet_type(result, sheet_type, english))
-        cells << _sanitize_excel_value(part);
-    if (!std::all_of(cells.begin(), cells.end(), fits_in_cell)) return false;
+    for (const QString& part : parts) cells << _sanitize_excel_value(part);
+    if (!std::all_of(cells.begin(), cells.end(), fits_in_cell)) return refuse(RowRefusal::TooLong);
     for (int i = 0; i < cells.size(); ++i) write_cell(sheet, row, 1 + i, cells[i]);
     set_column_widths(sheet);
     return true;

@@ -278,7 +278,10 @@ TEST_F(LayoutDialogsTest, MarginDialogCorrectsChecksAndLetsGoOfItsWatchers) {
     EXPECT_EQ(layout.margin_right.get(), "0.5");
     EXPECT_TRUE(layout.mirror_margins.get());
 
-    // "기본값" then "취소", Escape, the close box: the values found at opening, no watcher left
+    // "기본값" then "취소", Escape, the close box: the values found at opening, no watcher of
+    // the dialog left (the layout's own reading of each variable stays)
+    const ExportLayoutState plain;
+    const std::size_t own = plain.margin_top.watcher_count();
     for (int way = 0; way < 3; ++way) {
         d = static_cast<MarginOptionsDialog*>(host->open_margin_options_dialog());
         EXPECT_GT(layout.col_spacing.watcher_count(), 0u);
@@ -294,8 +297,8 @@ TEST_F(LayoutDialogsTest, MarginDialogCorrectsChecksAndLetsGoOfItsWatchers) {
         EXPECT_TRUE(layout.mirror_margins.get()) << way;
         for (auto* var : {&layout.margin_top, &layout.margin_bottom, &layout.margin_left, &layout.margin_right,
                           &layout.col_spacing})
-            EXPECT_EQ(var->watcher_count(), 0u) << way;
-        EXPECT_EQ(layout.mirror_margins.watcher_count(), 0u);
+            EXPECT_EQ(var->watcher_count(), own) << way;
+        EXPECT_EQ(layout.mirror_margins.watcher_count(), plain.mirror_margins.watcher_count());
         layout.margin_top = QStringLiteral("5.0");  // reaches nothing of the dialog
     }
 }
