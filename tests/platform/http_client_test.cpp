@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <limits>
+#include <cmath>
 
 #include <QDir>
 #include <QProcess>
@@ -94,6 +96,18 @@ TEST(HttpRetry, UnlistedStatusIsReturnedAndConnectionFailuresAreRepeated) {
         EXPECT_EQ(e.kind(), TransportError::Kind::Other);
     }
     EXPECT_EQ(t2->requests().size(), 2u);
+}
+
+TEST(HttpRetry, WaitsThatAreNoNumberOrPastMillisecondsAreHeld) {
+    FakeSleeper sleeper;
+    for (const double s : {std::nan(""), -1.0, 1e300, 0.0015})  // none, none, the longest, 2 ms
+        sleeper.sleep_seconds(s);
+    const auto w = sleeper.waits();
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(w[0].count(), 0);
+    EXPECT_EQ(w[1].count(), 0);
+    EXPECT_EQ(w[2].count(), std::numeric_limits<long long>::max());
+    EXPECT_EQ(w[3].count(), 2);
 }
 
 TEST(HttpEncoding, FormAndNonAsciiUrls) {
