@@ -30,25 +30,38 @@ ojson one_reply() {
             {"passage", std::string(3000, 'x')}};
 }
 
-// Median time of one call in microseconds (enough calls for at least 200 ms in all).
-double median_us(const std::function<void()>& work) {
+// Times each way once per round, the three one after another, so a load that comes and
+// goes hits all alike; gives the median time of the first way (µs per call) and the medians
+// of the others' ratios to it.
+std::vector<double> interleaved(const std::vector<std::function<void()>>& ways) {
     int calls = 1;
     for (;;) {
         QElapsedTimer t;
         t.start();
-        for (int i = 0; i < calls; ++i) work();
-        if (t.elapsed() >= 20) break;
+        for (int i = 0; i < calls; ++i) ways[0]();
+        if (t.elapsed() >= 10) break;
         calls *= 2;
     }
-    std::vector<double> times;
-    for (int round = 0; round < 11; ++round) {
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < calls; ++i) work();
-        times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3 / calls);
+    std::vector<std::vector<double>> ratios(ways.size());
+    std::vector<double> anchor;
+    for (int round = 0; round < 31; ++round) {
+        std::vector<double> us;
+        for (const auto& way : ways) {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < calls; ++i) way();
+            us.push_back(static_cast<double>(t.nsecsElapsed()) / 1e3 / calls);
+        }
+        anchor.push_back(us[0]);
+        for (size_t w = 1; w < ways.size(); ++w) ratios[w].push_back(us[w] / us[0]);
     }
-    std::sort(times.begin(), times.end());
-    return times[5];
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<double> out{median(anchor)};
+    for (size_t w = 1; w < ways.size(); ++w) out.push_back(median(ratios[w]));
+    return out;
 }
 
 ojson callback_parse(const std::string& text) {
@@ -75,23 +88,29 @@ int main() {
     } inputs[] = {{"generation reply", one_reply().dump()}, {"batch reply (100)", batch.dump()},
                   {"options file", options.dump(4)}};
 
-    std::printf("%-20s %10s %12s %12s %8s %8s\n", "input", "bytes", "plain µs", "scan+parse", "ratio", "callback");
+    std::printf("%-20s %10s %10s %10s %10s %10s\n", "input", "bytes", "plain µs", "scan", "scan+parse",
+                "callback");
     for (const auto& in : inputs) {
         volatile size_t sink = 0;
-        const double plain = median_us([&] { sink = sink + ojson::parse(in.text).size(); });
-        const double scanned = median_us([&] { sink = sink + json_bounds::parse<ojson>(in.text).size(); });
-        const double callback = median_us([&] { sink = sink + callback_parse(in.text).size(); });
-        std::printf("%-20s %10zu %12.1f %12.1f %8.3f %8.3f\n", in.name, in.text.size(), plain, scanned,
-                    scanned / plain, callback / plain);
+        const std::vector<double> r = interleaved({
+            [&] { sink = sink + ojson::parse(in.text).size(); },
+            [&] { sink = sink + json_bounds::too_deep_at(in.text); },
+            [&] { sink = sink + json_bounds::parse<ojson>(in.text).size(); },
+            [&] { sink = sink + callback_parse(in.text).size(); },
+        });
+        std::printf("%-20s %10zu %10.1f %10.3f %10.3f %10.3f\n", in.name, in.text.size(), r[0], r[1], r[2], r[3]);
     }
+    std::printf("(scan, scan+parse, callback: time / plain parse, medians of 31 interleaved rounds)\n");
     // the hostile reply: refused before any parse
     const std::string bomb = std::string(100000, '[') + std::string(100000, ']');
-    const double refused = median_us([&] {
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 100; ++i) {
         try {
             json_bounds::parse<ojson>(bomb);
         } catch (const ojson::parse_error&) {
         }
-    });
-    std::printf("100,000 nested arrays (200 KB): refused in %.1f µs\n", refused);
+    }
+    std::printf("100,000 nested arrays (200 KB): refused in %.1f µs\n", t.nsecsElapsed() / 1e3 / 100);
     return 0;
 }

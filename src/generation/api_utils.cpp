@@ -138,7 +138,7 @@ ojson post_with_json_retry(const std::string& url, const ojson& json_data, const
                                    .arg(attempt)
                                    .arg(attempts)
                                    .arg(r.status)
-                                   .arg(QString::fromStdString(json_bounds::cut(r.body, 200))));
+                                   .arg(QString::fromUtf8(r.body.data(), static_cast<int>(r.body.size())).left(200)));
                 if (last)
                     throw APIError("Failed to parse JSON after " + std::to_string(attempts) +
                                        " attempts: " + json_bounds::cut(e.what()),

@@ -110,7 +110,8 @@ std::shared_ptr<SpeechClient> get_openai_key(const QString& user_token,
         return std::make_shared<SpeechClient>(std::move(key));
     }
     const nlohmann::json j = r.json_or_discarded();
-    const QString shown = QString::fromStdString(j.is_discarded() ? json_bounds::cut(r.body, 200) : json_bounds::excerpt(j));
+    const QString shown =
+        j.is_discarded() ? QString::fromUtf8(r.body).left(200) : QString::fromStdString(json_bounds::excerpt(j));
     info(QStringLiteral("Error fetching OpenAI key: %1 - %2").arg(r.status).arg(shown));
     return nullptr;
 }

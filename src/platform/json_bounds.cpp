@@ -1,21 +1,33 @@
 #include "platform/json_bounds.h"
 
+#include <cstring>
+
 namespace json_bounds {
 
 std::size_t too_deep_at(std::string_view text, int max_depth) {
-    const char* s = text.data();
-    const std::size_t n = text.size();
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
     int depth = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        switch (s[i]) {
-            case '"':
-                // a string: brackets inside it are text; an escape takes the byte after it
-                for (++i; i < n && s[i] != '"'; ++i)
-                    if (s[i] == '\\') ++i;
+    for (const char* p = begin; p < end; ++p) {
+        switch (*p) {
+            case '"': {
+                // a string: brackets inside it are text. It ends at the next quote that no
+                // odd run of backslashes escapes (memchr finds the quotes fast).
+                const char* q = p + 1;
+                for (;;) {
+                    q = static_cast<const char*>(std::memchr(q, '"', static_cast<std::size_t>(end - q)));
+                    if (!q) return std::string_view::npos;  // unterminated: the parser's to refuse
+                    const char* run = q;
+                    while (run > p + 1 && run[-1] == '\\') --run;
+                    if ((q - run) % 2 == 0) break;
+                    ++q;
+                }
+                p = q;
                 break;
+            }
             case '[':
             case '{':
-                if (++depth > max_depth) return i;
+                if (++depth > max_depth) return static_cast<std::size_t>(p - begin);
                 break;
             case ']':
             case '}':

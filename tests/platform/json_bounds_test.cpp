@@ -26,7 +26,7 @@ TEST(JsonBounds, DepthScanCountsBracketsOutsideStringsOnly) {
         {R"({"a":{"b":[1]}})", 2, 10},
         {R"({"a":"[[[[[[{{{{"})", 1, npos},             // brackets inside a string
         {R"(["\"[[[[", "x\\"])", 1, npos},               // escaped quote and backslash
-        {R"(["\\", [[1]]])", 2, 9},                       // an escaped backslash ends the string
+        {R"(["\\", [[1]]])", 2, 8},                       // an escaped backslash ends the string
         {"[]]]]][[[", 2, npos},                           // unbalanced: the parser's to refuse
         {"", 0, npos},
         {"\"unterminated [[[[", 0, npos},
@@ -46,7 +46,7 @@ TEST(JsonBounds, ParseRefusesMoreThanSixtyFourLevelsAsNoJson) {
     const std::string bomb = nested(100000);
     EXPECT_THROW(json_bounds::parse<nlohmann::json>(bomb), nlohmann::json::parse_error);
     EXPECT_TRUE(json_bounds::parse_or_discarded<ojson>(bomb).is_discarded());
-    EXPECT_TRUE(json_bounds::parse_or_discarded<nlohmann::json>(R"({"a": [1, 2}")).is_discarded());
+    EXPECT_TRUE(json_bounds::parse_or_discarded<nlohmann::json>(R"({"a": [1, 2})").is_discarded());
     EXPECT_EQ(json_bounds::parse_or_discarded<ojson>(R"({"a": "[[[["})")["a"], "[[[[");
     // what is no JSON keeps the library's own error
     EXPECT_THROW(json_bounds::parse<ojson>("{\"a\": 1e999}"), ojson::out_of_range);
