@@ -53,8 +53,6 @@ private:
 
 namespace support_mail {
 
-QString os_name();  // "Mac", "Windows" or the system's own name
-
 // The support mail's password, read when it is needed and never built into the program:
 // TOLVEX_SMTP_PASSWORD when set, else "smtp_password" of the first of local_settings_files()
 // that gives one ("" when none does). A file that is no JSON object is skipped with a

@@ -106,9 +106,6 @@ public:
     // cell's 32,767 characters) with room to spare.
     static constexpr std::size_t kMaxReplyBytes = std::size_t{8} << 20;
 
-    // "Windows", "MacOS", elsewhere the system's own name ("Linux").
-    static QString os_name();
-
 private:
     std::optional<QString> review_request(const char* path, const QString& sheet_type, const QString& passage_id,
                                           const QString& passage, const QString& question, const QString& answer,
