@@ -6,6 +6,7 @@
 #include "generation/option_payload.h"
 #include "generation/process_result_from_flask.h"
 #include "generation/result_rows.h"
+#include "platform/json_bounds.h"
 #include "platform/sleeper.h"
 #include "platform/ui_poster.h"
 #include "core/app_state.h"
@@ -51,13 +52,14 @@ Parsed parse_body(const std::string& body, bool empty_is_object) {
         return p;
     }
     try {
-        p.value = ojson::parse(body);
+        p.value = json_bounds::parse<ojson>(body);
         p.json_ok = true;
         p.is_object = p.value.is_object();
-        if (!p.is_object) p.error = "reply is JSON but not an object: " + p.value.dump().substr(0, 200);
+        if (!p.is_object) p.error = "reply is JSON but not an object: " + json_bounds::excerpt(p.value, 200);
     } catch (const ojson::exception& e) {
-        // not JSON, or JSON the library cannot hold (a number like 1e999): unreadable alike
-        p.error = std::string("Expecting value: ") + e.what();
+        // not JSON, JSON the library cannot hold (a number like 1e999) or nested past the
+        // cap: unreadable alike
+        p.error = std::string("Expecting value: ") + json_bounds::cut(e.what());
     }
     return p;
 }
@@ -66,8 +68,17 @@ QString text_of(const ojson& obj, const char* key, const QString& def) {
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return def;
     if (it->is_string()) return q(it->get<std::string>());
-    return q(it->dump());
+    return q(json_bounds::excerpt(*it));
 }
+
+// The line of a result that is no text (a number, an object, null): nothing is stored.
+QString not_text_line(const QString& passage_id, const ojson& result) {
+    return QStringLiteral("⚠️ 서버 응답의 결과가 글이 아니어서 저장하지 않습니다 (%1): %2")
+        .arg(passage_id, q(json_bounds::excerpt(result, 200)));
+}
+
+// A reply's text as a log line shows it.
+QString shown(const QString& text) { return q(json_bounds::cut(s(text))); }
 
 bool bool_of(const ojson& obj, const char* key) {
     auto it = obj.find(key);
@@ -191,9 +202,12 @@ GenerationClient::Step GenerationClient::attempt_passage(const PassageRequest& r
         const ojson body = build_passage_request(request);
         try {
             r = client_.post_json(url, body, {{"Authorization", "Bearer " + s(session().user_token)}},
-                                  generation_timeouts_);
+                                  generation_timeouts_, kMaxReplyBytes);
         } catch (const http::TransportError& e) {
-            return no_usable_reply(q(e.what()), e.kind() != http::TransportError::Kind::Other, attempt, sleeper);
+            // a reply past its cap is no broken connection: not repeated as one
+            const bool connection = e.kind() != http::TransportError::Kind::Other &&
+                                    e.kind() != http::TransportError::Kind::TooLarge;
+            return no_usable_reply(q(e.what()), connection, attempt, sleeper);
         }
     }
     switch (r.status) {
@@ -254,8 +268,7 @@ GenerationClient::Step GenerationClient::read_result_reply(const http::Response&
     auto res = p.value.find("result");
     if (res != p.value.end() && !res->is_null() && !res->is_string()) {
         // a number or an object is no question: a failed passage, tried again later
-        log.error(QStringLiteral("⚠️ 서버 응답의 결과가 글이 아니어서 저장하지 않습니다 (%1): %2")
-                      .arg(passage_id, q(res->dump(-1, ' ', false, ojson::error_handler_t::replace)).left(200)));
+        log.error(not_text_line(passage_id, *res));
         return {Step::GiveUp};
     }
     if (res != p.value.end() && res->is_string()) o.result = q(res->get<std::string>());
@@ -287,13 +300,13 @@ GenerationClient::Step GenerationClient::read_busy_reply(const http::Response& r
                       .arg(status)
                       .arg(n)
                       .arg(cap)
-                      .arg(error));
+                      .arg(shown(error)));
     else
         log.error(QStringLiteral("Error code: %1. 재시도 %2 of %3\nServer error message: %4")
                       .arg(status)
                       .arg(n)
                       .arg(cap)
-                      .arg(error));
+                      .arg(shown(error)));
     log.error(QStringLiteral("다시 시도중입니다. '완료!'가 뜨면 재시도 성공입니다."));
     if (attempt < cap - 1) {
         sleeper.sleep_seconds(status == 503 && retry ? 3.0 + attempt : std::pow(2.0, attempt));
@@ -345,8 +358,8 @@ GenerationClient::Step GenerationClient::read_other_reply(const http::Response& 
         o.paraphrased_passage = text_of(p.value, "passage", QString());
         return {Step::Done, std::move(o)};
     }
-    state::app_logger().error(QStringLiteral("Error: ") + error + QStringLiteral("\nTries: ") +
-                              text_of(p.value, "retries", "1"));
+    state::app_logger().error(QStringLiteral("Error: ") + shown(error) + QStringLiteral("\nTries: ") +
+                              shown(text_of(p.value, "retries", "1")));
     return {Step::GiveUp};
 }
 
@@ -392,7 +405,8 @@ std::optional<QString> GenerationClient::review_request(const char* path, const 
     try {
         http::Client fresh(review_transports_());
         http::Response r = fresh.post_json(s(state::base_url()) + path, body,
-                                           {{"Authorization", "Bearer " + s(ses.user_token)}}, review_timeouts_);
+                                           {{"Authorization", "Bearer " + s(ses.user_token)}}, review_timeouts_,
+                                           kMaxReplyBytes);
         if (r.status != 200) {
             log.error(QStringLiteral("오류(code: %1)\n").arg(r.status));
             return std::nullopt;
@@ -401,7 +415,12 @@ std::optional<QString> GenerationClient::review_request(const char* path, const 
         if (!p.is_object) return unusable(q(p.error));
         auto fr = p.value.find("final_result");
         if (fr == p.value.end()) return unusable(QStringLiteral("'final_result' missing from the reply"));
-        return fr->is_string() ? q(fr->get<std::string>()) : q(fr->dump());
+        if (!fr->is_string()) {
+            // a number, an object or null is no text for the box: refused as the run refuses it
+            log.error(not_text_line(passage_id, *fr));
+            return std::nullopt;
+        }
+        return q(fr->get<std::string>());
     } catch (const http::TransportError& e) {
         return unusable(q(e.what()));
     }

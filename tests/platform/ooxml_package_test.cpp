@@ -184,6 +184,39 @@ TEST(OoxmlPackage, OurStaleTemporariesGoAtOpenAndNothingElse) {
     EXPECT_EQ(ooxml::temporary_prefix(path), QStringLiteral(".~과제.xlsx.tmp-"));
 }
 
+// A killed export leaves ".~<output>.tmp-XXXXXX" beside a Word or HWPX output (or the
+// merger's) that nothing opens again: the next save into that folder removes every such
+// file of ours that is older than this process, whatever output it was for.
+TEST(OoxmlPackage, ASaveRemovesOurStaleTemporariesOfAnyOutputInItsFolder) {
+    QTemporaryDir dir;
+    auto make = [&](const QString& name, bool old) {
+        const QString f = dir.filePath(name);
+        write_file(f, "partial");
+        if (old) {
+            struct utimbuf t {1000000000, 1000000000};
+            ::utime(QFile::encodeName(f).constData(), &t);
+        }
+        return f;
+    };
+    const QStringList stale{make(QStringLiteral(".~1학기 시험지.docx.tmp-a1B2c3"), true),
+                            make(QStringLiteral(".~1학기 시험지_정답지.docx.tmp-Q9w8E7"), true),
+                            make(QStringLiteral(".~문제.hwpx.tmp-000000"), true),
+                            make(QStringLiteral(".~merged.xlsx.tmp-zzzzzz"), true)};
+    const QStringList kept{make(QStringLiteral(".~2학기.docx.tmp-Z9y8X7"), false),       // a save going on now
+                           make(QStringLiteral(".~a.docx.tmp-a1B2c3.keep"), true),       // not our pattern
+                           make(QStringLiteral(".~a.docx.tmp-a1B2c"), true),             // five characters
+                           make(QStringLiteral(".~a.docx.tmp-a1B2c!"), true),            // not mkstemp's
+                           make(QStringLiteral("a.docx.tmp-a1B2c3"), true),              // no ".~"
+                           make(QStringLiteral(".~lock.a.docx#"), true)};                // the office suite's
+    QDir(dir.path()).mkdir(QStringLiteral(".~sub.docx.tmp-a1B2c3"));                    // a folder
+    auto p = Package::create();
+    p->set("a.xml", "<a/>");
+    p->save_as(dir.filePath(QStringLiteral("새 시험지.docx")));
+    for (const QString& f : stale) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    for (const QString& f : kept) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".~sub.docx.tmp-a1B2c3"))).isDir());
+}
+
 TEST(OoxmlPackage, DurableSaveAndSyncOfAnUnchangedFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("d.xlsx");

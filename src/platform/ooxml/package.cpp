@@ -2,6 +2,7 @@
 // and writing a new archive that copies untouched entries through the kernel.
 #include "platform/ooxml/package.h"
 
+#include "platform/atomic_file.h"
 #include "platform/ooxml/deflate_stream.h"
 
 #include <QDir>
@@ -33,10 +34,6 @@ Error::Error(ErrorKind kind, const QString& message, std::string part)
 Bytes::Bytes(size_t size) : data_(new char[size ? size : 1]), size_(size) {}
 
 namespace {
-
-// When this process started (close enough: when the library was loaded). Temporary files
-// of ours older than this were left by a process that is gone.
-const std::time_t g_process_start = std::time(nullptr);
 
 constexpr uint32_t kSigLocal = 0x04034b50;
 constexpr uint32_t kSigCentral = 0x02014b50;
@@ -480,28 +477,37 @@ void copy_range(const Source& src, uint64_t offset, uint64_t n, int out, uint64_
     }
 }
 
+// Our left-over save temporaries of this one file beside it.
 void remove_stale_temporaries(const QString& path) {
     const QFileInfo fi(path);
-    const QByteArray dir = QFile::encodeName(fi.absolutePath());
     const QByteArray prefix = QFile::encodeName(temporary_prefix(fi.fileName()));
-    DIR* d = ::opendir(dir.constData());
-    if (!d) return;
-    while (dirent* e = ::readdir(d)) {
-        const std::string_view n(e->d_name);
-        // exactly our pattern: the prefix and mkstemp's six characters
-        if (n.size() != static_cast<size_t>(prefix.size()) + 6 || !n.starts_with(prefix.constData())) continue;
-        const std::string full = dir.toStdString() + "/" + std::string(n);
-        struct stat st {};
-        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        if (st.st_mtime < g_process_start) ::unlink(full.c_str());
+    atomic_file::remove_stale_temporaries(fi.absolutePath(), [&](std::string_view n) {
+        return n.starts_with(std::string_view(prefix.constData(), static_cast<size_t>(prefix.size()))) &&
+               atomic_file::ends_in_mkstemp(n, ".tmp-") && n.size() == static_cast<size_t>(prefix.size()) + 6;
+    });
+}
+
+// Our left-over save temporaries of any file in the folder a save writes into (a Word or
+// HWPX output, the merger's output, a workbook), looked for once per folder and process:
+// what the rule calls left over cannot appear later.
+void remove_stale_temporaries_in_folder(const QString& folder) {
+    static std::mutex m;
+    static std::set<QString> swept;
+    {
+        std::lock_guard lock(m);
+        if (!swept.insert(folder).second) return;
     }
-    ::closedir(d);
+    atomic_file::remove_stale_temporaries(folder, is_save_temporary);
 }
 
 }  // namespace
 
 QString temporary_prefix(const QString& path) {
     return QStringLiteral(".~") + QFileInfo(path).fileName() + QStringLiteral(".tmp-");
+}
+
+bool is_save_temporary(std::string_view name) {
+    return name.starts_with(".~") && atomic_file::ends_in_mkstemp(name.substr(2), ".tmp-");
 }
 
 bool sync_to_disk(const QString& path, QString* error) {
@@ -825,6 +831,7 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
     for (const auto& n : added) items.push_back(Item{nullptr, n});
     if (items.size() > 0xfffe) throw Error(ErrorKind::WriteFailed, QStringLiteral("Too many parts to write: ") + target);
 
+    remove_stale_temporaries_in_folder(fi.absolutePath());
     TempFile tmp;
     tmp.path = QFile::encodeName(fi.absolutePath() + u'/' + temporary_prefix(fi.fileName())) + "XXXXXX";
     tmp.fd = ::mkostemp(tmp.path.data(), O_CLOEXEC);

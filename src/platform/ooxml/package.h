@@ -80,7 +80,8 @@ public:
     Package& operator=(const Package&) = delete;
 
     // Throws FileMissing, PermissionDenied or NotZip. Removes our own temporary files
-    // left beside it by an earlier, interrupted save.
+    // left beside it by an earlier, interrupted save (atomic_file's rule). A save removes
+    // those of every file in the folder it writes into, the first time it writes there.
     static std::unique_ptr<Package> open(const QString& path);
     // A package read from memory (no path until save_as). Throws NotZip.
     static std::unique_ptr<Package> from_bytes(std::string bytes);
@@ -143,5 +144,7 @@ bool sync_to_disk(const QString& path, QString* error = nullptr);
 
 // The temporary name pattern of our saves beside `path`: ".~<file name>.tmp-".
 QString temporary_prefix(const QString& path);
+// True for a name of that pattern (any file name, then mkstemp's six characters).
+bool is_save_temporary(std::string_view name);
 
 }  // namespace ooxml
