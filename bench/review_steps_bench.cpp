@@ -68,7 +68,7 @@ struct Fixture {
         t.start();
         for (int i = 0; i < 5; ++i) frame->load_excel_into_treeview(path, sheet);
         anchor_ms = double(t.nsecsElapsed()) / 1e6 / 5;
-        frame->sheet_selector->setCurrentText(sheet);
+        frame->document().set_sheet_selector(sheet);
         frame->on_sheet_select(sheet);
         frame->select_rows({150}, 150);
         frame->review().last_click_time = 0;

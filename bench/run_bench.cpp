@@ -43,6 +43,7 @@ struct NullView : RunView {
     void save_shown_sheet() override {}
     void show_error(const QString&, const QString&) override {}
     bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
+    QString workbook_path() const override { return {}; }
 };
 
 
@@ -151,7 +152,6 @@ int main(int argc, char** argv) {
     live.문제checkbox_vars = {{"주제_Normal", true}};
     NullView view;
     RunControl control(&view, {});
-    state::excel_file.set(path);
     RunDriver driver(control, std::make_shared<RunToken>(), services, sel, live);
     QElapsedTimer total;
     total.start();

@@ -117,20 +117,20 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
         env.shown_sheet = [this] { return shown_sheet_.get(); };
         env.reload_table = [f](const QString& sheet) {
             if (!f) return;
-            const QString path = state::excel_file.get();
-            if (!path.isEmpty() && f->sheet_selector->currentText() == sheet) f->load_excel_into_treeview(path, sheet);
+            const QString path = f->document().path();
+            if (!path.isEmpty() && f->document().listed_sheet() == sheet) f->load_excel_into_treeview(path, sheet);
         };
         env.show_sheet = [f](const QString& sheet) {
             if (!f) return;
-            const QString path = state::excel_file.get();
+            const QString path = f->document().path();
             if (path.isEmpty()) return;
             f->update_sheet_selector_realtime(path, sheet);
             f->load_excel_into_treeview(path, sheet);
         };
         env.refresh_sheet_selector = [f] {
             if (!f) return;
-            const QString path = state::excel_file.get();
-            if (!path.isEmpty()) f->update_sheet_selector_realtime(path, f->sheet_selector->currentText());
+            const QString path = f->document().path();
+            if (!path.isEmpty()) f->update_sheet_selector_realtime(path, f->document().listed_sheet());
         };
         // the mock exam: the driver hands it the selection it took at start, never the shared record
         env.process_excel_실모 = &mocktest::process_excel_실모;
@@ -158,9 +158,10 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
     frame_->progressbar->setRange(0, 1000);
     set_stop_button(StopButtonState::Idle);  // the same washed-out look before the first run as after a run
     frame_->abort_handler = [this] { control_->abort_processing(); };
-    shown_sheet_.set(frame_->sheet_selector->currentText());
-    connect(frame_->sheet_selector, &QComboBox::currentTextChanged, this,
-            [this](const QString& text) { shown_sheet_.set(text); });
+    // the sheet the selector shows, for the worker
+    OpenWorkbook* doc = &frame_->document();
+    shown_sheet_.set(doc->listed_sheet());
+    connect(doc, &OpenWorkbook::sheets_changed, this, [this, doc] { shown_sheet_.set(doc->listed_sheet()); });
 }
 
 FrameRuntime::~FrameRuntime() {
@@ -224,14 +225,15 @@ void FrameRuntime::show_progress(const ProgressDisplay& d) {
 void FrameRuntime::update_run_button_state() { frame_->update_run_button_state(); }
 
 void FrameRuntime::reload_table_from_file() {
-    const QString path = state::excel_file.get();
+    const QString path = frame_->document().path();
     const QString sheet = frame_->treeview_loaded_sheet();
     if (!path.isEmpty() && !sheet.isEmpty()) frame_->load_excel_into_treeview(path, sheet);
 }
 
 void FrameRuntime::save_shown_sheet() {
-    const QString path = state::excel_file.get();
-    if (!path.isEmpty()) frame_->save_treeview_to_excel(path, frame_->sheet_selector->currentText());
+    // the run's own save: not asked about a file changed on disk
+    OpenWorkbook& doc = frame_->document();
+    if (doc.is_open()) doc.save_sheet(doc.path(), doc.listed_sheet(), OpenWorkbook::SaveBy::Run);
 }
 
 void FrameRuntime::show_error(const QString& title, const QString& text) {
@@ -242,10 +244,13 @@ bool FrameRuntime::ask_yes_no_warning(const QString& title, const QString& text)
     return prompts::ask_yes_no(frame_, title, text, &stop_question_);
 }
 
+QString FrameRuntime::workbook_path() const { return frame_->document().path(); }
+
 void assemble_program() {
     MainApp::set_main_frame_factory([](MainApp& app, bool edit_mode) -> QWidget* {
         // the owners of shared state, held here and handed to the frame and its windows
         FrameOwners owners;
+        owners.workbook = std::make_shared<OpenWorkbook>();
         owners.account = app.session();
         owners.run = std::make_shared<RunState>();
         owners.make_questions = std::make_shared<make_questions::MakeQuestionsState>();
@@ -331,6 +336,7 @@ void assemble_program() {
         hooks.cleanup_system_resources = [f] {
             if (f) f->cleanup_system_resources();
         };
+        hooks.workbook_path = [f] { return f ? f->document().path() : QString(); };
         frame->logout_handler = [a] { a->perform_logout(); };
         return frame;
     });

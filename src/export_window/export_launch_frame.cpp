@@ -35,7 +35,7 @@ void launch_export(MainFrame& frame, QWidget* owner) {
     QWidget* box_parent = owner ? owner : &frame;
     PassageListSource passages;
     LaunchRequest request;
-    request.excel_file = state::excel_file.get();
+    request.excel_file = frame.document().path();
     request.sheet_name = frame.get_sheetname();
     request.logged_in = !frame.edit_mode() && frame.is_logged_in();
     request.passages = &passages;

@@ -18,8 +18,8 @@ QWidget* MainFrameEditorHost::main_frame() const { return frame_.data(); }
 std::vector<QStringList> MainFrameEditorHost::main_table_rows() const {
     std::vector<QStringList> rows;
     if (!frame_) return rows;
-    rows.reserve(frame_->table.rows().size());
-    for (const TableRow& r : frame_->table.rows()) rows.push_back(QStringList(r.begin(), r.end()));
+    rows.reserve(frame_->document().table().rows().size());
+    for (const TableRow& r : frame_->document().table().rows()) rows.push_back(QStringList(r.begin(), r.end()));
     return rows;
 }
 
@@ -32,7 +32,7 @@ void MainFrameEditorHost::set_main_table_rows(const std::vector<QStringList>& ro
         for (int c = 0; c < SheetTable::kColumns; ++c) t[static_cast<size_t>(c)] = r.value(c);
         out.push_back(std::move(t));
     }
-    frame_->table.set_rows(std::move(out));
+    frame_->document().table().set_rows(std::move(out));
 }
 
 void MainFrameEditorHost::restripe_main_table() {

@@ -31,7 +31,7 @@ OptionDialogKeywords DialogOpeners::keywords_for(const DialogSpec& spec, const O
     if (takes_composer && args.manual_mocktest_popup) kw.manual_mocktest_popup = args.manual_mocktest_popup;
     if (spec.accepts(Keyword::mock_flag)) {
         // the full parameter list; 자동실모flag only chooses the passage list
-        const QString workbook = state::excel_file.get();
+        const QString workbook = frame_.document().path();
         if (!workbook.isEmpty()) kw.excel_file = workbook;
         kw.실모flag = args.실모flag;
         if (args.실모flag && !args.수동출제할지문번호.isEmpty()) kw.수동출제할지문번호 = args.수동출제할지문번호;

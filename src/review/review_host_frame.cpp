@@ -15,7 +15,7 @@
 
 namespace review {
 
-FrameReviewHost::FrameReviewHost(MainFrame& frame) : frame_(frame), steps_(frame, state::excel_file.get()) {}
+FrameReviewHost::FrameReviewHost(MainFrame& frame) : frame_(frame), steps_(frame, frame.document().path()) {}
 
 QWidget* FrameReviewHost::box_parent() const {
     QWidget* window = qobject_cast<QWidget*>(frame_.review().review_popup.data());
@@ -32,12 +32,14 @@ std::optional<int> FrameReviewHost::selected_row() const {
     return rows.front();
 }
 
-int FrameReviewHost::row_count() const { return frame_.table.row_count(); }
-TableRow FrameReviewHost::row(int index) const { return frame_.table.row(index); }
-void FrameReviewHost::set_cell(int row, int column, const QString& text) { frame_.table.set_cell(row, column, text); }
+int FrameReviewHost::row_count() const { return frame_.document().table().row_count(); }
+TableRow FrameReviewHost::row(int index) const { return frame_.document().table().row(index); }
+void FrameReviewHost::set_cell(int row, int column, const QString& text) {
+    frame_.document().table().set_cell(row, column, text);
+}
 void FrameReviewHost::select_row(int row) { MainTableHost::of(frame_).select_rows({row}, row); }
-void FrameReviewHost::save_undo_state() { MainTableHost::of(frame_).undo_manager.save_state(); }
-QString FrameReviewHost::workbook_path() const { return state::excel_file.get(); }
+void FrameReviewHost::save_undo_state() { frame_.document().undo_manager().save_state(); }
+QString FrameReviewHost::workbook_path() const { return frame_.document().path(); }
 
 SaveResult FrameReviewHost::save_sheet(const QString& sheet) {
     return frame_.save_treeview_to_excel(workbook_path(), sheet);

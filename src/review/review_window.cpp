@@ -91,7 +91,8 @@ QDialog* open_review_window(MainFrame& frame) {
     const std::vector<int> rows = frame.selected_rows();
     if (rows.empty()) return nullptr;
     TableRow row;
-    if (rows.front() >= 0 && rows.front() < frame.table.row_count()) row = frame.table.row(rows.front());
+    const SheetTable& table = frame.document().table();
+    if (rows.front() >= 0 && rows.front() < table.row_count()) row = table.row(rows.front());
     if (auto* open = dynamic_cast<ReviewWindow*>(st.review_popup.data())) {
         open->show();
         open->raise();

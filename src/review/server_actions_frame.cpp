@@ -38,14 +38,15 @@ public:
     }
     void refresh_sheet_selector() override {
         if (!frame_) return;
-        const QString path = state::excel_file.get();
-        if (!path.isEmpty()) frame_->update_sheet_selector_realtime(path, frame_->sheet_selector->currentText());
+        OpenWorkbook& doc = frame_->document();
+        if (doc.is_open()) doc.update_sheet_selector_realtime(doc.path(), doc.listed_sheet());
     }
     void show_box(const QString& kind, const QString& title, const QString& text) override {
         if (!frame_) return;
         QWidget* over = qobject_cast<QWidget*>(frame_->review().review_popup.data());
         prompts::show_box(over ? over : frame_.data(), kind, title, text);
     }
+    QString workbook_path() const override { return frame_ ? frame_->document().path() : QString(); }
 
 private:
     QPointer<MainFrame> frame_;

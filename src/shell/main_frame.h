@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "platform/json_store.h"
-#include "workbook/project_workbook.h"
-#include "workbook/sheet_table.h"
+#include "workbook/open_workbook.h"
 
 class LogPaneWidget;
 struct LiveSelection;
@@ -51,6 +50,7 @@ class ToolTip유형설명;
 // account session is the application's) and hands them to the frame; a frame built
 // without one makes its own.
 struct FrameOwners {
+    std::shared_ptr<OpenWorkbook> workbook;  // the open workbook, its table and undo
     std::shared_ptr<UserSession> account;
     std::shared_ptr<RunState> run;
     std::shared_ptr<make_questions::MakeQuestionsState> make_questions;
@@ -105,6 +105,7 @@ public:
     void build_menu_bar(QMenuBar* bar);
 
     // ---- the owners of shared state ----------------------------------------------------
+    OpenWorkbook& document() const { return *owners_.workbook; }
     UserSession& account() const { return *owners_.account; }
     RunState& run() const { return *owners_.run; }
     make_questions::MakeQuestionsState& make_questions() const { return *owners_.make_questions; }
@@ -159,9 +160,8 @@ public:
     QMenu* empty_area_menu = nullptr;
     QMenu* recent_files_menu = nullptr;
 
-    // ---- the table's content -------------------------------------------------------------
-    SheetTable table;  // rows and treeview_loaded_sheet
-    QString treeview_loaded_sheet() const { return table.loaded_sheet(); }
+    // ---- the table (its rows are the open workbook's) -------------------------------------
+    QString treeview_loaded_sheet() const { return document().treeview_loaded_sheet(); }
     // Rows selected in the table widget, ascending.
     std::vector<int> selected_rows() const;
     void select_rows(const std::vector<int>& rows, int focus_row = -1);
@@ -188,7 +188,6 @@ public:
     // window's live values go to the run's state, which starts the run.
     void start_run(const ojson& collected_data, const LiveSelection& live);
     QString base_path;
-    QStringList recent_files;
 
     // ---- small operations ---------------------------------------------------------------
     QString get_current_excel_file() const;
@@ -224,7 +223,6 @@ public:
     void load_file_from_server(const QString& path);
     void load_questions();
     void load_recent_file();
-    void load_excel_file(const QString& path);
     void newfile_clicked();
     void clear_treeview();
     void new_새파일저장묻기();
@@ -319,8 +317,7 @@ private:
     void setup_bindings();
     void refresh_table_widget();
     void fit_columns_to_width();
-    void finish_open(const QString& path, const QStringList& sheet_names);
-    void show_open_failure(const project_workbook::OpenOutcome& o, const QString& remembered);
+    void show_sheet_names();
     bool refuse_while_processing(const QString& text);
     bool require_workbook();
     QString apply_rename(const QString& entered);

@@ -26,6 +26,8 @@ using testing_support::LogCapture;
 
 struct IdleView : RunView {
     std::atomic<int> reloads{0};
+    QString workbook;
+    QString workbook_path() const override { return workbook; }
     void set_stop_button(StopButtonState) override {}
     void show_progress(const ProgressDisplay&) override {}
     void update_run_button_state() override {}
@@ -86,7 +88,6 @@ protected:
 
 TEST_F(RunDriverTest, RunWritesOneRowPerPassageAndRetriesFailuresOnce) {
     const QString path = make_workbook(home.path(), 3);
-    state::excel_file.set(path);
     std::mutex m;
     QStringList requests;
     RunServices services;
@@ -135,7 +136,6 @@ TEST_F(RunDriverTest, RunWritesOneRowPerPassageAndRetriesFailuresOnce) {
 TEST_F(RunDriverTest, ForcedStopWritesNothingAndNextRunIsUndisturbed) {
     set_ui_poster(std::make_shared<QtUiPoster>());
     const QString path = make_workbook(home.path(), 2);
-    state::excel_file.set(path);
     std::atomic<bool> release{false};
     std::atomic<int> calls{0};
     RunServices slow;
@@ -149,6 +149,7 @@ TEST_F(RunDriverTest, ForcedStopWritesNothingAndNextRunIsUndisturbed) {
         return FetchOutcome{주제_result(id), false, false, {}};
     };
     IdleView view;
+    view.workbook = path;
     RunServices* current = &slow;
     RunControl control(&view, {});
     RunControl::Worker worker = make_run_worker(
@@ -187,7 +188,6 @@ TEST_F(RunDriverTest, ForcedStopWritesNothingAndNextRunIsUndisturbed) {
 
 TEST_F(RunDriverTest, FirstStopEndsAfterCurrentPassage) {
     const QString path = make_workbook(home.path(), 4);
-    state::excel_file.set(path);
     RunServices services;
     int n = 0;
     services.fetch_result = [&](const QString&, const QString& id, const QString&, const QString&, const QString&) {
@@ -218,7 +218,6 @@ struct BatchScript {
 
 TEST_F(RunDriverTest, BatchSlicesMissingTitleAndSizeAdjustment) {
     const QString path = make_workbook(home.path(), 5);
-    state::excel_file.set(path);
     BatchProcessor bp(2);
     BatchScript script;
     int calls = 0;
@@ -325,7 +324,6 @@ BatchPostOutcome failure(BatchPostOutcome::Kind kind, const QString& text = {}) 
 
 TEST_F(RunDriverTest, BatchNetworkFailuresWaitFiveToSeventeenSecondsThenGoToTheSecondPass) {
     const QString path = make_workbook(home.path(), 3);
-    state::excel_file.set(path);
     LogCapture log;
     BatchRun r;
     r.reply = [](int call) {
@@ -372,7 +370,6 @@ TEST_F(RunDriverTest, BatchUnauthorizedReSignInsAndTheirBoxesEndTheWholeBatchRoa
         const QString dir = QDir(home.path()).filePath(c.relogin_works ? "a" : "b");
         QDir().mkpath(dir);
         const QString path = make_workbook(dir, 2);
-        state::excel_file.set(path);
         // a saved sample, so that 동형문제 would have a batch of its own
         QFile sample(state::app_file("last_copy_question.txt"));
         ASSERT_TRUE(sample.open(QIODevice::WriteOnly));
@@ -408,7 +405,6 @@ TEST_F(RunDriverTest, FailureTextsByKindAndTheRunStillEnds) {
     };
     for (const Case& c : cases) {
         const QString path = make_workbook(home.path(), 1);
-        state::excel_file.set(path);
         RunServices services;
         services.fetch_result = [&](const QString&, const QString&, const QString&, const QString&,
                                     const QString&) -> FetchOutcome {
@@ -433,7 +429,6 @@ TEST_F(RunDriverTest, FailureTextsByKindAndTheRunStillEnds) {
 
 TEST_F(RunDriverTest, StartBannerIsOneRecord) {
     const QString path = make_workbook(home.path(), 1);
-    state::excel_file.set(path);
     RunServices services;
     services.fetch_result = [](const QString&, const QString& id, const QString&, const QString&, const QString&) {
         return FetchOutcome{주제_result(id), false, false, {}};

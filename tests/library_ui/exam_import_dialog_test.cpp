@@ -331,7 +331,7 @@ TEST_F(ImportTest, VariantImportIntoANewWorkbook) {
                               "24-03-고1-18|순서 문제 24-03-고1-18|③|해설 24-03-고1-18|||\n"
                               "24-03-고1-20|순서 문제 24-03-고1-20|③|해설 24-03-고1-20||3|=F1*2"))
         << dump.toStdString();
-    EXPECT_EQ(state::excel_file.get(), fx->file_answer);
+    EXPECT_EQ(frame->document().path(), fx->file_answer);
 }
 
 TEST_F(ImportTest, NoWorkbookAsksForAPathFirst) {
@@ -348,13 +348,13 @@ TEST_F(ImportTest, NoWorkbookAsksForAPathFirst) {
     EXPECT_EQ(d->right_list->topLevelItemCount(), 1);
 
     // the table's rows first, then the passages
-    frame->table.set_rows({TableRow{"내 지문-1", "my passage"}});
+    frame->document().table().set_rows({TableRow{"내 지문-1", "my passage"}});
     fx->file_answer = home.path() + "/처음.xlsx";
     QPointer<ExamImportDialog> guard(d);
     d->action_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
     EXPECT_TRUE(log.messages().contains("★[알림] 저장 성공"));
-    EXPECT_EQ(state::excel_file.get(), fx->file_answer);
+    EXPECT_EQ(frame->document().path(), fx->file_answer);
     const QString dump = openpyxl_dump(fx->file_answer);
     EXPECT_TRUE(dump.startsWith("#대기열\n내 지문-1|my passage\n24-03-고1-18|Passage 24-03-고1-18.")) << dump.toStdString();
 }

@@ -273,7 +273,7 @@ TEST_F(PastExamTest, NoWorkbookAsksForAPathFirst) {
     QPointer<DragDropDialogTK> guard(d);
     d->generate_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
-    EXPECT_EQ(state::excel_file.get(), fx->file_answer);
+    EXPECT_EQ(frame->document().path(), fx->file_answer);
     EXPECT_EQ(frame->treeview_loaded_sheet(), "기출문제세트1");
     EXPECT_TRUE(dump(fx->file_answer, "기출문제세트1").startsWith("['대기열', '기출문제세트1']\n24-03-고1-18 // 빈칸추론_Normal|"));
 }

@@ -81,7 +81,7 @@ protected:
         return nullptr;
     }
     void show_sheet(const QString& name) {
-        frame->sheet_selector->setCurrentText(name);
+        frame->document().set_sheet_selector(name);
         frame->on_sheet_select(name);
     }
     QString last_text() const { return fx->boxes.empty() ? QString() : fx->boxes.back().text; }
@@ -138,7 +138,7 @@ TEST_F(WorkbookToolWindows, CreateAndRenameCheckNamesAndShowTheSheet) {
     EXPECT_EQ(last_text(), "시트 '새 시트'이(가) 성공적으로 생성되었습니다.");
     EXPECT_EQ(sheet_names(path).last(), "새 시트");
     EXPECT_EQ(frame->get_sheetname(), "새 시트");
-    EXPECT_EQ(frame->table.row_count(), 30);
+    EXPECT_EQ(frame->document().table().row_count(), 30);
     EXPECT_EQ(xlsx::Workbook::open(path, {.read_only = true})->sheet("새 시트").max_row(), 30);
 
     show_sheet("ABC");
@@ -206,7 +206,7 @@ TEST_F(WorkbookToolWindows, SortersRefreshTheFrame) {
     rows->execute_sorting_all();
     EXPECT_EQ(last_text(), "실행이 완료되었습니다.");
     EXPECT_EQ(column_a(path, "대기열"), (QStringList{"P6", "P5", "P4", "P3", "P2", "P1"}));
-    EXPECT_EQ(frame->table.row(0)[0], "P6");
+    EXPECT_EQ(frame->document().table().row(0)[0], "P6");
 
     frame->open_excel_sheet_sorting_app();
     auto* order = open_tool<wt::ExcelSheetSortingApp>();

@@ -60,8 +60,8 @@ protected:
         return path;
     }
     ReviewWindow* open_on(const QString& sheet) {
-        if (state::excel_file.get().isEmpty()) frame->load_file(workbook());
-        frame->sheet_selector->setCurrentText(sheet);
+        if (frame->document().path().isEmpty()) frame->load_file(workbook());
+        frame->document().set_sheet_selector(sheet);
         frame->on_sheet_select(sheet);
         frame->review().last_click_time = 0;
         frame->select_rows({0}, 0);

@@ -83,7 +83,7 @@ protected:
         state::unsaved_changes_edit = false;
     }
     ReviewWindow* open_on(const QString& sheet, int row) {
-        frame->sheet_selector->setCurrentText(sheet);
+        frame->document().set_sheet_selector(sheet);
         frame->on_sheet_select(sheet);
         EXPECT_EQ(frame->treeview_loaded_sheet(), sheet);
         frame->review().last_click_time = 0;
@@ -208,7 +208,7 @@ TEST_F(ReviewSaveStepsTest, ClosingAsksAfterAServerResultAndAMemoEdit) {
     EXPECT_EQ(boxes, QStringList{"question3|Save Changes|" + kSaveChangesText});
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(cell("빈칸추론_Normal", 1, 3), "Q1 edited");
-    EXPECT_EQ(frame->table.row(0)[2], "Q1 edited");
+    EXPECT_EQ(frame->document().table().row(0)[2], "Q1 edited");
     // only the memo edited: asks; Yes saves the row without it
     w = open_on("빈칸추론_Normal", 1);
     type(w, Box::Memo, "memo only");
@@ -244,7 +244,7 @@ TEST_F(ReviewSaveStepsTest, RowStepsSaveEditsAndLeaveUnchangedRowsUntouched) {
     type(w, Box::Explanation, "E3 fixed");
     step(w, Step::PrevRow);
     EXPECT_EQ(cell("빈칸추론_Normal", 3, 5), "E3 fixed");
-    EXPECT_EQ(frame->table.row(2)[4], "E3 fixed");
+    EXPECT_EQ(frame->document().table().row(2)[4], "E3 fixed");
     EXPECT_EQ(selected(), 1);
     EXPECT_EQ(w->text(Box::Id), "P2");
     EXPECT_EQ(frame->review().actions.step ? 1 : 0, 1);
@@ -253,7 +253,7 @@ TEST_F(ReviewSaveStepsTest, RowStepsSaveEditsAndLeaveUnchangedRowsUntouched) {
 TEST_F(ReviewSaveStepsTest, NextRowOn대기열WalksIntoThePaddingRows) {
     ReviewWindow* w = open_on("대기열", 3);  // the last passage
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(frame->table.row_count(), 30);
+    ASSERT_EQ(frame->document().table().row_count(), 30);
     step(w, Step::NextRow);
     EXPECT_EQ(selected(), 4);
     EXPECT_EQ(w->text(Box::Id), "");
@@ -313,8 +313,7 @@ TEST_F(ReviewSaveStepsTest, ASaveThatCannotWriteKeepsTheWindowAndTheFile) {
     const QByteArray before = file_hash(path);
     // refused: the table holds another sheet than the selector shows
     {
-        const QSignalBlocker block(frame->sheet_selector);
-        frame->sheet_selector->setCurrentText("주제_Normal");
+        frame->document().set_sheet_selector("주제_Normal");
     }
     type(w, Box::Question, "Q1 new");
     save_and_close(w);
@@ -330,8 +329,7 @@ TEST_F(ReviewSaveStepsTest, ASaveThatCannotWriteKeepsTheWindowAndTheFile) {
     EXPECT_EQ(w->text(Box::Id), "P1");
     EXPECT_EQ(file_hash(path), before);
     {
-        const QSignalBlocker block(frame->sheet_selector);
-        frame->sheet_selector->setCurrentText("빈칸추론_Normal");
+        frame->document().set_sheet_selector("빈칸추론_Normal");
     }
     // failed: the workbook replaced by one whose sheet part does not parse
     const auto r = testing_support::run_python(

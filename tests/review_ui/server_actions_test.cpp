@@ -76,6 +76,7 @@ public:
     void end_busy() override { inner_->end_busy(); }
     void refresh_sheet_selector() override { inner_->refresh_sheet_selector(); }
     void show_box(const QString& k, const QString& t, const QString& x) override { inner_->show_box(k, t, x); }
+    QString workbook_path() const override { return inner_->workbook_path(); }
 
 private:
     std::shared_ptr<ServerActionHost> inner_;
@@ -147,7 +148,7 @@ protected:
     }
 
     ReviewWindow* open_on(const QString& sheet, int row) {
-        if (state::excel_file.get().isEmpty()) {
+        if (frame->document().path().isEmpty()) {
             if (!QFile::exists(workbook_path())) make_workbook();
             frame->load_file(workbook_path());
         }
@@ -155,7 +156,7 @@ protected:
             open->close();
             QApplication::processEvents();
         }
-        frame->sheet_selector->setCurrentText(sheet);
+        frame->document().set_sheet_selector(sheet);
         frame->on_sheet_select(sheet);
         if (frame->treeview_loaded_sheet() != sheet) return nullptr;
         frame->review().last_click_time = 0;
@@ -480,7 +481,7 @@ TEST_F(ServerActionsTest, TranslationIsMadeFirstIntoANewSheetAndSentWithTheQuest
         EXPECT_EQ(s.text(1, 2), words(60, "line"));
         EXPECT_EQ(s.text(1, 3), "P1 지문의 번역입니다.");
     }
-    EXPECT_TRUE(frame->sheet_selector->findText("한글해석") >= 0);  // the selector follows
+    EXPECT_TRUE(frame->document().sheet_selector_values().contains("한글해석"));  // the selector follows
 
     // a second re-make finds the translation
     click(w, Button::Regenerate);

@@ -113,7 +113,7 @@ TEST_F(MainFrameTest, PanelTextsMenusAndContextMenus) {
     EXPECT_EQ(buttons, (QStringList{"New File", "Open File", "Load from", "Editor", "Make Questions", "Export Questions", "STOP"}));
     EXPECT_EQ(frame->progress_status_label->text(), "대기");
     EXPECT_EQ(frame->get_sheetname(), "대기열");
-    EXPECT_EQ(frame->sheet_selector->count(), 0);
+    EXPECT_EQ(frame->document().sheet_selector_values().size(), 0);
     EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
     EXPECT_EQ(frame->treeview->headerItem()->text(1), "지문");
     EXPECT_EQ(frame->edit_mode_label, nullptr);
@@ -177,7 +177,7 @@ TEST_F(MainFrameTest, RefusalsWhileARunIsBusy) {
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(boxes[size_t(i)].text, "출제중엔 다른 파일을 열 수 없습니다.");
     EXPECT_TRUE(boxes[4].text.startsWith("진행중인 작업이 있습니다."));
     EXPECT_TRUE(frame->menubutton_tooltip(0)->is_bound());  // rebound after the refusal
-    EXPECT_TRUE(state::excel_file.get().isEmpty());
+    EXPECT_TRUE(frame->document().path().isEmpty());
 }
 
 TEST_F(MainFrameTest, DropAcceptsOnlyAnExistingXlsx) {
@@ -197,7 +197,7 @@ TEST_F(MainFrameTest, DropAcceptsOnlyAnExistingXlsx) {
     const QString path = make_workbook("내 파일.xlsx");
     frame->on_excel_drop(" {" + path + "} ");
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(state::excel_file.get(), path);
+    EXPECT_EQ(frame->document().path(), path);
 }
 
 TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
@@ -205,9 +205,9 @@ TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
     const QString path = make_workbook("과제.xlsx", "Sheet1", 12);
     frame->load_file(path);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(state::excel_file.get(), path);
+    EXPECT_EQ(frame->document().path(), path);
     EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);  // 12 rows padded to 30
-    EXPECT_EQ(frame->sheet_selector->count(), 2);
+    EXPECT_EQ(frame->document().sheet_selector_values().size(), 2);
     EXPECT_EQ(frame->get_sheetname(), "대기열");
     EXPECT_TRUE(frame->filepath_label->text().startsWith("[총 12행]"));
     {
@@ -222,7 +222,7 @@ TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
     // rename the file
     answers.queue_value("  ");  // empty: warned, the dialog stays
     answers.queue_value(" 과제2 ");
-    frame->table.set_cell(0, 1, "edited passage");
+    frame->document().table().set_cell(0, 1, "edited passage");
     frame->rename_current_file();
     EXPECT_EQ(answers.count(prompts::Kind::Text), 2);
     for (const prompts::Prompt& p : answers.asked)
@@ -230,7 +230,7 @@ TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
     const QString renamed = QDir(home.path()).filePath("과제2.xlsx");
     EXPECT_FALSE(QFile::exists(path));
     ASSERT_TRUE(QFile::exists(renamed));
-    EXPECT_EQ(state::excel_file.get(), renamed);
+    EXPECT_EQ(frame->document().path(), renamed);
     ASSERT_GE(boxes.size(), 2u);
     EXPECT_EQ(boxes.front().text, "파일명을 입력하세요.");
     EXPECT_EQ(boxes.back().text, "파일명이 '과제2.xlsx'으로 변경되었습니다.");
@@ -244,18 +244,18 @@ TEST_F(MainFrameTest, NewWorkbookThroughTheSavePrompt) {
     make();
     answer_yes = true;
     frame->newfile_clicked();
-    EXPECT_TRUE(state::excel_file.get().isEmpty());
+    EXPECT_TRUE(frame->document().path().isEmpty());
     EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
     dialog_answer.clear();
     frame->new_새파일저장묻기();
-    EXPECT_FALSE(state::file_saved);  // cancelled
+    EXPECT_FALSE(frame->document().get_current_file_saved());  // cancelled
 
     dialog_answer = QDir(home.path()).filePath("새 파일.xlsx");
-    frame->table.set_cell(0, 0, "1-1");
-    frame->table.set_cell(0, 1, "A passage.");
+    frame->document().table().set_cell(0, 0, "1-1");
+    frame->document().table().set_cell(0, 1, "A passage.");
     frame->new_새파일저장묻기();
-    EXPECT_TRUE(state::file_saved);
-    EXPECT_EQ(state::excel_file.get(), dialog_answer);
+    EXPECT_TRUE(frame->document().get_current_file_saved());
+    EXPECT_EQ(frame->document().path(), dialog_answer);
     const auto r = testing_support::run_python(
         "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nprint(wb.sheetnames, wb['대기열']['A1'].value)",
         {dialog_answer});
@@ -277,7 +277,7 @@ TEST_F(MainFrameTest, BrokenFileGetsItsBoxAndNothingChanges) {
     frame->load_file(broken);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, "The selected file is not a valid Excel file or is corrupted.");
-    EXPECT_EQ(state::excel_file.get(), good);  // back to the workbook held before
+    EXPECT_EQ(frame->document().path(), good);  // back to the workbook held before
     QFile f(broken);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), before);
@@ -288,7 +288,7 @@ TEST_F(MainFrameTest, ReopensTheLastWorkbookAtStartAndStoresTheTooltipFlag) {
     project_workbook::write_last_saved_file(path);
     ASSERT_TRUE(tooltip_settings::save_settings(false));
     make();
-    EXPECT_EQ(state::excel_file.get(), path);
+    EXPECT_EQ(frame->document().path(), path);
     EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
     EXPECT_TRUE(frame->출제유형_button->isEnabled());
     EXPECT_FALSE(frame->tooltip_enabled_var);
@@ -318,8 +318,8 @@ TEST_F(MainFrameTest, SaveWritesTheShownSheetAndRefusesAnother) {
     make();
     const QString path = make_workbook("저장.xlsx", "Sheet1", 12);
     frame->load_file(path);
-    frame->table.set_cell(0, 1, "  edited passage  ");
-    frame->table.set_cell(12, 0, "id-13");
+    frame->document().table().set_cell(0, 1, "  edited passage  ");
+    frame->document().table().set_cell(12, 0, "id-13");
     frame->save_treeview_to_excel(path, frame->get_sheetname());
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(project_workbook::load_recent_file_info().value_or(""), path);
@@ -362,11 +362,11 @@ TEST_F(MainFrameTest, FilesDroppedOnTheTableTakeTheDropRoad) {
     drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});  // two at once
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "유효하지 않은 파일 경로입니다.");
-    EXPECT_TRUE(state::excel_file.get().isEmpty());
+    EXPECT_TRUE(frame->document().path().isEmpty());
 
     drop({QUrl::fromLocalFile(a)});  // one workbook whose path holds a blank
     EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(state::excel_file.get(), a);
+    EXPECT_EQ(frame->document().path(), a);
     EXPECT_EQ(frame->get_sheetname(), "대기열");
 }
 
@@ -385,9 +385,9 @@ TEST_F(MainFrameTest, RefusalsWhileBusyKeepTheOpenWorkbook) {
     state::processing_flag = false;
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[3].text, "출제중엔 내용을 수정할 수 없습니다.");
-    EXPECT_EQ(state::excel_file.get(), path);
+    EXPECT_EQ(frame->document().path(), path);
     EXPECT_EQ(frame->treeview->topLevelItem(0)->text(0), "id-1");
-    EXPECT_EQ(frame->sheet_selector->count(), 2);
+    EXPECT_EQ(frame->document().sheet_selector_values().size(), 2);
     EXPECT_EQ(file_bytes(path), before);  // not even the save that opening another begins with
     EXPECT_EQ(file_bytes(other), other_before);
 }
@@ -407,7 +407,7 @@ TEST_F(MainFrameTest, FailedOpenLogsOneRedLineInThePane) {
     EXPECT_EQ(text.count("파일을 불러오는데 실패했습니다."), 1) << text.toStdString();
     const QTextBlock line = frame->log_pane->document()->findBlockByNumber(0);
     EXPECT_EQ(line.begin().fragment().charFormat().foreground().color(), QColor(Qt::red));
-    EXPECT_TRUE(state::excel_file.get().isEmpty());
+    EXPECT_TRUE(frame->document().path().isEmpty());
 }
 
 TEST_F(MainFrameTest, DamagedLastWorkbookAtStartOpensNothing) {
@@ -423,7 +423,7 @@ TEST_F(MainFrameTest, DamagedLastWorkbookAtStartOpensNothing) {
     EXPECT_EQ(boxes[0].title, "파일 오류");
     EXPECT_TRUE(boxes[0].text.startsWith("Excel 파일(" + path + ")이 손상되었거나 유효하지 않습니다."));
     EXPECT_FALSE(QFile::exists(project_workbook::last_saved_file_path()));
-    EXPECT_TRUE(state::excel_file.get().isEmpty());
+    EXPECT_TRUE(frame->document().path().isEmpty());
     EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
     EXPECT_TRUE(frame->filepath_label->text().endsWith("현재 파일 경로: 없음"));
     EXPECT_EQ(file_bytes(path), QByteArray("damaged"));

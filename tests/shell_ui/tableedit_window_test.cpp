@@ -234,7 +234,7 @@ TEST(TableEditWarningLook, TextBoxFollowsTheAppearance) {
 TEST_F(TableEditWindow, OpeningAnotherWorkbookEmptiesTheUndoStacks) {
     select({0});
     frame->insert_row_below();
-    ASSERT_EQ(frame->table.row_count() >= 4, true);
+    ASSERT_EQ(frame->document().table().row_count() >= 4, true);
     const QString other = QDir(home.path()).filePath("other.xlsx");
     {
         auto wb = xlsx::Workbook::create("대기열");

@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "platform/file_stamps.h"
+
 namespace ooxml {
 
 Error::Error(ErrorKind kind, const QString& message, std::string part)
@@ -880,6 +882,8 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
     put16(pending, 0);
     flush();
     if (options.durable && ::fsync(tmp.fd) != 0) write_failed(errno, target, QStringLiteral("fsync"));
+    // the version of the file this process wrote, so its own saves are told from others'
+    const std::optional<file_stamps::Stamp> written = file_stamps::of_descriptor(tmp.fd);
     if (::close(tmp.fd) != 0) {
         tmp.fd = -1;
         write_failed(errno, target, QStringLiteral("close"));
@@ -887,6 +891,7 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
     tmp.fd = -1;
     if (::rename(tmp.path.constData(), native.constData()) != 0) write_failed(errno, target, QStringLiteral("rename"));
     tmp.path.clear();  // it is the target now
+    if (written) file_stamps::record_written(*written);
     if (options.durable) {
         QString why;
         if (!sync_to_disk(target, &why))
