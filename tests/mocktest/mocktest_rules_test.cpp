@@ -183,6 +183,7 @@ TEST(MocktestHandOff, RowsLandAsGivenAndOnlyRealOverridesAreMapped) {
     set_ui_poster(std::make_shared<ImmediateUiPoster>());
     state::processing_flag = false;
     RecordingRun rec;
+    rec.view.workbook = home.path() + "/x.xlsx";
     rec.run.set_collected_data(j({{"총문항수", 9}}));
     HandOffRows rows;
     rows.selected_waiting = manual_mocktest_titles({"P1", "P1", "P1", "P1"},
