@@ -133,7 +133,7 @@ void BM_NextTypeWalkNoMatch(benchmark::State& st) {
         f.step(review::Step::NextType);  // 42 later sheets, none holds 23-1-고2-151
         total += double(t.nsecsElapsed()) / 1e6;
         ++runs;
-        if (f.frame->get_sheetname() != QStringLiteral("유형1_Normal")) return st.SkipWithError("the walk did not return");
+        if (f.frame->document().get_sheetname() != QStringLiteral("유형1_Normal")) return st.SkipWithError("the walk did not return");
     }
     report(st, f, total, runs);
 }

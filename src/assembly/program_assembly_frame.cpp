@@ -124,13 +124,13 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
             if (!f) return;
             const QString path = f->document().path();
             if (path.isEmpty()) return;
-            f->update_sheet_selector_realtime(path, sheet);
+            f->document().update_sheet_selector_realtime(path, sheet);
             f->load_excel_into_treeview(path, sheet);
         };
         env.refresh_sheet_selector = [f] {
             if (!f) return;
             const QString path = f->document().path();
-            if (!path.isEmpty()) f->update_sheet_selector_realtime(path, f->document().listed_sheet());
+            if (!path.isEmpty()) f->document().update_sheet_selector_realtime(path, f->document().listed_sheet());
         };
         // the mock exam: the driver hands it the selection it took at start, never the shared record
         env.process_excel_실모 = &mocktest::process_excel_실모;
@@ -155,9 +155,9 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
         if (auto c = weak.lock()) c->reset_session();
     });
 
-    frame_->progressbar->setRange(0, 1000);
+    frame_->set_progress_range(1000);
     set_stop_button(StopButtonState::Idle);  // the same washed-out look before the first run as after a run
-    frame_->abort_handler = [this] { control_->abort_processing(); };
+    frame_->set_abort_handler([this] { control_->abort_processing(); });
     // the sheet the selector shows, for the worker
     OpenWorkbook* doc = &frame_->document();
     shown_sheet_.set(doc->listed_sheet());
@@ -210,23 +210,19 @@ void FrameRuntime::set_stop_button(StopButtonState s) {
     // no run left to force: an open "강제 종료 확인" closes as "no"
     if (s == StopButtonState::Idle && stop_question_) stop_question_->done(QMessageBox::No);
     const StopButtonLook look = stop_button_look(s);
-    frame_->abort_button->setText(look.text);
-    frame_->abort_button->setEnabled(look.enabled);
-    frame_->abort_button->setStyleSheet(stop_style(look));
+    frame_->set_stop_button(look.text, look.enabled, stop_style(look));
 }
 
 void FrameRuntime::show_progress(const ProgressDisplay& d) {
-    frame_->progressbar->setValue(static_cast<int>(d.fraction * 1000));
-    frame_->progress_status_label->setText(d.label);
-    frame_->progress_status_label->setStyleSheet(
-        QStringLiteral("color: %1;").arg(d.active ? RunProgress::kActiveColor : RunProgress::kIdleColor));
+    frame_->show_progress(static_cast<int>(d.fraction * 1000), d.label,
+                          QStringLiteral("color: %1;").arg(d.active ? RunProgress::kActiveColor : RunProgress::kIdleColor));
 }
 
 void FrameRuntime::update_run_button_state() { frame_->update_run_button_state(); }
 
 void FrameRuntime::reload_table_from_file() {
     const QString path = frame_->document().path();
-    const QString sheet = frame_->treeview_loaded_sheet();
+    const QString sheet = frame_->document().treeview_loaded_sheet();
     if (!path.isEmpty() && !sheet.isEmpty()) frame_->load_excel_into_treeview(path, sheet);
 }
 
@@ -268,7 +264,7 @@ void assemble_program() {
                 CopyQuestionPopupArgs args;
                 auto* dashboard = qobject_cast<make_questions::OptionsDashboard*>(a.dashboard_ref);
                 args.parent = dashboard ? static_cast<QWidget*>(dashboard) : fr->window();
-                args.default_font = fr->default_font;
+                args.default_font = fr->font_family();
                 args.owner_update_option_button_color = [fr] {
                     if (fr) fr->make_questions().update_option_button_color(QStringLiteral("동형문제"));
                 };
@@ -337,7 +333,7 @@ void assemble_program() {
             if (f) f->cleanup_system_resources();
         };
         hooks.workbook_path = [f] { return f ? f->document().path() : QString(); };
-        frame->logout_handler = [a] { a->perform_logout(); };
+        frame->set_logout_handler([a] { a->perform_logout(); });
         return frame;
     });
 }

@@ -119,7 +119,7 @@ ExportSelectionWindow::ExportSelectionWindow(MainFrame& frame, const QStringList
     resize(size);
     setStyleSheet(QStringLiteral("#exportSelectionWindow { background: %1; }").arg(kBackground));
     covers_folder = state::bookcovers_dir();
-    font_family_ = frame.default_font.isEmpty() ? font_handler().default_font() : frame.default_font;
+    font_family_ = frame.font_family().isEmpty() ? font_handler().default_font() : frame.font_family();
     setFont(QFont(font_family_, 10));
     state::export_popup = this;
 

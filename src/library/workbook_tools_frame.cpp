@@ -37,11 +37,11 @@ void install_frame_openers(MainFrame& frame) {
     FrameOpeners& o = frame.openers();
     o.excel_merger = single(frame, [](MainFrame& f) -> ToolWindow* { return new ExcelMergerApp(f); });
     o.sheet_delete = single(frame, [](MainFrame& f) -> ToolWindow* {
-        return new ExcelSheetDeleteApp(f, f.document().path(), f.get_sheetname());
+        return new ExcelSheetDeleteApp(f, f.document().path(), f.document().get_sheetname());
     });
     o.sheet_create = single(frame, [](MainFrame& f) -> ToolWindow* { return new ExcelSheetCreateApp(f, f.document().path()); });
     o.sheet_rename = single(frame, [](MainFrame& f) -> ToolWindow* {
-        return new ExcelSheetRenameApp(f, f.document().path(), f.get_sheetname());
+        return new ExcelSheetRenameApp(f, f.document().path(), f.document().get_sheetname());
     });
     o.passage_delete = single(frame, [](MainFrame& f) -> ToolWindow* { return new ExcelDeleteAppCurrent(f, f.document().path()); });
     o.combined_sorting = single(frame, [](MainFrame& f) -> ToolWindow* { return new CombinedSortingApp(f, f.document().path()); });

@@ -193,7 +193,7 @@ void MainFramePreOpenHost::adopt_new_workbook(const QString& path) {
 
 void MainFramePreOpenHost::log(const QString& line) { state::app_logger().info(line); }
 bool MainFramePreOpenHost::processing() const { return state::processing_flag; }
-QString MainFramePreOpenHost::shown_sheet() const { return frame_.get_sheetname(); }
+QString MainFramePreOpenHost::shown_sheet() const { return frame_.document().get_sheetname(); }
 
 std::vector<QueueRow> MainFramePreOpenHost::table_rows() const {
     std::vector<QueueRow> rows;
@@ -207,12 +207,12 @@ bool MainFramePreOpenHost::word_limits_apply() const { return !state::is_word_li
 
 void MainFramePreOpenHost::open_review_window_for_row(int row) {
     frame_.select_rows({row}, row);
-    if (QTreeWidgetItem* it = frame_.treeview->topLevelItem(row)) frame_.treeview->scrollToItem(it);
+    frame_.scroll_to_row(row);
     frame_.edit_cell_main();
 }
 
-void MainFramePreOpenHost::save_queue_sheet(const QString& path) { frame_.save_treeview_to_excel(path, kQueueSheet); }
-void MainFramePreOpenHost::normalize_passage_ids(const QString& path) { frame_.normalize_passage_ids_in_excel(path); }
+void MainFramePreOpenHost::save_queue_sheet(const QString& path) { frame_.document().save_sheet(path, kQueueSheet); }
+void MainFramePreOpenHost::normalize_passage_ids(const QString& path) { frame_.document().normalize_passage_ids_in_excel(path); }
 
 void MainFramePreOpenHost::open_question_checkbox() {
     MakeQuestionsHost& host = questions_host(frame_);

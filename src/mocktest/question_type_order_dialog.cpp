@@ -259,7 +259,7 @@ bool sort_by_question_type(MainFrame& frame) {
     const QString path = frame.document().path();
     if (path.isEmpty()) return false;
     frame.document().undo_manager().save_state();
-    const QString sheet = frame.get_sheetname();
+    const QString sheet = frame.document().get_sheetname();
     const QStringList order =
         load_question_type_order(sort_settings_path(state::app_data_dir()), tables::실모rows);
     try {

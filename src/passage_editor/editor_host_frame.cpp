@@ -42,19 +42,19 @@ void MainFrameEditorHost::new_새파일저장묻기() {
     if (frame_) frame_->new_새파일저장묻기();
 }
 void MainFrameEditorHost::update_sheet_selector(const QString& path) {
-    if (frame_) frame_->update_sheet_selector(path);
+    if (frame_) frame_->document().update_sheet_selector(path);
 }
 void MainFrameEditorHost::load_excel_into_treeview(const QString& path, const QString& sheet_name) {
     if (frame_) frame_->load_excel_into_treeview(path, sheet_name);
 }
 void MainFrameEditorHost::save_treeview_to_excel(const QString& path, const QString& sheet_name) {
-    if (frame_) frame_->save_treeview_to_excel(path, sheet_name);
+    if (frame_) frame_->document().save_sheet(path, sheet_name);
 }
-QString MainFrameEditorHost::get_current_excel_file() const { return frame_ ? frame_->get_current_excel_file() : QString(); }
-bool MainFrameEditorHost::get_current_file_saved() const { return frame_ && frame_->get_current_file_saved(); }
+QString MainFrameEditorHost::get_current_excel_file() const { return frame_ ? frame_->document().path() : QString(); }
+bool MainFrameEditorHost::get_current_file_saved() const { return frame_ && frame_->document().get_current_file_saved(); }
 QString MainFrameEditorHost::username() const { return frame_ ? frame_->username() : QString(); }
 void MainFrameEditorHost::add_to_recent_files(const QString& path) {
-    if (frame_) frame_->add_to_recent_files(path);
+    if (frame_) frame_->document().add_to_recent_files(path);
 }
 void MainFrameEditorHost::update_run_button_state() {
     if (frame_) frame_->update_run_button_state();
@@ -87,7 +87,7 @@ void install_frame_openers(MainFrame& frame) {
         return true;
     };
     o.passage_editor = [f, editor_app] {
-        auto host = std::make_unique<MainFrameEditorHost>(*f, f->get_current_excel_file(),
+        auto host = std::make_unique<MainFrameEditorHost>(*f, f->document().path(),
                                                           [editor_app] { *editor_app = nullptr; });
         auto* e = new EditorApp(std::move(host));
         *editor_app = e;

@@ -15,7 +15,22 @@
 
 namespace review {
 
-FrameReviewHost::FrameReviewHost(MainFrame& frame) : frame_(frame), steps_(frame, frame.document().path()) {}
+namespace {
+DocumentSheetSteps::LoadSheet frame_loader(MainFrame& frame) {
+    QPointer<MainFrame> f(&frame);
+    return [f](const QString& path, const QString& sheet) {
+        if (f) f->load_excel_into_treeview(path, sheet);
+    };
+}
+}  // namespace
+
+FrameReviewHost::FrameReviewHost(MainFrame& frame)
+    : frame_(frame), steps_(frame.document(), frame.review(), &frame, frame_loader(frame), frame.document().path()) {}
+
+SheetStep step_sheet_selector(MainFrame& frame, const QString& path, Direction direction) {
+    DocumentSheetSteps steps(frame.document(), frame.review(), &frame, frame_loader(frame), path);
+    return step_sheet_selector(steps, direction);
+}
 
 QWidget* FrameReviewHost::box_parent() const {
     QWidget* window = qobject_cast<QWidget*>(frame_.review().review_popup.data());
@@ -42,14 +57,14 @@ void FrameReviewHost::save_undo_state() { frame_.document().undo_manager().save_
 QString FrameReviewHost::workbook_path() const { return frame_.document().path(); }
 
 SaveResult FrameReviewHost::save_sheet(const QString& sheet) {
-    return frame_.save_treeview_to_excel(workbook_path(), sheet);
+    return frame_.document().save_sheet(workbook_path(), sheet);
 }
 
 void FrameReviewHost::update_filepath_label() { frame_.update_filepath_label(); }
 void FrameReviewHost::load_sheet(const QString& sheet) { frame_.load_excel_into_treeview(workbook_path(), sheet); }
 
 SheetStep FrameReviewHost::step_sheet(Direction direction) {
-    return frame_.step_sheet_selector(workbook_path(), direction);
+    return step_sheet_selector(frame_, workbook_path(), direction);
 }
 
 bool FrameReviewHost::word_limits_apply() const { return !state::is_word_limit_exempt(frame_.username()); }

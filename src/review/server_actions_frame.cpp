@@ -27,13 +27,13 @@ public:
     void set_existing_prompt(const QString& prompt) override {
         if (frame_) frame_->make_questions().existing_prompt = prompt;
     }
-    QString sheet_selector() const override { return frame_ ? frame_->get_sheetname() : QString(); }
+    QString sheet_selector() const override { return frame_ ? frame_->document().get_sheetname() : QString(); }
     void end_busy() override {
         if (!frame_) return;
         if (RunControl* control = frame_->run().control())
             control->progress().stop();
-        else if (frame_->progressbar)
-            frame_->progressbar->setValue(0);
+        else
+            frame_->reset_progress();
         frame_->update_run_button_state();  // STOP disabled, the run buttons refreshed
     }
     void refresh_sheet_selector() override {

@@ -148,7 +148,7 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners ow
     setFocusPolicy(Qt::StrongFocus);
     setFocus();
     // os name
-    base_path = state::base_path();
+    base_path_ = state::base_path();
     os_name = platform_names::system_name();
     // the layout (log pane, tooltip setting, reopening the last workbook)
     build_layout();
@@ -600,8 +600,6 @@ void MainFrame::perform_logout() {
 
 // ---- small operations ----------------------------------------------------------------------
 
-QString MainFrame::get_current_excel_file() const { return document().path(); }
-bool MainFrame::get_current_file_saved() const { return document().get_current_file_saved(); }
 
 void MainFrame::update_run_button_state() {
     const bool on = document().is_open() && is_logged_in();
@@ -790,6 +788,30 @@ void MainFrame::select_rows(const std::vector<int>& rows, int focus_row) {
     if (QTreeWidgetItem* it = treeview->topLevelItem(focus_row)) treeview->setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
 }
 
+void MainFrame::scroll_to_row(int row) {
+    if (QTreeWidgetItem* it = treeview->topLevelItem(row)) treeview->scrollToItem(it);
+}
+
+// ---- the run on the left panel ---------------------------------------------------------------
+
+void MainFrame::set_progress_range(int maximum) { progressbar->setRange(0, maximum); }
+
+void MainFrame::show_progress(int value, const QString& status, const QString& status_style) {
+    progressbar->setValue(value);
+    progress_status_label->setText(status);
+    progress_status_label->setStyleSheet(status_style);
+}
+
+void MainFrame::reset_progress() {
+    if (progressbar) progressbar->setValue(0);
+}
+
+void MainFrame::set_stop_button(const QString& text, bool enabled, const QString& style) {
+    abort_button->setText(text);
+    abort_button->setEnabled(enabled);
+    abort_button->setStyleSheet(style);
+}
+
 namespace {
 // The 지문번호 column widens to the room its longest ids need (library ids such as
 // "24-03-고1-41~42"), up to a quarter of the table, taking the width from 지문 and 문제
@@ -879,8 +901,6 @@ void MainFrame::update_scrollbars() {
     treeview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-void MainFrame::clear_treeview() { document().table().clear(); }
-
 // ---- table loads and saves ------------------------------------------------------------------
 
 void MainFrame::load_excel_into_treeview(const QString& path, const QString& sheet_name) {
@@ -893,12 +913,6 @@ void MainFrame::load_excel_into_treeview_with_wb(const QString& path, const QStr
     document().load_sheet_from(path, sheet_name, wb);
     update_scrollbars();
 }
-
-SaveResult MainFrame::save_treeview_to_excel(const QString& path, const QString& sheet_name) {
-    return document().save_sheet(path, sheet_name);  // a refusal shows its box through the document
-}
-
-QString MainFrame::get_sheetname() const { return document().get_sheetname(); }
 
 // The selector shows the document's sheet names and its sheet; a name outside the list
 // shows as the placeholder, as at start.
@@ -927,14 +941,6 @@ void MainFrame::on_sheet_select(const QString& chosen) {
     update_scrollbars();
 }
 
-void MainFrame::update_sheet_selector(const QString& path, std::function<void()> callback) {
-    document().update_sheet_selector(path, std::move(callback));
-}
-
-void MainFrame::update_sheet_selector_realtime(const QString& path, const QString& sheet_name) {
-    document().update_sheet_selector_realtime(path, sheet_name);
-}
-
 // ---- opening workbooks ------------------------------------------------------------------------
 
 bool MainFrame::refuse_while_processing(const QString& text) {
@@ -947,7 +953,7 @@ void MainFrame::load_file(const QString& given) {
     if (refuse_while_processing(QStringLiteral("출제중엔 다른 파일을 열 수 없습니다."))) return;
     // 2. the table into the shown sheet of the workbook open now
     const QString current = document().path();
-    if (!current.isEmpty()) save_treeview_to_excel(current, get_sheetname());
+    if (!current.isEmpty()) document().save_sheet(current, document().get_sheetname());
     const QString remembered = current;
     QString path = given;
     if (path.isEmpty()) {
@@ -979,8 +985,6 @@ void MainFrame::on_excel_drop(const QString& dropped_text) {
     }
     load_file(path);
 }
-
-void MainFrame::load_file_from_server(const QString& path) { document().load_file_from_server(path); }
 
 void MainFrame::load_questions() {
     if (edit_mode()) {
@@ -1075,11 +1079,9 @@ QString MainFrame::apply_rename(const QString& entered) {
     return QString();
 }
 
-void MainFrame::normalize_passage_ids_in_excel(const QString& path) { document().normalize_passage_ids_in_excel(path); }
 
 // ---- recent files ------------------------------------------------------------------------------
 
-void MainFrame::add_to_recent_files(const QString& path) { document().add_to_recent_files(path); }
 
 void MainFrame::update_recent_files_menu() {
     if (!recent_files_menu) return;
@@ -1118,7 +1120,7 @@ void MainFrame::button_1_clicked() {
     const QString path = document().path();
     if (!path.isEmpty()) {
         document().set_sheet_selector(kQueue);
-        update_sheet_selector(path);
+        document().update_sheet_selector(path);
         load_excel_into_treeview(path, kQueue);
     }
     if (openers_.passage_editor) {
@@ -1200,7 +1202,7 @@ void MainFrame::open_extract_checkbox() {
 
 QString MainFrame::save_document_as_refusal() const {
     if (!document().is_open()) return QStringLiteral("Excel file is not loaded");
-    if (get_sheetname().isEmpty()) return QStringLiteral("No sheet selected");
+    if (document().get_sheetname().isEmpty()) return QStringLiteral("No sheet selected");
     if (edit_mode() || !is_logged_in()) return QStringLiteral("User is not logged in");
     return QString();
 }
@@ -1244,8 +1246,8 @@ void MainFrame::edit_cell_main() {
         log.info(QStringLiteral("★Make Questions를 클릭하여 출제를 시작하세요."));
         log.info(QString());
         update_filepath_label();
-        add_to_recent_files(path);
-        update_sheet_selector_realtime(path, kQueue);
+        document().add_to_recent_files(path);
+        document().update_sheet_selector_realtime(path, kQueue);
     }
     if (refuse_while_processing(QStringLiteral("출제중엔 내용을 수정할 수 없습니다."))) return;
     if (tooltip) tooltip->hide_tip();
@@ -1268,7 +1270,7 @@ void MainFrame::open_excel_merger() {
 
 void MainFrame::open_excel_sheet_delete_app() {
     if (!require_workbook()) return;
-    if (get_sheetname() == kQueue) {
+    if (document().get_sheetname() == kQueue) {
         prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("대기열은 삭제할 수 없습니다."));
         return;
     }

@@ -95,8 +95,7 @@ int MainTableHost::focus_row() const {
 
 void MainTableHost::select_rows(const std::vector<int>& rows, int focus) {
     frame_.select_rows(rows, focus);
-    if (frame_.treeview && focus >= 0)
-        if (QTreeWidgetItem* it = frame_.treeview->topLevelItem(focus)) frame_.treeview->scrollToItem(it);
+    if (focus >= 0) frame_.scroll_to_row(focus);
 }
 
 QString MainTableHost::get_sheetname() const { return frame_.document().get_sheetname(); }

@@ -54,7 +54,7 @@ protected:
         wb->sheet("대기열").set_text(1, 1, "P1");
         wb->save_as(path);
         frame->document().adopt_path(path);
-        frame->update_sheet_selector(path);
+        frame->document().update_sheet_selector(path);
         frame->document().set_sheet_selector("대기열");
     }
 

@@ -98,7 +98,7 @@ protected:
         }
         wb->save_as(path);
         frame->document().adopt_path(path);
-        frame->update_sheet_selector(path);
+        frame->document().update_sheet_selector(path);
         return path;
     }
     ExportSelectionWindow* popup() const { return qobject_cast<ExportSelectionWindow*>(state::export_popup.data()); }
@@ -521,8 +521,8 @@ TEST_F(ExportWindowTest, SubmitWritesARealDocument) {
         wb->save_as(path);
     }
     frame->document().adopt_path(path);
-    frame->update_sheet_selector(path);
-    frame->base_path = testing_support::source_dir();
+    frame->document().update_sheet_selector(path);
+    frame->set_base_path(testing_support::source_dir());
     frame->export_state().export_layout.book_cover_path_default =
         testing_support::source_dir() + "/assets/bookcovers/default_bookcover01.docx";
     export_window::reset_document_writer();

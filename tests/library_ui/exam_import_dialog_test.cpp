@@ -251,7 +251,7 @@ TEST_F(ImportTest, ImportIntoTheOpenWorkbookInListOrder) {
     for (int i = 1; i <= 12; ++i) queue.push_back({QStringLiteral("t-%1").arg(i), "x"});
     queue[2] = {"24-11-고1-18", "mine"};
     workbook = make_workbook(queue);
-    frame->load_file_from_server(workbook);
+    frame->document().load_file_from_server(workbook);
     testing_support::LogCapture log;
     ExamImportDialog* d = open(false);
     EXPECT_EQ(d->current_file_line->text(), "※현재 파일: 현재.xlsx");
@@ -301,7 +301,7 @@ TEST_F(ImportTest, ImportIntoTheOpenWorkbookInListOrder) {
              << "24-11-고1-18|순서 문제 24-11-고1-18|③|해설 24-11-고1-18"
              << "24-11-고1-20|순서 문제 24-11-고1-20|③|해설 24-11-고1-20";
     EXPECT_EQ(openpyxl_dump(workbook), expected.join("\n"));
-    EXPECT_EQ(frame->treeview_loaded_sheet(), "대기열");
+    EXPECT_EQ(frame->document().treeview_loaded_sheet(), "대기열");
 }
 
 TEST_F(ImportTest, VariantImportIntoANewWorkbook) {

@@ -22,6 +22,7 @@
 #include "shell/tooltip_widget.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/frame_parts.h"
 
 using namespace passage_editor;
 using editor_test::words;
@@ -125,9 +126,9 @@ TEST_F(EditorOpenerTest, SaveAppendsToTheQueueOfTheOpenWorkbook) {
     EXPECT_EQ(rows[3].toArray()[1].toString(), words(80));
     EXPECT_TRUE(log.contains(saved_log_text(path)));
     // the status strip keeps its row count: E1, E2 and the two new passages
-    EXPECT_TRUE(frame->filepath_label->text().startsWith("[총 4행] 위에서 특정 행을 더블클릭하여"))
-        << frame->filepath_label->text().toStdString();
-    EXPECT_TRUE(frame->filepath_label->text().endsWith("\n현재 파일 경로 (클릭 시 이동): " + path));
+    EXPECT_TRUE(testing_support::parts(frame).filepath_label->text().startsWith("[총 4행] 위에서 특정 행을 더블클릭하여"))
+        << testing_support::parts(frame).filepath_label->text().toStdString();
+    EXPECT_TRUE(testing_support::parts(frame).filepath_label->text().endsWith("\n현재 파일 경로 (클릭 시 이동): " + path));
     EXPECT_EQ(frame->document().recent_files().value(0), path);
     EXPECT_TRUE(help_on());
     // the main table shows the saved queue

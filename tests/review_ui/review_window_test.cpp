@@ -31,6 +31,7 @@
 #include "shell/startup_dialog.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/frame_parts.h"
 
 using namespace review;
 
@@ -84,15 +85,15 @@ protected:
     void show_sheet(const QString& sheet) {
         frame->document().set_sheet_selector(sheet);
         frame->on_sheet_select(sheet);
-        ASSERT_EQ(frame->treeview_loaded_sheet(), sheet);
+        ASSERT_EQ(frame->document().treeview_loaded_sheet(), sheet);
     }
     // A double click on a table row, as the teacher makes it (the click guard reset first).
     ReviewWindow* double_click(int row) {
         frame->review().last_click_time = 0;
         frame->select_rows({row}, row);
-        QTreeWidgetItem* it = frame->treeview->topLevelItem(row);
+        QTreeWidgetItem* it = testing_support::parts(frame).treeview->topLevelItem(row);
         if (!it) return nullptr;
-        emit frame->treeview->itemDoubleClicked(it, 0);
+        emit testing_support::parts(frame).treeview->itemDoubleClicked(it, 0);
         QApplication::processEvents();
         return popup();
     }
@@ -200,7 +201,7 @@ TEST_F(ReviewWindowTest, NoWorkbookAndASavedPromptOpensOn대기열) {
     for (const char* line : {"★[알림] 저장 성공", "삭제/덮어쓰기 주의!", "★Make Questions를 클릭하여 출제를 시작하세요."})
         EXPECT_TRUE(logged(QString::fromUtf8(line))) << line;
     EXPECT_TRUE(logged(QStringLiteral("(파일 경로: %1)").arg(fx->file_answer)));
-    EXPECT_EQ(frame->get_sheetname(), QStringLiteral("대기열"));
+    EXPECT_EQ(frame->document().get_sheetname(), QStringLiteral("대기열"));
     EXPECT_EQ(frame->document().recent_files().value(0), fx->file_answer);
     EXPECT_EQ(w->type_field_widget()->text(), QStringLiteral("대기열"));
     EXPECT_EQ(w->text(Box::Id), QStringLiteral("P1"));

@@ -38,6 +38,7 @@
 #include "support/standin.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/frame_parts.h"
 
 using namespace review;
 using testing_support::StandinReply;
@@ -158,10 +159,10 @@ protected:
         }
         frame->document().set_sheet_selector(sheet);
         frame->on_sheet_select(sheet);
-        if (frame->treeview_loaded_sheet() != sheet) return nullptr;
+        if (frame->document().treeview_loaded_sheet() != sheet) return nullptr;
         frame->review().last_click_time = 0;
         frame->select_rows({row}, row);
-        emit frame->treeview->itemDoubleClicked(frame->treeview->topLevelItem(row), 0);
+        emit testing_support::parts(frame).treeview->itemDoubleClicked(testing_support::parts(frame).treeview->topLevelItem(row), 0);
         QApplication::processEvents();
         return popup();
     }
@@ -292,7 +293,7 @@ TEST_F(ServerActionsTest, ANewQuestionFillsTheBoxesAndEndsTheBusyState) {
     EXPECT_TRUE(w->button(Button::NextRow)->isEnabled());
     EXPECT_TRUE(w->box(Box::Question)->hasFocus());
     EXPECT_TRUE(state::unsaved_changes_edit);
-    EXPECT_FALSE(frame->abort_button->isEnabled());
+    EXPECT_FALSE(testing_support::parts(frame).abort_button->isEnabled());
     EXPECT_TRUE(logged("●주제_Normal - P1 출제중"));
     EXPECT_TRUE(logged("재출제 작업 완료."));
     EXPECT_EQ(frame->make_questions().existing_prompt, "");  // refreshed from the prompt file
@@ -664,7 +665,7 @@ TEST_F(ServerActionsTest, AGiveUpOrAMalformedReplyLeavesTheRowAsItWas) {
         EXPECT_TRUE(w->id_field()->isEnabled());
         EXPECT_TRUE(w->button(Button::Regenerate)->isEnabled());
         EXPECT_TRUE(w->button(Button::NextRow)->isEnabled());
-        EXPECT_FALSE(frame->abort_button->isEnabled());
+        EXPECT_FALSE(testing_support::parts(frame).abort_button->isEnabled());
     }
 }
 
@@ -682,7 +683,7 @@ TEST_F(ServerActionsTest, ClosingTheWindowDuringADelayedReplyEndsCleanly) {
     EXPECT_FALSE(state::processing_flag);
     EXPECT_FALSE(frame->review().server_action_running);
     EXPECT_FALSE(state::unsaved_changes_edit);
-    EXPECT_FALSE(frame->abort_button->isEnabled());
+    EXPECT_FALSE(testing_support::parts(frame).abort_button->isEnabled());
     EXPECT_TRUE(logged("재출제 작업 완료."));
     // the next window opens on its own row, untouched
     ReviewWindow* v = open_on("빈칸추론_Normal", 0);
