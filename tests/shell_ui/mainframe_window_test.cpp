@@ -109,7 +109,7 @@ TEST_F(MainFrameTest, PanelTextsMenusAndContextMenus) {
     make();
     QStringList buttons;
     for (QPushButton* b : {testing_support::parts(frame).newfile_button, testing_support::parts(frame).openfile_button, testing_support::parts(frame).loadfrom_button, testing_support::parts(frame).editor_button,
-                           frame->출제유형_button, frame->추출유형_button, testing_support::parts(frame).abort_button})
+                           testing_support::parts(frame).출제유형_button, testing_support::parts(frame).추출유형_button, testing_support::parts(frame).abort_button})
         buttons << b->text();
     EXPECT_EQ(buttons, (QStringList{"New File", "Open File", "Load from", "Editor", "Make Questions", "Export Questions", "STOP"}));
     EXPECT_EQ(testing_support::parts(frame).progress_status_label->text(), "대기");
@@ -118,7 +118,7 @@ TEST_F(MainFrameTest, PanelTextsMenusAndContextMenus) {
     EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItemCount(), 30);
     EXPECT_EQ(testing_support::parts(frame).treeview->headerItem()->text(1), "지문");
     EXPECT_EQ(testing_support::parts(frame).edit_mode_label, nullptr);
-    EXPECT_TRUE(frame->출제유형_button->isEnabled());  // until the first run-button refresh
+    EXPECT_TRUE(testing_support::parts(frame).출제유형_button->isEnabled());  // until the first run-button refresh
     EXPECT_FALSE(testing_support::parts(frame).abort_button->isEnabled());     // nothing runs yet
     EXPECT_TRUE(testing_support::parts(frame).filepath_label->text().endsWith("현재 파일 경로: 없음"));
 
@@ -149,7 +149,7 @@ TEST_F(MainFrameTest, PanelTextsMenusAndContextMenus) {
     EXPECT_EQ(MainFrame::user_label_text("abcdefghijklmno"), "abcdefghijkl...");
     EXPECT_EQ(MainFrame::user_label_text(""), "");
     frame->update_run_button_state();
-    EXPECT_FALSE(frame->출제유형_button->isEnabled());
+    EXPECT_FALSE(testing_support::parts(frame).출제유형_button->isEnabled());
     EXPECT_FALSE(testing_support::parts(frame).abort_button->isEnabled());
 }
 
@@ -158,7 +158,7 @@ TEST_F(MainFrameTest, EditModePanel) {
     ASSERT_NE(testing_support::parts(frame).edit_mode_label, nullptr);
     EXPECT_EQ(testing_support::parts(frame).edit_mode_label->text(), "편집모드");
     EXPECT_FALSE(testing_support::parts(frame).loadfrom_button->isEnabled());
-    EXPECT_FALSE(frame->출제유형_button->isEnabled());
+    EXPECT_FALSE(testing_support::parts(frame).출제유형_button->isEnabled());
     frame->load_questions();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "편집모드");
@@ -291,7 +291,7 @@ TEST_F(MainFrameTest, ReopensTheLastWorkbookAtStartAndStoresTheTooltipFlag) {
     make();
     EXPECT_EQ(frame->document().path(), path);
     EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItemCount(), 30);
-    EXPECT_TRUE(frame->출제유형_button->isEnabled());
+    EXPECT_TRUE(testing_support::parts(frame).출제유형_button->isEnabled());
     EXPECT_FALSE(testing_support::parts(frame).tooltip_enabled_var);
     // the cell tooltip still shows
     testing_support::parts(frame).tooltip->show_tip("cell", 0, 0);
