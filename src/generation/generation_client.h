@@ -120,6 +120,21 @@ public:
     static constexpr std::size_t kMaxReplyBytes = std::size_t{8} << 20;
 
 private:
+    // How one attempt of fetch_result ended: with its outcome, in another attempt, or by
+    // giving up.
+    struct Step {
+        enum Kind { Done, Retry, GiveUp } kind;
+        FetchOutcome outcome = {};
+    };
+    Step attempt_passage(const PassageRequest& request, int attempt, Sleeper& sleeper);
+    Step no_usable_reply(const QString& description, bool connection, int attempt, Sleeper& sleeper);
+    // By the reply's status: 200; 429/500/502/503; 888; 401; any other.
+    Step read_result_reply(const http::Response& r, const QString& passage_id, int attempt, Sleeper& sleeper);
+    Step read_busy_reply(const http::Response& r, int attempt, Sleeper& sleeper);
+    Step read_policy_refusal(const http::Response& r, int attempt, Sleeper& sleeper);
+    Step after_expired_token(int attempt);
+    Step read_other_reply(const http::Response& r, int attempt, Sleeper& sleeper);
+
     std::optional<QString> review_request(const char* path, const QString& sheet_type, const QString& passage_id,
                                           const QString& passage, const QString& question, const QString& answer,
                                           const QString& explanation);
