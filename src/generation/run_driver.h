@@ -19,6 +19,7 @@
 #include "generation/run_control.h"
 #include "generation/run_selection.h"
 #include "generation/tts_audio.h"
+#include "workbook/workbook_backups.h"
 
 namespace xlsx {
 class Workbook;
@@ -214,6 +215,8 @@ private:
     QStringList ids_문제_, ids_자료_, ids_교재_;
     result_rows::ResultRowWriter writer_;
     bool batch_road_ended_ = false;  // the re-sign-in limit or a failed re-sign-in ended it
+    // the rotating backup after each saved result, made on a worker of its own
+    workbook_backups::BackupQueue backups_;
 };
 
 // The worker for RunControl: on the UI thread it takes the services, the RunSelection, the
