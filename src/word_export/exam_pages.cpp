@@ -192,7 +192,7 @@ static void walk_exam_sheet(ExcelToWordConverter& c, xlsx::Workbook& wb, const Q
         if (item.key.contains(sep) && usable(item.row.c) && FUNCTION_MAP().count(editing_name(item.key))) ++valid;
 
     int n = 1, m = 0, p = 0;
-    const int per_page = c.page_break_after_passages;
+    const int per_page = c.page_break_after_passages();
     for (const Item& item : items) {
         const qsizetype at = item.key.indexOf(sep);
         if (at < 0) {

@@ -108,8 +108,8 @@ void ExcelToWordConverter::write_textbook_block(docx::Document& doc, xlsx::Workb
         bool translation_in_table = false;
         if (!shown.isEmpty()) {
             const QStringList lines =
-                (jimun_analysis_sentence_split == 1 ? split_text_at_circled_numbers(shown) : shown).split(u'\n');
-            if (jimun_analysis_interpretation_right == 1) {
+                (jimun_analysis_sentence_split ? split_text_at_circled_numbers(shown) : shown).split(u'\n');
+            if (jimun_analysis_interpretation_right) {
                 auto [left, right] = create_two_column_passage_table(doc);
                 apply_jimun_analysis_formatting_to_cell(left, lines);
                 if (translation_on)
@@ -180,7 +180,7 @@ void ExcelToWordConverter::write_translation_drill(docx::Document& doc, const QS
         const QString s = line.trimmed();
         if (s == u"[해석]") {
             english = korean = skipping = false;
-            if (hanjul_interpretation_include_answer == 1) {
+            if (hanjul_interpretation_include_answer) {
                 add_page_break(doc);
                 korean = true;
                 add_paragraph_for_교재제작(doc, QStringLiteral("[한줄해석연습 정답]"), style);
@@ -261,9 +261,9 @@ void ExcelToWordConverter::write_writing_drill(docx::Document& doc, const QStrin
     // 2-3. the modes
     enum Mode { Scramble, FormChange, KoreanOnly };
     std::vector<Mode> modes;
-    if (hanjul_writing_word_scramble == 1) modes.push_back(Scramble);
-    if (hanjul_writing_word_form_change == 1) modes.push_back(FormChange);
-    if (hanjul_writing_korean_only == 1) modes.push_back(KoreanOnly);
+    if (hanjul_writing_word_scramble) modes.push_back(Scramble);
+    if (hanjul_writing_word_form_change) modes.push_back(FormChange);
+    if (hanjul_writing_korean_only) modes.push_back(KoreanOnly);
     static const QRegularExpression leading_number(QStringLiteral("^\\d+\\.\\s*"));
     for (size_t i = 0; i < modes.size(); ++i) {
         if (i > 0) add_page_break(doc);
@@ -305,7 +305,7 @@ void ExcelToWordConverter::write_writing_drill(docx::Document& doc, const QStrin
         }
     }
     // 4. the answers
-    if (hanjul_writing_include_answer == 1 && !modes.empty()) {
+    if (hanjul_writing_include_answer && !modes.empty()) {
         add_page_break(doc);
         para(QStringLiteral("[한줄영작연습 정답]"));
         for (const QString& s : english) para(s);

@@ -21,6 +21,7 @@
 #include "support/test_support.h"
 #include "word_export/answer_sections.h"
 #include "word_export/converter.h"
+#include "core/prompts_dialog.h"
 
 TEST(PastExamEndToEnd, AnImportedChartItemExportsWithItsPicture) {
     testing_support::TempHome home;
@@ -29,10 +30,8 @@ TEST(PastExamEndToEnd, AnImportedChartItemExportsWithItsPicture) {
     auto env = server.point_program_here();
     library::clear_cache();
     QStringList boxes;
-    MainFrame::set_box_function_for_tests([&](const QString&, const QString& t, const QString& x) {
-        boxes << t + ": " + x;
-        return true;
-    });
+    prompts::TestAnswerer answers;
+    answers.on_asked = [&](const prompts::Prompt& p) { boxes << p.title + ": " + p.text; };
     const QString path = home.path() + "/세트.xlsx";
     xlsx::Workbook::create("대기열")->save_as(path);
     {
@@ -53,26 +52,13 @@ TEST(PastExamEndToEnd, AnImportedChartItemExportsWithItsPicture) {
         ASSERT_TRUE(wait_until([&] { return !guard; }));
         EXPECT_EQ(frame->treeview_loaded_sheet(), "기출문제세트1");
     }
-    MainFrame::set_box_function_for_tests({});
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
 
-    word_export::ExportLayoutOptions o;
-    o.base_path = home.path();
-    o.selected_font_for_title = o.selected_font_for_num = o.selected_font_for_text = o.selected_font_for_exp = "나눔고딕";
-    o.size_heading = 12;
-    o.size_num = 10;
-    o.size_text = 8;
-    o.size_exp = 7;
-    o.color_heading = "#335581";
-    o.color_num = "#4B76B0";
-    o.color_text = o.color_exp = "#000000";
-    o.line_text = 1.2;
-    o.line_exp = 1.1;
-    o.tagremoval_flag = 0;
-    o.applyoption_var = "0";
+    word_export::ExportContext context;
+    context.base_path = home.path();
     const QString out = home.path() + "/세트.docx";
     {
-        word_export::ExcelToWordConverter converter(o);
+        word_export::ExcelToWordConverter converter(word_export::LayoutOptions(), context);
         converter.image_timeout_seconds = 5;
         word_export::SectionsDict sections;
         auto wb = xlsx::Workbook::open(path, {.read_only = true});

@@ -153,7 +153,8 @@ TEST_F(ExamPages, MockWritingLines) {
 TEST_F(ExamPages, MockPageBreaksEveryFour) {
     json rows = json::array();
     for (int i = 1; i <= 10; ++i) rows.push_back(topic("m" + std::to_string(i)));
-    pages.options.page_break_after_passages = 4;
+    pages.options.page_break_after_passages_enabled = true;
+    pages.options.page_break_after_passages_count = 4;
     const strings texts = mock(rows);
     strings marks;
     for (const auto& t : texts) {

@@ -113,7 +113,7 @@ TEST_F(ExcelToWord, CoverRoads) {
     const QString broken_cover = pages.dir.filePath(QStringLiteral("broken.docx"));
     cover->save(broken_cover);
     const json sheets = {{"빈칸추론_Normal", five_rows("빈칸추론", 1)}};
-    pages.options.applyoption_var = QStringLiteral("1");
+    pages.options.applyoption = true;
     for (const QString& path : {plain_cover, broken_cover}) {
         SCOPED_TRACE(path.toStdString());
         pages.options.book_cover_path = path;
@@ -172,7 +172,8 @@ TEST_F(ExcelToWord, WalkHeadingsNumbersAndWarnings) {
 }
 
 TEST_F(ExcelToWord, PageBreaksLevelsAndSectionBreaks) {
-    pages.options.page_break_after_passages = 2;
+    pages.options.page_break_after_passages_enabled = true;
+    pages.options.page_break_after_passages_count = 2;
     run({{"빈칸추론_Normal", five_rows("빈칸추론")}}, {"P1", "P2", "P3", "P4", "P5"}, {{"빈칸추론_Normal", true}}, {"빈칸추론"});
     strings marks;
     for (const auto& t : question_texts())
@@ -181,7 +182,7 @@ TEST_F(ExcelToWord, PageBreaksLevelsAndSectionBreaks) {
 
     // both levels: two sections with their own numbers and a section break between them,
     // also when the Hard sheet is missing
-    pages.options.page_break_after_passages = 0;
+    pages.options.page_break_after_passages_enabled = false;
     run({{"빈칸추론_Normal", five_rows("빈칸추론", 1)}, {"빈칸추론_Hard", five_rows("빈칸추론", 1)}}, {"P1"},
         {{"빈칸추론_Normal", true}, {"빈칸추론_Hard", true}}, {"빈칸추론"});
     const strings h = headings();
@@ -348,7 +349,7 @@ TEST_F(Layouts, FiveChoiceContentMatch) {
     EXPECT_EQ(answer, QStringLiteral("①③⑤"));
 
     const std::string statements = "(1) A. ❮ T / F ❯\n\n(2) B. ❮ T / F ❯\n(3) C. ❮ T / F ❯\n(4) D. ❮ T / F ❯\n(5) E. ❮ T / F ❯";
-    pages.options.naeyongilchi_question_type = 1;
+    pages.options.naeyongilchi_question_type = word_export::NaeyongilchiForm::FiveChoices;
     strings t = export_test::body_texts(layout("내용일치_Normal", statements, "(1) T\n(2) T\n(3) F\n(4) T\n(5) T"));
     EXPECT_TRUE(has(t, "다음 중 윗글의 내용과 일치하지 않는 것을 고르시오"));
     // blank statement lines are dropped
@@ -357,7 +358,7 @@ TEST_F(Layouts, FiveChoiceContentMatch) {
     EXPECT_EQ(*(first + 1), "② B.");
     t = export_test::body_texts(layout("내용일치_Normal", statements, "(1) T\n(2) F\n(3) T\n(4) F\n(5) T"));
     EXPECT_TRUE(has(t, "다음 중 윗글의 내용과 일치하는 것을 3개 고르시오"));
-    pages.options.naeyongilchi_question_type = 0;
+    pages.options.naeyongilchi_question_type = word_export::NaeyongilchiForm::TrueFalse;
     t = export_test::body_texts(layout("내용일치_Normal", statements, "(1) T"));
     EXPECT_TRUE(has(t, "(1) A. ❮ T / F ❯"));
     EXPECT_FALSE(has(t, "다음 중 윗글의 내용과 일치하는 것을 고르시오"));
