@@ -6,6 +6,7 @@
 #include "generation/nlp_utils.h"
 #include "platform/json_store.h"
 #include "core/app_state.h"
+#include "core/word_count.h"
 
 namespace result_texts {
 const QStringList& ERROR_RESULTS() {
@@ -725,8 +726,7 @@ ResultParts result가공_영작2(const QString& result) {
         const QString answer = span_re().match(result).captured(1);
         QString text = tail_removal(replace_spans(result, translation));
         if (blank_mode) text = blank_one_line_spans(text);
-        static const RE blanks(QStringLiteral("\\s+"), kUnicode);
-        const QString k = QString::number(answer.split(blanks, Qt::SkipEmptyParts).size());
+        const QString k = QString::number(wordcount::count_words(answer));
         const QString instruction =
             blank_mode ? QStringLiteral("[보기]에 주어진 단어를 활용하여 빈칸에 들어갈 말을 ") + k +
                              QStringLiteral("단어로 영작하시오. (어형변화 가능, 단어추가 가능)\n")

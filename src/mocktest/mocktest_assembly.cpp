@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/app_state.h"
+#include "core/decimal_text.h"
 #include "core/type_tables.h"
 #include "generation/run_selection.h"
 #include "platform/xlsx/workbook.h"
@@ -33,17 +34,16 @@ QStringList string_list(const ojson& sel, const char* key) {
 }  // namespace
 
 QString next_mocktest_sheet_name(const QStringList& sheet_names) {
-    long long highest = 0;
+    // counted in decimal digits: a sheet number of any length has its successor
+    QString highest = QStringLiteral("0");
     for (const QString& name : sheet_names) {
         if (!name.startsWith(kMocktestPrefix)) continue;
         QString rest = name;
         rest.remove(kMocktestPrefix).remove(QStringLiteral("회"));
-        rest = rest.trimmed();
-        bool ok = false;
-        const long long n = rest.toLongLong(&ok);
-        if (ok && !rest.startsWith(QLatin1Char('+')) && !rest.startsWith(QLatin1Char('-'))) highest = std::max(highest, n);
+        const std::optional<QString> n = decimal_text::whole_number(rest.trimmed());
+        if (n && decimal_text::greater(*n, highest)) highest = *n;
     }
-    return QStringLiteral("%1 %2회").arg(kMocktestPrefix).arg(highest + 1);
+    return QStringLiteral("%1 %2회").arg(kMocktestPrefix, decimal_text::successor(highest));
 }
 
 MocktestItemKey MocktestItemKey::parse(const QString& a) {

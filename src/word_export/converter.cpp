@@ -118,6 +118,10 @@ void ExcelToWordConverter::define_styles(docx::Document& doc) const {
         body(QStringLiteral("Normal_right"), size_text - 1, Alignment::Right);
         apply(styles.add_paragraph_style(QStringLiteral("Normal_exp"), QStringLiteral("Normal")),
               {selected_font_for_exp, size_exp, color_exp.hex(), false, line_exp, Alignment::Left});
+        // The body styles are justified and a question part is one paragraph with manual line
+        // breaks: without this setting Word and LibreOffice stretch each line before a break
+        // letter by letter across the page.
+        doc.settings().set_do_not_expand_shift_return(true);
     } catch (const docx::Error& e) {
         throw ConverterError(QStringLiteral("문서 서식을 정의할 수 없습니다: ") + e.message());
     }

@@ -129,7 +129,8 @@ public:
 
     // ---- cover, styles, units -------------------------------------------------------------
     std::optional<QString> _find_book_cover_by_basename(const QString& target_file_name) const;
-    // Changes `Heading 1` and `Normal` and adds the eight styles of the export. Throws
+    // Changes `Heading 1` and `Normal` and adds the eight styles of the export; the
+    // document's settings keep justified lines before a manual break unstretched. Throws
     // ConverterError when `Heading 1`, `Normal` or `Heading 2` is missing or one of the
     // added names exists already.
     void define_styles(docx::Document& doc) const;

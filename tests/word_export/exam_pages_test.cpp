@@ -83,6 +83,8 @@ TEST(ExamCuts, SubQuestionsAnswersAndSources) {
         {"23-11-고2-41~42", "고2 23년 11월 41~42번"},
         {"23-03-고2", ""},
         {"a-b-c-d-e", ""},
+        {"99-11-고3-1", "100 수능 1번"},
+        {"2147483647-11-고3-5", "2147483648 수능 5번"},  // the next year past any int
     };
     for (const auto& [id, source] : sources) EXPECT_EQ(word_export::past_exam_source(QString::fromUtf8(id)), QString::fromUtf8(source)) << id;
     EXPECT_EQ(word_export::item_picture_segment(QStringLiteral("23-03-고2-25")), QStringLiteral("23-03-2-25"));
