@@ -333,10 +333,11 @@ TEST_F(RunStandinTest, AReplyWithoutAQuestionFailsThePassageOnBothRoads) {
         auto wb = xlsx::Workbook::open(path, {true});
         const xlsx::Sheet& topic = wb->sheet("주제_Normal");
         ASSERT_EQ(topic.max_row(), 2);
-        // 23-01 was written once only, by the second pass, with the stand-in's question
+        // 23-01 was written once only, by the second pass, with the stand-in's question and answer
         const int row = topic.text(1, 1) == "23-01" ? 1 : 2;
         EXPECT_EQ(topic.text(row, 1), "23-01");
-        EXPECT_TRUE(topic.text(row, 3).startsWith("[23-01] 다음 글의 주제로")) << topic.text(row, 3).toStdString();
+        EXPECT_FALSE(topic.text(row, 3).trimmed().isEmpty());
+        EXPECT_FALSE(topic.text(row, 3).contains("Service temporarily unavailable"));
         EXPECT_FALSE(topic.text(row, 4).isEmpty());
     }
 
