@@ -6,7 +6,12 @@
 // (size 5) and by the individual road: the time per row in our code (assembly, requests,
 // parsing, writing, saving), the local server's answers taken off.
 //
-//   build/bin/run_bench            (needs build/bin/standin_server beside it)
+//   build/bin/run_bench              (needs build/bin/standin_server beside it)
+//   build/bin/run_bench --run-only   the 300-passage run alone
+//
+// The last line is for bench/compare.sh: "own_ms <median> own_mean_ms <mean> server_ms
+// <median> copy_ms <median>" (own: a passage's time between two written rows less its
+// server answer; mean: the whole run, its opening and closing included, less every answer).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,7 +22,9 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -26,7 +33,10 @@
 #include "generation/nlp_utils.h"
 #include "generation/run_control.h"
 #include "generation/run_driver.h"
+#include "generation/run_effects.h"
 #include "generation/run_services.h"
+#include "generation/tts_audio.h"
+#include "platform/atomic_file.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
@@ -44,6 +54,54 @@ struct NullView : RunView {
     void show_error(const QString&, const QString&) override {}
     bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
     QString workbook_path() const override { return {}; }
+};
+
+struct NullEffects : RunEffects {
+    void show_box(const QString&, const QString&, const QString&) override {}
+    void reload_table(const QString&) override {}
+    void show_sheet(const QString&) override {}
+    void refresh_sheet_selector() override {}
+    void close_make_questions_window() override {}
+    tts::FileExistsAnswer ask_file_exists(const QString&) override { return {}; }
+};
+
+// The run's services over a client of the stand-in; the time each request waits for the
+// server is measured apart (server_ms), to be taken off.
+struct BenchServices : RunServices {
+    explicit BenchServices(generation::GenerationClient& c) : client(c) {}
+    generation::GenerationClient& client;
+    BatchProcessor* processor = nullptr;
+    std::vector<double> server_ms;
+    speech::SpeechClientSlot slot;
+
+    template <class F>
+    auto timed(F&& request) {
+        QElapsedTimer t;
+        t.start();
+        auto r = request();
+        server_ms.push_back(t.nsecsElapsed() / 1e6);
+        return r;
+    }
+    double server_total() const { return std::accumulate(server_ms.begin(), server_ms.end(), 0.0); }
+
+    FetchOutcome fetch_result(const generation::PassageRequest& r) override {
+        return timed([&] { return client.fetch_result(r); });
+    }
+    void reset_session() override { client.reset_session(); }
+    BatchPostOutcome post_batch(const ojson& body, const QString& token) override {
+        return timed([&] { return post_batch_request(body, token); });
+    }
+    generation::SessionSnapshot session() override { return client.session(); }
+    bool silent_relogin() override { return false; }
+    BatchProcessor* batch_processor() override { return processor; }
+    void apply_dynamic_batch_size(int size) override {
+        if (processor) processor->set_batch_size(size);
+    }
+    int batch_min_size() override { return 1; }
+    speech::SpeechClientSlot& speech() override { return slot; }
+    void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, MocktestRun& run) override {
+        mocktest::process_excel_실모(wb, 수동flag, run);
+    }
 };
 
 
@@ -80,20 +138,24 @@ int main(int argc, char** argv) {
         wb->save_as(path);
     }
     std::printf("workbook: %.1f MB on disk\n", QFile(path).size() / 1e6);
+    const bool run_only = argc > 1 && std::strcmp(argv[1], "--run-only") == 0;
 
-    // the plain copy floor
+    // the plain copy floor: the workbook copied in the kernel over an earlier copy, as every
+    // save replaces the file
+    double copy_median = 0;
     {
         std::vector<double> copies;
+        const QString copy = QDir(home.path()).filePath("copy.xlsx");
+        atomic_file::copy_file(path, copy);
         for (int i = 0; i < 10; ++i) {
-            const QString copy = QDir(home.path()).filePath("copy.xlsx");
-            QFile::remove(copy);
             QElapsedTimer t;
             t.start();
-            QFile::copy(path, copy);
+            atomic_file::copy_file(path, copy);
             copies.push_back(t.nsecsElapsed() / 1e6);
         }
         std::sort(copies.begin(), copies.end());
-        std::printf("plain file copy: median %.1f ms\n", copies[copies.size() / 2]);
+        copy_median = copies[copies.size() / 2];
+        std::printf("plain file copy: median %.1f ms\n", copy_median);
     }
 
     QProcess server;
@@ -116,10 +178,8 @@ int main(int argc, char** argv) {
     generation::Hooks hooks;
     hooks.session = [] { return generation::SessionSnapshot{"demo", "tok", {"subscriber"}}; };
     generation::GenerationClient client(hooks);
-    RunEnvironment env;
-    env.client = &client;
-    env.session = hooks.session;
-    RunServices services = make_run_services(env);
+    BenchServices services(client);
+    NullEffects window;
 
     std::mutex m;
     std::vector<qint64> stamps;
@@ -133,15 +193,7 @@ int main(int argc, char** argv) {
         }
     });
     // time in the server's answer is measured apart and taken off
-    std::vector<double> server_ms;
-    auto fetch = services.fetch_result;
-    services.fetch_result = [&](const QString& a, const QString& b, const QString& c, const QString& d, const QString& e) {
-        QElapsedTimer t;
-        t.start();
-        auto r = fetch(a, b, c, d, e);
-        server_ms.push_back(t.nsecsElapsed() / 1e6);
-        return r;
-    };
+    std::vector<double>& server_ms = services.server_ms;
 
     RunSelection sel = ojson::object();
     ojson ids = ojson::array();
@@ -152,7 +204,7 @@ int main(int argc, char** argv) {
     live.문제checkbox_vars = {{"주제_Normal", true}};
     NullView view;
     RunControl control(&view, {});
-    RunDriver driver(control, std::make_shared<RunToken>(), services, sel, live);
+    RunDriver driver(control, std::make_shared<RunToken>(), services, window, sel, live);
     QElapsedTimer total;
     total.start();
     driver.process_excel_기본(path, false);
@@ -164,29 +216,8 @@ int main(int argc, char** argv) {
         std::vector<double> per_row;
         for (int round = 0; round < 3; ++round) {
             BatchProcessor bp(5);
-            RunEnvironment menv = env;
-            menv.batch_processor = [&bp, batch] { return batch ? &bp : nullptr; };
-            menv.batch_min_size = [] { return 1; };
-            menv.process_excel_실모 = &mocktest::process_excel_실모;
-            RunServices ms = make_run_services(menv);
-            double server_time = 0;
-            auto f = ms.fetch_result;
-            ms.fetch_result = [&](const QString& a, const QString& b, const QString& c, const QString& d,
-                                  const QString& e) {
-                QElapsedTimer t;
-                t.start();
-                auto r = f(a, b, c, d, e);
-                server_time += t.nsecsElapsed() / 1e6;
-                return r;
-            };
-            auto pb = ms.post_batch;
-            ms.post_batch = [&](const ojson& body, const QString& token) {
-                QElapsedTimer t;
-                t.start();
-                auto r = pb(body, token);
-                server_time += t.nsecsElapsed() / 1e6;
-                return r;
-            };
+            BenchServices ms(client);
+            ms.processor = batch ? &bp : nullptr;
             RunSelection msel = ojson::object();
             ojson mids = ojson::array();
             for (int r = 1; r <= 20; ++r) mids.push_back(QStringLiteral("23-%1").arg(r).toStdString());
@@ -196,17 +227,18 @@ int main(int argc, char** argv) {
             msel["실모checkbox_vars"] = ojson::object();
             LiveSelection mlive;
             mlive.실모checked_var = true;
-            RunDriver md(control, std::make_shared<RunToken>(), ms, msel, mlive);
+            RunDriver md(control, std::make_shared<RunToken>(), ms, window, msel, mlive);
             QElapsedTimer t;
             t.start();
             md.process_excel_기본(path, false);
-            per_row.push_back((t.nsecsElapsed() / 1e6 - server_time) / 20);
+            per_row.push_back((t.nsecsElapsed() / 1e6 - ms.server_total()) / 20);
         }
         std::sort(per_row.begin(), per_row.end());
         return per_row[per_row.size() / 2];
     };
-    const double mock_batch = mock_road(true);
-    const double mock_single = mock_road(false);
+    const std::vector<double> server_in_order = server_ms;
+    const double mock_batch = run_only ? 0 : mock_road(true);
+    const double mock_single = run_only ? 0 : mock_road(false);
     server.terminate();
     server.waitForFinished(2000);
 
@@ -220,8 +252,18 @@ int main(int argc, char** argv) {
         std::printf("per passage: median %.1f ms (p90 %.1f ms), of which the local server's answer median %.1f ms\n",
                     per[per.size() / 2], per[per.size() * 9 / 10], med_server);
     std::printf("final workbook: %.1f MB\n", QFile(path).size() / 1e6);
-    std::printf("mock exam, 20 questions: per row in our code, median of 3: batch road (size 5) %.1f ms, "
-                "individual road %.1f ms\n",
-                mock_batch, mock_single);
+    if (!run_only)
+        std::printf("mock exam, 20 questions: per row in our code, median of 3: batch road (size 5) %.1f ms, "
+                    "individual road %.1f ms\n",
+                    mock_batch, mock_single);
+    // a passage's own time: from the row before to its row, less its answer (one request each)
+    std::vector<double> own;
+    for (size_t i = 1; i < stamps.size() && i < server_in_order.size(); ++i)
+        own.push_back((stamps[i] - stamps[i - 1]) / 1e6 - server_in_order[i]);
+    std::sort(own.begin(), own.end());
+    double server_total = 0;
+    for (double s : server_in_order) server_total += s;
+    std::printf("own_ms %.2f own_mean_ms %.2f server_ms %.2f copy_ms %.2f\n", own.empty() ? 0 : own[own.size() / 2],
+                stamps.empty() ? 0 : (total_ms - server_total) / double(stamps.size()), med_server, copy_median);
     return 0;
 }

@@ -32,7 +32,6 @@ struct Rig {
     bool relogin_works = true;
     int busy_widget_calls = 0;
     QString token = "tok0";
-    ojson selection = ojson::object();
     testing_support::LogCapture app;
     std::unique_ptr<GenerationClient> client;
 
@@ -46,7 +45,6 @@ struct Rig {
             token = QStringLiteral("tok%1").arg(relogins);
             return true;
         };
-        h.run_selection = [this] { return selection; };
         h.show_warning = [this](const QString& title, const QString& text) { boxes << title + "|" + text; };
         h.end_busy_widgets = [this] { ++busy_widget_calls; };
         client = std::make_unique<GenerationClient>(h, transport, [this] { return review; }, sleeper);
@@ -54,7 +52,7 @@ struct Rig {
     ~Rig() { set_ui_poster(nullptr); }
 
     generation::FetchOutcome fetch(const QString& sheet = "빈칸추론_Normal") {
-        return client->fetch_result(sheet, "P1", "The passage text.", std::nullopt, "gpt-4o");
+        return client->fetch_result({sheet, "P1", "The passage text.", std::nullopt, "gpt-4o"});
     }
 };
 
@@ -78,7 +76,7 @@ TEST(FetchResult, ThreePlain500sWaitOneAndTwoThenGiveUpWithTheExactLines) {
 
     // a caller outside a run may ask the client to end the busy state when it gives up
     rig.transport->reply_json(403, {{"error", "no"}});
-    EXPECT_FALSE(rig.client->fetch_result("빈칸추론_Normal", "P1", "t", std::nullopt, "a", true).result.has_value());
+    EXPECT_FALSE(rig.client->fetch_result({"빈칸추론_Normal", "P1", "t", std::nullopt, "a"}, true).result.has_value());
     EXPECT_FALSE(state::processing_flag);
     EXPECT_EQ(rig.busy_widget_calls, 1);
 }
@@ -253,7 +251,7 @@ TEST(FetchResult, RequestBodyCarriesOptionsParaphraseSettingsAndOverride) {
                 "어휘종합paraphrase_enabled": true})");
     f.close();
 
-    ojson b = rig.client->build_passage_request("동형문제 2회", "P9", "text", QString("my prompt"), "claude");
+    ojson b = rig.client->build_passage_request({"동형문제 2회", "P9", "text", QString("my prompt"), "claude"});
     EXPECT_EQ(b["option"], ojson::object());
     EXPECT_EQ(b["transformation"].dump(),
               R"({"paraphrase_enabled":true,"difficulty_level":2,"length_level":2,"content_change_mode":0})");
@@ -267,31 +265,100 @@ TEST(FetchResult, RequestBodyCarriesOptionsParaphraseSettingsAndOverride) {
     EXPECT_EQ(b["user_role"], J(R"(["subscriber"])"));
 
     // the selection's entry wins over the file; an empty entry falls back to the file
-    rig.selection = J(R"({"transformation_settings": {"내용일치한": {"paraphrase_enabled": false}, "추론": {}}})");
-    b = rig.client->build_passage_request("내용일치(한)_Hard", "P1", "t", std::nullopt, "a");
+    const ojson settings = J(R"({"내용일치한": {"paraphrase_enabled": false}, "추론": {}})");
+    b = rig.client->build_passage_request({"내용일치(한)_Hard", "P1", "t", std::nullopt, "a", settings});
     EXPECT_EQ(b["option"]["mode"], "2");
     EXPECT_EQ(b["transformation"], J(R"({"paraphrase_enabled": false})"));
     EXPECT_TRUE(b["custom_prompt"].is_null());
     EXPECT_EQ(rig.client->make_questions_options(), b["option"]);
-    b = rig.client->build_passage_request("추론_Normal", "P1", "t", std::nullopt, "a");
+    b = rig.client->build_passage_request({"추론_Normal", "P1", "t", std::nullopt, "a", settings});
     EXPECT_EQ(b["transformation"]["difficulty_level"], 2);
     // 어휘종합 sends {} and {} whatever the file holds
-    b = rig.client->build_passage_request("어휘종합_Normal", "P1", "t", std::nullopt, "a");
+    b = rig.client->build_passage_request({"어휘종합_Normal", "P1", "t", std::nullopt, "a", settings});
     EXPECT_EQ(b["option"], ojson::object());
     EXPECT_EQ(b["transformation"], ojson::object());
     EXPECT_EQ(rig.client->make_questions_options(), ojson::object());
 
     // a mock-exam row's override applies to its own type only
-    rig.client->set_current_manual_override_raw(
-        J(R"({"storage_key": "추론", "raw": {"추론mode": 2, "추론paraphrase_enabled": "true"}})"));
-    b = rig.client->build_passage_request("추론_Hard_실모", "P1", "t", std::nullopt, "a");
+    const ojson row_override = J(R"({"storage_key": "추론", "raw": {"추론mode": 2, "추론paraphrase_enabled": "true"}})");
+    b = rig.client->build_passage_request({"추론_Hard_실모", "P1", "t", std::nullopt, "a", settings, row_override});
     EXPECT_EQ(b["option"]["mode"], 2);
     EXPECT_EQ(b["transformation"]["paraphrase_enabled"], true);
-    b = rig.client->build_passage_request("빈칸추론_Hard_실모", "P1", "t", std::nullopt, "a");
+    b = rig.client->build_passage_request({"빈칸추론_Hard_실모", "P1", "t", std::nullopt, "a", settings, row_override});
     EXPECT_EQ(b["option"]["mode"], "1");
-    rig.client->set_current_manual_override_raw(std::nullopt);
-    b = rig.client->build_passage_request("추론_Hard_실모", "P1", "t", std::nullopt, "a");
+    b = rig.client->build_passage_request({"추론_Hard_실모", "P1", "t", std::nullopt, "a", settings});
     EXPECT_EQ(b["option"]["mode"], "1");
+}
+
+// A hostile reply fails the request and never reaches a log line whole: a body nested past
+// the cap is no JSON (100,000 nested arrays once ended the program in dump()), a value that
+// is no object and a long error text show only their head.
+TEST(FetchResult, HostileRepliesFailWithBoundedLines) {
+    auto always = [](int status, std::string body) {
+        return [status, body = std::move(body)](const http::Request&) {
+            http::Response r;
+            r.status = status;
+            r.body = body;
+            return r;
+        };
+    };
+    std::string wide = "[";
+    for (int i = 0; i < 100000; ++i) wide += "12345,";
+    wide.back() = ']';
+    const struct {
+        int status;
+        std::string body;
+        size_t requests;  // no JSON is repeated as a broken connection; the rest as failures
+        std::string first_line;
+    } cases[] = {
+        {200, std::string(100000, '[') + std::string(100000, ']'), 6,
+         "ERROR Unexpected error: Expecting value: [json.exception.parse_error.101] parse error at byte 65: nesting "
+         "deeper than 64 levels"},
+        {200, wide, 3, "ERROR Unexpected error: reply is JSON but not an object: [12345,12345,"},
+        {500, ojson{{"error", std::string(100000, 'e')}}.dump(), 3,
+         "ERROR Error code: 500. 재시도 1 of 3\nServer error message: eeee"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.transport->otherwise(always(c.status, c.body));
+        EXPECT_FALSE(rig.fetch().result.has_value());
+        EXPECT_EQ(rig.transport->requests().size(), c.requests);
+        const QStringList lines = rig.app.with_levels();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines[0].startsWith(QString::fromStdString(c.first_line))) << lines[0].left(300).toStdString();
+        for (const QString& line : lines) EXPECT_LT(line.toUtf8().size(), 600) << line.left(300).toStdString();
+    }
+    // the review requests: the same bound, a failure that ends the busy state
+    Rig rig;
+    rig.review->reply(200, std::string(100000, '{'));
+    state::processing_flag = true;
+    EXPECT_FALSE(rig.client->fetch_result_재해설("빈칸추론_Normal", "P1", "p", "q", "a", "e").has_value());
+    EXPECT_TRUE(rig.app.with_levels().last().endsWith("nesting deeper than 64 levels"));
+    EXPECT_FALSE(state::processing_flag);
+}
+
+// "해설 재시도" and "추가선지 제작" take only a text: a number, an object or null is refused as
+// the run refuses it (the actions then show their failure).
+TEST(ReviewRequests, AFinalResultThatIsNoTextIsRefused) {
+    const struct {
+        const char* body;
+        const char* shown;
+    } cases[] = {
+        {R"({"final_result": 42})", "42"},
+        {R"({"final_result": {"text": "x"}})", R"({"text":"x"})"},
+        {R"({"final_result": null})", "null"},
+        {R"({"final_result": ["a"]})", R"(["a"])"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.review->reply(200, c.body).reply(200, c.body);
+        state::processing_flag = true;
+        EXPECT_FALSE(rig.client->fetch_result_재해설("빈칸추론_Normal", "P1", "p", "q", "a", "e").has_value()) << c.body;
+        EXPECT_FALSE(rig.client->fetch_result_추가선지("빈칸추론_Normal", "P2", "p", "q", "a", "e").has_value()) << c.body;
+        const QString line = QStringLiteral("ERROR ⚠️ 서버 응답의 결과가 글이 아니어서 저장하지 않습니다 (%1): ") + c.shown;
+        EXPECT_EQ(rig.app.with_levels(), (QStringList{line.arg("P1"), line.arg("P2")}));
+        EXPECT_TRUE(state::processing_flag);  // the action ends its busy state itself
+    }
 }
 
 TEST(ReviewRequests, OneAttemptEachWithTheirFailureRoads) {

@@ -70,19 +70,20 @@ TEST_F(RunControlTest, StartWithoutWorkbookShowsErrorAndStartsNothing) {
 TEST_F(RunControlTest, TwoStageStopAndForcedStopAbandonsTheWorker) {
     FakeView view;
     view.workbook = "/tmp/x.xlsx";
-    std::atomic<bool> release_worker{false};
+    // the abandoned worker outlives the test: its flag is shared, not on the test's stack
+    const auto release_worker = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<RunToken> seen;
     std::mutex m;
     int released = 0;
     RunControl rc(
         &view,
         [&](std::shared_ptr<RunToken> token, const QString&, bool) -> std::function<void()> {
-            return [&, token] {
+            return [&, token, release_worker] {
                 {
                     std::lock_guard lock(m);
                     seen = token;
                 }
-                while (!release_worker) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                while (!*release_worker) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             };
         },
         {[] { return true; }, [&] { ++released; }});
@@ -123,7 +124,7 @@ TEST_F(RunControlTest, TwoStageStopAndForcedStopAbandonsTheWorker) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(state::processing_flag.load());
     EXPECT_EQ(view.stop_states.size(), states);
-    release_worker = true;
+    *release_worker = true;
 }
 
 TEST_F(RunControlTest, StopPressedAfterTheRunEndedLeavesTheButtonIdle) {

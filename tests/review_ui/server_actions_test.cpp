@@ -110,8 +110,6 @@ protected:
     void install_client() {
         generation::Hooks hooks;
         hooks.session = [] { return generation::SessionSnapshot{"teacher", "tok", {}}; };
-        RunState* run = &frame->run();
-        hooks.run_selection = [run] { return run->collected_data(); };
         frame->run().install(std::make_unique<generation::GenerationClient>(hooks, nullptr, nullptr, sleeper), nullptr);
     }
 
@@ -572,6 +570,28 @@ TEST_F(ServerActionsTest, AFailedReexplainShowsItsTextButTheSaveKeepsTheExplanat
     click(w, Button::Reexplain);
     ASSERT_TRUE(settle());
     EXPECT_FALSE(st.kept_explanation.has_value());
+}
+
+TEST_F(ServerActionsTest, AResultThatIsNoTextFailsBothBoxActions) {
+    ReviewWindow* w = open_on("빈칸추론_Normal", 0);
+    ASSERT_NE(w, nullptr);
+    server.script("/process_재해설", StandinReply::json(200, {{"final_result", 42}}));
+    click(w, Button::Reexplain);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(w->text(Box::Explanation), kReexplainFailedText);
+    EXPECT_TRUE(logged("⚠️ 서버 응답의 결과가 글이 아니어서 저장하지 않습니다 (P1): 42"));
+    EXPECT_TRUE(logged("Failed to process P1"));
+    EXPECT_EQ(frame->review().explanation_to_save(w->text(Box::Explanation)), "빈칸 해설");
+
+    const QString memo = w->text(Box::Memo);
+    server.script("/process_추가선지", StandinReply::json(200, {{"final_result", {{"choices", {"⑥ x"}}}}}));
+    click(w, Button::ExtraChoices);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(w->text(Box::Memo), memo);
+    EXPECT_TRUE(logged(R"(⚠️ 서버 응답의 결과가 글이 아니어서 저장하지 않습니다 (P1): {"choices":["⑥ x"]})"));
+    EXPECT_FALSE(state::unsaved_changes_edit);
+    EXPECT_FALSE(state::processing_flag);
+    EXPECT_TRUE(w->box(Box::Question)->isEnabled());
 }
 
 TEST_F(ServerActionsTest, ReexplainErrorExitPutsTheExplanationBack) {

@@ -58,7 +58,7 @@ struct Road {
     }
 
     QString ask(const QString& sheet_type, const QString& passage) {
-        const auto o = client->fetch_result(sheet_type, QStringLiteral("P1"), passage, std::nullopt, "gpt-4o");
+        const auto o = client->fetch_result({sheet_type, QStringLiteral("P1"), passage, std::nullopt, "gpt-4o"});
         return o.result.value_or(QString());
     }
 };

@@ -32,6 +32,9 @@ enum class ErrorKind {
     WriteFailed,       // the new archive could not be written
 };
 
+struct DeflatedPiece;
+class PartReader;
+
 class Error : public std::runtime_error {
 public:
     Error(ErrorKind kind, const QString& message, std::string part = {});
@@ -78,7 +81,8 @@ public:
     Package& operator=(const Package&) = delete;
 
     // Throws FileMissing, PermissionDenied or NotZip. Removes our own temporary files
-    // left beside it by an earlier, interrupted save.
+    // left beside it by an earlier, interrupted save (atomic_file's rule). A save removes
+    // those of every file in the folder it writes into, the first time it writes there.
     static std::unique_ptr<Package> open(const QString& path);
     // A package read from memory (no path until save_as). Throws NotZip.
     static std::unique_ptr<Package> from_bytes(std::string bytes);
@@ -97,6 +101,10 @@ public:
     // a size beyond kMaxPartSize or beyond what its compressed bytes can hold.
     Bytes read_bytes(std::string_view name) const;
     std::string read(std::string_view name) const { return read_bytes(name).str(); }
+    // The same text a slice at a time (part_reader.h), never whole in memory, for a large
+    // part read once front to back; the damage read_bytes() finds shows when the reader
+    // reaches it. The package must outlive the reader.
+    std::unique_ptr<PartReader> read_in_slices(std::string_view name) const;
 
     // Replaces a part or adds it (at the end of the archive).
     void set(std::string_view name, std::string data);
@@ -110,6 +118,10 @@ public:
     // it) reuses its deflated bytes, so a save costs about the pieces that changed. The
     // result is one ordinary deflated entry.
     void set_in_pieces(std::string_view name, std::string data, std::vector<size_t> piece_starts);
+    // The same for a part the caller deflated as it wrote it (deflate_stream.h): `pieces`
+    // joined in order are its deflated bytes, which the package ends and writes as they
+    // are. Reading the part back inflates them.
+    void set_deflated(std::string_view name, std::vector<std::shared_ptr<const DeflatedPiece>> pieces);
     // Removes a part; nothing happens when there is none.
     void remove(std::string_view name);
 
@@ -137,5 +149,7 @@ bool sync_to_disk(const QString& path, QString* error = nullptr);
 
 // The temporary name pattern of our saves beside `path`: ".~<file name>.tmp-".
 QString temporary_prefix(const QString& path);
+// True for a name of that pattern (any file name, then mkstemp's six characters).
+bool is_save_temporary(std::string_view name);
 
 }  // namespace ooxml
