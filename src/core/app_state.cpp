@@ -106,12 +106,10 @@ bool is_word_limit_exempt(const QString& username) { return word_limit_exempt_ac
 bool is_packaged() { return qEnvironmentVariable("TOLVEX_PACKAGED") == QStringLiteral("1"); }
 
 void reset_values() {
-    excel_file.set(QString());
     sheet_name.set(QString());
     abort_flag = false;
     processing_flag = false;
     작업중단flag = false;
-    file_saved = true;
     unsaved_changes_edit = false;
 }
 

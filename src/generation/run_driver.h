@@ -20,6 +20,8 @@
 #include "generation/run_effects.h"
 #include "generation/run_selection.h"
 #include "generation/run_services.h"
+#include "generation/tts_audio.h"
+#include "workbook/workbook_backups.h"
 
 namespace xlsx {
 class Workbook;
@@ -141,4 +143,6 @@ private:
     QStringList ids_문제_, ids_자료_, ids_교재_;
     result_rows::ResultRowWriter writer_;
     bool batch_road_ended_ = false;  // the re-sign-in limit or a failed re-sign-in ended it
+    // the rotating backup after each saved result, made on a worker of its own
+    workbook_backups::BackupQueue backups_;
 };

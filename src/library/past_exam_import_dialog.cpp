@@ -60,7 +60,7 @@ DragDropDialogTK::DragDropDialogTK(MainFrame& frame, QString workbook_path, QStr
       frame_(&frame),
       workbook_path_(std::move(workbook_path)),
       base_url_(std::move(base_url)),
-      font_(frame.default_font.isEmpty() ? QStringLiteral("Arial") : frame.default_font) {
+      font_(frame.font_family().isEmpty() ? QStringLiteral("Arial") : frame.font_family()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("모의고사 원본문제 불러오기"));
     resize(800, 600);
@@ -763,7 +763,7 @@ void DragDropDialogTK::finish_import(const std::vector<QString>& ids,
         return;
     }
     wb.reset();
-    frame_->update_sheet_selector_realtime(path, target);
+    frame_->document().update_sheet_selector_realtime(path, target);
     frame_->load_excel_into_treeview(path, target);
     state::app_logger().info(QStringLiteral("문제 불러오기를 완료했습니다."));
     close();

@@ -816,7 +816,7 @@ namespace samples {
 
 void install_frame_openers(MainFrame& frame) {
     MainFrame* f = &frame;
-    frame.openers().preset_manager = [f] { open_preset_manager(f->window(), f->default_font); };
+    frame.openers().preset_manager = [f] { open_preset_manager(f->window(), f->font_family()); };
 }
 
 }  // namespace samples

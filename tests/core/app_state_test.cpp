@@ -103,9 +103,7 @@ TEST(AppState, StartValuesAndExemptAccountsExact) {
     testing_support::TempHome home;
     EXPECT_EQ(state::currentappver, "v3.1.1");
     EXPECT_EQ(state::app_title(), "Tolvex v3.1.1");
-    EXPECT_TRUE(state::file_saved.load());
     EXPECT_FALSE(state::processing_flag.load());
-    EXPECT_TRUE(state::excel_file.get().isEmpty());
     EXPECT_EQ(state::MAX_BACKUPS, 15);
     // none by default; the comparison is exact, so a case variant is never exempt
     EXPECT_FALSE(state::is_word_limit_exempt("Teacher"));

@@ -4,6 +4,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/ooxml/deflate_stream.h"
+#include "platform/ooxml/part_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,8 @@
 #include <thread>
 #include <unistd.h>
 #include <zlib.h>
+
+#include "platform/file_stamps.h"
 
 namespace ooxml {
 
@@ -319,10 +322,16 @@ Prepared prepare_deflated(std::string_view name, const std::vector<std::shared_p
 // A piece of a part deflated on its own: raw deflate blocks ending on a byte boundary,
 // not final unless it is the part's last piece, so that pieces join into one stream.
 struct Piece {
-    std::string text;
+    std::string_view text;  // in its part's text, which PieceCache::text holds
     std::string deflated;
     uint32_t crc = 0;
     bool final = false;
+};
+
+// A part's pieces at its last save, their texts views into the part's text held here.
+struct PieceCache {
+    std::shared_ptr<const std::string> text;
+    std::vector<Piece> pieces;
 };
 
 // One worker's deflate stream, reset for each piece (a fresh stream per piece would
@@ -337,7 +346,7 @@ struct PieceDeflater {
     void run(Piece& p) {
         if (!ready || deflateReset(&zs) != Z_OK) throw Error(ErrorKind::WriteFailed, QStringLiteral("Out of memory"));
         p.deflated.resize(deflateBound(&zs, p.text.size()) + 64);
-        zs.next_in = reinterpret_cast<Bytef*>(p.text.data());
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p.text.data()));
         zs.avail_in = static_cast<uInt>(p.text.size());
         zs.next_out = reinterpret_cast<Bytef*>(p.deflated.data());
         zs.avail_out = static_cast<uInt>(p.deflated.size());
@@ -351,8 +360,9 @@ struct PieceDeflater {
 
 // A part in pieces: the pieces equal to the cached ones keep their deflated bytes, the
 // others are deflated side by side on a few threads.
-Prepared prepare_pieces(std::string_view name, std::string_view data, const std::vector<size_t>& starts,
-                        std::vector<Piece>& cache) {
+Prepared prepare_pieces(std::string_view name, const std::shared_ptr<const std::string>& whole, const std::vector<size_t>& starts,
+                        PieceCache& cache) {
+    const std::string_view data = *whole;
     std::vector<std::pair<size_t, size_t>> ranges;
     size_t prev = 0;
     for (size_t at : starts)
@@ -366,10 +376,11 @@ Prepared prepare_pieces(std::string_view name, std::string_view data, const std:
     for (size_t i = 0; i < ranges.size(); ++i) {
         const std::string_view text = data.substr(ranges[i].first, ranges[i].second - ranges[i].first);
         const bool final = i + 1 == ranges.size();
-        if (i < cache.size() && cache[i].final == final && cache[i].text == text) {
-            next[i] = std::move(cache[i]);
+        if (i < cache.pieces.size() && cache.pieces[i].final == final && cache.pieces[i].text == text) {
+            next[i] = std::move(cache.pieces[i]);
+            next[i].text = text;
         } else {
-            next[i].text.assign(text);
+            next[i].text = text;
             next[i].final = final;
             todo.push_back(&next[i]);
         }
@@ -398,13 +409,14 @@ Prepared prepare_pieces(std::string_view name, std::string_view data, const std:
     work();
     for (auto& t : threads) t.join();
     if (failure) {
-        cache.clear();
+        cache = {};
         std::rethrow_exception(failure);
     }
-    cache = std::move(next);
+    cache.text = whole;
+    cache.pieces = std::move(next);
     Prepared out;
     uint32_t crc = 0;
-    for (const Piece& p : cache) {
+    for (const Piece& p : cache.pieces) {
         out.chunks.emplace_back(p.deflated);
         crc = static_cast<uint32_t>(crc32_combine(crc, p.crc, static_cast<z_off_t>(p.text.size())));
     }
@@ -534,12 +546,12 @@ struct Package::Impl {
     std::unique_ptr<Source> source;  // null for a created package
     std::vector<Stored> stored;
     std::map<std::string, size_t, std::less<>> index;  // name -> position in `stored`
-    std::map<std::string, std::string, std::less<>> changed;  // set since the last save
+    std::map<std::string, std::shared_ptr<const std::string>, std::less<>> changed;  // set since the last save
     std::set<std::string, std::less<>> store_uncompressed;      // changed parts written stored
     std::vector<std::string> added;  // names set that are not stored, in the order set
     std::map<std::string, bool, std::less<>> removed;
     std::map<std::string, std::vector<size_t>, std::less<>> piece_starts;  // of changed parts set in pieces
-    std::map<std::string, std::vector<Piece>, std::less<>> piece_cache;    // their pieces at the last save
+    std::map<std::string, PieceCache, std::less<>> piece_cache;            // their pieces at the last save
     std::map<std::string, std::vector<std::shared_ptr<const DeflatedPiece>>, std::less<>> deflated;  // parts set deflated
     bool on_disk = false;
 
@@ -596,7 +608,8 @@ struct Package::Impl {
         return it == index.end() ? nullptr : &stored[it->second];
     }
 
-    Bytes inflate(const Stored& s) const {
+    // Where an entry's bytes lie, after the checks of what it claims. Throws BadPart.
+    EntryBytes entry_bytes(const Stored& s) const {
         const std::string_view name = s.name;
         if (s.flags & 0x0001) bad_part(name, QStringLiteral("Encrypted part"));
         if (s.method != 0 && s.method != 8) bad_part(name, QStringLiteral("Part compressed by an unknown method"));
@@ -609,6 +622,12 @@ struct Package::Impl {
             bad_part(name, QStringLiteral("Damaged part (no local header)"));
         const uint64_t data_at = s.offset + 30 + get16(lh + 26) + get16(lh + 28);
         if (data_at > s.end || s.comp_size > s.end - data_at) bad_part(name, QStringLiteral("Damaged part (truncated)"));
+        return EntryBytes{s.name, s.method, data_at, s.comp_size, s.size, s.crc};
+    }
+
+    Bytes inflate(const Stored& s) const {
+        const std::string_view name = s.name;
+        const uint64_t data_at = entry_bytes(s).at;
         Bytes out(static_cast<size_t>(s.size));
         if (s.method == 0) {
             if (!source->read_at(data_at, out.data(), out.size())) bad_part(name, QStringLiteral("Unreadable part"));
@@ -637,7 +656,7 @@ struct Package::Impl {
     // The pieces of a stored part that an earlier save of ours wrote in pieces, recovered
     // from its deflated bytes: each piece ends in the empty stored block that joins it to
     // the next, and inflates on its own. Empty when the part is not made that way.
-    std::vector<Piece> adopt_pieces(std::string_view name) const {
+    PieceCache adopt_pieces(std::string_view name) const {
         const Stored* s = removed.count(name) ? nullptr : find_stored(name);
         if (!s || s->method != 8 || (s->flags & 1) || s->size > kMaxPartSize || s->comp_size > kMaxPartSize) return {};
         unsigned char lh[30];
@@ -651,13 +670,17 @@ struct Package::Impl {
         for (size_t at = 0; (at = packed.find(std::string_view(kJoin, 4), at)) != std::string::npos; at += 4)
             cuts.push_back(at + 4);
         if (cuts.empty()) return {};  // one stream: not ours
-        std::vector<Piece> out;
+        PieceCache out;
+        std::vector<Piece>& pieces = out.pieces;
+        std::string all;  // the pieces' texts, one after another
+        std::vector<size_t> text_at;
         size_t from = 0, total = 0;
         cuts.push_back(packed.size());
         for (size_t k = 0; k < cuts.size(); ++k) {
             const bool last = k + 1 == cuts.size();
             if (cuts[k] <= from) continue;
             Piece p;
+            std::string text;
             p.deflated.assign(packed, from, cuts[k] - from);
             p.final = last;
             z_stream zs{};
@@ -670,8 +693,8 @@ struct Package::Impl {
                 zs.next_out = reinterpret_cast<Bytef*>(buf);
                 zs.avail_out = sizeof buf;
                 r = ::inflate(&zs, Z_BLOCK);
-                p.text.append(buf, sizeof buf - zs.avail_out);
-                if (total + p.text.size() > s->size) r = Z_DATA_ERROR;
+                text.append(buf, sizeof buf - zs.avail_out);
+                if (total + text.size() > s->size) r = Z_DATA_ERROR;
                 if (!last && r == Z_OK && zs.avail_in == 0 && (zs.data_type & 128)) break;  // ended on a block's end
                 if (r == Z_BUF_ERROR && zs.avail_in == 0) break;
             }
@@ -685,14 +708,21 @@ struct Package::Impl {
                 if (last) return {};
                 continue;  // a chance match inside the data: this piece runs on to the next cut
             }
-            p.crc = libdeflate_crc32(0, p.text.data(), p.text.size());
-            total += p.text.size();
-            out.push_back(std::move(p));
+            p.crc = libdeflate_crc32(0, text.data(), text.size());
+            total += text.size();
+            text_at.push_back(all.size());
+            all += text;
+            pieces.push_back(std::move(p));
             from = cuts[k];
         }
-        if (total != s->size || out.size() < 2) return {};
+        if (total != s->size || pieces.size() < 2) return {};
+        out.text = std::make_shared<const std::string>(std::move(all));
         uint32_t crc = 0;
-        for (const Piece& p : out) crc = static_cast<uint32_t>(crc32_combine(crc, p.crc, static_cast<z_off_t>(p.text.size())));
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const size_t end = k + 1 < pieces.size() ? text_at[k + 1] : out.text->size();
+            pieces[k].text = std::string_view(*out.text).substr(text_at[k], end - text_at[k]);
+            crc = static_cast<uint32_t>(crc32_combine(crc, pieces[k].crc, static_cast<z_off_t>(pieces[k].text.size())));
+        }
         if (crc != s->crc) return {};
         return out;
     }
@@ -746,13 +776,21 @@ Bytes Package::read_bytes(std::string_view name) const {
         return b;
     }
     if (auto it = d->changed.find(name); it != d->changed.end()) {
-        Bytes b(it->second.size());
-        std::memcpy(b.data(), it->second.data(), it->second.size());
+        Bytes b(it->second->size());
+        std::memcpy(b.data(), it->second->data(), it->second->size());
         return b;
     }
     const Stored* s = d->removed.count(name) ? nullptr : d->find_stored(name);
     if (!s) bad_part(name, QStringLiteral("Missing part"));
     return d->inflate(*s);
+}
+
+std::unique_ptr<PartReader> Package::read_in_slices(std::string_view name) const {
+    if (d->deflated.count(name) || d->changed.count(name)) return text_reader(read(name));
+    const Stored* s = d->removed.count(name) ? nullptr : d->find_stored(name);
+    if (!s) bad_part(name, QStringLiteral("Missing part"));
+    const Source* src = d->source.get();
+    return entry_reader(d->entry_bytes(*s), [src](uint64_t at, char* out, size_t n) { return src->read_at(at, out, n); });
 }
 
 void Package::set_in_pieces(std::string_view name, std::string data, std::vector<size_t> piece_starts) {
@@ -777,7 +815,7 @@ void Package::set(std::string_view name, std::string data) {
     if (auto it = d->piece_starts.find(name); it != d->piece_starts.end()) d->piece_starts.erase(it);
     d->removed.erase(key);
     if (!d->find_stored(name) && !d->changed.count(name)) d->added.push_back(key);
-    d->changed[key] = std::move(data);
+    d->changed[key] = std::make_shared<const std::string>(std::move(data));
 }
 
 void Package::remove(std::string_view name) {
@@ -884,15 +922,15 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
             copy_range(*source, from, to - from, tmp.fd, pos, target);
             i = j;
         } else {
-            const std::string& data = changed.at(items[i].name);
+            const std::shared_ptr<const std::string>& data = changed.at(items[i].name);
             auto pieces = piece_starts.find(items[i].name);
             auto given = deflated.find(items[i].name);
             if (pieces != piece_starts.end()) {
-                std::vector<Piece>& cache = piece_cache[items[i].name];
-                if (cache.empty()) cache = adopt_pieces(items[i].name);
+                PieceCache& cache = piece_cache[items[i].name];
+                if (cache.pieces.empty()) cache = adopt_pieces(items[i].name);
             }
             Prepared p = given != deflated.end()       ? prepare_deflated(items[i].name, given->second)
-                         : pieces == piece_starts.end() ? prepare(items[i].name, data, store_uncompressed.count(items[i].name) > 0)
+                         : pieces == piece_starts.end() ? prepare(items[i].name, *data, store_uncompressed.count(items[i].name) > 0)
                                                         : prepare_pieces(items[i].name, data, pieces->second, piece_cache[items[i].name]);
             set32(p.central.data() + 42, offset_for(pos + pending.size()));
             central += p.central;
@@ -924,6 +962,8 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
     put16(pending, 0);
     flush();
     if (options.durable && ::fsync(tmp.fd) != 0) write_failed(errno, target, QStringLiteral("fsync"));
+    // the version of the file this process wrote, so its own saves are told from others'
+    const std::optional<file_stamps::Stamp> written = file_stamps::of_descriptor(tmp.fd);
     if (::close(tmp.fd) != 0) {
         tmp.fd = -1;
         write_failed(errno, target, QStringLiteral("close"));
@@ -931,6 +971,7 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
     tmp.fd = -1;
     if (::rename(tmp.path.constData(), native.constData()) != 0) write_failed(errno, target, QStringLiteral("rename"));
     tmp.path.clear();  // it is the target now
+    if (written) file_stamps::record_written(*written);
     if (options.durable) {
         QString why;
         if (!sync_to_disk(target, &why))

@@ -33,6 +33,7 @@ enum class ErrorKind {
 };
 
 struct DeflatedPiece;
+class PartReader;
 
 class Error : public std::runtime_error {
 public:
@@ -100,6 +101,10 @@ public:
     // a size beyond kMaxPartSize or beyond what its compressed bytes can hold.
     Bytes read_bytes(std::string_view name) const;
     std::string read(std::string_view name) const { return read_bytes(name).str(); }
+    // The same text a slice at a time (part_reader.h), never whole in memory, for a large
+    // part read once front to back; the damage read_bytes() finds shows when the reader
+    // reaches it. The package must outlive the reader.
+    std::unique_ptr<PartReader> read_in_slices(std::string_view name) const;
 
     // Replaces a part or adds it (at the end of the archive).
     void set(std::string_view name, std::string data);
