@@ -132,6 +132,9 @@ private:
         enum Kind { Done, Retry, GiveUp } kind;
         FetchOutcome outcome = {};
     };
+    // The option object of a type as the options file holds it (empty for a type without
+    // options), kept as the last one asked (make_questions_options).
+    ojson type_options(const QString& base_type);
     Step attempt_passage(const PassageRequest& request, int attempt, Sleeper& sleeper);
     Step no_usable_reply(const QString& description, bool connection, int attempt, Sleeper& sleeper);
     // By the reply's status: 200; 429/500/502/503; 888; 401; any other.
