@@ -221,13 +221,12 @@ BankRead read_bank(const std::string& bytes) {
             return out;
         }
         xlsx::Sheet& sh = wb->sheet(kQueue);
-        const int cols = std::max(sh.max_column(), kBankColumns);
         int next = 1;
         for (int r : sh.used_rows()) {
             // rows between used ones are empty rows of the sheet
             for (; next < r; ++next) out.rows.push_back(BankRow(kBankColumns));
             BankRow row;
-            for (const xlsx::CellValue& v : sh.row(r, cols)) row << v.to_text();
+            for (const xlsx::CellValue& v : sh.row(r, kBankColumns)) row << v.to_text();  // A-N, all the bank uses
             out.rows.push_back(std::move(row));
             next = r + 1;
         }

@@ -97,19 +97,16 @@ void SheetTable::changed() {
 // ---------------------------------------------------------------------------------
 
 TableRow table_row_from_sheet(const xlsx::Sheet& sheet, int row) {
-    const int width = std::max(SheetTable::kColumns, sheet.max_column());
+    // only the cells the row holds are read (one far cell in another row costs this one nothing)
     QStringList values;
     values.reserve(SheetTable::kColumns);
-    int kept = 0;  // values up to the last non-empty cell
-    for (int c = 1; c <= width; ++c) {
-        QString text = sheet.text(row, c);
-        if (text.isEmpty() && c > SheetTable::kColumns) continue;
-        while (values.size() < c - 1) values.append(QString());
+    for (const xlsx::RowCell& c : sheet.row_cells(row)) {
+        QString text = c.value.to_text();
+        if (text.isEmpty()) continue;
+        while (values.size() < c.column - 1) values.append(QString());
         values.append(std::move(text));
-        kept = static_cast<int>(values.size());
     }
-    values.resize(kept);
-    return TableRow(std::move(values));
+    return TableRow(std::move(values));  // A-E always, past E up to the last text
 }
 
 namespace {
