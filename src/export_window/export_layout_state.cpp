@@ -74,14 +74,6 @@ int int_option(const ojson& saved, const char* key, int def) {
     return n ? static_cast<int>(*n) : def;
 }
 
-QString text_option(const ojson& saved, const char* key, const QString& def) {
-    auto it = saved.find(key);
-    if (it == saved.end() || it->is_null()) return def;
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    if (it->is_number() || it->is_boolean()) return QString::fromStdString(it->dump());
-    return def;
-}
-
 bool truthy(const ojson& v) {
     if (v.is_boolean()) return v.get<bool>();
     if (v.is_number()) return v.get<double>() != 0.0;

@@ -391,7 +391,7 @@ void Sheet::set_formula(int row, int column, const QString& formula, const CellV
     switch (cached.type) {
         case CellValue::Type::Empty: return;
         case CellValue::Type::String: c.append_attribute("t") = "str"; v = cached.text.toStdString(); break;
-        case CellValue::Type::Boolean: c.append_attribute("t") = "b"; v = cached.number != 0 ? "1" : "0"; break;
+        case CellValue::Type::Boolean: c.append_attribute("t") = "b"; v.push_back(cached.number != 0 ? '1' : '0'); break;
         case CellValue::Type::Error: c.append_attribute("t") = "e"; v = cached.text.toStdString(); break;
         case CellValue::Type::Number:
         case CellValue::Type::Date: v = number_literal(cached.number); break;
