@@ -27,6 +27,7 @@
 #include "review/review_state.h"
 #include "review/review_window.h"
 #include "shell/main_frame.h"
+#include "core/prompts_dialog.h"
 
 namespace {
 
@@ -50,8 +51,9 @@ struct Fixture {
     review::ReviewWindow* review = nullptr;
     double anchor_ms = 0;
 
+    prompts::TestAnswerer answers;  // every box answered at once
+
     explicit Fixture(const QString& sheet) {
-        MainFrame::set_box_function_for_tests([](const QString&, const QString&, const QString&) { return true; });
         window = std::make_unique<QMainWindow>();
         window->resize(1400, 900);
         frame = new MainFrame(window.get(), false);
@@ -77,7 +79,6 @@ struct Fixture {
     ~Fixture() {
         delete review;
         window.reset();
-        MainFrame::set_box_function_for_tests({});
     }
     void step(review::Step s) { frame->review().actions.step(*review, s); }
 };

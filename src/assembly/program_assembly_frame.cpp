@@ -1,6 +1,7 @@
 #include "assembly/program_assembly_frame.h"
 
 #include <QComboBox>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/prompts_dialog.h"
 #include "generation/file_exists_dialog.h"
 #include "generation/generation_client.h"
 #include "generation/run_driver.h"
@@ -73,7 +75,7 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
         return rs->collected_data();
     };
     hooks.show_warning = [guard](const QString& title, const QString& text) {
-        if (guard) MainFrame::show_box(guard, QStringLiteral("warning"), title, text);
+        if (guard) prompts::show_box(guard, QStringLiteral("warning"), title, text);
     };
     hooks.end_busy_widgets = [guard, this] {
         if (!guard) return;
@@ -107,10 +109,10 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
         env.apply_dynamic_batch_size = [this](int n) { apply_dynamic_batch_size(n); };
         QPointer<MainFrame> f(frame_);
         env.warning_box = [f](const QString& t, const QString& m) {
-            if (f) MainFrame::show_box(f, QStringLiteral("warning"), t, m);
+            if (f) prompts::show_box(f, QStringLiteral("warning"), t, m);
         };
         env.sample_box = [f](const QString& kind, const QString& t, const QString& m) {
-            if (f) MainFrame::show_box(f, kind, t, m);
+            if (f) prompts::show_box(f, kind, t, m);
         };
         env.shown_sheet = [this] { return shown_sheet_.get(); };
         env.reload_table = [f](const QString& sheet) {
@@ -199,7 +201,7 @@ bool FrameRuntime::start_hand_composed_mocktest(const mocktest::HandOffRows& row
     QPointer<MainFrame> f(frame_);
     return mocktest::process_excel_실모_wrapper(
         *run_, rows, options_file, [f](const QString& kind, const QString& title, const QString& text) {
-            if (f) MainFrame::show_box(f, kind, title, text);
+            if (f) prompts::show_box(f, kind, title, text);
         });
 }
 
@@ -233,20 +235,11 @@ void FrameRuntime::save_shown_sheet() {
 }
 
 void FrameRuntime::show_error(const QString& title, const QString& text) {
-    MainFrame::show_box(frame_, QStringLiteral("error"), title, text);
+    prompts::show_box(frame_, QStringLiteral("error"), title, text);
 }
 
 bool FrameRuntime::ask_yes_no_warning(const QString& title, const QString& text) {
-    QPointer<QMessageBox> box =
-        new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, frame_);
-    box->button(QMessageBox::Yes)->setText(QStringLiteral("예"));  // as the frame's other yes/no boxes
-    box->button(QMessageBox::No)->setText(QStringLiteral("아니오"));
-    box->setDefaultButton(QMessageBox::No);
-    stop_question_ = box;
-    const int answer = box->exec();
-    if (!box) return false;  // the window went away while it asked
-    delete box.data();
-    return answer == QMessageBox::Yes;
+    return prompts::ask_yes_no(frame_, title, text, &stop_question_);
 }
 
 void assemble_program() {

@@ -5,7 +5,7 @@
 // (the generation client, the run control with its two-stage STOP, the batch processor).
 #pragma once
 
-#include <QMessageBox>
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -68,7 +68,7 @@ private:
     std::function<generation::SessionSnapshot()> client_hooks_session_;
     std::function<bool()> client_hooks_relogin_;
     state::Shared<QString> shown_sheet_;
-    QPointer<QMessageBox> stop_question_;  // "강제 종료 확인" while it is open
+    QPointer<QDialog> stop_question_;  // "강제 종료 확인" while it is open
     // the text-to-speech client, made with the first key fetched and kept for later runs
     std::shared_ptr<speech::SpeechClientSlot> speech_ = std::make_shared<speech::SpeechClientSlot>();
 };

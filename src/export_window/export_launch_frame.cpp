@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "core/prompts_dialog.h"
 #include "account/loginwindowapp.h"
 #include "core/app_state.h"
 #include "export_window/export_launch.h"
@@ -46,11 +47,11 @@ void launch_export(MainFrame& frame, QWidget* owner) {
     QPointer<MainFrame> guard(&frame);
     LaunchUi ui;
     ui.show_error = [box_parent](const QString& title, const QString& text) {
-        MainFrame::show_box(box_parent, QStringLiteral("error"), title, text);
+        prompts::show_box(box_parent, QStringLiteral("error"), title, text);
     };
     ui.ask_save_path = [owner, &frame](const QString& dir, const QString& name, const QString& filter,
                                        const QString& pattern, const QString& suffix) {
-        return MainFrame::ask_save_path(owner ? owner : &frame, dir, name, filter, pattern, suffix);
+        return prompts::ask_save_path(owner ? owner : &frame, QString(), dir, name, QStringLiteral("%1 (%2)").arg(filter, pattern), suffix);
     };
     ui.close_export_popup = [] {
         QObject* popup = state::export_popup.data();

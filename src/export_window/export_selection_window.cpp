@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <iostream>
 
+#include "core/prompts_dialog.h"
 #include "build_settings.h"
 #include "core/app_state.h"
 #include "core/font_handler.h"
@@ -704,7 +705,7 @@ void ExportSelectionWindow::create_edit_popup() {
 }
 
 void ExportSelectionWindow::show_error(const QString& title, const QString& text) {
-    MainFrame::show_box(this, QStringLiteral("error"), title, text);
+    prompts::show_box(this, QStringLiteral("error"), title, text);
 }
 
 bool ExportSelectionWindow::제출_selections_추출창() {
@@ -803,8 +804,8 @@ ExportSelectionWindow* open_export_selection_window(MainFrame& frame) {
                                                              xlsx::OpenOptions{.read_only = true});
         names = wb->sheet_names();
     } catch (const std::exception& e) {
-        MainFrame::show_box(&frame, QStringLiteral("error"), QStringLiteral("Error"),
-                            QStringLiteral("파일 읽기 오류: ") + QString::fromUtf8(e.what()));
+        prompts::show_box(&frame, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("파일 읽기 오류: ") + QString::fromUtf8(e.what()));
         frame.rebind_all_menubutton_tooltips();
         return nullptr;
     }

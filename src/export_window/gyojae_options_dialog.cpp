@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "export_window/layout_boxes_dialog.h"
+#include "core/prompts_dialog.h"
 #include "export_window/layout_options_owner.h"
 #include "export_window/searchable_font_combo_box_widget.h"
 
@@ -235,7 +235,7 @@ void GyojaeOptionsDialog::paint_color_button(QPushButton* b, const QString& colo
 void GyojaeOptionsDialog::select_color() {
     if (parentWidget()) parentWidget()->setFocus();
     auto& var = holder_.option_vars().jimun_analysis_font_color_var;
-    if (const auto c = layout_boxes::choose_color(this, var.get())) var.set(*c);
+    if (const auto c = prompts::ask_color(this, QStringLiteral("Choose a color"), var.get())) var.set(*c);
     activateWindow();
     setFocus();
 }
@@ -243,7 +243,7 @@ void GyojaeOptionsDialog::select_color() {
 void GyojaeOptionsDialog::select_hanjul_haesuk_color() {
     if (parentWidget()) parentWidget()->setFocus();
     auto& var = holder_.option_vars().hanjul_haesuk_font_color_var;
-    if (const auto c = layout_boxes::choose_color(this, var.get())) var.set(*c);
+    if (const auto c = prompts::ask_color(this, QStringLiteral("Choose a color"), var.get())) var.set(*c);
     activateWindow();
     setFocus();
 }

@@ -13,7 +13,7 @@
 
 #include "core/font_handler.h"
 #include "export_window/export_layout_state.h"
-#include "export_window/layout_boxes_dialog.h"
+#include "core/prompts_dialog.h"
 #include "export_window/layout_options_owner.h"
 
 // ---- the sketch -----------------------------------------------------------------------------
@@ -232,8 +232,8 @@ bool MarginOptionsDialog::validate_inputs() {
     if (!failure) return true;
     QLineEdit* entry = entries()[failure->field];
     if (failure->new_value) vars()[failure->field]->set(*failure->new_value);
-    layout_boxes::show_box(this, failure->error_box ? layout_boxes::BoxKind::Error : layout_boxes::BoxKind::Warning,
-                           failure->title, failure->text);
+    prompts::show_box(this, failure->error_box ? QStringLiteral("error") : QStringLiteral("warning"), failure->title,
+                      failure->text);
     _select_entry(entry);
     return false;
 }

@@ -23,7 +23,7 @@
 #include "export_window/book_cover_folder.h"
 #include "export_window/cover_files.h"
 #include "export_window/export_layout_state.h"
-#include "export_window/layout_boxes_dialog.h"
+#include "core/prompts_dialog.h"
 #include "export_window/scrollable_image_frame.h"
 #include "export_window/searchable_font_combo_box_widget.h"
 #include "platform/log.h"
@@ -31,7 +31,6 @@
 
 namespace {
 
-using layout_boxes::BoxKind;
 
 const char* const kNoPresets = "저장된 서식 없음";
 const char* const kChoosePreset = "불러올 설정 선택";
@@ -378,8 +377,8 @@ void ThumbnailPopupWindow::show_entries(const layout_record::LayoutEntries& e) {
 layout_record::RecordResult ThumbnailPopupWindow::make_record_or_tell() {
     auto r = layout_record::make_record(entries(), vars_, *args_.margins);
     if (r.ok()) return r;
-    layout_boxes::show_box(this, BoxKind::Warning, QStringLiteral("입력 오류"),
-                           QStringLiteral("폰트 크기와 줄간격에는 숫자를 입력하세요."));
+    prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("입력 오류"),
+                      QStringLiteral("폰트 크기와 줄간격에는 숫자를 입력하세요."));
     const QStringList order = {"size_heading", "size_num", "size_text", "size_exp", "line_text", "line_exp"};
     const int i = int(order.indexOf(r.bad_key));
     QLineEdit* e = i < 4 ? size_entries[i] : line_entries[i - 4];
@@ -426,7 +425,7 @@ void ThumbnailPopupWindow::default_edit() {
 
 void ThumbnailPopupWindow::open_color_dialog(int block) {
     if (args_.master) args_.master->setFocus();
-    const auto chosen = layout_boxes::choose_color(this, QString());
+    const auto chosen = prompts::ask_color(this, QStringLiteral("Choose a color"), QString());
     if (!chosen) return;
     paint_color(block, *chosen);
     activateWindow();
@@ -585,7 +584,7 @@ void ThumbnailPopupWindow::refresh_book_covers() {
     try {
         thumbs = generate_thumbnails_for_docx(covers_dir(), placeholder_font_path());
     } catch (const std::exception& e) {
-        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("오류"), QString::fromUtf8(e.what()));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("오류"), QString::fromUtf8(e.what()));
         return;
     }
     clear_delete_buttons();
@@ -609,31 +608,31 @@ void ThumbnailPopupWindow::refresh_book_covers() {
 }
 
 void ThumbnailPopupWindow::import_book_cover() {
-    const auto chosen = layout_boxes::choose_open_file(this, QStringLiteral("Select Book Cover Document (.docx only)"),
-                                                       QStringLiteral("Word Documents (*.docx)"));
-    if (!chosen || chosen->isEmpty()) return;
-    switch (book_covers::check_import_name(*chosen)) {
+    const QString chosen = prompts::ask_open_path(this, QStringLiteral("Select Book Cover Document (.docx only)"), QString(),
+                                                   QStringLiteral("Word Documents (*.docx)"));
+    if (chosen.isEmpty()) return;
+    switch (book_covers::check_import_name(chosen)) {
     case book_covers::ImportNameCheck::NotDocx:
-        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Invalid File Type"),
-                               QStringLiteral("Only .docx files are allowed. Please select a Word document."));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Invalid File Type"),
+                          QStringLiteral("Only .docx files are allowed. Please select a Word document."));
         return;
     case book_covers::ImportNameCheck::InvalidCharacters:
-        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Invalid Filename"),
-                               QStringLiteral("Filename contains invalid characters: %1")
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Invalid Filename"),
+                          QStringLiteral("Filename contains invalid characters: %1")
                                    .arg(QString::fromLatin1(book_covers::kInvalidFilenameChars)));
         return;
     case book_covers::ImportNameCheck::Ok: break;
     }
-    const QString filename = QFileInfo(*chosen).fileName();
+    const QString filename = QFileInfo(chosen).fileName();
     const QString target = QDir(covers_dir()).filePath(filename);
     if (QFileInfo::exists(target) &&
-        !layout_boxes::show_box(this, BoxKind::Question, QStringLiteral("File Exists"),
-                                QStringLiteral("'%1' already exists. Do you want to replace it?").arg(filename)))
+        !prompts::show_box(this, QStringLiteral("question"), QStringLiteral("File Exists"),
+                           QStringLiteral("'%1' already exists. Do you want to replace it?").arg(filename)))
         return;
     QString error;
-    if (!QDir().mkpath(covers_dir()) || !book_covers::copy_file_with_times(*chosen, target, &error)) {
-        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Error"),
-                               QStringLiteral("Failed to import book cover: ") + error);
+    if (!QDir().mkpath(covers_dir()) || !book_covers::copy_file_with_times(chosen, target, &error)) {
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("Failed to import book cover: ") + error);
         return;
     }
     // the thumbnail is always made anew, so a replaced document never keeps an old picture
@@ -642,51 +641,51 @@ void ThumbnailPopupWindow::import_book_cover() {
     docx_first_page_to_image(target, png, 200, placeholder_font_path());
     if (!QFileInfo(png).isFile()) {
         QFile::remove(target);
-        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Error"),
-                               QStringLiteral("Failed to generate thumbnail. The file may be corrupted or incompatible."));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("Failed to generate thumbnail. The file may be corrupted or incompatible."));
         return;
     }
     refresh_book_covers();
-    layout_boxes::show_box(this, BoxKind::Info, QStringLiteral("Success"),
-                           QStringLiteral("Book cover '%1' has been added.").arg(filename));
+    prompts::show_box(this, QStringLiteral("info"), QStringLiteral("Success"),
+                      QStringLiteral("Book cover '%1' has been added.").arg(filename));
 }
 
 void ThumbnailPopupWindow::delete_book_cover(const QString& docx_path, const QString& png_path) {
     const QString filename = QFileInfo(docx_path).fileName();
-    if (!layout_boxes::show_box(this, BoxKind::Question, QStringLiteral("Confirm Delete"),
-                                QStringLiteral("Are you sure you want to delete '%1'?").arg(filename)))
+    if (!prompts::show_box(this, QStringLiteral("question"), QStringLiteral("Confirm Delete"),
+                           QStringLiteral("Are you sure you want to delete '%1'?").arg(filename)))
         return;
     QString error;
     if (!book_covers::delete_cover_files(docx_path, png_path, &error)) {
-        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Error"),
-                               QStringLiteral("Failed to delete book cover: ") + error);
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("Failed to delete book cover: ") + error);
         return;
     }
     refresh_book_covers();
-    layout_boxes::show_box(this, BoxKind::Info, QStringLiteral("Success"),
-                           QStringLiteral("Book cover '%1' has been deleted.").arg(filename));
+    prompts::show_box(this, QStringLiteral("info"), QStringLiteral("Success"),
+                      QStringLiteral("Book cover '%1' has been deleted.").arg(filename));
 }
 
 void ThumbnailPopupWindow::reset_covers() {
-    if (!layout_boxes::show_box(this, BoxKind::Question, QStringLiteral("초기화 확인"),
-                                QStringLiteral("모든 표지를 초기값으로 되돌립니다 (사용자가 추가하거나 수정한 모든 표지가 "
+    if (!prompts::show_box(this, QStringLiteral("question"), QStringLiteral("초기화 확인"),
+                           QStringLiteral("모든 표지를 초기값으로 되돌립니다 (사용자가 추가하거나 수정한 모든 표지가 "
                                                "삭제됩니다.)\n실행하시겠습니까?")))
         return;
     const auto result = reset_copy_seam()
                             ? book_covers::reset_covers_folder(covers_dir(), factory_covers_dir(), reset_copy_seam())
                             : book_covers::reset_covers_folder(covers_dir(), factory_covers_dir());
     if (!result.ok) {
-        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("오류"), result.error);
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("오류"), result.error);
         return;
     }
     refresh_book_covers();
-    layout_boxes::show_box(this, BoxKind::Info, QStringLiteral("완료"), QStringLiteral("표지가 초기값으로 복원되었습니다."));
+    prompts::show_box(this, QStringLiteral("info"), QStringLiteral("완료"), QStringLiteral("표지가 초기값으로 복원되었습니다."));
 }
 
 void ThumbnailPopupWindow::open_covers_folder() {
     QString error;
     if (!support_links::open_directory(covers_dir(), &error))
-        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("오류"), QStringLiteral("폴더를 열 수 없습니다:\n") + error);
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("오류"), QStringLiteral("폴더를 열 수 없습니다:\n") + error);
 }
 
 // ---- files ---------------------------------------------------------------------------------
@@ -697,7 +696,7 @@ ojson read_object(const QString& path, QWidget* parent) {
     const ojson v = JsonStore(path).read(ojson(), &status);
     if (status == JsonStore::ReadStatus::Missing) return ojson::object();
     if (status == JsonStore::ReadStatus::Unreadable || !v.is_object()) {
-        layout_boxes::show_box(parent, BoxKind::Error, QStringLiteral("Error"), QString::fromUtf8(kDecodeError));
+        prompts::show_box(parent, QStringLiteral("error"), QStringLiteral("Error"), QString::fromUtf8(kDecodeError));
         return ojson::object();
     }
     return v;
@@ -710,14 +709,14 @@ ojson ThumbnailPopupWindow::load_preset_last_state_from_file() { return read_obj
 bool ThumbnailPopupWindow::save_presets_to_file(const ojson& presets) {
     QString error;
     if (JsonStore(presets_file_).write(presets, JsonWriteOptions{4, false}, &error)) return true;
-    layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Error"), QStringLiteral("Failed to save presets: ") + error);
+    prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("Failed to save presets: ") + error);
     return false;
 }
 
 bool ThumbnailPopupWindow::save_preset_last_state_to_file(const ojson& state) {
     QString error;
     if (layout_owner::write_last_state(last_state_file_, state, &error)) return true;
-    layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Error"), QStringLiteral("Failed to save presets: ") + error);
+    prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("Failed to save presets: ") + error);
     return false;
 }
 
@@ -738,8 +737,8 @@ void ThumbnailPopupWindow::update_presets_combobox() {
 void ThumbnailPopupWindow::save_current_ui_as_preset() {
     const QString name = preset_name_entry->text().trimmed();
     if (name.isEmpty()) {
-        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Error"),
-                               QStringLiteral("Please enter a name for the preset."));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("Please enter a name for the preset."));
         return;
     }
     ojson presets = load_presets_from_file();
@@ -747,8 +746,8 @@ void ThumbnailPopupWindow::save_current_ui_as_preset() {
     if (!r.ok()) return;
     presets[name.toStdString()] = r.record;  // an existing name keeps its place
     if (save_presets_to_file(presets))
-        layout_boxes::show_box(this, BoxKind::Info, QStringLiteral("Success"),
-                               QStringLiteral("Preset '%1' has been saved.").arg(name));
+        prompts::show_box(this, QStringLiteral("info"), QStringLiteral("Success"),
+                          QStringLiteral("Preset '%1' has been saved.").arg(name));
     preset_name_entry->clear();
     select_button->setFocus();
     update_presets_combobox();
@@ -780,17 +779,17 @@ void ThumbnailPopupWindow::load_ui_from_preset() {
 void ThumbnailPopupWindow::delete_current_edit_preset() {
     const QString name = presets_combobox_text();
     if (name.isEmpty() || name == QString::fromUtf8(kNoPresets)) {
-        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Error"), QStringLiteral("No preset selected to delete."));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("No preset selected to delete."));
         return;
     }
     ojson presets = load_presets_from_file();
     if (presets.contains(name.toStdString())) {
         presets.erase(name.toStdString());
         if (save_presets_to_file(presets))
-            layout_boxes::show_box(this, BoxKind::Info, QStringLiteral("Success"),
-                                   QStringLiteral("Preset '%1' has been deleted.").arg(name));
+            prompts::show_box(this, QStringLiteral("info"), QStringLiteral("Success"),
+                              QStringLiteral("Preset '%1' has been deleted.").arg(name));
     } else {
-        layout_boxes::show_box(this, BoxKind::Error, QStringLiteral("Error"), QStringLiteral("Preset not found."));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("Preset not found."));
     }
     update_presets_combobox();
 }
@@ -832,8 +831,8 @@ namespace layout_window {
 ThumbnailPopupWindow* open_layout_window(ThumbnailPopupWindow::Args args) {
     const QString folder = absolute(args.docx_folder);
     if (!QFileInfo(folder).isDir()) {
-        layout_boxes::show_box(args.master, BoxKind::Error, QStringLiteral("오류"),
-                               QStringLiteral("Bookcovers folder not found: %1").arg(folder));
+        prompts::show_box(args.master, QStringLiteral("error"), QStringLiteral("오류"),
+                          QStringLiteral("Bookcovers folder not found: %1").arg(folder));
         return nullptr;
     }
     auto* w = new ThumbnailPopupWindow(std::move(args));

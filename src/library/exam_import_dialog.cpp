@@ -22,6 +22,7 @@
 #include <set>
 #include <thread>
 
+#include "core/prompts_dialog.h"
 #include "account/loginwindowapp.h"
 #include "core/app_state.h"
 #include "library/exam_library_merge.h"
@@ -149,7 +150,7 @@ void ExamImportDialog::set_busy(bool on) {
 }
 
 bool ExamImportDialog::box(const QString& kind, const QString& title, const QString& text) {
-    return MainFrame::show_box(this, kind, title, text);
+    return prompts::show_box(this, kind, title, text);
 }
 
 // ---- layout ------------------------------------------------------------------------------
@@ -536,21 +537,21 @@ void ExamImportDialog::show_preview(QTreeWidget* list, const QPoint& viewport_po
 // ---- import ------------------------------------------------------------------------------------
 
 QString save_new_workbook_first(QWidget* parent, MainFrame& frame, const QString& info_text) {
-    MainFrame::show_box(parent, QStringLiteral("info"), QStringLiteral("Info"), info_text);
-    const QString path = MainFrame::ask_save_path(parent, QString(), QString(), QString());
+    prompts::show_box(parent, QStringLiteral("info"), QStringLiteral("Info"), info_text);
+    const QString path = prompts::ask_save_path(parent, QString(), QString(), QString(), prompts::kExcelFilters, QStringLiteral("xlsx"));
     auto& log = state::app_logger();
     if (path.isEmpty()) {
         log.info(QStringLiteral("저장이 취소되었습니다.\n"));
-        MainFrame::show_box(parent, QStringLiteral("error"), QStringLiteral("오류"),
-                            QStringLiteral("파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다."));
+        prompts::show_box(parent, QStringLiteral("error"), QStringLiteral("오류"),
+                          QStringLiteral("파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다."));
         return {};
     }
     try {
         auto wb = xlsx::Workbook::create(kQueue);
         wb->save_as(path);
     } catch (const std::exception& e) {
-        MainFrame::show_box(parent, QStringLiteral("error"), QStringLiteral("오류"),
-                            QStringLiteral("%1 파일을 저장할 수 없습니다: %2").arg(path, QString::fromUtf8(e.what())));
+        prompts::show_box(parent, QStringLiteral("error"), QStringLiteral("오류"),
+                          QStringLiteral("%1 파일을 저장할 수 없습니다: %2").arg(path, QString::fromUtf8(e.what())));
         return {};
     }
     frame.save_treeview_to_excel(path, kQueue);
@@ -586,7 +587,7 @@ void ExamImportDialog::import_selection() {
     const bool to_new = target_new_;
     QString path;
     if (to_new) {
-        path = MainFrame::ask_save_path(this, QStringLiteral("새로운 세트 저장"), QString(), QString());
+        path = prompts::ask_save_path(this, QStringLiteral("새로운 세트 저장"), QString(), QString(), prompts::kExcelFilters, QStringLiteral("xlsx"));
         if (path.isEmpty()) return;
     } else {
         // the open workbook: never while a run writes it

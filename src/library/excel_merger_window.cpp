@@ -1,13 +1,13 @@
 #include "library/excel_merger_window.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "core/type_tables.h"
 #include "library/workbook_tools.h"
@@ -16,9 +16,6 @@
 namespace workbook_tools {
 
 namespace {
-ExcelMergerApp::PickInputs g_pick_inputs;
-ExcelMergerApp::PickOutput g_pick_output;
-
 QPushButton* list_button(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setFixedHeight(25);
@@ -31,11 +28,6 @@ QPushButton* list_button(const QString& text, QWidget* parent) {
     return b;
 }
 }  // namespace
-
-void ExcelMergerApp::set_dialogs_for_tests(PickInputs inputs, PickOutput output) {
-    g_pick_inputs = std::move(inputs);
-    g_pick_output = std::move(output);
-}
 
 ExcelMergerApp::ExcelMergerApp(MainFrame& frame) : ToolWindow(frame, QStringLiteral("Excel Merger Tool")) {
     resize(640, 300);
@@ -65,9 +57,8 @@ ExcelMergerApp::ExcelMergerApp(MainFrame& frame) : ToolWindow(frame, QStringLite
 }
 
 void ExcelMergerApp::add_files() {
-    const QStringList chosen = g_pick_inputs ? g_pick_inputs(this)
-                                             : QFileDialog::getOpenFileNames(this, QStringLiteral("Select Excel Files"), QString(),
-                                                                             QStringLiteral("Excel files (*.xlsx);;All files (*.*)"));
+    const QStringList chosen =
+        prompts::ask_open_paths(this, QStringLiteral("Select Excel Files"), QString(), prompts::kExcelFilters);
     excel_files << chosen;
     update_file_list();
 }
@@ -99,31 +90,30 @@ void ExcelMergerApp::update_file_list() {
 }
 
 void ExcelMergerApp::select_output_and_merge() {
-    QString chosen = g_pick_output ? g_pick_output(this)
-                                   : QFileDialog::getSaveFileName(this, QStringLiteral("Select Output File and Start Merging"), QString(),
-                                                                  QStringLiteral("Excel files (*.xlsx)"));
+    const QString chosen = prompts::ask_save_path(this, QStringLiteral("Select Output File and Start Merging"), QString(),
+                                                  QString(), QStringLiteral("Excel files (*.xlsx)"), QString());
     if (chosen.isEmpty()) return;
     const QString path = merge_output_path(chosen);
     for (const QString& input : excel_files)
         if (same_file(path, input)) {
-            MainFrame::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"),
-                                QStringLiteral("입력 파일과 동일한 이름으로 병합 파일을 저장할 수 없습니다. 다른 이름을 선택해주세요."));
+            prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"),
+                              QStringLiteral("입력 파일과 동일한 이름으로 병합 파일을 저장할 수 없습니다. 다른 이름을 선택해주세요."));
             return;
         }
     if (QFileInfo::exists(path)) {
-        if (!MainFrame::show_box(this, QStringLiteral("question"), QStringLiteral("파일 존재"),
-                                 QStringLiteral("이 파일이 이미 존재합니다. 덮어쓰시겠습니까?")))
+        if (!prompts::show_box(this, QStringLiteral("question"), QStringLiteral("파일 존재"),
+                               QStringLiteral("이 파일이 이미 존재합니다. 덮어쓰시겠습니까?")))
             return;
         QFile f(path);
         if (!f.open(QIODevice::Append)) {
-            MainFrame::show_box(this, QStringLiteral("warning"), QStringLiteral("파일 사용 중"),
-                                QStringLiteral("이 파일이 현재 다른 프로그램에서 열려 있습니다. 파일을 닫거나 다른 파일을 선택해주세요."));
+            prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("파일 사용 중"),
+                              QStringLiteral("이 파일이 현재 다른 프로그램에서 열려 있습니다. 파일을 닫거나 다른 파일을 선택해주세요."));
             return;
         }
         f.close();
     }
     if (excel_files.isEmpty()) {
-        MainFrame::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), QStringLiteral("병합하기 전에 파일을 추가해주세요."));
+        prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), QStringLiteral("병합하기 전에 파일을 추가해주세요."));
         return;
     }
     // a run saves the open workbook after each result: it is not replaced under it
@@ -137,13 +127,13 @@ void ExcelMergerApp::start_merging() {
     try {
         merge_excel_files(excel_files, output_path, tables::tools::시트_DEFAULT_ORDER);
     } catch (const ToolError& e) {
-        MainFrame::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), e.text());
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), e.text());
         return;
     } catch (const std::exception& e) {
-        MainFrame::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("An error occurred: ") + failure_text(e));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("An error occurred: ") + failure_text(e));
         return;
     }
-    MainFrame::show_box(this, QStringLiteral("info"), QStringLiteral("Success"), QStringLiteral("파일이 성공적으로 통합되었습니다."));
+    prompts::show_box(this, QStringLiteral("info"), QStringLiteral("Success"), QStringLiteral("파일이 성공적으로 통합되었습니다."));
 }
 
 }  // namespace workbook_tools

@@ -28,12 +28,6 @@ public:
     void start_merging();
     QListWidget* file_list() const { return list_; }
 
-    // The file dialogs (tests replace them): the chosen inputs, and the chosen output
-    // (empty when cancelled).
-    using PickInputs = std::function<QStringList(QWidget*)>;
-    using PickOutput = std::function<QString(QWidget*)>;
-    static void set_dialogs_for_tests(PickInputs inputs, PickOutput output);
-
 private:
     QListWidget* list_ = nullptr;
 };

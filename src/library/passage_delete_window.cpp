@@ -11,14 +11,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/prompts_dialog.h"
 #include "library/workbook_tools.h"
 #include "shell/main_frame.h"
 
 namespace workbook_tools {
 
 namespace {
-ExcelDeleteAppCurrent::Confirm g_confirm;
-
 const QString kBoxStyle = QStringLiteral(
     "QCheckBox{color:black;background:transparent;}"
     "QCheckBox:hover{color:#DDA15C;}"
@@ -27,6 +26,8 @@ const QString kBoxStyle = QStringLiteral(
 
 // The "경고" window: the text centred and wrapped at 380 px, "취소" left, "확인" right.
 bool ask_confirmation(QWidget* parent, const QString& text) {
+    if (auto answer = prompts::scripted({prompts::Kind::Confirm, QStringLiteral("경고"), text, {}, {}}))
+        return answer->reply == prompts::Reply::Yes;
     QDialog d(parent);
     d.setWindowTitle(QStringLiteral("경고"));
     d.setModal(true);
@@ -52,8 +53,6 @@ bool ask_confirmation(QWidget* parent, const QString& text) {
     return d.exec() == QDialog::Accepted;
 }
 }  // namespace
-
-void ExcelDeleteAppCurrent::set_confirm_for_tests(Confirm confirm) { g_confirm = std::move(confirm); }
 
 ExcelDeleteAppCurrent::ExcelDeleteAppCurrent(MainFrame& frame, const QString& excel_file)
     : ToolWindow(frame, QStringLiteral("현재 파일에서 지문 전체 삭제 툴")), excel_file_(excel_file) {
@@ -161,8 +160,8 @@ void ExcelDeleteAppCurrent::select_none() {
 
 void ExcelDeleteAppCurrent::execute_delete() {
     if (excel_file_.isEmpty()) {
-        MainFrame::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
-                            QStringLiteral("No file selected. Please select a file first."));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("No file selected. Please select a file first."));
         return;
     }
     QStringList ticked;
@@ -170,12 +169,12 @@ void ExcelDeleteAppCurrent::execute_delete() {
         if (boxes_[i]->isChecked()) ticked << ids_[static_cast<int>(i)];
     const QStringList ids = deletion_list(ticked, typed_->toPlainText());
     if (ids.isEmpty()) {
-        MainFrame::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
-                            QStringLiteral("삭제할 지문번호를 선택하거나 입력하세요."));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("삭제할 지문번호를 선택하거나 입력하세요."));
         return;
     }
     const QString text = deletion_confirm_text(ids, spare_->isChecked());
-    const bool go = g_confirm ? g_confirm(this, text) : ask_confirmation(this, text);
+    const bool go = ask_confirmation(this, text);
     if (!go) return;
     perform_deletion(ids);
 }
@@ -187,14 +186,14 @@ void ExcelDeleteAppCurrent::perform_deletion(const QStringList& ids) {
     try {
         out = workbook_tools::perform_deletion(excel_file_, ids, spare_->isChecked(), current);
     } catch (const std::exception& e) {
-        MainFrame::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
-                            QStringLiteral("삭제 중 오류가 발생했습니다: ") + failure_text(e));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("삭제 중 오류가 발생했습니다: ") + failure_text(e));
         return;
     }
     if (frame_) show_sheet(*frame_, excel_file_, out.shown_sheet);
     close();
-    MainFrame::show_box(frame_ ? static_cast<QWidget*>(frame_.data()) : nullptr, QStringLiteral("info"),
-                        QStringLiteral("Success"), QStringLiteral("성공적으로 삭제되었습니다."));
+    prompts::show_box(frame_ ? static_cast<QWidget*>(frame_.data()) : nullptr, QStringLiteral("info"),
+                      QStringLiteral("Success"), QStringLiteral("성공적으로 삭제되었습니다."));
 }
 
 }  // namespace workbook_tools

@@ -33,9 +33,6 @@ public:
     QString header_text() const;
     QString list_message() const { return list_message_; }
 
-    // The confirmation window "경고" (tests replace it): true for "확인".
-    using Confirm = std::function<bool(QWidget* parent, const QString& text)>;
-    static void set_confirm_for_tests(Confirm confirm);
 
 private:
     QString excel_file_;

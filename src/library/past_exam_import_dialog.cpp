@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "library/exam_import_dialog.h"
 #include "library/import_common_widget.h"
@@ -122,7 +123,7 @@ void DragDropDialogTK::set_busy(bool on) {
 }
 
 bool DragDropDialogTK::box(const QString& kind, const QString& title, const QString& text) {
-    return MainFrame::show_box(this, kind, title, text);
+    return prompts::show_box(this, kind, title, text);
 }
 
 // ---- layout --------------------------------------------------------------------------------

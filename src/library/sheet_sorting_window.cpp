@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/prompts_dialog.h"
 #include "library/workbook_tools.h"
 #include "shell/main_frame.h"
 
@@ -62,14 +63,14 @@ void CombinedSortingApp::update_buttons() { current_button_->setEnabled(method()
 
 void CombinedSortingApp::finish(const QString& shown_sheet) {
     if (frame_) frame_->load_excel_into_treeview(excel_file_, shown_sheet);
-    MainFrame::show_box(this, QStringLiteral("info"), QStringLiteral("알림"), QStringLiteral("실행이 완료되었습니다."));
+    prompts::show_box(this, QStringLiteral("info"), QStringLiteral("알림"), QStringLiteral("실행이 완료되었습니다."));
     close();
 }
 
 void CombinedSortingApp::execute_sorting_current() {
     if (method() == 3) {
-        MainFrame::show_box(this, QStringLiteral("info"), QStringLiteral("알림"),
-                            QStringLiteral("'대기열' 정렬은 현재 유형만 실행할 수 없습니다."));
+        prompts::show_box(this, QStringLiteral("info"), QStringLiteral("알림"),
+                          QStringLiteral("'대기열' 정렬은 현재 유형만 실행할 수 없습니다."));
         return;
     }
     if (refuse_while_busy(this) || !frame_) return;
@@ -77,8 +78,8 @@ void CombinedSortingApp::execute_sorting_current() {
     try {
         if (!sort_current_sheet(excel_file_, sheet, method() == 2)) return;
     } catch (const std::exception& e) {
-        MainFrame::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
-                            QStringLiteral("정렬 중 오류가 발생했습니다: ") + failure_text(e));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("정렬 중 오류가 발생했습니다: ") + failure_text(e));
         return;
     }
     finish(sheet);
@@ -92,12 +93,12 @@ void CombinedSortingApp::execute_sorting_all() {
         else
             sort_all_sheets(excel_file_, method() == 2);
     } catch (const ToolError& e) {  // no 대기열
-        MainFrame::show_box(this, QStringLiteral("error"), QStringLiteral("오류"), e.text());
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("오류"), e.text());
         close();
         return;
     } catch (const std::exception& e) {
-        MainFrame::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
-                            QStringLiteral("정렬 중 오류가 발생했습니다: ") + failure_text(e));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("정렬 중 오류가 발생했습니다: ") + failure_text(e));
         return;
     }
     finish(frame_->get_sheetname());
@@ -124,12 +125,12 @@ void ExcelSheetSortingApp::execute_sheet_sorting() {
     try {
         removed = order_sheets_and_drop_empty(excel_file_, order_);
     } catch (const std::exception& e) {
-        MainFrame::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
-                            QStringLiteral("시트 정렬 또는 삭제 중 오류가 발생했습니다: ") + failure_text(e));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("시트 정렬 또는 삭제 중 오류가 발생했습니다: ") + failure_text(e));
         close();
         return;
     }
-    MainFrame::show_box(this, QStringLiteral("info"), QStringLiteral("Success"), sheet_order_success_text(removed));
+    prompts::show_box(this, QStringLiteral("info"), QStringLiteral("Success"), sheet_order_success_text(removed));
     show_sheet(*frame_, excel_file_, kQueueSheet);
     close();
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/prompts_dialog.h"
 #include "library/workbook_tools.h"
 #include "shell/main_frame.h"
 #include "workbook/sheet_table.h"
@@ -32,7 +33,7 @@ QLineEdit* make_entry(QWidget* parent, const QString& placeholder) {
 }
 void fix_size(QWidget* w, int width, int height) { w->setFixedSize(width, height); }
 void error_box(QWidget* parent, const QString& text) {
-    MainFrame::show_box(parent, QStringLiteral("error"), QStringLiteral("Error"), text);
+    prompts::show_box(parent, QStringLiteral("error"), QStringLiteral("Error"), text);
 }
 }  // namespace
 
@@ -72,8 +73,8 @@ void ExcelSheetDeleteApp::delete_sheet() {
         error_box(this, QStringLiteral("시트 삭제 중 오류가 발생했습니다: ") + failure_text(e));
         return;
     }
-    MainFrame::show_box(this, QStringLiteral("info"), QStringLiteral("Success"),
-                        QStringLiteral("'%1' 유형이 성공적으로 삭제되었습니다. '대기열' 화면으로 전환합니다.").arg(sheet_name_));
+    prompts::show_box(this, QStringLiteral("info"), QStringLiteral("Success"),
+                      QStringLiteral("'%1' 유형이 성공적으로 삭제되었습니다. '대기열' 화면으로 전환합니다.").arg(sheet_name_));
     close();
     if (frame_) show_sheet(*frame_, excel_file_, kQueueSheet);
 }
@@ -109,8 +110,8 @@ void ExcelSheetCreateApp::create_sheet() {
         error_box(this, QStringLiteral("시트 생성 중 오류가 발생했습니다: ") + failure_text(e));
         return;
     }
-    MainFrame::show_box(this, QStringLiteral("info"), QStringLiteral("Success"),
-                        QStringLiteral("시트 '%1'이(가) 성공적으로 생성되었습니다.").arg(name));
+    prompts::show_box(this, QStringLiteral("info"), QStringLiteral("Success"),
+                      QStringLiteral("시트 '%1'이(가) 성공적으로 생성되었습니다.").arg(name));
     if (frame_) {
         show_sheet(*frame_, excel_file_, name);
         // the rows the table offers for editing, saved into the new sheet
@@ -155,8 +156,8 @@ void ExcelSheetRenameApp::rename_sheet() {
         error_box(this, QStringLiteral("시트 이름 변경 중 오류가 발생했습니다: ") + failure_text(e));
         return;
     }
-    MainFrame::show_box(this, QStringLiteral("info"), QStringLiteral("Success"),
-                        QStringLiteral("시트 이름이 '%1'에서 '%2'으로 성공적으로 변경되었습니다.").arg(sheet_name_, name));
+    prompts::show_box(this, QStringLiteral("info"), QStringLiteral("Success"),
+                      QStringLiteral("시트 이름이 '%1'에서 '%2'으로 성공적으로 변경되었습니다.").arg(sheet_name_, name));
     if (frame_) show_sheet(*frame_, excel_file_, name);
     close();
 }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "core/font_handler.h"
 #include "shell/main_frame.h"
@@ -65,8 +66,8 @@ QPushButton* cream_button(const QString& text, QWidget* parent, int w, int h, in
 
 bool refuse_while_busy(QWidget* parent) {
     if (!state::processing_flag) return false;
-    MainFrame::show_box(parent, QStringLiteral("error"), QStringLiteral("Error"),
-                        QStringLiteral("출제중엔 내용을 수정할 수 없습니다."));
+    prompts::show_box(parent, QStringLiteral("error"), QStringLiteral("Error"),
+                      QStringLiteral("출제중엔 내용을 수정할 수 없습니다."));
     return true;
 }
 

@@ -18,7 +18,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -35,6 +34,7 @@
 #include "make_questions/selection_presets.h"
 #include "core/type_tables.h"
 #include "shell/window_placement_widget.h"
+#include "core/prompts_dialog.h"
 
 namespace make_questions {
 
@@ -111,7 +111,7 @@ MakeQuestionsWindow::MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuesti
     setFont(base);
     setObjectName(QStringLiteral("makeQuestionsWindow"));
     setStyleSheet(QStringLiteral("#makeQuestionsWindow { background: white; }"));
-    show_error = [this](const QString& title, const QString& text) { QMessageBox::critical(this, title, text); };
+    show_error = [this](const QString& title, const QString& text) { prompts::error(this, title, text); };
 
     // Steps 3-4 of the opening: the remembered tab, flags, boxes and plan. A window still
     // open on this selection lets go of its lists first.
@@ -1156,10 +1156,9 @@ MakeQuestionsWindow* open_question_checkbox(MakeQuestionsSelection& sel, MakeQue
         return open;
     }
     if (host.current_workbook().isEmpty() || !host.is_logged_in()) {
-        QMessageBox::information(parent, QStringLiteral("오류"),
-                                 host.current_workbook().isEmpty()
-                                     ? QStringLiteral("열린 엑셀 파일이 없습니다. 먼저 파일을 열어 주세요.")
-                                     : QStringLiteral("로그인 후 사용할 수 있습니다."));
+        prompts::inform(parent, QStringLiteral("오류"),
+                        host.current_workbook().isEmpty() ? QStringLiteral("열린 엑셀 파일이 없습니다. 먼저 파일을 열어 주세요.")
+                                                          : QStringLiteral("로그인 후 사용할 수 있습니다."));
         return nullptr;
     }
     auto* w = new MakeQuestionsWindow(sel, host, parent);

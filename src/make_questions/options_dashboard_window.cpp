@@ -1,5 +1,6 @@
 #include "make_questions/options_dashboard_window.h"
 
+#include "core/prompts_dialog.h"
 #include "generation/options_store.h"
 
 #include <QApplication>
@@ -290,7 +291,7 @@ QWidget* OptionsDashboard::build_footer() {
 }
 
 bool OptionsDashboard::box(const QString& kind, const QString& title, const QString& text) {
-    return MainFrame::show_box(this, kind, title, text);
+    return prompts::show_box(this, kind, title, text);
 }
 
 // ---- rows and selection ----------------------------------------------------------------------------

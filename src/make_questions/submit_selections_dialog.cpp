@@ -2,11 +2,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QTreeWidget>
 
+#include "core/prompts_dialog.h"
 #include "make_questions/custom_option_window.h"
 #include "make_questions/voice_options_window.h"
 #include "make_questions/custom_prompt.h"
@@ -18,16 +17,6 @@
 #include "shell/main_frame.h"
 
 namespace make_questions {
-
-namespace {
-
-YesNoCancelFn g_yes_no_cancel;
-FolderDialogFn g_folder_dialog;
-
-}  // namespace
-
-void set_yes_no_cancel_for_tests(YesNoCancelFn fn) { g_yes_no_cancel = std::move(fn); }
-void set_folder_dialog_for_tests(FolderDialogFn fn) { g_folder_dialog = std::move(fn); }
 
 MakeQuestionsSelection& questions_selection(MainFrame& frame) { return frame.make_questions().selection(); }
 
@@ -90,27 +79,26 @@ QWidget* QtSubmitServices::parent() const {
 }
 
 void QtSubmitServices::info(const QString& title, const QString& text) {
-    MainFrame::show_box(parent(), QStringLiteral("info"), title, text);
+    prompts::show_box(parent(), QStringLiteral("info"), title, text);
 }
 void QtSubmitServices::warning(const QString& title, const QString& text) {
-    MainFrame::show_box(parent(), QStringLiteral("warning"), title, text);
+    prompts::show_box(parent(), QStringLiteral("warning"), title, text);
 }
 void QtSubmitServices::error(const QString& title, const QString& text) {
-    MainFrame::show_box(parent(), QStringLiteral("error"), title, text);
+    prompts::show_box(parent(), QStringLiteral("error"), title, text);
 }
 
 Answer QtSubmitServices::ask_yes_no_cancel(const QString& title, const QString& text) {
-    if (g_yes_no_cancel) return g_yes_no_cancel(title, text);
-    const auto b = QMessageBox::question(parent(), title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                         QMessageBox::Yes);
-    if (b == QMessageBox::Yes) return Answer::Yes;
-    if (b == QMessageBox::No) return Answer::No;
+    switch (prompts::ask_yes_no_cancel(parent(), title, text)) {
+    case prompts::Reply::Yes: return Answer::Yes;
+    case prompts::Reply::No: return Answer::No;
+    case prompts::Reply::Cancel: break;
+    }
     return Answer::Cancel;
 }
 
 std::optional<QString> QtSubmitServices::choose_folder(const QString& start_dir) {
-    if (g_folder_dialog) return g_folder_dialog(start_dir);
-    const QString dir = QFileDialog::getExistingDirectory(parent(), QString(), start_dir);
+    const QString dir = prompts::ask_folder(parent(), QString(), start_dir);
     if (dir.isEmpty()) return std::nullopt;
     return dir;
 }
@@ -189,7 +177,7 @@ void MainFramePreOpenHost::reset_completion_count() { frame_.run().completion_co
 QString MainFramePreOpenHost::workbook_path() const { return state::excel_file.get(); }
 
 void MainFramePreOpenHost::box(const QString& kind, const QString& title, const QString& text) {
-    MainFrame::show_box(frame_.window(), kind, title, text);
+    prompts::show_box(frame_.window(), kind, title, text);
 }
 
 QString MainFramePreOpenHost::save_new_workbook() {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "make_questions/make_questions_host.h"
+#include "core/prompts_dialog.h"
 #include "make_questions/pre_open_check.h"
 #include "make_questions/submit_selections.h"
 
@@ -17,14 +18,8 @@ class MainFrame;
 
 namespace make_questions {
 
-// Test seams: the Yes/No/Cancel question and the folder dialog.
-using YesNoCancelFn = std::function<Answer(const QString& title, const QString& text)>;
-void set_yes_no_cancel_for_tests(YesNoCancelFn fn);
-using FolderDialogFn = std::function<std::optional<QString>(const QString& start_dir)>;
-void set_folder_dialog_for_tests(FolderDialogFn fn);
-
 // The submission's boxes on the main frame (info, warning and error through
-// MainFrame::show_box).
+// the prompts seam).
 class QtSubmitServices : public SubmitServices {
 public:
     QtSubmitServices(MainFrame& frame, MakeQuestionsSelection& sel, OptionOpeners& openers)

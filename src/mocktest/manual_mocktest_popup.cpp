@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "core/prompts_dialog.h"
 #include "core/font_handler.h"
 #include "core/type_tables.h"
 #include "core/ui_theme.h"
@@ -305,7 +306,7 @@ void ManualMocktestPopup::build_bottom_bar() {
     root->addWidget(bar);
 }
 
-void ManualMocktestPopup::show_message(const ComposerMessage& m) { MainFrame::show_box(this, m.kind, m.title, m.text); }
+void ManualMocktestPopup::show_message(const ComposerMessage& m) { prompts::show_box(this, m.kind, m.title, m.text); }
 
 int ManualMocktestPopup::number_of(const RowWidgets* w) const {
     for (size_t i = 0; i < rows_.size(); ++i)
@@ -672,8 +673,8 @@ void ManualMocktestPopup::save_preset() {
     }
     const std::string key = name.toStdString();
     if (presets_.contains(key) &&
-        !MainFrame::show_box(this, QStringLiteral("question"), QStringLiteral("Overwrite"),
-                             QStringLiteral("프리셋 '%1'을(를) 덮어쓰시겠습니까?").arg(name)))
+        !prompts::show_box(this, QStringLiteral("question"), QStringLiteral("Overwrite"),
+                           QStringLiteral("프리셋 '%1'을(를) 덮어쓰시겠습니까?").arg(name)))
         return;
     presets_[key] = model_.build_preset();
     QString error, backed_up;
@@ -695,8 +696,8 @@ void ManualMocktestPopup::delete_preset() {
         show_message({QStringLiteral("warning"), QStringLiteral("Warning"), QStringLiteral("삭제할 프리셋을 선택해주세요.")});
         return;
     }
-    if (!MainFrame::show_box(this, QStringLiteral("question"), QStringLiteral("Confirm Delete"),
-                             QStringLiteral("프리셋 '%1'을(를) 삭제하시겠습니까?").arg(name)))
+    if (!prompts::show_box(this, QStringLiteral("question"), QStringLiteral("Confirm Delete"),
+                           QStringLiteral("프리셋 '%1'을(를) 삭제하시겠습니까?").arg(name)))
         return;
     presets_.erase(name.toStdString());
     QString error, backed_up;

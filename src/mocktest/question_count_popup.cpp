@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "core/font_handler.h"
 #include "core/ui_theme.h"
@@ -239,7 +240,7 @@ void QuestionCountPopup::sort_passages_ascending_수동실모() { model_->move_s
 void QuestionCountPopup::sort_passages_descending_수동실모() { model_->move_selected_down(); }
 
 void QuestionCountPopup::warn(const QString& text) {
-    MainFrame::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), text);
+    prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), text);
     raise();
     activateWindow();
 }
@@ -272,7 +273,7 @@ bool QuestionCountPopup::on_confirm_question_count(const std::optional<QString>&
 bool QuestionCountPopup::restore_last_mocktest_state() {
     const LastStateRead read = read_last_state(last_state_file_path());
     if (const auto m = restore_message(read)) {
-        MainFrame::show_box(this, m->kind, m->title, m->text);
+        prompts::show_box(this, m->kind, m->title, m->text);
         return false;
     }
     OpenComposer open = open_composer_;

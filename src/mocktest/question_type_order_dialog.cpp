@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "core/font_handler.h"
 #include "core/type_tables.h"
@@ -133,8 +134,8 @@ QStringList QuestionTypeOrderSettings::load_settings() { return order_for_dialog
 bool QuestionTypeOrderSettings::save_settings() {
     QString error;
     if (save_question_type_order(settings_path, order, &error)) return true;
-    MainFrame::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
-                        QStringLiteral("설정을 저장하는 중 오류가 발생했습니다: ") + error);
+    prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                      QStringLiteral("설정을 저장하는 중 오류가 발생했습니다: ") + error);
     return false;
 }
 
@@ -251,8 +252,8 @@ QuestionTypeOrderSettings* open_question_type_order_settings(QWidget* parent, co
 
 bool sort_by_question_type(MainFrame& frame) {
     if (state::processing_flag) {
-        MainFrame::show_box(&frame, QStringLiteral("error"), QStringLiteral("Error"),
-                            QStringLiteral("출제중엔 내용을 수정할 수 없습니다."));
+        prompts::show_box(&frame, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("출제중엔 내용을 수정할 수 없습니다."));
         return false;
     }
     const QString path = state::excel_file.get();
@@ -264,8 +265,8 @@ bool sort_by_question_type(MainFrame& frame) {
     try {
         if (!sort_mock_sheet_by_type(path, sheet, order)) return false;
     } catch (const std::exception& e) {
-        MainFrame::show_box(&frame, QStringLiteral("error"), QStringLiteral("Error"),
-                            QStringLiteral("정렬 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what()));
+        prompts::show_box(&frame, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("정렬 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what()));
         return false;
     }
     frame.load_excel_into_treeview(path, sheet);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "core/prompts_dialog.h"
 #include "passage_editor/editor_window.h"
 #include "shell/main_frame.h"
 
@@ -70,7 +71,7 @@ void MainFrameEditorHost::clear_editor_slot() {
 void MainFrameEditorHost::show_box(const QString& kind, const QString& title, const QString& text) {
     // over the editor (the modal window on top), not behind it over the main frame
     QWidget* over = QApplication::activeModalWidget();
-    MainFrame::show_box(over ? over : frame_.data(), kind, title, text);
+    prompts::show_box(over ? over : frame_.data(), kind, title, text);
 }
 
 void install_frame_openers(MainFrame& frame) {

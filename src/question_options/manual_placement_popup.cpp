@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/prompts_dialog.h"
 #include "core/font_handler.h"
 #include "core/ui_theme.h"
 #include "generation/run_selection.h"
@@ -213,7 +214,7 @@ bool ManualPlacementPopup::confirm() {
     const QString passage = passage_box_->toPlainText().trimmed();
     const QString summary = summary_box_ ? summary_box_->toPlainText().trimmed() : QString();
     if (auto warning = check_manual_marks(type_, passage, summary)) {
-        MainFrame::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), *warning);
+        prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), *warning);
         return false;
     }
     const QString marked = summary_box_ ? compose_summary_text(passage, summary) : passage;

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/prompts_dialog.h"
 #include "core/font_handler.h"
 #include "core/ui_theme.h"
 #include "generation/run_selection.h"
@@ -234,8 +235,8 @@ ManualPlacementPopup* ManualQuestionPopup문제선택::open_editor(int row_numbe
 void ManualQuestionPopup문제선택::closeEvent(QCloseEvent* ev) { ev->accept(); }
 
 bool ManualQuestionPopup문제선택::restore_all() {
-    if (!MainFrame::show_box(this, QStringLiteral("question"), QStringLiteral("주의"),
-                             QStringLiteral("수동으로 수정한 지문을 모두 원래 지문으로 복원하시겠습니까?")))
+    if (!prompts::show_box(this, QStringLiteral("question"), QStringLiteral("주의"),
+                           QStringLiteral("수동으로 수정한 지문을 모두 원래 지문으로 복원하시겠습니까?")))
         return false;
     for (int n = 1; n <= row_count(); ++n) store().remove(row_key(n));
     apply_status_rule_all();

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "make_questions/make_questions_state.h"
 #include "question_options/manual_mocktest_composer.h"
@@ -84,8 +85,8 @@ QObject* DialogOpeners::open_for_review(const QString& base) {
 }
 
 void DialogOpeners::지문분석_option() {
-    MainFrame::show_box(frame_.master, QStringLiteral("info"), QStringLiteral("Info"),
-                        QStringLiteral("지문분석 옵션 기능은 준비 중입니다."));
+    prompts::show_box(frame_.master, QStringLiteral("info"), QStringLiteral("Info"),
+                      QStringLiteral("지문분석 옵션 기능은 준비 중입니다."));
 }
 
 void install_option_dialogs(MainFrame& frame) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 
+#include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "core/ui_theme.h"
 #include "generation/run_selection.h"
@@ -461,8 +462,8 @@ bool QuestionOptionsPopup::save_values_to_json() {
     QString error;
     if (!save_dialog_values(options::OptionsStore(options_file_), spec_.keys, current_values(), &error)) {
         state::app_logger().info(QStringLiteral("%1 옵션 저장 실패: %2").arg(spec_.type, error));
-        MainFrame::show_box(this, QStringLiteral("error"), QStringLiteral("오류"),
-                            options::save_failure_text(options_file_, error));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("오류"),
+                          options::save_failure_text(options_file_, error));
         return false;
     }
     return true;
@@ -471,7 +472,7 @@ bool QuestionOptionsPopup::save_values_to_json() {
 // ---- operations ------------------------------------------------------------------------------------
 
 void QuestionOptionsPopup::warn(const QString& title, const QString& text) {
-    MainFrame::show_box(this, QStringLiteral("warning"), title, text);
+    prompts::show_box(this, QStringLiteral("warning"), title, text);
 }
 
 bool QuestionOptionsPopup::validate_entries(int row) {
@@ -608,8 +609,8 @@ void QuestionOptionsPopup::on_manual_placement() {
 void QuestionOptionsPopup::on_manual_placement_mock() {
     if (notified_) return;
     if (!main_frame_ || !kw_.실모flag.value_or(false) || !kw_.row_idx || kw_.수동출제할지문번호.value_or(QString()).isEmpty()) {
-        MainFrame::show_box(this, QStringLiteral("error"), QStringLiteral("오류"),
-                            QStringLiteral("필요한 정보가 부족합니다."));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("오류"),
+                          QStringLiteral("필요한 정보가 부족합니다."));
         return;
     }
     MainFrame* frame = main_frame_.data();

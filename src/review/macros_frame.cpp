@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/prompts_dialog.h"
 #include "review/macro_keys.h"
 #include "review/question_copy.h"
 #include "review/review_state.h"
@@ -31,7 +32,7 @@ void install_frame_macros(MainFrame& frame) {
         MacroHost host;
         host.sheet_name = [f] { return f ? f->get_sheetname() : QString(); };
         host.show_message = [&view](const macros::Message& m) {
-            MainFrame::show_box(dynamic_cast<QWidget*>(&view), box_kind(m.kind), m.title, m.text);
+            prompts::show_box(dynamic_cast<QWidget*>(&view), box_kind(m.kind), m.title, m.text);
         };
         return macro_key(f->review(), view, key, host);
     };

@@ -1,10 +1,10 @@
 #include "review/review_host_frame.h"
 
 #include <QComboBox>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "review/review_navigation.h"
 #include "review/review_save.h"
@@ -15,12 +15,6 @@
 
 namespace review {
 
-namespace {
-YesNoCancelFn g_yes_no_cancel;
-}
-
-void set_yes_no_cancel_for_tests(YesNoCancelFn fn) { g_yes_no_cancel = std::move(fn); }
-
 FrameReviewHost::FrameReviewHost(MainFrame& frame) : frame_(frame), steps_(frame, state::excel_file.get()) {}
 
 QWidget* FrameReviewHost::box_parent() const {
@@ -29,7 +23,7 @@ QWidget* FrameReviewHost::box_parent() const {
 }
 
 void FrameReviewHost::error(const QString& title, const QString& text) {
-    MainFrame::show_box(box_parent(), QStringLiteral("error"), title, text);
+    prompts::show_box(box_parent(), QStringLiteral("error"), title, text);
 }
 
 std::optional<int> FrameReviewHost::selected_row() const {
@@ -74,24 +68,19 @@ void FrameReviewHost::regenerate(ReviewView& view) {
 }
 
 void FrameReviewHost::info(const QString& title, const QString& text) {
-    MainFrame::show_box(box_parent(), QStringLiteral("info"), title, text);
+    prompts::show_box(box_parent(), QStringLiteral("info"), title, text);
 }
 
 bool FrameReviewHost::ask_yes_no(const QString& title, const QString& text) {
-    return MainFrame::show_box(box_parent(), QStringLiteral("question"), title, text);
+    return prompts::show_box(box_parent(), QStringLiteral("question"), title, text);
 }
 
 Answer3 FrameReviewHost::ask_yes_no_cancel(const QString& title, const QString& text) {
-    if (g_yes_no_cancel) return g_yes_no_cancel(title, text);
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, box_parent());
-    box.addButton(QMessageBox::Yes)->setText(QStringLiteral("예"));
-    box.addButton(QMessageBox::No)->setText(QStringLiteral("아니오"));
-    box.addButton(QMessageBox::Cancel)->setText(QStringLiteral("취소"));
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::Cancel);
-    const int answer = box.exec();
-    if (answer == QMessageBox::Yes) return Answer3::Yes;
-    if (answer == QMessageBox::No) return Answer3::No;
+    switch (prompts::ask_yes_no_cancel(box_parent(), title, text)) {
+    case prompts::Reply::Yes: return Answer3::Yes;
+    case prompts::Reply::No: return Answer3::No;
+    case prompts::Reply::Cancel: break;
+    }
     return Answer3::Cancel;
 }
 

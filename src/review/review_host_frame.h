@@ -15,10 +15,6 @@ class QWidget;
 
 namespace review {
 
-// Test seam: the Yes/No/Cancel questions ("Save Changes", "주의").
-using YesNoCancelFn = std::function<Answer3(const QString& title, const QString& text)>;
-void set_yes_no_cancel_for_tests(YesNoCancelFn fn);
-
 class FrameReviewHost : public ReviewHost {
 public:
     explicit FrameReviewHost(MainFrame& frame);

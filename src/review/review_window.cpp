@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "core/type_tables.h"
 #include "core/ui_theme.h"
@@ -670,7 +671,7 @@ void ReviewWindow::take_snapshot() {
 void ReviewWindow::검토창help() {
     const std::optional<QString> help = help_text(help_key(type_field(), state_.유형_part, 난이도_part_));
     if (!help) {
-        MainFrame::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), QString::fromUtf8(kNoHelpText));
+        prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), QString::fromUtf8(kNoHelpText));
         return;
     }
     auto* w = new NoticeWindow(this, NoticeWindow::Kind::Notice, *help, false, false);

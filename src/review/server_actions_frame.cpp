@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "generation/run_state.h"
 #include "make_questions/make_questions_state.h"
@@ -43,7 +44,7 @@ public:
     void show_box(const QString& kind, const QString& title, const QString& text) override {
         if (!frame_) return;
         QWidget* over = qobject_cast<QWidget*>(frame_->review().review_popup.data());
-        MainFrame::show_box(over ? over : frame_.data(), kind, title, text);
+        prompts::show_box(over ? over : frame_.data(), kind, title, text);
     }
 
 private:

@@ -12,14 +12,9 @@
 #include <QVBoxLayout>
 
 #include "samples/preset_look_widget.h"
+#include "core/prompts_dialog.h"
 
 namespace samples {
-
-namespace {
-CategorySelectionDialog::AnswerFn g_answer;
-}
-
-void CategorySelectionDialog::set_answer_for_tests(AnswerFn fn) { g_answer = std::move(fn); }
 
 CategorySelectionDialog::CategorySelectionDialog(QWidget* parent, const CopyQuestionPresets& presets_data,
                                                  const QString& font_family, int font_size,
@@ -147,7 +142,8 @@ void CategorySelectionDialog::cancel() {
 }
 
 std::optional<QString> CategorySelectionDialog::ask() {
-    if (g_answer) return g_answer(lib_, initial_);
+    if (auto answer = prompts::scripted({prompts::Kind::Choice, windowTitle(), QString(), initial_, order_}))
+        return answer->chosen();
     exec();
     return selected_category_;
 }

@@ -31,10 +31,6 @@ public:
     QString checked_category() const;
     QStringList radio_order() const { return order_; }
 
-    // Tests answer for the dialog (given the library and the initial category).
-    using AnswerFn = std::function<std::optional<QString>(const CopyQuestionPresets&, const QString& initial)>;
-    static void set_answer_for_tests(AnswerFn fn);
-
 private:
     const CopyQuestionPresets& lib_;
     QString initial_;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "core/ui_theme.h"
 #include "generation/options_store.h"
@@ -234,7 +235,7 @@ std::optional<QString> CopyQuestionPopup::choose_category(const samples::CopyQue
 }
 
 bool CopyQuestionPopup::box(const QString& kind, const QString& title, const QString& text) {
-    return MainFrame::show_box(this, kind, title, text);
+    return prompts::show_box(this, kind, title, text);
 }
 
 void CopyQuestionPopup::bar_changed() {
@@ -373,7 +374,7 @@ std::optional<QString> CopyQuestionPopup::get_copy_question_content() {
     const CopyQuestionBuild b = build_copy_question_sample(pane_texts(), transform_);
     if (b.answer_fill) panes_[Answer]->setPlainText(*b.answer_fill);
     if (!b.text) {
-        MainFrame::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), b.warning);
+        prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), b.warning);
         return std::nullopt;
     }
     return b.text;
@@ -387,8 +388,8 @@ bool CopyQuestionPopup::write_sample(const QString& text) {
     QDir().mkpath(QFileInfo(저장된동형문제샘플_path()).path());
     QString e;
     if (!atomic_file::write(저장된동형문제샘플_path(), body.toUtf8(), false, &e)) {
-        MainFrame::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
-                            QStringLiteral("Failed to save copy question content: %1").arg(e));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("Failed to save copy question content: %1").arg(e));
         return false;
     }
     return true;
@@ -448,8 +449,8 @@ bool CopyQuestionPopup::apply_to_current() {
 bool CopyQuestionPopup::apply_to_all() {
     const auto text = get_copy_question_content();
     if (!text) return false;
-    if (!MainFrame::show_box(this, QStringLiteral("question"), QStringLiteral("확인"),
-                             QStringLiteral("실전모의고사의 모든 동형문제를 현재 유형으로 출제합니다. 개별 문제마다 별도로 선택한 유형이 있을 경우 현재 유형으로 덮어씌워집니다.")))
+    if (!prompts::show_box(this, QStringLiteral("question"), QStringLiteral("확인"),
+                           QStringLiteral("실전모의고사의 모든 동형문제를 현재 유형으로 출제합니다. 개별 문제마다 별도로 선택한 유형이 있을 경우 현재 유형으로 덮어씌워집니다.")))
         return false;
     if (CopyQuestionComposer* c = copy_question_composer_of(args_.manual_mocktest_popup))
         for (int row : c->copy_question_rows()) c->set_copy_question_content(row, *text);
@@ -477,8 +478,8 @@ void CopyQuestionPopup::load_last_copy_question() {
     else
         parsed = parse_copy_question_sample(text, true, &error);
     if (!parsed) {
-        MainFrame::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
-                            QStringLiteral("Failed to load last copy question content: %1").arg(error));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("Failed to load last copy question content: %1").arg(error));
         return;
     }
     set_transform(parsed->transform);

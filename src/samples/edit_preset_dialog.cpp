@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "core/prompts_dialog.h"
 #include "samples/copyquestion_help_dialog.h"
 #include "samples/preset_editing.h"
 #include "samples/preset_look_widget.h"
@@ -163,7 +164,7 @@ void EditPresetDialog::cancel() { close(); }
 
 void EditPresetDialog::save_changes() {
     console_line(QStringLiteral("save_changes called"));
-    auto warn = [this](const QString& text) { MainFrame::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), text); };
+    auto warn = [this](const QString& text) { prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), text); };
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) {
         warn(QStringLiteral("프리셋 이름을 입력하세요."));

@@ -6,14 +6,9 @@
 #include <QVBoxLayout>
 
 #include "samples/preset_look_widget.h"
+#include "core/prompts_dialog.h"
 
 namespace samples {
-
-namespace {
-ImportChoiceDialog::AnswerFn g_answer;
-}
-
-void ImportChoiceDialog::set_answer_for_tests(AnswerFn fn) { g_answer = std::move(fn); }
 
 ImportChoiceDialog::ImportChoiceDialog(QWidget* parent, const PresetColors& colors, const QString& default_font)
     : QDialog(parent) {
@@ -61,7 +56,9 @@ ImportChoiceDialog::ImportChoiceDialog(QWidget* parent, const PresetColors& colo
 }
 
 std::optional<QString> ImportChoiceDialog::get_choice() {
-    if (g_answer) return g_answer();
+    if (auto answer = prompts::scripted({prompts::Kind::Choice, windowTitle(), QString(), QString(),
+                                         {QStringLiteral("overwrite"), QStringLiteral("merge")}}))
+        return answer->chosen();
     choice_.reset();
     exec();
     return choice_;

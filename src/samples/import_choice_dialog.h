@@ -23,8 +23,6 @@ public:
     QPushButton* merge_button() const { return merge_; }
     QPushButton* cancel_button() const { return cancel_; }
 
-    using AnswerFn = std::function<std::optional<QString>()>;
-    static void set_answer_for_tests(AnswerFn fn);
 
 private:
     std::optional<QString> choice_;

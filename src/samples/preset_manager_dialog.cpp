@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -16,6 +15,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "samples/edit_preset_dialog.h"
 #include "samples/import_choice_dialog.h"
@@ -28,8 +28,6 @@ namespace samples {
 
 namespace {
 
-PresetManagerDialog::FolderFn g_folder_fn;
-PresetManagerDialog::OpenFn g_open_fn;
 
 // A category row: press, motion with the button held and release go to the manager.
 class CategoryRowFrame : public QFrame {
@@ -93,10 +91,6 @@ QPushButton* small_icon_button(const QString& text, const QString& hover, QWidge
 
 }  // namespace
 
-void PresetManagerDialog::set_dialogs_for_tests(FolderFn folder, OpenFn open) {
-    g_folder_fn = std::move(folder);
-    g_open_fn = std::move(open);
-}
 
 PresetManagerDialog::PresetManagerDialog(QWidget* parent, const CopyQuestionPresets* presets_data,
                                          const QString& default_font, std::function<void()> on_close_callback,
@@ -265,7 +259,7 @@ void PresetManagerDialog::open_modeless_wait() {
 }
 
 bool PresetManagerDialog::box(const QString& kind, const QString& title, const QString& text) {
-    return MainFrame::show_box(this, kind, title, text);
+    return prompts::show_box(this, kind, title, text);
 }
 
 QString PresetManagerDialog::backup_dir() const { return state::backup_data_dir(); }
@@ -711,7 +705,7 @@ void PresetManagerDialog::end_category_drag() {
 
 void PresetManagerDialog::export_presets() {
     const QString title = QStringLiteral("프리셋 파일을 내보낼 폴더 선택");
-    const QString folder = g_folder_fn ? g_folder_fn(title) : QFileDialog::getExistingDirectory(this, title);
+    const QString folder = prompts::ask_folder(this, title, QString());
     if (folder.isEmpty()) return;
     const QString dest = QDir(folder).filePath(QStringLiteral("copyquestion_presets.json"));
     if (QFileInfo::exists(dest) &&
@@ -731,9 +725,8 @@ void PresetManagerDialog::export_presets() {
 
 void PresetManagerDialog::import_presets() {
     const QString title = QStringLiteral("가져올 프리셋 파일 선택 (copyquestion_presets.json)");
-    const QString file = g_open_fn ? g_open_fn(title)
-                                   : QFileDialog::getOpenFileName(this, title, QString(),
-                                                                  QStringLiteral("JSON 파일 (*.json);;모든 파일 (*)"));
+    const QString file =
+        prompts::ask_open_path(this, title, QString(), QStringLiteral("JSON 파일 (*.json);;모든 파일 (*)"));
     if (file.isEmpty()) return;
     auto error = [this](const QString& text) { box(QStringLiteral("error"), QStringLiteral("오류"), text); };
     const ImportRead read = read_import_file(file);

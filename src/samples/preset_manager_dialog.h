@@ -88,10 +88,6 @@ public:
     QLabel* empty_label() const { return empty_label_; }
     QStringList shown_categories() const { return category_order_; }
 
-    // The system's folder and file dialogs (tests answer for them): the chosen path or empty.
-    using FolderFn = std::function<QString(const QString& title)>;
-    using OpenFn = std::function<QString(const QString& title)>;
-    static void set_dialogs_for_tests(FolderFn folder, OpenFn open);
     // The path of the library file (prepared when the window opens).
     const QString& library_path() const { return path_; }
 

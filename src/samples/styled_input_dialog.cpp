@@ -9,14 +9,9 @@
 #include <QVBoxLayout>
 
 #include "samples/preset_look_widget.h"
+#include "core/prompts_dialog.h"
 
 namespace samples {
-
-namespace {
-StyledInputDialog::AnswerFn g_answer;
-}
-
-void StyledInputDialog::set_answer_for_tests(AnswerFn fn) { g_answer = std::move(fn); }
 
 StyledInputDialog::StyledInputDialog(QWidget* parent, const QString& title, const QString& prompt,
                                      const PresetColors& colors, const QString& prefill, const QString& default_font)
@@ -79,7 +74,7 @@ void StyledInputDialog::confirm() {
 }
 
 std::optional<QString> StyledInputDialog::get_input() {
-    if (g_answer) return g_answer(title_, prompt_);
+    if (auto answer = prompts::scripted({prompts::Kind::Text, title_, prompt_, entry_->text(), {}})) return answer->chosen();
     result_.reset();
     exec();
     return result_;

@@ -23,9 +23,6 @@ public:
     QLineEdit* entry() const { return entry_; }
     void confirm();
 
-    // Tests answer for the dialog: a function given the title and prompt.
-    using AnswerFn = std::function<std::optional<QString>(const QString& title, const QString& prompt)>;
-    static void set_answer_for_tests(AnswerFn fn);
 
 private:
     QLineEdit* entry_ = nullptr;

@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "shell/startup_dialog.h"
 #include "account/support_mail.h"
+#include "core/prompts_dialog.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -139,8 +140,8 @@ void EmailInquiryDialog::on_send() {
     const QString email = email_->text().trimmed();
     const QString phone = phone_->text().trimmed();
     if (inquiry.isEmpty() || email.isEmpty() || phone.isEmpty()) {
-        startup_ui::show_box(startup_ui::BoxKind::Warning, this, QStringLiteral("입력 필요"),
-                             QStringLiteral("문의 내용, 이메일 주소, 휴대폰 번호를 모두 입력해주세요."));
+        prompts::warn(this, QStringLiteral("입력 필요"),
+                      QStringLiteral("문의 내용, 이메일 주소, 휴대폰 번호를 모두 입력해주세요."));
         return;
     }
     const QString body = support_mail::inquiry_body(username_, email, phone, excel_file_, inquiry);
@@ -153,12 +154,12 @@ void EmailInquiryDialog::on_send() {
         sending_in_progress_ = false;
         const QString error = QString::fromUtf8(e.what());
         state::app_logger().error(QStringLiteral("메일 전송 실패: ") + error);
-        startup_ui::show_box(startup_ui::BoxKind::Error, this, QStringLiteral("전송 실패"),
-                             QStringLiteral("메일 전송 중 오류가 발생했습니다:\n") + error);
+        prompts::error(this, QStringLiteral("전송 실패"),
+                       QStringLiteral("메일 전송 중 오류가 발생했습니다:\n") + error);
         return;
     }
-    startup_ui::show_box(startup_ui::BoxKind::Info, this, QStringLiteral("전송 완료"),
-                         QStringLiteral("문의 내용이 성공적으로 전송되었습니다. 확인 후 빠른 시일 내에 답변드리겠습니다."));
+    prompts::inform(this, QStringLiteral("전송 완료"),
+                    QStringLiteral("문의 내용이 성공적으로 전송되었습니다. 확인 후 빠른 시일 내에 답변드리겠습니다."));
     email_sent_ = true;
     accept();
 }
@@ -167,8 +168,8 @@ void on_send_excelfile_email(QWidget* parent, const QString& username, std::shar
                              const QString& default_font) {
     const QString path = state::excel_file.get();
     if (path.isEmpty()) {
-        startup_ui::show_box(startup_ui::BoxKind::Warning, parent, QStringLiteral("파일 없음"),
-                             QStringLiteral("먼저 'Open File' 버튼을 클릭하여 엑셀 파일을 불러오세요."));
+        prompts::warn(parent, QStringLiteral("파일 없음"),
+                      QStringLiteral("먼저 'Open File' 버튼을 클릭하여 엑셀 파일을 불러오세요."));
         return;
     }
     try {
@@ -177,7 +178,7 @@ void on_send_excelfile_email(QWidget* parent, const QString& username, std::shar
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
         state::app_logger().error(QStringLiteral("문의 창 오류: ") + error);
-        startup_ui::show_box(startup_ui::BoxKind::Error, parent, QStringLiteral("오류"),
-                             QStringLiteral("문의 창을 여는 중 오류가 발생했습니다:\n") + error);
+        prompts::error(parent, QStringLiteral("오류"),
+                       QStringLiteral("문의 창을 여는 중 오류가 발생했습니다:\n") + error);
     }
 }

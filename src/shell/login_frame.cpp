@@ -4,6 +4,7 @@
 #include "core/app_state.h"
 #include "shell/main_window.h"
 #include "shell/startup_dialog.h"
+#include "core/prompts_dialog.h"
 
 #include <algorithm>
 #include <QCheckBox>
@@ -257,11 +258,11 @@ void LoginWindowApp::on_exit() {
 void LoginWindowApp::social_login(const QString& provider) { flow_->social_login(provider); }
 
 void LoginWindowApp::error_box(const QString& title, const QString& text) {
-    startup_ui::show_box(startup_ui::BoxKind::Error, this, title, text);
+    prompts::error(this, title, text);
 }
 
 void LoginWindowApp::info_box(const QString& title, const QString& text) {
-    startup_ui::show_box(startup_ui::BoxKind::Info, this, title, text);
+    prompts::inform(this, title, text);
 }
 
 void LoginWindowApp::hand_over(const QString& token, const std::optional<QString>& username, const QStringList& roles) {

@@ -21,6 +21,7 @@
 #include "workbook/project_workbook.h"
 #include "workbook/recent_files.h"
 #include "workbook/rename_file_dialog.h"
+#include "core/prompts_dialog.h"
 #include "core/support_links.h"
 #include "shell/tooltip_settings.h"
 #include "shell/tooltip_widget.h"
@@ -35,7 +36,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -44,7 +44,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -62,9 +61,6 @@ namespace pw = project_workbook;
 
 namespace {
 
-MainFrame::BoxFn g_box_fn;
-MainFrame::FileDialogFn g_file_dialog_fn;
-MainFrame::RenameAskFn g_rename_ask_fn;
 
 const QString kQueue = QStringLiteral("대기열");
 const QString kNoWorkbookTools = QStringLiteral("현재 작업중인 엑셀 파일이 없습니다. 액셀 파일을 불러오세요.");
@@ -77,23 +73,6 @@ QString button_style(const QString& bg, const QString& hover, const QString& fg)
                "QPushButton:hover { background-color: %2; }"
                "QPushButton:disabled { color: #9A9A9A; }")
         .arg(bg, hover, fg);
-}
-
-const QString kExcelFilters = QStringLiteral("Excel files (*.xlsx);;All files (*.*)");
-
-QString file_dialog(QWidget* parent, bool save, const QString& dir, const QString& name,
-                    const QString& title = QString(), const QString& filters = kExcelFilters,
-                    const QString& suffix = QStringLiteral("xlsx")) {
-    if (g_file_dialog_fn) return g_file_dialog_fn(save, dir, name);
-    if (save) {
-        QFileDialog dlg(parent, title, dir, filters);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(suffix);
-        dlg.selectFile(name);
-        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                                  : QString();
-    }
-    return QFileDialog::getOpenFileName(parent, QString(), dir, filters);
 }
 
 }  // namespace
@@ -114,39 +93,6 @@ public:
 private:
     MainFrame* frame_;
 };
-
-// ---- boxes and test seams ----------------------------------------------------------------
-
-void MainFrame::set_box_function_for_tests(BoxFn fn) { g_box_fn = std::move(fn); }
-void MainFrame::set_file_dialog_for_tests(FileDialogFn fn) { g_file_dialog_fn = std::move(fn); }
-void MainFrame::set_rename_ask_for_tests(RenameAskFn fn) { g_rename_ask_fn = std::move(fn); }
-
-QString MainFrame::ask_save_path(QWidget* parent, const QString& dir, const QString& name, const QString& filter_name,
-                                 const QString& pattern, const QString& suffix) {
-    return file_dialog(parent, true, dir, name, QString(), QStringLiteral("%1 (%2)").arg(filter_name, pattern), suffix);
-}
-
-QString MainFrame::ask_save_path(QWidget* parent, const QString& title, const QString& dir, const QString& name) {
-    return file_dialog(parent, true, dir, name, title);
-}
-
-bool MainFrame::show_box(QWidget* parent, const QString& kind, const QString& title, const QString& text) {
-    if (g_box_fn) return g_box_fn(kind, title, text);
-    // the standard buttons in Korean
-    const QMessageBox::Icon icon = kind == QStringLiteral("error")                                   ? QMessageBox::Critical
-                                   : kind == QStringLiteral("warning") || kind == QStringLiteral("question") ? QMessageBox::Warning
-                                                                                                     : QMessageBox::Information;
-    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
-    if (kind == QStringLiteral("question")) {
-        box.addButton(QMessageBox::Yes)->setText(QStringLiteral("예"));
-        box.setDefaultButton(box.addButton(QMessageBox::No));
-        box.button(QMessageBox::No)->setText(QStringLiteral("아니오"));
-        return box.exec() == QMessageBox::Yes;
-    }
-    box.addButton(QMessageBox::Ok)->setText(QStringLiteral("확인"));
-    box.exec();
-    return true;
-}
 
 void MainFrame::log_not_available(const QString& what) {
     state::app_logger().info(QStringLiteral("'%1'은(는) 아직 사용할 수 없습니다.").arg(what));
@@ -630,7 +576,7 @@ void MainFrame::set_user_label(const QString& name) { user_label->setText(user_l
 
 void MainFrame::perform_logout() {
     if (edit_mode()) {
-        show_box(this, QStringLiteral("info"), QStringLiteral("편집모드"), QStringLiteral("편집모드에서는 로그아웃할 수 없습니다."));
+        prompts::show_box(this, QStringLiteral("info"), QStringLiteral("편집모드"), QStringLiteral("편집모드에서는 로그아웃할 수 없습니다."));
         return;
     }
     if (logout_handler) {
@@ -906,7 +852,7 @@ void MainFrame::load_excel_into_treeview_with_wb(const QString& path, const QStr
 
 SaveResult MainFrame::save_treeview_to_excel(const QString& path, const QString& sheet_name) {
     SaveResult r = save_table_to_excel(table, path, sheet_name);
-    if (r.outcome == SaveOutcome::Refused) show_box(this, QStringLiteral("error"), QStringLiteral("Error"), r.message);
+    if (r.outcome == SaveOutcome::Refused) prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), r.message);
     return r;
 }
 
@@ -948,7 +894,7 @@ void MainFrame::update_sheet_selector(const QString& path, std::function<void()>
             if (callback) callback();
         } catch (const std::exception& e) {
             if (!state::processing_flag)
-                show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+                prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
                          QStringLiteral("시트 선택기 업데이트 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what()));
         }
     });
@@ -960,7 +906,7 @@ void MainFrame::update_sheet_selector_realtime(const QString& path, const QStrin
         const QStringList names = wb->sheet_names();
         set_selector(sheet_selector, names, names.contains(sheet_name) ? sheet_name : names.value(0));
     } catch (const std::exception& e) {
-        show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
                  QStringLiteral("시트 선택기 업데이트 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what()));
     }
 }
@@ -969,7 +915,7 @@ void MainFrame::update_sheet_selector_realtime(const QString& path, const QStrin
 
 bool MainFrame::refuse_while_processing(const QString& text) {
     if (!state::processing_flag) return false;
-    show_box(this, QStringLiteral("error"), QStringLiteral("Error"), text);
+    prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), text);
     return true;
 }
 
@@ -992,7 +938,7 @@ void MainFrame::finish_open(const QString& path, const QStringList& sheet_names)
 void MainFrame::show_open_failure(const pw::OpenOutcome& o, const QString& remembered) {
     // the service has logged the failure already
     state::excel_file.set(remembered);
-    if (!o.box_title.isEmpty()) show_box(this, QStringLiteral("error"), o.box_title, o.box_text);
+    if (!o.box_title.isEmpty()) prompts::show_box(this, QStringLiteral("error"), o.box_title, o.box_text);
 }
 
 void MainFrame::load_file(const QString& given) {
@@ -1003,12 +949,12 @@ void MainFrame::load_file(const QString& given) {
     const QString remembered = current;
     QString path = given;
     if (path.isEmpty()) {
-        path = file_dialog(this, false, QString(), QString());
+        path = prompts::ask_open_path(this, QString(), QString(), prompts::kExcelFilters);
         if (path.isEmpty()) return;
     }
     path = pw::ensure_nfc_path(path);
     if (!QFileInfo(path).isFile()) {
-        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("The file does not exist: ") + path);
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("The file does not exist: ") + path);
         state::app_logger().error(QStringLiteral("파일이 존재하지 않습니다: ") + path);
         return;
     }
@@ -1027,12 +973,12 @@ void MainFrame::on_excel_drop(const QString& dropped_text) {
     if (path.startsWith(u'{') && path.endsWith(u'}')) path = path.mid(1, path.size() - 2);
     path = nfc(path);
     if (!path.toLower().endsWith(QStringLiteral(".xlsx"))) {
-        show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
                  QStringLiteral("Excel 파일(.xlsx)만 드래그앤드롭 할 수 있습니다."));
         return;
     }
     if (!QFileInfo(path).isFile()) {
-        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("유효하지 않은 파일 경로입니다."));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("유효하지 않은 파일 경로입니다."));
         return;
     }
     load_file(path);
@@ -1052,7 +998,7 @@ void MainFrame::load_file_from_server(const QString& path) {
 
 void MainFrame::load_questions() {
     if (edit_mode()) {
-        show_box(this, QStringLiteral("info"), QStringLiteral("편집모드"),
+        prompts::show_box(this, QStringLiteral("info"), QStringLiteral("편집모드"),
                  QStringLiteral("편집모드에서는 서버에서 문제를 불러올 수 없습니다.\n정상 로그인 후 사용하세요."));
         return;
     }
@@ -1074,7 +1020,7 @@ void MainFrame::load_excel_file(const QString& path) {
     const pw::OpenOutcome o = pw::reopen_at_start(path, table);
     MainTableHost::of(*this).undo_manager.on_table_filled(o.ok ? path : QString());
     if (!o.ok) {
-        if (!o.box_title.isEmpty()) show_box(this, QStringLiteral("error"), o.box_title, o.box_text);
+        if (!o.box_title.isEmpty()) prompts::show_box(this, QStringLiteral("error"), o.box_title, o.box_text);
         return;
     }
     set_selector(sheet_selector, o.sheet_names, kQueue);
@@ -1119,7 +1065,7 @@ void MainFrame::newfile_clicked() {
 void MainFrame::new_새파일저장묻기() {
     if (!state::excel_file.get().isEmpty()) return;
     const auto [folder, name] = recent_files::get_most_recent_excel_folder_and_file();
-    const QString path = file_dialog(this, true, folder, name);
+    const QString path = prompts::ask_save_path(this, QString(), folder, name, prompts::kExcelFilters, QStringLiteral("xlsx"));
     if (path.isEmpty()) {
         state::app_logger().info(QStringLiteral("저장이 취소되었습니다.\n"));
         state::file_saved = false;
@@ -1130,7 +1076,7 @@ void MainFrame::new_새파일저장묻기() {
     } catch (const std::exception& e) {
         // nothing was made: say so, and leave the table as it is
         state::file_saved = false;
-        show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
                  QStringLiteral("파일을 만들 수 없습니다: ") + QString::fromUtf8(e.what()));
         return;
     }
@@ -1146,22 +1092,17 @@ void MainFrame::new_새파일저장묻기() {
 void MainFrame::rename_current_file() {
     const QString path = state::excel_file.get();
     if (path.isEmpty()) {
-        show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), QStringLiteral("파일이 없습니다."));
+        prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), QStringLiteral("파일이 없습니다."));
         return;
     }
     const QString stem = QFileInfo(path).completeBaseName();
     auto try_name = [this](const QString& entered) { return apply_rename(entered); };
     rename_notice_.clear();
-    if (g_rename_ask_fn) {
-        g_rename_ask_fn(stem, try_name);
-    } else {
-        RenameFileDialog dlg(window(), stem, try_name);
-        dlg.exec();
-    }
+    RenameFileDialog::ask(window(), stem, try_name);
     // the notice comes once the dialog is closed
     if (!rename_notice_.isEmpty()) {
         const QString notice = std::exchange(rename_notice_, QString());
-        show_box(this, QStringLiteral("info"), QStringLiteral("알림"), notice);
+        prompts::show_box(this, QStringLiteral("info"), QStringLiteral("알림"), notice);
     }
 }
 
@@ -1170,7 +1111,7 @@ QString MainFrame::apply_rename(const QString& entered) {
     const QString old_path = state::excel_file.get();
     const pw::RenameCheck check = pw::check_rename(old_path, entered);
     if (!check.warning.isEmpty()) {
-        show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), check.warning);
+        prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), check.warning);
         return QStringLiteral("stay");
     }
     if (check.unchanged) return QString();
@@ -1178,7 +1119,7 @@ QString MainFrame::apply_rename(const QString& entered) {
         save_treeview_to_excel(old_path, get_sheetname());
         pw::rename_workbook_file(old_path, check.new_path);
     } catch (const std::exception& e) {
-        show_box(this, QStringLiteral("error"), QStringLiteral("오류"),
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("오류"),
                  QStringLiteral("파일명 변경 중 오류가 발생했습니다:\n") + QString::fromUtf8(e.what()));
         return QStringLiteral("stay");
     }
@@ -1223,14 +1164,14 @@ void MainFrame::clear_recent_files() {
     recent_files.clear();
     recent_files::save_recent_files(recent_files);
     update_recent_files_menu();
-    show_box(this, QStringLiteral("info"), QStringLiteral("알림"), QStringLiteral("최근 파일 목록이 삭제되었습니다."));
+    prompts::show_box(this, QStringLiteral("info"), QStringLiteral("알림"), QStringLiteral("최근 파일 목록이 삭제되었습니다."));
 }
 
 // ---- openers --------------------------------------------------------------------------------------
 
 bool MainFrame::require_workbook() {
     if (!state::excel_file.get().isEmpty()) return true;
-    show_box(this, QStringLiteral("error"), QStringLiteral("Error"), kNoWorkbookTools);
+    prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), kNoWorkbookTools);
     return false;
 }
 
@@ -1293,7 +1234,7 @@ void MainFrame::open_extract_checkbox() {
     hide_all_menubutton_tooltips();
     const QString path = state::excel_file.get();
     if (path.isEmpty()) {
-        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("파일이 없습니다."));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("파일이 없습니다."));
         rebind_all_menubutton_tooltips();
         return;
     }
@@ -1306,13 +1247,13 @@ void MainFrame::open_extract_checkbox() {
         }
     } catch (const pw::WorkbookLoadError& e) {
         if (e.kind() == pw::WorkbookLoadError::Kind::Access)
-            show_box(this, QStringLiteral("error"), QStringLiteral("파일 접근 오류"), e.guidance());
+            prompts::show_box(this, QStringLiteral("error"), QStringLiteral("파일 접근 오류"), e.guidance());
         else
-            show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("파일 읽기 오류: ") + e.guidance());
+            prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("파일 읽기 오류: ") + e.guidance());
         rebind_all_menubutton_tooltips();
         return;
     } catch (const std::exception& e) {
-        show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
                  QStringLiteral("파일 읽기 오류: ") + QString::fromUtf8(e.what()));
         rebind_all_menubutton_tooltips();
         return;
@@ -1337,7 +1278,7 @@ QString MainFrame::save_document_as_refusal() const {
 void MainFrame::save_document_as(QWidget* owner) {
     const QString refusal = save_document_as_refusal();
     if (!refusal.isEmpty()) {
-        show_box(owner ? owner : this, QStringLiteral("error"), QStringLiteral("Error"), refusal);
+        prompts::show_box(owner ? owner : this, QStringLiteral("error"), QStringLiteral("Error"), refusal);
         return;
     }
     if (openers_.save_document_as) {
@@ -1356,11 +1297,11 @@ void MainFrame::abort_processing() {
 
 void MainFrame::edit_cell_main() {
     if (state::excel_file.get().isEmpty()) {
-        show_box(this, QStringLiteral("info"), QStringLiteral("Info"),
+        prompts::show_box(this, QStringLiteral("info"), QStringLiteral("Info"),
                  QStringLiteral("현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
         new_새파일저장묻기();
         if (!state::file_saved || state::excel_file.get().isEmpty()) {
-            show_box(this, QStringLiteral("info"), QStringLiteral("오류"),
+            prompts::show_box(this, QStringLiteral("info"), QStringLiteral("오류"),
                      QStringLiteral("파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
             return;
         }
@@ -1398,7 +1339,7 @@ void MainFrame::open_excel_merger() {
 void MainFrame::open_excel_sheet_delete_app() {
     if (!require_workbook()) return;
     if (get_sheetname() == kQueue) {
-        show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("대기열은 삭제할 수 없습니다."));
+        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("대기열은 삭제할 수 없습니다."));
         return;
     }
     if (openers_.sheet_delete)
@@ -1440,7 +1381,7 @@ void MainFrame::delete_all_sheets_except_daegiyeol() {
     if (!require_workbook()) return;
     // a run's next save would bring the sheets back, or write into a removed one
     if (refuse_while_processing(QStringLiteral("출제중엔 내용을 수정할 수 없습니다."))) return;
-    if (!show_box(this, QStringLiteral("question"), QStringLiteral("확인"),
+    if (!prompts::show_box(this, QStringLiteral("question"), QStringLiteral("확인"),
                   QStringLiteral("대기열 시트를 제외한 모든 시트를 삭제하시겠습니까?\n\n이 작업은 되돌릴 수 없습니다.")))
         return;
     const QString path = state::excel_file.get();
@@ -1451,7 +1392,7 @@ void MainFrame::delete_all_sheets_except_daegiyeol() {
         load_excel_into_treeview(path, kQueue);
     }
     const QString kind = o.box_title == QStringLiteral("Error") ? QStringLiteral("error") : QStringLiteral("info");
-    if (!o.box_title.isEmpty()) show_box(this, kind, o.box_title, o.box_text);
+    if (!o.box_title.isEmpty()) prompts::show_box(this, kind, o.box_title, o.box_text);
 }
 
 void MainFrame::open_find_replace_window() { MainTableHost::of(*this).open_find_replace_window(); }

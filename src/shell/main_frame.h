@@ -309,25 +309,6 @@ public:
     // The one line an opener logs for a window that is not available yet.
     static void log_not_available(const QString& what);
 
-    // Message boxes go through here (tests replace it): kind is "error", "warning", "info"
-    // or "question"; the result is true for OK / Yes.
-    using BoxFn = std::function<bool(const QString& kind, const QString& title, const QString& text)>;
-    static void set_box_function_for_tests(BoxFn fn);
-    static bool show_box(QWidget* parent, const QString& kind, const QString& title, const QString& text);
-    // File dialogs (tests replace them): the chosen path or empty when cancelled.
-    using FileDialogFn = std::function<QString(bool save, const QString& dir, const QString& name)>;
-    static void set_file_dialog_for_tests(FileDialogFn fn);
-    // A save dialog with one file type ("Word Documents", "*.docx") and its default suffix;
-    // goes through the test seam above when one is set. The chosen path or empty.
-    static QString ask_save_path(QWidget* parent, const QString& dir, const QString& name,
-                                 const QString& filter_name, const QString& pattern, const QString& suffix);
-    // A save dialog with its own title (".xlsx", "Excel files" and "All files"), through
-    // the same test seam: the chosen path, or empty when cancelled.
-    static QString ask_save_path(QWidget* parent, const QString& title, const QString& dir, const QString& name);
-    // The rename dialog's answer (tests replace it): the entered name, or none (cancel).
-    using RenameAskFn = std::function<std::optional<QString>(const QString& current_stem, std::function<QString(const QString&)> try_name)>;
-    static void set_rename_ask_for_tests(RenameAskFn fn);
-
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "workbook/daegiyeol_delete_warning_dialog.h"
 #include "workbook/find_replace_window.h"
@@ -134,9 +135,9 @@ void MainTableHost::show_message(MessageKind kind, const QString& title, const Q
     const QString k = kind == MessageKind::Error     ? QStringLiteral("error")
                       : kind == MessageKind::Warning ? QStringLiteral("warning")
                                                      : QStringLiteral("info");
-    MainFrame::show_box(frame_.window(), k, title, text);
+    prompts::show_box(frame_.window(), k, title, text);
 }
 
 bool MainTableHost::ask_yes_no(const QString& title, const QString& text) {
-    return MainFrame::show_box(frame_.window(), QStringLiteral("question"), title, text);
+    return prompts::show_box(frame_.window(), QStringLiteral("question"), title, text);
 }

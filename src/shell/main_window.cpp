@@ -9,6 +9,7 @@
 #include "shell/startup_dialog.h"
 #include "account/support_mail.h"
 #include "core/system_power.h"
+#include "core/prompts_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -303,8 +304,8 @@ QStringList MainApp::fetch_user_role_custom(const QString& token) {
     signin::AccountClient client(state::base_url(), state::account_base_url());
     auto roles = client.fetch_user_role_custom(token);
     if (!roles) {
-        startup_ui::show_box(startup_ui::BoxKind::Error, this, QStringLiteral("Fetch Failed"),
-                             QStringLiteral("사용자의 권한 정보를 가져올 수 없습니다."));
+        prompts::error(this, QStringLiteral("Fetch Failed"),
+                       QStringLiteral("사용자의 권한 정보를 가져올 수 없습니다."));
         return {};
     }
     return *roles;
@@ -312,8 +313,8 @@ QStringList MainApp::fetch_user_role_custom(const QString& token) {
 
 void MainApp::perform_logout() {
     if (edit_mode()) {
-        startup_ui::show_box(startup_ui::BoxKind::Info, this, QStringLiteral("편집모드"),
-                             QStringLiteral("편집모드에서는 로그아웃할 수 없습니다."));
+        prompts::inform(this, QStringLiteral("편집모드"),
+                        QStringLiteral("편집모드에서는 로그아웃할 수 없습니다."));
         return;
     }
     session_->set_user_token(std::nullopt);
@@ -343,8 +344,8 @@ bool MainApp::silent_relogin() {
     };
     auto roles_failed = [self, ui] {
         ui_poster().post(ui, [self] {
-            startup_ui::show_box(startup_ui::BoxKind::Error, self, QStringLiteral("Fetch Failed"),
-                                 QStringLiteral("사용자의 권한 정보를 가져올 수 없습니다."));
+            prompts::error(self, QStringLiteral("Fetch Failed"),
+                           QStringLiteral("사용자의 권한 정보를 가져올 수 없습니다."));
         });
     };
     const bool ok = signin::silent_relogin(*session, client, state::credentials_file(), set_roles, roles_failed);

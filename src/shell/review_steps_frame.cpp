@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "platform/xlsx/workbook.h"
 #include "review/review_state.h"
@@ -56,7 +57,7 @@ QString FrameSheetSteps::id_text() const {
 
 void FrameSheetSteps::error(const QString& title, const QString& text) {
     QWidget* parent = qobject_cast<QWidget*>(frame_.review().review_popup.data());
-    MainFrame::show_box(parent ? parent : &frame_, QStringLiteral("error"), title, text);
+    prompts::show_box(parent ? parent : &frame_, QStringLiteral("error"), title, text);
 }
 
 // ---- MainFrame's sheet steps ------------------------------------------------------------------

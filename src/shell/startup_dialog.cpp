@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMutex>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,10 +22,6 @@
 namespace startup_ui {
 
 namespace {
-BoxHandler& box_handler() {
-    static BoxHandler h;
-    return h;
-}
 UrlHandler& url_handler() {
     static UrlHandler h;
     return h;
@@ -36,19 +31,6 @@ QString& font_family() {
     return f;
 }
 }  // namespace
-
-void show_box(BoxKind kind, QWidget* parent, const QString& title, const QString& text) {
-    if (box_handler()) {
-        box_handler()(kind, title, text);
-        return;
-    }
-    switch (kind) {
-        case BoxKind::Info: QMessageBox::information(parent, title, text); break;
-        case BoxKind::Warning: QMessageBox::warning(parent, title, text); break;
-        case BoxKind::Error: QMessageBox::critical(parent, title, text); break;
-    }
-}
-void set_box_handler(BoxHandler handler) { box_handler() = std::move(handler); }
 
 void open_url(const QString& url) {
     if (url_handler()) {

@@ -1,7 +1,7 @@
 // The windows of the start-up and sign-in roads: the version dialog ("Version Outdated"),
 // the connection-error dialog ("연결 오류"), the notice and basic-usage windows ("알림")
-// and the social sign-in waiting dialog ("소셜 로그인"); plus the one place where message
-// boxes and browser pages are opened, so tests can watch them.
+// and the social sign-in waiting dialog ("소셜 로그인"); plus the one place where browser
+// pages are opened, so tests can watch them (message boxes go through core/prompts_dialog).
 #pragma once
 
 #include <QDialog>
@@ -13,13 +13,6 @@ class QCheckBox;
 class QTextBrowser;
 
 namespace startup_ui {
-
-enum class BoxKind { Info, Warning, Error };
-
-// Shows a modal message box (tests install a recorder instead).
-void show_box(BoxKind kind, QWidget* parent, const QString& title, const QString& text);
-using BoxHandler = std::function<void(BoxKind, const QString& title, const QString& text)>;
-void set_box_handler(BoxHandler handler);  // empty restores the real boxes
 
 // Opens a page in the default browser (tests install a recorder instead).
 void open_url(const QString& url);

@@ -2,20 +2,17 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QFont>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/font_handler.h"
+#include "core/prompts_dialog.h"
 
 namespace word_export {
 
 void ExportPromptsPopup::show_error(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, owner_);
-    if (const QString family = font_handler().default_font(); !family.isEmpty()) box.setFont(QFont(family));
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("확인"));
-    box.exec();
+    prompts::error(owner_, title, text);
 }
 
 void ExportPromptsPopup::show_nothing_to_export(const QString& text, std::function<void()> on_ok) {

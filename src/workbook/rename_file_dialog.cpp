@@ -9,6 +9,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "core/prompts_dialog.h"
+
 RenameFileDialog::RenameFileDialog(QWidget* parent, const QString& current_stem,
                                    std::function<QString(const QString&)> try_name)
     : QDialog(parent), try_name_(std::move(try_name)) {
@@ -53,4 +55,20 @@ RenameFileDialog::RenameFileDialog(QWidget* parent, const QString& current_stem,
 
 void RenameFileDialog::confirm() {
     if (!try_name_ || try_name_(entry_->text()).isEmpty()) accept();
+}
+
+void RenameFileDialog::ask(QWidget* parent, const QString& current_stem,
+                           const std::function<QString(const QString&)>& try_name) {
+    const prompts::Prompt prompt{prompts::Kind::Text, QStringLiteral("파일명 변경"),
+                                 QStringLiteral("새 파일명을 입력하세요:"), current_stem, {}};
+    if (auto answer = prompts::scripted(prompt)) {
+        // each answer is one confirm; the dialog stays while try_name keeps it open
+        while (answer && answer->reply == prompts::Reply::Yes && !answer->values.isEmpty()) {
+            if (try_name(answer->values.first()).isEmpty()) return;
+            answer = prompts::scripted(prompt);
+        }
+        return;
+    }
+    RenameFileDialog dlg(parent, current_stem, try_name);
+    dlg.exec();
 }

@@ -16,6 +16,10 @@ public:
     QLineEdit* entry() const { return entry_; }
     void confirm();
 
+    // Asks until a name is taken or the teacher cancels: the dialog, modal over `parent`,
+    // or the test answerer's texts (prompt "파일명 변경", kind text, the stem as its value).
+    static void ask(QWidget* parent, const QString& current_stem, const std::function<QString(const QString&)>& try_name);
+
 private:
     QLineEdit* entry_;
     std::function<QString(const QString&)> try_name_;

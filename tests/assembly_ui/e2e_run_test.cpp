@@ -55,8 +55,7 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
     f.policy(go_on_policy());
     QStringList boxes;
     testing_support::MainFrameSeams seams({.box_lines = &boxes});
-    make_questions::set_yes_no_cancel_for_tests(
-        [](const QString&, const QString&) { return make_questions::Answer::Yes; });
+    seams.answers.yes_no_cancel = prompts::Reply::Yes;
 
     if (!qEnvironmentVariableIsEmpty("TOLVEX_SHOTS_DIR")) qt_translations::install_korean(*qApp);
     auto app = f.start();
@@ -128,6 +127,4 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
     EXPECT_EQ(review->text(review::Box::Question), frame->table.cell(1, 2));
     EXPECT_EQ(review->type_field(), QStringLiteral("주제_Normal"));
     review->close();
-
-    make_questions::set_yes_no_cancel_for_tests({});
 }

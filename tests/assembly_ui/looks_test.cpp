@@ -24,6 +24,7 @@
 #include "assembly/program_assembly_frame.h"
 #include "samples/preset_manager_dialog.h"
 #include "support/test_support.h"
+#include "core/prompts_dialog.h"
 
 namespace {
 
@@ -102,10 +103,8 @@ TEST(Looks, PassageIdToolShowsItsChoicesWholeOverTheMainWindow) {
 TEST(Looks, FindReplaceOpensOverTheMainWindowAndComesBackInFrontAfterItsRun) {
     FrameWindow w;
     // the run's "경고" box belongs to the main window, which takes the focus with it
-    MainFrame::set_box_function_for_tests([&](const QString&, const QString&, const QString&) {
-        w.window.activateWindow();
-        return true;
-    });
+    prompts::TestAnswerer answers;
+    answers.on_asked = [&](const prompts::Prompt&) { w.window.activateWindow(); };
     MainTableHost::of(*w.frame).open_find_replace_window();
     auto* tool = w.opened<FindReplaceWindow>();
     ASSERT_NE(tool, nullptr);
@@ -117,7 +116,6 @@ TEST(Looks, FindReplaceOpensOverTheMainWindowAndComesBackInFrontAfterItsRun) {
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), tool);
     shot(tool, QStringLiteral("find_replace"));
-    MainFrame::set_box_function_for_tests({});
     delete tool;
 }
 

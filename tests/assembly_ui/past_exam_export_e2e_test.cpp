@@ -21,6 +21,7 @@
 #include "support/test_support.h"
 #include "word_export/answer_sections.h"
 #include "word_export/converter.h"
+#include "core/prompts_dialog.h"
 
 TEST(PastExamEndToEnd, AnImportedChartItemExportsWithItsPicture) {
     testing_support::TempHome home;
@@ -29,10 +30,8 @@ TEST(PastExamEndToEnd, AnImportedChartItemExportsWithItsPicture) {
     auto env = server.point_program_here();
     library::clear_cache();
     QStringList boxes;
-    MainFrame::set_box_function_for_tests([&](const QString&, const QString& t, const QString& x) {
-        boxes << t + ": " + x;
-        return true;
-    });
+    prompts::TestAnswerer answers;
+    answers.on_asked = [&](const prompts::Prompt& p) { boxes << p.title + ": " + p.text; };
     const QString path = home.path() + "/세트.xlsx";
     xlsx::Workbook::create("대기열")->save_as(path);
     {
@@ -53,7 +52,6 @@ TEST(PastExamEndToEnd, AnImportedChartItemExportsWithItsPicture) {
         ASSERT_TRUE(wait_until([&] { return !guard; }));
         EXPECT_EQ(frame->treeview_loaded_sheet(), "기출문제세트1");
     }
-    MainFrame::set_box_function_for_tests({});
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
 
     word_export::ExportLayoutOptions o;

@@ -11,11 +11,11 @@
 
 #include "export_window/cover_files.h"
 #include "export_window/export_layout_state.h"
-#include "export_window/layout_boxes_dialog.h"
 #include "export_window/scrollable_image_frame.h"
 #include "export_window/thumbnail_popup_window.h"
 #include "platform/docx/document.h"
 #include "platform/json_store.h"
+#include "core/prompts_dialog.h"
 
 namespace {
 
@@ -27,16 +27,14 @@ protected:
         folder = dir.filePath("assets/bookcovers");
         QDir().mkpath(folder);
         state_file = dir.filePath("export_options_presets_last_state.json");
-        layout_boxes::set_box_for_tests([this](QWidget*, layout_boxes::BoxKind k, const QString& t, const QString& x) {
-            boxes << t + ": " + x;
-            return k == layout_boxes::BoxKind::Question ? answer : true;
-        });
+        answers.on_asked = [this](const prompts::Prompt& p) {
+            if (p.is_box()) boxes << p.title + ": " + p.text;
+        };
         // no office suite: documents without a picture get a placeholder at once
         book_covers::set_converter_for_tests(dir.filePath("no-such-soffice"));
     }
     void TearDown() override {
         ScrollableImageFrame::set_rename_for_tests({});
-        layout_boxes::set_box_for_tests({});
         book_covers::set_converter_for_tests({});
     }
 
@@ -82,7 +80,8 @@ protected:
     QString folder, state_file;
     ExportLayoutState layout;
     QStringList boxes;
-    bool answer = true;  // to every question box
+    prompts::TestAnswerer answers;
+    bool& answer = answers.yes;  // to every question box
 };
 
 TEST_F(CoverGalleryTest, ReorderWritesPrefixesIntoBothFilesAndSelectsTheMovedCover) {

@@ -19,11 +19,11 @@
 #include "export_window/book_cover_folder.h"
 #include "export_window/cover_files.h"
 #include "export_window/export_layout_state.h"
-#include "export_window/layout_boxes_dialog.h"
 #include "export_window/scrollable_image_frame.h"
 #include "export_window/thumbnail_popup_window.h"
 #include "platform/docx/document.h"
 #include "support/test_support.h"
+#include "core/prompts_dialog.h"
 
 namespace {
 
@@ -37,15 +37,10 @@ protected:
         QDir().mkpath(covers);
         QDir().mkpath(dir.filePath("bin"));
         QDir().mkpath(dir.filePath("data"));
-        layout_boxes::set_box_for_tests([this](QWidget*, layout_boxes::BoxKind k, const QString& t, const QString& x) {
-            boxes << t + ": " + x;
-            return k == layout_boxes::BoxKind::Question ? answer : true;
-        });
-        layout_boxes::set_open_file_for_tests(
-            [this](QWidget*, const QString& title, const QString& filter) -> std::optional<QString> {
-                dialogs << title + " | " + filter;
-                return chosen;
-            });
+        answers.on_asked = [this](const prompts::Prompt& p) {
+            if (p.is_box()) boxes << p.title + ": " + p.text;
+            if (p.kind == prompts::Kind::OpenFile) dialogs << p.title + " | " + p.text;
+        };
         // a red 2 x 3 inch page: 400 x 600 pixels at 200 dpi
         fixture_pdf = dir.filePath("page.pdf");
         QPdfWriter w(fixture_pdf);
@@ -58,8 +53,6 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        layout_boxes::set_box_for_tests({});
-        layout_boxes::set_open_file_for_tests({});
         book_covers::set_converter_for_tests({});
         book_covers::set_converter_timeout_ms(60000);
         ThumbnailPopupWindow::set_reset_copy_for_tests({});
@@ -129,9 +122,10 @@ protected:
     QString covers, factory, fixture_pdf;
     ExportLayoutState layout;
     std::unique_ptr<ThumbnailPopupWindow> window;
+    prompts::TestAnswerer answers;
     QStringList boxes, dialogs;
-    std::optional<QString> chosen;
-    bool answer = true;
+    QString& chosen = answers.path;  // the file dialog's answer
+    bool& answer = answers.yes;
 };
 
 TEST_F(CoverManagementTest, ThumbnailsThroughStandInConverters) {

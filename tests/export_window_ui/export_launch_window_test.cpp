@@ -21,6 +21,7 @@
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "core/prompts_dialog.h"
 
 using word_export::ExportWarning;
 
@@ -29,14 +30,11 @@ namespace {
 class ExportLaunchFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            events << "box " + k + "|" + t + "|" + x;
-            return true;
-        });
-        MainFrame::set_file_dialog_for_tests([this](bool save, const QString& dir, const QString& name) {
-            events << QStringLiteral("dialog %1 %2").arg(save ? "save" : "open", name);
-            return answer;
-        });
+        answers.on_asked = [this](const prompts::Prompt& p) {
+            if (p.is_box()) events << "box " + p.line();
+            if (p.is_file_dialog())
+                events << QStringLiteral("dialog %1 %2").arg(p.kind_name(), QFileInfo(p.value).fileName());
+        };
         state::excel_file.set(QString());
         window = std::make_unique<QMainWindow>();
         window->resize(1200, 800);
@@ -49,8 +47,6 @@ protected:
     void TearDown() override {
         export_window::reset_document_writer();
         window.reset();
-        MainFrame::set_box_function_for_tests({});
-        MainFrame::set_file_dialog_for_tests({});
         state::excel_file.set(QString());
         state::export_popup = nullptr;
     }
@@ -67,8 +63,9 @@ protected:
     testing_support::TempHome home;
     std::unique_ptr<QMainWindow> window;
     MainFrame* frame = nullptr;
+    prompts::TestAnswerer answers;
     QStringList events;
-    QString answer;
+    QString& answer = answers.path;
 };
 
 }  // namespace

@@ -28,7 +28,6 @@
 #include "export_window/export_layout_state.h"
 #include "export_window/export_selection_store.h"
 #include "export_window/export_selection_window.h"
-#include "export_window/layout_boxes_dialog.h"
 #include "export_window/thumbnail_popup_window.h"
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "platform/log.h"
@@ -38,6 +37,7 @@
 #include "support/log_capture.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
+#include "core/prompts_dialog.h"
 
 using export_window::ExportSelectionStore;
 using export_window::ExportCheckboxState;
@@ -475,16 +475,12 @@ TEST_F(ExportWindowTest, LayoutWindowSubmitTicksTheApplyFlag) {
     workbook();
     ExportSelectionWindow* w = open();
     ASSERT_NE(w, nullptr);
-    QStringList layout_boxes_shown;
-    layout_boxes::set_box_for_tests([&](QWidget*, layout_boxes::BoxKind, const QString& t, const QString& x) {
-        layout_boxes_shown << t + "|" + x;
-        return true;
-    });
+    const size_t boxes_before = fx->boxes.size();
     // a missing cover folder: the layout window's own refusal, no window
     w->covers_folder = QDir(home.path()).filePath("없는폴더");
     w->edit_options_button->click();
     EXPECT_TRUE(w->layout_popup.isNull());
-    EXPECT_EQ(layout_boxes_shown.size(), 1);
+    EXPECT_EQ(fx->boxes.size() - boxes_before, 1u);
 
     const QString covers = QDir(home.path()).filePath("bookcovers");
     QDir().mkpath(covers);
@@ -508,7 +504,6 @@ TEST_F(ExportWindowTest, LayoutWindowSubmitTicksTheApplyFlag) {
     EXPECT_TRUE(w->applyoption_check->isChecked());
     EXPECT_EQ(frame->export_state().export_layout.applyoption_var.get(), "1");
     EXPECT_EQ(frame->export_state().export_layout.page_break_after_passages(), 6);
-    layout_boxes::set_box_for_tests({});
 }
 
 TEST_F(ExportWindowTest, SubmitWritesARealDocument) {

@@ -18,11 +18,11 @@
 
 #include "export_window/export_layout_state.h"
 #include "export_window/gyojae_options_dialog.h"
-#include "export_window/layout_boxes_dialog.h"
 #include "export_window/margin_options_dialog.h"
 #include "export_window/munje_naeji_options_dialog.h"
 #include "export_window/searchable_font_combo_box_widget.h"
 #include "export_window_ui/dialog_owner.h"
+#include "core/prompts_dialog.h"
 
 namespace {
 
@@ -31,14 +31,9 @@ protected:
     void SetUp() override {
         host = std::make_unique<DialogOwner>(layout, QStringList{"나눔고딕", "Arial", "DejaVu Sans"}, "나눔고딕");
         host->show();
-        layout_boxes::set_box_for_tests([this](QWidget*, layout_boxes::BoxKind k, const QString& t, const QString& x) {
-            boxes << QStringLiteral("%1|%2|%3").arg(k == layout_boxes::BoxKind::Error ? "error" : "warning", t, x);
-            return true;
-        });
-    }
-    void TearDown() override {
-        layout_boxes::set_box_for_tests({});
-        layout_boxes::set_color_dialog_for_tests({});
+        answers.on_asked = [this](const prompts::Prompt& p) {
+            if (p.is_box()) boxes << p.line();
+        };
     }
     static void escape(QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }
     static void close_box(QWidget* w) { w->close(); }
@@ -53,6 +48,7 @@ protected:
 
     ExportLayoutState layout;
     std::unique_ptr<DialogOwner> host;
+    prompts::TestAnswerer answers;
     QStringList boxes;
 };
 
@@ -72,10 +68,9 @@ TextbookValues textbook(LayoutOptionVars& v) {
 
 // changes every control of the textbook dialog
 void change_all(GyojaeOptionsDialog* d) {
-    layout_boxes::set_color_dialog_for_tests([](QWidget*, const QString&, const QString& title) {
-        EXPECT_EQ(title, "Choose a color");
-        return std::optional<QString>("#123456");
-    });
+    prompts::TestAnswerer answers;
+    answers.color = "#123456";
+    answers.on_asked = [](const prompts::Prompt& p) { EXPECT_EQ(p.title, "Choose a color"); };
     d->interpretation_right_check->click();
     d->jimun_font->choose("Arial");
     d->jimun_size->setText("");
@@ -157,7 +152,7 @@ TEST_F(LayoutDialogsTest, TextbookCancelEscapeDefaultsAndCloseBox) {
     EXPECT_EQ(v.jimun_analysis_interpretation_right_var.get(), 0);
     // a colour dialog that is cancelled changes nothing
     d = static_cast<GyojaeOptionsDialog*>(host->open_gyojae_options_dialog());
-    layout_boxes::set_color_dialog_for_tests([](QWidget*, const QString&, const QString&) { return std::nullopt; });
+    answers.color.reset();
     d->jimun_color_button->click();
     EXPECT_EQ(v.jimun_analysis_font_color_var.get(), "#000000");
     d->on_ok();

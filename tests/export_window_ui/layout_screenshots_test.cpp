@@ -18,7 +18,6 @@
 #include "export_window/cover_files.h"
 #include "export_window/export_layout_state.h"
 #include "export_window/gyojae_options_dialog.h"
-#include "export_window/layout_boxes_dialog.h"
 #include "export_window/margin_options_dialog.h"
 #include "export_window/scrollable_image_frame.h"
 #include "export_window/searchable_font_combo_box_widget.h"

@@ -18,11 +18,11 @@
 #include <QTest>
 
 #include "export_window/export_layout_state.h"
-#include "export_window/layout_boxes_dialog.h"
 #include "export_window/scrollable_image_frame.h"
 #include "export_window/searchable_font_combo_box_widget.h"
 #include "export_window/thumbnail_popup_window.h"
 #include "platform/log.h"
+#include "core/prompts_dialog.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -48,17 +48,14 @@ protected:
         data = dir.filePath("data");
         QDir().mkpath(covers);
         QDir().mkpath(data);
-        layout_boxes::set_box_for_tests([this](QWidget*, layout_boxes::BoxKind, const QString& t, const QString& x) {
-            boxes << t + "|" + x;
-            return true;
-        });
+        answers.on_asked = [this](const prompts::Prompt& p) {
+            if (p.is_box()) boxes << p.title + "|" + p.text;
+        };
         logging::get("app").set_level(logging::Level::Info);
         sink = logging::get("app").add_sink([this](const logging::Record& r) { log << r.message; });
     }
     void TearDown() override {
         if (window) delete window.data();
-        layout_boxes::set_box_for_tests({});
-        layout_boxes::set_color_dialog_for_tests({});
         logging::get("app").remove_sink(sink);
     }
 
@@ -95,6 +92,7 @@ protected:
     QPointer<ThumbnailPopupWindow> window;
     std::vector<ojson> handed;
     QString applyoption = "0";
+    prompts::TestAnswerer answers;
     QStringList boxes, log;
     int sink = 0;
 };
@@ -195,11 +193,8 @@ TEST_F(LayoutWindowTest, ResetColourAndSubDialogs) {
     EXPECT_EQ(w->gallery()->button_list[0]->fg_color(), "#BB6C25");
     EXPECT_EQ(w->gallery()->button_list[1]->fg_color(), "transparent");
 
-    std::optional<QString> answer = "#123456";
-    layout_boxes::set_color_dialog_for_tests([&](QWidget*, const QString&, const QString& title) {
-        EXPECT_EQ(title, "Choose a color");
-        return answer;
-    });
+    std::optional<QString>& answer = answers.color;
+    answer = "#123456";
     w->color_buttons[1]->click();
     answer.reset();
     w->color_buttons[2]->click();

@@ -247,7 +247,7 @@ TEST_F(RunStandinTest, BadRepliesFailOnePassageAndTheSecondPassCompletesIt) {
         ASSERT_EQ(wb->sheet("주제_Normal").max_row(), 3);
         // 23-02 came last, from the second pass, with a real question
         EXPECT_EQ(wb->sheet("주제_Normal").text(3, 1), "23-02");
-        EXPECT_TRUE(wb->sheet("주제_Normal").text(3, 3).startsWith("[23-02] 다음 글의 주제로"))
+        EXPECT_TRUE(wb->sheet("주제_Normal").text(3, 3).startsWith("What is the most appropriate topic of the passage?\n①"))
             << wb->sheet("주제_Normal").text(3, 3).left(80).toStdString();
         for (int r = 1; r <= 3; ++r) EXPECT_LE(wb->sheet("주제_Normal").text(r, 5).size(), 32767);
     }

@@ -73,8 +73,6 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (dynamic_cast<wt::ToolWindow*>(w)) delete w;
         fx.reset();
-        wt::ExcelMergerApp::set_dialogs_for_tests({}, {});
-        wt::ExcelDeleteAppCurrent::set_confirm_for_tests({});
     }
     template <typename T>
     T* open_tool() {
@@ -170,7 +168,7 @@ TEST_F(WorkbookToolWindows, ABusyRunRefusesEveryToolThatWritesTheWorkbook) {
     frame->open_excel_deleteapp_current();
     frame->open_combined_sorting_app();
     frame->open_excel_sheet_sorting_app();
-    wt::ExcelDeleteAppCurrent::set_confirm_for_tests([](QWidget*, const QString&) { return true; });
+    fx->box_answer = true;  // the deletion's "경고": 확인
     const QByteArray before = file_bytes(path);
     state::processing_flag = true;
     fx->boxes.clear();
@@ -241,20 +239,18 @@ TEST_F(WorkbookToolWindows, PassageDeletionTicksRangesAndRemovesEverywhere) {
     EXPECT_EQ(ticked, (QStringList{"P2", "P3", "P4", "P5"}));
     tool->select_none();
 
-    QString asked;
-    wt::ExcelDeleteAppCurrent::set_confirm_for_tests([&](QWidget*, const QString& text) {
-        asked = text;
-        return false;
-    });
+    fx->box_answer = false;  // the deletion's "경고": 취소
     tool->execute_delete();
     EXPECT_EQ(last_text(), "삭제할 지문번호를 선택하거나 입력하세요.");
     tool->typed_box()->setPlainText(" P1 \n");
     tool->boxes()[0]->setChecked(true);
     const QByteArray before = file_bytes(path);
     tool->execute_delete();  // "취소"
+    ASSERT_EQ(fx->answers.asked.back().kind, prompts::Kind::Confirm);
+    const QString asked = fx->answers.asked.back().text;
     EXPECT_TRUE(asked.endsWith("\n\nP1 / P1"));
     EXPECT_EQ(file_bytes(path), before);
-    wt::ExcelDeleteAppCurrent::set_confirm_for_tests([](QWidget*, const QString&) { return true; });
+    fx->box_answer = true;
     tool->execute_delete();
     EXPECT_EQ(fx->boxes.back().title, "Success");
     EXPECT_EQ(last_text(), "성공적으로 삭제되었습니다.");
@@ -271,9 +267,7 @@ TEST_F(WorkbookToolWindows, MergerChecksTheOutputAndKeepsTheListOrder) {
         wb->sheet("대기열").set_text(1, 1, "Q1");
         wb->save_as(other);
     }
-    QString output;
-    wt::ExcelMergerApp::set_dialogs_for_tests([&](QWidget*) { return QStringList{other, path}; },
-                                              [&](QWidget*) { return output; });
+    QString& output = fx->file_answer;  // the output file dialog
     frame->open_excel_merger();
     auto* merger = open_tool<wt::ExcelMergerApp>();
     ASSERT_NE(merger, nullptr);
@@ -282,6 +276,7 @@ TEST_F(WorkbookToolWindows, MergerChecksTheOutputAndKeepsTheListOrder) {
     output = QDir(home.path()).filePath("out");
     merger->select_output_and_merge();
     EXPECT_EQ(last_text(), "병합하기 전에 파일을 추가해주세요.");
+    fx->answers.queue(prompts::Answer{prompts::Reply::Yes, {other, path}}, prompts::Kind::OpenFiles);
     merger->add_files();
     EXPECT_EQ(merger->file_list()->count(), 2);
     merger->file_list()->setCurrentRow(1);

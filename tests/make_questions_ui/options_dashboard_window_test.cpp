@@ -444,7 +444,7 @@ TEST_F(DashboardTest, ScreenshotOverTheMainWindow) {
     });
     dashboard->bulk_button()->click();
 
-    MainFrame::set_box_function_for_tests({});
+    fx->answers.active = false;  // the real confirmation, for the picture
     QTimer::singleShot(500, [&] {
         QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/screen_confirm.png");
         if (QWidget* box = QApplication::activeModalWidget()) box->close();

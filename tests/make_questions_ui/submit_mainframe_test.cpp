@@ -38,10 +38,6 @@ QString words(int n) {
 class SubmitRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_yes_no_cancel_for_tests([this](const QString& t, const QString& x) {
-            boxes << "ask|" + t + "|" + x;
-            return Answer::Yes;
-        });
         fx = std::make_unique<testing_support::MainFrameFixture>(
             testing_support::MainFrameOptions{.box_lines = &boxes,
                                               .size = QSize(),
@@ -54,7 +50,6 @@ protected:
         delete popup();
         fx.reset();
         frame = nullptr;
-        set_yes_no_cancel_for_tests({});
     }
     QString workbook(const std::vector<std::pair<QString, QString>>& rows) {
         const QString path = QDir(home.path()).filePath("수업.xlsx");
@@ -138,7 +133,7 @@ TEST_F(SubmitRoadTest, CustomPromptQuestionOpensTheEditorAndStops) {
     w->type_box("커스텀_Normal")->setChecked(true);
     start_button(w->tabs()->currentWidget())->click();
     QApplication::processEvents();
-    EXPECT_EQ(boxes, QStringList{"ask|오류|커스텀 프롬프트가 없습니다. 지금 작성하시겠습니까?"});
+    EXPECT_EQ(boxes, QStringList{"question3|오류|커스텀 프롬프트가 없습니다. 지금 작성하시겠습니까?"});
     EXPECT_EQ(popup(), w);  // the window stays open
     CustomPromptWindow* editor = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())

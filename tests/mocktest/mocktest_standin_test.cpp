@@ -57,7 +57,7 @@ protected:
         for (int i = 1; i <= n; ++i) {
             wb->sheet("대기열").set_text(i, 1, QStringLiteral("P%1").arg(i));
             wb->sheet("대기열").set_text(
-                i, 2, QStringLiteral("Students in Seoul read many books. Reading helps them think. Passage %1.").arg(i));
+                i, 2, QStringLiteral("Students in Seoul read many books. Reading helps them think. Their teachers suggest new titles every week. Parents often read with them at night. Passage %1.").arg(i));
         }
         for (const QString& s : extra_sheets) wb->append_sheet(s).set_text(1, 1, "X // 주제_Normal");
         const QString path = QDir(home.path()).filePath("mock.xlsx");
@@ -252,7 +252,7 @@ TEST_F(MocktestStandinTest, BatchSlicesPositionalMatchingAndTheIndividualRetry) 
     auto& s = wb->sheet("실전모의고사 1회");
     EXPECT_EQ(s.text(6, 3), mocktest::parse_mock_result("Error", "빈칸추론_Normal").value(0));
     EXPECT_EQ(s.text(7, 3), mocktest::parse_mock_result("Error", "동형문제_Normal").value(0));
-    EXPECT_EQ(s.text(7, 2), "Students in Seoul read many books. Reading helps them think. Passage 7.");
+    EXPECT_EQ(s.text(7, 2), "Students in Seoul read many books. Reading helps them think. Their teachers suggest new titles every week. Parents often read with them at night. Passage 7.");
     for (int r = 1; r <= 5; ++r) EXPECT_NE(s.text(r, 3), "Error") << r;
     EXPECT_EQ(lines.count("\n★★★작업 완료★★★") + lines.count("★★★작업 완료★★★"), 1);
 }
@@ -307,7 +307,7 @@ TEST_F(MocktestStandinTest, ParaphraseReplacesThePassageOnlyWhereTheTypeAllowsIt
     auto wb = xlsx::Workbook::open(path, {true});
     auto& s = wb->sheet("실전모의고사 1회");
     EXPECT_TRUE(s.text(1, 2).startsWith("[paraphrased] ")) << s.text(1, 2).toStdString();
-    EXPECT_EQ(s.text(2, 2), "Students in Seoul read many books. Reading helps them think. Passage 2.");
+    EXPECT_EQ(s.text(2, 2), "Students in Seoul read many books. Reading helps them think. Their teachers suggest new titles every week. Parents often read with them at night. Passage 2.");
 }
 
 TEST_F(MocktestStandinTest, StopDuringASliceWritesItAndSendsNoMore) {
@@ -361,7 +361,7 @@ TEST_F(MocktestStandinTest, RowsWithCountersFindTheTextMarkedForTheirPassage) {
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0]["json"]["passage"], "Marked [[by hand]] passage.");
     EXPECT_EQ(sent[1]["json"]["passage"], "Marked [[by hand]] passage.");
-    EXPECT_EQ(sent[2]["json"]["passage"], "Students in Seoul read many books. Reading helps them think. Passage 2.");
+    EXPECT_EQ(sent[2]["json"]["passage"], "Students in Seoul read many books. Reading helps them think. Their teachers suggest new titles every week. Parents often read with them at night. Passage 2.");
     auto wb = xlsx::Workbook::open(path, {true});
     EXPECT_EQ(wb->sheet("실전모의고사 1회").text(2, 2), "Marked [[by hand]] passage.");
     EXPECT_EQ(wb->sheet("실전모의고사 1회").text(2, 1), "P1 (2) // 빈칸추론_Normal");

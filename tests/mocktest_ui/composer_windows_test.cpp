@@ -31,6 +31,7 @@
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "core/prompts_dialog.h"
 
 using namespace mocktest;
 
@@ -79,14 +80,12 @@ public:
 class ComposerWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes << k + "|" + t + "|" + x;
-            return answer;
-        });
+        answers.on_asked = [this](const prompts::Prompt& p) {
+            if (p.is_box()) boxes << p.line();
+        };
         manual_edited_texts().clear();
     }
     void TearDown() override {
-        MainFrame::set_box_function_for_tests({});
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
         flush();
         state::excel_file.set({});
@@ -125,8 +124,9 @@ protected:
     }
 
     testing_support::TempHome home;
+    prompts::TestAnswerer answers;
     QStringList boxes;
-    bool answer = true;
+    bool& answer = answers.yes;
     RecordingOpeners openers;
     std::vector<HandOffRows> handed;
     QString handed_file;

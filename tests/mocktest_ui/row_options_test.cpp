@@ -21,6 +21,7 @@
 #include "samples/copyquestion_sample.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "core/prompts_dialog.h"
 
 using namespace mocktest;
 
@@ -57,7 +58,6 @@ ojson range_keys(const char* lo, const char* hi, bool paraphrase = false, int di
 class RowOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([](const QString&, const QString&, const QString&) { return true; });
         auto wb = xlsx::Workbook::create("대기열");
         for (int i = 1; i <= 3; ++i) wb->sheet("대기열").set_text(i, 1, QStringLiteral("P%1").arg(i));
         path = QDir(home.path()).filePath("q.xlsx");
@@ -65,7 +65,6 @@ protected:
         openers.file = QDir(home.app_data()).filePath("manual_mocktest_options.json");
     }
     void TearDown() override {
-        MainFrame::set_box_function_for_tests({});
         if (c) c->close();
         flush();
     }
@@ -99,6 +98,7 @@ protected:
     QString fill(int row) { return c->row_widgets(row).option_button->property("fill").toString(); }
 
     testing_support::TempHome home;
+    prompts::TestAnswerer answers;  // every box answered at once
     QString path;
     FakeOpeners openers;
     QPointer<ManualMocktestPopup> c;

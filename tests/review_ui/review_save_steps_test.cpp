@@ -52,10 +52,6 @@ QByteArray file_hash(const QString& path) {
 class ReviewSaveStepsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_yes_no_cancel_for_tests([this](const QString& t, const QString& x) {
-            boxes << "question3|" + t + "|" + x;
-            return answer3;
-        });
         state::unsaved_changes_edit = false;
         fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
             .box_lines = &boxes, .before_show = [](MainFrame& f) { install_frame_openers(f); }});
@@ -84,7 +80,6 @@ protected:
         delete popup();
         fx.reset();
         frame = nullptr;
-        set_yes_no_cancel_for_tests({});
         state::unsaved_changes_edit = false;
     }
     ReviewWindow* open_on(const QString& sheet, int row) {
@@ -132,7 +127,6 @@ protected:
     MainFrame* frame = nullptr;
     QString path;
     QStringList boxes;
-    Answer3 answer3 = Answer3::Yes;
 };
 
 }  // namespace
@@ -173,7 +167,7 @@ TEST_F(ReviewSaveStepsTest, MockKeyAndTheTypeChangedQuestion) {
     EXPECT_EQ(w->id_field()->text(), "23-03-고2-18");
     w->level_menu()->setCurrentText("Hard");
     emit w->level_menu()->activated(w->level_menu()->currentIndex());
-    answer3 = Answer3::Cancel;
+    fx->answers.yes_no_cancel = prompts::Reply::Cancel;
     save_and_close(w);
     EXPECT_EQ(boxes, QStringList{"question3|주의|" + kTypeChangedText});
     EXPECT_EQ(popup(), w);
@@ -182,14 +176,14 @@ TEST_F(ReviewSaveStepsTest, MockKeyAndTheTypeChangedQuestion) {
     int remakes = 0;
     frame->review().actions.regenerate = [&](ReviewView&) { ++remakes; };
     emit w->level_menu()->activated(w->level_menu()->currentIndex());
-    answer3 = Answer3::Yes;
+    fx->answers.yes_no_cancel = prompts::Reply::Yes;
     save_and_close(w);
     EXPECT_EQ(remakes, 1);
     EXPECT_EQ(popup(), w);
     EXPECT_EQ(cell("실전모의고사 1회", 1, 1), "23-03-고2-18 // 추론_Normal");
     // answered No, the row is saved with the key of the menus
     emit w->level_menu()->activated(w->level_menu()->currentIndex());
-    answer3 = Answer3::No;
+    fx->answers.yes_no_cancel = prompts::Reply::No;
     save_and_close(w);
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(cell("실전모의고사 1회", 1, 1), "23-03-고2-18 // 추론_Hard");
@@ -199,7 +193,7 @@ TEST_F(ReviewSaveStepsTest, ClosingAsksAfterAServerResultAndAMemoEdit) {
     ReviewWindow* w = open_on("빈칸추론_Normal", 0);
     ASSERT_NE(w, nullptr);
     state::unsaved_changes_edit = true;  // a server result filled the boxes, texts equal
-    answer3 = Answer3::Cancel;
+    fx->answers.yes_no_cancel = prompts::Reply::Cancel;
     QTest::keyClick(w->box(Box::Passage), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(boxes, QStringList{"question3|Save Changes|" + kSaveChangesText});
@@ -208,7 +202,7 @@ TEST_F(ReviewSaveStepsTest, ClosingAsksAfterAServerResultAndAMemoEdit) {
     type(w, Box::Memo, "AI choices");
     type(w, Box::Question, "Q1 edited");
     boxes.clear();
-    answer3 = Answer3::Yes;
+    fx->answers.yes_no_cancel = prompts::Reply::Yes;
     w->close();
     QApplication::processEvents();
     EXPECT_EQ(boxes, QStringList{"question3|Save Changes|" + kSaveChangesText});
@@ -400,7 +394,7 @@ TEST_F(ReviewSaveStepsTest, Screenshot) {
     ASSERT_NE(w, nullptr);
     QTest::qWait(300);
     type(w, Box::Question, "Q1 edited");
-    set_yes_no_cancel_for_tests({});
+    fx->answers.active = false;  // the real question, for the picture
     QTimer::singleShot(600, [dir] {
         QApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath("review_save_changes.png"));
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))

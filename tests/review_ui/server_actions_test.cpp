@@ -86,8 +86,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.running()) << server.output().toStdString();
         env = std::make_unique<StandinServer::EnvScope>(server.point_program_here());
-        // closing a window that holds a server result asks to save: the tests close without
-        review::set_yes_no_cancel_for_tests([](const QString&, const QString&) { return review::Answer3::No; });
         state::reset_values();
         fx = std::make_unique<testing_support::MainFrameFixture>(
             testing_support::MainFrameOptions{.box_lines = &boxes, .before_show = [this](MainFrame& f) {
@@ -95,6 +93,8 @@ protected:
                                                   install_frame_openers(f);
                                                   install_client();
                                               }});
+        // closing a window that holds a server result asks to save: the tests close without
+        fx->answers.yes_no_cancel = prompts::Reply::No;
         window = fx->window.get();
     }
     void TearDown() override {
@@ -102,7 +102,6 @@ protected:
         delete popup();
         fx.reset();
         frame = nullptr;
-        review::set_yes_no_cancel_for_tests({});
         state::reset_values();
     }
 

@@ -25,6 +25,7 @@
 #include "samples/preset_editing.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "core/prompts_dialog.h"
 
 namespace {
 
@@ -71,13 +72,11 @@ class CopyQuestionPopupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QDir().mkpath(state::app_data_dir());
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes << k + "|" + t + "|" + x;
-            return answer;
-        });
+        answers.on_asked = [this](const prompts::Prompt& p) {
+            if (p.is_box()) boxes << p.line();
+        };
     }
     void TearDown() override {
-        MainFrame::set_box_function_for_tests({});
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
         flush();
     }
@@ -95,8 +94,9 @@ protected:
     QString options_file() const { return state::app_file("make_questions_options.json"); }
 
     testing_support::TempHome home;
+    prompts::TestAnswerer answers;
     QStringList boxes;
-    bool answer = true;
+    bool& answer = answers.yes;
     int owner_recolours = 0;
     FakeComposer composer;
 };

@@ -21,6 +21,7 @@
 #include "samples/styled_input_dialog.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "core/prompts_dialog.h"
 
 using namespace samples;
 
@@ -33,24 +34,16 @@ struct Box {
 struct ManagerTest : ::testing::Test {
     testing_support::TempHome home;
     QString path = copyquestion_presets_path();
+    prompts::TestAnswerer answerer;
     std::vector<Box> boxes;
-    std::deque<bool> answers;
     PresetManagerDialog* m = nullptr;
 
     void SetUp() override {
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes.push_back({k, t, x});
-            if (k != "question" || answers.empty()) return true;
-            const bool a = answers.front();
-            answers.pop_front();
-            return a;
-        });
+        answerer.on_asked = [this](const prompts::Prompt& p) {
+            if (p.is_box()) boxes.push_back({p.kind_name(), p.title, p.text});
+        };
     }
     void TearDown() override {
-        MainFrame::set_box_function_for_tests({});
-        StyledInputDialog::set_answer_for_tests({});
-        ImportChoiceDialog::set_answer_for_tests({});
-        PresetManagerDialog::set_dialogs_for_tests({}, {});
         if (m) delete m;
     }
     void put(const char* text) {
@@ -139,12 +132,7 @@ TEST_F(ManagerTest, DeletingCategoriesLeavesTheRightOneCurrent) {
 TEST_F(ManagerTest, AddAndRenameCategoryThroughTheInputDialog) {
     put(R"({"categories": {"미분류": {}, "A": {}}, "last_selected_category": "A"})");
     open();
-    std::deque<std::optional<QString>> inputs = {QString("N"), QString(""), QString("Z")};
-    StyledInputDialog::set_answer_for_tests([&](const QString&, const QString&) {
-        auto a = inputs.front();
-        inputs.pop_front();
-        return a;
-    });
+    for (const QString input : {"N", "", "Z"}) answerer.queue_value(input);
     m->add_category();  // stored after "미분류"; the list then places the unlisted A before it
     EXPECT_EQ(m->shown_categories(), (QStringList{"미분류", "A", "N"}));
     EXPECT_EQ(*m->current_category(), "A");
@@ -327,8 +315,7 @@ struct ImportExportTest : ManagerTest {
 TEST_F(ImportExportTest, RefusalsAndCancelLeaveNoBackup) {
     put(R"({"categories": {"미분류": {}}})");
     open();
-    QString chosen;
-    PresetManagerDialog::set_dialogs_for_tests({}, [&](const QString&) { return chosen; });
+    QString& chosen = answerer.path;  // the file dialog
     chosen = source("copyquestion_presets (1).json", R"({"categories": {}})");
     m->import_presets();
     EXPECT_EQ(boxes.back().text, "copyquestion_presets.json 파일만 가져올 수 있습니다.");
@@ -336,7 +323,7 @@ TEST_F(ImportExportTest, RefusalsAndCancelLeaveNoBackup) {
     m->import_presets();
     EXPECT_EQ(boxes.back().text, "유효하지 않은 프리셋 파일 형식입니다.");
     chosen = source("copyquestion_presets.json", R"({"categories": {"N": {}}})");
-    ImportChoiceDialog::set_answer_for_tests([] { return std::nullopt; });
+    answerer.text.reset();  // "가져오기 방식 선택": cancel
     m->import_presets();
     EXPECT_TRUE(backup_files().isEmpty());
     EXPECT_FALSE(m->library().has_category("N"));
@@ -348,8 +335,8 @@ TEST_F(ImportExportTest, MergeBacksUpAndReports) {
     const QByteArray old = atomic_file::read(path);
     const QString src = source("copyquestion_presets.json",
                                R"({"categories": {"A": {"p": {"v": "P2"}, "q": {"v": "Q"}, "_order": ["q", "p"]}}})");
-    PresetManagerDialog::set_dialogs_for_tests({}, [&](const QString&) { return src; });
-    ImportChoiceDialog::set_answer_for_tests([] { return std::optional<QString>("merge"); });
+    answerer.path = src;
+    answerer.text = "merge";
     m->import_presets();
     const ojson a = file()["categories"]["A"];
     EXPECT_EQ(a["p"]["v"], "P1");
@@ -368,8 +355,8 @@ TEST_F(ImportExportTest, OverwriteSelectsTheImportedFirstCategoryAndLaterEditsWr
     put(R"({"categories": {"미분류": {}, "A": {}}, "last_selected_category": "A"})");
     open();
     const QString src = source("copyquestion_presets.json", R"({"categories": {"K": {"k": {}}, "L": {}}})");
-    PresetManagerDialog::set_dialogs_for_tests({}, [&](const QString&) { return src; });
-    ImportChoiceDialog::set_answer_for_tests([] { return std::optional<QString>("overwrite"); });
+    answerer.path = src;
+    answerer.text = "overwrite";
     m->import_presets();
     ASSERT_TRUE(m->current_category());
     EXPECT_EQ(*m->current_category(), "K");
@@ -383,10 +370,10 @@ TEST_F(ImportExportTest, OverwriteSelectsTheImportedFirstCategoryAndLaterEditsWr
 TEST_F(ImportExportTest, ExportAsksBeforeReplacing) {
     put(R"({"categories": {"미분류": {}}})");
     open();
-    PresetManagerDialog::set_dialogs_for_tests([&](const QString&) { return other.path(); }, {});
+    answerer.path = other.path();  // the folder dialog
     const QString dest = QDir(other.path()).filePath("copyquestion_presets.json");
     ASSERT_TRUE(atomic_file::write(dest, "old"));
-    answers = {false};
+    answerer.queue_reply(prompts::Reply::No);
     m->export_presets();
     EXPECT_EQ(boxes.back().title, "확인");
     EXPECT_EQ(atomic_file::read(dest), QByteArray("old"));

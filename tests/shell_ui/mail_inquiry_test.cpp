@@ -15,7 +15,8 @@
 // The dialog's checks and its failure road (a mailer that cannot reach its server).
 TEST(MailInquiry, RequiresAllFieldsAndKeepsInputOnFailure) {
     std::vector<Box> boxes;
-    startup_ui::set_box_handler([&](startup_ui::BoxKind k, const QString& t, const QString& x) { boxes.push_back({k, t, x}); });
+    prompts::TestAnswerer answers;
+    answers.on_asked = [&](const prompts::Prompt& p) { boxes.push_back({p.kind, p.title, p.text}); };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("w.xlsx"));
     QFile f(path);
@@ -73,14 +74,14 @@ TEST(MailInquiry, RequiresAllFieldsAndKeepsInputOnFailure) {
     on_send_excelfile_email(nullptr, QStringLiteral("kim"), mailer, QString());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("파일 없음"));
-    startup_ui::set_box_handler({});
 }
 
 // Opening shows the placeholder (the box does not take the first focus), and Return in a
 // field presses no button: nothing typed is thrown away, nothing is sent.
 TEST(MailInquiry, OpeningKeepsPlaceholderAndReturnPressesNoButton) {
     std::vector<Box> boxes;
-    startup_ui::set_box_handler([&](startup_ui::BoxKind k, const QString& t, const QString& x) { boxes.push_back({k, t, x}); });
+    prompts::TestAnswerer answers;
+    answers.on_asked = [&](const prompts::Prompt& p) { boxes.push_back({p.kind, p.title, p.text}); };
     EmailInquiryDialog d(nullptr, QStringLiteral("kim"), QStringLiteral("/tmp/w.xlsx"), nullptr);
     d.show();
     QCoreApplication::processEvents();
@@ -98,5 +99,4 @@ TEST(MailInquiry, OpeningKeepsPlaceholderAndReturnPressesNoButton) {
     EXPECT_EQ(d.result(), 0);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(d.phone_entry()->text(), QStringLiteral("010"));
-    startup_ui::set_box_handler({});
 }

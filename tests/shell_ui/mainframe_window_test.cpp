@@ -24,6 +24,7 @@
 #include "platform/fernet.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
+#include "core/prompts_dialog.h"
 #include "shell/appearance_widget.h"
 #include "shell/log_pane_widget.h"
 #include "shell/main_frame.h"
@@ -64,16 +65,9 @@ class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         boxes.clear();
-        MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-            boxes.push_back({k, t, x});
-            return answer_yes;
-        });
-        MainFrame::set_file_dialog_for_tests([this](bool, const QString&, const QString&) { return dialog_answer; });
-    }
-    void TearDown() override {
-        MainFrame::set_box_function_for_tests({});
-        MainFrame::set_file_dialog_for_tests({});
-        MainFrame::set_rename_ask_for_tests({});
+        answers.on_asked = [this](const prompts::Prompt& p) {
+            if (p.is_box()) boxes.push_back({p.kind_name(), p.title, p.text});
+        };
     }
     MainFrame* make(bool edit = false) {
         window = std::make_unique<QMainWindow>();
@@ -102,9 +96,10 @@ protected:
     testing_support::TempHome home;
     std::unique_ptr<QMainWindow> window;
     MainFrame* frame = nullptr;
+    prompts::TestAnswerer answers;
     std::vector<Box> boxes;
-    bool answer_yes = true;
-    QString dialog_answer;
+    bool& answer_yes = answers.yes;
+    QString& dialog_answer = answers.path;
 };
 
 }  // namespace
@@ -225,13 +220,13 @@ TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
     frame->on_sheet_select("대기열");
 
     // rename the file
-    MainFrame::set_rename_ask_for_tests([](const QString& stem, std::function<QString(const QString&)> try_name) {
-        EXPECT_EQ(stem, "과제");
-        EXPECT_FALSE(try_name("  ").isEmpty());  // empty: warned, the dialog stays
-        return std::optional<QString>(try_name(" 과제2 "));
-    });
+    answers.queue_value("  ");  // empty: warned, the dialog stays
+    answers.queue_value(" 과제2 ");
     frame->table.set_cell(0, 1, "edited passage");
     frame->rename_current_file();
+    EXPECT_EQ(answers.count(prompts::Kind::Text), 2);
+    for (const prompts::Prompt& p : answers.asked)
+        if (p.kind == prompts::Kind::Text) EXPECT_EQ(p.value, "과제");
     const QString renamed = QDir(home.path()).filePath("과제2.xlsx");
     EXPECT_FALSE(QFile::exists(path));
     ASSERT_TRUE(QFile::exists(renamed));

@@ -4,9 +4,9 @@
 
 StartupFixture::StartupFixture() {
     env = std::make_unique<testing_support::StandinServer::EnvScope>(server.point_program_here());
-    startup_ui::set_box_handler([this](startup_ui::BoxKind k, const QString& t, const QString& x) {
-        boxes.push_back({k, t, x});
-    });
+    answers.on_asked = [this](const prompts::Prompt& p) {
+        if (p.is_box()) boxes.push_back({p.kind, p.title, p.text});
+    };
     startup_ui::set_url_handler([this](const QString& url) {
         urls.push_back(url);
         if (browse_social_pages && url.contains(QStringLiteral("/tolvex-social/v1/login/"))) {
@@ -21,7 +21,6 @@ StartupFixture::StartupFixture() {
 }
 
 StartupFixture::~StartupFixture() {
-    startup_ui::set_box_handler({});
     startup_ui::set_url_handler({});
     MainApp::set_exit_function({});
 }

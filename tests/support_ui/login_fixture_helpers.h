@@ -11,13 +11,14 @@
 #include <memory>
 #include <vector>
 
+#include "core/prompts_dialog.h"
 #include "shell/main_window.h"
 #include "shell/startup_dialog.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 
 struct Box {
-    startup_ui::BoxKind kind;
+    prompts::Kind kind;
     QString title;
     QString text;
 };
@@ -30,7 +31,8 @@ public:
     testing_support::TempHome home;
     testing_support::StandinServer server;
     std::unique_ptr<testing_support::StandinServer::EnvScope> env;
-    std::vector<Box> boxes;
+    prompts::TestAnswerer answers;
+    std::vector<Box> boxes;  // the boxes asked, in order
     std::vector<QString> urls;
     std::vector<int> exits;
     // what an opened page does (default: the social sign-in page is fetched, as a browser would)

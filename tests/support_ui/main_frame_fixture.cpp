@@ -19,23 +19,18 @@ QString app_logger_at(const MainFrameOptions& options) {
 }  // namespace
 
 MainFrameSeams::MainFrameSeams(const MainFrameOptions& options)
-    : log(app_logger_at(options)), box_lines_(options.box_lines) {
-    MainFrame::set_box_function_for_tests([this](const QString& k, const QString& t, const QString& x) {
-        boxes.push_back({k, t, x});
+    : log(app_logger_at(options)), box_answer(answers.yes), file_answer(answers.path), box_lines_(options.box_lines) {
+    answers.on_asked = [this](const prompts::Prompt& p) {
+        if (p.is_file_dialog()) ++file_dialogs_asked;
+        if (!p.is_box()) return;
+        boxes.push_back({p.kind_name(), p.title, p.text});
         if (box_lines_) *box_lines_ << boxes.back().line();
-        return box_answer;
-    });
-    MainFrame::set_file_dialog_for_tests([this](bool, const QString&, const QString&) {
-        ++file_dialogs_asked;
-        return file_answer;
-    });
+    };
     state::excel_file.set(QString());
     state::processing_flag = false;
 }
 
 MainFrameSeams::~MainFrameSeams() {
-    MainFrame::set_box_function_for_tests({});
-    MainFrame::set_file_dialog_for_tests({});
     state::processing_flag = false;
     state::excel_file.set(QString());
 }

@@ -1,7 +1,8 @@
-// The main-frame set-up the window tests share: the frame's message boxes recorded
-// (answered with `box_answer`), its file dialog answered with `file_answer`, the "app"
-// log captured, the workbook and busy flag cleared; MainFrameFixture adds a QMainWindow
-// with a MainFrame as its central widget. The destructor undoes all of it.
+// The main-frame set-up the window tests share: the one test answerer of the prompts
+// seam (its boxes recorded in `boxes`, questions answered with `box_answer`, file dialogs
+// with `file_answer`, anything else through `answers`), the "app" log captured, the busy
+// flag cleared; MainFrameFixture adds a QMainWindow with a MainFrame as its central
+// widget. The destructor undoes all of it.
 //
 //   std::unique_ptr<testing_support::MainFrameFixture> fx;
 //   void SetUp() override { fx = std::make_unique<testing_support::MainFrameFixture>(); }
@@ -17,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/prompts_dialog.h"
 #include "platform/log.h"
 #include "support/log_capture.h"
 
@@ -53,9 +55,10 @@ public:
     bool has_box(const QString& title, const QString& text = {}) const;
 
     LogCapture log;
-    std::vector<RecordedBox> boxes;
-    bool box_answer = true;
-    QString file_answer;
+    prompts::TestAnswerer answers;  // queue answers here; `asked` holds every prompt
+    std::vector<RecordedBox> boxes; // the boxes asked, in order
+    bool& box_answer;               // the yes/no question's answer (answers.yes)
+    QString& file_answer;           // what every file dialog answers (answers.path)
     int file_dialogs_asked = 0;
 
 private:

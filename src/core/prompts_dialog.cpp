@@ -1,0 +1,216 @@
+#include "core/prompts_dialog.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "core/font_handler.h"
+
+namespace prompts {
+
+namespace {
+
+TestAnswerer*& installed() {
+    static TestAnswerer* a = nullptr;
+    return a;
+}
+
+std::optional<Answer> test_answer(const Prompt& p) {
+    if (TestAnswerer* a = installed(); a && a->active) return a->answer(p);
+    return std::nullopt;
+}
+
+// A box of ours: the UI font, Korean button texts. Heap-made and guarded, so a parent that
+// goes away while it is open takes the box with it and the caller sees a cancel.
+QMessageBox* make_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (const QString family = font_handler().default_font(); !family.isEmpty()) {
+        QFont f = box->font();
+        f.setFamily(family);
+        box->setFont(f);
+    }
+    return box;
+}
+
+int run_box(QMessageBox* box, int when_gone) {
+    QPointer<QMessageBox> guard(box);
+    const int answer = box->exec();
+    if (!guard) return when_gone;
+    delete guard.data();
+    return answer;
+}
+
+bool ok_box(QWidget* parent, Kind kind, const QString& title, const QString& text) {
+    if (test_answer(Prompt{kind, title, text, {}, {}})) return true;
+    const QMessageBox::Icon icon = kind == Kind::Error     ? QMessageBox::Critical
+                                   : kind == Kind::Warning ? QMessageBox::Warning
+                                                           : QMessageBox::Information;
+    QMessageBox* box = make_box(parent, icon, title, text);
+    box->addButton(QMessageBox::Ok)->setText(QStringLiteral("확인"));
+    run_box(box, QMessageBox::Ok);
+    return true;
+}
+
+QString first(const Answer& a) { return a.values.value(0); }
+
+}  // namespace
+
+QString Prompt::kind_name() const {
+    switch (kind) {
+    case Kind::Info: return QStringLiteral("info");
+    case Kind::Warning: return QStringLiteral("warning");
+    case Kind::Error: return QStringLiteral("error");
+    case Kind::Question: return QStringLiteral("question");
+    case Kind::YesNoCancel: return QStringLiteral("question3");
+    case Kind::OpenFile: return QStringLiteral("open");
+    case Kind::OpenFiles: return QStringLiteral("open_files");
+    case Kind::SaveFile: return QStringLiteral("save");
+    case Kind::Folder: return QStringLiteral("folder");
+    case Kind::Color: return QStringLiteral("color");
+    case Kind::Text: return QStringLiteral("text");
+    case Kind::Choice: return QStringLiteral("choice");
+    case Kind::Confirm: return QStringLiteral("confirm");
+    }
+    return {};
+}
+
+// ---- boxes ----------------------------------------------------------------------------------
+
+bool show_box(QWidget* parent, const QString& kind, const QString& title, const QString& text) {
+    if (kind == QStringLiteral("question")) return ask_yes_no(parent, title, text);
+    const Kind k = kind == QStringLiteral("error")     ? Kind::Error
+                   : kind == QStringLiteral("warning") ? Kind::Warning
+                                                       : Kind::Info;
+    return ok_box(parent, k, title, text);
+}
+
+void inform(QWidget* parent, const QString& title, const QString& text) { ok_box(parent, Kind::Info, title, text); }
+void warn(QWidget* parent, const QString& title, const QString& text) { ok_box(parent, Kind::Warning, title, text); }
+void error(QWidget* parent, const QString& title, const QString& text) { ok_box(parent, Kind::Error, title, text); }
+
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text, QPointer<QDialog>* open_box) {
+    if (auto a = test_answer(Prompt{Kind::Question, title, text, {}, {}})) return a->reply == Reply::Yes;
+    QMessageBox* box = make_box(parent, QMessageBox::Warning, title, text);
+    box->addButton(QMessageBox::Yes)->setText(QStringLiteral("예"));
+    box->setDefaultButton(box->addButton(QMessageBox::No));
+    box->button(QMessageBox::No)->setText(QStringLiteral("아니오"));
+    if (open_box) *open_box = box;
+    const int answer = run_box(box, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
+Reply ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) {
+    if (auto a = test_answer(Prompt{Kind::YesNoCancel, title, text, {}, {}})) return a->reply;
+    QMessageBox* box = make_box(parent, QMessageBox::Question, title, text);
+    box->addButton(QMessageBox::Yes)->setText(QStringLiteral("예"));
+    box->addButton(QMessageBox::No)->setText(QStringLiteral("아니오"));
+    box->addButton(QMessageBox::Cancel)->setText(QStringLiteral("취소"));
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setEscapeButton(QMessageBox::Cancel);
+    const int answer = run_box(box, QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes) return Reply::Yes;
+    if (answer == QMessageBox::No) return Reply::No;
+    return Reply::Cancel;
+}
+
+// ---- dialogs ----------------------------------------------------------------------------------
+
+QString ask_open_path(QWidget* parent, const QString& title, const QString& dir, const QString& filters) {
+    if (auto a = test_answer(Prompt{Kind::OpenFile, title, filters, dir, {}})) return first(*a);
+    return QFileDialog::getOpenFileName(parent, title, dir, filters);
+}
+
+QStringList ask_open_paths(QWidget* parent, const QString& title, const QString& dir, const QString& filters) {
+    if (auto a = test_answer(Prompt{Kind::OpenFiles, title, filters, dir, {}})) return a->values;
+    return QFileDialog::getOpenFileNames(parent, title, dir, filters);
+}
+
+QString ask_save_path(QWidget* parent, const QString& title, const QString& dir, const QString& name,
+                      const QString& filters, const QString& suffix) {
+    const QString start = name.isEmpty() ? dir : (dir.isEmpty() ? name : dir + u'/' + name);
+    if (auto a = test_answer(Prompt{Kind::SaveFile, title, filters, start, {}})) return first(*a);
+    QFileDialog dlg(parent, title, dir, filters);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    if (!suffix.isEmpty()) dlg.setDefaultSuffix(suffix);
+    dlg.selectFile(name);
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+}
+
+QString ask_folder(QWidget* parent, const QString& title, const QString& dir) {
+    if (auto a = test_answer(Prompt{Kind::Folder, title, {}, dir, {}})) return first(*a);
+    return QFileDialog::getExistingDirectory(parent, title, dir);
+}
+
+std::optional<QString> ask_color(QWidget* parent, const QString& title, const QString& current) {
+    if (auto a = test_answer(Prompt{Kind::Color, title, {}, current, {}})) {
+        if (a->values.isEmpty()) return std::nullopt;
+        return first(*a);
+    }
+    const QColor start(current);
+    const QColor c = QColorDialog::getColor(start.isValid() ? start : QColor(Qt::black), parent, title);
+    if (!c.isValid()) return std::nullopt;
+    return c.name(QColor::HexRgb);
+}
+
+std::optional<Answer> scripted(const Prompt& prompt) { return test_answer(prompt); }
+
+// ---- the test answerer ----------------------------------------------------------------------------
+
+TestAnswerer::TestAnswerer() : previous_(installed()) { installed() = this; }
+
+TestAnswerer::~TestAnswerer() {
+    if (installed() == this) installed() = previous_;
+}
+
+Answer TestAnswerer::answer(const Prompt& prompt) {
+    asked.push_back(prompt);
+    if (on_asked) on_asked(prompt);
+    switch (prompt.kind) {
+    case Kind::Info:
+    case Kind::Warning:
+    case Kind::Error: return Answer{};  // OK: nothing to choose
+    default: break;
+    }
+    const bool question = prompt.kind == Kind::Question || prompt.kind == Kind::YesNoCancel || prompt.kind == Kind::Confirm;
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+        const bool fits = it->kind ? *it->kind == prompt.kind : it->group == 0 || (it->group == 1) == question;
+        if (!fits) continue;
+        Answer a = std::move(it->answer);
+        queue_.erase(it);
+        return a;
+    }
+    switch (prompt.kind) {
+    case Kind::Question:
+    case Kind::Confirm: return Answer{yes ? Reply::Yes : Reply::No, {}};
+    case Kind::YesNoCancel: return Answer{yes_no_cancel, {}};
+    case Kind::Color: return color ? Answer{Reply::Yes, {*color}} : Answer{Reply::Cancel, {}};
+    case Kind::Text:
+    case Kind::Choice: return text ? Answer{Reply::Yes, {*text}} : Answer{Reply::Cancel, {}};
+    default: return path.isEmpty() ? Answer{Reply::Cancel, {}} : Answer{Reply::Yes, {path}};
+    }
+}
+
+bool TestAnswerer::has(const QString& title, const QString& text) const {
+    for (const Prompt& p : asked)
+        if (p.title == title && (text.isEmpty() || p.text == text)) return true;
+    return false;
+}
+
+QStringList TestAnswerer::lines(bool boxes_only) const {
+    QStringList out;
+    for (const Prompt& p : asked)
+        if (!boxes_only || p.is_box()) out << p.line();
+    return out;
+}
+
+int TestAnswerer::count(Kind kind) const {
+    int n = 0;
+    for (const Prompt& p : asked) n += p.kind == kind;
+    return n;
+}
+
+}  // namespace prompts
