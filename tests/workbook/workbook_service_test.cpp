@@ -416,5 +416,12 @@ TEST_F(WorkbookService, SortingASheetWithOneFarCellKeepsItsCellsSparse) {
     SheetTable table;
     ASSERT_TRUE(load_excel_into_table(table, path, "빈칸추론_Normal"));
     EXPECT_EQ(table.row(far_row - 1)[16383], "먼 열");
-    EXPECT_EQ(table.row(far_row)[4], "");
+    EXPECT_EQ(table.row(far_row - 1).size(), 16384u);
+    EXPECT_EQ(std::count_if(table.row(far_row - 1).begin(), table.row(far_row - 1).end(),
+                            [](const QString& t) { return !t.isEmpty(); }),
+              3);  // id, passage and the far cell; the columns between read as empty
+    EXPECT_EQ(table.row(far_row).size(), 5u);
+    // the table's save writes the far cell back where it was
+    ASSERT_EQ(save_table_to_excel(table, path, "빈칸추론_Normal").outcome, SaveOutcome::Wrote);
+    EXPECT_EQ(oracle({"cells", path, "빈칸추론_Normal"})["past_e"], cells["past_e"]);
 }
