@@ -77,7 +77,7 @@ public:
     void add_to_recent_files(const QString&) override {}
     void update_run_button_state() override {}
     void rebind_all_menubutton_tooltips() override {}
-    void set_filepath_label_text(const QString&) override {}
+    void update_filepath_label() override {}
     void clear_editor_slot() override {}
     void show_box(const QString&, const QString&, const QString&) override {}
 };

@@ -37,6 +37,9 @@ PACKAGES=(
   qt6-translations-l10n
   # UI font and the emoji of the log lines
   fonts-nanum fonts-noto-color-emoji
+  # metric-compatible faces for the families the windows and documents name (Times New Roman,
+  # Arial, Courier New), so texts take the same room on every machine, whatever else is installed
+  fonts-liberation2
 )
 
 missing=()

@@ -3,13 +3,13 @@
 #include "build_settings.h"
 #include "platform/smtp_client.h"
 #include "core/app_state.h"
+#include "core/platform_names.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
-#include <QSysInfo>
 #include <QUrl>
 #include <QUuid>
 #include <cstdio>
@@ -43,7 +43,7 @@ QString BackupMailer::subject() const {
 }
 
 QString BackupMailer::body_text(const std::optional<QString>& text) const {
-    return QStringLiteral("Tolvex 버전: ") + version_ + QStringLiteral("\nOS: ") + support_mail::os_name() +
+    return QStringLiteral("Tolvex 버전: ") + version_ + QStringLiteral("\nOS: ") + platform_names::mail_system_name() +
            QStringLiteral("\n\n") + (text ? *text : QStringLiteral("첨부 파일을 확인해주세요."));
 }
 
@@ -123,16 +123,6 @@ void BackupMailer::send_backup_email(const std::optional<QString>& text) {
 
 namespace support_mail {
 
-QString os_name() {
-#if defined(Q_OS_MACOS)
-    return QStringLiteral("Mac");
-#elif defined(Q_OS_WIN)
-    return QStringLiteral("Windows");
-#else
-    return QSysInfo::kernelType().isEmpty() ? QSysInfo::productType()
-                                            : QSysInfo::kernelType().left(1).toUpper() + QSysInfo::kernelType().mid(1);
-#endif
-}
 
 QString smtp_password() {
     const QString env = qEnvironmentVariable("TOLVEX_SMTP_PASSWORD");

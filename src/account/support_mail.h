@@ -53,7 +53,6 @@ private:
 
 namespace support_mail {
 
-QString os_name();  // "Mac", "Windows" or the system's own name
 QString smtp_password();
 // The attachment's MIME type from the name's extension; octet-stream for none or for a
 // compression suffix.

@@ -143,4 +143,63 @@ QString storage_key_from_sheet(const QString& sheet, bool cut_mock) {
     return _normalize_storage_key(base_type_from_sheet(sheet, cut_mock));
 }
 
+
+namespace {
+constexpr unsigned G = unsigned(ParseContext::Generation), M = unsigned(ParseContext::MockExam),
+                   R = unsigned(ParseContext::Review);
+}  // namespace
+
+const std::vector<ResultParserRow>& result_parser_table() {
+    using P = ResultParser;
+    // The review window re-makes the two synonym quizzes and the definition quiz locally,
+    // tests 요약 only as 요약_Normal and takes every 영영정의 row whole; the mock-exam
+    // generation knows only the mock-exam types.
+    static const std::vector<ResultParserRow> rows = {
+        {{"어휘1단계", "어휘2단계"}, {}, P::Vocab12, P::Vocab12, G | R},
+        {{"어법1단계"}, {}, P::Grammar1, P::Grammar1, G | R},
+        {{"어법2단계"}, {}, P::Grammar2, P::Grammar2, G | M | R},
+        {{"어휘3단계"}, {}, P::Vocab3, P::Vocab3, G | M | R},
+        {{"내용일치"}, {}, P::Agreement, P::AgreementMock, G | M | R},
+        {{"밑줄의미"}, {}, P::OptionExplanation, P::OptionExplanation, G | M | R},
+        {{"함축의미"}, {}, P::ThreePart, P::ThreePart, G | M | R},
+        {{"무관한문장"}, {}, P::OptionExplanation, P::OptionExplanation, G | M | R},
+        {{"빈칸추론"}, {}, P::Blank, P::Blank, G | M | R},
+        {{"추론"}, {}, P::QuestionOnly, P::QuestionOnly, G | M | R},
+        {{"순서"}, {}, P::Order, P::Order, G | M | R},
+        {{"삽입"}, {}, P::Insert, P::Insert, G | M | R},
+        {{"주제"}, "영작", P::QuestionOnly, P::QuestionOnly, G | M | R},
+        {{"제목"}, {}, P::QuestionOnly, P::QuestionOnly, G | M | R},
+        {{"요지"}, {}, P::OptionExplanation, P::OptionExplanation, G | M | R},
+        {{"요약_Normal"}, {}, P::QuestionOnly, P::QuestionOnly, R},
+        {{"연결어"}, {}, P::Connective, P::Connective, G | R},
+        {{"요약문"}, {}, P::Raw, P::Raw, G | R},
+        {{"요약"}, {}, P::QuestionOnly, P::QuestionOnly, G | M},
+        {{"빈칸암기"}, {}, P::Raw, P::Raw, G | R},
+        {{"영작1"}, {}, P::Writing1, P::Writing1, G | M | R},
+        {{"영작2"}, {}, P::Writing2, P::Writing2, G | M | R},
+        {{"주제영작"}, {}, P::TopicWriting, P::TopicWriting, G | M | R},
+        {{"동형문제"}, {}, P::SameForm, P::SameForm, G | M | R},
+        {{"어휘종합"}, {}, P::VocabSum, P::VocabSum, G | R},
+        {{"내용종합"}, {}, P::ContentSum, P::ContentSum, G | R},
+        {{"동반의어_Normal"}, {}, P::Raw, P::Raw, G | R},
+        {{"동반의어문제1_Normal", "동반의어문제2_Normal"}, {}, P::SynonymQuiz, P::SynonymQuiz, G},
+        {{"영영정의_Normal"}, {}, P::Raw, P::Raw, G},
+        {{"영영정의문제_Normal"}, {}, P::DefinitionQuiz, P::DefinitionQuiz, G},
+        {{"영영정의"}, {}, P::Raw, P::Raw, R},
+        {{"커스텀"}, {}, P::Custom, P::Custom, G | R},
+    };
+    return rows;
+}
+
+ResultParser result_parser_for(const QString& type, ParseContext context, bool mock_sheet) {
+    const bool mock = mock_sheet || context == ParseContext::MockExam;
+    for (const ResultParserRow& row : result_parser_table()) {
+        if (!(row.contexts & unsigned(context))) continue;
+        if (!row.unless.isEmpty() && type.contains(row.unless)) continue;
+        for (const QString& part : row.contains_any)
+            if (type.contains(part)) return mock ? row.mock_variant : row.parser;
+    }
+    return ResultParser::Raw;
+}
+
 }  // namespace tables

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace tables {
 
@@ -53,5 +54,57 @@ QString storage_key_from_sheet(const QString& sheet, bool cut_mock = true);
 // The base type of a sheet type (suffixes and numbered groups cut, trimmed, NFC), before
 // the parentheses are removed.
 QString base_type_from_sheet(const QString& sheet, bool cut_mock = true);
+
+// ---- the result parser of a sheet type --------------------------------------------------
+
+// The parser families of generation results. The generation module maps each to its
+// parser function; Raw is the whole result for column C alone.
+enum class ResultParser {
+    Raw,
+    Vocab12,            // result가공_어휘12단계
+    Grammar1,           // result가공_어법1단계
+    Grammar2,           // result가공_어법2단계, with the type
+    Vocab3,             // result가공_어휘3단계
+    Agreement,          // result가공_내용일치
+    AgreementMock,      // result가공_내용일치_실모
+    OptionExplanation,  // result가공_옵션anal말고exp
+    ThreePart,          // result가공_3단분리
+    Blank,              // result가공_빈칸추론
+    QuestionOnly,       // result가공_문제만
+    Order,              // result가공_순서
+    Insert,             // result가공_삽입
+    Connective,         // result가공_연결어
+    Writing1,           // result가공_영작1
+    Writing2,           // result가공_영작2
+    TopicWriting,       // result가공_주제영작, with the type
+    SameForm,           // result가공_동형문제
+    VocabSum,           // result가공_어휘종합, with the passage
+    ContentSum,         // result가공_내용종합, with the passage
+    SynonymQuiz,        // result가공_동반의어문제
+    DefinitionQuiz,     // result가공_영영정의문제
+    Custom,             // result가공_커스텀
+};
+
+// Where a result is parsed: the single-passage and batch roads of a run, the mock-exam
+// generation, and the review window's re-made question.
+enum class ParseContext : unsigned { Generation = 1, MockExam = 2, Review = 4 };
+
+// One row of the dispatch: the type contains one of `contains_any` and not `unless`.
+struct ResultParserRow {
+    QStringList contains_any;
+    QString unless;
+    ResultParser parser;
+    ResultParser mock_variant;  // on a mock-exam sheet
+    unsigned contexts;          // the ParseContexts the row serves
+};
+
+// The rows in the order they are tested; the order carries the tie-breaks ("빈칸추론"
+// before "추론", "요약문" before "요약", 주제 without "영작" so that 주제영작 reaches its own
+// row). A type no row of its context takes is Raw.
+const std::vector<ResultParserRow>& result_parser_table();
+
+// The parser of a sheet type in a context; on a mock-exam sheet (always in MockExam) a
+// row's mock variant.
+ResultParser result_parser_for(const QString& type, ParseContext context, bool mock_sheet = false);
 
 }  // namespace tables

@@ -47,4 +47,14 @@ TextWidgetColors get_text_widget_colors() {
     return {QStringLiteral("white"), QStringLiteral("black")};
 }
 
+QString dark_bar_check_box_style() {
+    return QStringLiteral(
+        "QCheckBox { color: #FEF9E0; background: transparent; }"
+        "QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid #DDA15C; border-radius: 4px;"
+        " background-color: transparent; }"
+        "QCheckBox::indicator:hover { border-color: #BB6C25; }"
+        "QCheckBox::indicator:checked { background-color: #DDA15C; }"
+        "QCheckBox::indicator:checked:hover { background-color: #BB6C25; }");
+}
+
 }  // namespace ui_theme

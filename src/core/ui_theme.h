@@ -23,4 +23,9 @@ struct TextWidgetColors {
 // "#2b2b2b" / "white" in dark appearance, otherwise "white" / "black".
 TextWidgetColors get_text_widget_colors();
 
+// The style of a check box on the dark green bar ("#2B3D2D") of the notice windows: light
+// text "#FEF9E0", an 18 x 18 box drawn in "#DDA15C" (filled when ticked, "#BB6C25" under
+// the pointer), so the box shows on the dark bar.
+QString dark_bar_check_box_style();
+
 }  // namespace ui_theme

@@ -72,8 +72,8 @@ enum class LaunchOutcome { Refused, Cancelled, Written, Abandoned, Failed, NotAv
 // The refusal text of the three checks, or empty.
 QString launch_refusal(const LaunchRequest& request);
 
-// The converter's record from the main window's layout fields.
-word_export::ExportLayoutOptions converter_options(const ExportLayoutState& layout, const LaunchRequest& request);
+// What the converter takes of the running program: the request's values and "옵션 적용".
+word_export::ExportContext export_context(const ExportLayoutState& layout, const LaunchRequest& request);
 
 // save_document_as. An empty writer ends the launch, before the stored options are applied,
 // with the one "not available" log line.

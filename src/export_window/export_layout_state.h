@@ -1,7 +1,8 @@
 // The export layout state shared by the export window, its layout dialogs and the Word
-// converter: start values, the saved values of the last export (the page margins and the
-// column gap included), the export presets and their files, and the default book cover.
-// Widget-free; the program assembly holds one ExportState per main frame.
+// converter: the typed layout with its start values, the saved values of the last export
+// (the page margins and the column gap included), the export presets and their files, and
+// the default book cover. Widget-free; the program assembly holds one ExportState per main
+// frame.
 #pragma once
 
 #include <QString>
@@ -10,65 +11,38 @@
 #include "export_window/ui_var.h"
 #include "make_questions/passage_list_model.h"
 #include "platform/json_store.h"
+#include "word_export/layout_options.h"
 
+// The main frame's export layout: one typed `word_export::LayoutOptions`, the value every
+// export hands the converter, beside the variables that windows watch. JSON reaches it only
+// through the appliers below (the stored options file, the layout window's record, the start
+// seeding), which read every value once.
 struct ExportLayoutState {
-    // fixed start values
-    QString selected_font_for_title = QStringLiteral("나눔고딕");
-    QString selected_font_for_num = QStringLiteral("나눔고딕");
-    QString selected_font_for_text = QStringLiteral("나눔고딕");
-    QString selected_font_for_exp = QStringLiteral("나눔고딕");
-    double size_heading = 12, size_num = 10, size_text = 8, size_exp = 7;
-    QString color_heading = QStringLiteral("#335581");
-    QString color_num = QStringLiteral("#4B76B0");
-    QString color_text = QStringLiteral("#000000");
-    QString color_exp = QStringLiteral("#000000");
-    double line_text = 1.2, line_exp = 1.1;
-    int tagremoval_flag = 0;
-    QString text_school_grade = QStringLiteral("2025 한국학교 1학년 1학기");
-    QString text_exam_type = QStringLiteral("중간고사 내신대비");
-    QString text_week = QStringLiteral("1주차 숙제");
-    QString jimun_analysis_font = QStringLiteral("나눔고딕");
-    QString jimun_analysis_font_size = QStringLiteral("8");
-    QString jimun_analysis_font_color = QStringLiteral("#000000");
-    QString jimun_analysis_line_spacing = QStringLiteral("1.2");
-    int jimun_analysis_sentence_split = 0, jimun_analysis_interpretation_right = 0;
-    QString hanjul_haesuk_font = QStringLiteral("나눔고딕");
-    QString hanjul_haesuk_font_size = QStringLiteral("6");
-    QString hanjul_haesuk_font_color = QStringLiteral("#000000");
-    QString hanjul_haesuk_line_spacing = QStringLiteral("1");
-    int hanjul_interpretation_include_answer = 1, hanjul_writing_include_answer = 1,
-        hanjul_writing_word_scramble = 1, hanjul_writing_word_form_change = 0, hanjul_writing_korean_only = 0;
+    // The start values and the default cover.
+    ExportLayoutState();
+    // The start values, then the fourteen seeded from `saved` (load_export_ui_options) with
+    // their fallbacks. A margin or column gap that reads as NaN or infinity gives its start
+    // value and a warning naming the key.
+    explicit ExportLayoutState(const ojson& saved);
+    // The state watches its own variables: it stays where it was made.
+    ExportLayoutState(const ExportLayoutState&) = delete;
+    ExportLayoutState& operator=(const ExportLayoutState&) = delete;
+
+    word_export::LayoutOptions layout;
     // "옵션 적용": "1" applies the stored layout options at each export, "0" the reset values
     UiVar<QString> applyoption_var = QStringLiteral("0");
+    // the default cover, fixed at start
     QString book_cover_path_default;
-    QString book_cover_path;
-
-    // seeded from the saved options (load_export_ui_options), else these defaults
-    int multicol_var = 0;  // two_column
-    int border_flag_var = 1;
-    int passage_number_numeric_var = 0;
-    int separate_answer_var = 0;  // separate_answer_key
-    int naeyongilchi_question_type = 0;
-    int new_page_per_section = 1;
-    int page_break_after_passages_enabled = 0;
-    int page_break_after_passages_count = 4;
-    QString page_break_after_passages_count_var = QStringLiteral("4");
     // the page margins and the column gap (centimetres as typed) and the mirror switch: the
-    // margin dialog binds to them and redraws on every write
+    // margin dialog and the layout window edit them live; `layout` reads them on every write
+    // (a text that is no number gives the start value: 1.5, 1.6, 1.9, 1.9, 1.27)
     UiVar<QString> margin_top = QStringLiteral("1.5"), margin_bottom = QStringLiteral("1.6"),
                    margin_left = QStringLiteral("1.9"), margin_right = QStringLiteral("1.9"),
                    col_spacing = QStringLiteral("1.27");
     UiVar<bool> mirror_margins = false;
 
-    // derived: the count when page breaks are on, else 0
-    int page_break_after_passages() const {
-        return page_break_after_passages_enabled ? page_break_after_passages_count : 0;
-    }
-
-    // Start values, then the fourteen seeded from `saved` (with their fallbacks), then the
-    // default cover. A margin or column gap that reads as NaN or infinity gives its start
-    // value and a warning naming the key.
-    static ExportLayoutState from_saved(const ojson& saved);
+private:
+    void follow_margin_variables();
 };
 
 namespace export_layout {
@@ -96,17 +70,16 @@ QString default_book_cover_path();
 
 // ---- applying layout records ------------------------------------------------------------
 
-// The positive whole number of a stored value: its text, trimmed, read as a decimal whole
-// number; `def` for 0 or less and for anything else ("4.0", "abc", "").
-int positive_whole_number(const ojson& value, int def);
-// true/false as it is; a text when "true", "1" or "yes" in any case; otherwise its truth.
-bool coerce_bool(const ojson& value);
 // A margin or column gap as stored: its text; `start` (and a warning naming `key`) when it
 // reads as NaN or infinity.
 QString finite_margin_text(const ojson& value, const char* key, const QString& start);
 
 enum class RecordSource { Submit, StoredFile };
 // Applies a record field by field: the layout window's submit record or the stored file.
+// Fonts, sizes and colours come as they are (a stored file's missing key leaves the field);
+// one that cannot be used (a size that is no number above 0, a colour other than #RRGGBB)
+// leaves the field too, with a warning naming the key. Every other missing or unusable
+// value gives its start value.
 void apply_layout_record(ExportLayoutState& s, const ojson& record, RecordSource source);
 // The layout window's submit ("선택").
 void on_popup_submit(ExportLayoutState& s, const ojson& record);

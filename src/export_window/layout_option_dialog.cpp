@@ -20,6 +20,9 @@ LayoutOptionDialog::LayoutOptionDialog(QWidget* owner, const QString& title) : Q
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
+    // the dialog itself holds the keyboard focus when it opens and after a click on an empty
+    // part of it, so Escape reaches it (an entry such as the font picker's keeps Escape)
+    setFocusPolicy(Qt::ClickFocus);
     setObjectName(QStringLiteral("layout_option_dialog"));
     QString family = font_handler().default_font();
     if (!family.isEmpty()) {
@@ -171,6 +174,7 @@ QDialog* open_once(QPointer<QDialog>& slot, QWidget* owner, LayoutOptionsOwner& 
     auto* d = new Dialog(owner, holder);
     slot = d;
     window_placement::place_over_owner(d);
+    d->setFocus(Qt::OtherFocusReason);
     d->show();
     d->raise();
     d->activateWindow();

@@ -8,8 +8,8 @@
 #include "export_window/book_cover_folder.h"
 #include "export_window/export_layout_state.h"
 #include "export_window/layout_options_owner.h"
-#include "export_window/margin_rules.h"
 #include "word_export/converter.h"
+#include "word_export/layout_options.h"
 
 namespace layout_record {
 
@@ -29,16 +29,8 @@ QString text_of(const ojson& rec, const char* key, const QString& def) {
 
 int flag_of(const ojson& rec, const char* key, int def) {
     const ojson* v = find(rec, key);
-    if (!v) return def;
-    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
-    if (v->is_number_integer()) return int(v->get<long long>());
-    if (v->is_number_float()) return int(v->get<double>());
-    if (v->is_string()) {
-        bool ok = false;
-        const int i = QString::fromStdString(v->get<std::string>()).trimmed().toInt(&ok);
-        return ok ? i : def;
-    }
-    return def;
+    const auto n = v ? word_export::layout_values::whole_number(*v) : std::nullopt;
+    return n ? static_cast<int>(*n) : def;
 }
 
 }  // namespace
@@ -65,25 +57,14 @@ LayoutEntries LayoutEntries::new_window(const QString& default_font) {
     return e;
 }
 
-std::optional<double> read_number(const QString& text) { return margin_rules::parse_number(text); }
+std::optional<double> read_number(const QString& text) { return word_export::layout_values::decimal_text(text); }
 
 QString value_to_entry(const ojson& v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-    if (v.is_boolean()) return v.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
-    if (v.is_null()) return QStringLiteral("None");
     // integers as digits; reals in their shortest round-trip form, "12.0" keeps its decimal
-    return QString::fromStdString(v.dump());
+    return v.is_null() ? QStringLiteral("None") : word_export::layout_values::text(v);
 }
 
-bool read_mirror(const ojson& v) {
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number()) return v.get<double>() != 0;
-    if (v.is_string()) {
-        const QString t = QString::fromStdString(v.get<std::string>()).toLower();
-        return t == u"true" || t == u"1" || t == u"yes";
-    }
-    return false;
-}
+bool read_mirror(const ojson& v) { return word_export::layout_values::truth(v); }
 
 std::optional<int> read_tag_removal(const ojson& v) {
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;

@@ -1,8 +1,9 @@
 #include "export_window/margin_rules.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+
+#include "word_export/layout_options.h"
 
 namespace margin_rules {
 
@@ -17,15 +18,7 @@ const std::array<MarginField, 5>& fields() {
     return f;
 }
 
-std::optional<double> parse_number(const QString& text) {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    const QString t = text.trimmed();
-    if (!decimal.match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
+std::optional<double> parse_number(const QString& text) { return word_export::layout_values::decimal_text(text); }
 
 std::optional<QString> focus_out_correction(const QString& text, Field f) {
     const MarginField& m = fields()[f];

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/numbers.h"
+
 namespace {
 QString text_of(const ojson& v) {
     if (v.is_string()) return QString::fromStdString(v.get<std::string>());
@@ -86,7 +88,7 @@ std::vector<BatchResult> BatchProcessor::parse_batch_response(const ojson& reply
             r.status = QStringLiteral("error");
             r.result = QStringLiteral("결과가 글이 아닙니다: ") + text_of(item["result"]).left(200);
         }
-        if (item.contains("retries") && item["retries"].is_number_integer()) r.retries = item["retries"].get<int>();
+        if (item.contains("retries") && item["retries"].is_number_integer()) r.retries = numbers::clamped<int>(item["retries"].get<long long>());
         if (item.contains("premadedata_flag")) r.premadedata_flag = truthy(item["premadedata_flag"]);
         if (item.contains("paraphrased_flag")) r.paraphrased_flag = truthy(item["paraphrased_flag"]);
         if (item.contains("paraphrased_passage") && truthy(item["paraphrased_passage"]))
@@ -96,14 +98,6 @@ std::vector<BatchResult> BatchProcessor::parse_batch_response(const ojson& reply
         out.push_back(std::move(r));
     }
     return out;
-}
-
-QString batch_os_name() {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("darwin");
-#else
-    return QStringLiteral("win32");
-#endif
 }
 
 QString batch_title(const QString& passage_id, const QString& sheet_type) { return passage_id + u'|' + sheet_type; }

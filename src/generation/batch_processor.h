@@ -62,8 +62,6 @@ private:
     std::vector<PassageData> batch_;
 };
 
-// "darwin" on macOS, "win32" elsewhere (the batch body's platform identifier).
-QString batch_os_name();
 // The batch title of one queued job.
 QString batch_title(const QString& passage_id, const QString& sheet_type);
 // 빈칸추론_Hard -> (빈칸추론, Hard); 한글해석 -> (한글해석, Normal).

@@ -1,8 +1,8 @@
 #include "generation/generation_client.h"
 
-#include <QSysInfo>
 #include <cmath>
 
+#include "core/platform_names.h"
 #include "generation/option_payload.h"
 #include "generation/process_result_from_flask.h"
 #include "generation/result_rows.h"
@@ -91,18 +91,6 @@ GenerationClient::GenerationClient(Hooks hooks, std::shared_ptr<http::Transport>
 http::Timeouts GenerationClient::default_generation_timeouts() { return http::Timeouts::seconds(30, 600); }
 http::Timeouts GenerationClient::default_review_timeouts() { return http::Timeouts::seconds(30, 300); }
 
-QString GenerationClient::os_name() {
-#if defined(Q_OS_WIN)
-    return QStringLiteral("Windows");
-#elif defined(Q_OS_MACOS)
-    return QStringLiteral("MacOS");
-#elif defined(Q_OS_LINUX)
-    return QStringLiteral("Linux");
-#else
-    return QSysInfo::kernelType();
-#endif
-}
-
 SessionSnapshot GenerationClient::session() const { return hooks_.session ? hooks_.session() : SessionSnapshot{}; }
 
 http::Headers GenerationClient::auth_headers() const {
@@ -186,7 +174,7 @@ ojson GenerationClient::build_passage_request(const QString& sheet_type, const Q
     body["ai"] = s(ai);
     body["option"] = option;
     body["transformation"] = transformation;
-    body["os"] = s(os_name());
+    body["os"] = s(platform_names::system_name());
     body["app_version"] = s(state::currentappver);
     body["user_role"] = roles;
     return body;

@@ -102,9 +102,6 @@ public:
     static http::Timeouts default_generation_timeouts();  // connect 30 s, total 600 s
     static http::Timeouts default_review_timeouts();      // connect 30 s, total 300 s
 
-    // "Windows", "MacOS", elsewhere the system's own name ("Linux").
-    static QString os_name();
-
 private:
     std::optional<QString> review_request(const char* path, const QString& sheet_type, const QString& passage_id,
                                           const QString& passage, const QString& question, const QString& answer,

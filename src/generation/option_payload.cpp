@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/numbers.h"
 #include "core/app_state.h"
 #include "core/type_tables.h"
 
@@ -178,9 +179,7 @@ std::optional<long long> to_int(const ojson& v) {
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
     if (v.is_number_integer()) return v.get<long long>();
     if (v.is_number_float()) {
-        double d = v.get<double>();
-        if (!std::isfinite(d)) return std::nullopt;
-        return static_cast<long long>(std::trunc(d));
+        return numbers::truncated<long long>(v.get<double>());  // none when no long long holds it
     }
     if (v.is_string()) {
         QString t = QString::fromStdString(v.get<std::string>()).trimmed();

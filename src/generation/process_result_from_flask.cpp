@@ -6,6 +6,7 @@
 #include "generation/nlp_utils.h"
 #include "platform/json_store.h"
 #include "core/app_state.h"
+#include "core/word_count.h"
 
 namespace result_texts {
 const QStringList& ERROR_RESULTS() {
@@ -341,37 +342,38 @@ const QString k해설참조 = QStringLiteral("해설참조");
 
 ResultParts process_result_based_on_sheet_type(const QString& result, const QString& sheet_type,
                                                const QString& passage) {
-    const auto has = [&](const char* s) { return sheet_type.contains(QString::fromUtf8(s)); };
-    if (has("어휘1단계") || has("어휘2단계")) return result가공_어휘12단계(result);
-    if (has("어법1단계")) return result가공_어법1단계(result);
-    if (has("어법2단계")) return result가공_어법2단계(result, sheet_type);
-    if (has("어휘3단계")) return result가공_어휘3단계(result);
-    if (has("내용일치")) return result가공_내용일치(result);
-    if (has("밑줄의미")) return result가공_옵션anal말고exp(result);
-    if (has("함축의미")) return result가공_3단분리(result);
-    if (has("무관한문장")) return result가공_옵션anal말고exp(result);
-    if (has("빈칸추론")) return result가공_빈칸추론(result);
-    if (has("추론")) return result가공_문제만(result);
-    if (has("순서")) return result가공_순서(result);
-    if (has("삽입")) return result가공_삽입(result);
-    if (has("주제") && !has("영작")) return result가공_문제만(result);
-    if (has("제목")) return result가공_문제만(result);
-    if (has("요지")) return result가공_옵션anal말고exp(result);
-    if (has("연결어")) return result가공_연결어(result);
-    if (has("요약문")) return ResultParts{result};
-    if (has("요약")) return result가공_문제만(result);
-    if (has("빈칸암기")) return ResultParts{result};
-    if (has("영작1")) return result가공_영작1(result);
-    if (has("영작2")) return result가공_영작2(result);
-    if (has("주제영작")) return result가공_주제영작(result, sheet_type);
-    if (has("동형문제")) return result가공_동형문제(result);
-    if (has("어휘종합")) return result가공_어휘종합(passage, result);
-    if (has("내용종합")) return result가공_내용종합(passage, result);
-    if (has("동반의어_Normal")) return ResultParts{result};
-    if (has("동반의어문제1_Normal") || has("동반의어문제2_Normal")) return result가공_동반의어문제(result);
-    if (has("영영정의_Normal")) return ResultParts{result};
-    if (has("영영정의문제_Normal")) return result가공_영영정의문제(result);
-    if (has("커스텀")) return result가공_커스텀(result);
+    return run_result_parser(tables::result_parser_for(sheet_type, tables::ParseContext::Generation), result,
+                             sheet_type, passage);
+}
+
+ResultParts run_result_parser(tables::ResultParser parser, const QString& result, const QString& sheet_type,
+                              const QString& passage) {
+    using P = tables::ResultParser;
+    switch (parser) {
+    case P::Raw: return ResultParts{result};
+    case P::Vocab12: return result가공_어휘12단계(result);
+    case P::Grammar1: return result가공_어법1단계(result);
+    case P::Grammar2: return result가공_어법2단계(result, sheet_type);
+    case P::Vocab3: return result가공_어휘3단계(result);
+    case P::Agreement: return result가공_내용일치(result);
+    case P::AgreementMock: return result가공_내용일치_실모(result);
+    case P::OptionExplanation: return result가공_옵션anal말고exp(result);
+    case P::ThreePart: return result가공_3단분리(result);
+    case P::Blank: return result가공_빈칸추론(result);
+    case P::QuestionOnly: return result가공_문제만(result);
+    case P::Order: return result가공_순서(result);
+    case P::Insert: return result가공_삽입(result);
+    case P::Connective: return result가공_연결어(result);
+    case P::Writing1: return result가공_영작1(result);
+    case P::Writing2: return result가공_영작2(result);
+    case P::TopicWriting: return result가공_주제영작(result, sheet_type);
+    case P::SameForm: return result가공_동형문제(result);
+    case P::VocabSum: return result가공_어휘종합(passage, result);
+    case P::ContentSum: return result가공_내용종합(passage, result);
+    case P::SynonymQuiz: return result가공_동반의어문제(result);
+    case P::DefinitionQuiz: return result가공_영영정의문제(result);
+    case P::Custom: return result가공_커스텀(result);
+    }
     return ResultParts{result};
 }
 
@@ -724,8 +726,7 @@ ResultParts result가공_영작2(const QString& result) {
         const QString answer = span_re().match(result).captured(1);
         QString text = tail_removal(replace_spans(result, translation));
         if (blank_mode) text = blank_one_line_spans(text);
-        static const RE blanks(QStringLiteral("\\s+"), kUnicode);
-        const QString k = QString::number(answer.split(blanks, Qt::SkipEmptyParts).size());
+        const QString k = QString::number(wordcount::count_words(answer));
         const QString instruction =
             blank_mode ? QStringLiteral("[보기]에 주어진 단어를 활용하여 빈칸에 들어갈 말을 ") + k +
                              QStringLiteral("단어로 영작하시오. (어형변화 가능, 단어추가 가능)\n")

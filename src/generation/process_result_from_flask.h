@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/type_tables.h"
+
 // Three texts (문제, 정답, 해설) for a parsed type; one text (the whole result, column C
 // only) for a raw type.
 using ResultParts = QStringList;
@@ -23,10 +25,15 @@ inline const QString k연결어없음 = QStringLiteral("연결어 없음");
 inline const QString kBlank = QStringLiteral("___________________");
 }  // namespace result_texts
 
-// Picks the parser from the sheet type (a TypeLevelKey without "_선택"). `passage` is the
-// row's English passage; only 어휘종합 uses it.
+// Picks the parser from the sheet type (a TypeLevelKey without "_선택") by the run's rows of
+// tables::result_parser_table. `passage` is the row's English passage; only 어휘종합 uses it.
 ResultParts process_result_based_on_sheet_type(const QString& result, const QString& sheet_type,
                                                const QString& passage);
+
+// One parser family applied to a result: `sheet_type` for 어법2단계 and 주제영작, `passage`
+// for 어휘종합 and 내용종합; Raw gives the whole result alone.
+ResultParts run_result_parser(tables::ResultParser parser, const QString& result, const QString& sheet_type,
+                              const QString& passage);
 
 // Each parser returns three texts: 문제, 정답, 해설.
 ResultParts result가공_어휘12단계(const QString& result);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/decimal_text.h"
 #include "generation/process_result_from_flask.h"
 #include "platform/random.h"
 #include "platform/ui_poster.h"
@@ -95,6 +96,12 @@ QString too_long_line(const QString& sheet_type, const QString& passage_id) {
            passage_id + u')';
 }
 
+bool question_part_missing(const QString& sheet_type, const QStringList& parts) {
+    if (sheet_type.contains(QStringLiteral("동반의어문제1_Normal")) || sheet_type.contains(QStringLiteral("동반의어문제2_Normal")))
+        return false;
+    return parts.isEmpty() || parts.front().trimmed().isEmpty();
+}
+
 QSet<QString> get_existing_passage_ids(const xlsx::Sheet& sheet) {
     QSet<QString> ids;
     for (const int r : project_workbook::used_rows(sheet)) {
@@ -125,18 +132,21 @@ RowDecision should_insert_result(const QString& passage_id, const xlsx::Sheet& s
 동형문제SheetName next_동형문제_sheet_name(const QStringList& sheet_names) {
     static const QRegularExpression numbered(QStringLiteral("^동형문제 (\\d+)회$"));
     bool bare = false;
-    long long highest = -1;
+    std::optional<QString> highest;  // in decimal digits: a number of any length has its successor
+    auto take = [&highest](const QString& n) {
+        if (!highest || decimal_text::greater(n, *highest)) highest = n;
+    };
     for (const QString& name : sheet_names) {
         if (name == k동형문제) {
             bare = true;
-            highest = std::max(highest, 0LL);
+            take(QStringLiteral("0"));
         } else if (const auto m = numbered.match(name); m.hasMatch()) {
-            highest = std::max(highest, m.captured(1).toLongLong());
+            if (const auto n = decimal_text::whole_number(m.captured(1))) take(*n);
         }
     }
-    if (highest < 0) return {k동형문제, std::nullopt};
-    if (bare && highest == 0) return {QStringLiteral("동형문제 2회"), std::make_pair(k동형문제, QStringLiteral("동형문제 1회"))};
-    return {QStringLiteral("동형문제 %1회").arg(highest + 1), std::nullopt};
+    if (!highest) return {k동형문제, std::nullopt};
+    if (bare && *highest == u"0") return {QStringLiteral("동형문제 2회"), std::make_pair(k동형문제, QStringLiteral("동형문제 1회"))};
+    return {QStringLiteral("동형문제 %1회").arg(decimal_text::successor(*highest)), std::nullopt};
 }
 
 std::map<char, QString> parse_column_data_result(const QString& result) {
@@ -259,7 +269,12 @@ xlsx::Sheet& ResultRowWriter::get_or_create_sheet(xlsx::Workbook& workbook, cons
 bool ResultRowWriter::insert_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
                                                const QString& passage, const QString& result,
                                                const QString& sheet_type, bool paraphrased_flag,
-                                               const QString& paraphrased_passage) {
+                                               const QString& paraphrased_passage, RowRefusal* refusal) {
+    auto refuse = [refusal](RowRefusal why) {
+        if (refusal) *refusal = why;
+        return false;
+    };
+    if (refusal) *refusal = RowRefusal::None;
     QString english = passage;
     static const QString kTranslation = QStringLiteral("[해석]");
     const bool keeps_translation = std::any_of(해석필요유형().begin(), 해석필요유형().end(),
@@ -277,10 +292,11 @@ bool ResultRowWriter::insert_result_into_sheet(xlsx::Sheet& sheet, int row, cons
         shown = paraphrased_passage;
 
     // every text of the row is made first: a row is written whole or not at all
+    const QStringList parts = process_result_based_on_sheet_type(result, sheet_type, english);
+    if (question_part_missing(sheet_type, parts)) return refuse(RowRefusal::NoQuestion);
     QStringList cells{passage_id, _sanitize_excel_value(shown)};
-    for (const QString& part : process_result_based_on_sheet_type(result, sheet_type, english))
-        cells << _sanitize_excel_value(part);
-    if (!std::all_of(cells.begin(), cells.end(), fits_in_cell)) return false;
+    for (const QString& part : parts) cells << _sanitize_excel_value(part);
+    if (!std::all_of(cells.begin(), cells.end(), fits_in_cell)) return refuse(RowRefusal::TooLong);
     for (int i = 0; i < cells.size(); ++i) write_cell(sheet, row, 1 + i, cells[i]);
     set_column_widths(sheet);
     return true;

@@ -44,6 +44,22 @@ inline bool fits_in_cell(const QString& text) { return text.size() <= kMaxCellCh
 // The one log line of a result that was not written because a cell would be too long.
 QString too_long_line(const QString& sheet_type, const QString& passage_id);
 
+// Why a result row was not written.
+enum class RowRefusal {
+    None,
+    TooLong,     // a text would not fit in a cell (kMaxCellChars)
+    NoQuestion,  // the parsed question part (column C) is empty: see question_part_missing
+};
+
+// Whether the parts a parser made of a result lack their question (column C empty or
+// blank). Such a result is a failed passage, as a failed reply is: nothing is written, the
+// failure is logged and the second pass asks again. A reply the parser finds nothing in
+// (a server's "Service temporarily unavailable" passed on as the result) ends so.
+// Types that leave C empty by design keep their row: the synonym quizzes made locally
+// (동반의어문제1_Normal, 동반의어문제2_Normal), whose word table may hold no word with
+// three synonyms and three antonyms, write an empty quiz so that the row counts as not done.
+bool question_part_missing(const QString& sheet_type, const QStringList& parts);
+
 // The column A values of the sheet that are texts, trimmed.
 QSet<QString> get_existing_passage_ids(const xlsx::Sheet& sheet);
 
@@ -88,10 +104,11 @@ public:
     // A: id; B: the passage (cut before "[해석]" unless the type needs it; the original
     // passage for 동형문제/한줄해석연습/한줄영작연습; the paraphrase where allowed); from C
     // on: the parsed parts. Cells cleaned and wrapped, widths set. Does not save. False,
-    // and nothing written, when a text would not fit in a cell (kMaxCellChars).
+    // and nothing written, when a text would not fit in a cell (kMaxCellChars) or the
+    // parsed question part is missing (question_part_missing); `refusal` tells which.
     bool insert_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id, const QString& passage,
                                   const QString& result, const QString& sheet_type, bool paraphrased_flag,
-                                  const QString& paraphrased_passage);
+                                  const QString& paraphrased_passage, RowRefusal* refusal = nullptr);
 
     // A premade result: A id, B the original passage when set else the passage, C-E from
     // the ColumnDataResult sections present. Does not save. False, and nothing written,

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "generation/process_result_from_flask.h"
+#include "core/platform_names.h"
 #include "generation/result_rows.h"
 #include "generation/run_driver.h"
 #include "platform/ui_poster.h"
@@ -151,7 +152,7 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_동형문제_batch_que
     return queue;
 }
 
-bool RunDriver::write_batch_result_to_sheet(const QString& passage_id, const BatchResult& result,
+result_rows::RowRefusal RunDriver::write_batch_result_to_sheet(const QString& passage_id, const BatchResult& result,
                                             const QString& sheet_type, xlsx::Sheet& sheet,
                                             const QString& passage_text) {
     static const QStringList needs_translation = {QStringLiteral("지문분석"), QStringLiteral("직독직해"),
@@ -166,6 +167,7 @@ bool RunDriver::write_batch_result_to_sheet(const QString& passage_id, const Bat
     if (b.contains(QStringLiteral("[해석]")) && !keeps) b = b.left(b.indexOf(QStringLiteral("[해석]"))).trimmed();
 
     QStringList parts = process_result_based_on_sheet_type(result.result, sheet_type, b);
+    if (result_rows::question_part_missing(sheet_type, parts)) return result_rows::RowRefusal::NoQuestion;
     bool all_blank = true;
     for (const QString& p : parts) all_blank = all_blank && p.trimmed().isEmpty();
     if (parts.isEmpty() || all_blank) {
@@ -175,10 +177,10 @@ bool RunDriver::write_batch_result_to_sheet(const QString& passage_id, const Bat
     }
     QStringList cells{passage_id, result_rows::_sanitize_excel_value(b)};
     for (const QString& p : parts) cells << result_rows::_sanitize_excel_value(p);
-    if (!std::all_of(cells.begin(), cells.end(), result_rows::fits_in_cell)) return false;
+    if (!std::all_of(cells.begin(), cells.end(), result_rows::fits_in_cell)) return result_rows::RowRefusal::TooLong;
     const int row = find_row_for_id(sheet, passage_id);
     for (int i = 0; i < cells.size(); ++i) sheet.set_text(row, 1 + i, cells[i]);
-    return true;
+    return result_rows::RowRefusal::None;
 }
 
 int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& queue, xlsx::Workbook& wb) {
@@ -237,7 +239,7 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
                                                            queue[i].transformation_data));
         }
         const ojson body = bp->create_batch_request(s_.username ? s_.username() : QString(),
-                                                    s_.user_role ? s_.user_role() : QStringList(), batch_os_name(),
+                                                    s_.user_role ? s_.user_role() : QStringList(), platform_names::platform_identifier(),
                                                     state::currentappver);
         BatchPostOutcome out = s_.post_batch ? s_.post_batch(body, user_token())
                                              : BatchPostOutcome{BatchPostOutcome::Kind::Other, {}, 0,
@@ -338,6 +340,7 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
                     xlsx::Sheet& sheet = wb.sheet(item.target_sheet);
                     const QString passage = item.original_passage.value_or(item.passage_text);
                     bool stored = false;
+                    result_rows::RowRefusal refusal = result_rows::RowRefusal::TooLong;
                     if (it->second.premadedata_flag) {
                         if (!result_rows::parse_column_data_result(it->second.result).count('C')) {
                             error(QStringLiteral("✗ %1 (%2): 실패 - 미리 만든 결과에 문제(ColumnCdata)가 없습니다")
@@ -350,14 +353,20 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
                         stored = writer_.insert_premade_result_into_sheet(sheet, row, item.passage_id, passage,
                                                                           it->second.result);
                     } else {
-                        stored = write_batch_result_to_sheet(item.passage_id, it->second, item.sheet_type, sheet,
-                                                             passage);
+                        refusal = write_batch_result_to_sheet(item.passage_id, it->second, item.sheet_type, sheet,
+                                                              passage);
+                        stored = refusal == result_rows::RowRefusal::None;
                     }
                     if (stored) {
                         ++written;
                         info(QStringLiteral("✓ %1 (%2): 완료").arg(item.passage_id, item.sheet_type));
                     } else {
-                        error(result_rows::too_long_line(item.sheet_type, item.passage_id));
+                        // a reply without a question fails as a failed item does
+                        if (refusal == result_rows::RowRefusal::NoQuestion)
+                            error(QStringLiteral("✗ %1 (%2): 실패 - ").arg(item.passage_id, item.sheet_type) +
+                                  it->second.result);
+                        else
+                            error(result_rows::too_long_line(item.sheet_type, item.passage_id));
                         _track_error_passage(item.sheet_type, item.passage_id);
                     }
                 }

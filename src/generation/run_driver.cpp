@@ -539,14 +539,20 @@ void RunDriver::process_passage_for_sheet(const QString& passage_id, const QStri
              QStringLiteral(") - 결과 저장하지 않음"));
         return;
     }
+    result_rows::RowRefusal refusal = result_rows::RowRefusal::TooLong;
     const bool written =
         outcome.premadedata_flag
             ? writer_.insert_premade_result_into_sheet(sheet, row, passage_id, passage, *outcome.result)
             : writer_.insert_result_into_sheet(sheet, row, passage_id, passage, *outcome.result, sheet_type,
-                                               outcome.paraphrased_flag, outcome.paraphrased_passage);
+                                               outcome.paraphrased_flag, outcome.paraphrased_passage, &refusal);
     if (!written) {
-        // no real question is that long: a failed passage, tried again in the second pass
-        error(result_rows::too_long_line(sheet_type, passage_id));
+        // a reply without a question, or longer than any real question: a failed passage,
+        // tried again in the second pass
+        if (refusal == result_rows::RowRefusal::NoQuestion)
+            info(QStringLiteral("Failed to process passage_id ") + passage_id + QStringLiteral(" - Result: ") +
+                 *outcome.result);
+        else
+            error(result_rows::too_long_line(sheet_type, passage_id));
         _track_error_passage(sheet_type, passage_id);
         return;
     }

@@ -198,8 +198,9 @@ private:
     std::vector<BatchQueueItem> collect_동형문제_batch_queue(const CheckboxStates& combined, xlsx::Workbook& wb);
     // Returns the number of rows written; sets batch_road_ended_ when the re-sign-in limit ends it.
     int process_cross_sheet_batches(const std::vector<BatchQueueItem>& queue, xlsx::Workbook& wb);
-    // False, and nothing written, when a text would not fit in a cell.
-    bool write_batch_result_to_sheet(const QString& passage_id, const BatchResult& result, const QString& sheet_type,
+    // Writes the row; otherwise (nothing written) why not: a text would not fit in a cell,
+    // or the parsed result has no question (result_rows::question_part_missing).
+    result_rows::RowRefusal write_batch_result_to_sheet(const QString& passage_id, const BatchResult& result, const QString& sheet_type,
                                      xlsx::Sheet& sheet, const QString& passage_text);
     ojson transformation_for_sheet_type(const QString& sheet_type) const;
 

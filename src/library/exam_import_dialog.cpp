@@ -177,7 +177,7 @@ void ExamImportDialog::build() {
 
     // headings
     auto* grid = new QGridLayout();
-    grid->setHorizontalSpacing(10);
+    grid->setHorizontalSpacing(look::kColumnGap);
     auto* h1 = new QLabel(QStringLiteral("1. 가져올 모의고사 선택"), this);
     h1->setFont(heading_font);
     h1->setMinimumWidth(200);

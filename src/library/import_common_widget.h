@@ -19,6 +19,9 @@ QString menu_style();    // white, black text, a #DDA15C arrow part (hover #BB6C
 QString check_style();   // #CA7900 indicators, hover #DDA15C
 // A #2B3D2D strip holding the buttons side by side.
 QWidget* dark_strip(QWidget* parent, const std::vector<QPushButton*>& buttons);
+// The gap between the three columns and between the headings over them: the first
+// heading's text fills its 200 pixels, so a narrower gap runs the headings together.
+inline constexpr int kColumnGap = 20;
 
 }  // namespace library::look
 

@@ -34,8 +34,10 @@ QString grade_code(const QString& grade) {
 QString rate_text(const QString& h) {
     bool ok = false;
     const double v = h.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return h;
-    return QString::number(static_cast<long long>(std::nearbyint(v * 100.0))) + u'%';
+    const double percent = std::nearbyint(v * 100.0);  // an exact half to the even neighbour
+    if (!ok || !std::isfinite(percent)) return h;
+    // every digit of the whole number, however large; + 0.0 turns -0 into 0
+    return QString::number(percent + 0.0, 'f', 0) + u'%';
 }
 
 QString compose_explanation(const BankRow& row) {

@@ -168,7 +168,7 @@ void DragDropDialogTK::build() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
     auto* grid = new QGridLayout();
-    grid->setHorizontalSpacing(10);
+    grid->setHorizontalSpacing(look::kColumnGap);
     auto* h1 = new QLabel(QStringLiteral("1. 가져올 모의고사 선택"), this);
     h1->setFont(heading);
     h1->setMinimumWidth(200);

@@ -8,6 +8,7 @@
 #include "core/app_state.h"
 #include "core/type_tables.h"
 #include "generation/option_payload.h"
+#include "platform/numbers.h"
 #include "platform/log.h"
 
 namespace make_questions {
@@ -40,7 +41,7 @@ namespace {
 int int_of(const TypeValues& v, const char* suffix, int fallback) {
     auto it = v.find(suffix);
     if (it == v.end() || !it->is_number_integer()) return fallback;
-    return static_cast<int>(it->get<long long>());
+    return numbers::narrowed<int>(it->get<long long>()).value_or(fallback);
 }
 
 QString pick(int value, std::initializer_list<std::pair<int, const char*>> names, const char* other) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/type_tables.h"
+#include "platform/numbers.h"
 
 namespace make_questions {
 
@@ -64,7 +65,7 @@ int MocktestPlan::calculate_total_entries() const {
     for (const auto& [t, v] : entry_vars) {
         bool ok = false;
         const int n = v.trimmed().toInt(&ok);
-        if (ok) sum += n;
+        if (ok) sum = numbers::saturating_add(sum, n);  // restored counts may be anything an int holds
     }
     return sum;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/app_state.h"
+#include "platform/numbers.h"
 
 namespace mocktest {
 
@@ -81,7 +82,7 @@ LastStateRead read_last_state(const QString& path) {
     const auto rc = v.find("row_count");
     const auto rows = v.find("rows");
     int count = 0;
-    if (rc != v.end() && rc->is_number_integer()) count = rc->get<int>();
+    if (rc != v.end() && rc->is_number_integer()) count = numbers::narrowed<int>(rc->get<long long>()).value_or(0);
     if (count <= 0 || rows == v.end() || !rows->is_array()) {
         r.status = LastStateRead::Status::Empty;
         return r;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/app_state.h"
+#include "core/decimal_text.h"
 #include "core/type_tables.h"
 #include "generation/run_selection.h"
 #include "platform/xlsx/workbook.h"
@@ -33,17 +34,16 @@ QStringList string_list(const ojson& sel, const char* key) {
 }  // namespace
 
 QString next_mocktest_sheet_name(const QStringList& sheet_names) {
-    long long highest = 0;
+    // counted in decimal digits: a sheet number of any length has its successor
+    QString highest = QStringLiteral("0");
     for (const QString& name : sheet_names) {
         if (!name.startsWith(kMocktestPrefix)) continue;
         QString rest = name;
         rest.remove(kMocktestPrefix).remove(QStringLiteral("회"));
-        rest = rest.trimmed();
-        bool ok = false;
-        const long long n = rest.toLongLong(&ok);
-        if (ok && !rest.startsWith(QLatin1Char('+')) && !rest.startsWith(QLatin1Char('-'))) highest = std::max(highest, n);
+        const std::optional<QString> n = decimal_text::whole_number(rest.trimmed());
+        if (n && decimal_text::greater(*n, highest)) highest = *n;
     }
-    return QStringLiteral("%1 %2회").arg(kMocktestPrefix).arg(highest + 1);
+    return QStringLiteral("%1 %2회").arg(kMocktestPrefix, decimal_text::successor(highest));
 }
 
 MocktestItemKey MocktestItemKey::parse(const QString& a) {
@@ -95,26 +95,7 @@ RetryCheck _needs_mock_exam_retry(const QString& type_level, const std::optional
 }
 
 ResultParts parse_mock_result(const QString& result, const QString& tl) {
-    auto has = [&tl](const char* s) { return tl.contains(QString::fromUtf8(s)); };
-    if (has("어법2단계")) return result가공_어법2단계(result, tl);
-    if (has("어휘3단계")) return result가공_어휘3단계(result);
-    if (has("내용일치")) return result가공_내용일치_실모(result);
-    if (has("밑줄의미")) return result가공_옵션anal말고exp(result);
-    if (has("함축의미")) return result가공_3단분리(result);
-    if (has("무관한문장")) return result가공_옵션anal말고exp(result);
-    if (has("빈칸추론")) return result가공_빈칸추론(result);
-    if (has("추론")) return result가공_문제만(result);
-    if (has("순서")) return result가공_순서(result);
-    if (has("삽입")) return result가공_삽입(result);
-    if (has("주제") && !has("영작")) return result가공_문제만(result);
-    if (has("제목")) return result가공_문제만(result);
-    if (has("요지")) return result가공_옵션anal말고exp(result);
-    if (has("요약")) return result가공_문제만(result);
-    if (has("영작1")) return result가공_영작1(result);
-    if (has("영작2")) return result가공_영작2(result);
-    if (has("주제영작")) return result가공_주제영작(result, tl);
-    if (has("동형문제")) return result가공_동형문제(result);
-    return {result};
+    return run_result_parser(tables::result_parser_for(tl, tables::ParseContext::MockExam), result, tl, QString());
 }
 
 Queue read_queue(xlsx::Workbook& wb) {

@@ -67,7 +67,8 @@ struct RetryCheck {
 };
 RetryCheck _needs_mock_exam_retry(const QString& type_level, const std::optional<QString>& result);
 
-// The parts of a mock row's result, by the first line of the mock parser table that holds.
+// The parts of a mock row's result, by the mock-exam rows of tables::result_parser_table
+// (내용일치 in its mock form).
 ResultParts parse_mock_result(const QString& result, const QString& type_level);
 
 // 대기열 as (id, text) pairs from row 1; a lookup takes the first exact id.

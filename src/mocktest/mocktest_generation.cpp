@@ -4,9 +4,11 @@
 #include <random>
 
 #include "core/app_state.h"
+#include "core/platform_names.h"
 #include "core/type_tables.h"
 #include "generation/option_payload.h"
 #include "generation/result_rows.h"
+#include "platform/numbers.h"
 #include "platform/random.h"
 #include "platform/xlsx/workbook.h"
 #include "samples/copyquestion.h"
@@ -107,7 +109,7 @@ void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamIt
         }
         int written_ok = 0;
         try {
-            const ojson body = bp->create_batch_request(ctx_.username, ctx_.user_role, batch_os_name(),
+            const ojson body = bp->create_batch_request(ctx_.username, ctx_.user_role, platform_names::platform_identifier(),
                                                         state::currentappver);
             BatchPostOutcome out = ctx_.post_batch ? ctx_.post_batch(body, ctx_.user_token)
                                                    : BatchPostOutcome{BatchPostOutcome::Kind::Other, {}, 0,
@@ -237,7 +239,7 @@ void run_step(xlsx::Workbook& wb, bool 수동flag, const MocktestRunContext& ctx
         const ojson total = sel.value("총문항수", ojson());
         int n = 0;
         if (total.is_number_integer()) {
-            n = total.get<int>();
+            n = numbers::clamped<int>(total.get<long long>());  // past int: more than any queue holds
         } else {
             bool ok = false;
             const QString t = total.is_string() ? QString::fromStdString(total.get<std::string>()).trimmed() : QString();

@@ -1,7 +1,8 @@
 #include "mocktest/passage_picker.h"
 
-#include <QRegularExpression>
 #include <cstdlib>
+
+#include "core/word_count.h"
 
 namespace mocktest {
 
@@ -37,10 +38,8 @@ int picker_wheel_units(int delta) {
 }
 
 PassageEditCheck check_passage_edit(const QString& text) {
-    static const QRegularExpression ws(QStringLiteral("\\s+"));
     PassageEditCheck c;
-    const QString t = text.trimmed();
-    c.words = t.isEmpty() ? 0 : static_cast<int>(t.split(ws, Qt::SkipEmptyParts).size());
+    c.words = wordcount::count_words(text);
     c.count_label = QStringLiteral("단어 수: %1/2000 (최소 50)").arg(c.words);
     if (c.words < 50)
         c.warning = QStringLiteral(" 최소 50 단어 필요");

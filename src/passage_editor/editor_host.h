@@ -44,7 +44,8 @@ public:
     virtual void add_to_recent_files(const QString& path) = 0;
     virtual void update_run_button_state() = 0;
     virtual void rebind_all_menubutton_tooltips() = 0;
-    virtual void set_filepath_label_text(const QString& text) = 0;
+    // The main window's path label made again ("[총 N행] ...", the row count and the path).
+    virtual void update_filepath_label() = 0;
     // Clears the main frame's slot of the open editor (the editor is closing).
     virtual void clear_editor_slot() = 0;
     // The main window's message boxes: kind is "info", "warning" or "error".

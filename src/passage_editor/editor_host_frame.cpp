@@ -62,8 +62,8 @@ void MainFrameEditorHost::update_run_button_state() {
 void MainFrameEditorHost::rebind_all_menubutton_tooltips() {
     if (frame_) frame_->rebind_all_menubutton_tooltips();
 }
-void MainFrameEditorHost::set_filepath_label_text(const QString& text) {
-    if (frame_ && frame_->filepath_label) frame_->filepath_label->setText(text);
+void MainFrameEditorHost::update_filepath_label() {
+    if (frame_) frame_->update_filepath_label();
 }
 void MainFrameEditorHost::clear_editor_slot() {
     if (on_closed_) on_closed_();

@@ -13,13 +13,6 @@ bool all_empty(const QStringList& row) {
 }
 }  // namespace
 
-QString saved_path_label_text(const QString& nfc_path) {
-    return QStringLiteral(
-               "위에서 특정 행을 더블클릭하여 지문을 입력하거나 내용을 편집할 수 있습니다. 아래 엑셀 파일을 직접 "
-               "열어보면 오류가 발생할 수 있습니다.\n현재 파일 경로 (클릭 시 이동): ") +
-           nfc_path;
-}
-
 QString saved_log_text(const QString& nfc_path) {
     return QStringLiteral("★[알림] 저장 성공\n(파일 경로: %1)\n삭제/덮어쓰기 주의!\n★Make Questions를 클릭하여 출제를 시작하세요.\n")
         .arg(nfc_path);
@@ -89,7 +82,8 @@ QueueSaveOutcome append_content_to_main_treeview(EditorHost& host, QString& work
     // 10.-12. log, path label, recent files
     const QString nfc = workbook_path.normalized(QString::NormalizationForm_C);
     state::app_logger().info(saved_log_text(nfc));
-    host.set_filepath_label_text(saved_path_label_text(nfc));
+    // the main window's own label, with the row count it keeps there
+    host.update_filepath_label();
     host.add_to_recent_files(nfc);
     host.update_run_button_state();
     return QueueSaveOutcome::Saved;

@@ -32,8 +32,7 @@ QueueSaveOutcome append_content_to_main_treeview(EditorHost& host, QString& work
 std::optional<QString> write_rows_into_sheet(const QString& path, const QString& sheet_name,
                                              const std::vector<QStringList>& rows);
 
-// The path label's text after a save, and the log record of a save.
-QString saved_path_label_text(const QString& nfc_path);
+// The log record of a save.
 QString saved_log_text(const QString& nfc_path);
 
 }  // namespace passage_editor

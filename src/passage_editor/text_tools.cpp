@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "core/word_count.h"
 #include "passage_editor/passage_classification.h"
 #include "platform/nlp/nlp.h"
 
@@ -162,7 +163,6 @@ QString delete_filtered(const QString& input, const DeleteOptions& o) {
     QHash<QChar, QStringList> by_first;  // longest first, as in `marks`
     for (const QString& m : marks) by_first[m[0]] << m;
     static const RX ws_runs(QStringLiteral("\\s{2,}"));
-    static const RX ws(QStringLiteral("\\s+"));
 
     QStringList kept;
     for (const QString& original : text.split(u'\n')) {
@@ -214,7 +214,7 @@ QString delete_filtered(const QString& input, const DeleteOptions& o) {
             if (hit) continue;
         }
         if (o.word_count && o.n) {
-            const int words = p.split(ws, Qt::SkipEmptyParts).size();
+            const int words = wordcount::count_words(p);
             if (o.word_mode == 1 ? words >= *o.n : words < *o.n) continue;
         }
         if (o.instructions && is_instruction_line(original, o.prefixes, o.phrases)) continue;

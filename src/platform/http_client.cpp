@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/sleeper.h"
@@ -339,7 +340,8 @@ Response Client::send(const Request& request, const RetryPolicy& policy, Sleeper
                                      request.url);
             std::string ra = trim(r.header("Retry-After"));
             if (!ra.empty() && std::all_of(ra.begin(), ra.end(), [](unsigned char ch) { return std::isdigit(ch); }))
-                retry_after = std::min(std::stod(ra), policy.max_backoff_seconds);
+                // strtod, not stod: a number past a double's range reads as infinity, not an exception
+                retry_after = std::min(std::strtod(ra.c_str(), nullptr), policy.max_backoff_seconds);
         } catch (const TransportError& e) {
             const bool repeatable = policy.retry_transport_failures &&
                                     (e.kind() == TransportError::Kind::Connection ||

@@ -7,12 +7,15 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/numbers.h"
+
 class Sleeper {
 public:
     virtual ~Sleeper() = default;
     virtual void sleep_for(std::chrono::milliseconds duration) = 0;
+    // A wait that is no number or not positive is none; one past what milliseconds hold, the longest.
     void sleep_seconds(double seconds) {
-        sleep_for(std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0 + 0.5)));
+        sleep_for(std::chrono::milliseconds(seconds > 0 ? numbers::clamped<long long>(seconds * 1000.0 + 0.5, 0) : 0));
     }
 };
 

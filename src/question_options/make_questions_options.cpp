@@ -5,6 +5,7 @@
 
 #include "core/app_state.h"
 #include "generation/option_payload.h"
+#include "platform/numbers.h"
 
 namespace question_options {
 
@@ -68,8 +69,8 @@ ojson as_integer(const DialogKey& k, const ojson& v) {
     if (v.is_number_integer()) return v;
     if (v.is_number_float()) {
         const double d = v.get<double>();
-        if (std::isfinite(d) && d == std::floor(d)) return static_cast<long long>(d);
-        return nullptr;
+        const std::optional<long long> n = d == std::floor(d) ? numbers::truncated<long long>(d) : std::nullopt;
+        return n ? ojson(*n) : ojson(nullptr);
     }
     if (v.is_string()) {
         bool ok = false;

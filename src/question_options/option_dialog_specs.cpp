@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "generation/options_store.h"
+#include "platform/numbers.h"
 
 namespace question_options {
 
@@ -357,7 +358,7 @@ ojson load_spec_values(const DialogSpec& spec, const QString& options_file) {
             const options::OptionsRead r = options::OptionsStore(options_file).read();
             if (!r.data.contains(count_key)) {
                 const ojson& mode = v[spec.radios->key];
-                v[count_key] = topic_count_default(mode.is_number_integer() ? mode.get<int>() : 2).toStdString();
+                v[count_key] = topic_count_default(mode.is_number_integer() ? numbers::narrowed<int>(mode.get<long long>()).value_or(2) : 2).toStdString();
             }
         }
         return v;

@@ -27,12 +27,18 @@
 #include "question_options/manual_placement_popup.h"
 #include "question_options/manual_question_popup.h"
 #include "question_options/question_options_classes_dialog.h"
+#include "platform/numbers.h"
 #include "shell/main_frame.h"
 #include "shell/window_placement_widget.h"
 
 namespace question_options {
 
 namespace {
+
+// A stored whole number an int holds; none for anything else.
+std::optional<int> stored_int(const ojson& v) {
+    return v.is_number_integer() ? numbers::narrowed<int>(v.get<long long>()) : std::nullopt;
+}
 
 bool ends_with(const std::string& s, const char* suffix) {
     const std::string x(suffix);
@@ -386,15 +392,16 @@ void QuestionOptionsPopup::apply_values(const ojson& v) {
         }
         if (const int row = transform_row(k.key); row >= 0) {
             const std::vector<int> allowed = radio_values(spec_, k.key);
-            const bool fits = val.is_number_integer() &&
-                              std::find(allowed.begin(), allowed.end(), val.get<int>()) != allowed.end();
-            const int n = fits ? val.get<int>() : -1;
+            const std::optional<int> v = stored_int(val);
+            const bool fits = v && std::find(allowed.begin(), allowed.end(), *v) != allowed.end();
+            const int n = fits ? *v : -1;
             (row == 0 ? tv.difficulty_level : row == 1 ? tv.length_level : tv.content_change_mode) = n;
             tv_none[row] = !fits;
             continue;
         }
         if (spec_.radios && k.key == spec_.radios->key && section_group_) {
-            QAbstractButton* b = val.is_number_integer() ? section_group_->button(val.get<int>()) : nullptr;
+            const std::optional<int> v = stored_int(val);
+            QAbstractButton* b = v ? section_group_->button(*v) : nullptr;
             const QSignalBlocker block(section_group_);
             section_group_->setExclusive(false);
             for (QAbstractButton* other : section_group_->buttons()) other->setChecked(other == b);
@@ -403,7 +410,7 @@ void QuestionOptionsPopup::apply_values(const ojson& v) {
         }
         if (ends_with(k.key, "_blank_mode") && blank_box_) {
             const QSignalBlocker block(blank_box_);
-            blank_box_->setChecked(val.is_number_integer() && val.get<int>() == 1);
+            blank_box_->setChecked(stored_int(val) == 1);
             continue;
         }
         if (ends_with(k.key, "number_of_words") && topic_entry_) {
@@ -557,7 +564,7 @@ void QuestionOptionsPopup::on_blank_toggled() {
     const ojson stored = load_spec_values(spec_, options_file_);
     const std::string key = spec_.storage_key + "_blank_mode";
     const QSignalBlocker block(blank_box_);
-    blank_box_->setChecked(stored.contains(key) && stored[key].is_number_integer() && stored[key].get<int>() == 1);
+    blank_box_->setChecked(stored.contains(key) && stored_int(stored[key]) == 1);
 }
 
 void QuestionOptionsPopup::on_topic_mode_change() {

@@ -2,15 +2,18 @@
 
 #include "core/app_state.h"
 #include "platform/json_store.h"
+#include "platform/numbers.h"
 
 namespace review {
 
 namespace {
+// A number that is no int (1e300, 2^40) counts as absent.
 int int_or(const ojson& obj, const char* key, int def) {
     if (!obj.is_object() || !obj.contains(key)) return def;
     const ojson& v = obj[key];
-    if (v.is_number_integer()) return int(v.get<long long>());
-    if (v.is_number()) return int(v.get<double>());
+    if (v.is_number_unsigned()) return numbers::narrowed<int>(v.get<unsigned long long>()).value_or(def);
+    if (v.is_number_integer()) return numbers::narrowed<int>(v.get<long long>()).value_or(def);
+    if (v.is_number()) return numbers::truncated<int>(v.get<double>()).value_or(def);
     return def;
 }
 }  // namespace

@@ -31,6 +31,7 @@
 #include "review/review_rules.h"
 #include "review/review_state.h"
 #include "review/review_texts.h"
+#include "platform/numbers.h"
 #include "review/macros_frame.h"
 #include "review/server_actions_frame.h"
 #include "shell/main_frame.h"
@@ -687,7 +688,7 @@ void ReviewWindow::검토창option_popup() {
 
 void ReviewWindow::change_font_size(int delta) {
     if (delta < 0 && default_font_size_ <= 1) return;
-    default_font_size_ += delta;
+    default_font_size_ = numbers::saturating_add(default_font_size_, delta);
     apply_box_fonts();
     save_font_size(default_font_size_);
 }

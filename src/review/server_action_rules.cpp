@@ -14,8 +14,6 @@ const QString k해석 = QStringLiteral("[해석]");
 
 bool has(const QString& text, const char* part) { return text.contains(QString::fromUtf8(part)); }
 
-QStringList whole(const QString& result) { return QStringList{result}; }
-
 }  // namespace
 
 RowRequest row_request(const QString& type_field, const QString& mock_type, const QString& mock_level,
@@ -91,46 +89,16 @@ QString passage_after_result(const QString& box_text, const QString& passage_sen
 
 RegeneratedParts parse_regenerated(const QString& result, const QString& row_type, const QString& type_field,
                                    const QString& passage_sent) {
-    const QString& t = row_type;
-    // rows 21 and 22: a writing exercise whose result reports its own failure
-    auto writing = [&](int row, ResultParts (*parser)(const QString&)) -> RegeneratedParts {
-        if (result.startsWith(QStringLiteral("Error: "))) {
-            QString reason = result;
-            reason.remove(QStringLiteral("Error: "));
-            return {{QStringLiteral("Error"), QString(), QString()}, QStringLiteral("⚠️ [오류] ") + reason, row};
-        }
-        return {parser(result), std::nullopt, row};
-    };
-    if (has(t, "어휘1단계") || has(t, "어휘2단계")) return {result가공_어휘12단계(result), {}, 1};
-    if (has(t, "어법1단계")) return {result가공_어법1단계(result), {}, 2};
-    if (has(t, "어법2단계")) return {result가공_어법2단계(result, row_type), {}, 3};
-    if (has(t, "어휘3단계")) return {result가공_어휘3단계(result), {}, 4};
-    if (has(t, "내용일치"))
-        return {is_mock_sheet(type_field) ? result가공_내용일치_실모(result) : result가공_내용일치(result), {}, 5};
-    if (has(t, "밑줄의미")) return {result가공_옵션anal말고exp(result), {}, 6};
-    if (has(t, "함축의미")) return {result가공_3단분리(result), {}, 7};
-    if (has(t, "무관한문장")) return {result가공_옵션anal말고exp(result), {}, 8};
-    if (has(t, "빈칸추론")) return {result가공_빈칸추론(result), {}, 9};
-    if (has(t, "추론")) return {result가공_문제만(result), {}, 10};
-    if (has(t, "순서")) return {result가공_순서(result), {}, 11};
-    if (has(t, "삽입")) return {result가공_삽입(result), {}, 12};
-    if (has(t, "주제") && !has(t, "영작")) return {result가공_문제만(result), {}, 13};
-    if (has(t, "제목")) return {result가공_문제만(result), {}, 14};
-    if (has(t, "요지")) return {result가공_옵션anal말고exp(result), {}, 15};
-    if (has(t, "요약_Normal")) return {result가공_문제만(result), {}, 16};
-    if (has(t, "연결어")) return {result가공_연결어(result), {}, 17};
-    if (has(t, "빈칸암기")) return {whole(result), {}, 18};
-    if (has(t, "어휘종합")) return {result가공_어휘종합(passage_sent, result), {}, 19};
-    if (has(t, "내용종합")) return {result가공_내용종합(passage_sent, result), {}, 20};
-    if (has(t, "영작1")) return writing(21, result가공_영작1);
-    if (has(t, "영작2")) return writing(22, result가공_영작2);
-    if (has(t, "주제영작")) return {result가공_주제영작(result, row_type), {}, 23};
-    if (has(t, "동형문제")) return {result가공_동형문제(result), {}, 24};
-    if (has(t, "동반의어_Normal")) return {whole(result), {}, 25};
-    if (has(t, "영영정의")) return {whole(result), {}, 26};
-    if (has(t, "요약문")) return {whole(result), {}, 27};
-    if (has(t, "커스텀")) return {result가공_커스텀(result), {}, 28};
-    return {whole(result), {}, 29};
+    using tables::ResultParser;
+    const ResultParser parser =
+        tables::result_parser_for(row_type, tables::ParseContext::Review, is_mock_sheet(type_field));
+    // a writing exercise whose result reports its own failure
+    if ((parser == ResultParser::Writing1 || parser == ResultParser::Writing2) && result.startsWith(QStringLiteral("Error: "))) {
+        QString reason = result;
+        reason.remove(QStringLiteral("Error: "));
+        return {{QStringLiteral("Error"), QString(), QString()}, QStringLiteral("⚠️ [오류] ") + reason, parser};
+    }
+    return {run_result_parser(parser, result, row_type, passage_sent), std::nullopt, parser};
 }
 
 QStringList premade_parts(const QString& result) {

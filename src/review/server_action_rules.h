@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/type_tables.h"
+
 namespace review {
 
 // ---- the request ----------------------------------------------------------------------
@@ -59,13 +61,14 @@ inline const QString kSamplePrefix = QStringLiteral("\n\n#Your Passage\n");
 // otherwise the box text unchanged.
 QString passage_after_result(const QString& box_text, const QString& passage_sent, const QString& row_type);
 
-// The parser table of the re-made question, tested in order on the row type. `parts`
-// fill the question, answer and explanation boxes in order (fewer parts leave the other
-// boxes empty); `error_log` is the ERROR line of a writing exercise's "Error: " result.
+// The re-made question parsed by the review window's rows of tables::result_parser_table
+// (내용일치 in its mock form on a mock-exam sheet). `parts` fill the question, answer and
+// explanation boxes in order (fewer parts leave the other boxes empty); `error_log` is the
+// ERROR line of a writing exercise's "Error: " result.
 struct RegeneratedParts {
     QStringList parts;
     std::optional<QString> error_log;
-    int table_row = 0;  // 1..29, the row of the table that matched
+    tables::ResultParser parser = tables::ResultParser::Raw;  // the parser the row type took
 };
 RegeneratedParts parse_regenerated(const QString& result, const QString& row_type, const QString& type_field,
                                    const QString& passage_sent);

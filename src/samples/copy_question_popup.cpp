@@ -23,6 +23,7 @@
 #include "core/app_state.h"
 #include "core/ui_theme.h"
 #include "generation/options_store.h"
+#include "platform/numbers.h"
 #include "make_questions/transform_options_frame.h"
 #include "platform/atomic_file.h"
 #include "samples/copy_question_composer.h"
@@ -269,7 +270,7 @@ void CopyQuestionPopup::apply_font_size() {
 }
 
 void CopyQuestionPopup::increase_font_size() {
-    ++font_size_;
+    font_size_ = numbers::saturating_add(font_size_, 1);
     apply_font_size();
     QString e;
     if (!samples::write_copyquestion_font_size(font_size_, &e)) console(QStringLiteral("Failed to save font size: %1").arg(e));
@@ -306,7 +307,7 @@ void CopyQuestionPopup::load_transform_settings() {
         auto integer = [&d](const char* key, int def) {
             const auto it = d.find(key);
             if (it == d.end() || it->is_null()) return def;
-            if (it->is_number_integer()) return it->get<int>();
+            if (it->is_number_integer()) return numbers::narrowed<int>(it->get<long long>()).value_or(def);
             if (it->is_string()) {
                 bool ok = false;
                 const int v = QString::fromStdString(it->get<std::string>()).trimmed().toInt(&ok);
@@ -476,26 +477,26 @@ void CopyQuestionPopup::load_last_copy_question() {
     else if (decoder.hasError())
         error = QStringLiteral("'utf-8' codec can't decode the file");
     else
-        parsed = parse_copy_question_sample(text, true, &error);
+        parsed = parse_copy_question_sample(text, &error);
     if (!parsed) {
         prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
                           QStringLiteral("Failed to load last copy question content: %1").arg(error));
         return;
     }
     set_transform(parsed->transform);
-    set_panes(parsed->fields);
+    set_panes(pane_texts_of(parsed->fields));
 }
 
 void CopyQuestionPopup::load_row_specific_content(const QString& sample) {
     QString error;
-    const auto parsed = parse_copy_question_sample(sample, false, &error);
+    const auto parsed = parse_copy_question_sample(sample, &error);
     if (!parsed) {
         console(QStringLiteral("Error loading row-specific content: %1").arg(error));
         load_last_copy_question();
         return;
     }
     set_transform(parsed->transform);
-    set_panes(parsed->fields);
+    set_panes(pane_texts_of(parsed->fields));
 }
 
 void CopyQuestionPopup::open_preset_manager() {
@@ -579,7 +580,7 @@ TransformOptionsPopup::TransformOptionsPopup(QWidget* parent, CopyQuestionTransf
     root->setContentsMargins(20, 16, 20, 16);
     root->setSpacing(8);
     auto* heading = new QLabel(QStringLiteral("지문 변형 옵션을 선택하세요."));
-    heading->setFont(QFont(font_family, std::max(font_size + 2, 14), QFont::Bold));
+    heading->setFont(QFont(font_family, std::max(numbers::saturating_add(font_size, 2), 14), QFont::Bold));
     heading->setStyleSheet(QStringLiteral("color: #2C3E50;"));
     root->addWidget(heading);
     auto* card = new QFrame;

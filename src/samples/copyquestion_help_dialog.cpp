@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/numbers.h"
 #include "samples/preset_editing.h"
 #include "samples/preset_look_widget.h"
 
@@ -27,7 +28,7 @@ HelpDialog::HelpDialog(QWidget* parent, const QString& font_family, int font_siz
     box->setContentsMargins(20, 20, 20, 20);
     box->setSpacing(12);
     auto* header = new QLabel(QStringLiteral("동형문제 프리셋 사용 방법"), this);
-    header->setFont(preset_font(family, font_size + 4, true));
+    header->setFont(preset_font(family, numbers::saturating_add(font_size, 4), true));
     header->setStyleSheet(QStringLiteral("color: %1;").arg(c.text_primary));
     box->addWidget(header);
 

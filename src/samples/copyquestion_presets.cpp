@@ -7,6 +7,7 @@
 
 #include "core/app_state.h"
 #include "platform/atomic_file.h"
+#include "platform/numbers.h"
 
 namespace samples {
 
@@ -36,7 +37,7 @@ QString text_of(const ojson& obj, const char* key) {
 int level_of(const ojson& obj, const char* key) {
     auto it = obj.find(key);
     if (it == obj.end() || !it->is_number_integer()) return 2;
-    return it->get<int>();
+    return numbers::narrowed<int>(it->get<long long>()).value_or(2);
 }
 }  // namespace
 

@@ -40,6 +40,20 @@ QString default_copy_question_explanation(const QString& question) {
     return QStringLiteral("(Write your own explanation in Korean.)");
 }
 
+QString pane_explanation(const QString& stored) {
+    const QString t = stored.trimmed();
+    // either default, whatever the question: a preset's question may have changed since
+    if (t == default_copy_question_explanation(QString()) ||
+        t == default_copy_question_explanation(QStringLiteral("문제1) 문제2)")))
+        return QString();
+    return stored;
+}
+
+samples::PaneTexts pane_texts_of(samples::PaneTexts stored) {
+    stored.해설 = pane_explanation(stored.해설);
+    return stored;
+}
+
 CopyQuestionBuild build_copy_question_sample(const CopyQuestionFields& panes, const CopyQuestionTransform& t) {
     CopyQuestionBuild b;
     const QString passage = panes.지문.trimmed(), question = panes.문제.trimmed(), answer = panes.정답.trimmed();
@@ -72,7 +86,7 @@ CopyQuestionBuild build_copy_question_sample(const CopyQuestionFields& panes, co
     return b;
 }
 
-std::optional<CopyQuestionParsed> parse_copy_question_sample(const QString& text, bool default_explanation, QString* error) {
+std::optional<CopyQuestionParsed> parse_copy_question_sample(const QString& text, QString* error) {
     CopyQuestionParsed out;
     QString* section = nullptr;
     bool settings = false;
@@ -127,7 +141,6 @@ std::optional<CopyQuestionParsed> parse_copy_question_sample(const QString& text
         if (section) *section += line + u'\n';
     }
     for (QString* f : {&out.fields.지문, &out.fields.문제, &out.fields.정답, &out.fields.해설}) *f = f->trimmed();
-    if (default_explanation && out.fields.해설.isEmpty()) out.fields.해설 = default_copy_question_explanation(out.fields.문제);
     return out;
 }
 

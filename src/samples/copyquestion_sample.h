@@ -25,6 +25,12 @@ using CopyQuestionFields = samples::PaneTexts;
 // both "문제1)" and "문제2)", else "(Write your own explanation in Korean.)".
 QString default_copy_question_explanation(const QString& question);
 
+// What the 해설 pane shows for a stored explanation: the teacher's own text. A default
+// explanation, which a save writes in place of an empty pane, shows as that empty pane.
+QString pane_explanation(const QString& stored);
+// The four texts as the panes show them (the explanation by pane_explanation).
+samples::PaneTexts pane_texts_of(samples::PaneTexts stored);
+
 // The result of checking the panes: the text, or a warning (and, for the first two rules,
 // the answer template to put in the answer pane).
 struct CopyQuestionBuild {
@@ -34,15 +40,13 @@ struct CopyQuestionBuild {
 };
 CopyQuestionBuild build_copy_question_sample(const CopyQuestionFields& panes, const CopyQuestionTransform& transform);
 
-// Reads a sample: the four texts (stripped) and the settings block. A settings value that
-// is no decimal integer fails the whole read (`error` says why). `default_explanation`:
-// an empty explanation becomes the default (the file loader does this).
+// Reads a sample: the four texts (stripped, as stored) and the settings block. A settings
+// value that is no decimal integer fails the whole read (`error` says why).
 struct CopyQuestionParsed {
     CopyQuestionFields fields;
     CopyQuestionTransform transform;
 };
-std::optional<CopyQuestionParsed> parse_copy_question_sample(const QString& text, bool default_explanation,
-                                                             QString* error = nullptr);
+std::optional<CopyQuestionParsed> parse_copy_question_sample(const QString& text, QString* error = nullptr);
 
 // The question part of a sample: from "[Question]" to "[Answer]" (or the end), stripped;
 // a sample without "[Question]" whole.

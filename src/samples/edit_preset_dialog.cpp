@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include "core/prompts_dialog.h"
+#include "platform/numbers.h"
 #include "samples/copyquestion_help_dialog.h"
+#include "samples/copyquestion_sample.h"
 #include "samples/preset_editing.h"
 #include "samples/preset_look_widget.h"
 #include "shell/main_frame.h"
@@ -126,7 +128,7 @@ EditPresetDialog::EditPresetDialog(QWidget* parent, PresetProvider& provider, co
     name_->setText(preset_name);
     if (!preset_name.isEmpty()) name_->selectAll();
     const CopyQuestionPreset p = CopyQuestionPreset::from_json(preset_data);
-    set_texts({p.지문, p.문제, p.정답, p.해설});
+    set_texts(pane_texts_of({p.지문, p.문제, p.정답, p.해설}));
     apply_size();
     name_->setFocus();
 }
@@ -141,7 +143,7 @@ void EditPresetDialog::apply_size() {
 }
 
 void EditPresetDialog::increase_font_size() {
-    ++size_;
+    size_ = numbers::saturating_add(size_, 1);
     apply_size();
     QString why;
     if (!write_copyquestion_font_size(size_, &why)) console_line(QStringLiteral("Failed to save font size: ") + why);
@@ -160,7 +162,9 @@ void EditPresetDialog::show_help() {
     help.exec();
 }
 
-void EditPresetDialog::cancel() { close(); }
+// Rejects through QDialog itself: a close() here would come back through closeEvent and
+// reject() while the widget is already closing, and the dialog would stay open.
+void EditPresetDialog::cancel() { QDialog::reject(); }
 
 void EditPresetDialog::save_changes() {
     console_line(QStringLiteral("save_changes called"));

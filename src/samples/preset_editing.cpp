@@ -2,6 +2,8 @@
 
 #include "core/app_state.h"
 #include "platform/json_store.h"
+#include "platform/numbers.h"
+#include "samples/copyquestion_sample.h"
 
 namespace samples {
 
@@ -20,15 +22,6 @@ QString answer_template(int count) {
     QStringList lines;
     for (int i = 1; i <= count; ++i) lines << QStringLiteral("정답%1)").arg(i);
     return lines.join(u'\n');
-}
-
-QString default_explanation(bool several) {
-    if (!several) return QStringLiteral("(Write your own explanation in Korean.)");
-    return QStringLiteral(
-        "(Write your own explanations in Korean. Write an explanation for each answer with this format:\n"
-        "해설1) explanation for answer 1 in Korean\n"
-        "해설2) explanation for answer 2 in Korean\n"
-        "...)");
 }
 
 PresetCheck check_preset_texts(const PaneTexts& raw) {
@@ -53,7 +46,7 @@ PresetCheck check_preset_texts(const PaneTexts& raw) {
             "복수 개의 문제가 발견되었습니다. 해설도 '해설'란에 '해설1)' '해설2)' 형식으로 구분해서 입력해주세요.");
         return out;
     }
-    out.explanation = e.isEmpty() ? default_explanation(several) : e;
+    out.explanation = e.isEmpty() ? default_copy_question_explanation(q) : e;
     return out;
 }
 
@@ -102,8 +95,8 @@ int read_copyquestion_font_size() {
     if (v.is_object()) {
         auto it = v.find("font_size");
         if (it != v.end() && it->is_number_integer()) {
-            const int n = it->get<int>();
-            if (n >= 1) return n;
+            const std::optional<int> n = numbers::narrowed<int>(it->get<long long>());
+            if (n && *n >= 1) return *n;
         }
     }
     return 12;

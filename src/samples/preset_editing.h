@@ -18,9 +18,6 @@ bool has_numbered_questions(const QString& question);
 int question_count(const QString& question);
 // "정답1)\n정답2)\n…" up to the count.
 QString answer_template(int count);
-// "(Write your own explanation in Korean.)", or the four-line text for several questions.
-QString default_explanation(bool several);
-
 // The outcome of the checks before a preset is written.
 struct PresetCheck {
     QString warning;                        // empty: the texts pass

@@ -1,6 +1,7 @@
 #include "samples/sample_preset_bar.h"
 
 #include "platform/atomic_file.h"
+#include "samples/copyquestion_sample.h"
 
 namespace samples {
 
@@ -138,7 +139,7 @@ void SamplePresetBar::on_preset_selected(const QString& shown) {
         return;
     }
     const CopyQuestionPreset preset = CopyQuestionPreset::from_json(*p);
-    host_.set_pane_texts({preset.지문, preset.문제, preset.정답, preset.해설});
+    host_.set_pane_texts(pane_texts_of({preset.지문, preset.문제, preset.정답, preset.해설}));
     host_.set_paraphrase({preset.transform_enabled, preset.difficulty_level, preset.length_level});
 }
 

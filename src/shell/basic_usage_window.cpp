@@ -90,13 +90,7 @@ BasicUsageWindow::BasicUsageWindow(QWidget* parent, const QString& text) : QDial
     QFont bf(font_handler().default_font());
     bf.setPixelSize(12);
     box_->setFont(bf);
-    box_->setStyleSheet(QStringLiteral(
-        "QCheckBox { color: #FEF9E0; }"
-        "QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid #DDA15C; border-radius: 4px;"
-        " background-color: transparent; }"
-        "QCheckBox::indicator:hover { border-color: #BB6C25; }"
-        "QCheckBox::indicator:checked { background-color: #DDA15C; }"
-        "QCheckBox::indicator:checked:hover { background-color: #BB6C25; }"));
+    box_->setStyleSheet(ui_theme::dark_bar_check_box_style());
     box_->setChecked(basic_usage::newfile_dont_show_again());
     h->addWidget(box_);
     h->addStretch(1);

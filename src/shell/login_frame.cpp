@@ -38,6 +38,12 @@ void fit(QWidget* w, int max_width = 0) {
     }
     w->adjustSize();
 }
+
+// The texts of the frame have their places, but a font's height differs from machine to
+// machine (the serif family resolves to whatever the system has): a widget keeps its place
+// unless the one above it needs more room, and then it goes just below that one.
+int below(const QWidget* above, int gap) { return above->geometry().bottom() + 1 + gap; }
+void place(QWidget* w, int x, int y, const QWidget* above, int gap) { w->move(x, std::max(y, below(above, gap))); }
 }  // namespace
 
 LoginWindowApp::LoginWindowApp(MainApp* master, const QString& base_url, const QString& currentappver,
@@ -90,8 +96,8 @@ void LoginWindowApp::draw_login_elements() {
     auto* ver = new QLabel(currentappver_, top_left);
     ver->setFont(font_of(ui, 15));
     ver->setStyleSheet(QStringLiteral("color:white;"));
-    ver->move(200, 66);
     fit(ver);
+    ver->move(std::max(200, title->geometry().right() + 1 + 12), 66);
     auto* logo = new QPushButton(top);
     logo->setGeometry(550 + 210, 10, 130, 130);
     logo->setIcon(QIcon(state::images_dir() + QStringLiteral("/orlenlogo1.png")));
@@ -125,12 +131,12 @@ void LoginWindowApp::draw_login_elements() {
     para->setFont(font_of(times, 16));
     para->setWordWrap(true);
     para->setFixedWidth(450);
-    para->move(50, 200);
     para->adjustSize();  // the height its wrapped lines need
+    place(para, 50, 200, intro, 12);
     auto* contact = new QLabel(QStringLiteral("Contact: ") + QString::fromUtf8(build_settings::support_contact), left);
     contact->setFont(font_of(times, 14));
     contact->adjustSize();
-    contact->move(std::max(50, 530 - contact->width()), 500);
+    place(contact, std::max(50, 530 - contact->width()), 500, para, 12);
 
     auto* right = new QWidget(lower);
     right->setGeometry(550, 0, 550, 560);
@@ -143,19 +149,21 @@ void LoginWindowApp::draw_login_elements() {
     const QString entry_style = QStringLiteral("QLineEdit{background:#FAF3E8;border:none;border-radius:10px;padding:0 8px;}");
     auto* id_label = new QLabel(QStringLiteral("ID:"), right);
     id_label->setFont(font_of(times, 13, true));
-    id_label->move(56, 147);
     fit(id_label);
+    place(id_label, 56, 147, login_title, 4);
     login_entry_ = new QLineEdit(right);
-    login_entry_->setGeometry(56, 169, 430, 40);
     login_entry_->setFont(font_of(times, 17));
+    login_entry_->resize(430, std::max(40, login_entry_->sizeHint().height()));
+    place(login_entry_, 56, 169, id_label, 2);
     login_entry_->setStyleSheet(entry_style);
     auto* pw_label = new QLabel(QStringLiteral("PASSWORD:"), right);
     pw_label->setFont(font_of(times, 13, true));
-    pw_label->move(56, 216);
     fit(pw_label);
+    place(pw_label, 56, 216, login_entry_, 4);
     pw_entry_ = new QLineEdit(right);
-    pw_entry_->setGeometry(56, 238, 430, 40);
     pw_entry_->setFont(font_of(times, 17));
+    pw_entry_->resize(430, std::max(40, pw_entry_->sizeHint().height()));
+    place(pw_entry_, 56, 238, pw_label, 2);
     pw_entry_->setEchoMode(QLineEdit::Password);
     pw_entry_->setStyleSheet(entry_style);
     const QString box_style = QStringLiteral("QCheckBox::indicator{width:18px;height:18px;}");
@@ -166,15 +174,16 @@ void LoginWindowApp::draw_login_elements() {
     auto_login_ = new QCheckBox(QStringLiteral("auto login"), right);
     auto_login_->setFont(font_of(times, 12));
     auto_login_->setStyleSheet(box_style);
-    auto_login_->move(420, 290);
     fit(auto_login_);
+    place(auto_login_, 420, 290, pw_entry_, 8);
     // "remember me" ends where "auto login" begins: its text needs more room than the
     // original form's place gives
-    remember_->move(std::min(315, 420 - 12 - remember_->width()), 290);
+    remember_->move(std::min(315, 420 - 12 - remember_->width()), auto_login_->y());
     connect(auto_login_, &QCheckBox::clicked, this, [this] { on_auto_login_check(); });
     login_button_ = new QPushButton(QStringLiteral("login"), right);
-    login_button_->setGeometry(66, 340, 430, 50);
     login_button_->setFont(font_of(times, 15, true));
+    login_button_->resize(430, std::max(50, login_button_->sizeHint().height()));
+    place(login_button_, 66, 340, remember_->height() > auto_login_->height() ? remember_ : auto_login_, 8);
     login_button_->setStyleSheet(QStringLiteral("QPushButton{background:#DDA15C;color:white;border:none;border-radius:6px;}"
                                                 "QPushButton:hover{background:#CA7900;}"));
     connect(login_button_, &QPushButton::clicked, this, [this] { 실행_perform_login(); });
@@ -184,32 +193,35 @@ void LoginWindowApp::draw_login_elements() {
     auto* signup = new QPushButton(QStringLiteral("Sign up"), right);
     signup->setFont(font_of(times, 12, true));
     signup->setStyleSheet(link_style);
-    signup->move(56, 398);
     fit(signup);
+    place(signup, 56, 398, login_button_, 4);
     connect(signup, &QPushButton::clicked, this, [] { startup_ui::open_url(QString::fromUtf8(build_settings::page_signup)); });
     auto* forgot = new QPushButton(QStringLiteral("Forgot ID/Password?"), right);
     forgot->setFont(font_of(times, 12, true));
     forgot->setStyleSheet(link_style);
-    fit(forgot);
-    forgot->move(std::min(370, 550 - 8 - forgot->width()), 398);
+    fit(forgot, 550 - 8 - (signup->geometry().right() + 1 + 12));
+    forgot->move(std::min(370, 550 - 8 - forgot->width()), signup->y());
     connect(forgot, &QPushButton::clicked, this,
             [] { startup_ui::open_url(QString::fromUtf8(build_settings::page_password_reset)); });
-    auto* line1 = new QWidget(right);
-    line1->setGeometry(66, 440, 130, 1);
-    line1->setStyleSheet(QStringLiteral("background:#E5E7EB;"));
     auto* or_label = new QLabel(QStringLiteral("또는 소셜 로그인"), right);
     or_label->setFont(font_of(ui, 11));
     or_label->setStyleSheet(QStringLiteral("color:#6B7280;"));
     fit(or_label);
-    or_label->move(281 - or_label->width() / 2, 432);  // centred between the two lines
+    // centred between the two lines, which run through its middle
+    place(or_label, 281 - or_label->width() / 2, 432, signup->height() > forgot->height() ? signup : forgot, 4);
+    const int line_y = or_label->y() + or_label->height() / 2;
+    auto* line1 = new QWidget(right);
+    line1->setGeometry(66, line_y, 130, 1);
+    line1->setStyleSheet(QStringLiteral("background:#E5E7EB;"));
     auto* line2 = new QWidget(right);
-    line2->setGeometry(366, 440, 130, 1);
+    line2->setGeometry(366, line_y, 130, 1);
     line2->setStyleSheet(QStringLiteral("background:#E5E7EB;"));
     auto social = [&](const QString& text, const QString& fill, const QString& fg, const QString& hover,
                       const QString& border, int x, const QString& provider) {
         auto* b = new QPushButton(text, right);
-        b->setGeometry(x, 465, 135, 40);
         b->setFont(font_of(ui, 12));
+        b->resize(135, std::max(40, b->sizeHint().height()));
+        place(b, x, 465, or_label, 8);
         b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:%4;border-radius:6px;}"
                                         "QPushButton:hover{background:%3;}")
                              .arg(fill, fg, hover, border));
@@ -222,6 +234,14 @@ void LoginWindowApp::draw_login_elements() {
                     QStringLiteral("none"), 66 + 147, QStringLiteral("naver"));
     kakao_ = social(QStringLiteral("카카오"), QStringLiteral("#FEE500"), QStringLiteral("black"), QStringLiteral("#FFEB3B"),
                     QStringLiteral("none"), 66 + 294, QStringLiteral("kakao"));
+    // the lower band is never shorter than its texts need; both halves reach its foot
+    int bottom = 0;
+    for (QWidget* half : {left, right})
+        for (QWidget* w : half->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            bottom = std::max(bottom, below(w, 20));
+    left->resize(550, std::max(560, bottom));
+    right->resize(550, std::max(560, bottom));
+    lower->setMinimumHeight(bottom);
     grid->addWidget(lower, 2, 0);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 1);

@@ -3,6 +3,7 @@
 #include "shell/email_inquiry_dialog.h"
 #include "shell/main_window.h"
 #include "account/loginwindowapp.h"
+#include "core/platform_names.h"
 #include "export_window/export_layout_state.h"
 #include "generation/run_state.h"
 #include "make_questions/make_questions_state.h"
@@ -50,11 +51,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QSysInfo>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace pw = project_workbook;
@@ -130,13 +132,7 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners ow
     recent_files = recent_files::load_recent_files();
     // os name
     base_path = state::base_path();
-#if defined(_WIN32)
-    os_name = QStringLiteral("Windows");
-#elif defined(__APPLE__)
-    os_name = QStringLiteral("MacOS");
-#else
-    os_name = QSysInfo::kernelType() == QStringLiteral("linux") ? QStringLiteral("Linux") : QSysInfo::kernelType();
-#endif
+    os_name = platform_names::system_name();
     // the layout (log pane, tooltip setting, reopening the last workbook)
     build_layout();
     // undo and redo keys
@@ -778,6 +774,38 @@ void MainFrame::select_rows(const std::vector<int>& rows, int focus_row) {
     if (QTreeWidgetItem* it = treeview->topLevelItem(focus_row)) treeview->setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
 }
 
+namespace {
+// The 지문번호 column widens to the room its longest ids need (library ids such as
+// "24-03-고1-41~42"), up to a quarter of the table, taking the width from 지문 and 문제
+// while they keep their starting 200 pixels: ids show whole wherever the table has room.
+void give_ids_their_room(QTreeWidget* t) {
+    constexpr int kPassageStart = 200;
+    std::vector<QString> ids;
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+        if (const QString id = t->topLevelItem(i)->text(0); !id.isEmpty()) ids.push_back(id);
+    if (ids.empty()) return;
+    // the widest are among the longest: measure those only
+    const size_t measured = std::min<size_t>(ids.size(), 16);
+    std::partial_sort(ids.begin(), ids.begin() + measured, ids.end(),
+                      [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    const QFontMetrics fm(t->font());
+    int need = 0;
+    for (size_t i = 0; i < measured; ++i) need = std::max(need, fm.horizontalAdvance(ids[i]));
+    need += 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + 2;
+    int missing = std::min(need, t->viewport()->width() / 4) - t->columnWidth(0);
+    if (missing <= 0) return;
+    int taken = 0;
+    for (const int c : {1, 2, 1}) {  // half from each, the rest from whichever still has room
+        const int spare = std::max(0, t->columnWidth(c) - kPassageStart);
+        const int take = std::min(spare, c == 1 && taken == 0 ? (missing + 1) / 2 : missing);
+        t->setColumnWidth(c, t->columnWidth(c) - take);
+        taken += take;
+        missing -= take;
+    }
+    t->setColumnWidth(0, t->columnWidth(0) + taken);
+}
+}  // namespace
+
 void MainFrame::refresh_table_widget() {
     const std::vector<int> keep = selected_rows();
     treeview->setUpdatesEnabled(false);
@@ -803,6 +831,7 @@ void MainFrame::refresh_table_widget() {
     for (int r : keep)
         if (r < n) still.push_back(r);
     if (!still.empty()) select_rows(still);
+    if (treeview->viewport()->width() > 0) give_ids_their_room(treeview);
     treeview->setUpdatesEnabled(true);
 }
 
@@ -813,11 +842,13 @@ void MainFrame::fit_columns_to_width() {
     int total = 0;
     for (int c = 0; c < 5; ++c) total += treeview->columnWidth(c);
     const int slack = avail - total;
-    if (avail <= 0 || slack == 0) return;
-    for (int c = 0; c < 5; ++c) {
-        const int share = slack / 5 + (c < std::abs(slack % 5) ? (slack > 0 ? 1 : -1) : 0);
-        treeview->setColumnWidth(c, std::max(20, treeview->columnWidth(c) + share));
+    if (avail > 0 && slack != 0) {
+        for (int c = 0; c < 5; ++c) {
+            const int share = slack / 5 + (c < std::abs(slack % 5) ? (slack > 0 ? 1 : -1) : 0);
+            treeview->setColumnWidth(c, std::max(20, treeview->columnWidth(c) + share));
+        }
     }
+    if (avail > 0) give_ids_their_room(treeview);
 }
 
 void MainFrame::on_treeview_change() {

@@ -228,7 +228,7 @@ NoticeWindow::NoticeWindow(QWidget* parent, Kind kind, const QString& text, bool
     if (show_checkbox || kind == Kind::BasicUsage) {
         box_ = new QCheckBox(QStringLiteral("다시 보지 않기"));
         box_->setFont(ui_font(12));
-        box_->setStyleSheet(QStringLiteral("QCheckBox{color:#FEF9E0;} QCheckBox::indicator{width:18px;height:18px;}"));
+        box_->setStyleSheet(ui_theme::dark_bar_check_box_style());
         box_->setChecked(box_start);
         bl->addWidget(box_);
     }

@@ -8,13 +8,13 @@ namespace word_export {
 
 namespace {
 
-bool has_text(const std::optional<QString>& s) { return s && !s->trimmed().isEmpty(); }
+bool has_text(const QString& s) { return !s.trimmed().isEmpty(); }
 
 // Puts a value in place for the length of a scope and brings the old one back, also when the
 // scope is left by an exception.
 class ScopedValue {
 public:
-    ScopedValue(std::optional<QString>& slot, std::optional<QString> value) : slot_(slot), old_(slot) {
+    ScopedValue(QString& slot, QString value) : slot_(slot), old_(slot) {
         slot_ = std::move(value);
     }
     ~ScopedValue() { slot_ = old_; }
@@ -22,8 +22,8 @@ public:
     ScopedValue& operator=(const ScopedValue&) = delete;
 
 private:
-    std::optional<QString>& slot_;
-    std::optional<QString> old_;
+    QString& slot_;
+    QString old_;
 };
 
 // The cover's first page: everything in the body from the first paragraph holding a page
@@ -47,11 +47,11 @@ std::optional<QString> ExcelToWordConverter::_create_answer_document(const QStri
     const QString name = main.completeBaseName() + QStringLiteral("_정답지") +
                          (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix);
     const QString answer_path = main.dir().filePath(name);
-    const QString week = (text_week.value_or(QString()).trimmed() + QStringLiteral(" 정답지")).trimmed();
+    const QString week = (text_week.trimmed() + QStringLiteral(" 정답지")).trimmed();
     const ScopedValue week_guard(text_week, week);
 
     std::unique_ptr<docx::Document> doc;
-    const bool apply = applyoption_var == u"1";
+    const bool apply = applyoption;
     const bool no_cover = QFileInfo(book_cover_path).fileName().toLower().contains(QStringLiteral("no cover"));
     if (apply && !no_cover) {
         doc = docx::Document::open(book_cover_path);
@@ -91,7 +91,7 @@ void ExcelToWordConverter::process_text_replacement(const QString& file_path) {
     struct Rule {
         const char16_t* style;
         const char16_t* placeholder;
-        const std::optional<QString>* value;
+        const QString* value;
     };
     const Rule rules[] = {{u"School", u"2025 학교이름 ㅇ학년 ㅇ학기", &text_school_grade},
                           {u"Examtype", u"ㅇㅇ고사 내신대비", &text_exam_type},
@@ -103,7 +103,7 @@ void ExcelToWordConverter::process_text_replacement(const QString& file_path) {
         for (const Rule& r : rules) {
             const QString placeholder = QString::fromUtf16(r.placeholder);
             if (style != QString::fromUtf16(r.style) || !text.contains(placeholder) || !has_text(*r.value)) continue;
-            p.set_text(QString(text).replace(placeholder, **r.value));
+            p.set_text(QString(text).replace(placeholder, *r.value));
             break;
         }
     }

@@ -232,7 +232,7 @@ void ExcelToWordConverter::handle_regular_section_해설지(docx::Document& doc,
     const QString type = answer_section_type(section_title);
     const QString name = answer_section_name(section_title);
     const Choice choice = choose_layout(type, name, entries, cfg);
-    const bool numeric = passage_number_numeric != 0;
+    const bool numeric = passage_number_numeric;
 
     switch (choice.layout) {
     case Layout::HeadingOnly:
@@ -310,7 +310,7 @@ void ExcelToWordConverter::handle_regular_section_해설지(docx::Document& doc,
 
 void ExcelToWordConverter::write_answer_passages(docx::Document& doc, const AnswerEntries& entries) const {
     static const QRegularExpression spans(QStringLiteral("\\[([^\\]]*)\\]|\\{([^}]*)\\}"));
-    const bool numeric = passage_number_numeric != 0;
+    const bool numeric = passage_number_numeric;
     for (const AnswerEntry& e : entries) {
         docx::Paragraph heading = doc.body().add_paragraph({}, QStringLiteral("Heading_num"));
         heading.add_run(extract_title_parts(e.title, numeric).first).set_font(selected_font_for_num);

@@ -15,115 +15,7 @@ namespace word_export {
 namespace {
 
 const QString kDefaultFont = QStringLiteral("나눔고딕");
-const QString kDefaultColor = QStringLiteral("#000000");
 const QString kDefaultCover = QStringLiteral("default_bookcover01.docx");
-
-QString value_text(const ojson& v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-    if (v.is_boolean()) return v.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
-    if (v.is_number_integer()) return QString::number(v.get<long long>());
-    if (v.is_number_unsigned()) return QString::number(v.get<unsigned long long>());
-    if (v.is_number_float()) return QString::number(v.get<double>(), 'g', 17);
-    return QString::fromStdString(v.dump());
-}
-
-// A decimal number written as text (blanks around it ignored); none when it is no number
-// or not finite ("nan", "inf", "1e999"), so no later unit conversion meets such a value.
-std::optional<double> finite_decimal(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    const QString t = text.trimmed();
-    if (!number.match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return std::nullopt;
-    return d;
-}
-
-std::optional<double> number_of(const ojson& v) {
-    if (v.is_number()) {
-        const double d = v.get<double>();
-        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
-    }
-    if (v.is_string()) return finite_decimal(value_text(v));
-    return std::nullopt;
-}
-
-// The passage-analysis and translation sizes and spacings: null, empty text, false and the
-// number zero give the fallback, and so does a value that is no positive finite number.
-double size_option(const ojson& v, double fallback) {
-    if (v.is_null() || v.is_boolean()) return fallback;
-    if (v.is_string() && v.get<std::string>().empty()) return fallback;
-    auto d = v.is_number() ? number_of(v) : finite_decimal(value_text(v));
-    return d && *d > 0 ? *d : fallback;
-}
-
-QString text_option(const ojson& v, const QString& fallback) {
-    if (v.is_null()) return fallback;
-    const QString t = value_text(v);
-    return t.isEmpty() ? fallback : t;
-}
-
-// A whole number as a switch takes it: true/false as 1/0, a number cut toward zero, a text
-// that spells a whole number. Anything else is an error.
-std::optional<long long> whole_number(const ojson& v) {
-    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-    if (v.is_number_integer()) return v.get<long long>();
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<unsigned long long>();
-        return u <= static_cast<unsigned long long>(std::numeric_limits<int>::max()) ? std::optional<long long>(u)
-                                                                                     : std::nullopt;
-    }
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (!std::isfinite(d)) return std::nullopt;
-        return static_cast<long long>(std::clamp(std::trunc(d), -9.0e18, 9.0e18));
-    }
-    if (v.is_string()) {
-        static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
-        const QString t = value_text(v).trimmed();
-        if (!whole.match(t).hasMatch()) return std::nullopt;
-        bool ok = false;
-        const long long n = t.toLongLong(&ok);
-        if (ok) return n;
-    }
-    return std::nullopt;
-}
-
-int switch_option(const char* name, const ojson& v, int fallback) {
-    if (v.is_null()) return fallback;
-    auto n = whole_number(v);
-    if (!n || *n > std::numeric_limits<int>::max() || *n < std::numeric_limits<int>::min())
-        throw ConverterError(QStringLiteral("편집 옵션 '%1'의 값 '%2'은(는) 정수가 아닙니다.")
-                                 .arg(QString::fromUtf8(name), value_text(v)));
-    return static_cast<int>(*n);
-}
-
-double required_measure(const char* name, double v) {
-    if (!std::isfinite(v) || v <= 0)
-        throw ConverterError(QStringLiteral("편집 옵션 '%1'의 값 %2은(는) 사용할 수 없습니다 (0보다 큰 수여야 합니다).")
-                                 .arg(QString::fromUtf8(name))
-                                 .arg(v));
-    return v;
-}
-
-double margin_option(const ojson& v, double fallback) {
-    if (v.is_boolean()) return fallback;
-    auto d = number_of(v);
-    return d ? *d : fallback;
-}
-
-bool true_value(const ojson& v) {
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number()) {
-        const double d = v.get<double>();
-        return std::isfinite(d) && d != 0;
-    }
-    if (v.is_string()) {
-        const QString t = value_text(v).trimmed().toLower();
-        return t == u"true" || t == u"1" || t == u"yes";
-    }
-    return false;
-}
 
 // Font sizes go into the file as whole half-points; a remainder below half a point is dropped.
 double half_points(double points) { return std::trunc(points * 2) / 2; }
@@ -158,71 +50,16 @@ std::optional<QString> ExcelToWordConverter::_find_book_cover_by_basename(const 
 
 // ---- constructor ------------------------------------------------------------------------------
 
-ExcelToWordConverter::ExcelToWordConverter(const ExportLayoutOptions& o)
-    : base_path(o.base_path),
-      app_logger(o.app_logger ? o.app_logger : &logging::get(QStringLiteral("app"))),
-      global_text_input_to_extract(o.global_text_input_to_extract),
-      selected_font_for_title(o.selected_font_for_title),
-      selected_font_for_num(o.selected_font_for_num),
-      selected_font_for_text(o.selected_font_for_text),
-      selected_font_for_exp(o.selected_font_for_exp),
-      size_heading(required_measure("size_heading", o.size_heading)),
-      size_num(required_measure("size_num", o.size_num)),
-      size_text(required_measure("size_text", o.size_text)),
-      size_exp(required_measure("size_exp", o.size_exp)),
-      color_heading(o.color_heading),
-      color_num(o.color_num),
-      color_text(o.color_text),
-      color_exp(o.color_exp),
-      line_text(required_measure("line_text", o.line_text)),
-      line_exp(required_measure("line_exp", o.line_exp)),
-      tagremoval_flag(o.tagremoval_flag),
-      applyoption_var(o.applyoption_var),
-      text_school_grade(o.text_school_grade),
-      text_exam_type(o.text_exam_type),
-      text_week(o.text_week),
-      two_column(switch_option("two_column", o.two_column, 0)),
-      border_flag(switch_option("border_flag", o.border_flag, 1)),
-      passage_number_numeric(switch_option("passage_number_numeric", o.passage_number_numeric, 0)),
-      separate_answer_key(switch_option("separate_answer_key", o.separate_answer_key, 0)),
-      base_url(o.base_url),
-      nlp(o.nlp),
-      jimun_analysis_interpretation_right(
-          switch_option("jimun_analysis_interpretation_right", o.jimun_analysis_interpretation_right, 0)),
-      jimun_analysis_font(text_option(o.jimun_analysis_font, kDefaultFont)),
-      jimun_analysis_font_size(size_option(o.jimun_analysis_font_size, 8.0)),
-      jimun_analysis_font_color(text_option(o.jimun_analysis_font_color, kDefaultColor)),
-      jimun_analysis_line_spacing(size_option(o.jimun_analysis_line_spacing, 1.2)),
-      jimun_analysis_sentence_split(switch_option("jimun_analysis_sentence_split", o.jimun_analysis_sentence_split, 0)),
-      hanjul_haesuk_font(text_option(o.hanjul_haesuk_font, kDefaultFont)),
-      hanjul_haesuk_font_size(size_option(o.hanjul_haesuk_font_size, 6.0)),
-      hanjul_haesuk_font_color(text_option(o.hanjul_haesuk_font_color, kDefaultColor)),
-      hanjul_haesuk_line_spacing(size_option(o.hanjul_haesuk_line_spacing, 1.0)),
-      hanjul_interpretation_include_answer(
-          switch_option("hanjul_interpretation_include_answer", o.hanjul_interpretation_include_answer, 1)),
-      hanjul_writing_include_answer(switch_option("hanjul_writing_include_answer", o.hanjul_writing_include_answer, 1)),
-      hanjul_writing_korean_only(switch_option("hanjul_writing_korean_only", o.hanjul_writing_korean_only, 0)),
-      hanjul_writing_word_scramble(switch_option("hanjul_writing_word_scramble", o.hanjul_writing_word_scramble, 1)),
-      hanjul_writing_word_form_change(
-          switch_option("hanjul_writing_word_form_change", o.hanjul_writing_word_form_change, 0)),
-      naeyongilchi_question_type(switch_option("naeyongilchi_question_type", o.naeyongilchi_question_type, 0)),
-      new_page_per_section(switch_option("new_page_per_section", o.new_page_per_section, 1)),
-      page_break_after_passages(0),
-      user_token(o.user_token),
-      margin_top(margin_option(o.margin_top, 1.5)),
-      margin_bottom(margin_option(o.margin_bottom, 1.6)),
-      margin_left(margin_option(o.margin_left, 1.9)),
-      margin_right(margin_option(o.margin_right, 1.9)),
-      col_spacing(margin_option(o.col_spacing, 1.27)),
-      enable_mirror_margins(true_value(o.enable_mirror_margins)) {
-    // a page break after every so many passages: unreadable or below 1 gives none
-    if (!o.page_break_after_passages.is_null()) {
-        auto n = whole_number(o.page_break_after_passages);
-        if (n && *n >= 1) page_break_after_passages = static_cast<int>(std::min<long long>(*n, std::numeric_limits<int>::max()));
-    }
-    if (o.book_cover_path && !o.book_cover_path->isEmpty()) {
-        book_cover_path = *o.book_cover_path;
-    } else {
+ExcelToWordConverter::ExcelToWordConverter(const LayoutOptions& layout, const ExportContext& context)
+    : LayoutOptions(layout),
+      base_path(context.base_path),
+      app_logger(context.app_logger ? context.app_logger : &logging::get(QStringLiteral("app"))),
+      global_text_input_to_extract(context.global_text_input_to_extract),
+      applyoption(context.applyoption),
+      base_url(context.base_url),
+      nlp(context.nlp),
+      user_token(context.user_token) {
+    if (book_cover_path.isEmpty()) {
         auto found = _find_book_cover_by_basename(kDefaultCover);
         book_cover_path = found ? *found : QDir(bookcovers_dir_under(base_path)).filePath(kDefaultCover);
     }
@@ -264,15 +101,15 @@ void ExcelToWordConverter::define_styles(docx::Document& doc) const {
         if (spec.align) pf.set_alignment(*spec.align);
     };
     try {
-        const Spec title{selected_font_for_title, size_heading, color_heading, true, 1.2, Alignment::Justify};
+        const Spec title{selected_font_for_title, size_heading, color_heading.hex(), true, 1.2, Alignment::Justify};
         apply(styles.get(QStringLiteral("Heading 1")), title);
         apply(styles.add_paragraph_style(QStringLiteral("Heading_ans"), QStringLiteral("Heading 2")), title);
         apply(styles.add_paragraph_style(QStringLiteral("Heading_num"), QStringLiteral("Heading 2")),
-              {selected_font_for_num, size_num, color_num, true, 1.2, std::nullopt});
+              {selected_font_for_num, size_num, color_num.hex(), true, 1.2, std::nullopt});
         apply(styles.get(QStringLiteral("Normal")), {kDefaultFont, 8, std::nullopt, false, 1.2, Alignment::Justify});
         auto body = [&](const QString& name, double size, Alignment a) {
             apply(styles.add_paragraph_style(name, QStringLiteral("Normal")),
-                  {selected_font_for_text, size, color_text, false, line_text, a});
+                  {selected_font_for_text, size, color_text.hex(), false, line_text, a});
         };
         body(QStringLiteral("Normal_modified"), size_text, Alignment::Justify);
         body(QStringLiteral("Normal_modified_box"), size_text, Alignment::Justify);
@@ -280,7 +117,11 @@ void ExcelToWordConverter::define_styles(docx::Document& doc) const {
         body(QStringLiteral("Normal_left"), size_text, Alignment::Left);
         body(QStringLiteral("Normal_right"), size_text - 1, Alignment::Right);
         apply(styles.add_paragraph_style(QStringLiteral("Normal_exp"), QStringLiteral("Normal")),
-              {selected_font_for_exp, size_exp, color_exp, false, line_exp, Alignment::Left});
+              {selected_font_for_exp, size_exp, color_exp.hex(), false, line_exp, Alignment::Left});
+        // The body styles are justified and a question part is one paragraph with manual line
+        // breaks: without this setting Word and LibreOffice stretch each line before a break
+        // letter by letter across the page.
+        doc.settings().set_do_not_expand_shift_return(true);
     } catch (const docx::Error& e) {
         throw ConverterError(QStringLiteral("문서 서식을 정의할 수 없습니다: ") + e.message());
     }

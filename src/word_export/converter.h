@@ -21,6 +21,7 @@
 #include "platform/json_store.h"
 #include "word_export/answer_sections.h"
 #include "word_export/export_rows.h"
+#include "word_export/layout_options.h"
 
 class Sleeper;
 namespace http {
@@ -71,39 +72,17 @@ struct ExportWarning {
     bool operator==(const ExportWarning&) const = default;
 };
 
-// The converter's 54 arguments, in their order. 1 to 19 are required; 20 to 54 may be
-// missing (null or empty optional) and then take the converter's fallbacks. The loosely
-// typed options (switches, numbers that may come as text) are JSON values, as the stored
-// layout options hold them.
-struct ExportLayoutOptions {
-    // 1-3: the running program
+// What the converter takes of the running program besides the layout.
+struct ExportContext {
     QString base_path;                                           // assets live under it
     logging::Logger* app_logger = nullptr;                       // null: the logger "app"
     const PassageIdSource* global_text_input_to_extract = nullptr;
-    // 4-19
-    QString selected_font_for_title, selected_font_for_num, selected_font_for_text, selected_font_for_exp;
-    double size_heading = 12, size_num = 10, size_text = 8, size_exp = 7;  // points
-    QString color_heading, color_num, color_text, color_exp;             // "#RRGGBB"
-    double line_text = 1.2, line_exp = 1.1;                                 // multiples of single spacing
-    int tagremoval_flag = 0;
-    QString applyoption_var = QStringLiteral("0");  // "옵션 적용" as the launch read it
-    // 20-29
-    std::optional<QString> book_cover_path;
-    std::optional<QString> text_school_grade, text_exam_type, text_week;
-    ojson two_column, border_flag, passage_number_numeric, separate_answer_key;
-    std::optional<QString> base_url;
+    // "옵션 적용" as the launch read it: the document starts from the cover (or a blank A4
+    // page with page numbers for "no cover"); off: from a blank A4 page without footer
+    bool applyoption = false;
+    std::optional<QString> base_url;  // diagram and item pictures
     const nlp::Pipeline* nlp = nullptr;
-    // 30-47
-    ojson jimun_analysis_interpretation_right, jimun_analysis_font, jimun_analysis_font_size,
-        jimun_analysis_font_color, jimun_analysis_line_spacing, jimun_analysis_sentence_split;
-    ojson hanjul_haesuk_font, hanjul_haesuk_font_size, hanjul_haesuk_font_color, hanjul_haesuk_line_spacing;
-    ojson hanjul_interpretation_include_answer, hanjul_writing_include_answer, hanjul_writing_korean_only,
-        hanjul_writing_word_scramble, hanjul_writing_word_form_change;
-    ojson naeyongilchi_question_type, new_page_per_section, page_break_after_passages;
-    // 48-54
-    std::optional<QString> user_token;
-    ojson margin_top, margin_bottom, margin_left, margin_right, col_spacing;
-    ojson enable_mirror_margins;
+    std::optional<QString> user_token;  // authorisation of the diagram request
 };
 
 // The cover lookup in a cover folder: the .docx named `target`, or "<digits>_<target>"
@@ -117,44 +96,21 @@ const QStringList& box_words();        // 6: boxed lines
 const QStringList& question_words();   // 11: question lines
 const QStringList& same_form_words();  // 12: the first line of a same-form question
 
-class ExcelToWordConverter {
+// The layout options are the converter's own fields, as the launch handed them over.
+class ExcelToWordConverter : public LayoutOptions {
 public:
-    // Reads and normalises the options; throws ConverterError for a required size or
-    // spacing that is not a positive finite number and for a switch that is no whole number.
-    explicit ExcelToWordConverter(const ExportLayoutOptions& options);
+    // Takes the layout as it stands; an empty `book_cover_path` becomes the default cover
+    // ("default_bookcover01.docx" looked up, else that name in the cover folder).
+    ExcelToWordConverter(const LayoutOptions& layout, const ExportContext& context);
 
-    // ---- options, as read -------------------------------------------------------------
+    // ---- the running program ------------------------------------------------------------
     QString base_path;
     logging::Logger* app_logger;
     const PassageIdSource* global_text_input_to_extract;
-    QString selected_font_for_title, selected_font_for_num, selected_font_for_text, selected_font_for_exp;
-    double size_heading, size_num, size_text, size_exp;
-    QString color_heading, color_num, color_text, color_exp;
-    double line_text, line_exp;
-    int tagremoval_flag;
-    QString applyoption_var;
-    QString book_cover_path;
-    std::optional<QString> text_school_grade, text_exam_type, text_week;
-    int two_column, border_flag, passage_number_numeric, separate_answer_key;
+    bool applyoption;
     std::optional<QString> base_url;
     const nlp::Pipeline* nlp;
-    int jimun_analysis_interpretation_right;
-    QString jimun_analysis_font;
-    double jimun_analysis_font_size;
-    QString jimun_analysis_font_color;
-    double jimun_analysis_line_spacing;
-    int jimun_analysis_sentence_split;
-    QString hanjul_haesuk_font;
-    double hanjul_haesuk_font_size;
-    QString hanjul_haesuk_font_color;
-    double hanjul_haesuk_line_spacing;
-    int hanjul_interpretation_include_answer, hanjul_writing_include_answer, hanjul_writing_korean_only,
-        hanjul_writing_word_scramble, hanjul_writing_word_form_change;
-    int naeyongilchi_question_type, new_page_per_section;
-    int page_break_after_passages;
     std::optional<QString> user_token;
-    double margin_top, margin_bottom, margin_left, margin_right, col_spacing;  // cm
-    bool enable_mirror_margins;
 
     // ---- state of the export --------------------------------------------------------------
     bool close_export_popup = false;                // set once the document is saved
@@ -173,7 +129,8 @@ public:
 
     // ---- cover, styles, units -------------------------------------------------------------
     std::optional<QString> _find_book_cover_by_basename(const QString& target_file_name) const;
-    // Changes `Heading 1` and `Normal` and adds the eight styles of the export. Throws
+    // Changes `Heading 1` and `Normal` and adds the eight styles of the export; the
+    // document's settings keep justified lines before a manual break unstretched. Throws
     // ConverterError when `Heading 1`, `Normal` or `Heading 2` is missing or one of the
     // added names exists already.
     void define_styles(docx::Document& doc) const;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/app_state.h"
+#include "core/decimal_text.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
 #include "platform/xlsx/workbook.h"
@@ -53,11 +54,11 @@ QString past_exam_source(const QString& passage_id) {
     QString source = parts[2] + u' ' + year + QStringLiteral("년 ") + parts[1] + QStringLiteral("월 ") + parts[3] +
                      QStringLiteral("번");
     if (source.contains(QStringLiteral("고3")) && source.contains(QStringLiteral("11월"))) {
-        bool ok = false;
-        const int y = year.toInt(&ok);
         source.remove(QStringLiteral("고3"));
         source.replace(QStringLiteral("11월"), QStringLiteral("수능"));
-        if (ok) source.replace(year + QStringLiteral("년"), QString::number(y + 1));
+        // the next year, counted in decimal digits (no int to run past)
+        if (const auto y = decimal_text::whole_number(year.trimmed()))
+            source.replace(year + QStringLiteral("년"), decimal_text::successor(*y));
     }
     return source.trimmed();
 }
@@ -192,7 +193,7 @@ static void walk_exam_sheet(ExcelToWordConverter& c, xlsx::Workbook& wb, const Q
         if (item.key.contains(sep) && usable(item.row.c) && FUNCTION_MAP().count(editing_name(item.key))) ++valid;
 
     int n = 1, m = 0, p = 0;
-    const int per_page = c.page_break_after_passages;
+    const int per_page = c.page_break_after_passages();
     for (const Item& item : items) {
         const qsizetype at = item.key.indexOf(sep);
         if (at < 0) {

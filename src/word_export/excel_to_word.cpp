@@ -85,7 +85,7 @@ std::optional<std::vector<ExportWarning>> excel_to_word(ExcelToWordConverter& c,
     }
 
     // 3. the base document
-    const bool options_apply = c.applyoption_var == u"1";
+    const bool options_apply = c.applyoption;
     const bool no_cover = QFileInfo(c.book_cover_path).fileName().toLower().contains(QStringLiteral("no cover"));
     std::unique_ptr<docx::Document> doc;
     const bool from_cover = options_apply && !no_cover;
@@ -123,8 +123,8 @@ std::optional<std::vector<ExportWarning>> excel_to_word(ExcelToWordConverter& c,
         c.export_warnings.push_back({sheet, id, reason});
     };
     auto page_break_rule = [&](int& m, int p, int valid) {
-        if (c.page_break_after_passages <= 0) return;
-        if (++m >= c.page_break_after_passages && p < valid) {
+        if (c.page_break_after_passages() <= 0) return;
+        if (++m >= c.page_break_after_passages() && p < valid) {
             ExcelToWordConverter::add_page_break(*doc);
             m = 0;
         }
@@ -179,7 +179,7 @@ std::optional<std::vector<ExportWarning>> excel_to_word(ExcelToWordConverter& c,
             return false;
         }
         const QString title = QString::number(n) + QStringLiteral(". ") +
-                              (c.tagremoval_flag == 1 ? k.left(k.indexOf(u'_')).trimmed() : k);
+                              (c.tagremoval_flag ? k.left(k.indexOf(u'_')).trimmed() : k);
         ExcelToWordConverter::add_titled_paragraph(*doc, QStringLiteral("Heading 1"), title, c.selected_font_for_title);
         int q = 1, p = 0, m = 0;
         for (const QString& id : ids) {
@@ -208,7 +208,7 @@ std::optional<std::vector<ExportWarning>> excel_to_word(ExcelToWordConverter& c,
             c.write_question_layout(*doc, name, k, e);
             doc->body().add_paragraph({}, QStringLiteral("Normal_modified"));
             if (e.answer_part.isEmpty() && !k.contains(QStringLiteral("영작"))) abandon(k, id);
-            if (c.naeyongilchi_question_type == 1 && k.contains(QStringLiteral("내용일치")))
+            if (c.naeyongilchi_question_type == NaeyongilchiForm::FiveChoices && k.contains(QStringLiteral("내용일치")))
                 ExcelToWordConverter::convert_naeyongilchi_answer(e.answer_part, e.explanation_part);
             sections_dict[title].push_back({answer_title, e.answer_part, e.explanation_part});
             ++p;

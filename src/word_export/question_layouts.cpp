@@ -212,7 +212,7 @@ void ExcelToWordConverter::write_question_layout(docx::Document& doc, const QStr
         passage_block();
         if (f.contains(QStringLiteral("내용일치"))) {
             QString statements = q;
-            if (naeyongilchi_question_type == 1) {
+            if (naeyongilchi_question_type == NaeyongilchiForm::FiveChoices) {
                 statements = circle_parenthesised_numbers(statements).remove(QStringLiteral(" ❮ T / F ❯"));
                 const qsizetype t = row.answer_part.count(u'T');
                 const QString line =

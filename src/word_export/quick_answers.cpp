@@ -77,7 +77,7 @@ void ExcelToWordConverter::빠른정답찾기(docx::Document& doc, const QString
     const int columns = wide ? 5 : 10;
     const int width = static_cast<int>(std::lround((wide ? 1.4 : 0.7) * 1440));
     const docx::Alignment align = wide ? docx::Alignment::Left : docx::Alignment::Center;
-    const bool cut_titles = section_title.contains(u"실전모의") || passage_number_numeric != 0;
+    const bool cut_titles = section_title.contains(u"실전모의") || passage_number_numeric;
     static const QRegularExpression numbered(QStringLiteral("^(\\d+\\.)"));
     const docx::Border edge{QStringLiteral("single"), 8, 0, QStringLiteral("auto")};
 

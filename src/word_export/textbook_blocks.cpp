@@ -244,7 +244,7 @@ void ExcelToWordConverter::apply_jimun_analysis_formatting(docx::Paragraph place
     const size_t n = std::min(ps.size(), static_cast<size_t>(lines.size()));
     for (size_t i = ps.size() - n; i < ps.size(); ++i) {
         block_paragraph(ps[i], jimun_analysis_line_spacing);
-        format_runs(ps[i], 0, jimun_analysis_font, jimun_analysis_font_size, jimun_analysis_font_color);
+        format_runs(ps[i], 0, jimun_analysis_font, jimun_analysis_font_size, jimun_analysis_font_color.hex());
     }
 }
 
@@ -301,12 +301,12 @@ std::pair<docx::Cell, docx::Cell> ExcelToWordConverter::create_two_column_passag
 
 void ExcelToWordConverter::apply_jimun_analysis_formatting_to_cell(docx::Cell cell, const QStringList& lines) const {
     write_cell_lines(cell, lines,
-                     {jimun_analysis_font, jimun_analysis_font_size, jimun_analysis_font_color, jimun_analysis_line_spacing});
+                     {jimun_analysis_font, jimun_analysis_font_size, jimun_analysis_font_color.hex(), jimun_analysis_line_spacing});
 }
 
 void ExcelToWordConverter::apply_hanjul_haesuk_formatting_to_cell(docx::Cell cell, const QStringList& lines) const {
     write_cell_lines(cell, lines,
-                     {hanjul_haesuk_font, hanjul_haesuk_font_size, hanjul_haesuk_font_color, hanjul_haesuk_line_spacing});
+                     {hanjul_haesuk_font, hanjul_haesuk_font_size, hanjul_haesuk_font_color.hex(), hanjul_haesuk_line_spacing});
 }
 
 }  // namespace word_export

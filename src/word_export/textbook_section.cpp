@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <optional>
 
+#include "core/word_count.h"
 #include "platform/log.h"
 #include "platform/nlp/nlp.h"
 #include "platform/random.h"
@@ -27,11 +28,6 @@ const QString kStructureHeading = QStringLiteral("# 1. 전체 지문의 내용 �
 const QStringList& textbook_types() {
     static const QStringList types = {k지문분석, k한글해석, k직독직해, k단어정리, k한줄해석연습, k한줄영작연습};
     return types;
-}
-
-int blank_separated_words(const QString& s) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return static_cast<int>(s.split(blanks, Qt::SkipEmptyParts).size());
 }
 
 QString strip_marks(QString token) {
@@ -108,8 +104,8 @@ void ExcelToWordConverter::write_textbook_block(docx::Document& doc, xlsx::Workb
         bool translation_in_table = false;
         if (!shown.isEmpty()) {
             const QStringList lines =
-                (jimun_analysis_sentence_split == 1 ? split_text_at_circled_numbers(shown) : shown).split(u'\n');
-            if (jimun_analysis_interpretation_right == 1) {
+                (jimun_analysis_sentence_split ? split_text_at_circled_numbers(shown) : shown).split(u'\n');
+            if (jimun_analysis_interpretation_right) {
                 auto [left, right] = create_two_column_passage_table(doc);
                 apply_jimun_analysis_formatting_to_cell(left, lines);
                 if (translation_on)
@@ -180,7 +176,7 @@ void ExcelToWordConverter::write_translation_drill(docx::Document& doc, const QS
         const QString s = line.trimmed();
         if (s == u"[해석]") {
             english = korean = skipping = false;
-            if (hanjul_interpretation_include_answer == 1) {
+            if (hanjul_interpretation_include_answer) {
                 add_page_break(doc);
                 korean = true;
                 add_paragraph_for_교재제작(doc, QStringLiteral("[한줄해석연습 정답]"), style);
@@ -261,9 +257,9 @@ void ExcelToWordConverter::write_writing_drill(docx::Document& doc, const QStrin
     // 2-3. the modes
     enum Mode { Scramble, FormChange, KoreanOnly };
     std::vector<Mode> modes;
-    if (hanjul_writing_word_scramble == 1) modes.push_back(Scramble);
-    if (hanjul_writing_word_form_change == 1) modes.push_back(FormChange);
-    if (hanjul_writing_korean_only == 1) modes.push_back(KoreanOnly);
+    if (hanjul_writing_word_scramble) modes.push_back(Scramble);
+    if (hanjul_writing_word_form_change) modes.push_back(FormChange);
+    if (hanjul_writing_korean_only) modes.push_back(KoreanOnly);
     static const QRegularExpression leading_number(QStringLiteral("^\\d+\\.\\s*"));
     for (size_t i = 0; i < modes.size(); ++i) {
         if (i > 0) add_page_break(doc);
@@ -279,7 +275,7 @@ void ExcelToWordConverter::write_writing_drill(docx::Document& doc, const QStrin
                 para(korean[k]);
                 para(drill_hint(_tokenize_keep_brackets(english[k]), false));
                 para(QStringLiteral("→"));
-                const int w = blank_separated_words(english[k]);
+                const int w = wordcount::count_words(english[k]);
                 empty_paragraphs(two_column ? 3 + (w > 15 ? 2 : 0) + (w > 25 ? 2 : 0) + (w > 35 ? 2 : 0)
                                             : 1 + (w > 20 ? 1 : 0) + (w > 40 ? 2 : 0));
             }
@@ -287,7 +283,7 @@ void ExcelToWordConverter::write_writing_drill(docx::Document& doc, const QStrin
         case FormChange:
             para(QStringLiteral("다음 주어진 단어를 활용하여 영어로 영작하세요. (어형변화 가능, 단어추가 가능)"));
             for (qsizetype k = 0; k < english.size(); ++k) {
-                const int w = blank_separated_words(QString(english[k]).remove(leading_number));
+                const int w = wordcount::count_words(QString(english[k]).remove(leading_number));
                 para(korean[k] + QStringLiteral(" (총 %1단어)").arg(w));
                 para(drill_hint(_lemmatize_tokens(english[k]), true));
                 para(QStringLiteral("→"));
@@ -299,13 +295,13 @@ void ExcelToWordConverter::write_writing_drill(docx::Document& doc, const QStrin
             for (qsizetype k = 0; k < english.size(); ++k) {
                 para(korean[k]);
                 para(QStringLiteral("→"));
-                empty_paragraphs(1 + (blank_separated_words(english[k]) > 20 ? 1 : 0));
+                empty_paragraphs(1 + (wordcount::count_words(english[k]) > 20 ? 1 : 0));
             }
             break;
         }
     }
     // 4. the answers
-    if (hanjul_writing_include_answer == 1 && !modes.empty()) {
+    if (hanjul_writing_include_answer && !modes.empty()) {
         add_page_break(doc);
         para(QStringLiteral("[한줄영작연습 정답]"));
         for (const QString& s : english) para(s);

@@ -72,7 +72,7 @@ WarningWindowDialog::WarningWindowDialog(QWidget* parent, const QString& message
     auto* row = new QHBoxLayout(bar);
     if (show_checkbox) {
         check_ = new QCheckBox(QStringLiteral("다시 보지 않기"), bar);
-        check_->setStyleSheet(QStringLiteral("color: white;"));
+        check_->setStyleSheet(ui_theme::dark_bar_check_box_style());
         check_->setChecked(false);
         row->addWidget(check_);
     }

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "account/support_mail.h"
+#include "core/platform_names.h"
 #include "support/test_support.h"
 
 namespace {
@@ -139,7 +140,7 @@ TEST(MailSupport, SendsInquiryWithWorkbookAttached) {
     EXPECT_EQ(m[QStringLiteral("subject")].toString(), QStringLiteral("Tolvex (v3.1.1) 사용자 '김교사'가 보낸 파일"));
     EXPECT_EQ(m[QStringLiteral("to")].toString(), QStringLiteral("a@example.invalid, b@example.invalid"));
     EXPECT_EQ(m[QStringLiteral("body")].toString(),
-              QStringLiteral("Tolvex 버전: v3.1.1\nOS: ") + support_mail::os_name() + QStringLiteral("\n\n") + inquiry);
+              QStringLiteral("Tolvex 버전: v3.1.1\nOS: ") + platform_names::mail_system_name() + QStringLiteral("\n\n") + inquiry);
     EXPECT_EQ(m[QStringLiteral("attachments")].toInt(), 1);
     EXPECT_EQ(m[QStringLiteral("filename")].toString(), QStringLiteral("2학기 중간고사.xlsx"));
     EXPECT_EQ(m[QStringLiteral("ctype")].toString(),
@@ -191,7 +192,7 @@ TEST(MailSupport, MessageTextsAndNames) {
     BackupMailer m(QStringLiteral("h"), 587, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("u@x"),
                    {QStringLiteral("r@x")}, QStringLiteral("kim"), path);
     EXPECT_EQ(m.body_text(std::nullopt),
-              QStringLiteral("Tolvex 버전: \nOS: ") + support_mail::os_name() + QStringLiteral("\n\n첨부 파일을 확인해주세요."));
+              QStringLiteral("Tolvex 버전: \nOS: ") + platform_names::mail_system_name() + QStringLiteral("\n\n첨부 파일을 확인해주세요."));
     EXPECT_EQ(support_mail::attachment_mime_type(QStringLiteral("a.tar.gz")), QStringLiteral("application/octet-stream"));
     EXPECT_EQ(support_mail::attachment_mime_type(QStringLiteral("README")), QStringLiteral("application/octet-stream"));
     EXPECT_EQ(support_mail::inquiry_body(QStringLiteral("id"), QStringLiteral("e"), QStringLiteral("p"), QStringLiteral("/f"),

@@ -25,21 +25,11 @@
 #include "shell/main_frame.h"
 #include "assembly/program_assembly_frame.h"
 #include "support_ui/main_frame_fixture.h"
+#include "road_helpers.h"
+
+using road::shot;
 
 namespace {
-
-// With TOLVEX_SHOTS_DIR set, the windows of the road are saved there as PNGs, for a look by
-// eye (run under xvfb-run with QT_QPA_PLATFORM=xcb).
-void shot(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR");
-    if (dir.isEmpty() || !w) return;
-    QDir().mkpath(dir);
-    QApplication::processEvents();
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-    // the whole screen too, where the window system can show it: where each window stands
-    if (QGuiApplication::platformName() == QStringLiteral("xcb"))
-        QApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(name + QStringLiteral("_screen.png")));
-}
 
 QString words(int n, int seed) {
     QStringList w;
@@ -91,9 +81,7 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
     ASSERT_NE(w, nullptr) << boxes.join("\n").toStdString();
     w->type_box("주제_Normal")->setChecked(true);
     shot(w, QStringLiteral("e2e_2_make_questions"));
-    QPushButton* start = nullptr;
-    for (QPushButton* b : w->tabs()->currentWidget()->findChildren<QPushButton*>())
-        if (b->text() == QStringLiteral("출제 시작")) start = b;
+    QPushButton* start = road::start_button(*w);
     ASSERT_NE(start, nullptr);
     start->click();
 

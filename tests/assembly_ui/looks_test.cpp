@@ -9,20 +9,26 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QImage>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QTreeWidget>
 
 #include "support_ui/login_fixture_helpers.h"
 #include "workbook/find_replace_window.h"
 #include "shell/log_pane_widget.h"
 #include "shell/main_frame.h"
 #include "shell/main_table_host_frame.h"
+#include "shell/startup_dialog.h"
+#include "workbook/daegiyeol_delete_warning_dialog.h"
 #include "workbook/passage_id_tool_window.h"
 #include "assembly/program_assembly_frame.h"
 #include "samples/preset_manager_dialog.h"
+#include "platform/xlsx/workbook.h"
 #include "support/test_support.h"
 #include "core/prompts_dialog.h"
 
@@ -167,21 +173,83 @@ TEST(Looks, SignInFrameTextsAreWholeAndApart) {
     for (QCheckBox* b : login->findChildren<QCheckBox*>()) placed << b;
     for (QPushButton* b : login->findChildren<QPushButton*>())
         if (!b->text().isEmpty()) placed << b;
-    for (QWidget* w : placed) {
+    const qsizetype texts = placed.size();
+    for (QLineEdit* e : login->findChildren<QLineEdit*>()) placed << e;  // the entries under their labels
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        QWidget* w = placed[i];
         const QString name = w->property("text").toString().left(30);
         if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap())
             EXPECT_GE(l->height(), l->heightForWidth(l->width())) << name.toStdString();
-        else
+        else if (i < texts)
             EXPECT_GE(w->width(), w->sizeHint().width()) << name.toStdString();
+        else
+            EXPECT_GE(w->height(), w->sizeHint().height()) << "entry " << i - texts;
         EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << name.toStdString();
     }
-    for (int i = 0; i < placed.size(); ++i)
-        for (int j = i + 1; j < placed.size(); ++j)
+    for (qsizetype i = 0; i < placed.size(); ++i)
+        for (qsizetype j = i + 1; j < placed.size(); ++j)
             if (placed[i]->parentWidget() == placed[j]->parentWidget())
                 EXPECT_FALSE(placed[i]->geometry().intersects(placed[j]->geometry()))
                     << placed[i]->property("text").toString().left(20).toStdString() << " / "
                     << placed[j]->property("text").toString().left(20).toStdString();
     shot(app.get(), QStringLiteral("signin"));
+}
+
+// The 지문번호 column shows library ids whole where the passage columns can spare the room.
+TEST(Looks, PassageIdColumnShowsLibraryIdsWhole) {
+    FrameWindow w;
+    w.window.resize(1100, 700);  // the program window's least size
+    QApplication::processEvents();
+    const QString path = w.home.path() + QStringLiteral("/ids.xlsx");
+    const QStringList ids = {"24-03-고1-18", "24-03-고1-41~42", "23-06-고2-43~45"};
+    {
+        auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
+        for (int i = 0; i < ids.size(); ++i) {
+            wb->sheet(QStringLiteral("대기열")).set_text(i + 1, 1, ids[i]);
+            wb->sheet(QStringLiteral("대기열")).set_text(i + 1, 2, QStringLiteral("A passage of the exam."));
+        }
+        wb->save_as(path);
+    }
+    w.frame->load_file(path);
+    QApplication::processEvents();
+    QTreeWidget* t = w.frame->treeview;
+    const QFontMetrics fm(t->font());
+    const int margins = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+    for (const QString& id : ids) EXPECT_GE(t->columnWidth(0), fm.horizontalAdvance(id) + margins) << id.toStdString();
+    EXPECT_GE(t->columnWidth(1), 200);  // 지문 and 문제 keep their starting room
+    EXPECT_GE(t->columnWidth(2), 200);
+    shot(&w.window, QStringLiteral("main_table_ids"));
+}
+
+// The notice's "다시 보지 않기" shows its box on the dark bar: drawn in the accent colour,
+// unticked and ticked.
+TEST(Looks, NoticeCheckBoxShowsOnTheDarkBar) {
+    testing_support::TempHome home;
+    NoticeWindow notice(nullptr, NoticeWindow::Kind::Notice, QStringLiteral("공지 내용"), true, false);
+    notice.show();
+    QApplication::processEvents();
+    QCheckBox* box = notice.checkbox();
+    ASSERT_NE(box, nullptr);
+    auto accent_pixels = [box] {
+        const QImage img = box->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < std::min(img.width(), 30); ++x) {  // the box, left of the text
+                const QColor c = img.pixelColor(x, y);
+                if (std::abs(c.red() - 0xDD) + std::abs(c.green() - 0xA1) + std::abs(c.blue() - 0x5C) < 40) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(accent_pixels(), 20);
+    shot(&notice, QStringLiteral("notice"));
+    box->setChecked(true);
+    EXPECT_GT(accent_pixels(), 100);
+    shot(&notice, QStringLiteral("notice_ticked"));
+    // the 대기열 delete warning's box on its dark bar looks the same
+    WarningWindowDialog warning(nullptr, QStringLiteral("[주의사항 (필독))]"), QStringLiteral("삭제"));
+    warning.show();
+    QApplication::processEvents();
+    shot(&warning, QStringLiteral("queue_delete_warning"));
 }
 
 TEST(Looks, PresetManagerOpensFromTheMenuModalAndOnce) {

@@ -27,20 +27,11 @@
 #include "shell/main_frame.h"
 #include "support_ui/login_fixture_helpers.h"
 #include "support_ui/main_frame_fixture.h"
+#include "road_helpers.h"
+
+using road::shot;
 
 namespace {
-
-// With TOLVEX_SHOTS_DIR set, the windows are saved there as PNGs (run under xvfb-run with
-// QT_QPA_PLATFORM=xcb for the whole screen too).
-void shot(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR");
-    if (dir.isEmpty() || !w) return;
-    QDir().mkpath(dir);
-    QApplication::processEvents();
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-    if (QGuiApplication::platformName() == QStringLiteral("xcb"))
-        QApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(name + QStringLiteral("_screen.png")));
-}
 
 QString words(int n, int seed) {
     QStringList w;
@@ -66,12 +57,7 @@ TEST(MockExamEndToEnd, LauncherComposerStartWritesTheSheetAndRestoreBringsTheRow
     if (!qEnvironmentVariableIsEmpty("TOLVEX_SHOTS_DIR")) qt_translations::install_korean(*qApp);
 
     auto app = f.start();
-    LoginWindowApp* login = app->login_frame();
-    login->login_entry()->setText("demo");
-    login->pw_entry()->setText("demo1234");
-    login->login_button()->click();
-    ASSERT_TRUE(wait_until([&] { return app->session()->is_logged_in(); }));
-    auto* frame = dynamic_cast<MainFrame*>(app->main_frame());
+    MainFrame* frame = road::sign_in(*app);
     ASSERT_NE(frame, nullptr);
 
     const QString path = QDir(f.home.path()).filePath("모의.xlsx");

@@ -54,23 +54,11 @@ TEST(PastExamEndToEnd, AnImportedChartItemExportsWithItsPicture) {
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
 
-    word_export::ExportLayoutOptions o;
-    o.base_path = home.path();
-    o.selected_font_for_title = o.selected_font_for_num = o.selected_font_for_text = o.selected_font_for_exp = "나눔고딕";
-    o.size_heading = 12;
-    o.size_num = 10;
-    o.size_text = 8;
-    o.size_exp = 7;
-    o.color_heading = "#335581";
-    o.color_num = "#4B76B0";
-    o.color_text = o.color_exp = "#000000";
-    o.line_text = 1.2;
-    o.line_exp = 1.1;
-    o.tagremoval_flag = 0;
-    o.applyoption_var = "0";
+    word_export::ExportContext context;
+    context.base_path = home.path();
     const QString out = home.path() + "/세트.docx";
     {
-        word_export::ExcelToWordConverter converter(o);
+        word_export::ExcelToWordConverter converter(word_export::LayoutOptions(), context);
         converter.image_timeout_seconds = 5;
         word_export::SectionsDict sections;
         auto wb = xlsx::Workbook::open(path, {.read_only = true});

@@ -55,7 +55,7 @@ DocumentWriter recording_writer(Captured& c, std::optional<std::vector<ExportWar
     return [&c, result, saved](ExcelToWordConverter& conv, const QString&, const QString&, const QString& out,
                                const ExportCheckboxState& state, const QStringList& rows) {
         ++c.calls;
-        c.page_break = conv.page_break_after_passages;
+        c.page_break = conv.page_break_after_passages();
         c.mirror = conv.enable_mirror_margins;
         c.tagremoval = conv.tagremoval_flag;
         c.size_heading = conv.size_heading;
@@ -75,7 +75,7 @@ DocumentWriter recording_writer(Captured& c, std::optional<std::vector<ExportWar
             const QStringList ids = conv.global_text_input_to_extract->get().split('\n', Qt::SkipEmptyParts);
             for (int i = 0; i < ids.size(); ++i) {
                 conv.add_paragraph_without_formatting(*doc, ids[i]);
-                if (conv.page_break_after_passages > 0 && (i + 1) % conv.page_break_after_passages == 0 &&
+                if (conv.page_break_after_passages() > 0 && (i + 1) % conv.page_break_after_passages() == 0 &&
                     i + 1 < ids.size())
                     ExcelToWordConverter::add_page_break(*doc);
             }
@@ -179,7 +179,7 @@ TEST(ExportLaunch, OlderFileDeletedCoverAndBrokenFiles) {
                                          .arg(f.home.path() + "/gone/001_내 표지.docx")
                                          .toUtf8());
         f.state.export_layout.applyoption_var = "1";
-        f.state.export_layout.book_cover_path = "/somewhere/else.docx";
+        f.state.export_layout.layout.book_cover_path = "/somewhere/else.docx";
         Captured cap;
         EXPECT_EQ(f.run(recording_writer(cap)), LaunchOutcome::Written);
         EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join("\n").toStdString();
@@ -223,9 +223,11 @@ TEST(ExportLaunch, NonFiniteMarginsGiveStartValues) {
         EXPECT_EQ(f.logs().filter("col_spacing").size(), 1);
     }
     // the start seeding takes the same rule
-    const ExportLayoutState seeded = ExportLayoutState::from_saved(J(R"({"margin_bottom": "nan", "margin_right": "3"})"));
+    const ExportLayoutState seeded(J(R"({"margin_bottom": "nan", "margin_right": "3"})"));
     EXPECT_EQ(seeded.margin_bottom.get(), "1.6");
     EXPECT_EQ(seeded.margin_right.get(), "3");
+    EXPECT_EQ(seeded.layout.margin_bottom, 1.6);
+    EXPECT_EQ(seeded.layout.margin_right, 3);
 }
 
 TEST(ExportLaunch, WithoutApplyTheResetKeepsNineSwitchesAndTheFile) {
@@ -238,16 +240,16 @@ TEST(ExportLaunch, WithoutApplyTheResetKeepsNineSwitchesAndTheFile) {
                  "hanjul_writing_word_scramble": 0, "new_page_per_section": 0, "size_heading": 20.0,
                  "tagremoval_flag": 1, "margin_top": "2.2", "mirror_margins": true,
                  "page_break_after_passages_enabled": 1, "page_break_after_passages_count": "5"})"));
-    EXPECT_EQ(l.page_break_after_passages(), 5);
+    EXPECT_EQ(l.layout.page_break_after_passages(), 5);
     EXPECT_EQ(l.margin_top.get(), "2.2");
     l.applyoption_var = "0";
     Captured cap;
     EXPECT_EQ(f.run(recording_writer(cap)), LaunchOutcome::Written);
     // kept
     EXPECT_EQ(cap.two_column, 1);
-    EXPECT_EQ(l.border_flag_var, 0);
-    EXPECT_EQ(l.passage_number_numeric_var, 1);
-    EXPECT_EQ(l.separate_answer_var, 1);
+    EXPECT_FALSE(l.layout.border_flag);
+    EXPECT_TRUE(l.layout.passage_number_numeric);
+    EXPECT_TRUE(l.layout.separate_answer_key);
     EXPECT_EQ(cap.hanjul_scramble, 0);
     // reset
     EXPECT_EQ(cap.new_page, 1);
@@ -257,6 +259,7 @@ TEST(ExportLaunch, WithoutApplyTheResetKeepsNineSwitchesAndTheFile) {
     EXPECT_FALSE(cap.mirror);
     EXPECT_EQ(l.margin_top.get(), "1.5");
     EXPECT_EQ(cap.cover, l.book_cover_path_default);
+    EXPECT_EQ(l.layout.margin_top, 1.5);
     EXPECT_EQ(read_file(f.options_file()), stored);
 }
 
@@ -335,15 +338,21 @@ TEST(ExportLaunch, WrittenAbandonedAndFailedExports) {
         EXPECT_EQ(f.closed, 0);
     }
     {
-        // a size the converter cannot use fails the same way
+        // a stored size or colour that cannot be used leaves the field, with a warning
         Fixture f;
-        write_file(f.options_file(), R"({"size_heading": "abc"})");
+        write_file(f.options_file(), R"({"size_heading": "abc", "size_num": 0, "color_text": "red", "size_exp": 9})");
         f.state.export_layout.applyoption_var = "1";
         Captured cap;
-        EXPECT_EQ(f.run(recording_writer(cap)), LaunchOutcome::Failed);
-        ASSERT_EQ(f.errors.size(), 1);
-        EXPECT_TRUE(f.errors[0].startsWith("Error|An unexpected error occurred: "));
-        EXPECT_EQ(cap.calls, 0);
+        EXPECT_EQ(f.run(recording_writer(cap)), LaunchOutcome::Written);
+        EXPECT_TRUE(f.errors.isEmpty());
+        EXPECT_EQ(cap.size_heading, 12);
+        const word_export::LayoutOptions& l = f.state.export_layout.layout;
+        EXPECT_EQ(l.size_num, 10);
+        EXPECT_EQ(l.color_text.hex(), "#000000");
+        EXPECT_EQ(l.size_exp, 9);
+        EXPECT_TRUE(f.logs().contains("WARNING The stored value abc of size_heading cannot be used; 12 is kept."))
+            << f.logs().join("\n").toStdString();
+        EXPECT_EQ(f.logs().filter("cannot be used").size(), 3);
     }
     {
         // no writer yet: the last step logs its line

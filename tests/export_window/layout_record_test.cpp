@@ -94,6 +94,18 @@ TEST(LayoutRecord, ApplyingARecordFillsMissingKeysWithTheirDefaults) {
     EXPECT_EQ(e.size_num, "12.0");
     EXPECT_EQ(vars.multicol_var.get(), 1);
     EXPECT_EQ(margins.margin_top.get(), "2");
+
+    // a flag no int holds counts as missing; so does a page-break count past int
+    apply_record(J(R"({"two_column": 1e300, "border_flag": 4294967296, "new_page_per_section": -1e300})"), e, vars,
+                 margins, "Arial");
+    EXPECT_EQ(vars.multicol_var.get(), 0);
+    EXPECT_EQ(vars.border_flag_var.get(), 1);
+    EXPECT_EQ(vars.new_page_per_section_var.get(), 1);
+    const ExportLayoutState saved = ExportLayoutState::from_saved(
+        J(R"({"two_column": 4294967297, "page_break_after_passages_count": 4294967296, "tagremoval_flag": 1e300})"));
+    EXPECT_EQ(saved.multicol_var, 0);
+    EXPECT_EQ(saved.page_break_after_passages_count, 4);
+    EXPECT_EQ(saved.tagremoval_flag, ExportLayoutState().tagremoval_flag);
 }
 
 TEST(LayoutRecord, ResetSetsTheResetColumn) {

@@ -189,8 +189,8 @@ TEST_F(CoverManagementTest, ARealConversionOfTheFactoryCover) {
     ASSERT_TRUE(QFile::copy(testing_support::source_dir() + "/assets/bookcovers_default/default_bookcover01.docx", docx));
     ThumbnailPopupWindow::docx_first_page_to_image(docx, book_covers::thumbnail_for_docx(docx));
     const QImage img(book_covers::thumbnail_for_docx(docx));
-    // its 8.5 x 11 inch page at 200 dpi
-    EXPECT_EQ(img.size(), QSize(1700, 2200));
+    // its A4 page (21 x 29.7 cm) at 200 dpi
+    EXPECT_EQ(img.size(), QSize(1654, 2339));
     EXPECT_TRUE(QFileInfo::exists(book_covers::pdf_for_docx(docx)));
 }
 

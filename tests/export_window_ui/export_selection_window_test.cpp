@@ -503,7 +503,7 @@ TEST_F(ExportWindowTest, LayoutWindowSubmitTicksTheApplyFlag) {
     QTest::qWait(10);
     EXPECT_TRUE(w->applyoption_check->isChecked());
     EXPECT_EQ(frame->export_state().export_layout.applyoption_var.get(), "1");
-    EXPECT_EQ(frame->export_state().export_layout.page_break_after_passages(), 6);
+    EXPECT_EQ(frame->export_state().export_layout.layout.page_break_after_passages(), 6);
 }
 
 TEST_F(ExportWindowTest, SubmitWritesARealDocument) {

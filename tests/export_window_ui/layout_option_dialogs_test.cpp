@@ -278,7 +278,10 @@ TEST_F(LayoutDialogsTest, MarginDialogCorrectsChecksAndLetsGoOfItsWatchers) {
     EXPECT_EQ(layout.margin_right.get(), "0.5");
     EXPECT_TRUE(layout.mirror_margins.get());
 
-    // "기본값" then "취소", Escape, the close box: the values found at opening, no watcher left
+    // "기본값" then "취소", Escape, the close box: the values found at opening, no watcher of
+    // the dialog left (the layout's own reading of each variable stays)
+    const ExportLayoutState plain;
+    const std::size_t own = plain.margin_top.watcher_count();
     for (int way = 0; way < 3; ++way) {
         d = static_cast<MarginOptionsDialog*>(host->open_margin_options_dialog());
         EXPECT_GT(layout.col_spacing.watcher_count(), 0u);
@@ -294,10 +297,47 @@ TEST_F(LayoutDialogsTest, MarginDialogCorrectsChecksAndLetsGoOfItsWatchers) {
         EXPECT_TRUE(layout.mirror_margins.get()) << way;
         for (auto* var : {&layout.margin_top, &layout.margin_bottom, &layout.margin_left, &layout.margin_right,
                           &layout.col_spacing})
-            EXPECT_EQ(var->watcher_count(), 0u) << way;
-        EXPECT_EQ(layout.mirror_margins.watcher_count(), 0u);
+            EXPECT_EQ(var->watcher_count(), own) << way;
+        EXPECT_EQ(layout.mirror_margins.watcher_count(), plain.mirror_margins.watcher_count());
         layout.margin_top = QStringLiteral("5.0");  // reaches nothing of the dialog
     }
 }
 
 }  // namespace
+
+// Escape closes each layout dialog from where the keyboard focus is: as the dialog opens, and
+// after a click into its first entry (the font picker's, in "교재제작 옵션") and then on an empty
+// part of the dialog.
+TEST_F(LayoutDialogsTest, EscapeClosesEachDialogFromWhereTheFocusIs) {
+    using Open = QDialog* (DialogOwner::*)();
+    const Open opens[] = {&DialogOwner::open_gyojae_options_dialog, &DialogOwner::open_munje_options_dialog,
+                          &DialogOwner::open_naeji_seosik_options_dialog, &DialogOwner::open_margin_options_dialog};
+    auto empty_point = [](QWidget* d) {
+        for (int y = 4; y < d->height(); y += 4)
+            for (int x = 4; x < d->width(); x += 4)
+                if (!d->childAt(QPoint(x, y))) return QPoint(x, y);
+        return QPoint(-1, -1);
+    };
+    for (const Open open : opens) {
+        for (const bool clicked : {false, true}) {
+            QPointer<QDialog> d = (host.get()->*open)();
+            ASSERT_TRUE(d);
+            const std::string title = d->windowTitle().toStdString();
+            d->activateWindow();
+            QApplication::processEvents();
+            if (clicked) {
+                if (auto* entry = d->findChild<QLineEdit*>()) QTest::mouseClick(entry, Qt::LeftButton);
+                const QPoint empty = empty_point(d);
+                ASSERT_GE(empty.x(), 0) << title;
+                QTest::mouseClick(d, Qt::LeftButton, {}, empty);
+                QApplication::processEvents();
+            }
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == d ? focus : d.data(), Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_TRUE(!d || !d->isVisible()) << title << (clicked ? " after a click" : " at opening");
+            if (d) d->close();
+            QApplication::processEvents();
+        }
+    }
+}

@@ -23,6 +23,7 @@
 #include "export_window/thumbnail_popup_window.h"
 #include "platform/log.h"
 #include "core/prompts_dialog.h"
+#include "support/test_support.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -472,3 +473,34 @@ TEST_F(FontPickerTest, EveryWayOfClosingGivesTheModalityBack) {
 }
 
 }  // namespace
+
+// A last state an earlier version wrote (the fixture, its cover moved into this covers
+// folder) comes back byte for byte after "선택", and the record it hands over reads into the
+// main frame's typed layout.
+TEST_F(LayoutWindowTest, AStoredLastStateComesBackByteForByteAfterSelect) {
+    add_cover("003_기말 표지");
+    QFile f(testing_support::source_dir() + "/tests/fixtures/export_layout/export_options_presets_last_state.json");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    bytes.replace(QByteArray("/covers/003_기말 표지.docx"), cover("003_기말 표지").toUtf8());
+    write_text(state_file(), bytes);
+    ThumbnailPopupWindow* w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->size_entries[0]->text(), "12.5");
+    EXPECT_EQ(layout.margin_top.get(), "2.0");
+    w->select_button->click();
+    QApplication::processEvents();
+    EXPECT_EQ(read_text(state_file()).toUtf8(), bytes);
+
+    ASSERT_EQ(handed.size(), 1u);
+    export_layout::on_popup_submit(layout, handed[0]);
+    const word_export::LayoutOptions& l = layout.layout;
+    EXPECT_EQ(l.book_cover_path, cover("003_기말 표지"));
+    EXPECT_EQ(l.size_heading, 12.5);
+    EXPECT_EQ(l.color_num.hex(), "#4B76B0");
+    EXPECT_EQ(l.jimun_analysis_font_size, 9.5);
+    EXPECT_EQ(l.page_break_after_passages(), 6);
+    EXPECT_EQ(l.margin_top, 2.0);
+    EXPECT_TRUE(l.enable_mirror_margins);
+    EXPECT_EQ(l.naeyongilchi_question_type, word_export::NaeyongilchiForm::FiveChoices);
+}

@@ -134,6 +134,9 @@ TEST_F(ResultRows, 동형문제SheetNumbering) {
              {{"대기열", "동형문제", "동형문제 2회"}, "동형문제 3회", false},
              {{"대기열", "동형문제 2회 복사본", "동형문제2회", "동형문제 5회"}, "동형문제 6회", false},
              {{"대기열", "동형문제 2회 복사본"}, "동형문제", false},
+             // numbers past any machine integer go on counting
+             {{"대기열", "동형문제 9223372036854775807회"}, "동형문제 9223372036854775808회", false},
+             {{"동형문제 99999999999999999999999회", "동형문제 2회"}, "동형문제 100000000000000000000000회", false},
          }) {
         SCOPED_TRACE(c.names.join(",").toStdString());
         const auto next = next_동형문제_sheet_name(c.names);

@@ -153,10 +153,15 @@ TEST_F(RunStandinTest, BatchOverHttpMatchesByTitleAndResendsAtAdjustedSize) {
     ASSERT_EQ(sent.size(), 4u);  // 3 refused, then 2, 2, 1
     EXPECT_EQ(sent[1]["json"]["passages"].size(), 2u);
     EXPECT_EQ(sent[3]["json"]["passages"].size(), 1u);
-    EXPECT_EQ(sent[1]["json"]["os"], "win32");
     EXPECT_EQ(lines.count("✗ 23-04 (주제_Normal): 결과를 찾을 수 없습니다"), 1);
     // the missing item came back by one single request in the second pass
     EXPECT_EQ(server.requests("/process_passage").size(), 1u);
+    // one platform, named as each body has it: the platform identifier in the batch body, the
+    // system's name in the single request
+#if defined(Q_OS_LINUX)
+    EXPECT_EQ(sent[1]["json"]["os"], "linux");
+    EXPECT_EQ(server.requests("/process_passage")[0]["json"]["os"], "Linux");
+#endif
     auto wb = xlsx::Workbook::open(path, {true});
     EXPECT_EQ(wb->sheet("주제_Normal").max_row(), 5);
 }
@@ -280,4 +285,89 @@ TEST_F(RunStandinTest, FarCellsNeitherSlowNorDisturbTheRun) {
     EXPECT_EQ(topic.text(3, 1), "23-03");
     EXPECT_EQ(topic.text(1048576, 1), "far result");
     EXPECT_EQ(wb->sheet("대기열").text(1048576, 1), "far");
+}
+
+// A reply whose text the type's parser finds no question in (a server's passing trouble sent
+// on as the result) is a failed passage on both roads: no row, a failure line, one second
+// pass that completes it. The local synonym quiz keeps its empty row by design.
+TEST_F(RunStandinTest, AReplyWithoutAQuestionFailsThePassageOnBothRoads) {
+    const std::string unavailable = "Service temporarily unavailable, please try later.";
+    struct Case {
+        const char* road;
+        bool batch;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"one by one", false, "Failed to process passage_id 23-01 - Result: Service temporarily unavailable, please try later."},
+        {"batch", true, "✗ 23-01 (주제_Normal): 실패 - Service temporarily unavailable, please try later."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        ASSERT_TRUE(server.reset());
+        server.configure({{"generation", {{"tokens", {"tok"}}}}});
+        if (c.batch) {
+            const std::string good = "[23-02] 다음 글의 주제로 가장 적절한 것은?\n① a\n② b\nAnswer: ②\n1. Option Analysis: ②";
+            server.script("/process_batch",
+                          StandinReply::json(200, {{"results",
+                                                    {{{"title", "23-01|주제_Normal"}, {"result", unavailable}, {"status", "success"}},
+                                                     {{"title", "23-02|주제_Normal"}, {"result", good}, {"status", "success"}}}}}));
+        } else {
+            server.script("/process_passage", StandinReply::json(200, {{"result", unavailable}, {"premadedata_flag", false}}));
+        }
+        QTemporaryDir dir;
+        const QString path = make_workbook(dir.path(), 2);
+        state::excel_file.set(path);
+        RunControl control(&view, {});
+        Lines lines;
+        LiveSelection live;
+        live.문제checked_var = true;
+        live.문제checkbox_vars = {{"주제_Normal", true}};
+        BatchProcessor bp(2);
+        RunDriver driver(control, std::make_shared<RunToken>(), services(c.batch ? &bp : nullptr), ids_selection(2), live);
+        state::processing_flag = true;
+        driver.process_excel_기본(path, false);
+
+        EXPECT_EQ(lines.count(QString::fromUtf8(c.line)), 1) << lines.messages().join("\n").toStdString();
+        EXPECT_EQ(lines.count("🔄 주제_Normal: 1개 오류 지문 재처리 중..."), 1);
+        EXPECT_EQ(lines.count("★★★작업 완료!★★★"), 1);
+        auto wb = xlsx::Workbook::open(path, {true});
+        const xlsx::Sheet& topic = wb->sheet("주제_Normal");
+        ASSERT_EQ(topic.max_row(), 2);
+        // 23-01 was written once only, by the second pass, with the stand-in's question
+        const int row = topic.text(1, 1) == "23-01" ? 1 : 2;
+        EXPECT_EQ(topic.text(row, 1), "23-01");
+        EXPECT_TRUE(topic.text(row, 3).startsWith("[23-01] 다음 글의 주제로")) << topic.text(row, 3).toStdString();
+        EXPECT_FALSE(topic.text(row, 4).isEmpty());
+    }
+
+    // 동반의어문제1: a word table without a word of three synonyms and three antonyms gives an
+    // empty quiz, written with C empty so that the row counts as not done; no failure, no retry
+    ASSERT_TRUE(server.reset());
+    server.configure({{"generation", {{"tokens", {"tok"}}}}});
+    const QString path = make_workbook(home.path(), 1);
+    {
+        auto wb = xlsx::Workbook::open(path);
+        xlsx::Sheet& table = wb->append_sheet("동반의어_Normal");
+        table.set_text(1, 1, "23-01");
+        table.set_text(1, 3, "| 단어 | 뜻 | 동의어 | 반의어 |\n|---|---|---|---|\n| change | 바꾸다 | alter | keep |");
+        wb->save();
+    }
+    state::excel_file.set(path);
+    RunControl control(&view, {});
+    Lines lines;
+    LiveSelection live;
+    live.자료checked_var = true;
+    live.자료checkbox_vars = {{"동반의어문제1_Normal", true}};
+    RunSelection sel = ojson::object();
+    sel["지문번호모음_자료제작"] = ojson::array({"23-01"});
+    RunDriver driver(control, std::make_shared<RunToken>(), services(), sel, live);
+    state::processing_flag = true;
+    driver.process_excel_기본(path, false);
+    EXPECT_EQ(lines.count("완료!"), 1) << lines.messages().join("\n").toStdString();
+    EXPECT_EQ(lines.count("⚠️ 1개의 오류 지문을 재처리합니다."), 0);
+    EXPECT_TRUE(server.requests("/process_passage").empty());
+    auto wb = xlsx::Workbook::open(path, {true});
+    ASSERT_TRUE(wb->has_sheet("동반의어문제1_Normal"));
+    EXPECT_EQ(wb->sheet("동반의어문제1_Normal").text(1, 1), "23-01");
+    EXPECT_TRUE(wb->sheet("동반의어문제1_Normal").text(1, 3).isEmpty());
 }

@@ -385,3 +385,25 @@ TEST_F(ImportTest, UnsafeNamesAndAListingThatNeverAnswers) {
     EXPECT_TRUE(fetched().isEmpty());
     slow->close();
 }
+
+// The headings over the three columns stand apart: each is as wide as its text needs and the
+// next begins after it ends (both dialogs; the past-exam import's are checked beside its own).
+TEST_F(ImportTest, HeadingsAreWholeAndApart) {
+    for (const bool variant : {false, true}) {
+        ExamImportDialog* d = open(variant);
+        QLabel* first = nullptr;
+        QLabel* second = nullptr;
+        for (QLabel* l : d->findChildren<QLabel*>()) {
+            if (l->text() == "1. 가져올 모의고사 선택") first = l;
+            if (l->text().startsWith("2. 가져올 ")) second = l;
+        }
+        ASSERT_TRUE(first && second) << variant;
+        EXPECT_GE(first->width(), first->sizeHint().width()) << variant;
+        EXPECT_GE(second->width(), second->sizeHint().width()) << variant;
+        // a clear gap between the first heading's text and the second
+        EXPECT_GE(second->x() - (first->x() + first->fontMetrics().horizontalAdvance(first->text())), 16) << variant;
+        if (const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !dir.isEmpty())
+            d->grab().save(dir + (variant ? "/import_variant.png" : "/import_passages.png"));
+        d->close();
+    }
+}

@@ -313,3 +313,21 @@ TEST_F(PastExamTest, BankNamesHoldingAPathAreNeverRequested) {
     EXPECT_TRUE(server.requests("/get_excel_file/").empty());
     d->close();
 }
+
+TEST_F(PastExamTest, HeadingsAreWholeAndApart) {
+    DragDropDialogTK* d = open();
+    QLabel* first = nullptr;
+    QLabel* second = nullptr;
+    for (QLabel* l : d->findChildren<QLabel*>()) {
+        if (l->text() == "1. 가져올 모의고사 선택") first = l;
+        if (l->text() == "2. 가져올 문제 선택") second = l;
+    }
+    ASSERT_TRUE(first && second);
+    EXPECT_GE(first->width(), first->sizeHint().width());
+    EXPECT_GE(second->width(), second->sizeHint().width());
+    // a clear gap between the first heading's text and the second
+    EXPECT_GE(second->x() - (first->x() + first->fontMetrics().horizontalAdvance(first->text())), 16);
+    if (const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !dir.isEmpty())
+        d->grab().save(dir + "/import_past_exam.png");
+    d->close();
+}

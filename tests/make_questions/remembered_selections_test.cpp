@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <QDir>
 #include <QFile>
@@ -220,6 +221,14 @@ TEST(MocktestPlan, TotalsSpreadAndRecords) {
     plan.set_count("제목", "x");  // restored values are not filtered, add nothing
     plan.set_count("요지", "2");
     EXPECT_EQ(plan.calculate_total_entries(), 5);
+    // restored counts past int: the total stops at the largest, never wraps below zero
+    plan.set_count("주제", "2147483647");
+    EXPECT_EQ(plan.calculate_total_entries(), std::numeric_limits<int>::max());
+    plan.set_count("주제", "-2147483648");
+    plan.set_count("요지", "-1");
+    EXPECT_EQ(plan.calculate_total_entries(), std::numeric_limits<int>::min());
+    plan.set_count("주제", "3");
+    plan.set_count("요지", "2");
     plan.checkbox_vars.set("추론_Hard", true);
     for (int n : {1, 12, 1000}) {
         plan.random_spread(n, shared_rng());

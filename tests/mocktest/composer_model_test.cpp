@@ -426,4 +426,15 @@ TEST(PassagePicker, ShorteningHeightsWheelAndTheWordCount) {
         EXPECT_EQ(r.can_save, c.can_save);
     }
     EXPECT_EQ(check_passage_edit(words(49)).count_label, "단어 수: 49/2000 (최소 50)");
+    // text pasted from web pages and word processors: words joined by a no-break space or an
+    // ideographic space are still words apart
+    for (const QChar blank : {QChar(0x00A0), QChar(0x3000), QChar(0x2009)}) {
+        QString pasted = words(60);  // every other blank replaced
+        int k = 0;
+        for (QChar& c : pasted)
+            if (c == u' ' && k++ % 2 == 0) c = blank;
+        const auto r = check_passage_edit(pasted);
+        EXPECT_EQ(r.words, 60) << int(blank.unicode());
+        EXPECT_TRUE(r.can_save) << int(blank.unicode());
+    }
 }

@@ -36,6 +36,12 @@ TEST(MocktestSheetName, NextNumberIgnoresNamesWithoutAWholeNumber) {
               "실전모의고사 4회");
     EXPECT_EQ(next_mocktest_sheet_name({"실전모의고사 복사본"}), "실전모의고사 1회");
     EXPECT_EQ(next_mocktest_sheet_name({"실전모의고사12회"}), "실전모의고사 13회");
+    // numbers past any machine integer go on counting, and a leading zero changes nothing
+    EXPECT_EQ(next_mocktest_sheet_name({"실전모의고사 9223372036854775807회"}), "실전모의고사 9223372036854775808회");
+    EXPECT_EQ(next_mocktest_sheet_name({"실전모의고사 99999999999999999999999회", "실전모의고사 5회"}),
+              "실전모의고사 100000000000000000000000회");
+    EXPECT_EQ(next_mocktest_sheet_name({"실전모의고사 009회", "실전모의고사 10회"}), "실전모의고사 11회");
+    EXPECT_EQ(next_mocktest_sheet_name({"실전모의고사 0회"}), "실전모의고사 1회");
 }
 
 TEST(MocktestItemKeyParse, SplitsTitleTypeAndLevel) {

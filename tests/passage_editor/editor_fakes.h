@@ -47,7 +47,7 @@ public:
     std::function<void()> after_main_save;
     std::vector<Box> boxes;
     QStringList calls;
-    QString label;
+    int path_label_updates = 0;  // the main window's own path label ("[총 N행] ...") made again
     QStringList recent;
     int slot_cleared = 0, rebinds = 0, restripes = 0, run_button_refreshes = 0;
 
@@ -84,7 +84,7 @@ public:
     void add_to_recent_files(const QString& path) override { recent.prepend(path); }
     void update_run_button_state() override { ++run_button_refreshes; }
     void rebind_all_menubutton_tooltips() override { ++rebinds; }
-    void set_filepath_label_text(const QString& text) override { label = text; }
+    void update_filepath_label() override { ++path_label_updates; }
     void clear_editor_slot() override { ++slot_cleared; }
     void show_box(const QString& kind, const QString& title, const QString& text) override {
         boxes.push_back({kind, title, text});

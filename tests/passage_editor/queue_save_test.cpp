@@ -74,7 +74,7 @@ TEST(QueueSave, CheckLinesRefuseAndWriteNothing) {
     // the main table shows 대기열 freshly loaded without its blank rows
     ASSERT_EQ(host.table.size(), 2u);
     EXPECT_EQ(host.table[1].value(0), "E2");
-    EXPECT_TRUE(host.label.isEmpty());
+    EXPECT_EQ(host.path_label_updates, 0);
 }
 
 TEST(QueueSave, AppendsAfterTheEarlierRowsLogsAndSetsTheLabel) {
@@ -102,10 +102,7 @@ TEST(QueueSave, AppendsAfterTheEarlierRowsLogsAndSetsTheLabel) {
     EXPECT_TRUE(log.messages().contains(QStringLiteral("★[알림] 저장 성공\n(파일 경로: %1)\n삭제/덮어쓰기 주의!\n"
                                                      "★Make Questions를 클릭하여 출제를 시작하세요.\n")
                                           .arg(nfc)));
-    EXPECT_EQ(host.label,
-              "위에서 특정 행을 더블클릭하여 지문을 입력하거나 내용을 편집할 수 있습니다. 아래 엑셀 파일을 직접 열어보면 "
-              "오류가 발생할 수 있습니다.\n현재 파일 경로 (클릭 시 이동): " +
-                  nfc);
+    EXPECT_EQ(host.path_label_updates, 1);  // with its row count, made where the count is made
     EXPECT_EQ(host.recent.value(0), nfc);
     EXPECT_EQ(host.calls, (QStringList{"selector " + path, "load 대기열", "save 대기열"}));
     EXPECT_GE(host.restripes, 1);
@@ -165,7 +162,7 @@ TEST(QueueSave, AFailedOwnWriteIsReportedAndStopsTheSave) {
     EXPECT_EQ(host.boxes[0].title, "Error");
     EXPECT_TRUE(host.boxes[0].text.startsWith("'대기열' 저장 중 오류가 발생했습니다: ")) << host.boxes[0].text.toStdString();
     EXPECT_GT(host.boxes[0].text.size(), QStringLiteral("'대기열' 저장 중 오류가 발생했습니다: ").size());
-    EXPECT_TRUE(host.label.isEmpty());
+    EXPECT_EQ(host.path_label_updates, 0);
     EXPECT_TRUE(host.recent.isEmpty());
     for (const QString& m : log.messages()) EXPECT_FALSE(m.contains("저장 성공"));
     // the appended rows stand in the main table

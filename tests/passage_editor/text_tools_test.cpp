@@ -55,6 +55,8 @@ TEST(Deleter, Table) {
          "one two three four five six seven eight nine ten"},
         {"N=10 mode 1", [](DeleteOptions& o) { o.word_count = true; o.word_mode = 1; },
          "one two three four five six seven eight nine ten\nshort", "short"},
+        {"N=10 no-break and ideographic spaces part words", [](DeleteOptions& o) { o.word_count = true; },
+         "one\u00a0two three four five six seven eight nine\u3000ten\nshort", "one\u00a0two three four five six seven eight nine\u3000ten"},
         {"N unset idles", [](DeleteOptions& o) { o.word_count = true; o.n = parse_word_count(Q("abc")); }, "\nx", "\nx"},
         {"instruction lines", [](DeleteOptions& o) { o.instructions = true; },
          "다음 글의 주제로 가장 적절한 것은?\n이 도시에 관한 다음 글의 내용과 일치하지 않는 것은?\n  → 정답\nkeep",

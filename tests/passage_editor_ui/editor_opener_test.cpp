@@ -124,7 +124,10 @@ TEST_F(EditorOpenerTest, SaveAppendsToTheQueueOfTheOpenWorkbook) {
     EXPECT_EQ(rows[2].toArray()[0].toString(), "P1");
     EXPECT_EQ(rows[3].toArray()[1].toString(), words(80));
     EXPECT_TRUE(log.contains(saved_log_text(path)));
-    EXPECT_EQ(frame->filepath_label->text(), saved_path_label_text(path));
+    // the status strip keeps its row count: E1, E2 and the two new passages
+    EXPECT_TRUE(frame->filepath_label->text().startsWith("[총 4행] 위에서 특정 행을 더블클릭하여"))
+        << frame->filepath_label->text().toStdString();
+    EXPECT_TRUE(frame->filepath_label->text().endsWith("\n현재 파일 경로 (클릭 시 이동): " + path));
     EXPECT_EQ(frame->recent_files.value(0), path);
     EXPECT_TRUE(help_on());
     // the main table shows the saved queue

@@ -73,6 +73,13 @@ TEST(HttpRetry, UnlistedStatusIsReturnedAndConnectionFailuresAreRepeated) {
     // 0.5 after the refused connection; Retry-After (7) wins over 1.0 after the 429
     EXPECT_EQ(sleeper.wait_seconds(), (std::vector<double>{0.5, 7}));
 
+    // a Retry-After past any number the client holds waits the longest back-off, no more
+    auto huge = std::make_shared<http::ScriptedTransport>();
+    huge->reply(503, "", {{"Retry-After", std::string(400, '9')}}).reply(200, "ok");
+    FakeSleeper slept;
+    EXPECT_EQ(http::Client(huge).send(req, policy, &slept).status, 200);
+    EXPECT_EQ(slept.wait_seconds(), (std::vector<double>{policy.max_backoff_seconds}));
+
     // with no retries a listed status fails at once, and a bad certificate is never repeated
     auto t2 = std::make_shared<http::ScriptedTransport>();
     t2->reply(503, "").fail(TransportError::Kind::Other, "SSL certificate problem");

@@ -57,12 +57,18 @@ bool unzip_test(const QString& path) {
 }
 
 bool soffice_convert(const QString& input, const QString& out_dir, const QString& filter) {
+    return soffice_convert(QStringList{input}, out_dir, filter);
+}
+
+bool soffice_convert(const QStringList& inputs, const QString& out_dir, const QString& filter) {
     QTemporaryDir profile_dir;
     const QString profile = QUrl::fromLocalFile(profile_dir.filePath(QStringLiteral("profile"))).toString();
     auto r = testing_support::run_process(
         QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--norestore"),
-         QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), out_dir, input},
+        QStringList{QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                    QStringLiteral("--norestore"), QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"),
+                    out_dir} +
+            inputs,
         {}, 180000);
     EXPECT_TRUE(r.finished && r.exit_code == 0)
         << "soffice (setup installs it): " << r.err.toStdString() << r.out.toStdString();

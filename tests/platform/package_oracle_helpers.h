@@ -18,6 +18,8 @@ bool unzip_test(const QString& path);
 // with the filter ("pdf", "docx", "csv:…"). Fails the test when soffice is missing (setup
 // installs it) or the conversion fails; returns whether it succeeded.
 bool soffice_convert(const QString& input, const QString& out_dir, const QString& filter);
+// The same for several files in one run of LibreOffice (one profile to make, not one a file).
+bool soffice_convert(const QStringList& inputs, const QString& out_dir, const QString& filter);
 // LibreOffice's CSV of every sheet ({"sheet name": "csv text"}); fails the test when
 // soffice is missing (setup installs it) or the conversion fails.
 nlohmann::json libreoffice_csv(const QString& path);

@@ -226,7 +226,10 @@ TEST(ReviewFiles, DefaultsOnMissingOrBrokenFilesAndRoundTrip) {
     EXPECT_EQ(load_font_size(), 12);
     EXPECT_EQ(load_window_size().width, 1250);
     EXPECT_EQ(load_window_size().height, 680);
-    for (const QByteArray& broken : {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray(R"({"font_size":"big"})")}) {
+    // numbers no int holds count as absent (not cut to one that does)
+    for (const QByteArray& broken : {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray(R"({"font_size":"big"})"),
+                                     QByteArray(R"({"font_size":1e300})"), QByteArray(R"({"font_size":4294967308})"),
+                                     QByteArray(R"({"font_size":18446744073709551615})")}) {
         QFile f(font_size_file());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(broken);

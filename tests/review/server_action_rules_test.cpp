@@ -78,35 +78,36 @@ TEST(ServerActionRules, ParserTableOfARemadeQuestion) {
     struct Case {
         QString row_type;
         QString type_field;
-        int row;
+        tables::ResultParser parser;
         QStringList parts;
     };
+    using P = tables::ResultParser;
     const Case cases[] = {
-        {"어휘2단계_Hard", "어휘2단계_Hard", 1, result가공_어휘12단계(r)},
-        {"어법2단계_Hard", "어법2단계_Hard", 3, result가공_어법2단계(r, "어법2단계_Hard")},
-        {"내용일치_Normal", "내용일치_Normal", 5, result가공_내용일치(r)},
-        {"내용일치_Normal", "실전모의고사 2회", 5, result가공_내용일치_실모(r)},
-        {"내용일치(한)_Hard", "내용일치(한)_Hard", 5, result가공_내용일치(r)},
-        {"함축의미_Normal", "함축의미_Normal", 7, result가공_3단분리(r)},
-        {"빈칸추론_Hard", "실전모의고사 1회", 9, result가공_빈칸추론(r)},
-        {"추론불가_Normal", "추론불가_Normal", 10, result가공_문제만(r)},
-        {"주제_Normal", "주제_Normal", 13, result가공_문제만(r)},
-        {"요지_Normal", "요지_Normal", 15, result가공_옵션anal말고exp(r)},
-        {"요약_Normal", "요약_Normal", 16, result가공_문제만(r)},
-        {"빈칸암기_Hard", "빈칸암기_Hard", 18, {r}},
-        {"주제영작_Normal", "주제영작_Normal", 23, result가공_주제영작(r, "주제영작_Normal")},
-        {"동형문제", "동형문제 2회", 24, result가공_동형문제(r)},
-        {"동반의어_Normal", "동반의어_Normal", 25, {r}},
-        {"영영정의_Normal", "영영정의_Normal", 26, {r}},
-        {"요약문_Normal", "요약문_Normal", 27, {r}},
-        {"커스텀_Normal", "커스텀_Normal", 28, result가공_커스텀(r)},
-        {"한글해석", "한글해석", 29, {r}},
-        {"한줄해석연습", "한줄해석연습", 29, {r}},
+        {"어휘2단계_Hard", "어휘2단계_Hard", P::Vocab12, result가공_어휘12단계(r)},
+        {"어법2단계_Hard", "어법2단계_Hard", P::Grammar2, result가공_어법2단계(r, "어법2단계_Hard")},
+        {"내용일치_Normal", "내용일치_Normal", P::Agreement, result가공_내용일치(r)},
+        {"내용일치_Normal", "실전모의고사 2회", P::AgreementMock, result가공_내용일치_실모(r)},
+        {"내용일치(한)_Hard", "내용일치(한)_Hard", P::Agreement, result가공_내용일치(r)},
+        {"함축의미_Normal", "함축의미_Normal", P::ThreePart, result가공_3단분리(r)},
+        {"빈칸추론_Hard", "실전모의고사 1회", P::Blank, result가공_빈칸추론(r)},
+        {"추론불가_Normal", "추론불가_Normal", P::QuestionOnly, result가공_문제만(r)},
+        {"주제_Normal", "주제_Normal", P::QuestionOnly, result가공_문제만(r)},
+        {"요지_Normal", "요지_Normal", P::OptionExplanation, result가공_옵션anal말고exp(r)},
+        {"요약_Normal", "요약_Normal", P::QuestionOnly, result가공_문제만(r)},
+        {"빈칸암기_Hard", "빈칸암기_Hard", P::Raw, {r}},
+        {"주제영작_Normal", "주제영작_Normal", P::TopicWriting, result가공_주제영작(r, "주제영작_Normal")},
+        {"동형문제", "동형문제 2회", P::SameForm, result가공_동형문제(r)},
+        {"동반의어_Normal", "동반의어_Normal", P::Raw, {r}},
+        {"영영정의_Normal", "영영정의_Normal", P::Raw, {r}},
+        {"요약문_Normal", "요약문_Normal", P::Raw, {r}},
+        {"커스텀_Normal", "커스텀_Normal", P::Custom, result가공_커스텀(r)},
+        {"한글해석", "한글해석", P::Raw, {r}},
+        {"한줄해석연습", "한줄해석연습", P::Raw, {r}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row_type.toStdString());
         const RegeneratedParts p = parse_regenerated(r, c.row_type, c.type_field, QStringLiteral("passage"));
-        EXPECT_EQ(p.table_row, c.row);
+        EXPECT_EQ(p.parser, c.parser);
         EXPECT_EQ(p.parts, c.parts);
         EXPECT_FALSE(p.error_log.has_value());
     }

@@ -64,20 +64,25 @@ TEST(CopyQuestionSample, ParserReadsSectionsSettingsAndLineEnds) {
     const auto a = parse_copy_question_sample(
         "[Passage] word\nsecond line\n[Question]\nQ\n[Answer]\nA\n[Explanation]\n\n   \n[Transform]\nenabled=TRUE\n"
         "difficulty=3\nlength=1\ncontent_change=2\nother=9",
-        true, &error);
+        &error);
     ASSERT_TRUE(a) << error.toStdString();
     EXPECT_EQ(a->fields.지문, "word\nsecond line");
-    EXPECT_EQ(a->fields.해설, "(Write your own explanation in Korean.)");
+    EXPECT_EQ(a->fields.해설, "");
     EXPECT_EQ(a->transform, (CopyQuestionTransform{true, 3, 1, 2}));
-    const auto crlf = parse_copy_question_sample("[Passage]\r\nP\r\n[Question]\r\nQ\r\n[Answer]\r\nA\r\n", false);
-    const auto lf = parse_copy_question_sample("[Passage]\nP\n[Question]\nQ\n[Answer]\nA\n", false);
+    const auto crlf = parse_copy_question_sample("[Passage]\r\nP\r\n[Question]\r\nQ\r\n[Answer]\r\nA\r\n");
+    const auto lf = parse_copy_question_sample("[Passage]\nP\n[Question]\nQ\n[Answer]\nA\n");
     EXPECT_EQ(crlf->fields.지문, lf->fields.지문);
     EXPECT_EQ(crlf->fields.정답, "A");
-    EXPECT_TRUE(crlf->fields.해설.isEmpty());  // only the file loader puts the default in
-    EXPECT_FALSE(parse_copy_question_sample("[Passage]\nP\n[Transform]\ndifficulty=two\n", true, &error));
+    EXPECT_TRUE(crlf->fields.해설.isEmpty());
+    EXPECT_FALSE(parse_copy_question_sample("[Passage]\nP\n[Transform]\ndifficulty=two\n", &error));
     EXPECT_FALSE(error.isEmpty());
     // a passage line holding "[Transform]" inside stays passage text here
-    EXPECT_EQ(parse_copy_question_sample("[Passage]\nA [Transform] B\n", false)->fields.지문, "A [Transform] B");
+    EXPECT_EQ(parse_copy_question_sample("[Passage]\nA [Transform] B\n")->fields.지문, "A [Transform] B");
+    // the panes show the teacher's own explanation: either stored default shows as empty
+    EXPECT_EQ(pane_explanation(default_copy_question_explanation("Q")), "");
+    EXPECT_EQ(pane_explanation(default_copy_question_explanation("문제1) a 문제2) b") + "\n"), "");
+    EXPECT_EQ(pane_explanation("(Write your own explanation in Korean.) 추가"), "(Write your own explanation in Korean.) 추가");
+    EXPECT_EQ(pane_texts_of({"P", "Q", "A", "E"}).해설, "E");
 }
 
 TEST(CopyQuestionSample, FontSizeFileAndComposerLookUps) {

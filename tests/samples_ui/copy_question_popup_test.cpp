@@ -131,6 +131,7 @@ TEST_F(CopyQuestionPopupTest, SaveWritesTheExactFileTheMainFrameThenLoads) {
     // paraphrase on with mode 2
     auto q = open();
     EXPECT_EQ(q->pane(CopyQuestionPopup::Passage)->toPlainText(), "P");  // the saved sample comes back
+    EXPECT_EQ(q->pane(CopyQuestionPopup::Explanation)->toPlainText(), "");  // with the teacher's own (empty) 해설
     q->set_transform({true, 2, 2, 2});
     ASSERT_TRUE(q->save_and_close());
     EXPECT_TRUE(read(저장된동형문제샘플_path()).endsWith("enabled=True\ndifficulty=2\nlength=2\ncontent_change=2"));
@@ -292,9 +293,9 @@ TEST_F(CopyQuestionPopupTest, HelpSampleFillsThePanesWithoutSaving) {
 TEST_F(CopyQuestionPopupTest, PresetBarRecallsStepsAndSelectsTheMatchingPreset) {
     QFile lib(samples::copyquestion_presets_path());
     ASSERT_TRUE(lib.open(QIODevice::WriteOnly));
-    lib.write(R"({"categories": {"미분류": {"A": {"지문": "PA", "문제": "QA", "정답": "AA", "해설": ""},
+    lib.write(R"j({"categories": {"미분류": {"A": {"지문": "PA", "문제": "QA", "정답": "AA", "해설": "(Write your own explanation in Korean.)"},
                                             "B": {"지문": "PB", "문제": "QB", "정답": "AB", "해설": "EB", "transform_enabled": true}}},
-                  "last_selected_category": "미분류"})");
+                  "last_selected_category": "미분류"})j");
     lib.close();
     QFile sample(저장된동형문제샘플_path());
     ASSERT_TRUE(sample.open(QIODevice::WriteOnly));
@@ -303,11 +304,14 @@ TEST_F(CopyQuestionPopupTest, PresetBarRecallsStepsAndSelectsTheMatchingPreset) 
     auto p = open();
     EXPECT_EQ(p->category_box()->currentText(), "미분류");
     EXPECT_EQ(p->preset_box()->currentText(), "A");  // the preset that equals the panes
+    EXPECT_EQ(p->pane(CopyQuestionPopup::Explanation)->toPlainText(), "");  // the stored default is not shown
     p->bar_button("preset_down")->click();
     EXPECT_EQ(p->preset_box()->currentText(), "B");
     EXPECT_EQ(p->pane(CopyQuestionPopup::Passage)->toPlainText(), "PB");
+    EXPECT_EQ(p->pane(CopyQuestionPopup::Explanation)->toPlainText(), "EB");
     QTest::keyClick(p, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(p->pane(CopyQuestionPopup::Passage)->toPlainText(), "PA");
+    EXPECT_EQ(p->pane(CopyQuestionPopup::Explanation)->toPlainText(), "");  // the default a preset stored
     shot(p, "copy_question_popup_presets");
     // "관리" opens one manager on the editor's library
     p->bar_button("manage")->click();

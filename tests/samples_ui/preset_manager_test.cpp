@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,15 @@ struct ManagerTest : ::testing::Test {
         m->setAttribute(Qt::WA_DeleteOnClose, false);
         m->show();
         QApplication::processEvents();
+    }
+    // the preset editor that pressing ✏ on `name` opens
+    EditPresetDialog* opened_editor(const QString& name) {
+        const QList<EditPresetDialog*> earlier = m->findChildren<EditPresetDialog*>();
+        m->edit_preset(name);
+        QApplication::processEvents();
+        for (EditPresetDialog* d : m->findChildren<EditPresetDialog*>())
+            if (!earlier.contains(d)) return d;
+        return nullptr;
     }
     QPoint centre_of(QWidget* w, int dy = 0) { return w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2 + dy)); }
     QPoint upper_half(QWidget* w) { return w->mapToGlobal(QPoint(w->width() / 2, 2)); }
@@ -261,6 +271,41 @@ TEST_F(ManagerTest, PresetEditorNumberingRenameNewAndKeys) {
     EXPECT_EQ(file()["categories"]["A"]["_order"], ojson::parse(R"(["new", "o", "q", "r"])"));
     EXPECT_EQ(file()["categories"]["A"]["new"]["해설"], "(Write your own explanation in Korean.)");
     EXPECT_EQ(m->ticks().shown().first(), "new");
+    // the stored default is not the teacher's text: the editor shows the 해설 box empty again,
+    // for the one-question and the several-question default alike
+    for (const char* name : {"new", "r"}) {
+        EditPresetDialog* again = opened_editor(name);
+        ASSERT_TRUE(again) << name;
+        EXPECT_EQ(again->box(3)->toPlainText(), "") << name;
+        again->close();
+    }
+}
+
+TEST_F(ManagerTest, PresetEditorCancelsWithItsButtonAndEscapeWritingNothing) {
+    put(R"({"categories": {"미분류": {}, "A": {"p": {"지문": "old", "문제": "q", "정답": "a"}}},
+            "last_selected_category": "A"})");
+    open();
+    const ojson before = file();
+    for (const bool by_escape : {false, true}) {
+        QPointer<EditPresetDialog> ed = opened_editor("p");
+        ASSERT_TRUE(ed);
+        ed->box(0)->setPlainText("changed");
+        ed->activateWindow();
+        QApplication::processEvents();
+        if (by_escape) {
+            ed->box(0)->setFocus();
+            QTest::keyClick(ed->box(0), Qt::Key_Escape);
+        } else {
+            QPushButton* cancel = nullptr;
+            for (QPushButton* b : ed->findChildren<QPushButton*>())
+                if (b->text() == "취소") cancel = b;
+            ASSERT_TRUE(cancel);
+            cancel->click();
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(!ed || !ed->isVisible()) << (by_escape ? "Escape" : "취소");
+        EXPECT_EQ(file(), before);
+    }
 }
 
 TEST_F(ManagerTest, PresetEditorStaysOpenWhenTheWriteFails) {

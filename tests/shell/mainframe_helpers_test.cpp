@@ -89,37 +89,40 @@ TEST(MainframeTooltipSettings, ReadsTrueByDefaultAndRoundTrips) {
 TEST(MainframeExportLayout, SavedOptionsWithTheirFallbacks) {
     testing_support::TempHome home;
     // no files: the defaults
-    ExportLayoutState d = ExportLayoutState::from_saved(export_layout::load_export_ui_options());
-    EXPECT_EQ(d.multicol_var, 0);
-    EXPECT_EQ(d.border_flag_var, 1);
-    EXPECT_EQ(d.new_page_per_section, 1);
-    EXPECT_EQ(d.page_break_after_passages_count, 4);
+    const ExportLayoutState d(export_layout::load_export_ui_options());
+    EXPECT_FALSE(d.layout.two_column);
+    EXPECT_TRUE(d.layout.border_flag);
+    EXPECT_TRUE(d.layout.new_page_per_section);
+    EXPECT_EQ(d.layout.page_break_after_passages_count, 4);
     EXPECT_EQ(d.margin_top, "1.5");
     EXPECT_EQ(d.col_spacing, "1.27");
+    EXPECT_EQ(d.layout.col_spacing, 1.27);
     EXPECT_FALSE(d.mirror_margins);
-    EXPECT_EQ(d.page_break_after_passages(), 0);
-    EXPECT_TRUE(d.book_cover_path.endsWith("bookcovers/default_bookcover01.docx"));
+    EXPECT_EQ(d.layout.page_break_after_passages(), 0);
+    EXPECT_TRUE(d.layout.book_cover_path.endsWith("bookcovers/default_bookcover01.docx"));
 
     // the layout file is the fallback of the last-checkbox-state file
     JsonStore(export_layout::편집옵션_last_state_file())
         .write(ojson{{"two_column", 1}, {"border_flag", "x"}, {"page_break_after_passages_count", ""},
                      {"margin_left", 2.5}, {"mirror_margins", "YES"}, {"page_break_after_passages_enabled", 1}});
-    ExportLayoutState a = ExportLayoutState::from_saved(export_layout::load_export_ui_options());
-    EXPECT_EQ(a.multicol_var, 1);
-    EXPECT_EQ(a.border_flag_var, 1);  // not a whole number
-    EXPECT_EQ(a.page_break_after_passages_count_var, "4");  // empty
+    const ExportLayoutState a(export_layout::load_export_ui_options());
+    EXPECT_TRUE(a.layout.two_column);
+    EXPECT_TRUE(a.layout.border_flag);  // not a whole number
+    EXPECT_EQ(a.layout.page_break_after_passages_count, 4);  // empty
     EXPECT_EQ(a.margin_left, "2.5");
+    EXPECT_EQ(a.layout.margin_left, 2.5);
     EXPECT_TRUE(a.mirror_margins);
-    EXPECT_EQ(a.page_break_after_passages(), 4);
+    EXPECT_TRUE(a.layout.enable_mirror_margins);
+    EXPECT_EQ(a.layout.page_break_after_passages(), 4);
 
     JsonStore(export_layout::EXPORT_QUESTONS_LAST_CHECKBOX_STATE())
         .write(ojson{{"export_ui_options", {{"page_break_after_passages_count", "-3"}, {"mirror_margins", 0},
                                             {"separate_answer_key", "1"}}}});
-    ExportLayoutState b = ExportLayoutState::from_saved(export_layout::load_export_ui_options());
-    EXPECT_EQ(b.page_break_after_passages_count, 4);  // not positive
+    const ExportLayoutState b(export_layout::load_export_ui_options());
+    EXPECT_EQ(b.layout.page_break_after_passages_count, 4);  // not positive
     EXPECT_FALSE(b.mirror_margins);
-    EXPECT_EQ(b.separate_answer_var, 1);
-    EXPECT_EQ(b.multicol_var, 0);  // the layout file is no longer read
+    EXPECT_TRUE(b.layout.separate_answer_key);
+    EXPECT_FALSE(b.layout.two_column);  // the layout file is no longer read
 
     QFile::remove(export_layout::EXPORT_QUESTONS_LAST_CHECKBOX_STATE());
     atomic_file::write(export_layout::편집옵션_last_state_file(), "{broken");

@@ -45,7 +45,7 @@ QString shipped_cover() {
 }  // namespace
 
 TEST_F(AnswerPages, AnswerKeyBesideTheQuestionDocumentWithTheWeekText) {
-    options.applyoption_var = QStringLiteral("1");
+    options.applyoption = true;
     options.book_cover_path = shipped_cover();
     options.text_week = QStringLiteral("1주차 숙제");
     const QString main = dir.filePath(QStringLiteral("week1.docx"));
@@ -88,7 +88,7 @@ TEST_F(AnswerPages, AnswerKeyBesideTheQuestionDocumentWithTheWeekText) {
 }
 
 TEST_F(AnswerPages, AnswerKeyWeekTextComesBackWhenTheCallFails) {
-    options.applyoption_var = QStringLiteral("1");
+    options.applyoption = true;
     options.book_cover_path = dir.filePath(QStringLiteral("missing.docx"));
     options.text_week = QStringLiteral("3주차");
     auto c = converter();
@@ -103,9 +103,9 @@ TEST_F(AnswerPages, CoverFirstPageAndPlaceholders) {
         SCOPED_TRACE(pages);
         const QString cover = dir.filePath(QStringLiteral("cover%1.docx").arg(pages));
         answer_test::oracle({QStringLiteral("cover"), cover, QString::number(pages), QStringLiteral("1")});
-        options.applyoption_var = QStringLiteral("1");
+        options.applyoption = true;
         options.book_cover_path = cover;
-        options.text_week = std::nullopt;
+        options.text_week = QString();
         auto c = converter();
         const auto path = c->_create_answer_document(dir.filePath(QStringLiteral("q%1.docx").arg(pages)), small_dict(), true);
         ASSERT_TRUE(path);
@@ -132,7 +132,7 @@ TEST_F(AnswerPages, CoverFirstPageAndPlaceholders) {
 TEST_F(AnswerPages, CoverWithoutPageBreakStaysWhole) {
     const QString cover = dir.filePath(QStringLiteral("nobreak.docx"));
     answer_test::oracle({QStringLiteral("cover"), cover, QStringLiteral("2"), QStringLiteral("0")});
-    options.applyoption_var = QStringLiteral("1");
+    options.applyoption = true;
     options.book_cover_path = cover;
     auto c = converter();
     const auto path = c->_create_answer_document(dir.filePath(QStringLiteral("q.docx")), small_dict(), true);
@@ -144,7 +144,7 @@ TEST_F(AnswerPages, CoverWithoutPageBreakStaysWhole) {
 TEST_F(AnswerPages, AnswerKeyWithoutOptionsOrWithoutCover) {
     for (const char* apply : {"0", "1"}) {
         SCOPED_TRACE(apply);
-        options.applyoption_var = QString::fromUtf8(apply);
+        options.applyoption = std::string(apply) == "1";
         options.book_cover_path = testing_support::source_dir() + QStringLiteral("/assets/bookcovers_default/no cover.docx");
         auto c = converter();
         const auto path = c->_create_answer_document(dir.filePath(QStringLiteral("plain%1.docx").arg(apply)), {}, true);
@@ -164,7 +164,7 @@ TEST_F(AnswerPages, NoCoverTextsLeaveTheFileAlone) {
     const QByteArray bytes = docx_test::file_bytes(path);
     const QDateTime time = QFileInfo(path).lastModified();
     options.text_school_grade = QString();
-    options.text_exam_type = std::nullopt;
+    options.text_exam_type = QString();
     options.text_week = QString();
     QThread::msleep(20);
     converter()->process_text_replacement(path);

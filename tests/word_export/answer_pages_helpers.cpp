@@ -43,7 +43,7 @@ AnswerPages::AnswerPages() : options(converter_test::required_options(testing_su
 }
 
 std::unique_ptr<word_export::ExcelToWordConverter> AnswerPages::converter() {
-    auto c = std::make_unique<word_export::ExcelToWordConverter>(options);
+    auto c = std::make_unique<word_export::ExcelToWordConverter>(options, options);
     c->prompts = &prompts;
     return c;
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "converter_helpers.h"
 #include "word_export/converter.h"
 
 namespace answer_test {
@@ -42,7 +43,7 @@ std::vector<std::vector<std::string>> texts(const nlohmann::json& table);
 class AnswerPages : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    word_export::ExportLayoutOptions options;
+    converter_test::ConverterOptions options;
     PromptRecorder prompts;
 
     AnswerPages();

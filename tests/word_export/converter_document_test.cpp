@@ -11,19 +11,19 @@
 using nlohmann::json;
 using word_export::ConverterError;
 using word_export::ExcelToWordConverter;
-using word_export::ExportLayoutOptions;
+using converter_test::ConverterOptions;
 
 namespace {
 
-ExportLayoutOptions styled_options() {
-    ExportLayoutOptions o = converter_test::required_options(QStringLiteral("/nonexistent-base"));
+ConverterOptions styled_options() {
+    ConverterOptions o = converter_test::required_options(QStringLiteral("/nonexistent-base"));
     o.selected_font_for_title = QStringLiteral("제목체");
     o.selected_font_for_num = QStringLiteral("번호체");
     o.selected_font_for_text = QStringLiteral("본문체");
     o.selected_font_for_exp = QStringLiteral("해설체");
     o.size_text = 8.75;  // 17.5 half-points: the half is dropped
-    o.color_text = QStringLiteral("#112233");
-    o.color_exp = QStringLiteral("#445566");
+    o.color_text = word_export::Color(QStringLiteral("#112233"));
+    o.color_exp = word_export::Color(QStringLiteral("#445566"));
     o.line_text = 1.5;
     return o;
 }
@@ -32,7 +32,8 @@ ExportLayoutOptions styled_options() {
 
 TEST(ConverterStyles, TheTenStylesAsPythonDocxReadsThem) {
     QTemporaryDir dir;
-    const ExcelToWordConverter c(styled_options());
+    const ConverterOptions o = styled_options();
+    const ExcelToWordConverter c(o, o);
     auto doc = docx::Document::create();
     c.define_styles(*doc);
     const QString path = dir.filePath(QStringLiteral("styles.docx"));
@@ -74,7 +75,8 @@ TEST(ConverterStyles, TheTenStylesAsPythonDocxReadsThem) {
 }
 
 TEST(ConverterStyles, FailsOnADocumentThatHoldsAnExportStyleOrLacksABaseStyle) {
-    const ExcelToWordConverter c(styled_options());
+    const ConverterOptions o = styled_options();
+    const ExcelToWordConverter c(o, o);
     auto doc = docx::Document::create();
     doc->styles().add_paragraph_style(QStringLiteral("Normal_exp"), QStringLiteral("Normal"));
     try {
@@ -103,11 +105,11 @@ TEST(ConverterStyles, FailsOnADocumentThatHoldsAnExportStyleOrLacksABaseStyle) {
 
 TEST(ConverterPageSetup, BreaksSectionsColumnsFooterAndMirrorMargins) {
     QTemporaryDir dir;
-    ExportLayoutOptions o = styled_options();
-    o.margin_top = "2";
+    ConverterOptions o = styled_options();
+    o.margin_top = 2;
     o.margin_left = 2.5;
     o.enable_mirror_margins = true;
-    const ExcelToWordConverter c(o);
+    const ExcelToWordConverter c(o, o);
     auto doc = docx::Document::create();
     c.define_styles(*doc);
     docx::Section first = doc->sections().front();

@@ -6,22 +6,10 @@
 
 namespace converter_test {
 
-word_export::ExportLayoutOptions required_options(const QString& base_path) {
-    word_export::ExportLayoutOptions o;
+ConverterOptions required_options(const QString& base_path) {
+    ConverterOptions o;
     o.base_path = base_path;
-    const QString font = QStringLiteral("나눔고딕");
-    o.selected_font_for_title = o.selected_font_for_num = o.selected_font_for_text = o.selected_font_for_exp = font;
-    o.size_heading = 12;
-    o.size_num = 10;
-    o.size_text = 8;
-    o.size_exp = 7;
-    o.color_heading = QStringLiteral("#335581");
-    o.color_num = QStringLiteral("#4B76B0");
-    o.color_text = o.color_exp = QStringLiteral("#000000");
-    o.line_text = 1.2;
-    o.line_exp = 1.1;
-    o.tagremoval_flag = 0;
-    o.applyoption_var = QStringLiteral("0");
+    o.text_school_grade = o.text_exam_type = o.text_week = QString();
     return o;
 }
 

@@ -16,8 +16,11 @@ public:
     QString get() const override { return ids; }
 };
 
-// Arguments 1-19 with the values of a fresh start; 20-54 missing.
-word_export::ExportLayoutOptions required_options(const QString& base_path);
+// What a test hands the converter: its layout and the running program's values in one record.
+struct ConverterOptions : word_export::LayoutOptions, word_export::ExportContext {};
+
+// The start layout with no cover texts (a cover keeps its placeholders), under `base_path`.
+ConverterOptions required_options(const QString& base_path);
 
 // What python-docx reads of the document:
 //   {"styles": {name: {"base", "fonts": [ascii, hAnsi, eastAsia], "sz", "color", "bold",

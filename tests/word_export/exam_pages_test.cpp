@@ -83,6 +83,8 @@ TEST(ExamCuts, SubQuestionsAnswersAndSources) {
         {"23-11-고2-41~42", "고2 23년 11월 41~42번"},
         {"23-03-고2", ""},
         {"a-b-c-d-e", ""},
+        {"99-11-고3-1", "100 수능 1번"},
+        {"2147483647-11-고3-5", "2147483648 수능 5번"},  // the next year past any int
     };
     for (const auto& [id, source] : sources) EXPECT_EQ(word_export::past_exam_source(QString::fromUtf8(id)), QString::fromUtf8(source)) << id;
     EXPECT_EQ(word_export::item_picture_segment(QStringLiteral("23-03-고2-25")), QStringLiteral("23-03-2-25"));
@@ -153,7 +155,8 @@ TEST_F(ExamPages, MockWritingLines) {
 TEST_F(ExamPages, MockPageBreaksEveryFour) {
     json rows = json::array();
     for (int i = 1; i <= 10; ++i) rows.push_back(topic("m" + std::to_string(i)));
-    pages.options.page_break_after_passages = 4;
+    pages.options.page_break_after_passages_enabled = true;
+    pages.options.page_break_after_passages_count = 4;
     const strings texts = mock(rows);
     strings marks;
     for (const auto& t : texts) {

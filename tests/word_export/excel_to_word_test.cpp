@@ -6,11 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "answer_pages_helpers.h"
 #include "converter_helpers.h"
 #include "docx_helpers.h"
 #include "export_fixture_helpers.h"
+#include "package_oracle_helpers.h"
 #include "support/test_support.h"
 #include "textbook_helpers.h"
 #include "word_export/excel_to_word.h"
@@ -113,7 +115,7 @@ TEST_F(ExcelToWord, CoverRoads) {
     const QString broken_cover = pages.dir.filePath(QStringLiteral("broken.docx"));
     cover->save(broken_cover);
     const json sheets = {{"빈칸추론_Normal", five_rows("빈칸추론", 1)}};
-    pages.options.applyoption_var = QStringLiteral("1");
+    pages.options.applyoption = true;
     for (const QString& path : {plain_cover, broken_cover}) {
         SCOPED_TRACE(path.toStdString());
         pages.options.book_cover_path = path;
@@ -140,6 +142,71 @@ TEST_F(ExcelToWord, CoverRoads) {
     EXPECT_TRUE(doc["sections"][0]["footer_own"].get<bool>());
     EXPECT_EQ(doc["sections"][0]["footer"][0]["fields"], json::array({" PAGE "}));
     EXPECT_EQ(texts().front(), "1. 빈칸추론_Normal");
+}
+
+// Printed pages: the blank start and the factory cover are A4 pages, and the settings keep a
+// justified line that ends in a manual break at its natural width. Read back from the XML
+// and from the PDF LibreOffice makes of each.
+TEST_F(ExcelToWord, A4PagesAndLinesBeforeAManualBreakAreNotStretched) {
+    // the question part is one justified paragraph; its middle line is short and ends in a break
+    const json sheets = {{"어휘3단계_Normal",
+                          {row("P1", "The passage ①[alpha] ②[beta].\n밑줄 친 부분 중 문맥상 적절하지 않은 것을 고르시오.\n"
+                                     "SHORTLINE ENDWORD\n① alpha ② beta ③ gamma ④ delta ⑤ epsilon",
+                               "②")}}};
+    const QString cover = testing_support::source_dir() + QStringLiteral("/assets/bookcovers_default/default_bookcover01.docx");
+    QStringList docs;
+    for (const bool from_cover : {false, true}) {
+        pages.options.applyoption_var = from_cover ? QStringLiteral("1") : QStringLiteral("0");
+        pages.options.book_cover_path = cover;
+        run(sheets, {"P1"}, {{"어휘3단계_Normal", true}}, {"어휘3단계"});
+        ASSERT_TRUE(result.has_value());
+        docs << pages.dir.filePath(from_cover ? QStringLiteral("cover.docx") : QStringLiteral("blank.docx"));
+        ASSERT_TRUE(QFile::rename(out, docs.last()));
+    }
+    const auto r = testing_support::run_python(QStringLiteral(R"PY(
+import sys, docx
+from docx.oxml.ns import qn
+for path in sys.argv[1:]:
+    d = docx.Document(path)
+    compat = d.settings.element.find(qn("w:compat"))
+    flags = [] if compat is None else [c.tag.split("}")[1] for c in compat if c.tag == qn("w:doNotExpandShiftReturn")]
+    print(",".join(flags) or "none", " ".join("%sx%s" % (s.page_width.twips, s.page_height.twips) for s in d.sections))
+)PY"),
+                                               docs);
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    const QStringList lines = QString::fromUtf8(r.out).trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    const QString pdf_dir = pages.dir.filePath(QStringLiteral("pdf"));
+    ASSERT_TRUE(package_oracle::soffice_convert(docs, pdf_dir, QStringLiteral("pdf")));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(docs[i].toStdString());
+        const QStringList fields = lines[i].split(u' ');
+        EXPECT_EQ(fields[0], "doNotExpandShiftReturn");
+        for (const QString& size : fields.mid(1)) {
+            const QStringList wh = size.split(u'x');
+            ASSERT_EQ(wh.size(), 2);
+            // A4: 21 × 29.7 cm (11906 × 16838 twips; the blank start's 567 twips a cm give one more)
+            EXPECT_NEAR(wh[0].toInt(), 11906, 1) << size.toStdString();
+            EXPECT_NEAR(wh[1].toInt(), 16838, 1) << size.toStdString();
+        }
+
+        const auto pdf_pages = docx_test::read_pdf(QDir(pdf_dir).filePath(QFileInfo(docs[i]).completeBaseName() + ".pdf"));
+        ASSERT_FALSE(pdf_pages.empty());
+        std::optional<QRectF> end_word, start_word;
+        for (const auto& page : pdf_pages) {
+            EXPECT_NEAR(page.width, 595.3, 1.0);  // pt
+            EXPECT_NEAR(page.height, 841.9, 1.0);
+            for (const auto& w : page.words) {
+                if (w.text == QStringLiteral("ENDWORD")) end_word = w.box;
+                if (w.text == QStringLiteral("SHORTLINE")) start_word = w.box;
+            }
+        }
+        ASSERT_TRUE(end_word && start_word);
+        // stretched, the line's last word would end at the right margin (about 541 pt); at its
+        // natural width it follows the first word after one space
+        EXPECT_LT(end_word->left() - start_word->right(), 10.0);
+        EXPECT_LT(end_word->right(), 300.0);
+    }
 }
 
 TEST_F(ExcelToWord, WalkHeadingsNumbersAndWarnings) {
@@ -172,7 +239,8 @@ TEST_F(ExcelToWord, WalkHeadingsNumbersAndWarnings) {
 }
 
 TEST_F(ExcelToWord, PageBreaksLevelsAndSectionBreaks) {
-    pages.options.page_break_after_passages = 2;
+    pages.options.page_break_after_passages_enabled = true;
+    pages.options.page_break_after_passages_count = 2;
     run({{"빈칸추론_Normal", five_rows("빈칸추론")}}, {"P1", "P2", "P3", "P4", "P5"}, {{"빈칸추론_Normal", true}}, {"빈칸추론"});
     strings marks;
     for (const auto& t : question_texts())
@@ -181,7 +249,7 @@ TEST_F(ExcelToWord, PageBreaksLevelsAndSectionBreaks) {
 
     // both levels: two sections with their own numbers and a section break between them,
     // also when the Hard sheet is missing
-    pages.options.page_break_after_passages = 0;
+    pages.options.page_break_after_passages_enabled = false;
     run({{"빈칸추론_Normal", five_rows("빈칸추론", 1)}, {"빈칸추론_Hard", five_rows("빈칸추론", 1)}}, {"P1"},
         {{"빈칸추론_Normal", true}, {"빈칸추론_Hard", true}}, {"빈칸추론"});
     const strings h = headings();
@@ -348,7 +416,7 @@ TEST_F(Layouts, FiveChoiceContentMatch) {
     EXPECT_EQ(answer, QStringLiteral("①③⑤"));
 
     const std::string statements = "(1) A. ❮ T / F ❯\n\n(2) B. ❮ T / F ❯\n(3) C. ❮ T / F ❯\n(4) D. ❮ T / F ❯\n(5) E. ❮ T / F ❯";
-    pages.options.naeyongilchi_question_type = 1;
+    pages.options.naeyongilchi_question_type = word_export::NaeyongilchiForm::FiveChoices;
     strings t = export_test::body_texts(layout("내용일치_Normal", statements, "(1) T\n(2) T\n(3) F\n(4) T\n(5) T"));
     EXPECT_TRUE(has(t, "다음 중 윗글의 내용과 일치하지 않는 것을 고르시오"));
     // blank statement lines are dropped
@@ -357,7 +425,7 @@ TEST_F(Layouts, FiveChoiceContentMatch) {
     EXPECT_EQ(*(first + 1), "② B.");
     t = export_test::body_texts(layout("내용일치_Normal", statements, "(1) T\n(2) F\n(3) T\n(4) F\n(5) T"));
     EXPECT_TRUE(has(t, "다음 중 윗글의 내용과 일치하는 것을 3개 고르시오"));
-    pages.options.naeyongilchi_question_type = 0;
+    pages.options.naeyongilchi_question_type = word_export::NaeyongilchiForm::TrueFalse;
     t = export_test::body_texts(layout("내용일치_Normal", statements, "(1) T"));
     EXPECT_TRUE(has(t, "(1) A. ❮ T / F ❯"));
     EXPECT_FALSE(has(t, "다음 중 윗글의 내용과 일치하는 것을 고르시오"));

@@ -46,7 +46,7 @@ SectionPages::SectionPages()
 }
 
 word_export::ExcelToWordConverter& SectionPages::make_converter() {
-    converter = std::make_unique<word_export::ExcelToWordConverter>(options);
+    converter = std::make_unique<word_export::ExcelToWordConverter>(options, options);
     return *converter;
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/log.h"
 #include "support/log_capture.h"
+#include "converter_helpers.h"
 #include "word_export/converter.h"
 
 namespace xlsx {
@@ -34,7 +35,7 @@ public:
     QTemporaryDir dir;
     logging::Logger& log;  // the converter's logger
     testing_support::LogCapture cap;
-    word_export::ExportLayoutOptions options;
+    converter_test::ConverterOptions options;
     std::unique_ptr<word_export::ExcelToWordConverter> converter;  // made by make_converter()
     word_export::SectionsDict sections;
     QString docx_path;

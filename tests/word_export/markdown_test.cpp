@@ -56,10 +56,10 @@ Export render(const QString& markdown, std::optional<QString> token = std::nullo
               std::optional<QString> base = std::nullopt,
               const std::function<void(ExcelToWordConverter&, docx::Document&)>& more = {}) {
     QTemporaryDir dir;
-    word_export::ExportLayoutOptions o = converter_test::required_options(QStringLiteral("/nonexistent-base"));
+    converter_test::ConverterOptions o = converter_test::required_options(QStringLiteral("/nonexistent-base"));
     o.user_token = token;
     o.base_url = base;
-    ExcelToWordConverter c(o);
+    ExcelToWordConverter c(o, o);
     FakeSleeper sleeper;
     c.sleeper = &sleeper;
     auto doc = docx::Document::create();
@@ -299,10 +299,10 @@ TEST(DiagramRequests, FifteenSecondTimeOutsAndATimedOutServer) {
     png.body.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
     transport->fail(http::TransportError::Kind::Timeout, "Operation timed out after 15000 milliseconds")
         .step([png](const http::Request&) { return png; });
-    word_export::ExportLayoutOptions o = converter_test::required_options(QStringLiteral("/nonexistent-base"));
+    converter_test::ConverterOptions o = converter_test::required_options(QStringLiteral("/nonexistent-base"));
     o.user_token = QStringLiteral("tok");
     o.base_url = QStringLiteral("http://gen.invalid");
-    ExcelToWordConverter c(o);
+    ExcelToWordConverter c(o, o);
     c.http_client = std::make_shared<http::Client>(transport);
     FakeSleeper sleeper;
     c.sleeper = &sleeper;

@@ -53,7 +53,8 @@ struct Written {
 // Writes into one document styled by the converter and reads it back.
 std::unique_ptr<Written> write(const std::function<void(const ExcelToWordConverter&, docx::Document&)>& fill) {
     auto w = std::make_unique<Written>();
-    const ExcelToWordConverter c(converter_test::required_options(QStringLiteral("/nonexistent-base")));
+    const converter_test::ConverterOptions o = converter_test::required_options(QStringLiteral("/nonexistent-base"));
+    const ExcelToWordConverter c(o, o);
     auto doc = docx::Document::create();
     c.define_styles(*doc);
     doc->body().last_paragraph().remove();

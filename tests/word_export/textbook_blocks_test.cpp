@@ -17,7 +17,8 @@ namespace {
 
 json write_and_read(const std::function<void(ExcelToWordConverter&, docx::Document&)>& fill) {
     QTemporaryDir dir;
-    ExcelToWordConverter c(converter_test::required_options(QStringLiteral("/nonexistent-base")));
+    const converter_test::ConverterOptions o = converter_test::required_options(QStringLiteral("/nonexistent-base"));
+    ExcelToWordConverter c(o, o);
     auto doc = docx::Document::create();
     c.define_styles(*doc);
     doc->body().last_paragraph().remove();

@@ -111,6 +111,8 @@ TEST(WorkbookBackupsChild, CopiesUntilKilled) {
     const QString workbook = qEnvironmentVariable("TOLVEX_BACKUP_CHILD_WORKBOOK");
     if (workbook.isEmpty()) GTEST_SKIP() << "run by WorkbookBackups.KilledAtRandomPointsNeverLeavesAHalfSlot";
     state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
+    // "ready" once a first copy is whole, so a slow machine still has a slot to check
+    workbook_backups::create_backup(workbook);
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     for (;;) workbook_backups::create_backup(workbook);

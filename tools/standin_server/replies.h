@@ -40,6 +40,7 @@
 //                 "[전문해석]". Hand cut points "//" honoured; too few sentences: "문제 미출제".
 //   삽입          "❮ sentence ❯", the passage without it and with "( ① )".."( ⑤ )" between
 //                 sentences, "Answer:", "1. Option Analysis:", "[전문해석]". Hand mark [[..]].
+//                 A passage of fewer than three clauses: "Error".
 //   주제, 제목    "What is the most appropriate topic (title) of the passage?", five choices,
 //                 "Answer:", "1. Option Analysis:".
 //   요지          "윗글의 요지로 가장 적절한 것은?", five Korean choices, "Answer:", "Explanation:".
@@ -74,6 +75,23 @@
 //                 "[해석]" numbered lines (the request's own translation when it carries one).
 // A "_실모" request (a mock-exam item) gets the same shape: the mock editing functions cut the
 // same markers and drop the same instruction lines.
+//
+// Where the readers leave the shape open, these were chosen (each as the editing function and
+// the layout read it most plainly): no instruction line where the export or the mock page
+// prints its own (어휘1단계, 어법1단계, 어휘2단계, 내용일치, 순서, 삽입); 어휘2단계's right
+// choice is a synonym of the passage word and its list stands before "[전문해석]"; 어휘3단계's
+// "Step 2:" holds only "Answer:" and "Explanation:"; 어법2단계_Normal has one reason line
+// after its form line; 내용일치 has five statements, one to four true (what the mock answer
+// key accepts); 밑줄의미's choices are Korean, "ⓐ: …"; 무관한문장 leaves the first sentence
+// unnumbered and uses no brackets at either level; 빈칸추론's blank has no brackets; 순서
+// offers five orders and answers "② (B) - (A) - (C)"; 삽입 marks places "( ① )"; 연결어 asks
+// one question per blank with one option a line; 빈칸암기 brackets about one content word in
+// five (Hard: three); 어휘종합 asks three words; 동형문제 keeps the sample's stem line; the
+// Korean lines (translations, meanings of words the word list lacks) are stand-in sentences.
+// The review requests: a new explanation is "1. Option Analysis:" and one line per choice
+// (함축의미, 빈칸추론, 추론), the verdict lines and "[해석]" (내용일치), else "정답 …" and one
+// line per choice, with "★정답오류★" when the answer names no choice; extra choices are
+// "추가선지:" and ⑥–⑧ ((6), (7) with T / F for 내용일치).
 #pragma once
 
 #include <nlohmann/json.hpp>

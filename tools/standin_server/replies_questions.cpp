@@ -511,7 +511,7 @@ std::string 삽입(const Context& c) {
         for (size_t i = 1; i < pieces.size(); ++i)
             if (contains(pieces[i], marked)) removed = i;
     }
-    if (pieces.size() < 3) return "문제 미출제: 문장 수가 부족하여 삽입 문제를 만들 수 없습니다.";
+    if (pieces.size() < 3) return "Error";  // no place to insert a sentence into
     if (removed == 0) {
         Rng rng = c.rng(31);
         removed = whole.empty() ? 1 + rng.below(pieces.size() - 1) : whole[rng.below(whole.size())];

@@ -21,56 +21,23 @@ public:
 
 }  // namespace
 
-word_export::ExportLayoutOptions layout_options(const nlohmann::json& job) {
+word_export::LayoutOptions layout_options(const nlohmann::json& job) {
+    ::ojson o = ::ojson::parse(job.value("options", nlohmann::json::object()).dump());
+    if (!o.is_object()) o = ::ojson::object();
+    if (auto font = o.find("font"); font != o.end())
+        for (const char* key : {"selected_font_for_title", "selected_font_for_num", "selected_font_for_text",
+                                "selected_font_for_exp"})
+            if (!o.contains(key)) o[key] = *font;
+    return word_export::layout_options_from_json(o);
+}
+
+word_export::ExportContext export_context(const nlohmann::json& job) {
     const nlohmann::json o = job.value("options", nlohmann::json::object());
-    word_export::ExportLayoutOptions l;
-    l.base_path = text(job, "base_path");
-    const QString font = text(o, "font", QStringLiteral("나눔고딕"));
-    l.selected_font_for_title = text(o, "selected_font_for_title", font);
-    l.selected_font_for_num = text(o, "selected_font_for_num", font);
-    l.selected_font_for_text = text(o, "selected_font_for_text", font);
-    l.selected_font_for_exp = text(o, "selected_font_for_exp", font);
-    l.size_heading = o.value("size_heading", 12.0);
-    l.size_num = o.value("size_num", 10.0);
-    l.size_text = o.value("size_text", 8.0);
-    l.size_exp = o.value("size_exp", 7.0);
-    l.color_heading = text(o, "color_heading", QStringLiteral("#335581"));
-    l.color_num = text(o, "color_num", QStringLiteral("#4B76B0"));
-    l.color_text = text(o, "color_text", QStringLiteral("#000000"));
-    l.color_exp = text(o, "color_exp", QStringLiteral("#000000"));
-    l.line_text = o.value("line_text", 1.2);
-    l.line_exp = o.value("line_exp", 1.1);
-    l.tagremoval_flag = o.value("tagremoval_flag", 0);
-    l.applyoption_var = text(o, "applyoption_var", QStringLiteral("0"));
-    if (o.contains("book_cover_path")) l.book_cover_path = text(o, "book_cover_path");
-    if (o.contains("text_school_grade")) l.text_school_grade = text(o, "text_school_grade");
-    if (o.contains("text_exam_type")) l.text_exam_type = text(o, "text_exam_type");
-    if (o.contains("text_week")) l.text_week = text(o, "text_week");
-    if (o.contains("base_url")) l.base_url = text(o, "base_url");
-    auto loose = [&](const char* key, ::ojson& field) {
-        if (auto it = o.find(key); it != o.end()) field = ::ojson::parse(it->dump());
-    };
-    loose("two_column", l.two_column);
-    loose("border_flag", l.border_flag);
-    loose("passage_number_numeric", l.passage_number_numeric);
-    loose("separate_answer_key", l.separate_answer_key);
-    loose("jimun_analysis_interpretation_right", l.jimun_analysis_interpretation_right);
-    loose("jimun_analysis_sentence_split", l.jimun_analysis_sentence_split);
-    loose("hanjul_interpretation_include_answer", l.hanjul_interpretation_include_answer);
-    loose("hanjul_writing_include_answer", l.hanjul_writing_include_answer);
-    loose("hanjul_writing_korean_only", l.hanjul_writing_korean_only);
-    loose("hanjul_writing_word_scramble", l.hanjul_writing_word_scramble);
-    loose("hanjul_writing_word_form_change", l.hanjul_writing_word_form_change);
-    loose("naeyongilchi_question_type", l.naeyongilchi_question_type);
-    loose("new_page_per_section", l.new_page_per_section);
-    loose("page_break_after_passages", l.page_break_after_passages);
-    loose("margin_top", l.margin_top);
-    loose("margin_bottom", l.margin_bottom);
-    loose("margin_left", l.margin_left);
-    loose("margin_right", l.margin_right);
-    loose("col_spacing", l.col_spacing);
-    loose("enable_mirror_margins", l.enable_mirror_margins);
-    return l;
+    word_export::ExportContext c;
+    c.base_path = text(job, "base_path");
+    c.applyoption = text(o, "applyoption_var", QStringLiteral("0")) == QStringLiteral("1");
+    if (o.contains("base_url")) c.base_url = text(o, "base_url");
+    return c;
 }
 
 Outcome run(const nlohmann::json& job) {
@@ -86,9 +53,9 @@ Outcome run(const nlohmann::json& job) {
             passages.ids = lines.join(u'\n');
         }
     }
-    word_export::ExportLayoutOptions options = layout_options(job);
-    options.global_text_input_to_extract = &passages;
-    word_export::ExcelToWordConverter converter(options);
+    word_export::ExportContext context = export_context(job);
+    context.global_text_input_to_extract = &passages;
+    word_export::ExcelToWordConverter converter(layout_options(job), context);
     word_export::ExportCheckboxState state;
     const nlohmann::json flags = job.value("state", nlohmann::json::object());
     for (const auto& [k, v] : flags.items())

@@ -2,8 +2,9 @@
 //   {"workbook": path, "output": path, "ids": ["23-03-고2-18", ...] (or one text, one id a
 //    line), "state": {"빈칸추론_Normal": true, ...}, "rows_order": ["빈칸추론", ...],
 //    "base_path": program folder (assets), "sheet_name": "",
-//    "options": {ExportLayoutOptions fields by name: "two_column": 1, "border_flag": 0,
-//                "applyoption_var": "1", "book_cover_path": ..., "size_text": 9, ...}}
+//    "options": {word_export::LayoutOptions fields by name (layout_options_from_json):
+//                "two_column": 1, "border_flag": 0, "book_cover_path": ..., "size_text": 9, ...;
+//                "font": one family for the four text kinds; "applyoption_var": "1"; "base_url"}}
 #pragma once
 
 #include <QString>
@@ -15,8 +16,10 @@
 
 namespace export_job {
 
-// Throws std::invalid_argument for a job without workbook or output.
-word_export::ExportLayoutOptions layout_options(const nlohmann::json& job);
+// The job's layout (a bad value throws word_export::LayoutValueError) and what the converter
+// takes of the program: the base path, "옵션 적용" and the server address.
+word_export::LayoutOptions layout_options(const nlohmann::json& job);
+word_export::ExportContext export_context(const nlohmann::json& job);
 
 struct Outcome {
     bool saved = false;

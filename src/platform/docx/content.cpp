@@ -925,4 +925,23 @@ bool Settings::mirror_margins() const {
     return m && on_off_value(m);
 }
 
+void Settings::set_do_not_expand_shift_return(bool on) {
+    XmlPart& part = doc_->settings();
+    pugi::xml_node root = part.doc.document_element();
+    pugi::xml_node compat = root.child("w:compat");
+    int count = 0;
+    for (pugi::xml_node m : compat.children("w:doNotExpandShiftReturn")) (void)m, ++count;
+    if (on && count == 1 && do_not_expand_shift_return()) return;  // asked again: nothing changes
+    if (!on && count == 0) return;
+    if (!compat) compat = schema::insert_ordered(root, "w:compat");
+    remove_children(compat, "w:doNotExpandShiftReturn");
+    if (on) schema::insert_ordered(compat, "w:doNotExpandShiftReturn");
+    part.dirty = true;
+}
+
+bool Settings::do_not_expand_shift_return() const {
+    pugi::xml_node m = doc_->settings().doc.document_element().child("w:compat").child("w:doNotExpandShiftReturn");
+    return m && on_off_value(m);
+}
+
 }  // namespace docx

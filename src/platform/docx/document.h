@@ -323,6 +323,11 @@ public:
     // Facing pages: w:mirrorMargins, written once however often it is asked for.
     void set_mirror_margins(bool on);
     bool mirror_margins() const;
+    // A justified line that ends in a manual line break keeps its natural spacing instead of
+    // being stretched to the margin: w:doNotExpandShiftReturn in the compatibility settings
+    // (w:compat, made when missing), written once however often it is asked for.
+    void set_do_not_expand_shift_return(bool on);
+    bool do_not_expand_shift_return() const;
 
 private:
     DocumentImpl* doc_;
