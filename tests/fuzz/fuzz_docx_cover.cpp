@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             last.remove();
         }
         doc->body().add_page_break();
-        docx::Style style = doc->styles().add_paragraph_style(QStringLiteral("Fuzz Heading"), QStringLiteral("Normal"));
+        docx::Style style = doc->styles().add_paragraph_style(QStringLiteral("Fuzz Heading"));
         style.set_size(14);
         doc->body().add_paragraph(marker, QStringLiteral("Fuzz Heading")).add_run(QStringLiteral(" run")).set_bold(true);
         std::vector<docx::Section> sections = doc->sections();
