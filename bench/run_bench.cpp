@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -26,7 +27,9 @@
 #include "generation/nlp_utils.h"
 #include "generation/run_control.h"
 #include "generation/run_driver.h"
+#include "generation/run_effects.h"
 #include "generation/run_services.h"
+#include "generation/tts_audio.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
@@ -43,6 +46,54 @@ struct NullView : RunView {
     void save_shown_sheet() override {}
     void show_error(const QString&, const QString&) override {}
     bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
+};
+
+struct NullEffects : RunEffects {
+    void show_box(const QString&, const QString&, const QString&) override {}
+    void reload_table(const QString&) override {}
+    void show_sheet(const QString&) override {}
+    void refresh_sheet_selector() override {}
+    void close_make_questions_window() override {}
+    tts::FileExistsAnswer ask_file_exists(const QString&) override { return {}; }
+};
+
+// The run's services over a client of the stand-in; the time each request waits for the
+// server is measured apart (server_ms), to be taken off.
+struct BenchServices : RunServices {
+    explicit BenchServices(generation::GenerationClient& c) : client(c) {}
+    generation::GenerationClient& client;
+    BatchProcessor* processor = nullptr;
+    std::vector<double> server_ms;
+    speech::SpeechClientSlot slot;
+
+    template <class F>
+    auto timed(F&& request) {
+        QElapsedTimer t;
+        t.start();
+        auto r = request();
+        server_ms.push_back(t.nsecsElapsed() / 1e6);
+        return r;
+    }
+    double server_total() const { return std::accumulate(server_ms.begin(), server_ms.end(), 0.0); }
+
+    FetchOutcome fetch_result(const generation::PassageRequest& r) override {
+        return timed([&] { return client.fetch_result(r); });
+    }
+    void reset_session() override { client.reset_session(); }
+    BatchPostOutcome post_batch(const ojson& body, const QString& token) override {
+        return timed([&] { return post_batch_request(body, token); });
+    }
+    generation::SessionSnapshot session() override { return client.session(); }
+    bool silent_relogin() override { return false; }
+    BatchProcessor* batch_processor() override { return processor; }
+    void apply_dynamic_batch_size(int size) override {
+        if (processor) processor->set_batch_size(size);
+    }
+    int batch_min_size() override { return 1; }
+    speech::SpeechClientSlot& speech() override { return slot; }
+    void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, MocktestRun& run) override {
+        mocktest::process_excel_실모(wb, 수동flag, run);
+    }
 };
 
 
@@ -115,10 +166,8 @@ int main(int argc, char** argv) {
     generation::Hooks hooks;
     hooks.session = [] { return generation::SessionSnapshot{"demo", "tok", {"subscriber"}}; };
     generation::GenerationClient client(hooks);
-    RunEnvironment env;
-    env.client = &client;
-    env.session = hooks.session;
-    RunServices services = make_run_services(env);
+    BenchServices services(client);
+    NullEffects window;
 
     std::mutex m;
     std::vector<qint64> stamps;
@@ -132,15 +181,7 @@ int main(int argc, char** argv) {
         }
     });
     // time in the server's answer is measured apart and taken off
-    std::vector<double> server_ms;
-    auto fetch = services.fetch_result;
-    services.fetch_result = [&](const QString& a, const QString& b, const QString& c, const QString& d, const QString& e) {
-        QElapsedTimer t;
-        t.start();
-        auto r = fetch(a, b, c, d, e);
-        server_ms.push_back(t.nsecsElapsed() / 1e6);
-        return r;
-    };
+    std::vector<double>& server_ms = services.server_ms;
 
     RunSelection sel = ojson::object();
     ojson ids = ojson::array();
@@ -152,7 +193,7 @@ int main(int argc, char** argv) {
     NullView view;
     RunControl control(&view, {});
     state::excel_file.set(path);
-    RunDriver driver(control, std::make_shared<RunToken>(), services, sel, live);
+    RunDriver driver(control, std::make_shared<RunToken>(), services, window, sel, live);
     QElapsedTimer total;
     total.start();
     driver.process_excel_기본(path, false);
@@ -164,29 +205,8 @@ int main(int argc, char** argv) {
         std::vector<double> per_row;
         for (int round = 0; round < 3; ++round) {
             BatchProcessor bp(5);
-            RunEnvironment menv = env;
-            menv.batch_processor = [&bp, batch] { return batch ? &bp : nullptr; };
-            menv.batch_min_size = [] { return 1; };
-            menv.process_excel_실모 = &mocktest::process_excel_실모;
-            RunServices ms = make_run_services(menv);
-            double server_time = 0;
-            auto f = ms.fetch_result;
-            ms.fetch_result = [&](const QString& a, const QString& b, const QString& c, const QString& d,
-                                  const QString& e) {
-                QElapsedTimer t;
-                t.start();
-                auto r = f(a, b, c, d, e);
-                server_time += t.nsecsElapsed() / 1e6;
-                return r;
-            };
-            auto pb = ms.post_batch;
-            ms.post_batch = [&](const ojson& body, const QString& token) {
-                QElapsedTimer t;
-                t.start();
-                auto r = pb(body, token);
-                server_time += t.nsecsElapsed() / 1e6;
-                return r;
-            };
+            BenchServices ms(client);
+            ms.processor = batch ? &bp : nullptr;
             RunSelection msel = ojson::object();
             ojson mids = ojson::array();
             for (int r = 1; r <= 20; ++r) mids.push_back(QStringLiteral("23-%1").arg(r).toStdString());
@@ -196,11 +216,11 @@ int main(int argc, char** argv) {
             msel["실모checkbox_vars"] = ojson::object();
             LiveSelection mlive;
             mlive.실모checked_var = true;
-            RunDriver md(control, std::make_shared<RunToken>(), ms, msel, mlive);
+            RunDriver md(control, std::make_shared<RunToken>(), ms, window, msel, mlive);
             QElapsedTimer t;
             t.start();
             md.process_excel_기본(path, false);
-            per_row.push_back((t.nsecsElapsed() / 1e6 - server_time) / 20);
+            per_row.push_back((t.nsecsElapsed() / 1e6 - ms.server_total()) / 20);
         }
         std::sort(per_row.begin(), per_row.end());
         return per_row[per_row.size() / 2];

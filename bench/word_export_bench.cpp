@@ -4,14 +4,20 @@
 // passages, written with the answer part and the quick-answer grids (no diagram, no
 // picture). Beside it, as the scale reference, LibreOffice's headless conversion of the same
 // .docx to PDF.
+//
+//   build/bin/word_export_bench --write-job DIR ROWS   writes the job (and its workbook) with
+//                                                      ROWS passages for word_export_cli
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "bench_workbook.h"
@@ -33,13 +39,14 @@ const QStringList& big_types() {
 
 QString id(int r) { return QStringLiteral("23-고2-%1").arg(r); }
 
-// The job: the workbook is written once.
-const nlohmann::json& job() {
-    static const nlohmann::json j = [] {
-        const QString book = temp_dir().filePath(QStringLiteral("project.xlsx"));
+// The job over a workbook written into `dir`: `rows` rows in each of the 10 large sheets,
+// all of them ticked.
+nlohmann::json make_job(const QString& dir, int rows) {
+    {
+        const QString book = QDir(dir).filePath(QStringLiteral("project.xlsx"));
         bench::ProjectShape shape;
         shape.sheets = 11;
-        shape.rows = 200;
+        shape.rows = rows;
         shape.sheet_name = [](int s) { return s == 0 ? QStringLiteral("대기열") : big_types()[s - 1] + QStringLiteral("_Normal"); };
         shape.id = [](int, int r) { return id(r); };
         bench::write_project_workbook(book, shape);
@@ -68,15 +75,20 @@ const nlohmann::json& job() {
         }
         wb->save();
         nlohmann::json ids = nlohmann::json::array();
-        for (int r = 1; r <= 200; ++r) ids.push_back(id(r).toStdString());
+        for (int r = 1; r <= rows; ++r) ids.push_back(id(r).toStdString());
         return nlohmann::json{{"workbook", book.toStdString()},
-                              {"output", temp_dir().filePath(QStringLiteral("questions.docx")).toStdString()},
+                              {"output", QDir(dir).filePath(QStringLiteral("questions.docx")).toStdString()},
                               {"ids", ids},
                               {"state", state},
                               {"rows_order", order},
                               {"base_path", TOLVEX_SOURCE_DIR},
                               {"options", {{"new_page_per_section", 1}}}};
-    }();
+    }
+}
+
+// The benchmark's job: 200 passages, the workbook written once.
+const nlohmann::json& job() {
+    static const nlohmann::json j = make_job(temp_dir().path(), 200);
     return j;
 }
 
@@ -114,6 +126,15 @@ BENCHMARK(BM_SofficeConvertsTheSameDocument)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--write-job") == 0) {
+        // for bench/compare.sh: the job of `ROWS` passages as word_export_cli reads it
+        const QString dir = QString::fromLocal8Bit(argv[2]);
+        QFile f(QDir(dir).filePath(QStringLiteral("job.json")));
+        if (!f.open(QIODevice::WriteOnly)) return 2;
+        f.write(QByteArray::fromStdString(make_job(dir, std::atoi(argv[3])).dump(2)));
+        std::printf("%s\n", qPrintable(f.fileName()));
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("question document %.0f ms (goal: under 1000 ms), soffice PDF conversion of the same .docx %.0f ms, "

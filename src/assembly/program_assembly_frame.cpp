@@ -13,7 +13,6 @@
 #include "generation/file_exists_dialog.h"
 #include "generation/generation_client.h"
 #include "generation/run_driver.h"
-#include "generation/run_services.h"
 #include "mocktest/mocktest_generation.h"
 #include "mocktest/question_count_popup.h"
 #include "platform/ui_poster.h"
@@ -22,6 +21,7 @@
 #include "export_window/export_layout_state.h"
 #include "library/library_chooser_popup.h"
 #include "make_questions/make_questions_state.h"
+#include "make_questions/make_questions_window.h"
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
 #include "library/workbook_tools_frame.h"
@@ -66,14 +66,8 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
     generation::Hooks hooks;
     hooks.session = [app] { return session_snapshot(app); };
     hooks.silent_relogin = [app] { return app && app->silent_relogin(); };
-    client_hooks_session_ = hooks.session;
-    client_hooks_relogin_ = hooks.silent_relogin;
     QPointer<MainFrame> guard(frame);
     RunState* rs = run_.get();
-    hooks.run_selection = [rs] {
-        // read on the worker; the record is replaced only between runs
-        return rs->collected_data();
-    };
     hooks.show_warning = [guard](const QString& title, const QString& text) {
         if (guard) prompts::show_box(guard, QStringLiteral("warning"), title, text);
     };
@@ -84,7 +78,6 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
         guard->update_run_button_state();
     };
     auto client = std::make_unique<generation::GenerationClient>(std::move(hooks));
-    generation::GenerationClient* client_ptr = client.get();
 
     RunControl::KeepAwake keep_awake;
     keep_awake.acquire = [guard, rs] {
@@ -99,51 +92,13 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
         system_power::allow_sleep(handle);
     };
 
-    auto services = [this, client_ptr, rs] {
-        RunEnvironment env;
-        env.client = client_ptr;
-        env.ui = control_->post_target();
-        env.session = client_hooks_session_;
-        env.silent_relogin = client_hooks_relogin_;
-        env.batch_processor = [rs] { return rs->batch_processor(); };
-        env.apply_dynamic_batch_size = [this](int n) { apply_dynamic_batch_size(n); };
-        QPointer<MainFrame> f(frame_);
-        env.warning_box = [f](const QString& t, const QString& m) {
-            if (f) prompts::show_box(f, QStringLiteral("warning"), t, m);
-        };
-        env.sample_box = [f](const QString& kind, const QString& t, const QString& m) {
-            if (f) prompts::show_box(f, kind, t, m);
-        };
-        env.shown_sheet = [this] { return shown_sheet_.get(); };
-        env.reload_table = [f](const QString& sheet) {
-            if (!f) return;
-            const QString path = state::excel_file.get();
-            if (!path.isEmpty() && f->sheet_selector->currentText() == sheet) f->load_excel_into_treeview(path, sheet);
-        };
-        env.show_sheet = [f](const QString& sheet) {
-            if (!f) return;
-            const QString path = state::excel_file.get();
-            if (path.isEmpty()) return;
-            f->update_sheet_selector_realtime(path, sheet);
-            f->load_excel_into_treeview(path, sheet);
-        };
-        env.refresh_sheet_selector = [f] {
-            if (!f) return;
-            const QString path = state::excel_file.get();
-            if (!path.isEmpty()) f->update_sheet_selector_realtime(path, f->sheet_selector->currentText());
-        };
-        // the mock exam: the driver hands it the selection it took at start, never the shared record
-        env.process_excel_실모 = &mocktest::process_excel_실모;
-        env.batch_min_size = [rs] { return rs->batch_min_size(); };
-        // the audio road; its file-exists dialog is shown over the frame while the worker waits
-        env.process_tts_sheet = tts::make_process_tts_sheet(speech_, tts::file_exists_asker(frame_));
-        return make_run_services(env);
-    };
+    // the driver takes the selection and the live values whole when the run starts; it
+    // reaches this runtime's services on the worker and its effects through posts
     auto control = std::make_unique<RunControl>(
         this,
-        [this, services, rs](std::shared_ptr<RunToken> token, const QString& excel_file,
-                             bool 수동flag) -> std::function<void()> {
-            auto driver = std::make_shared<RunDriver>(*control_, token, services(), rs->collected_data(), rs->live());
+        [this, rs](std::shared_ptr<RunToken> token, const QString& excel_file,
+                   bool 수동flag) -> std::function<void()> {
+            auto driver = std::make_shared<RunDriver>(*control_, token, *this, *this, rs->collected_data(), rs->live());
             driver->set_completion_count(0);
             return [driver, excel_file, 수동flag] { driver->process_excel_기본(excel_file, 수동flag); };
         },
@@ -158,9 +113,6 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
     frame_->progressbar->setRange(0, 1000);
     set_stop_button(StopButtonState::Idle);  // the same washed-out look before the first run as after a run
     frame_->abort_handler = [this] { control_->abort_processing(); };
-    shown_sheet_.set(frame_->sheet_selector->currentText());
-    connect(frame_->sheet_selector, &QComboBox::currentTextChanged, this,
-            [this](const QString& text) { shown_sheet_.set(text); });
 }
 
 FrameRuntime::~FrameRuntime() {
@@ -204,6 +156,61 @@ bool FrameRuntime::start_hand_composed_mocktest(const mocktest::HandOffRows& row
             if (f) prompts::show_box(f, kind, title, text);
         });
 }
+
+// ---- RunEffects ------------------------------------------------------------------------------
+
+void FrameRuntime::show_box(const QString& kind, const QString& title, const QString& text) {
+    prompts::show_box(frame_, kind, title, text);
+}
+
+void FrameRuntime::reload_table(const QString& sheet) {
+    const QString path = state::excel_file.get();
+    if (!path.isEmpty() && frame_->sheet_selector->currentText() == sheet) frame_->load_excel_into_treeview(path, sheet);
+}
+
+void FrameRuntime::show_sheet(const QString& sheet) {
+    const QString path = state::excel_file.get();
+    if (path.isEmpty()) return;
+    frame_->update_sheet_selector_realtime(path, sheet);
+    frame_->load_excel_into_treeview(path, sheet);
+}
+
+void FrameRuntime::refresh_sheet_selector() {
+    const QString path = state::excel_file.get();
+    if (!path.isEmpty()) frame_->update_sheet_selector_realtime(path, frame_->sheet_selector->currentText());
+}
+
+void FrameRuntime::close_make_questions_window() {
+    make_questions::MakeQuestionsState& mq = frame_->make_questions();
+    if (!mq.has_selection()) return;
+    if (auto* w = qobject_cast<make_questions::MakeQuestionsWindow*>(mq.selection().popup.data())) w->close_window();
+}
+
+tts::FileExistsAnswer FrameRuntime::ask_file_exists(const QString& final_file_name) {
+    return tts::custom_file_exists_dialog(frame_, final_file_name);
+}
+
+// ---- RunServices -----------------------------------------------------------------------------
+
+FetchOutcome FrameRuntime::fetch_result(const generation::PassageRequest& request) {
+    return run_->client()->fetch_result(request);
+}
+
+void FrameRuntime::reset_session() { run_->client()->reset_session(); }
+
+BatchPostOutcome FrameRuntime::post_batch(const ojson& body, const QString& token) {
+    return post_batch_request(body, token);
+}
+
+generation::SessionSnapshot FrameRuntime::session() { return session_snapshot(app_); }
+
+bool FrameRuntime::silent_relogin() { return app_ && app_->silent_relogin(); }
+
+void FrameRuntime::process_excel_실모(xlsx::Workbook& wb, bool 수동flag, MocktestRun& run) {
+    mocktest::process_excel_실모(wb, 수동flag, run);
+}
+
+// ---- RunView ---------------------------------------------------------------------------------
 
 void FrameRuntime::set_stop_button(StopButtonState s) {
     // no run left to force: an open "강제 종료 확인" closes as "no"

@@ -15,7 +15,9 @@
 #include "generation/speech_client.h"
 #include "generation/generation_client.h"
 #include "generation/run_control.h"
+#include "generation/run_effects.h"
 #include "generation/run_selection.h"
+#include "generation/run_services.h"
 #include "generation/run_state.h"
 #include "mocktest/manual_mocktest.h"
 
@@ -26,9 +28,10 @@ class Workbook;
 }
 
 // The run machinery of one main frame: it installs the generation client and the run
-// control into the frame's run state and shows the run on the frame (RunView). Lives as a
-// child of the frame.
-class FrameRuntime : public QObject, public RunView {
+// control into the frame's run state, shows the run on the frame (RunView, and RunEffects
+// for the run's worker) and serves the run's worker (RunServices: the client, the session,
+// the batch processor, the speech client, the mock-exam step). Lives as a child of the frame.
+class FrameRuntime : public QObject, public RunView, public RunEffects, public RunServices {
 public:
     FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunState> run);
     ~FrameRuntime() override;
@@ -46,10 +49,7 @@ public:
     RunState& run() { return *run_; }
     RunControl& control() { return *run_->control(); }
     generation::GenerationClient& client() { return *run_->client(); }
-    BatchProcessor* batch_processor() const { return run_->batch_processor(); }
     void set_batch_processor(int size, int min_size) { run_->set_batch_processor(size, min_size); }
-    // The server lowered the batch size: the processor and the session's size table.
-    void apply_dynamic_batch_size(int size);
 
     // RunView
     void set_stop_button(StopButtonState state) override;
@@ -60,14 +60,32 @@ public:
     void show_error(const QString& title, const QString& text) override;
     bool ask_yes_no_warning(const QString& title, const QString& text) override;
 
+    // RunEffects (UI thread)
+    void show_box(const QString& kind, const QString& title, const QString& text) override;
+    void reload_table(const QString& sheet) override;
+    void show_sheet(const QString& sheet) override;
+    void refresh_sheet_selector() override;
+    void close_make_questions_window() override;
+    tts::FileExistsAnswer ask_file_exists(const QString& final_file_name) override;
+
+    // RunServices (the run's worker)
+    FetchOutcome fetch_result(const generation::PassageRequest& request) override;
+    void reset_session() override;
+    BatchPostOutcome post_batch(const ojson& body, const QString& token) override;
+    generation::SessionSnapshot session() override;
+    bool silent_relogin() override;
+    BatchProcessor* batch_processor() override { return run_->batch_processor(); }
+    // The server lowered the batch size: the processor and the session's size table.
+    void apply_dynamic_batch_size(int size) override;
+    int batch_min_size() override { return run_->batch_min_size(); }
+    speech::SpeechClientSlot& speech() override { return *speech_; }
+    void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, MocktestRun& run) override;
+
 private:
     MainFrame* frame_;
     MainApp* app_;
     std::shared_ptr<RunState> run_;
     RunControl* control_ = nullptr;  // the run state's, installed here
-    std::function<generation::SessionSnapshot()> client_hooks_session_;
-    std::function<bool()> client_hooks_relogin_;
-    state::Shared<QString> shown_sheet_;
     QPointer<QDialog> stop_question_;  // "강제 종료 확인" while it is open
     // the text-to-speech client, made with the first key fetched and kept for later runs
     std::shared_ptr<speech::SpeechClientSlot> speech_ = std::make_shared<speech::SpeechClientSlot>();

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "core/font_handler.h"
-#include "platform/ui_poster.h"
 
 namespace tts {
 
@@ -93,19 +92,6 @@ FileExistsAnswer custom_file_exists_dialog(QWidget* parent, const QString& final
     }
     dialog.exec();
     return dialog.answer();
-}
-
-AskFileExists file_exists_asker(QWidget* parent) {
-    const PostTarget target = PostTarget::of(parent);
-    QPointer<QWidget> owner(parent);
-    return [target, owner](const QString& name) {
-        FileExistsAnswer answer;
-        // a window gone before the dialog could show gives no choice
-        ui_poster().post_and_wait(target, [&] {
-            if (owner) answer = custom_file_exists_dialog(owner, name);
-        });
-        return answer;
-    };
 }
 
 }  // namespace tts

@@ -1,10 +1,10 @@
 // custom_file_exists_dialog "파일 이름 중복": asks what to do with an audio file that exists
 // already (덮어쓰기, 다른 이름으로 저장, 건너뛰기, and "전체 적용" for the rest of the run).
-// Shown on the UI thread; the run's worker waits for the answer (file_exists_asker).
+// Shown on the UI thread (the frame's RunEffects::ask_file_exists); the run's worker waits for
+// the answer.
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 
 #include "generation/tts_audio.h"
 
@@ -35,9 +35,5 @@ private:
 
 // Runs the dialog modally over `parent` and returns the answer (UI thread).
 FileExistsAnswer custom_file_exists_dialog(QWidget* parent, const QString& final_file_name);
-
-// The worker's side: posts the dialog over `parent` to the UI thread and waits for the
-// answer. Made on the UI thread; a parent gone by then answers "no choice".
-AskFileExists file_exists_asker(QWidget* parent);
 
 }  // namespace tts

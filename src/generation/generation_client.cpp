@@ -93,6 +93,8 @@ http::Timeouts GenerationClient::default_review_timeouts() { return http::Timeou
 
 SessionSnapshot GenerationClient::session() const { return hooks_.session ? hooks_.session() : SessionSnapshot{}; }
 
+bool GenerationClient::silent_relogin() { return hooks_.silent_relogin && hooks_.silent_relogin(); }
+
 http::Headers GenerationClient::auth_headers() const {
     return {{"Authorization", "Bearer " + s(session().user_token)}, {"Content-Type", "application/json"}};
 }
@@ -102,11 +104,6 @@ ojson GenerationClient::make_questions_options() const {
     return make_questions_options_;
 }
 
-void GenerationClient::set_current_manual_override_raw(std::optional<ojson> override_raw) {
-    std::lock_guard lock(m_);
-    current_manual_override_raw_ = std::move(override_raw);
-}
-
 void GenerationClient::reset_session() { client_.reset_session(); }
 
 void GenerationClient::stop_everything() {
@@ -114,9 +111,8 @@ void GenerationClient::stop_everything() {
     if (hooks_.end_busy_widgets) ui_poster().post(posts_.target(), hooks_.end_busy_widgets);
 }
 
-ojson GenerationClient::build_passage_request(const QString& sheet_type, const QString& passage_id,
-                                              const QString& passage, const std::optional<QString>& custom_prompt,
-                                              const QString& ai) {
+ojson GenerationClient::build_passage_request(const PassageRequest& request) {
+    const QString& sheet_type = request.sheet_type;
     {
         std::lock_guard lock(m_);
         make_questions_options_ = ojson::object();
@@ -133,13 +129,10 @@ ojson GenerationClient::build_passage_request(const QString& sheet_type, const Q
 
     ojson transformation = ojson::object();
     if (auto key = transformation_key_for(base_type)) {
-        const ojson selection = hooks_.run_selection ? hooks_.run_selection() : ojson::object();
-        if (selection.is_object()) {
-            auto all = selection.find("transformation_settings");
-            if (all != selection.end() && all->is_object()) {
-                auto entry = all->find(*key);
-                if (entry != all->end() && !entry->is_null()) transformation = *entry;
-            }
+        const ojson& all = request.transformation_settings;
+        if (all.is_object()) {
+            auto entry = all.find(*key);
+            if (entry != all.end() && !entry->is_null()) transformation = *entry;
         }
         if (!transformation.is_object() || transformation.empty()) {
             const ojson file = options::load_transformation_settings();
@@ -148,11 +141,7 @@ ojson GenerationClient::build_passage_request(const QString& sheet_type, const Q
         }
     }
 
-    std::optional<ojson> override_raw;
-    {
-        std::lock_guard lock(m_);
-        override_raw = current_manual_override_raw_;
-    }
+    const std::optional<ojson>& override_raw = request.override_raw;
     if (override_raw && override_raw->is_object() && override_raw->value("storage_key", std::string()) == s(storage_key)) {
         const ojson raw = override_raw->value("raw", ojson::object());
         option = options::_apply_option_override_to_payload(option, storage_key, raw);
@@ -168,10 +157,10 @@ ojson GenerationClient::build_passage_request(const QString& sheet_type, const Q
     ojson body = ojson::object();
     body["username"] = s(ses.username);
     body["sheet_type"] = s(sheet_type);
-    body["title"] = s(passage_id);
-    body["passage"] = s(passage);
-    body["custom_prompt"] = custom_prompt ? ojson(s(*custom_prompt)) : ojson(nullptr);
-    body["ai"] = s(ai);
+    body["title"] = s(request.passage_id);
+    body["passage"] = s(request.passage);
+    body["custom_prompt"] = request.custom_prompt ? ojson(s(*request.custom_prompt)) : ojson(nullptr);
+    body["ai"] = s(request.ai);
     body["option"] = option;
     body["transformation"] = transformation;
     body["os"] = s(platform_names::system_name());
@@ -180,9 +169,8 @@ ojson GenerationClient::build_passage_request(const QString& sheet_type, const Q
     return body;
 }
 
-FetchOutcome GenerationClient::fetch_result(const QString& sheet_type, const QString& passage_id,
-                                            const QString& passage, const std::optional<QString>& custom_prompt,
-                                            const QString& ai, bool end_busy_on_give_up) {
+FetchOutcome GenerationClient::fetch_result(const PassageRequest& request, bool end_busy_on_give_up) {
+    const QString& passage_id = request.passage_id;
     logging::Logger& log = state::app_logger();
     std::shared_ptr<Sleeper> sleeper = sleeper_ ? sleeper_ : default_sleeper();
     const std::string url = s(state::base_url()) + "/process_passage";
@@ -199,7 +187,7 @@ FetchOutcome GenerationClient::fetch_result(const QString& sheet_type, const QSt
 
     for (int attempt = 0;; ++attempt) {
         const int n = attempt + 1;
-        ojson body = build_passage_request(sheet_type, passage_id, passage, custom_prompt, ai);
+        ojson body = build_passage_request(request);
 
         // Any failure to get a usable reply ends here: a connection failure or another.
         auto no_usable_reply = [&](const QString& description, bool connection) -> bool {
@@ -308,7 +296,7 @@ FetchOutcome GenerationClient::fetch_result(const QString& sheet_type, const QSt
         }
         if (status == 401) {
             log.warning(QStringLiteral("⚠️ 토큰 만료 감지 (401) - 자동 재로그인 시도 중..."));
-            if (attempt < kBaseCap - 1 && hooks_.silent_relogin && hooks_.silent_relogin()) {
+            if (attempt < kBaseCap - 1 && silent_relogin()) {
                 log.info(QStringLiteral("✅ 자동 재로그인 성공! 요청을 다시 시도합니다."));
                 continue;
             }

@@ -3,10 +3,11 @@
 // review window's two requests (POST /process_재해설, /process_추가선지), the kept
 // connection with reset_session, and stop_everything.
 //
-// The client is widget-free: whatever it needs of the session, the selection and the UI
-// comes through Hooks, which the main frame installs. Boxes and widget changes are posted
-// to the UI thread with ui_poster() (to the client's own receiver, gone with the client);
-// waits go through a Sleeper.
+// The client is widget-free: each caller hands it one PassageRequest (what the request is
+// about, the paraphrase settings of the caller's selection and a mock-exam row's override);
+// the session and the UI come through Hooks, which the main frame installs. Boxes and widget
+// changes are posted to the UI thread with ui_poster() (to the client's own receiver, gone
+// with the client); waits go through a Sleeper.
 #pragma once
 
 #include <QString>
@@ -40,14 +41,28 @@ struct SessionSnapshot {
     QStringList user_role;
 };
 
+// One single-passage request as its caller means it. The session lends the user's name,
+// token and roles; the `option` object is read from the options file at every attempt.
+struct PassageRequest {
+    QString sheet_type;  // sent as it stands ("빈칸추론_Hard", "동형문제", "추론_Hard_실모")
+    QString passage_id;  // the body's `title`
+    QString passage;
+    std::optional<QString> custom_prompt;
+    QString ai;
+    // The paraphrase settings of every type (a RunSelection's `transformation_settings`);
+    // an absent or empty entry for the request's type falls back to the options file.
+    ojson transformation_settings = ojson::object();
+    // A mock-exam row's override {storage_key, raw}: laid over the option object and the
+    // paraphrase settings when its storage_key is the request's.
+    std::optional<ojson> override_raw;
+};
+
 struct Hooks {
     // The UserSession as it is now.
     std::function<SessionSnapshot()> session;
     // Signs in again without asking; true when a new token is in place. Runs on the
     // requesting (worker) thread. Unset: re-sign-in fails.
     std::function<bool()> silent_relogin;
-    // The run state's collected_data (RunSelection); read for transformation_settings.
-    std::function<ojson()> run_selection;
     // Shows a warning box; run on the UI thread (post_and_wait) while the worker waits.
     std::function<void(const QString& title, const QString& text)> show_warning;
     // The widget side of ending a busy state (progress bar stopped and 0, STOP disabled,
@@ -67,9 +82,7 @@ public:
     // Blocks the calling (worker) thread through all attempts. With end_busy_on_give_up the
     // busy state is ended as stop_everything does when the request gives up (for callers
     // outside a run, such as the review window's re-make).
-    FetchOutcome fetch_result(const QString& sheet_type, const QString& passage_id, const QString& passage,
-                              const std::optional<QString>& custom_prompt, const QString& ai,
-                              bool end_busy_on_give_up = false);
+    FetchOutcome fetch_result(const PassageRequest& request, bool end_busy_on_give_up = false);
 
     // One attempt each; the final_result text, or nullopt on failure.
     std::optional<QString> fetch_result_재해설(const QString& sheet_type, const QString& passage_id,
@@ -88,13 +101,13 @@ public:
     // The last single-road option object (emptied at the start of every request).
     ojson make_questions_options() const;
 
-    // The mock-exam road announces a row's override ({storage_key, raw}) before its
-    // attempts and withdraws it (nullopt) after them.
-    void set_current_manual_override_raw(std::optional<ojson> override_raw);
+    // The PassageRequest body for one attempt (public for tests).
+    ojson build_passage_request(const PassageRequest& request);
 
-    // The PassageRequest body for one attempt (public for tests and the batch road's reuse).
-    ojson build_passage_request(const QString& sheet_type, const QString& passage_id, const QString& passage,
-                                const std::optional<QString>& custom_prompt, const QString& ai);
+    // The session as the hooks give it now, and its renewal without asking (false when
+    // no re-sign-in is installed or it failed).
+    SessionSnapshot session() const;
+    bool silent_relogin();
 
     // Time-outs: a generation may take minutes; the review requests get a few minutes.
     void set_generation_timeouts(http::Timeouts t) { generation_timeouts_ = t; }
@@ -107,7 +120,6 @@ private:
                                           const QString& passage, const QString& question, const QString& answer,
                                           const QString& explanation);
     http::Headers auth_headers() const;
-    SessionSnapshot session() const;
 
     Hooks hooks_;
     http::Client client_;
@@ -116,7 +128,6 @@ private:
     std::atomic<int> request_count_{0};
     mutable std::mutex m_;
     ojson make_questions_options_ = ojson::object();
-    std::optional<ojson> current_manual_override_raw_;
     http::Timeouts generation_timeouts_ = default_generation_timeouts();
     http::Timeouts review_timeouts_ = default_review_timeouts();
     PostReceiver posts_;

@@ -7,7 +7,6 @@
 #include "core/decimal_text.h"
 #include "generation/process_result_from_flask.h"
 #include "platform/random.h"
-#include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "workbook/project_workbook.h"
 
@@ -243,8 +242,7 @@ QString 영영정의문제출제(const QString& word_table) {
 
 // ---- ResultRowWriter ----------------------------------------------------------------------
 
-ResultRowWriter::ResultRowWriter(PostTarget ui, std::function<void()> refresh_sheet_selector)
-    : ui_(std::move(ui)), refresh_sheet_selector_(std::move(refresh_sheet_selector)) {}
+ResultRowWriter::ResultRowWriter(std::function<void()> sheet_created) : sheet_created_(std::move(sheet_created)) {}
 
 xlsx::Sheet& ResultRowWriter::get_or_create_sheet(xlsx::Workbook& workbook, const QString& sheet_type,
                                                   const QString& workbook_path) {
@@ -262,7 +260,7 @@ xlsx::Sheet& ResultRowWriter::get_or_create_sheet(xlsx::Workbook& workbook, cons
         workbook.save_as(workbook_path);
     else
         workbook.save();
-    if (refresh_sheet_selector_) ui_poster().post(ui_, refresh_sheet_selector_);
+    if (sheet_created_) sheet_created_();
     return sheet;
 }
 

@@ -15,7 +15,6 @@
 #include <optional>
 
 #include "core/app_state.h"
-#include "platform/ui_poster.h"
 
 namespace xlsx {
 class Sheet;
@@ -88,9 +87,10 @@ QString 영영정의문제출제(const QString& word_table);
 // (`original_passage`), set by the run for each passage.
 class ResultRowWriter {
 public:
-    // `refresh_sheet_selector` runs on the UI thread (posted to `ui`) after a sheet was created.
+    // `sheet_created` is called on the writing thread after a sheet was created (the caller
+    // posts the sheet selector's refresh to the UI thread).
     ResultRowWriter() = default;
-    ResultRowWriter(PostTarget ui, std::function<void()> refresh_sheet_selector);
+    explicit ResultRowWriter(std::function<void()> sheet_created);
 
     state::Shared<QString> versioned_name;
     state::Shared<QString> original_passage;
@@ -117,8 +117,7 @@ public:
                                           const QString& passage, const QString& result);
 
 private:
-    PostTarget ui_;
-    std::function<void()> refresh_sheet_selector_;
+    std::function<void()> sheet_created_;
 };
 
 // The name get_or_create_sheet chooses for the next 동형문제 sheet among these sheet names,

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "generation/process_result_from_flask.h"
 #include "core/platform_names.h"
 #include "generation/result_rows.h"
 #include "generation/run_driver.h"
-#include "platform/ui_poster.h"
+#include "generation/option_payload.h"
+#include "platform/sleeper.h"
 #include "platform/xlsx/workbook.h"
 #include "samples/copyquestion.h"
 #include "core/app_state.h"
@@ -34,8 +34,6 @@ QString base_name_of(const QString& sheet_type) {
     return b.trimmed();
 }
 
-void sleep_seconds(int s) { std::this_thread::sleep_for(std::chrono::seconds(s)); }
-
 }  // namespace
 
 ojson RunDriver::transformation_for_sheet_type(const QString& sheet_type) const {
@@ -55,7 +53,7 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_한글해석_batch_que
     xlsx::Sheet& sheet = sheet_for(wb, type, &name);
     const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
     if (!wb.has_sheet(kQueue)) return queue;
-    const ojson option = s_.get_current_options_for_type ? s_.get_current_options_for_type(type) : ojson::object();
+    const ojson option = options::get_current_options_for_type(type);
     const ojson transformation = transformation_for(collected_data_, type);
     for (const QString& id : ids_교재_) {
         if (stop_requested()) break;
@@ -87,8 +85,7 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_cross_sheet_batch_queu
         const QString base = base_name_of(sheet_type);
         const QString passage_sheet = own_sheet.contains(base) ? base : kQueue;
         if (!wb.has_sheet(passage_sheet)) continue;
-        const ojson option =
-            s_.get_current_options_for_type ? s_.get_current_options_for_type(sheet_type) : ojson::object();
+        const ojson option = options::get_current_options_for_type(sheet_type);
         const ojson transformation = transformation_for_sheet_type(sheet_type);
         for (const QString& id : ids) {
             if (stop_requested()) break;
@@ -119,7 +116,7 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_동형문제_batch_que
     for (const auto& [key, on] : combined)
         if (key == QStringLiteral("동형문제") && on) checked = true;
     if (!checked) return queue;
-    if (!copy_question_samples().load_last_copy_question(sample_box_hook())) {
+    if (!copy_question_samples().load_last_copy_question(ui_.sample_box())) {
         warning(QStringLiteral("동형문제 샘플이 없어 배속 모드를 건너뜁니다."));
         return queue;
     }
@@ -129,10 +126,10 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_동형문제_batch_que
     
     const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
     if (!wb.has_sheet(kQueue)) return queue;
-    const ojson option = s_.get_current_options_for_type ? s_.get_current_options_for_type(type) : ojson::object();
+    const ojson option = options::get_current_options_for_type(type);
     ojson transformation = transformation_for(collected_data_, type);
-    if (transformation.empty() && s_.load_transformation_settings) {
-        const ojson all = s_.load_transformation_settings();
+    if (transformation.empty()) {
+        const ojson all = options::load_transformation_settings();
         if (all.is_object() && all.contains("동형문제") && all["동형문제"].is_object()) transformation = all["동형문제"];
     }
     const QString sample = copy_question_samples().로딩된동형문제샘플();
@@ -188,10 +185,10 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
         info(QStringLiteral("처리할 지문이 없습니다."));
         return 0;
     }
-    BatchProcessor* bp = s_.batch_processor ? s_.batch_processor() : nullptr;
+    BatchProcessor* bp = s_.batch_processor();
     if (!bp) return 0;
     const int n = static_cast<int>(queue.size());
-    progress_add_total(n);
+    run_.add_total(n);
     const long long first_size = std::max(1, bp->batch_size());
     const int slices_total = static_cast<int>((n + first_size - 1) / first_size);
     info(QString());
@@ -238,20 +235,15 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
                                                            queue[i].passage_text, 유형, 난이도, queue[i].option,
                                                            queue[i].transformation_data));
         }
-        const ojson body = bp->create_batch_request(s_.username ? s_.username() : QString(),
-                                                    s_.user_role ? s_.user_role() : QStringList(), platform_names::platform_identifier(),
-                                                    state::currentappver);
-        BatchPostOutcome out = s_.post_batch ? s_.post_batch(body, user_token())
-                                             : BatchPostOutcome{BatchPostOutcome::Kind::Other, {}, 0,
-                                                                QStringLiteral("no batch client"), {}};
+        const generation::SessionSnapshot session = s_.session();
+        const ojson body =
+            bp->create_batch_request(session.username, session.user_role, platform_names::platform_identifier(), state::currentappver);
+        BatchPostOutcome out = s_.post_batch(body, session.user_token);
         using K = BatchPostOutcome::Kind;
         if (out.kind == K::SizeAdjustment) {
             const int new_size = std::max(1, out.new_size);
             info(QStringLiteral("조정된 배치 크기(%1)로 현재 배치를 다시 시도합니다.").arg(new_size));
-            if (s_.apply_dynamic_batch_size)
-                s_.apply_dynamic_batch_size(new_size);
-            else
-                bp->set_batch_size(new_size);
+            s_.apply_dynamic_batch_size(new_size);
             continue;
         }
         if (out.kind == K::Network) {
@@ -260,17 +252,14 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
                 const int delay = 5 + 3 * k;
                 ++k;
                 warning(QStringLiteral("⚠️ 서버 연결 끊김 - 재시도 %1/%2 (%3초 대기)").arg(k).arg(5).arg(delay));
-                if (s_.sleep_seconds)
-                    s_.sleep_seconds(delay);
-                else
-                    sleep_seconds(delay);
+                default_sleeper()->sleep_seconds(delay);
                 continue;
             }
             error(QStringLiteral("배치 %1/%2 처리 실패: 서버 연결 %3회 재시도 후에도 실패").arg(slice_no + 1).arg(slices_total).arg(5));
             network_retries.erase(slice_no);
             record_failed(index, len);
             failed_line(len);
-            progress_advance(len);
+            run_.advance(len);
             index += len;
             ++slice_no;
             continue;
@@ -282,7 +271,7 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
                 const QString lost = QStringLiteral("처리 중단된 %1개 지문은 재처리 대기열에 저장되었습니다.").arg(len);
                 if (relogins >= 2) {
                     warning(QStringLiteral("⚠️ 재로그인 최대 시도 횟수(%1회) 초과").arg(2));
-                    show_warning_box(QStringLiteral("인증 오류"),
+                    ui_.show_box_and_wait(QStringLiteral("warning"), QStringLiteral("인증 오류"),
                                      QStringLiteral("여러 번의 재로그인 시도에도 불구하고 인증에 실패했습니다.\n\n") + lost +
                                          QStringLiteral("\n프로그램을 종료하고 다시 시작해주세요."));
                     record_failed(index, len);
@@ -291,16 +280,16 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
                 }
                 ++relogins;
                 warning(QStringLiteral("⚠️ 토큰 만료 감지 - 자동 재로그인 시도 중... (시도 %1/%2)").arg(relogins).arg(2));
-                if (s_.silent_relogin && s_.silent_relogin()) {
+                if (s_.silent_relogin()) {
                     info(QStringLiteral("✅ 자동 재로그인 성공! 배치를 다시 시도합니다."));
-                    bp = s_.batch_processor ? s_.batch_processor() : bp;
+                    bp = s_.batch_processor();
                     if (!bp) {
                         batch_road_ended_ = true;
                         break;
                     }
                     continue;
                 }
-                show_warning_box(QStringLiteral("인증 만료"),
+                ui_.show_box_and_wait(QStringLiteral("warning"), QStringLiteral("인증 만료"),
                                  QStringLiteral("로그인 세션이 만료되었습니다.\n자동 재로그인에 실패했습니다.\n\n") + lost +
                                      QStringLiteral("\n다시 로그인한 후 '재처리' 버튼을 눌러주세요."));
                 record_failed(index, len);
@@ -310,7 +299,7 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
             }
             record_failed(index, len);
             failed_line(len);
-            progress_advance(len);
+            run_.advance(len);
             index += len;
             ++slice_no;
             continue;
@@ -346,7 +335,7 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
                             error(QStringLiteral("✗ %1 (%2): 실패 - 미리 만든 결과에 문제(ColumnCdata)가 없습니다")
                                       .arg(item.passage_id, item.sheet_type));
                             _track_error_passage(item.sheet_type, item.passage_id);
-                            progress_advance(1);
+                            run_.advance(1);
                             continue;
                         }
                         const int row = find_row_for_id(sheet, item.passage_id);
@@ -370,27 +359,23 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
                         _track_error_passage(item.sheet_type, item.passage_id);
                     }
                 }
-                progress_advance(1);
+                run_.advance(1);
             }
         } catch (const std::exception& e) {
             error(QStringLiteral("배치 %1/%2 처리 중 오류: ").arg(slice_no + 1).arg(slices_total) + QString::fromUtf8(e.what()));
             error(QString::fromUtf8(e.what()));
             record_failed(index, len);
             failed_line(len);
-            progress_advance(len - handled);  // every item of the slice counts, whatever became of it
+            run_.advance(len - handled);  // every item of the slice counts, whatever became of it
         }
         if (!abandoned()) {
             save_workbook(wb);
-            const QString shown = s_.shown_sheet ? s_.shown_sheet() : QString();
-            for (const QString& t : types) {
-                QString target;
-                for (int i = index; i < index + len; ++i)
-                    if (queue[i].sheet_type == t) target = queue[i].target_sheet;
-                if (t == shown || target == shown) {
-                    reload_if_shown(shown);
-                    break;
-                }
-            }
+            // the table is reloaded when it shows one of the slice's sheets
+            QStringList sheets;
+            for (int i = index; i < index + len; ++i)
+                for (const QString& s : {queue[i].sheet_type, queue[i].target_sheet})
+                    if (!sheets.contains(s)) sheets << s;
+            for (const QString& s : sheets) ui_.reload_table(s);
         }
         network_retries.erase(slice_no);
         index += len;

@@ -152,3 +152,20 @@ void RunControl::handle_exception(const std::shared_ptr<RunToken>& token, const 
     post_to_view(token, [](RunView& v) { v.update_run_button_state(); });
     progress_.stop();
 }
+
+RunHandle::RunHandle(RunControl& control, std::shared_ptr<RunToken> token)
+    : control_(control), token_(std::move(token)), ui_(control.post_target()) {}
+
+bool RunHandle::stop_requested() const { return state::abort_flag || abandoned(); }
+
+void RunHandle::add_total(int n) {
+    on_control([&](RunControl& c) { c.progress().add_total(n); });
+}
+
+void RunHandle::advance(int n) {
+    on_control([&](RunControl& c) { c.progress().advance(n); });
+}
+
+void RunHandle::stop_progress() {
+    on_control([](RunControl& c) { c.progress().stop(); });
+}

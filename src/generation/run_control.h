@@ -122,3 +122,35 @@ private:
     std::function<void()> reset_session_;
     PostReceiver posts_;
 };
+
+// One run as the code on its worker sees it: the run's token and the run control's
+// progress. Every call into the control goes through the token's gate and is skipped once
+// the run is abandoned; a handle without a token (tests) is never abandoned.
+class RunHandle {
+public:
+    RunHandle(RunControl& control, std::shared_ptr<RunToken> token);
+
+    bool abandoned() const { return token_ && token_->abandoned; }
+    // STOP pressed (abort_flag), or this run abandoned (a later run may have cleared
+    // abort_flag already).
+    bool stop_requested() const;
+    // Calls fn with the run control unless the run is abandoned (see RunToken::if_live).
+    template <class F>
+    void on_control(F&& fn) {
+        if (!token_)
+            fn(control_);
+        else
+            token_->if_live([&] { fn(control_); });
+    }
+    void add_total(int n);
+    void advance(int n = 1);
+    void stop_progress();  // stopped and set to 0
+    // Where the run's UI work is posted: the run control's receiver.
+    PostTarget post_target() const { return ui_; }
+    const std::shared_ptr<RunToken>& token() const { return token_; }
+
+private:
+    RunControl& control_;
+    std::shared_ptr<RunToken> token_;
+    PostTarget ui_;
+};

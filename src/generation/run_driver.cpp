@@ -11,7 +11,7 @@
 
 #include "generation/process_result_from_flask.h"
 #include "generation/result_rows.h"
-#include "platform/ui_poster.h"
+#include "generation/tts_audio.h"
 #include "platform/xlsx/workbook.h"
 #include "samples/copyquestion.h"
 #include "core/app_state.h"
@@ -50,17 +50,14 @@ bool is_error_result(const std::optional<QString>& r) {
 
 }  // namespace
 
-RunDriver::RunDriver(RunControl& control, std::shared_ptr<RunToken> token, RunServices services,
+RunDriver::RunDriver(RunControl& control, std::shared_ptr<RunToken> token, RunServices& services, RunEffects& window,
                      RunSelection collected_data, LiveSelection live)
-    : control_(control),
-      ui_(control.post_target()),
-      token_(std::move(token)),
-      s_(std::move(services)),
+    : run_(control, std::move(token)),
+      s_(services),
+      ui_(window, run_),
       collected_data_(std::move(collected_data)),
       live_(std::move(live)),
-      writer_(ui_, [token = token_, refresh = s_.refresh_sheet_selector] {
-          if ((!token || !token->abandoned) && refresh) refresh();
-      }) {}
+      writer_([this] { ui_.refresh_sheet_selector(); }) {}
 
 xlsx::Sheet& RunDriver::sheet_for(xlsx::Workbook& wb, const QString& sheet_type, QString* name) {
     xlsx::Sheet& sheet = writer_.get_or_create_sheet(wb, sheet_type, wb.path());
@@ -82,38 +79,18 @@ RunDriver::Category RunDriver::category_of(const QString& sheet_type) {
 
 // ---- helpers -------------------------------------------------------------------------
 
-bool RunDriver::abandoned() const { return token_ && token_->abandoned; }
 bool RunDriver::hard_stopped() const { return abandoned() || state::작업중단flag; }
-bool RunDriver::state_abort_requested() { return state::abort_flag; }
 void RunDriver::info(const QString& m) const { state::app_logger().info(m); }
 void RunDriver::error(const QString& m) const { state::app_logger().error(m); }
 void RunDriver::warning(const QString& m) const { state::app_logger().warning(m); }
 
-template <class F>
-void RunDriver::on_control(F&& fn) {
-    if (!token_)
-        fn();
-    else
-        token_->if_live(std::forward<F>(fn));
-}
-
 void RunDriver::finalize_run() {
     std::function<void()> renew;
-    on_control([&] {
-        control_.finalize_processing(token_);
-        renew = control_.session_renewal();
+    run_.on_control([&](RunControl& c) {
+        c.finalize_processing(run_.token());
+        renew = c.session_renewal();
     });
     if (renew) renew();
-}
-
-void RunDriver::progress_add_total(int n) {
-    on_control([&] { control_.progress().add_total(n); });
-}
-void RunDriver::progress_advance(int n) {
-    on_control([&] { control_.progress().advance(n); });
-}
-void RunDriver::stop_progress() {
-    on_control([&] { control_.progress().stop(); });
 }
 
 bool RunDriver::save_workbook(xlsx::Workbook& wb, bool durable) {
@@ -127,17 +104,7 @@ bool RunDriver::save_workbook(xlsx::Workbook& wb, bool durable) {
     }
 }
 
-void RunDriver::reload_if_shown(const QString& sheet) {
-    if (abandoned() || !s_.shown_sheet || !s_.reload_table) return;
-    if (s_.shown_sheet() != sheet) return;
-    auto token = token_;
-    auto reload = s_.reload_table;
-    ui_poster().post(ui_, [token, reload, sheet] {
-        if (!token || !token->abandoned) reload(sheet);
-    });
-}
-
-QString RunDriver::user_token() const { return s_.user_token ? s_.user_token() : QString(); }
+QString RunDriver::user_token() const { return s_.session().user_token; }
 
 QStringList& RunDriver::ids_for(Category c) {
     switch (c) {
@@ -158,20 +125,26 @@ void RunDriver::_track_error_passage(const QString& sheet_type, const QString& p
 }
 
 void RunDriver::run_exception(const QString& what) {
-    on_control([&] { control_.handle_exception(token_, QStringLiteral("Error: ") + what +
-                                          QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)")); });
+    run_.on_control([&](RunControl& c) {
+        c.handle_exception(run_.token(),
+                           QStringLiteral("Error: ") + what + QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)"));
+    });
 }
 
 void RunDriver::run_failure(const std::exception& e, const char* where) {
     const QString what = QString::fromUtf8(e.what());
     if (dynamic_cast<const nlohmann::json::parse_error*>(&e)) {
-        on_control([&] { control_.handle_exception(token_, QStringLiteral("JSON decoding error: ") + what +
-                                              QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)")); });
+        run_.on_control([&](RunControl& c) {
+            c.handle_exception(run_.token(), QStringLiteral("JSON decoding error: ") + what +
+                                                 QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)"));
+        });
         return;
     }
     if (dynamic_cast<const nlohmann::json::type_error*>(&e)) {
-        on_control([&] { control_.handle_exception(token_, QStringLiteral("Error code 403 - TypeError: ") + what +
-                                              QStringLiteral(" (관리자에게 문의시 에러코드와 엑셀파일을 보내주세요)")); });
+        run_.on_control([&](RunControl& c) {
+            c.handle_exception(run_.token(), QStringLiteral("Error code 403 - TypeError: ") + what +
+                                                 QStringLiteral(" (관리자에게 문의시 에러코드와 엑셀파일을 보내주세요)"));
+        });
         if (!abandoned()) {
             error(QStringLiteral("TypeError details - TypeError: ") + what);
             error(QStringLiteral("Error location: ") + QString::fromUtf8(where));
@@ -181,29 +154,37 @@ void RunDriver::run_failure(const std::exception& e, const char* where) {
     run_exception(what);
 }
 
-void RunDriver::show_warning_box(const QString& title, const QString& text) {
-    if (abandoned() || !s_.warning_box) return;
-    s_.warning_box(title, text);
+// ---- the steps of the modules beside the run --------------------------------------------
+
+void RunDriver::run_mocktest(xlsx::Workbook& wb, const QString& excel_file, bool 수동flag) {
+    MocktestRun m{.services = s_, .effects = ui_, .run = run_};
+    m.workbook_path = excel_file;
+    m.selection = collected_data_;
+    m.completion_count = completion_count_;
+    m.existing_prompt = live_.existing_prompt;
+    m.selected_ai = live_.selected_ai;
+    m.session = s_.session();
+    m.batch_processor = s_.batch_processor();
+    m.batch_min_size = s_.batch_min_size();
+    s_.process_excel_실모(wb, 수동flag, m);
 }
 
-std::function<void(const QString&, const QString&, const QString&)> RunDriver::sample_box_hook() const {
-    if (!s_.sample_box) return {};
-    auto token = token_;
-    auto box = s_.sample_box;
-    auto ui = ui_;
-    // called on the worker; the box is shown on the UI thread while the worker waits
-    return [token, box, ui](const QString& kind, const QString& title, const QString& text) {
-        ui_poster().post_and_wait(ui, [&] {
-            if (!token || !token->abandoned) box(kind, title, text);
-        });
-    };
+std::optional<QString> RunDriver::run_audio(xlsx::Workbook& wb, const QString& key) {
+    tts::AudioRunContext ctx;
+    ctx.sheet_type = key;
+    ctx.folder = live_.tts_file_path;
+    ctx.voice = live_.selected_voice.isEmpty() ? QStringLiteral("alloy") : live_.selected_voice;
+    ctx.user_token = user_token();
+    ctx.completion_count = completion_count_;
+    tts::AudioRoad road(s_.speech(), ui_, run_, ctx);
+    return road.process_tts_sheet(wb, ids_자료_);
 }
 
 // ---- the run ---------------------------------------------------------------------------
 
 void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag) {
     if (!abandoned()) state::작업중단flag = false;
-    on_control([&] { control_.progress().begin(); });
+    run_.on_control([](RunControl& c) { c.progress().begin(); });
 
     std::unique_ptr<xlsx::Workbook> wb;
     try {
@@ -218,18 +199,12 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
 
     if (수동flag) {
         try {
-            if (s_.process_excel_실모) s_.process_excel_실모(*wb, true, mocktest_context(excel_file));
+            run_mocktest(*wb, excel_file, true);
         } catch (const std::exception& e) {
             run_exception(QString::fromUtf8(e.what()));
         }
         if (abandoned()) return;
-        if (s_.close_make_questions_window) {
-            auto token = token_;
-            auto close = s_.close_make_questions_window;
-            ui_poster().post(ui_, [token, close] {
-                if (!token || !token->abandoned) close();
-            });
-        }
+        ui_.close_make_questions_window();
         info(QString());
         info(QStringLiteral("★★★작업 완료★★★"));
         manual_edited_texts().clear();
@@ -252,8 +227,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         // batch pre-pass
         std::set<QString> batch_done;
         bool non_audio_work = false;
-        BatchProcessor* bp = s_.batch_processor ? s_.batch_processor() : nullptr;
-        if (bp) {
+        if (s_.batch_processor()) {
             bool wants_한글해석 = false;
             for (const auto& [key, checked] : combined)
                 if (checked && (key.contains(QStringLiteral("한줄해석연습")) || key.contains(QStringLiteral("한줄영작연습"))))
@@ -289,31 +263,19 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         bool audio_failed = false;
         for (const auto& [key, checked] : combined) {
             if (stop_requested()) {
-                stop_progress();
+                run_.stop_progress();
                 break;
             }
             if (!checked) continue;
             const QString sheet_type = cut_selection_suffix(key);
             if (batch_done.count(sheet_type)) continue;
             if (key == QStringLiteral("음성파일_Normal")) {
-                if (s_.process_tts_sheet) {
-                    tts::AudioRunContext ctx;
-                    ctx.sheet_type = key;
-                    ctx.folder = live_.tts_file_path;
-                    ctx.voice = live_.selected_voice.isEmpty() ? QStringLiteral("alloy") : live_.selected_voice;
-                    ctx.user_token = user_token();
-                    ctx.completion_count = completion_count_;
-                    ctx.abandoned = [this] { return abandoned(); };
-                    ctx.abort_requested = [] { return state_abort_requested(); };
-                    ctx.add_total = [this](int n) { progress_add_total(n); };
-                    ctx.advance = [this](int n) { progress_advance(n); };
-                    const std::optional<QString> failure = s_.process_tts_sheet(*wb, ids_자료_, ctx);
-                    if (abandoned()) break;
-                    if (failure) {
-                        run_exception(*failure);  // the run's failure exit
-                        audio_failed = true;
-                        break;
-                    }
+                const std::optional<QString> failure = run_audio(*wb, key);
+                if (abandoned()) break;
+                if (failure) {
+                    run_exception(*failure);  // the run's failure exit
+                    audio_failed = true;
+                    break;
                 }
                 continue;
             }
@@ -325,9 +287,9 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         // mock exam
         if (!abandoned() && !audio_failed && live_.실모checked_var) {
             if (stop_requested()) {
-                stop_progress();
-            } else if (s_.process_excel_실모) {
-                s_.process_excel_실모(*wb, false, mocktest_context(excel_file));
+                run_.stop_progress();
+            } else {
+                run_mocktest(*wb, excel_file, false);
             }
         }
 
@@ -357,7 +319,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
 
 void RunDriver::make_prerequisite_sheet(const QString& prereq_type, xlsx::Workbook& wb) {
     QStringList& ids = ids_for(category_of(prereq_type));
-    progress_add_total(static_cast<int>(ids.size()));
+    run_.add_total(static_cast<int>(ids.size()));
     QString ignored_name;
     xlsx::Sheet& sheet = sheet_for(wb, prereq_type, &ignored_name);
     (void)sheet;
@@ -370,7 +332,7 @@ void RunDriver::make_prerequisite_sheet(const QString& prereq_type, xlsx::Workbo
         } else {
             process_passage_for_sheet(id, *passage, prereq_type, prereq_type, wb);
         }
-        progress_advance(1);
+        run_.advance(1);
     }
 }
 
@@ -405,13 +367,7 @@ void RunDriver::process_other_sheet(const QString& sheet_type_in, xlsx::Workbook
             if (completion_count_ == 0)
                 info(QStringLiteral("'한줄해석연습/한줄영작연습'을 출제하기 위해 '한글해석'을 먼저 제작합니다. (이미 있는 경우 스킵)"));
             process_other_sheet(QStringLiteral("한글해석"), wb);
-            if (!abandoned() && s_.show_sheet) {
-                auto token = token_;
-                auto show = s_.show_sheet;
-                ui_poster().post(ui_, [token, show] {
-                    if (!token->abandoned) show(QStringLiteral("한글해석"));
-                });
-            }
+            ui_.show_sheet(QStringLiteral("한글해석"));
             sheet_for(wb, sheet_type, &sheet_name);
         } else if (!wb.has_sheet(source_sheet)) {
             error(QStringLiteral("Sheet '") + source_sheet + QStringLiteral("' does not exist in the workbook."));
@@ -419,7 +375,7 @@ void RunDriver::process_other_sheet(const QString& sheet_type_in, xlsx::Workbook
         }
         
 
-        progress_add_total(static_cast<int>(ids.size()));
+        run_.add_total(static_cast<int>(ids.size()));
         const QString manual_type = before_underscore(sheet_type);
         for (const QString& id : ids) {
             if (stop_requested()) break;
@@ -435,13 +391,13 @@ void RunDriver::process_other_sheet(const QString& sheet_type_in, xlsx::Workbook
                 if (completion_count_ == 1)
                     error(QStringLiteral("●지문번호 '") + id + QStringLiteral("'가 '") + source_sheet +
                           QStringLiteral("'에 없습니다."));
-                progress_advance(1);
+                run_.advance(1);
                 continue;
             }
             QString text = *passage;
             QString word_table;
             if (sheet_type.contains(QStringLiteral("동형문제"))) {
-                copy_question_samples().load_last_copy_question(sample_box_hook());
+                copy_question_samples().load_last_copy_question(ui_.sample_box());
                 writer_.original_passage.set(text);
                 text = copy_question_samples().로딩된동형문제샘플() + QStringLiteral("\n\n#Your Passage\n") + text;
             } else if (sheet_type.contains(QStringLiteral("한줄해석연습")) ||
@@ -456,18 +412,18 @@ void RunDriver::process_other_sheet(const QString& sheet_type_in, xlsx::Workbook
             }
             process_passage_for_sheet(id, text, sheet_type, sheet_name, wb);
             writer_.original_passage.set(QString());
-            progress_advance(1);
+            run_.advance(1);
         }
     } catch (...) {
         if (!abandoned()) {
             save_workbook(wb);
-            if (s_.reset_session) s_.reset_session();
+            s_.reset_session();
         }
         throw;
     }
     if (!abandoned()) {
         save_workbook(wb);
-        if (s_.reset_session) s_.reset_session();
+        s_.reset_session();
     }
 }
 
@@ -481,9 +437,9 @@ FetchOutcome RunDriver::fetch_and_retry_result(const QString& sheet_type, const 
             info(passage_id + QStringLiteral(": 작업 중단으로 재시도 취소됨"));
             return FetchOutcome{QStringLiteral("Error"), false, false, QString()};
         }
-        FetchOutcome r = s_.fetch_result ? s_.fetch_result(sheet_type, passage_id, passage, live_.existing_prompt,
-                                                           live_.selected_ai)
-                                         : FetchOutcome{};
+        generation::PassageRequest request{sheet_type, passage_id, passage, live_.existing_prompt, live_.selected_ai,
+                                           transformation_settings_of(collected_data_)};
+        FetchOutcome r = s_.fetch_result(request);
         total.result = r.result;
         total.premadedata_flag = total.premadedata_flag || r.premadedata_flag;
         if (r.paraphrased_flag) {
@@ -502,8 +458,8 @@ FetchOutcome RunDriver::fetch_and_retry_result(const QString& sheet_type, const 
 void RunDriver::process_passage_for_sheet(const QString& passage_id, const QString& passage,
                                           const QString& sheet_type, const QString& sheet_name, xlsx::Workbook& wb,
                                           const QString&) {
-    if (!abandoned() && s_.resident_mib && s_.resident_mib() > 1000.0) {
-        if (s_.reset_session) s_.reset_session();
+    if (!abandoned() && resident_memory_mib() > 1000.0) {
+        s_.reset_session();
 #if defined(__GLIBC__)
         malloc_trim(0);  // give freed heap back to the system
 #endif
@@ -558,7 +514,7 @@ void RunDriver::process_passage_for_sheet(const QString& passage_id, const QStri
     }
     if (!save_workbook(wb)) return;
     workbook_backups::create_backup(wb.path());
-    reload_if_shown(sheet_type.contains(QStringLiteral("동형문제")) ? writer_.versioned_name.get() : sheet_name);
+    ui_.reload_table(sheet_type.contains(QStringLiteral("동형문제")) ? writer_.versioned_name.get() : sheet_name);
     info(QStringLiteral("완료!"));
 }
 
@@ -579,7 +535,7 @@ void RunDriver::second_pass_somehow(xlsx::Workbook& wb) {
     try {
         for (const auto& [type, ids] : recorded) {
             if (stop_requested()) {
-                stop_progress();
+                run_.stop_progress();
                 break;
             }
             const Category c = category_of(type);
@@ -603,17 +559,4 @@ void RunDriver::second_pass_somehow(xlsx::Workbook& wb) {
         run_failure(e, "second_pass_somehow");
     }
     error_passages_.clear();
-}
-
-// ---- the worker -----------------------------------------------------------------------------------
-
-RunControl::Worker make_run_worker(RunControl& control, std::function<RunServices()> services,
-                                   std::function<RunSelection()> collected_data, std::function<LiveSelection()> live,
-                                   std::function<int()> completion_count) {
-    return [&control, services, collected_data, live, completion_count](
-               std::shared_ptr<RunToken> token, const QString& excel_file, bool 수동flag) -> std::function<void()> {
-        auto driver = std::make_shared<RunDriver>(control, token, services(), collected_data(), live());
-        driver->set_completion_count(completion_count ? completion_count() : 0);
-        return [driver, excel_file, 수동flag] { driver->process_excel_기본(excel_file, 수동flag); };
-    };
 }

@@ -20,6 +20,12 @@ CheckboxStates get_combined_state(const LiveSelection& live) {
     return out;
 }
 
+ojson transformation_settings_of(const RunSelection& selection) {
+    if (!selection.is_object()) return ojson::object();
+    auto it = selection.find("transformation_settings");
+    return it != selection.end() && it->is_object() ? *it : ojson::object();
+}
+
 ojson transformation_for(const RunSelection& selection, const QString& storage_key) {
     if (!selection.is_object() || !selection.contains("transformation_settings")) return ojson::object();
     const ojson& all = selection["transformation_settings"];

@@ -41,6 +41,8 @@ QStringList get_passage_ids(const RunSelection& selection, const char* key);
 // The keys of the tabs that take part, 문제출제 first, then 자료제작, then 교재제작.
 CheckboxStates get_combined_state(const LiveSelection& live);
 
+// The selection's transformation_settings, every type's paraphrase settings ({} when absent).
+ojson transformation_settings_of(const RunSelection& selection);
 // The paraphrase settings of one type from the selection ({} when absent).
 ojson transformation_for(const RunSelection& selection, const QString& storage_key);
 

@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 #include "core/app_state.h"
+#include "generation/run_control.h"
+#include "generation/run_effects.h"
 #include "platform/audio/audio_samples.h"
 #include "platform/json_store.h"
 #include "platform/xlsx/workbook.h"
@@ -189,15 +191,10 @@ TtsOptions load_tts_options(QString* error) {
 
 // ---- the loop -------------------------------------------------------------------------------------
 
-ProcessTtsSheet make_process_tts_sheet(std::shared_ptr<speech::SpeechClientSlot> slot, AskFileExists ask) {
-    return [slot, ask](xlsx::Workbook& wb, const QStringList& ids, const AudioRunContext& ctx) {
-        AudioRoad road(*slot, ask, ctx);
-        return road.process_tts_sheet(wb, ids);
-    };
-}
+AudioRoad::AudioRoad(speech::SpeechClientSlot& slot, PostedRunEffects& window, RunHandle& run, AudioRunContext ctx)
+    : slot_(slot), window_(window), run_(run), ctx_(std::move(ctx)) {}
 
-AudioRoad::AudioRoad(speech::SpeechClientSlot& slot, AskFileExists ask, AudioRunContext ctx)
-    : slot_(slot), ask_(std::move(ask)), ctx_(std::move(ctx)) {}
+bool AudioRoad::abandoned() const { return run_.abandoned(); }
 
 void AudioRoad::info(const QString& m) const {
     if (!abandoned()) state::app_logger().info(m);
@@ -210,9 +207,9 @@ void AudioRoad::error(const QString& m) const {
 std::optional<QString> AudioRoad::process_tts_sheet(xlsx::Workbook& wb, const QStringList& ids) {
     apply_to_all_choice_ = ExistingChoice::None;
     apply_to_all_flag_ = false;
-    if (ctx_.add_total && !abandoned()) ctx_.add_total(static_cast<int>(ids.size()));
+    run_.add_total(static_cast<int>(ids.size()));
     for (const QString& id : ids) {
-        if (abandoned() || (ctx_.abort_requested && ctx_.abort_requested())) break;
+        if (run_.stop_requested()) break;
         const std::optional<QString> passage = find_passage_in_waiting_sheet(id, wb);
         if (!passage) {
             if (ctx_.completion_count == 1) error(QStringLiteral("●지문번호 '") + id + QStringLiteral("'가 '대기열'에 없습니다."));
@@ -227,7 +224,7 @@ std::optional<QString> AudioRoad::process_tts_sheet(xlsx::Workbook& wb, const QS
             }
         }
         if (abandoned()) return std::nullopt;
-        if (ctx_.advance) ctx_.advance(1);
+        run_.advance(1);
     }
     return std::nullopt;
 }
@@ -255,8 +252,8 @@ std::optional<QString> AudioRoad::handle_existing_tts_file(const QString& speech
     if (!QFileInfo::exists(speech_file_path)) return speech_file_path;
     ExistingChoice choice = apply_to_all_choice_;
     if (!apply_to_all_flag_) {
-        if (abandoned() || !ask_) return std::nullopt;
-        const FileExistsAnswer answer = ask_(final_file_name);
+        if (abandoned()) return std::nullopt;
+        const FileExistsAnswer answer = window_.ask_file_exists(final_file_name);
         if (abandoned()) return std::nullopt;
         choice = answer.choice;
         // closing the dialog is no choice: nothing is applied to later files

@@ -17,6 +17,9 @@
 
 #include "generation/speech_client.h"
 
+class PostedRunEffects;
+class RunHandle;
+
 namespace xlsx {
 class Workbook;
 }
@@ -71,34 +74,26 @@ struct FileExistsAnswer {
     ExistingChoice choice = ExistingChoice::None;  // None: the dialog was closed
     bool apply_to_all = false;
 };
-// custom_file_exists_dialog as the worker sees it: shown on the UI thread, the worker waits.
-using AskFileExists = std::function<FileExistsAnswer(const QString& final_file_name)>;
 
 // ---- one run's audio loop -----------------------------------------------------------------------
 
-// What the run gives the audio loop.
+// What the run gives the audio loop besides its token, progress and window.
 struct AudioRunContext {
     QString sheet_type = QStringLiteral("음성파일_Normal");
     QString folder;  // tts_file_path
     QString voice = QStringLiteral("alloy");
     QString user_token;
     int completion_count = 0;
-    std::function<bool()> abandoned;        // forced stop (or the window went away)
-    std::function<bool()> abort_requested;  // STOP pressed
-    std::function<void(int)> add_total;
-    std::function<void(int)> advance;
 };
-
-// The run's hook: the failure description that ends the run, none otherwise.
-using ProcessTtsSheet =
-    std::function<std::optional<QString>(xlsx::Workbook&, const QStringList& ids, const AudioRunContext&)>;
-ProcessTtsSheet make_process_tts_sheet(std::shared_ptr<speech::SpeechClientSlot> slot, AskFileExists ask);
 
 class AudioRoad {
 public:
-    AudioRoad(speech::SpeechClientSlot& slot, AskFileExists ask, AudioRunContext ctx);
+    // The file-exists question goes to the window through `window` while the worker waits;
+    // `run` gives the cancellation and the progress.
+    AudioRoad(speech::SpeechClientSlot& slot, PostedRunEffects& window, RunHandle& run, AudioRunContext ctx);
 
-    // process_tts_sheet: the whole loop over the ids.
+    // process_tts_sheet: the whole loop over the ids; the failure description that ends the
+    // run, none otherwise.
     std::optional<QString> process_tts_sheet(xlsx::Workbook& wb, const QStringList& ids);
 
     // handle_existing_tts_file: the path to write, none to skip.
@@ -111,12 +106,13 @@ private:
     std::optional<QString> save_speech_to_file(const QString& text, int index, const QString& dir,
                                                const QString& voice, const QString& kind);
     void join_parts(const std::vector<QString>& parts, const std::set<int>& pause_after, const QString& out);
-    bool abandoned() const { return ctx_.abandoned && ctx_.abandoned(); }
+    bool abandoned() const;
     void info(const QString& m) const;
     void error(const QString& m) const;
 
     speech::SpeechClientSlot& slot_;
-    AskFileExists ask_;
+    PostedRunEffects& window_;
+    RunHandle& run_;
     AudioRunContext ctx_;
     ExistingChoice apply_to_all_choice_ = ExistingChoice::None;
     bool apply_to_all_flag_ = false;

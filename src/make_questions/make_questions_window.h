@@ -47,6 +47,8 @@ public:
     void on_tab_clicked(int index);
     void cancel_select();
     void submit();
+    // Closes the window without saving its state (a hand-composed run's end closes it so).
+    void close_window();
     void open_type_options(const QString& tab, const QString& type);
     // 실전모의
     QDialog* random_select_function();  // the small window, shown modal (not awaited)
@@ -108,7 +110,6 @@ private:
     void refresh_passage_count();
     void refresh_preset_combos(const QString& shown);
     void refresh_mock_preset_combo(const QString& shown);
-    void close_window();
     void color_option_buttons();
     void paint_option_buttons(const QString& type, const OptionButtonStyle& style);
     void forget_option_button(QObject* button);

@@ -27,29 +27,36 @@ QString storage_key_of(const QString& type) { return tables::_normalize_storage_
 
 // ---- the roads ------------------------------------------------------------------------------
 
-bool MocktestGeneration::stopped() const {
-    return state::abort_flag || state::작업중단flag || (ctx_.abandoned && ctx_.abandoned()) ||
-           (ctx_.abort_requested && ctx_.abort_requested());
-}
+bool MocktestGeneration::stopped() const { return state::작업중단flag || m_.run.stop_requested(); }
 
 bool MocktestGeneration::save() {
-    if (ctx_.abandoned && ctx_.abandoned()) return false;
+    if (abandoned()) return false;
     wb_.save();
     return true;
 }
 
-void MocktestGeneration::reload_if_shown(const QString& sheet_name) {
-    if (ctx_.abandoned && ctx_.abandoned()) return;
-    if (ctx_.shown_sheet && ctx_.reload_table && ctx_.shown_sheet() == sheet_name) ctx_.reload_table(sheet_name);
-}
+void MocktestGeneration::reload_if_shown(const QString& sheet_name) { m_.effects.reload_table(sheet_name); }
 
 std::optional<ojson> MocktestGeneration::override_for(const MockExamItem& item) const {
-    return options::_get_manual_override_for_row(ctx_.selection, item.row, storage_key_of(item.type()));
+    return options::_get_manual_override_for_row(m_.selection, item.row, storage_key_of(item.type()));
+}
+
+generation::PassageRequest MocktestGeneration::request_for(const MockExamItem& item,
+                                                           const std::optional<ojson>& row_override) const {
+    generation::PassageRequest r;
+    r.sheet_type = item.type_level + QStringLiteral("_실모");
+    r.passage_id = item.title;
+    r.passage = item.request_passage;
+    r.custom_prompt = m_.existing_prompt;
+    r.ai = m_.selected_ai;
+    r.transformation_settings = transformation_settings_of(m_.selection);
+    r.override_raw = row_override;
+    return r;
 }
 
 void MocktestGeneration::write_row(xlsx::Sheet& sheet, const MockExamItem& item, const QString& result, bool premade,
                                    bool paraphrased, const QString& paraphrased_passage) {
-    if ((ctx_.abandoned && ctx_.abandoned()) || state::작업중단flag) return;
+    if (abandoned() || state::작업중단flag) return;
     const int r = item.row;
     safe_cell_write(sheet, r, 1, item.key);
     const bool use_paraphrase = paraphrased && !paraphrased_passage.isEmpty() &&
@@ -67,7 +74,7 @@ void MocktestGeneration::write_row(xlsx::Sheet& sheet, const MockExamItem& item,
 }
 
 void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamItem>& items, const QString& sheet_name) {
-    BatchProcessor* bp = ctx_.batch_processor;
+    BatchProcessor* bp = m_.batch_processor;
     xlsx::Sheet& sheet = wb_.sheet(sheet_name);
     std::vector<MockExamItem> retry;
     std::set<int> retry_rows;
@@ -86,14 +93,14 @@ void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamIt
             ojson option = options::get_current_options_for_type(type);
             ojson transformation = ojson::object();
             if (item.type_level.contains(QStringLiteral("동형문제"))) {
-                const ojson samples = ctx_.selection.value("copy_question_contents", ojson::object());
+                const ojson samples = m_.selection.value("copy_question_contents", ojson::object());
                 const std::string row_key = std::to_string(item.row);
                 if (samples.is_object() && samples.contains(row_key) && samples[row_key].is_string())
                     transformation =
                         transformation_from_sample(QString::fromStdString(samples[row_key].get<std::string>()));
-                if (transformation.empty()) transformation = transformation_for(ctx_.selection, QStringLiteral("동형문제"));
+                if (transformation.empty()) transformation = transformation_for(m_.selection, QStringLiteral("동형문제"));
             } else {
-                transformation = transformation_for(ctx_.selection, sk);
+                transformation = transformation_for(m_.selection, sk);
             }
             if (!transformation.is_object()) transformation = ojson::object();
             if (const auto o = override_for(item)) {
@@ -109,11 +116,9 @@ void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamIt
         }
         int written_ok = 0;
         try {
-            const ojson body = bp->create_batch_request(ctx_.username, ctx_.user_role, platform_names::platform_identifier(),
+            const ojson body = bp->create_batch_request(m_.session.username, m_.session.user_role, platform_names::platform_identifier(),
                                                         state::currentappver);
-            BatchPostOutcome out = ctx_.post_batch ? ctx_.post_batch(body, ctx_.user_token)
-                                                   : BatchPostOutcome{BatchPostOutcome::Kind::Other, {}, 0,
-                                                                      QStringLiteral("no batch client"), {}};
+            BatchPostOutcome out = m_.services.post_batch(body, m_.session.user_token);
             if (out.kind == BatchPostOutcome::Kind::SizeAdjustment)
                 throw std::runtime_error("BatchSizeAdjustmentRequired: max_batch_size=" + std::to_string(out.new_size));
             if (out.kind != BatchPostOutcome::Kind::Ok) throw std::runtime_error(out.error_text.toStdString());
@@ -129,7 +134,7 @@ void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamIt
                     r.result = QStringLiteral("Error");
                 }
                 if (r.result.isEmpty()) {
-                    if (ctx_.advance) ctx_.advance(1);
+                    m_.run.advance(1);
                     continue;
                 }
                 const RetryCheck check = _needs_mock_exam_retry(item.type_level, r.result);
@@ -140,11 +145,11 @@ void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamIt
                                 .arg(item.title, item.type_level, check.reason));
                     continue;
                 }
-                if ((ctx_.abandoned && ctx_.abandoned()) || state::작업중단flag) return;
+                if (abandoned() || state::작업중단flag) return;
                 write_row(sheet, item, r.result, r.premadedata_flag, r.paraphrased_flag, r.paraphrased_passage);
                 info(QStringLiteral("완료!"));
                 if (r.result != QStringLiteral("Error")) ++written_ok;
-                if (ctx_.advance) ctx_.advance(1);
+                m_.run.advance(1);
             }
             if (!save()) return;
             info(QStringLiteral("⚡ 배속 처리 완료: %1/%2개 성공").arg(written_ok).arg(slice_size));
@@ -164,8 +169,8 @@ void MocktestGeneration::_process_실모_individually(const std::vector<MockExam
     for (const MockExamItem& item : items) {
         if (stopped()) return;
         info(QStringLiteral("●%1 - %2행 출제중(%3)").arg(sheet_name).arg(item.row).arg(item.title));
-        const std::optional<ojson> o = override_for(item);
-        const QString request_type = item.type_level + QStringLiteral("_실모");
+        // the row's override goes with each of its requests
+        const generation::PassageRequest request = request_for(item, override_for(item));
         std::optional<QString> result;
         bool premade = false;
         bool paraphrased = false;
@@ -173,10 +178,7 @@ void MocktestGeneration::_process_실모_individually(const std::vector<MockExam
         QString reason;
         int errors = 0;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (ctx_.set_current_manual_override_raw) ctx_.set_current_manual_override_raw(o);
-            FetchOutcome f = ctx_.fetch_result ? ctx_.fetch_result(request_type, item.title, item.request_passage,
-                                                                   ctx_.existing_prompt, ctx_.selected_ai)
-                                               : FetchOutcome{};
+            FetchOutcome f = m_.services.fetch_result(request);
             result = f.result;
             premade = f.premadedata_flag;
             if (f.paraphrased_flag) {
@@ -193,15 +195,14 @@ void MocktestGeneration::_process_실모_individually(const std::vector<MockExam
             }
             if (result != std::optional<QString>(QStringLiteral("Error"))) break;
             ++errors;
-            if (ctx_.abandoned && ctx_.abandoned()) break;
+            if (abandoned()) break;
         }
-        if (ctx_.set_current_manual_override_raw) ctx_.set_current_manual_override_raw(std::nullopt);
         if (errors == 3)
             info(QStringLiteral("%1행-%2: GPT가 문제를 제대로 출제하지 못하여 에러가 발생했습니다.%3")
                      .arg(item.row)
                      .arg(item.title)
                      .arg(reason.isEmpty() ? QString() : QStringLiteral(" (마지막 오류: ") + reason + QStringLiteral(")")));
-        if (result && !(ctx_.abandoned && ctx_.abandoned()) && !state::작업중단flag) {
+        if (result && !abandoned() && !state::작업중단flag) {
             const bool use_paraphrase = paraphrased && !paraphrased_passage.isEmpty() &&
                                         result_rows::should_replace_passage_with_paraphrase(item.type_level);
             const QString to_write = use_paraphrase ? paraphrased_passage : item.sheet_passage;
@@ -214,7 +215,7 @@ void MocktestGeneration::_process_실모_individually(const std::vector<MockExam
             if (!save()) return;
             reload_if_shown(sheet_name);
         }
-        if (ctx_.advance) ctx_.advance(1);
+        m_.run.advance(1);
     }
 }
 
@@ -222,20 +223,20 @@ void MocktestGeneration::_process_실모_individually(const std::vector<MockExam
 
 namespace {
 
-void refuse(const MocktestRunContext& ctx, const Assembly& a) {
-    if (ctx.box && !(ctx.abandoned && ctx.abandoned())) ctx.box(QStringLiteral("error"), a.box_title, a.box_text);
+void refuse(MocktestRun& m, const Assembly& a) {
+    m.effects.show_box(QStringLiteral("error"), a.box_title, a.box_text);
     for (const QString& line : a.error_lines) error(line);
     state::작업중단flag = true;
 }
 
-void run_step(xlsx::Workbook& wb, bool 수동flag, const MocktestRunContext& ctx) {
-    auto abandoned = [&ctx] { return ctx.abandoned && ctx.abandoned(); };
-    if (ctx.completion_count != 0) return;
+void run_step(xlsx::Workbook& wb, bool 수동flag, MocktestRun& m) {
+    auto abandoned = [&m] { return m.run.abandoned(); };
+    if (m.completion_count != 0) return;
     const Queue queue = read_queue(wb);
 
     Assembly a;
     if (!수동flag) {
-        const ojson& sel = ctx.selection;
+        const ojson& sel = m.selection;
         const ojson total = sel.value("총문항수", ojson());
         int n = 0;
         if (total.is_number_integer()) {
@@ -255,10 +256,10 @@ void run_step(xlsx::Workbook& wb, bool 수동flag, const MocktestRunContext& ctx
             return assemble_automatic(n, ids, tls, queue, earlier, random);
         });
     } else {
-        a = assemble_manual(ctx.selection, queue);
+        a = assemble_manual(m.selection, queue);
     }
     if (!a.ok) {
-        refuse(ctx, a);
+        refuse(m, a);
         return;
     }
     if (a.passages_repeat) info(QStringLiteral("지문이 필요 시 반복 사용될 수 있습니다."));
@@ -277,17 +278,17 @@ void run_step(xlsx::Workbook& wb, bool 수동flag, const MocktestRunContext& ctx
     const double widths[] = {10, 80, 80, 20, 60};
     for (int c = 1; c <= 5; ++c) sheet.set_column_width(c, widths[c - 1]);
     wb.save();
-    if (ctx.refresh_sheet_selector) ctx.refresh_sheet_selector();
+    m.effects.refresh_sheet_selector();
 
     // the items
     const QStringList plain = [&] {
         QStringList p;
-        const char* key = ctx.selection.contains("original_titles") ? "original_titles" : "entered_titles";
-        if (ctx.selection.contains(key) && ctx.selection[key].is_array())
-            for (const auto& v : ctx.selection[key]) p << (v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString());
+        const char* key = m.selection.contains("original_titles") ? "original_titles" : "entered_titles";
+        if (m.selection.contains(key) && m.selection[key].is_array())
+            for (const auto& v : m.selection[key]) p << (v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString());
         return p;
     }();
-    const ojson samples = ctx.selection.value("copy_question_contents", ojson::object());
+    const ojson samples = m.selection.value("copy_question_contents", ojson::object());
     std::vector<MockExamItem> items;
     const int last = sheet.max_row();
     for (int i = 1; i <= last; ++i) {
@@ -313,7 +314,7 @@ void run_step(xlsx::Workbook& wb, bool 수동flag, const MocktestRunContext& ctx
             if (samples.is_object() && samples.contains(row_key) && samples[row_key].is_string()) {
                 sample = strip_transform_block(QString::fromStdString(samples[row_key].get<std::string>()));
             } else {
-                if (!copy_question_samples().load_last_copy_question(ctx.sample_box)) return;
+                if (!copy_question_samples().load_last_copy_question(m.effects.sample_box())) return;
                 sample = copy_question_samples().로딩된동형문제샘플();
             }
             item.request_passage = sample + QStringLiteral("\n\n#Your Passage\n") + text;
@@ -326,9 +327,9 @@ void run_step(xlsx::Workbook& wb, bool 수동flag, const MocktestRunContext& ctx
         state::작업중단flag = true;
         return;
     }
-    if (ctx.add_total) ctx.add_total(static_cast<int>(items.size()));
-    MocktestGeneration gen(wb, ctx);
-    if (ctx.batch_processor && static_cast<int>(items.size()) >= ctx.batch_min_size)
+    m.run.add_total(static_cast<int>(items.size()));
+    MocktestGeneration gen(wb, m);
+    if (m.batch_processor && static_cast<int>(items.size()) >= m.batch_min_size)
         gen._process_실모_in_batches(items, sheet_name);
     else
         gen._process_실모_individually(items, sheet_name);
@@ -337,24 +338,24 @@ void run_step(xlsx::Workbook& wb, bool 수동flag, const MocktestRunContext& ctx
     if (state::abort_flag || state::작업중단flag) {
         error(QStringLiteral("\n★실전모의고사 출제가 중단되었습니다.★\n\n중단된 실전모의고사는 자동으로 이어서 출제되지 않습니다. "
                              "메인창에서 개별 문항을 더블클릭 후 '문제 재출제' 버튼을 눌러서 개별적으로 재출제하세요."));
-        if (ctx.stop_progress) ctx.stop_progress();
+        m.run.stop_progress();
         return;
     }
     info(QStringLiteral("실전모의고사 출제 완료."));
     manual_edited_texts().clear();
-    if (ctx.show_sheet) ctx.show_sheet(sheet_name);
+    m.effects.show_sheet(sheet_name);
 }
 
 }  // namespace
 
-void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, const MocktestRunContext& ctx) {
-    if (!(ctx.abandoned && ctx.abandoned())) state::작업중단flag = false;
+void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, MocktestRun& m) {
+    if (!m.run.abandoned()) state::작업중단flag = false;
     try {
-        run_step(wb, 수동flag, ctx);
+        run_step(wb, 수동flag, m);
     } catch (const std::exception& e) {
-        if (ctx.abandoned && ctx.abandoned()) return;
-        if (ctx.box) ctx.box(QStringLiteral("error"), QStringLiteral("Error"),
-                             QStringLiteral("An error occurred: ") + QString::fromUtf8(e.what()));
+        if (m.run.abandoned()) return;
+        m.effects.show_box(QStringLiteral("error"), QStringLiteral("Error"),
+                           QStringLiteral("An error occurred: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -2,23 +2,23 @@
 // its new sheet before any request, collects the items, and generates them through the
 // batch road (slices of the batch size, matched by position, rule breakers retried one by
 // one) or the individual road (up to three tries per item). Runs on the run's worker with
-// the run's workbook; everything it needs of the run comes in the MocktestRunContext.
+// the run's workbook; everything it needs of the run comes in the MocktestRun.
 #pragma once
 
 #include <QString>
 #include <vector>
 
-#include "generation/run_driver.h"
+#include "generation/run_services.h"
 #include "mocktest/mocktest_assembly.h"
 
 namespace mocktest {
 
-// The run's hook (RunServices::process_excel_실모).
-void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, const MocktestRunContext& ctx);
+// The run's mock-exam step (what RunServices::process_excel_실모 runs in the program).
+void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, MocktestRun& run);
 
 class MocktestGeneration {
 public:
-    MocktestGeneration(xlsx::Workbook& wb, const MocktestRunContext& ctx) : wb_(wb), ctx_(ctx) {}
+    MocktestGeneration(xlsx::Workbook& wb, MocktestRun& run) : wb_(wb), m_(run) {}
 
     void _process_실모_in_batches(const std::vector<MockExamItem>& items, const QString& sheet_name);
     void _process_실모_individually(const std::vector<MockExamItem>& items, const QString& sheet_name);
@@ -33,8 +33,11 @@ private:
     void reload_if_shown(const QString& sheet_name);
     std::optional<ojson> override_for(const MockExamItem& item) const;
 
+    bool abandoned() const { return m_.run.abandoned(); }
+    generation::PassageRequest request_for(const MockExamItem& item, const std::optional<ojson>& row_override) const;
+
     xlsx::Workbook& wb_;
-    const MocktestRunContext& ctx_;
+    MocktestRun& m_;
 };
 
 }  // namespace mocktest

@@ -48,6 +48,7 @@ struct Job {
     QString type_field;
     RowRequest request;
     QString ai;
+    ojson transformation_settings;  // the run selection's, sent with a re-made question
     // the boxes as sent: the passage, question, answer and explanation trimmed
     QString passage, question, answer, explanation;
     // the boxes as they were, put back when the action gets no result
@@ -104,6 +105,7 @@ Job make_job(ReviewView& view, const std::shared_ptr<ServerActionHost>& host, co
     job.review = review;
     job.run = host->run();
     job.client = job.run ? job.run->shared_client() : nullptr;
+    job.transformation_settings = job.run ? transformation_settings_of(job.run->collected_data()) : ojson::object();
     job.excel_file = state::excel_file.get();
     job.type_field = view.type_field();
     job.request = row_request(job.type_field, view.mock_type(), view.mock_level(), sheet, view.text(Box::Id));
@@ -161,7 +163,9 @@ std::optional<QString> translation_step(const Job& job, const QString& prompt) {
     try {
         if (job.excel_file.isEmpty()) throw std::runtime_error("no workbook is open");
         auto host = job.host;
-        result_rows::ResultRowWriter writer(job.app_posts, [host] { host->refresh_sheet_selector(); });
+        result_rows::ResultRowWriter writer([host, ui = job.app_posts] {
+            ui_poster().post(ui, [host] { host->refresh_sheet_selector(); });
+        });
         auto wb = project_workbook::load_workbook_with_retry(job.excel_file);
         if (!wb->has_sheet(k한글해석)) {
             writer.get_or_create_sheet(*wb, k한글해석, job.excel_file);
@@ -173,7 +177,8 @@ std::optional<QString> translation_step(const Job& job, const QString& prompt) {
 
         log().info(QStringLiteral("'한글해석' - %1 먼저 출제중...").arg(id));
         wb.reset();
-        const generation::FetchOutcome made = client_of(job).fetch_result(k한글해석, id, job.passage, prompt, job.ai);
+        const generation::FetchOutcome made = client_of(job).fetch_result(
+            {k한글해석, id, job.passage, prompt, job.ai, job.transformation_settings});
         if (!made.result || is_failure_text(*made.result)) {
             log().error(QStringLiteral("'한글해석' - %1 출제 실패").arg(id));
             return std::nullopt;
@@ -302,7 +307,8 @@ void regenerate_worker(Job job) {
         bool premade = false;
         generation::FetchOutcome last;
         for (int attempt = 0; attempt < kTries; ++attempt) {
-            last = client.fetch_result(row_type, id, passage_sent, prompt, job.ai, /*end_busy_on_give_up=*/true);
+            last = client.fetch_result({row_type, id, passage_sent, prompt, job.ai, job.transformation_settings},
+                                       /*end_busy_on_give_up=*/true);
             premade = premade || last.premadedata_flag;
             result = last.result;
             if (!result || *result != result_texts::kError) break;  // a policy refusal stops too

@@ -222,6 +222,7 @@ void ExcelToWordConverter::process_sections_dict_해설지(docx::Document& doc, 
         else
             handle_regular_section_해설지(doc, title, entries, cfg, sections_dict);
         if (new_page_per_section) add_page_break(doc);
+        doc.flush_finished_body();  // the section is finished: out of memory
     }
 }
 

@@ -214,6 +214,7 @@ std::optional<std::vector<ExportWarning>> excel_to_word(ExcelToWordConverter& c,
             ++p;
             if (numeric) ++q;
             page_break_rule(m, p, valid);
+            doc->flush_finished_body();  // the passage is finished: out of memory
         }
         ++n;
         return true;
@@ -255,6 +256,7 @@ std::optional<std::vector<ExportWarning>> excel_to_word(ExcelToWordConverter& c,
             ++p;
             if (numeric) ++q;
             page_break_rule(m, p, valid);
+            doc->flush_finished_body();
         }
         ++n;
     };
@@ -262,6 +264,7 @@ std::optional<std::vector<ExportWarning>> excel_to_word(ExcelToWordConverter& c,
     try {
         for (qsizetype i = 0; i < rows_order.size(); ++i) {
             const QString& r = rows_order[i];
+            doc->flush_finished_body();  // what the rows before wrote is finished
             if (!takes_part(r)) continue;
             c.row_needs_two_column = c.should_apply_two_column(r);
             if (c.row_needs_two_column != c.current_column_mode) {

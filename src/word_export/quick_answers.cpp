@@ -60,8 +60,11 @@ void ExcelToWordConverter::빠른정답찾기용(docx::Document& doc, const Sect
         open_nothing_to_export(answer_texts::kNothingToExportGrids);
         return;
     }
-    for (const auto& [title, entries] : sections_dict)
-        if (!should_skip_section_in_answers(title)) 빠른정답찾기(doc, title, entries);
+    for (const auto& [title, entries] : sections_dict) {
+        if (should_skip_section_in_answers(title)) continue;
+        빠른정답찾기(doc, title, entries);
+        doc.flush_finished_body();  // the section's grids are finished: out of memory
+    }
 }
 
 void ExcelToWordConverter::빠른정답찾기(docx::Document& doc, const QString& section_title,

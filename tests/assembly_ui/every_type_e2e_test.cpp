@@ -5,11 +5,11 @@
 // export window's "편집본 추출" (the launch's own road; one document per tab) and to HWPX
 // (`export_hwpx_beta`), and the documents are read back by independent readers: python-docx
 // (tests/fixtures/e2e_docx_oracle.py: each ticked row's question and passage printed under
-// its id, its answer in the answer part, no error text, A4 pages, the line setting),
+// its id, the passage in the question's box, its answer in the answer part, no error text, A4 pages, the line setting),
 // LibreOffice (a PDF of A4 pages) and hwpxjs (the HWPX text).
 //
 // The table `kTypes` drives it and names every type the window offers. A type that cannot be
-// printed fails the test by its name. With TOLVEX_SHOTS_DIR set, the documents and their PDFs
+// printed fails the test by its name, with every reason found. With TOLVEX_SHOTS_DIR set, the documents and their PDFs
 // are kept there for a look by eye.
 #include <gtest/gtest.h>
 
@@ -65,12 +65,10 @@ struct SheetType {
     // two-choice boxes, the underlined expression in the stem of 함축의미, ...
     const char* mark = "";
     bool hwpx = true;  // false: the HWPX export refuses it by design (textbook rows are never exported)
-    // The known cause while a type still fails, named "TODO(standin): …": the stand-in's reply
-    // does not have the faithful shape yet. Such a type is reported, not failed.
-    const char* pending = "";
+    // The question's first box holds the whole passage; false where it holds one part by
+    // design (순서: the opening, 삽입: the sentence to insert). Questions only.
+    bool whole_passage_boxed = true;
 };
-
-constexpr const char* kReplyShape = "TODO(standin): the stand-in's reply is not in the type's faithful shape";
 
 constexpr const char* kBoxes = "ⓐ[^❯\\n]*ⓑ";                 // shuffled two-choice boxes
 constexpr const char* kUnderlined = "①[\\s\\S]*⑤";           // five numbered spans in the passage
@@ -83,49 +81,49 @@ constexpr const char* kAnswerLine = "→";
 // a mock exam of every mock type (whose items take the marks of their types).
 const SheetType kTypes[] = {
     // 문제출제
-    {"어휘1단계_Normal", Answer::Made, kBoxes, true, kReplyShape},
-    {"어휘1단계_Hard", Answer::Made, kBoxes, true, kReplyShape},
-    {"어휘2단계_Normal", Answer::Made, kBoxes, true, kReplyShape},
-    {"어휘2단계_Hard", Answer::Made, kBoxes, true, kReplyShape},
-    {"어휘3단계_Normal", Answer::Stored, kUnderlined, true, kReplyShape},
-    {"어휘3단계_Hard", Answer::Stored, kUnderlined, true, kReplyShape},
+    {"어휘1단계_Normal", Answer::Made, kBoxes},
+    {"어휘1단계_Hard", Answer::Made, kBoxes},
+    {"어휘2단계_Normal", Answer::Made, kBoxes},
+    {"어휘2단계_Hard", Answer::Made, kBoxes},
+    {"어휘3단계_Normal", Answer::Stored, kUnderlined},
+    {"어휘3단계_Hard", Answer::Stored, kUnderlined},
     {"내용일치(한)_Normal", Answer::Stored},
     {"내용일치(한)_Hard", Answer::Stored},
     {"내용일치_Normal", Answer::Stored},
     {"내용일치_Hard", Answer::Stored},
-    {"밑줄의미_Normal", Answer::Stored, kLetters, true, kReplyShape},
-    {"함축의미_Normal", Answer::Stored, kExpression, true, kReplyShape},
-    {"무관한문장_Normal", Answer::Stored, "관계 없는 문장", true, kReplyShape},
-    {"무관한문장_Hard", Answer::Stored, "관계 없는 문장", true, kReplyShape},
+    {"밑줄의미_Normal", Answer::Stored, kLetters},
+    {"함축의미_Normal", Answer::Stored, kExpression},
+    {"무관한문장_Normal", Answer::Stored, "관계 없는 문장"},
+    {"무관한문장_Hard", Answer::Stored, "관계 없는 문장"},
     {"빈칸추론_Normal", Answer::Stored, kBlank},
     {"빈칸추론_Hard", Answer::Stored, kBlank},
     {"추론_Normal", Answer::Stored},
     {"추론_Hard", Answer::Stored},
     {"추론불가_Normal", Answer::Stored},
     {"추론불가_Hard", Answer::Stored},
-    {"순서_Normal", Answer::Stored, "", true, kReplyShape},
-    {"순서_Hard", Answer::Stored, "", true, kReplyShape},
-    {"삽입_Normal", Answer::Stored, "", true, kReplyShape},
+    {"순서_Normal", Answer::Stored, "", true, false},
+    {"순서_Hard", Answer::Stored, "", true, false},
+    {"삽입_Normal", Answer::Stored, "", true, false},
     {"주제_Normal", Answer::Stored},
     {"제목_Normal", Answer::Stored},
     {"요지_Normal", Answer::Stored},
-    {"연결어_Normal", Answer::Stored, "_{6}", true, kReplyShape},
-    {"연결어_Hard", Answer::Stored, "_{6}", true, kReplyShape},
+    {"연결어_Normal", Answer::Stored, "_{6}"},
+    {"연결어_Hard", Answer::Stored, "_{6}"},
     {"요약_Normal", Answer::Stored, "⇩"},
-    {"어법1단계_Normal", Answer::Made, kBoxes, true, kReplyShape},
-    {"어법2단계_Normal", Answer::Stored, kUnderlined, true, kReplyShape},
-    {"어법2단계_Hard", Answer::Stored, kUnderlined, true, kReplyShape},
-    {"빈칸암기_Normal", Answer::Passages, "", true, kReplyShape},
-    {"빈칸암기_Hard", Answer::Passages, "", true, kReplyShape},
+    {"어법1단계_Normal", Answer::Made, kBoxes},
+    {"어법2단계_Normal", Answer::Stored, kUnderlined},
+    {"어법2단계_Hard", Answer::Stored, kUnderlined},
+    {"빈칸암기_Normal", Answer::Passages, ""},
+    {"빈칸암기_Hard", Answer::Passages, ""},
     {"어휘종합_Normal", Answer::Stored},
     {"내용종합_Normal", Answer::Stored},
-    {"영작1_Normal", Answer::Writing, kAnswerLine, true, kReplyShape},
-    {"영작1_Hard", Answer::Writing, kAnswerLine, true, kReplyShape},
-    {"영작2_Normal", Answer::Writing, kAnswerLine, true, kReplyShape},
-    {"영작2_Hard", Answer::Writing, kAnswerLine, true, kReplyShape},
-    {"주제영작_Normal", Answer::Writing, kAnswerLine, true, kReplyShape},
-    {"주제영작_Hard", Answer::Writing, kAnswerLine, true, kReplyShape},
-    {"동형문제", Answer::Stored, "", true, kReplyShape},
+    {"영작1_Normal", Answer::Writing, kAnswerLine},
+    {"영작1_Hard", Answer::Writing, kAnswerLine},
+    {"영작2_Normal", Answer::Writing, kAnswerLine},
+    {"영작2_Hard", Answer::Writing, kAnswerLine},
+    {"주제영작_Normal", Answer::Writing, kAnswerLine},
+    {"주제영작_Hard", Answer::Writing, kAnswerLine},
+    {"동형문제", Answer::Stored, ""},
     // 자료제작. 동반의어문제1/2 leave C empty by design when the word table holds no word with
     // three synonyms and three antonyms (the row then counts as not done); the stand-in's
     // tables always hold one.
@@ -145,7 +143,7 @@ const SheetType kTypes[] = {
     {"한줄해석연습_선택", Answer::None, "", false},
     {"한줄영작연습_선택", Answer::None, "", false},
     // 실전모의: one question of every mock type
-    {"실전모의고사", Answer::Stored, "", true, kReplyShape},
+    {"실전모의고사", Answer::Stored, ""},
 };
 
 constexpr const char* kMock = "실전모의고사";
@@ -319,7 +317,7 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
     ASSERT_TRUE(wait_until(done, 240000)) << seams.log.messages().join("\n").toStdString() << boxes.join("\n").toStdString();
     phase("run");
 
-    // per type, what went wrong; a pending type's entries are reported, the others fail
+    // per type, what went wrong
     std::map<QString, QStringList> failures;
     auto fail = [&](const QString& key, const QString& why) { failures[key] << why; };
     auto key_of_sheet = [&](const QString& sheet) -> QString {
@@ -536,11 +534,25 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
                 if (e.tab != Tab::자료제작 && printed_share(r.passage, printed_words) < 0.5)
                     fail(key, QStringLiteral("word: %1: the passage is not printed (%2 of its words)")
                                   .arg(where).arg(printed_share(r.passage, printed_words), 0, 'f', 2));
-                // the type's mark (a mock item takes the mark of its own type)
+                // the type's mark and box (a mock item takes those of its own type)
                 const SheetType* own = &t;
                 if (e.tab == Tab::실전모의)
                     for (const SheetType& x : kTypes)
                         if (r.type_level == QString::fromUtf8(x.key)) own = &x;
+                // a question's passage stands in its box: the first box is passage text, not a
+                // heading or an instruction, and holds the whole passage where the type boxes it whole
+                if (e.tab == Tab::문제출제 || e.tab == Tab::실전모의) {
+                    const QString box = (*item)["boxed"].empty() ? QString() : q((*item)["boxed"][0]);
+                    const QSet<QString> passage_words = words_of(r.passage);
+                    const QSet<QString> boxed_words = words_of(box);
+                    if (box.trimmed().isEmpty())
+                        fail(key, QStringLiteral("word: %1: no box").arg(where));
+                    else if (printed_share(box, passage_words) < 0.8)
+                        fail(key, QStringLiteral("word: %1: the box holds more than the passage: %2").arg(where, box.left(60)));
+                    else if (own->whole_passage_boxed && printed_share(r.passage, boxed_words) < 0.8)
+                        fail(key, QStringLiteral("word: %1: the box holds %2 of the passage's words")
+                                      .arg(where).arg(printed_share(r.passage, boxed_words), 0, 'f', 2));
+                }
                 if (*own->mark && !QRegularExpression(QString::fromUtf8(own->mark))
                                         .match(q((*item)["head"]) + u'\n' + printed)
                                         .hasMatch())
@@ -628,13 +640,6 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
     // ---- the verdict, by type ---------------------------------------------------------------------
     for (const SheetType& t : kTypes) {
         const QStringList& why = failures[QString::fromUtf8(t.key)];
-        if (*t.pending) {
-            if (why.isEmpty())
-                std::printf("NOTE %s passes now: clear its pending mark\n", t.key);
-            else
-                std::printf("PENDING %s (%s):\n  %s\n", t.key, t.pending, why.join("\n  ").toUtf8().constData());
-            continue;
-        }
         EXPECT_TRUE(why.isEmpty()) << t.key << " cannot be printed:\n  " << why.join("\n  ").toStdString();
     }
     for (const auto& [key, why] : failures)

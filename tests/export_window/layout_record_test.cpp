@@ -101,11 +101,13 @@ TEST(LayoutRecord, ApplyingARecordFillsMissingKeysWithTheirDefaults) {
     EXPECT_EQ(vars.multicol_var.get(), 0);
     EXPECT_EQ(vars.border_flag_var.get(), 1);
     EXPECT_EQ(vars.new_page_per_section_var.get(), 1);
-    const ExportLayoutState saved = ExportLayoutState::from_saved(
-        J(R"({"two_column": 4294967297, "page_break_after_passages_count": 4294967296, "tagremoval_flag": 1e300})"));
-    EXPECT_EQ(saved.multicol_var, 0);
-    EXPECT_EQ(saved.page_break_after_passages_count, 4);
-    EXPECT_EQ(saved.tagremoval_flag, ExportLayoutState().tagremoval_flag);
+    ExportLayoutState saved;
+    export_layout::apply_layout_record(
+        saved, J(R"({"two_column": 4294967297, "page_break_after_passages_count": 4294967296, "tagremoval_flag": 1e300})"),
+        export_layout::RecordSource::StoredFile);
+    EXPECT_FALSE(saved.layout.two_column);
+    EXPECT_EQ(saved.layout.page_break_after_passages_count, 4);
+    EXPECT_EQ(saved.layout.tagremoval_flag, ExportLayoutState().layout.tagremoval_flag);
 }
 
 TEST(LayoutRecord, ResetSetsTheResetColumn) {

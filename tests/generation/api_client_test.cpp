@@ -32,7 +32,6 @@ struct Rig {
     bool relogin_works = true;
     int busy_widget_calls = 0;
     QString token = "tok0";
-    ojson selection = ojson::object();
     testing_support::LogCapture app;
     std::unique_ptr<GenerationClient> client;
 
@@ -46,7 +45,6 @@ struct Rig {
             token = QStringLiteral("tok%1").arg(relogins);
             return true;
         };
-        h.run_selection = [this] { return selection; };
         h.show_warning = [this](const QString& title, const QString& text) { boxes << title + "|" + text; };
         h.end_busy_widgets = [this] { ++busy_widget_calls; };
         client = std::make_unique<GenerationClient>(h, transport, [this] { return review; }, sleeper);
@@ -54,7 +52,7 @@ struct Rig {
     ~Rig() { set_ui_poster(nullptr); }
 
     generation::FetchOutcome fetch(const QString& sheet = "빈칸추론_Normal") {
-        return client->fetch_result(sheet, "P1", "The passage text.", std::nullopt, "gpt-4o");
+        return client->fetch_result({sheet, "P1", "The passage text.", std::nullopt, "gpt-4o"});
     }
 };
 
@@ -78,7 +76,7 @@ TEST(FetchResult, ThreePlain500sWaitOneAndTwoThenGiveUpWithTheExactLines) {
 
     // a caller outside a run may ask the client to end the busy state when it gives up
     rig.transport->reply_json(403, {{"error", "no"}});
-    EXPECT_FALSE(rig.client->fetch_result("빈칸추론_Normal", "P1", "t", std::nullopt, "a", true).result.has_value());
+    EXPECT_FALSE(rig.client->fetch_result({"빈칸추론_Normal", "P1", "t", std::nullopt, "a"}, true).result.has_value());
     EXPECT_FALSE(state::processing_flag);
     EXPECT_EQ(rig.busy_widget_calls, 1);
 }
@@ -253,7 +251,7 @@ TEST(FetchResult, RequestBodyCarriesOptionsParaphraseSettingsAndOverride) {
                 "어휘종합paraphrase_enabled": true})");
     f.close();
 
-    ojson b = rig.client->build_passage_request("동형문제 2회", "P9", "text", QString("my prompt"), "claude");
+    ojson b = rig.client->build_passage_request({"동형문제 2회", "P9", "text", QString("my prompt"), "claude"});
     EXPECT_EQ(b["option"], ojson::object());
     EXPECT_EQ(b["transformation"].dump(),
               R"({"paraphrase_enabled":true,"difficulty_level":2,"length_level":2,"content_change_mode":0})");
@@ -267,30 +265,28 @@ TEST(FetchResult, RequestBodyCarriesOptionsParaphraseSettingsAndOverride) {
     EXPECT_EQ(b["user_role"], J(R"(["subscriber"])"));
 
     // the selection's entry wins over the file; an empty entry falls back to the file
-    rig.selection = J(R"({"transformation_settings": {"내용일치한": {"paraphrase_enabled": false}, "추론": {}}})");
-    b = rig.client->build_passage_request("내용일치(한)_Hard", "P1", "t", std::nullopt, "a");
+    const ojson settings = J(R"({"내용일치한": {"paraphrase_enabled": false}, "추론": {}})");
+    b = rig.client->build_passage_request({"내용일치(한)_Hard", "P1", "t", std::nullopt, "a", settings});
     EXPECT_EQ(b["option"]["mode"], "2");
     EXPECT_EQ(b["transformation"], J(R"({"paraphrase_enabled": false})"));
     EXPECT_TRUE(b["custom_prompt"].is_null());
     EXPECT_EQ(rig.client->make_questions_options(), b["option"]);
-    b = rig.client->build_passage_request("추론_Normal", "P1", "t", std::nullopt, "a");
+    b = rig.client->build_passage_request({"추론_Normal", "P1", "t", std::nullopt, "a", settings});
     EXPECT_EQ(b["transformation"]["difficulty_level"], 2);
     // 어휘종합 sends {} and {} whatever the file holds
-    b = rig.client->build_passage_request("어휘종합_Normal", "P1", "t", std::nullopt, "a");
+    b = rig.client->build_passage_request({"어휘종합_Normal", "P1", "t", std::nullopt, "a", settings});
     EXPECT_EQ(b["option"], ojson::object());
     EXPECT_EQ(b["transformation"], ojson::object());
     EXPECT_EQ(rig.client->make_questions_options(), ojson::object());
 
     // a mock-exam row's override applies to its own type only
-    rig.client->set_current_manual_override_raw(
-        J(R"({"storage_key": "추론", "raw": {"추론mode": 2, "추론paraphrase_enabled": "true"}})"));
-    b = rig.client->build_passage_request("추론_Hard_실모", "P1", "t", std::nullopt, "a");
+    const ojson row_override = J(R"({"storage_key": "추론", "raw": {"추론mode": 2, "추론paraphrase_enabled": "true"}})");
+    b = rig.client->build_passage_request({"추론_Hard_실모", "P1", "t", std::nullopt, "a", settings, row_override});
     EXPECT_EQ(b["option"]["mode"], 2);
     EXPECT_EQ(b["transformation"]["paraphrase_enabled"], true);
-    b = rig.client->build_passage_request("빈칸추론_Hard_실모", "P1", "t", std::nullopt, "a");
+    b = rig.client->build_passage_request({"빈칸추론_Hard_실모", "P1", "t", std::nullopt, "a", settings, row_override});
     EXPECT_EQ(b["option"]["mode"], "1");
-    rig.client->set_current_manual_override_raw(std::nullopt);
-    b = rig.client->build_passage_request("추론_Hard_실모", "P1", "t", std::nullopt, "a");
+    b = rig.client->build_passage_request({"추론_Hard_실모", "P1", "t", std::nullopt, "a", settings});
     EXPECT_EQ(b["option"]["mode"], "1");
 }
 

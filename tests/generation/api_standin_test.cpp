@@ -37,8 +37,8 @@ struct E2E {
 TEST(GenerationStandin, PassageAndReviewRequestsGetTheirResults) {
     E2E e;
     ASSERT_TRUE(e.server.running());
-    auto o = e.client->fetch_result("빈칸추론_Normal", "P7", "People learn from the past every single day.",
-                                    std::nullopt, "gpt-4o");
+    auto o = e.client->fetch_result({"빈칸추론_Normal", "P7", "People learn from the past every single day.",
+                                    std::nullopt, "gpt-4o"});
     ASSERT_TRUE(o.result.has_value());
     EXPECT_TRUE(o.result->contains("__________")) << o.result->toStdString();
     EXPECT_TRUE(o.result->contains("\nAnswer: "));
@@ -70,7 +70,7 @@ TEST(GenerationStandin, ScriptedFailuresThenSuccessOverRealHttp) {
                                 {StandinReply::json(500, {{"error", "boom"}}), StandinReply::dropped(),
                                  StandinReply::json(200, {{"result", "late"}}).after_ms(3000)}));
     e.client->set_generation_timeouts(http::Timeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(400)});
-    auto o = e.client->fetch_result("주제_Normal", "P1", "A passage.", std::nullopt, "gpt-4o");
+    auto o = e.client->fetch_result({"주제_Normal", "P1", "A passage.", std::nullopt, "gpt-4o"});
     ASSERT_TRUE(o.result.has_value());
     EXPECT_TRUE(o.result->contains("What is the most appropriate topic of the passage?\n①"));
     EXPECT_TRUE(o.result->contains("\nAnswer: "));
@@ -80,7 +80,7 @@ TEST(GenerationStandin, ScriptedFailuresThenSuccessOverRealHttp) {
 
     // an expired token without a re-sign-in hook gives up after one try
     ASSERT_TRUE(e.server.configure({{"generation", {{"tokens", {"someone-else"}}}}}));
-    EXPECT_FALSE(e.client->fetch_result("주제_Normal", "P1", "A passage.", std::nullopt, "gpt-4o").result.has_value());
+    EXPECT_FALSE(e.client->fetch_result({"주제_Normal", "P1", "A passage.", std::nullopt, "gpt-4o"}).result.has_value());
 }
 
 TEST(GenerationStandin, ResultShapesPerSheetType) {
@@ -106,7 +106,7 @@ TEST(GenerationStandin, ResultShapesPerSheetType) {
         "work. What matters is that the plan fits the person. A plan that is too strict soon breaks down.";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sheet);
-        auto o = e.client->fetch_result(QString::fromUtf8(c.sheet), c.title, passage, std::nullopt, "gpt-4o");
+        auto o = e.client->fetch_result({QString::fromUtf8(c.sheet), c.title, passage, std::nullopt, "gpt-4o"});
         ASSERT_TRUE(o.result.has_value());
         for (const char* m : c.markers) EXPECT_TRUE(o.result->contains(QString::fromUtf8(m))) << m << "\n" << o.result->toStdString();
         EXPECT_EQ(o.premadedata_flag, std::string(c.title) == "PRE");
@@ -122,9 +122,9 @@ TEST(GenerationStandin, WritingExerciseResultsParseIntoOneWordListAndTheirNotes)
     for (const char* sheet : {"영작1_Normal", "영작2_Hard"}) {
         SCOPED_TRACE(sheet);
         // the teacher's hand mark chooses the span
-        auto o = e.client->fetch_result(QString::fromUtf8(sheet), "P1",
+        auto o = e.client->fetch_result({QString::fromUtf8(sheet), "P1",
                                         "Wise people [[learn from the past]] every day. They do not repeat it.",
-                                        std::nullopt, "gpt-4o");
+                                        std::nullopt, "gpt-4o"});
         ASSERT_TRUE(o.result.has_value());
         const ResultParts parts = process_result_based_on_sheet_type(*o.result, QString::fromUtf8(sheet), "");
         ASSERT_EQ(parts.size(), 3);

@@ -149,8 +149,7 @@ TEST_F(ResultRows, 동형문제SheetNumbering) {
     auto wb = xlsx::Workbook::create("대기열");
     wb->save_as(file);
     int refreshes = 0;
-    PostReceiver ui;
-    ResultRowWriter writer(ui.target(), [&] { ++refreshes; });
+    ResultRowWriter writer([&] { ++refreshes; });
     for (const char* expected : {"동형문제", "동형문제 2회", "동형문제 3회"}) {
         xlsx::Sheet& s = writer.get_or_create_sheet(*wb, "동형문제", file);
         EXPECT_EQ(s.name(), expected);

@@ -14,15 +14,19 @@
 
 #include "generation/run_control.h"
 #include "generation/run_driver.h"
+#include "platform/sleeper.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 #include "support/log_capture.h"
+#include "support/run_fakes.h"
 #include "support/test_support.h"
 
 namespace {
 
+using testing_support::FakeRunServices;
 using testing_support::LogCapture;
+using testing_support::RecordingRunEffects;
 
 struct IdleView : RunView {
     std::atomic<int> reloads{0};
@@ -89,9 +93,10 @@ TEST_F(RunDriverTest, RunWritesOneRowPerPassageAndRetriesFailuresOnce) {
     state::excel_file.set(path);
     std::mutex m;
     QStringList requests;
-    RunServices services;
-    services.fetch_result = [&](const QString& type, const QString& id, const QString&, const QString&,
-                                const QString&) {
+    FakeRunServices services;
+    services.fetch = [&](const generation::PassageRequest& r) {
+        const QString& type = r.sheet_type;
+        const QString& id = r.passage_id;
         std::lock_guard lock(m);
         requests << type + "|" + id;
         // passage 2 of 빈칸추론_Hard always fails
@@ -101,9 +106,10 @@ TEST_F(RunDriverTest, RunWritesOneRowPerPassageAndRetriesFailuresOnce) {
         return FetchOutcome{주제_result(id), false, false, {}};
     };
     IdleView view;
+    RecordingRunEffects window;
     RunControl control(&view, {});
     LogCapture log;
-    RunDriver driver(control, std::make_shared<RunToken>(), services, selection_of({"1", "2", "3"}),
+    RunDriver driver(control, std::make_shared<RunToken>(), services, window, selection_of({"1", "2", "3"}),
                      live_of({"주제_Normal", "빈칸추론_Hard"}));
     state::processing_flag = true;
     driver.process_excel_기본(path, false);
@@ -138,23 +144,23 @@ TEST_F(RunDriverTest, ForcedStopWritesNothingAndNextRunIsUndisturbed) {
     state::excel_file.set(path);
     std::atomic<bool> release{false};
     std::atomic<int> calls{0};
-    RunServices slow;
-    slow.fetch_result = [&](const QString&, const QString& id, const QString&, const QString&, const QString&) {
-        ++calls;
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return FetchOutcome{주제_result(id), false, false, {}};
-    };
-    RunServices fast;
-    fast.fetch_result = [&](const QString&, const QString& id, const QString&, const QString&, const QString&) {
-        return FetchOutcome{주제_result(id), false, false, {}};
+    // the first request (the first run's) waits for `release`; the later ones answer at once
+    FakeRunServices services;
+    services.fetch = [&](const generation::PassageRequest& r) {
+        if (++calls == 1)
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return FetchOutcome{주제_result(r.passage_id), false, false, {}};
     };
     IdleView view;
-    RunServices* current = &slow;
-    RunControl control(&view, {});
-    RunControl::Worker worker = make_run_worker(
-        control, [&] { return *current; }, [] { return selection_of({"1", "2"}); },
-        [] { return live_of({"주제_Normal"}); }, [] { return 0; });
-    RunControl rc(&view, worker);
+    RecordingRunEffects window;
+    RunControl* running = nullptr;
+    RunControl rc(&view, [&](std::shared_ptr<RunToken> token, const QString& excel_file,
+                             bool 수동flag) -> std::function<void()> {
+        auto driver = std::make_shared<RunDriver>(*running, token, services, window, selection_of({"1", "2"}),
+                                                  live_of({"주제_Normal"}));
+        return [driver, excel_file, 수동flag] { driver->process_excel_기본(excel_file, 수동flag); };
+    });
+    running = &rc;
     LogCapture log;
     ASSERT_TRUE(rc.run_processing_threaded());
     QElapsedTimer t;
@@ -166,7 +172,6 @@ TEST_F(RunDriverTest, ForcedStopWritesNothingAndNextRunIsUndisturbed) {
     EXPECT_FALSE(state::processing_flag.load());
 
     // a new run starts at once on the same workbook
-    current = &fast;
     ASSERT_TRUE(rc.run_processing_threaded());
     wait_idle();
     // now the abandoned request returns
@@ -188,15 +193,16 @@ TEST_F(RunDriverTest, ForcedStopWritesNothingAndNextRunIsUndisturbed) {
 TEST_F(RunDriverTest, FirstStopEndsAfterCurrentPassage) {
     const QString path = make_workbook(home.path(), 4);
     state::excel_file.set(path);
-    RunServices services;
+    FakeRunServices services;
     int n = 0;
-    services.fetch_result = [&](const QString&, const QString& id, const QString&, const QString&, const QString&) {
+    services.fetch = [&](const generation::PassageRequest& r) {
         if (++n == 2) state::abort_flag = true;  // STOP pressed while passage 2 is asked
-        return FetchOutcome{주제_result(id), false, false, {}};
+        return FetchOutcome{주제_result(r.passage_id), false, false, {}};
     };
     IdleView view;
+    RecordingRunEffects window;
     RunControl control(&view, {});
-    RunDriver driver(control, std::make_shared<RunToken>(), services, selection_of({"1", "2", "3", "4"}),
+    RunDriver driver(control, std::make_shared<RunToken>(), services, window, selection_of({"1", "2", "3", "4"}),
                      live_of({"주제_Normal"}));
     state::processing_flag = true;
     LogCapture log;
@@ -240,9 +246,9 @@ TEST_F(RunDriverTest, BatchSlicesMissingTitleAndSizeAdjustment) {
         out.reply = {{"results", results}};
         return out;
     };
-    RunServices services;
-    services.batch_processor = [&] { return &bp; };
-    services.post_batch = [&](const ojson& body, const QString&) {
+    FakeRunServices services;
+    services.processor = &bp;
+    services.post = [&](const ojson& body, const QString&) {
         {
             std::lock_guard lock(script.m);
             script.slice_sizes.push_back(static_cast<int>(body["passages"].size()));
@@ -250,15 +256,15 @@ TEST_F(RunDriverTest, BatchSlicesMissingTitleAndSizeAdjustment) {
         return script.reply(body);
     };
     QStringList singles;
-    services.fetch_result = [&](const QString& type, const QString& id, const QString&, const QString&,
-                                const QString&) {
-        singles << type + "|" + id;
-        return FetchOutcome{주제_result(id), false, false, {}};
+    services.fetch = [&](const generation::PassageRequest& r) {
+        singles << r.sheet_type + "|" + r.passage_id;
+        return FetchOutcome{주제_result(r.passage_id), false, false, {}};
     };
     IdleView view;
+    RecordingRunEffects window;
     RunControl control(&view, {});
     LogCapture log;
-    RunDriver driver(control, std::make_shared<RunToken>(), services, selection_of({"1", "2", "3", "4", "5"}),
+    RunDriver driver(control, std::make_shared<RunToken>(), services, window, selection_of({"1", "2", "3", "4", "5"}),
                      live_of({"주제_Normal"}));
     state::processing_flag = true;
     driver.process_excel_기본(path, false);
@@ -290,28 +296,31 @@ struct BatchRun {
     std::function<bool()> relogin = [] { return true; };
 
     void run(const QString& path, const QStringList& ids, const QStringList& keys) {
-        RunServices services;
-        services.batch_processor = [this] { return &bp; };
-        services.post_batch = [this](const ojson& body, const QString&) {
+        FakeRunServices services;
+        services.processor = &bp;
+        services.post = [this](const ojson& body, const QString&) {
             posted.push_back(static_cast<int>(body["passages"].size()));
             return reply(static_cast<int>(posted.size()));
         };
-        services.sleep_seconds = [this](int s) { sleeps.push_back(s); };
-        services.silent_relogin = [this] {
+        services.relogin = [this] {
             ++relogins;
             return relogin();
         };
-        services.warning_box = [this](const QString& t, const QString& m) { boxes << t + "\n" + m; };
-        services.fetch_result = [this](const QString& type, const QString& id, const QString&, const QString&,
-                                       const QString&) {
-            singles << type + "|" + id;
-            return FetchOutcome{주제_result(id), false, false, {}};
+        services.fetch = [this](const generation::PassageRequest& r) {
+            singles << r.sheet_type + "|" + r.passage_id;
+            return FetchOutcome{주제_result(r.passage_id), false, false, {}};
         };
+        auto sleeper = std::make_shared<FakeSleeper>();
+        set_default_sleeper(sleeper);
         IdleView view;
+        RecordingRunEffects window;
         RunControl control(&view, {});
-        RunDriver driver(control, std::make_shared<RunToken>(), services, selection_of(ids), live_of(keys));
+        RunDriver driver(control, std::make_shared<RunToken>(), services, window, selection_of(ids), live_of(keys));
         state::processing_flag = true;
         driver.process_excel_기본(path, false);
+        set_default_sleeper(nullptr);
+        for (double s : sleeper->wait_seconds()) sleeps.push_back(static_cast<int>(s));
+        for (const auto& b : window.boxes()) boxes << b.title + "\n" + b.text;
     }
 };
 
@@ -409,16 +418,17 @@ TEST_F(RunDriverTest, FailureTextsByKindAndTheRunStillEnds) {
     for (const Case& c : cases) {
         const QString path = make_workbook(home.path(), 1);
         state::excel_file.set(path);
-        RunServices services;
-        services.fetch_result = [&](const QString&, const QString&, const QString&, const QString&,
-                                    const QString&) -> FetchOutcome {
+        FakeRunServices services;
+        services.fetch = [&](const generation::PassageRequest&) -> FetchOutcome {
             c.fail();
             return {};
         };
         IdleView view;
+        RecordingRunEffects window;
         RunControl control(&view, {});
         LogCapture log;
-        RunDriver driver(control, std::make_shared<RunToken>(), services, selection_of({"1"}), live_of({"주제_Normal"}));
+        RunDriver driver(control, std::make_shared<RunToken>(), services, window, selection_of({"1"}),
+                         live_of({"주제_Normal"}));
         state::processing_flag = true;
         driver.process_excel_기본(path, false);
         const QStringList all = log.messages();
@@ -434,14 +444,16 @@ TEST_F(RunDriverTest, FailureTextsByKindAndTheRunStillEnds) {
 TEST_F(RunDriverTest, StartBannerIsOneRecord) {
     const QString path = make_workbook(home.path(), 1);
     state::excel_file.set(path);
-    RunServices services;
-    services.fetch_result = [](const QString&, const QString& id, const QString&, const QString&, const QString&) {
-        return FetchOutcome{주제_result(id), false, false, {}};
+    FakeRunServices services;
+    services.fetch = [](const generation::PassageRequest& r) {
+        return FetchOutcome{주제_result(r.passage_id), false, false, {}};
     };
     IdleView view;
+    RecordingRunEffects window;
     RunControl control(&view, {});
     LogCapture log;
-    RunDriver driver(control, std::make_shared<RunToken>(), services, selection_of({"1"}), live_of({"주제_Normal"}));
+    RunDriver driver(control, std::make_shared<RunToken>(), services, window, selection_of({"1"}),
+                     live_of({"주제_Normal"}));
     state::processing_flag = true;
     driver.process_excel_기본(path, false);
     ASSERT_FALSE(log.messages().isEmpty());

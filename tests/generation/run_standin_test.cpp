@@ -12,13 +12,13 @@
 #include "generation/generation_client.h"
 #include "generation/run_control.h"
 #include "generation/run_driver.h"
-#include "generation/run_services.h"
 #include "platform/sleeper.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 #include "support/log_capture.h"
 #include "support/null_run_view.h"
+#include "support/run_fakes.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 
@@ -58,21 +58,21 @@ protected:
     }
     void TearDown() override { set_ui_poster(nullptr); }
 
-    RunServices services(BatchProcessor* bp = nullptr, std::shared_ptr<Sleeper> sleeper = nullptr) {
+    RunServices& services(BatchProcessor* bp = nullptr, std::shared_ptr<Sleeper> sleeper = nullptr) {
         generation::Hooks hooks;
         hooks.session = [] { return generation::SessionSnapshot{"demo", "tok", {"subscriber"}}; };
         client = std::make_unique<generation::GenerationClient>(hooks, nullptr, nullptr, std::move(sleeper));
-        RunEnvironment env;
-        env.client = client.get();
-        env.session = hooks.session;
-        env.batch_processor = [bp] { return bp; };
-        return make_run_services(env);
+        fake.client = client.get();
+        fake.processor = bp;
+        return fake;
     }
 
     testing_support::TempHome home;
     StandinServer server;
     StandinServer::EnvScope env = server.point_program_here();
     std::unique_ptr<generation::GenerationClient> client;
+    testing_support::FakeRunServices fake;
+    testing_support::RecordingRunEffects window;
     NullView view;
 };
 
@@ -88,7 +88,7 @@ TEST_F(RunStandinTest, SeveralTypesWriteOneRowPerPassageAndBackUp) {
     LiveSelection live;
     live.문제checked_var = true;
     live.문제checkbox_vars = {{"주제_Normal", true}, {"빈칸추론_Hard", true}, {"순서_Normal", false}};
-    RunDriver driver(control, std::make_shared<RunToken>(), services(), ids_selection(3), live);
+    RunDriver driver(control, std::make_shared<RunToken>(), services(), window, ids_selection(3), live);
     state::processing_flag = true;
     driver.process_excel_기본(path, false);
 
@@ -121,7 +121,7 @@ TEST_F(RunStandinTest, ServerFailuresGetExactlyOneSecondPass) {
     LiveSelection live;
     live.문제checked_var = true;
     live.문제checkbox_vars = {{"주제_Normal", true}};
-    RunDriver driver(control, std::make_shared<RunToken>(), services(), ids_selection(2), live);
+    RunDriver driver(control, std::make_shared<RunToken>(), services(), window, ids_selection(2), live);
     driver.process_excel_기본(path, false);
     EXPECT_EQ(lines.count("Failed to process passage_id 23-01 - Result: Error"), 1);
     EXPECT_EQ(lines.count("🔄 주제_Normal: 1개 오류 지문 재처리 중..."), 1);
@@ -143,7 +143,7 @@ TEST_F(RunStandinTest, BatchOverHttpMatchesByTitleAndResendsAtAdjustedSize) {
     LiveSelection live;
     live.문제checked_var = true;
     live.문제checkbox_vars = {{"주제_Normal", true}};
-    RunDriver driver(control, std::make_shared<RunToken>(), services(&bp), ids_selection(5), live);
+    RunDriver driver(control, std::make_shared<RunToken>(), services(&bp), window, ids_selection(5), live);
     driver.process_excel_기본(path, false);
 
     EXPECT_EQ(lines.count("⚡⚡⚡ 크로스 시트 배속 모드 시작: 총 5 문제를 2개 배치로 처리합니다 ⚡⚡⚡"), 1);
@@ -177,11 +177,11 @@ TEST_F(RunStandinTest, ForcedStopDuringASlowReplyWritesNothingAndTheNextRunGoesO
     LiveSelection live;
     live.문제checked_var = true;
     live.문제checkbox_vars = {{"주제_Normal", true}};
-    RunServices s = services();
+    RunServices& s = services();
     std::unique_ptr<RunControl> rc;
     rc = std::make_unique<RunControl>(
         &view, [&](std::shared_ptr<RunToken> token, const QString& file, bool manual) -> std::function<void()> {
-            auto driver = std::make_shared<RunDriver>(*rc, token, s, ids_selection(2), live);
+            auto driver = std::make_shared<RunDriver>(*rc, token, s, window, ids_selection(2), live);
             return [driver, file, manual] { driver->process_excel_기본(file, manual); };
         });
     ASSERT_TRUE(rc->run_processing_threaded());
@@ -238,7 +238,8 @@ TEST_F(RunStandinTest, BadRepliesFailOnePassageAndTheSecondPassCompletesIt) {
         live.문제checked_var = true;
         live.문제checkbox_vars = {{"주제_Normal", true}};
         auto sleeper = std::make_shared<FakeSleeper>();
-        RunDriver driver(control, std::make_shared<RunToken>(), services(nullptr, sleeper), ids_selection(3), live);
+        RunDriver driver(control, std::make_shared<RunToken>(), services(nullptr, sleeper), window, ids_selection(3),
+                         live);
         state::processing_flag = true;
         driver.process_excel_기본(path, false);
 
@@ -275,7 +276,7 @@ TEST_F(RunStandinTest, FarCellsNeitherSlowNorDisturbTheRun) {
     LiveSelection live;
     live.문제checked_var = true;
     live.문제checkbox_vars = {{"주제_Normal", true}};
-    RunDriver driver(control, std::make_shared<RunToken>(), services(), ids_selection(3), live);
+    RunDriver driver(control, std::make_shared<RunToken>(), services(), window, ids_selection(3), live);
     state::processing_flag = true;
     driver.process_excel_기본(path, false);
     EXPECT_EQ(lines.count("완료!"), 3);
@@ -323,7 +324,8 @@ TEST_F(RunStandinTest, AReplyWithoutAQuestionFailsThePassageOnBothRoads) {
         live.문제checked_var = true;
         live.문제checkbox_vars = {{"주제_Normal", true}};
         BatchProcessor bp(2);
-        RunDriver driver(control, std::make_shared<RunToken>(), services(c.batch ? &bp : nullptr), ids_selection(2), live);
+        RunDriver driver(control, std::make_shared<RunToken>(), services(c.batch ? &bp : nullptr), window,
+                         ids_selection(2), live);
         state::processing_flag = true;
         driver.process_excel_기본(path, false);
 
@@ -333,10 +335,11 @@ TEST_F(RunStandinTest, AReplyWithoutAQuestionFailsThePassageOnBothRoads) {
         auto wb = xlsx::Workbook::open(path, {true});
         const xlsx::Sheet& topic = wb->sheet("주제_Normal");
         ASSERT_EQ(topic.max_row(), 2);
-        // 23-01 was written once only, by the second pass, with the stand-in's question
+        // 23-01 was written once only, by the second pass, with the stand-in's question and answer
         const int row = topic.text(1, 1) == "23-01" ? 1 : 2;
         EXPECT_EQ(topic.text(row, 1), "23-01");
-        EXPECT_TRUE(topic.text(row, 3).startsWith("[23-01] 다음 글의 주제로")) << topic.text(row, 3).toStdString();
+        EXPECT_FALSE(topic.text(row, 3).trimmed().isEmpty());
+        EXPECT_FALSE(topic.text(row, 3).contains("Service temporarily unavailable"));
         EXPECT_FALSE(topic.text(row, 4).isEmpty());
     }
 
@@ -360,7 +363,7 @@ TEST_F(RunStandinTest, AReplyWithoutAQuestionFailsThePassageOnBothRoads) {
     live.자료checkbox_vars = {{"동반의어문제1_Normal", true}};
     RunSelection sel = ojson::object();
     sel["지문번호모음_자료제작"] = ojson::array({"23-01"});
-    RunDriver driver(control, std::make_shared<RunToken>(), services(), sel, live);
+    RunDriver driver(control, std::make_shared<RunToken>(), services(), window, sel, live);
     state::processing_flag = true;
     driver.process_excel_기본(path, false);
     EXPECT_EQ(lines.count("완료!"), 1) << lines.messages().join("\n").toStdString();

@@ -11,7 +11,6 @@
 #include "core/app_state.h"
 #include "generation/run_control.h"
 #include "generation/run_driver.h"
-#include "generation/run_services.h"
 #include "generation/speech_client.h"
 #include "generation/tts_audio.h"
 #include "platform/audio/audio_samples.h"
@@ -19,6 +18,7 @@
 #include "platform/xlsx/workbook.h"
 #include "support/log_capture.h"
 #include "support/null_run_view.h"
+#include "support/run_fakes.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 
@@ -74,16 +74,11 @@ protected:
         live.자료checkbox_vars = {{"음성파일_Normal", true}};
         live.selected_voice = voice;
         live.tts_file_path = out;
-        RunEnvironment env;
-        const QString t = account_token;
-        env.session = [t] { return generation::SessionSnapshot{"demo", t, {"subscriber"}}; };
-        env.process_tts_sheet = make_process_tts_sheet(slot, [this](const QString& name) {
-            asked << name;
-            if (on_ask) on_ask(name);
-            return answers.isEmpty() ? FileExistsAnswer{} : answers.takeFirst();
-        });
+        testing_support::FakeRunServices services;
+        services.session_now = {"demo", account_token, {"subscriber"}};
+        services.speech_slot = slot;
         RunControl control(&view, {});
-        RunDriver driver(control, token, make_run_services(env), sel, live);
+        RunDriver driver(control, token, services, window, sel, live);
         driver.process_excel_기본(path, false);
     }
 
@@ -106,9 +101,10 @@ protected:
     StandinServer::EnvScope env = server.point_program_here();
     std::shared_ptr<speech::SpeechClientSlot> slot = std::make_shared<speech::SpeechClientSlot>();
     QString account_token = "tok";
-    QList<FileExistsAnswer> answers;
-    QStringList asked;
-    std::function<void(const QString&)> on_ask;
+    testing_support::RecordingRunEffects window;
+    QList<FileExistsAnswer>& answers = window.answers;
+    QStringList& asked = window.asked;
+    std::function<void(const QString&)>& on_ask = window.on_ask;
     QString out;
     QByteArray old_tmp;
     NullView view;

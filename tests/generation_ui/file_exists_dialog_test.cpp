@@ -1,5 +1,5 @@
 // "파일 이름 중복": the three buttons store their choice, the box applies it to all, the close
-// box gives no choice, and the worker's asker waits for the answer given on the UI thread.
+// box gives no choice, and the run's worker waits for the answer given on the UI thread.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,7 +15,11 @@
 
 #include "core/font_handler.h"
 #include "generation/file_exists_dialog.h"
+#include "generation/run_control.h"
+#include "generation/run_effects.h"
 #include "platform/ui_poster.h"
+#include "support/null_run_view.h"
+#include "support/run_fakes.h"
 
 using namespace tts;
 
@@ -68,11 +72,20 @@ TEST(FileExistsDialog, TheWorkerWaitsForTheAnswerGivenOnTheUiThread) {
     set_ui_poster(std::make_shared<QtUiPoster>());
     QMainWindow owner;
     owner.show();
-    AskFileExists ask = file_exists_asker(&owner);
+    // the window asks with the dialog over its owner; the run's worker asks through the posts
+    struct Window : testing_support::RecordingRunEffects {
+        QWidget* owner = nullptr;
+        FileExistsAnswer ask_file_exists(const QString& name) override { return custom_file_exists_dialog(owner, name); }
+    } window;
+    window.owner = &owner;
+    testing_support::NullRunView view;
+    RunControl control(&view, {});
+    RunHandle run(control, std::make_shared<RunToken>());
+    PostedRunEffects posted(window, run);
     FileExistsAnswer got;
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        got = ask(QStringLiteral("x.mp3"));
+        got = posted.ask_file_exists(QStringLiteral("x.mp3"));
         done = true;
     });
     // the dialog comes up on this thread (inside its own modal loop) while the worker waits

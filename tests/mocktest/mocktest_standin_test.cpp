@@ -11,7 +11,6 @@
 #include "generation/option_payload.h"
 #include "generation/run_control.h"
 #include "generation/run_driver.h"
-#include "generation/run_services.h"
 #include "mocktest/manual_mocktest.h"
 #include "mocktest/mocktest_generation.h"
 #include "platform/ui_poster.h"
@@ -19,6 +18,7 @@
 #include "samples/copyquestion.h"
 #include "support/log_capture.h"
 #include "support/null_run_view.h"
+#include "support/run_fakes.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 
@@ -66,33 +66,31 @@ protected:
         return path;
     }
 
-    RunServices services(BatchProcessor* bp, const ojson& selection) {
+    // A run of the selection through a client of the stand-in; the boxes it shows are kept
+    // as "kind|title|text".
+    void run(const QString& path, const ojson& selection, BatchProcessor* bp, const LiveSelection& live, bool manual) {
         generation::Hooks hooks;
         hooks.session = [] { return generation::SessionSnapshot{"demo", "tok", {"subscriber"}}; };
-        hooks.run_selection = [selection] { return selection; };
         client = std::make_unique<generation::GenerationClient>(hooks);
-        RunEnvironment env;
-        env.client = client.get();
-        env.session = hooks.session;
-        env.batch_processor = [bp] { return bp; };
-        env.batch_min_size = [] { return 1; };
-        env.sample_box = [this](const QString& kind, const QString& title, const QString& text) {
-            boxes << kind + "|" + title + "|" + text;
-        };
-        env.process_excel_실모 = &mocktest::process_excel_실모;
-        return make_run_services(env);
+        testing_support::FakeRunServices services;
+        services.client = client.get();
+        services.processor = bp;
+        services.min_size = 1;
+        services.mocktest = &mocktest::process_excel_실모;
+        testing_support::RecordingRunEffects window;
+        RunDriver driver(control, std::make_shared<RunToken>(), services, window, selection, live);
+        driver.process_excel_기본(path, manual);
+        for (const auto& b : window.boxes()) boxes << b.kind + "|" + b.title + "|" + b.text;
     }
 
     // An automatic run whose only tab is 실전모의.
     void run_automatic(const QString& path, const ojson& selection, BatchProcessor* bp = nullptr) {
         LiveSelection live;
         live.실모checked_var = true;
-        RunDriver driver(control, std::make_shared<RunToken>(), services(bp, selection), selection, live);
-        driver.process_excel_기본(path, false);
+        run(path, selection, bp, live, false);
     }
     void run_manual(const QString& path, const ojson& selection, BatchProcessor* bp = nullptr) {
-        RunDriver driver(control, std::make_shared<RunToken>(), services(bp, selection), selection, LiveSelection{});
-        driver.process_excel_기본(path, true);
+        run(path, selection, bp, LiveSelection{}, true);
     }
     static ojson manual_selection(const QStringList& titles, const QStringList& types, mocktest::HandOffRows rows = {}) {
         rows.selected_waiting = titles;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include "platform/ooxml/deflate_stream.h"
 #include "platform/ooxml/package.h"
 #include "platform/ooxml/xml.h"
 #include "package_oracle_helpers.h"
@@ -341,4 +342,48 @@ print(raw[o + 30 + n + m:o + 30 + n + m + i.compress_size].hex())
                                               {path});
     // the four unchanged pieces in front went over as they were stored
     EXPECT_TRUE(stored.out.trimmed().toStdString().starts_with(kept));
+}
+
+TEST(OoxmlPackage, PartsDeflatedByTheirWriterJoinIntoOneEntry) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.docx");
+    // pieces of several slices, an empty one, one of raw carriage returns and Korean
+    std::string big;
+    for (int k = 0; k < 40000; ++k) big += "<w:p><w:r><w:t>문단 " + std::to_string(k) + "</w:t></w:r></w:p>";
+    const std::vector<std::string> texts = {"<w:document><w:body>", big, "", "\r줄\r\n", "</w:body></w:document>"};
+    ooxml::DeflateStream stream;
+    std::vector<std::shared_ptr<const ooxml::DeflatedPiece>> pieces;
+    std::string whole;
+    for (const std::string& t : texts) {
+        // written in uneven slices, as an XML writer hands them over
+        for (size_t at = 0; at < t.size(); at += 7001) stream.write(std::string_view(t).substr(at, 7001));
+        pieces.push_back(std::make_shared<const ooxml::DeflatedPiece>(stream.finish()));
+        whole += t;
+    }
+    EXPECT_EQ(pieces[2]->size, 0u);
+    EXPECT_LT(pieces[1]->bytes.size(), big.size() / 5);
+
+    auto p = Package::create();
+    p->set("[Content_Types].xml", "<Types/>");
+    p->set_deflated("word/document.xml", pieces);
+    EXPECT_EQ(p->read("word/document.xml"), whole);
+    p->save_as(path);
+    const nlohmann::json view = python_view(path);
+    EXPECT_EQ(view["word/document.xml"]["text"], whole);
+    EXPECT_EQ(view["word/document.xml"]["method"], 8);
+    EXPECT_TRUE(package_oracle::unzip_test(path));
+
+    // kept as stored when another part changes; replaced by a plain set; no pieces at all
+    auto q = Package::open(path);
+    q->set("[Content_Types].xml", "<Types2/>");
+    q->set_deflated("word/empty.xml", {});
+    q->save();
+    const nlohmann::json again = python_view(path);
+    EXPECT_EQ(again["word/document.xml"]["raw"], view["word/document.xml"]["raw"]);
+    EXPECT_EQ(again["word/empty.xml"]["text"], "");
+    q->set_deflated("word/document.xml", pieces);
+    q->set("word/document.xml", "<w:document/>");
+    EXPECT_EQ(q->read("word/document.xml"), "<w:document/>");
+    q->save();
+    EXPECT_EQ(python_view(path)["word/document.xml"]["text"], "<w:document/>");
 }

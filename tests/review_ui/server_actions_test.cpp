@@ -108,8 +108,6 @@ protected:
     void install_client() {
         generation::Hooks hooks;
         hooks.session = [] { return generation::SessionSnapshot{"teacher", "tok", {}}; };
-        RunState* run = &frame->run();
-        hooks.run_selection = [run] { return run->collected_data(); };
         frame->run().install(std::make_unique<generation::GenerationClient>(hooks, nullptr, nullptr, sleeper), nullptr);
     }
 

@@ -58,7 +58,7 @@ struct Road {
     }
 
     QString ask(const QString& sheet_type, const QString& passage) {
-        const auto o = client->fetch_result(sheet_type, QStringLiteral("P1"), passage, std::nullopt, "gpt-4o");
+        const auto o = client->fetch_result({sheet_type, QStringLiteral("P1"), passage, std::nullopt, "gpt-4o"});
         return o.result.value_or(QString());
     }
 };
@@ -223,4 +223,35 @@ TEST(StandinReplies, EverySheetTypePrintsItsQuestionAnswerAndExplanation) {
     }
     EXPECT_EQ(checked, 43 + 7 + 6 + 29);
     EXPECT_TRUE(log.messages_from(logging::Level::Warning).isEmpty()) << log.messages_from(logging::Level::Warning).join('\n').toStdString();
+}
+
+// A passage of few sentences still gives five different statements: a sentence quoted again
+// gives its next clause.
+TEST(StandinReplies, StatementsOfAShortPassageAreAllDifferent) {
+    Road road;
+    ASSERT_TRUE(road.server.running());
+    const QStringList passages{
+        QStringLiteral("I went to the woods because I wished to live deliberately, to front only the essential facts of "
+                       "life, and see if I could not learn what it had to teach, and not, when I came to die, discover "
+                       "that I had not lived. I did not wish to live what was not life, living is so dear; nor did I wish "
+                       "to practise resignation, unless it was quite necessary."),
+        QStringLiteral("Most gardeners water their plants in the early morning, when the air is cool and the soil can "
+                       "hold the water before the sun grows strong, and they avoid the evening, when wet leaves invite "
+                       "mould. A few careful gardeners also check the soil with a finger first, because many plants are "
+                       "lost to too much water rather than too little, especially in pots without holes.")};
+    static const QRegularExpression numbered(QStringLiteral("^(\\(\\d\\)|[①②③④⑤]) (.+?)( ❮ T / F ❯)?$"));
+    for (const char* type : {"내용일치_Normal", "내용일치_Hard", "내용일치(한)_Normal", "내용일치(한)_Hard", "추론_Normal",
+                             "추론_Hard", "추론불가_Normal", "추론불가_Hard"}) {
+        for (const QString& passage : passages) {
+            const QString reply = road.ask(QString::fromUtf8(type), passage);
+            QStringList statements;
+            for (const QString& line : reply.split(u'\n'))
+                if (auto m = numbered.match(line.trimmed()); m.hasMatch()) statements << m.captured(2);
+            // the question's five statements (an explanation may quote them again after them)
+            statements = statements.mid(0, 5);
+            ASSERT_EQ(statements.size(), 5) << type << "\n" << reply.toStdString();
+            EXPECT_EQ(QSet<QString>(statements.begin(), statements.end()).size(), 5)
+                << type << ": a statement printed twice:\n  " << statements.join("\n  ").toStdString();
+        }
+    }
 }

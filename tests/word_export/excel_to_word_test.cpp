@@ -156,7 +156,7 @@ TEST_F(ExcelToWord, A4PagesAndLinesBeforeAManualBreakAreNotStretched) {
     const QString cover = testing_support::source_dir() + QStringLiteral("/assets/bookcovers_default/default_bookcover01.docx");
     QStringList docs;
     for (const bool from_cover : {false, true}) {
-        pages.options.applyoption_var = from_cover ? QStringLiteral("1") : QStringLiteral("0");
+        pages.options.applyoption = from_cover;
         pages.options.book_cover_path = cover;
         run(sheets, {"P1"}, {{"어휘3단계_Normal", true}}, {"어휘3단계"});
         ASSERT_TRUE(result.has_value());

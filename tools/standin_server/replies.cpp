@@ -1,5 +1,6 @@
 // The dispatch of the stand-in's replies and the pieces the reply families share.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "replies_internal.h"
@@ -160,8 +161,22 @@ std::vector<std::string> keywords_padded(const Passage& p, size_t n) {
     return k;
 }
 
-std::string true_statement(const Passage& p, size_t sentence, size_t max_words, int variant) {
-    const std::string c = clause_case(clause_of(p.sentence(sentence), max_words));
+std::string statement_clause(const std::string& sentence, size_t max_words, size_t use) {
+    const std::string first = clause_of(sentence, max_words);
+    std::string rest = trim(sentence), c = first;
+    for (size_t u = 0; u < use; ++u) {
+        // the words after this clause (one more where the clause left out the sentence's link)
+        size_t n = word_count(c);
+        if (first_words(rest, 1) != first_words(c, 1)) ++n;
+        if (word_count(rest) < n + 5) return first;
+        rest = trim(rest.substr(first_words(rest, n).size()));
+        c = clause_of(rest, max_words);
+    }
+    return c;
+}
+
+std::string true_statement(const Passage& p, size_t sentence, size_t max_words, int variant, size_t use) {
+    const std::string c = clause_case(statement_clause(p.sentence(sentence), max_words, use));
     switch (variant % 3) {
     case 0: return "The passage says that " + c + ".";
     case 1: return "According to the writer, " + c + ".";
@@ -178,8 +193,8 @@ std::string false_statement(const std::string& keyword, int variant) {
     }
 }
 
-std::string true_statement_ko(const Passage& p, size_t sentence, size_t max_words) {
-    return "글에 \"" + clause_of(p.sentence(sentence), max_words) + "\"라는 내용이 나온다.";
+std::string true_statement_ko(const Passage& p, size_t sentence, size_t max_words, size_t use) {
+    return "글에 \"" + statement_clause(p.sentence(sentence), max_words, use) + "\"라는 내용이 나온다.";
 }
 
 std::string false_statement_ko(const std::string& keyword, int variant) {
@@ -228,9 +243,11 @@ std::vector<std::string> statement_choices(const Context& c, size_t rights, bool
     const std::vector<std::string> keys = keywords_padded(p, 6);
     std::vector<std::string> out;
     size_t t = 0, f = 0;
+    std::map<size_t, size_t> uses;  // a sentence used again gives its next clause
     auto true_one = [&]() {
         const size_t k = t++;
-        return true_statement(p, sentences[k % sentences.size()], 14, static_cast<int>(k + salt));
+        const size_t s = sentences[k % sentences.size()];
+        return true_statement(p, s, 14, static_cast<int>(k + salt), uses[s]++);
     };
     auto false_one = [&]() {
         const size_t k = f++;

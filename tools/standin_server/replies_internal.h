@@ -49,9 +49,12 @@ std::vector<size_t> statement_sentences(const Passage& p, size_t n);
 // Keywords padded with general words to n.
 std::vector<std::string> keywords_padded(const Passage& p, size_t n);
 
-std::string true_statement(const Passage& p, size_t sentence, size_t max_words, int variant);
+// A clause of a sentence for a true statement: the first (clause_of); a sentence used again
+// (`use` 1, 2, ...) gives the clause after the one before, or the first when too few words are left.
+std::string statement_clause(const std::string& sentence, size_t max_words, size_t use);
+std::string true_statement(const Passage& p, size_t sentence, size_t max_words, int variant, size_t use = 0);
 std::string false_statement(const std::string& keyword, int variant);
-std::string true_statement_ko(const Passage& p, size_t sentence, size_t max_words);
+std::string true_statement_ko(const Passage& p, size_t sentence, size_t max_words, size_t use = 0);
 std::string false_statement_ko(const std::string& keyword, int variant);
 
 // Topic phrases and titles: the first is the right one.

@@ -255,12 +255,15 @@ std::string 내용일치(const Context& c) {
     const std::vector<std::string> keys = keywords_padded(p, 5);
     std::vector<std::string> questions, answers;
     size_t t = 0, f = 0;
+    std::map<size_t, size_t> uses;  // a sentence used again gives its next clause
     for (size_t i = 0; i < 5; ++i) {
         const std::string n = "(" + std::to_string(i + 1) + ")";
         std::string statement, why;
         if (is_true[i]) {
             const size_t s = sentences.empty() ? 0 : sentences[t % sentences.size()];
-            statement = korean ? true_statement_ko(p, s, max_words) : true_statement(p, s, max_words, static_cast<int>(t));
+            const size_t use = uses[s]++;
+            statement = korean ? true_statement_ko(p, s, max_words, use)
+                               : true_statement(p, s, max_words, static_cast<int>(t), use);
             why = "True. 글의 " + std::to_string(s + 1) + "번째 문장에 나오는 내용이다.";
             ++t;
         } else {

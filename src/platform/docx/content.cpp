@@ -49,11 +49,30 @@ bool xml_allowed(char32_t c) {
     return c != 0xFFFE && c != 0xFFFF;
 }
 
-void append_text_node(pugi::xml_node run, const QString& chunk) {
-    if (chunk.isEmpty()) return;
+// A w:t of one line's text (UTF-8), its blanks at either end kept.
+void append_text_node(pugi::xml_node run, const std::string& chunk, bool blank_at_an_end) {
+    if (chunk.empty()) return;
     pugi::xml_node t = run.append_child("w:t");
-    if (chunk.front().isSpace() || chunk.back().isSpace()) t.append_attribute("xml:space") = "preserve";
-    t.text().set(utf8(chunk).c_str());
+    if (blank_at_an_end) t.append_attribute("xml:space") = "preserve";
+    t.text().set(chunk.data(), chunk.size());
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
 }
 
 const char* align_value(Alignment a) {
@@ -350,22 +369,37 @@ QString Run::text() const {
 }
 
 void Run::add_text(const QString& text) {
-    QString chunk;
-    const auto ucs4 = text.toUcs4();
-    for (size_t i = 0; i < static_cast<size_t>(ucs4.size()); ++i) {
-        char32_t c = ucs4[static_cast<qsizetype>(i)];
-        if (c == U'\r' && i + 1 < static_cast<size_t>(ucs4.size()) && ucs4[static_cast<qsizetype>(i) + 1] == U'\n')
-            continue;
+    // One pass over the UTF-16 text, each line's UTF-8 gathered in one buffer.
+    std::string chunk;
+    chunk.reserve(static_cast<size_t>(text.size()) + 16);
+    bool first_blank = false, last_blank = false;  // the chunk's first and last character
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = p[i];
+        if (QChar::isSurrogate(c)) {
+            // a lone half of a pair stands for the replacement character
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+                c = QChar::surrogateToUcs4(p[i], p[i + 1]);
+                ++i;
+            } else {
+                c = QChar::ReplacementCharacter;
+            }
+        }
+        if (c == U'\r' && i + 1 < n && p[i + 1] == u'\n') continue;
         if (c == U'\n' || c == U'\r' || c == U'\t') {
-            append_text_node(h_.node, chunk);
+            append_text_node(h_.node, chunk, first_blank || last_blank);
             chunk.clear();
             h_.node.append_child(c == U'\t' ? "w:tab" : "w:br");
             continue;
         }
         if (!xml_allowed(c)) continue;
-        chunk += QString::fromUcs4(&c, 1);
+        const bool blank = QChar::isSpace(c);
+        if (chunk.empty()) first_blank = blank;
+        last_blank = blank;
+        append_utf8(chunk, c);
     }
-    append_text_node(h_.node, chunk);
+    append_text_node(h_.node, chunk, first_blank || last_blank);
     h_.doc->mark(h_.node);
 }
 

@@ -1,6 +1,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 #include "platform/docx/blank_package.h"
@@ -381,10 +382,118 @@ bool Document::remove_last_section_break() {
     return false;
 }
 
+namespace {
+bool is_written_marker(pugi::xml_node n) {
+    return n.type() == pugi::node_pi && std::string_view(n.name()) == DocumentImpl::kWrittenMarker;
+}
+
+bool carries_section(pugi::xml_node n) {
+    return std::string_view(n.name()) == "w:p" && n.child("w:pPr").child("w:sectPr");
+}
+}  // namespace
+
+void DocumentImpl::write_out(pugi::xml_node item) {
+    if (!open_marker || open_marker.next_sibling() != item) {
+        close_open_run();
+        if (!run_stream) run_stream = std::make_unique<ooxml::DeflateStream>();
+        open_marker = body.insert_child_before(pugi::node_pi, item);
+        open_marker.set_name(kWrittenMarker);
+        open_marker.set_value(std::to_string(written.size()).c_str());
+        written.emplace_back();
+    }
+    ooxml::serialize_node_to(item, [this](std::string_view s) { run_stream->write(s); });
+    body.remove_child(item);
+}
+
+void DocumentImpl::close_open_run() {
+    if (!open_marker) return;
+    written[static_cast<size_t>(std::stoul(open_marker.value()))] =
+        std::make_shared<const ooxml::DeflatedPiece>(run_stream->finish());
+    open_marker = {};
+}
+
+void DocumentImpl::write_main_part(const std::function<void(std::string_view)>& text,
+                                   const std::function<void(const std::shared_ptr<const ooxml::DeflatedPiece>&)>& run) {
+    XmlPart& main = part(main_part);
+    if (written.empty()) {
+        ooxml::serialize_to(main.doc, text);
+        return;
+    }
+    close_open_run();
+    // Everything but the body's content, printed as the whole document would be, around a
+    // marker where the content goes; then the content an item at a time.
+    const pugi::xml_node root = main.doc.document_element();
+    const std::string marker = "tolvex-body-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    pugi::xml_document shell;
+    for (pugi::xml_node top = main.doc.first_child(); top; top = top.next_sibling()) {
+        if (top != root) {
+            shell.append_copy(top);
+            continue;
+        }
+        pugi::xml_node r = shell.append_child(root.name());
+        for (pugi::xml_attribute a : root.attributes()) r.append_copy(a);
+        for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+            if (c != body) {
+                r.append_copy(c);
+                continue;
+            }
+            pugi::xml_node b = r.append_child(body.name());
+            for (pugi::xml_attribute a : body.attributes()) b.append_copy(a);
+            b.append_child(pugi::node_pi).set_name(marker.c_str());
+        }
+    }
+    const std::string around = ooxml::serialize(shell);
+    const std::string stand_in = "<?" + marker + "?>";
+    const size_t at = around.find(stand_in);
+    text(std::string_view(around).substr(0, at));
+    for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) {
+        if (is_written_marker(c))
+            run(written.at(static_cast<size_t>(std::stoul(c.value()))));
+        else
+            ooxml::serialize_node_to(c, text);
+    }
+    text(std::string_view(around).substr(at + stand_in.size()));
+}
+
+std::vector<std::shared_ptr<const ooxml::DeflatedPiece>> DocumentImpl::deflate_part(XmlPart& p) {
+    if (!run_stream) run_stream = std::make_unique<ooxml::DeflateStream>();
+    close_open_run();
+    std::vector<std::shared_ptr<const ooxml::DeflatedPiece>> pieces;
+    auto text = [this](std::string_view s) { run_stream->write(s); };
+    auto end_piece = [&] {
+        if (run_stream->size() > 0) pieces.push_back(std::make_shared<const ooxml::DeflatedPiece>(run_stream->finish()));
+    };
+    if (p.name == main_part) {
+        write_main_part(text, [&](const std::shared_ptr<const ooxml::DeflatedPiece>& run) {
+            end_piece();
+            pieces.push_back(run);
+        });
+    } else {
+        ooxml::serialize_to(p.doc, text);
+    }
+    end_piece();
+    return pieces;
+}
+
+void Document::flush_finished_body() {
+    DocumentImpl& impl = *d;
+    // the last paragraph with text: it and everything after it stay in the tree
+    pugi::xml_node stop;
+    for (pugi::xml_node c = impl.body.last_child(); c && !stop; c = c.previous_sibling())
+        if (std::string_view(c.name()) == "w:p" && !Paragraph({c, &impl}).is_blank()) stop = c;
+    if (!stop) return;
+    impl.count_drawing_ids();  // the written drawings' ids stay taken
+    for (pugi::xml_node c = impl.body.first_child(); c && c != stop;) {
+        const pugi::xml_node next = c.next_sibling();
+        if (!is_written_marker(c) && !carries_section(c)) impl.write_out(c);
+        c = next;
+    }
+}
+
 void Document::save(const QString& path) {
     try {
         for (auto& [name, part] : d->xml)
-            if (part->dirty) d->package->set(name, ooxml::serialize(part->doc));
+            if (part->dirty) d->package->set_deflated(name, d->deflate_part(*part));
         d->package->save_as(path);
     } catch (const ooxml::Error& e) {
         rethrow(e);
@@ -395,8 +504,21 @@ void Document::save(const QString& path) {
 QByteArray Document::part_bytes(const QString& part_name) const {
     const std::string name = utf8(part_name);
     auto it = d->xml.find(name);
-    std::string bytes = it != d->xml.end() ? ooxml::serialize(it->second->doc) : d->read_part(name);
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (it == d->xml.end()) {
+        const std::string bytes = d->read_part(name);
+        return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    QByteArray out;
+    auto text = [&](std::string_view s) { out.append(s.data(), static_cast<qsizetype>(s.size())); };
+    if (name == d->main_part) {
+        d->write_main_part(text, [&](const std::shared_ptr<const ooxml::DeflatedPiece>& run) {
+            const ooxml::DeflatedPiece* one = run.get();
+            text(ooxml::inflate_pieces(&one, 1));
+        });
+    } else {
+        ooxml::serialize_to(it->second->doc, text);
+    }
+    return out;
 }
 
 QStringList Document::part_names() const {

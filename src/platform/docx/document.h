@@ -368,6 +368,16 @@ public:
     // section's setup then holds for both. False when there is one section only.
     bool remove_last_section_break();
 
+    // Writes the body's finished content out of the tree, for a large document built front
+    // to back (an export): every body item before the last top-level paragraph with text is
+    // serialised and deflated now, as the save will write it, and its nodes are freed.
+    // Paragraphs that carry section properties stay, so sections() and
+    // remove_last_section_break() still see every section; so do the last paragraph with
+    // text and everything after it. Handles into the items written out become invalid;
+    // items(), paragraphs() and tables() no longer list them, and they can no longer be read
+    // or changed. The save writes them where they stood.
+    void flush_finished_body();
+
     // Writes the document to `path` (a new file beside it, then renamed over it: a failed
     // save leaves an existing file whole). Throws PermissionDenied or WriteFailed.
     void save(const QString& path);

@@ -2,15 +2,18 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/docx/document.h"
 
+#include "platform/ooxml/deflate_stream.h"
 #include "platform/ooxml/package.h"
 
 namespace docx {
@@ -55,6 +58,15 @@ struct DocumentImpl {
     pugi::xml_node body;
     int next_drawing_id = 0;  // 0: not yet counted
 
+    // Body content written out by Document::flush_finished_body(): runs of body items,
+    // serialised and deflated, each standing in the body as a marker (a processing
+    // instruction named kWrittenMarker whose value is the run's index here). The last run
+    // stays open while the items that follow it join it.
+    static constexpr const char* kWrittenMarker = "tolvex-written";
+    std::vector<std::shared_ptr<const ooxml::DeflatedPiece>> written;
+    std::unique_ptr<ooxml::DeflateStream> run_stream;  // the open run's (kept for the next one)
+    pugi::xml_node open_marker;                        // the open run's marker, or null
+
     ~DocumentImpl();
 
     bool has_part(const std::string& name) const;
@@ -80,6 +92,20 @@ struct DocumentImpl {
 
     XmlPart& styles();
     XmlPart& settings();
+
+    // Moves one body item into the open run (a new run, and its marker, when the item does
+    // not follow the open one) and frees its nodes.
+    void write_out(pugi::xml_node item);
+    // Ends the open run: later items start a run of their own.
+    void close_open_run();
+    // The main part's XML handed to `text` a slice at a time, each written run handed to
+    // `run` where its marker stands.
+    void write_main_part(const std::function<void(std::string_view)>& text,
+                         const std::function<void(const std::shared_ptr<const ooxml::DeflatedPiece>&)>& run);
+    // A part's XML deflated as it is serialised (the main part with its written runs).
+    std::vector<std::shared_ptr<const ooxml::DeflatedPiece>> deflate_part(XmlPart& part);
+    // Counts the drawings' ids once (next_drawing_id), before any leaves the tree.
+    void count_drawing_ids();
 
     // Loads structure after the parts are reachable: main part, body. Throws NotDocument.
     void load();

@@ -26,12 +26,7 @@ bool png_size(const QByteArray& png, std::uint32_t& w, std::uint32_t& h) {
 }
 
 int next_drawing_id(DocumentImpl& d) {
-    if (d.next_drawing_id == 0) {
-        long long max_id = 0;
-        for (pugi::xpath_node x : d.body.root().select_nodes("//wp:docPr"))
-            max_id = std::max(max_id, x.node().attribute("id").as_llong());
-        d.next_drawing_id = static_cast<int>(std::min<long long>(max_id, 1 << 30)) + 1;
-    }
+    d.count_drawing_ids();
     return d.next_drawing_id++;
 }
 
@@ -42,6 +37,14 @@ pugi::xml_node add(pugi::xml_node parent, const char* name, std::initializer_lis
 }
 
 }  // namespace
+
+void DocumentImpl::count_drawing_ids() {
+    if (next_drawing_id != 0) return;
+    long long max_id = 0;
+    for (pugi::xpath_node x : body.root().select_nodes("//wp:docPr"))
+        max_id = std::max(max_id, x.node().attribute("id").as_llong());
+    next_drawing_id = static_cast<int>(std::min<long long>(max_id, 1 << 30)) + 1;
+}
 
 void Run::add_picture(const QByteArray& png, std::int64_t width_emu) {
     std::uint32_t pw = 0, ph = 0;

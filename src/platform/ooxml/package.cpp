@@ -2,6 +2,8 @@
 // and writing a new archive that copies untouched entries through the kernel.
 #include "platform/ooxml/package.h"
 
+#include "platform/ooxml/deflate_stream.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -300,6 +302,23 @@ Prepared prepare(std::string_view name, std::string_view data, bool store = fals
     return with_headers(name, std::move(p), method, libdeflate_crc32(0, data.data(), data.size()), data.size());
 }
 
+// A part deflated by the caller: its pieces, then an empty final stored block that ends
+// the stream (the pieces end on a byte boundary).
+Prepared prepare_deflated(std::string_view name, const std::vector<std::shared_ptr<const DeflatedPiece>>& pieces) {
+    static constexpr char kFinalBlock[] = {1, 0, 0, '\xff', '\xff'};
+    Prepared out;
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    for (const auto& p : pieces) {
+        out.chunks.emplace_back(p->bytes);
+        crc = static_cast<uint32_t>(crc32_combine(crc, p->crc, static_cast<z_off_t>(p->size)));
+        size += p->size;
+    }
+    out.chunks.emplace_back(kFinalBlock, sizeof kFinalBlock);
+    if (size > 0xfffffffeu) throw Error(ErrorKind::WriteFailed, QStringLiteral("Part too large to write: ") + qname(name));
+    return with_headers(name, std::move(out), 8, crc, static_cast<size_t>(size));
+}
+
 // A piece of a part deflated on its own: raw deflate blocks ending on a byte boundary,
 // not final unless it is the part's last piece, so that pieces join into one stream.
 struct Piece {
@@ -529,6 +548,7 @@ struct Package::Impl {
     std::map<std::string, bool, std::less<>> removed;
     std::map<std::string, std::vector<size_t>, std::less<>> piece_starts;  // of changed parts set in pieces
     std::map<std::string, std::vector<Piece>, std::less<>> piece_cache;    // their pieces at the last save
+    std::map<std::string, std::vector<std::shared_ptr<const DeflatedPiece>>, std::less<>> deflated;  // parts set deflated
     bool on_disk = false;
 
     void load(std::unique_ptr<Source> src, const QString& where) {
@@ -552,6 +572,7 @@ struct Package::Impl {
         changed.clear();
         store_uncompressed.clear();
         piece_starts.clear();
+        deflated.clear();
         added.clear();
         removed.clear();
     }
@@ -746,6 +767,14 @@ bool Package::has(std::string_view name) const {
 }
 
 Bytes Package::read_bytes(std::string_view name) const {
+    if (auto it = d->deflated.find(name); it != d->deflated.end()) {
+        std::vector<const DeflatedPiece*> pieces;
+        for (const auto& p : it->second) pieces.push_back(p.get());
+        const std::string text = inflate_pieces(pieces.data(), pieces.size());
+        Bytes b(text.size());
+        std::memcpy(b.data(), text.data(), text.size());
+        return b;
+    }
     if (auto it = d->changed.find(name); it != d->changed.end()) {
         Bytes b(it->second.size());
         std::memcpy(b.data(), it->second.data(), it->second.size());
@@ -766,8 +795,14 @@ void Package::set_stored(std::string_view name, std::string data) {
     d->store_uncompressed.insert(std::string(name));
 }
 
+void Package::set_deflated(std::string_view name, std::vector<std::shared_ptr<const DeflatedPiece>> pieces) {
+    set(name, std::string());
+    d->deflated[std::string(name)] = std::move(pieces);
+}
+
 void Package::set(std::string_view name, std::string data) {
     std::string key(name);
+    if (auto it = d->deflated.find(name); it != d->deflated.end()) d->deflated.erase(it);
     if (auto it = d->store_uncompressed.find(name); it != d->store_uncompressed.end()) d->store_uncompressed.erase(it);
     if (auto it = d->piece_starts.find(name); it != d->piece_starts.end()) d->piece_starts.erase(it);
     d->removed.erase(key);
@@ -776,6 +811,7 @@ void Package::set(std::string_view name, std::string data) {
 }
 
 void Package::remove(std::string_view name) {
+    if (auto it = d->deflated.find(name); it != d->deflated.end()) d->deflated.erase(it);
     if (auto it = d->piece_starts.find(name); it != d->piece_starts.end()) d->piece_starts.erase(it);
     if (auto it = d->piece_cache.find(name); it != d->piece_cache.end()) d->piece_cache.erase(it);
     if (d->changed.count(name)) {
@@ -879,13 +915,14 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
         } else {
             const std::string& data = changed.at(items[i].name);
             auto pieces = piece_starts.find(items[i].name);
+            auto given = deflated.find(items[i].name);
             if (pieces != piece_starts.end()) {
                 std::vector<Piece>& cache = piece_cache[items[i].name];
                 if (cache.empty()) cache = adopt_pieces(items[i].name);
             }
-            Prepared p = pieces == piece_starts.end()
-                             ? prepare(items[i].name, data, store_uncompressed.count(items[i].name) > 0)
-                             : prepare_pieces(items[i].name, data, pieces->second, piece_cache[items[i].name]);
+            Prepared p = given != deflated.end()       ? prepare_deflated(items[i].name, given->second)
+                         : pieces == piece_starts.end() ? prepare(items[i].name, data, store_uncompressed.count(items[i].name) > 0)
+                                                        : prepare_pieces(items[i].name, data, pieces->second, piece_cache[items[i].name]);
             set32(p.central.data() + 42, offset_for(pos + pending.size()));
             central += p.central;
             pending += p.header;

@@ -33,6 +33,8 @@ enum class ErrorKind {
     WriteFailed,       // the new archive could not be written
 };
 
+struct DeflatedPiece;
+
 class Error : public std::runtime_error {
 public:
     Error(ErrorKind kind, const QString& message, std::string part = {});
@@ -135,6 +137,10 @@ public:
     // it) reuses its deflated bytes, so a save costs about the pieces that changed. The
     // result is one ordinary deflated entry.
     void set_in_pieces(std::string_view name, std::string data, std::vector<size_t> piece_starts);
+    // The same for a part the caller deflated as it wrote it (deflate_stream.h): `pieces`
+    // joined in order are its deflated bytes, which the package ends and writes as they
+    // are. Reading the part back inflates them.
+    void set_deflated(std::string_view name, std::vector<std::shared_ptr<const DeflatedPiece>> pieces);
     // Removes a part; nothing happens when there is none.
     void remove(std::string_view name);
 

@@ -84,33 +84,45 @@ void parse_part(pugi::xml_document& doc, const Package& package, std::string_vie
 }
 
 namespace {
-struct StringWriter : pugi::xml_writer {
-    std::string out;
+// A raw carriage return only comes from text (attributes are escaped by pugixml); a reader
+// would turn it into a line feed, so it is kept as a character reference.
+struct CrEscapingWriter : pugi::xml_writer {
+    const std::function<void(std::string_view)>& out;
+    explicit CrEscapingWriter(const std::function<void(std::string_view)>& o) : out(o) {}
     void write(const void* data, size_t size) override {
-        // A raw carriage return only comes from text (attributes are escaped by pugixml);
-        // a reader would turn it into a line feed, so keep it as a character reference.
         const char* p = static_cast<const char*>(data);
         const char* end = p + size;
         while (p < end) {
             const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
             if (!cr) {
-                out.append(p, end);
+                out(std::string_view(p, static_cast<size_t>(end - p)));
                 break;
             }
-            out.append(p, cr);
-            out.append("&#13;");
+            if (cr > p) out(std::string_view(p, static_cast<size_t>(cr - p)));
+            out("&#13;");
             p = cr + 1;
         }
     }
 };
+
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 }  // namespace
 
-std::string serialize(const pugi::xml_document& doc) {
-    StringWriter w;
-    bool has_decl = doc.first_child().type() == pugi::node_declaration;
-    if (!has_decl) w.out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+void serialize_to(const pugi::xml_document& doc, const std::function<void(std::string_view)>& out) {
+    CrEscapingWriter w(out);
+    if (doc.first_child().type() != pugi::node_declaration) out(kDeclaration);
     doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return std::move(w.out);
+}
+
+void serialize_node_to(pugi::xml_node node, const std::function<void(std::string_view)>& out) {
+    CrEscapingWriter w(out);
+    node.print(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+}
+
+std::string serialize(const pugi::xml_document& doc) {
+    std::string text;
+    serialize_to(doc, [&](std::string_view s) { text.append(s); });
+    return text;
 }
 
 std::string dir_of(std::string_view part) {

@@ -2,6 +2,7 @@
 // without their namespace prefix, parts parsed and serialised, relationship targets.
 #pragma once
 
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ void parse_part(pugi::xml_document& doc, const Package& package, std::string_vie
 // A document as a part's bytes: declaration kept (one added when missing), no
 // indentation, carriage returns in text kept as character references.
 std::string serialize(const pugi::xml_document& doc);
+// The same bytes handed to `out` a slice at a time, so that a large part never stands
+// whole in memory.
+void serialize_to(const pugi::xml_document& doc, const std::function<void(std::string_view)>& out);
+// One node's XML as serialize() writes it inside its document.
+void serialize_node_to(pugi::xml_node node, const std::function<void(std::string_view)>& out);
 
 // "xl/worksheets/sheet1.xml" -> "xl/worksheets/".
 std::string dir_of(std::string_view part);
