@@ -157,15 +157,17 @@ void RunDriver::run_failure(const std::exception& e, const char* where) {
 // ---- the steps of the modules beside the run --------------------------------------------
 
 void RunDriver::run_mocktest(xlsx::Workbook& wb, const QString& excel_file, bool 수동flag) {
-    MocktestRun m{.services = s_, .effects = ui_, .run = run_};
-    m.workbook_path = excel_file;
-    m.selection = collected_data_;
-    m.completion_count = completion_count_;
-    m.existing_prompt = live_.existing_prompt;
-    m.selected_ai = live_.selected_ai;
-    m.session = s_.session();
-    m.batch_processor = s_.batch_processor();
-    m.batch_min_size = s_.batch_min_size();
+    MocktestRun m{.services = s_,
+                  .effects = ui_,
+                  .run = run_,
+                  .workbook_path = excel_file,
+                  .selection = collected_data_,
+                  .completion_count = completion_count_,
+                  .existing_prompt = live_.existing_prompt,
+                  .selected_ai = live_.selected_ai,
+                  .session = s_.session(),
+                  .batch_processor = s_.batch_processor(),
+                  .batch_min_size = s_.batch_min_size()};
     s_.process_excel_실모(wb, 수동flag, m);
 }
 
@@ -438,7 +440,7 @@ FetchOutcome RunDriver::fetch_and_retry_result(const QString& sheet_type, const 
             return FetchOutcome{QStringLiteral("Error"), false, false, QString()};
         }
         generation::PassageRequest request{sheet_type, passage_id, passage, live_.existing_prompt, live_.selected_ai,
-                                           transformation_settings_of(collected_data_)};
+                                           transformation_settings_of(collected_data_), std::nullopt};
         FetchOutcome r = s_.fetch_result(request);
         total.result = r.result;
         total.premadedata_flag = total.premadedata_flag || r.premadedata_flag;

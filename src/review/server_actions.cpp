@@ -178,7 +178,7 @@ std::optional<QString> translation_step(const Job& job, const QString& prompt) {
         log().info(QStringLiteral("'한글해석' - %1 먼저 출제중...").arg(id));
         wb.reset();
         const generation::FetchOutcome made = client_of(job).fetch_result(
-            {k한글해석, id, job.passage, prompt, job.ai, job.transformation_settings});
+            {k한글해석, id, job.passage, prompt, job.ai, job.transformation_settings, std::nullopt});
         if (!made.result || is_failure_text(*made.result)) {
             log().error(QStringLiteral("'한글해석' - %1 출제 실패").arg(id));
             return std::nullopt;
@@ -307,7 +307,7 @@ void regenerate_worker(Job job) {
         bool premade = false;
         generation::FetchOutcome last;
         for (int attempt = 0; attempt < kTries; ++attempt) {
-            last = client.fetch_result({row_type, id, passage_sent, prompt, job.ai, job.transformation_settings},
+            last = client.fetch_result({row_type, id, passage_sent, prompt, job.ai, job.transformation_settings, std::nullopt},
                                        /*end_busy_on_give_up=*/true);
             premade = premade || last.premadedata_flag;
             result = last.result;
