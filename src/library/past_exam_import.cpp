@@ -227,8 +227,14 @@ BankRead read_bank(const std::string& bytes) {
         for (int r : sh.used_rows()) {
             // rows between used ones are empty rows of the sheet
             for (; next < r; ++next) out.rows.push_back(BankRow(kBankColumns));
-            BankRow row;
-            for (const xlsx::CellValue& v : sh.row(r, kBankColumns)) row << v.to_text();  // A-N, all the bank uses
+            // A-N always, and the cells past N the row holds: only a row with a far cell is as
+            // wide as that cell, the others are not widened to it
+            BankRow row(kBankColumns);
+            for (const xlsx::RowCell& c : sh.row_cells(r)) {
+                const qsizetype i = c.column - 1;
+                if (i >= row.size()) row.resize(i + 1);
+                row[i] = c.value.to_text();
+            }
             out.rows.push_back(std::move(row));
             next = r + 1;
         }
