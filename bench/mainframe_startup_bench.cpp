@@ -129,8 +129,8 @@ int child_main(int argc, char** argv) {
     QTimer::singleShot(0, &app, [&] {
         // the first turn with nothing queued: the window is idle
         std::printf("idle_ms=%.1f\nexcel_file=%s\nrows=%d\nfont=%s\n", double(clock.nsecsElapsed()) / 1e6,
-                    state::excel_file.get().toUtf8().constData(), frame->treeview->topLevelItemCount(),
-                    frame->default_font.toUtf8().constData());
+                    frame->document().path().toUtf8().constData(), frame->document().table().row_count(),
+                    frame->font_family().toUtf8().constData());
         std::fflush(stdout);
         if (!shot.isEmpty()) {
             // let the deferred refreshes run and the window paint, then grab it

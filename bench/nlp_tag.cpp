@@ -30,8 +30,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     std::string out;
-    out.reserve(size_t(text.size()) * 2);
     if (pipeline) {
+        out.reserve(size_t(text.size()) * 3);
         for (const nlp::Token& t : nlp::pipeline().tokens(text)) {
             out += t.text.toStdString();
             out += '/';
@@ -40,7 +40,12 @@ int main(int argc, char* argv[]) {
             out += t.lemma.toStdString();
             out += ' ';
         }
+        out += '\n';
+        std::fwrite(out.data(), 1, out.size(), stdout);
     } else {
+        // written out in pieces as it is made, not held whole
+        constexpr size_t kPiece = 1 << 16;
+        out.reserve(kPiece + 256);
         nlp::tag_words(text, [&](QStringView form, std::string_view tag) {
             out += '<';
             out += tag;
@@ -52,9 +57,13 @@ int main(int argc, char* argv[]) {
             out += "</";
             out += tag;
             out += "> ";
+            if (out.size() >= kPiece) {
+                std::fwrite(out.data(), 1, out.size(), stdout);
+                out.clear();
+            }
         });
+        out += '\n';
+        std::fwrite(out.data(), 1, out.size(), stdout);
     }
-    out += '\n';
-    std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }

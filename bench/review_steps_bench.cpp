@@ -68,7 +68,7 @@ struct Fixture {
         t.start();
         for (int i = 0; i < 5; ++i) frame->load_excel_into_treeview(path, sheet);
         anchor_ms = double(t.nsecsElapsed()) / 1e6 / 5;
-        frame->sheet_selector->setCurrentText(sheet);
+        frame->document().set_sheet_selector(sheet);
         frame->on_sheet_select(sheet);
         frame->select_rows({150}, 150);
         frame->review().last_click_time = 0;
@@ -133,7 +133,7 @@ void BM_NextTypeWalkNoMatch(benchmark::State& st) {
         f.step(review::Step::NextType);  // 42 later sheets, none holds 23-1-고2-151
         total += double(t.nsecsElapsed()) / 1e6;
         ++runs;
-        if (f.frame->get_sheetname() != QStringLiteral("유형1_Normal")) return st.SkipWithError("the walk did not return");
+        if (f.frame->document().get_sheetname() != QStringLiteral("유형1_Normal")) return st.SkipWithError("the walk did not return");
     }
     report(st, f, total, runs);
 }

@@ -6,7 +6,12 @@
 // (size 5) and by the individual road: the time per row in our code (assembly, requests,
 // parsing, writing, saving), the local server's answers taken off.
 //
-//   build/bin/run_bench            (needs build/bin/standin_server beside it)
+//   build/bin/run_bench              (needs build/bin/standin_server beside it)
+//   build/bin/run_bench --run-only   the 300-passage run alone
+//
+// The last line is for bench/compare.sh: "own_ms <median> own_mean_ms <mean> server_ms
+// <median> copy_ms <median>" (own: a passage's time between two written rows less its
+// server answer; mean: the whole run, its opening and closing included, less every answer).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +22,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <numeric>
 #include <random>
@@ -30,6 +36,7 @@
 #include "generation/run_effects.h"
 #include "generation/run_services.h"
 #include "generation/tts_audio.h"
+#include "platform/atomic_file.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
@@ -46,6 +53,7 @@ struct NullView : RunView {
     void save_shown_sheet() override {}
     void show_error(const QString&, const QString&) override {}
     bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
+    QString workbook_path() const override { return {}; }
 };
 
 struct NullEffects : RunEffects {
@@ -130,20 +138,24 @@ int main(int argc, char** argv) {
         wb->save_as(path);
     }
     std::printf("workbook: %.1f MB on disk\n", QFile(path).size() / 1e6);
+    const bool run_only = argc > 1 && std::strcmp(argv[1], "--run-only") == 0;
 
-    // the plain copy floor
+    // the plain copy floor: the workbook copied in the kernel over an earlier copy, as every
+    // save replaces the file
+    double copy_median = 0;
     {
         std::vector<double> copies;
+        const QString copy = QDir(home.path()).filePath("copy.xlsx");
+        atomic_file::copy_file(path, copy);
         for (int i = 0; i < 10; ++i) {
-            const QString copy = QDir(home.path()).filePath("copy.xlsx");
-            QFile::remove(copy);
             QElapsedTimer t;
             t.start();
-            QFile::copy(path, copy);
+            atomic_file::copy_file(path, copy);
             copies.push_back(t.nsecsElapsed() / 1e6);
         }
         std::sort(copies.begin(), copies.end());
-        std::printf("plain file copy: median %.1f ms\n", copies[copies.size() / 2]);
+        copy_median = copies[copies.size() / 2];
+        std::printf("plain file copy: median %.1f ms\n", copy_median);
     }
 
     QProcess server;
@@ -192,7 +204,6 @@ int main(int argc, char** argv) {
     live.문제checkbox_vars = {{"주제_Normal", true}};
     NullView view;
     RunControl control(&view, {});
-    state::excel_file.set(path);
     RunDriver driver(control, std::make_shared<RunToken>(), services, window, sel, live);
     QElapsedTimer total;
     total.start();
@@ -225,8 +236,9 @@ int main(int argc, char** argv) {
         std::sort(per_row.begin(), per_row.end());
         return per_row[per_row.size() / 2];
     };
-    const double mock_batch = mock_road(true);
-    const double mock_single = mock_road(false);
+    const std::vector<double> server_in_order = server_ms;
+    const double mock_batch = run_only ? 0 : mock_road(true);
+    const double mock_single = run_only ? 0 : mock_road(false);
     server.terminate();
     server.waitForFinished(2000);
 
@@ -240,8 +252,18 @@ int main(int argc, char** argv) {
         std::printf("per passage: median %.1f ms (p90 %.1f ms), of which the local server's answer median %.1f ms\n",
                     per[per.size() / 2], per[per.size() * 9 / 10], med_server);
     std::printf("final workbook: %.1f MB\n", QFile(path).size() / 1e6);
-    std::printf("mock exam, 20 questions: per row in our code, median of 3: batch road (size 5) %.1f ms, "
-                "individual road %.1f ms\n",
-                mock_batch, mock_single);
+    if (!run_only)
+        std::printf("mock exam, 20 questions: per row in our code, median of 3: batch road (size 5) %.1f ms, "
+                    "individual road %.1f ms\n",
+                    mock_batch, mock_single);
+    // a passage's own time: from the row before to its row, less its answer (one request each)
+    std::vector<double> own;
+    for (size_t i = 1; i < stamps.size() && i < server_in_order.size(); ++i)
+        own.push_back((stamps[i] - stamps[i - 1]) / 1e6 - server_in_order[i]);
+    std::sort(own.begin(), own.end());
+    double server_total = 0;
+    for (double s : server_in_order) server_total += s;
+    std::printf("own_ms %.2f own_mean_ms %.2f server_ms %.2f copy_ms %.2f\n", own.empty() ? 0 : own[own.size() / 2],
+                stamps.empty() ? 0 : (total_ms - server_total) / double(stamps.size()), med_server, copy_median);
     return 0;
 }

@@ -3,7 +3,7 @@
 // order): the sheet-order tool, "전체 유형 실행" by the queue, and a merge of the project
 // with a 10-sheet workbook. Beside them, as their anchor, a plain copy of the project file:
 // each tool reads, rewrites and saves the whole workbook, so the ratio shows what reading
-// and writing the cells adds to moving the bytes.
+// and writing the cells adds to moving the bytes. The last line is for bench/compare.sh.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -17,6 +17,7 @@
 #include "bench_workbook.h"
 #include "core/type_tables.h"
 #include "library/workbook_tools.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ QString fresh_copy() {
     return work;
 }
 
-double g_copy = 0, g_order = 0, g_queue = 0, g_merge = 0;
+double g_copy = 0, g_fresh_copy = 0, g_order = 0, g_queue = 0, g_merge = 0;
 
 template <typename F>
 void timed(benchmark::State& state, double& store, F run) {
@@ -77,12 +78,20 @@ void timed(benchmark::State& state, double& store, F run) {
     store = total / static_cast<double>(state.iterations());
 }
 
+// The anchor: the file copied in the kernel over an earlier copy (as every save of the
+// tools replaces the file); beside it the copy into a fresh name.
 void BM_PlainCopy(benchmark::State& state) {
     project();
     const QString target = temp_dir().filePath(QStringLiteral("copy.xlsx"));
-    timed(state, g_copy, [&](const QString& work) {
+    atomic_file::copy_file(project(), target);
+    timed(state, g_copy, [&](const QString& work) { atomic_file::copy_file(work, target); });
+}
+void BM_PlainCopyFreshName(benchmark::State& state) {
+    project();
+    const QString target = temp_dir().filePath(QStringLiteral("fresh.xlsx"));
+    timed(state, g_fresh_copy, [&](const QString& work) {
         QFile::remove(target);
-        QFile::copy(work, target);
+        atomic_file::copy_file(work, target);
     });
 }
 void BM_SheetOrderTool(benchmark::State& state) {
@@ -100,6 +109,7 @@ void BM_MergeWithTenSheets(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainCopyFreshName)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SheetOrderTool)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QueueSortAllSheets)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MergeWithTenSheets)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -115,5 +125,7 @@ int main(int argc, char** argv) {
     std::printf("sheet-order tool:        %8.1f ms  (%.1fx the copy)\n", g_order, g_order / g_copy);
     std::printf("queue sort, every sheet: %8.1f ms  (%.1fx the copy)\n", g_queue, g_queue / g_copy);
     std::printf("merge with 10 sheets:    %8.1f ms  (%.1fx the copy)\n", g_merge, g_merge / g_copy);
+    std::printf("copy_ms %.2f fresh_copy_ms %.2f order_ms %.2f queue_ms %.2f merge_ms %.2f\n", g_copy, g_fresh_copy,
+                g_order, g_queue, g_merge);
     return 0;
 }

@@ -6,8 +6,12 @@
 //   xlsx_io_tool save-one PATH INDEX              open, change one row, save
 //   xlsx_io_tool save-loop PATH INDEX N           keep it open; N times change a row and save, and
 //                                                 N in-kernel copies of the file beside it (30 ms
-//                                                 apart, as results come in a run); prints
-//                                                 "save_ms <median> copy_ms <median>"
+//                                                 apart, as results come in a run): over an
+//                                                 existing copy (what a save that replaces the
+//                                                 file costs at least) and into a fresh name;
+//                                                 prints "save_ms <median> copy_ms <median>
+//                                                 fresh_copy_ms <median>"
+//   xlsx_io_tool inflate-part PATH PART           open the package, inflate that one part
 //   xlsx_io_tool save-forever PATH                change A1 of every sheet to v<k> and save, k = 1, 2 …
 //
 // Every command prints "peak_kb <n>" (the process's peak resident memory) last.
@@ -182,8 +186,9 @@ int run(const QStringList& a) {
         const int n = a.value(4).toInt();
         auto wb = xlsx::Workbook::open(path);
         xlsx::Sheet& sheet = wb->sheet_at(a.value(3).toInt());
-        const QString copy = path + QStringLiteral(".copy");
-        std::vector<double> save, cp;
+        const QString copy = path + QStringLiteral(".copy"), fresh = path + QStringLiteral(".fresh");
+        kernel_copy(path, copy);
+        std::vector<double> save, cp, fresh_cp;
         for (int i = 0; i < n; ++i) {
             // results come seconds apart in a run: let the last round's clean-up settle
             ::usleep(30000);
@@ -191,12 +196,22 @@ int run(const QStringList& a) {
             auto t = std::chrono::steady_clock::now();
             wb->save();
             save.push_back(ms_since(t));
+            ::usleep(10000);
             t = std::chrono::steady_clock::now();
             kernel_copy(path, copy);
             cp.push_back(ms_since(t));
-            QFile::remove(copy);
+            ::usleep(10000);
+            t = std::chrono::steady_clock::now();
+            kernel_copy(path, fresh);
+            fresh_cp.push_back(ms_since(t));
+            QFile::remove(fresh);
         }
-        std::printf("save_ms %.3f copy_ms %.3f\n", median(save), median(cp));
+        QFile::remove(copy);
+        std::printf("save_ms %.3f copy_ms %.3f fresh_copy_ms %.3f\n", median(save), median(cp), median(fresh_cp));
+    } else if (cmd == "inflate-part") {
+        auto pkg = ooxml::Package::open(path);
+        const ooxml::Bytes part = pkg->read_bytes(a.value(3).toStdString());
+        std::printf("bytes %zu\n", part.view().size());
     } else if (cmd == "save-forever") {
         auto wb = xlsx::Workbook::open(path);
         for (long k = 1;; ++k) {
@@ -206,7 +221,7 @@ int run(const QStringList& a) {
             std::fflush(stdout);
         }
     } else {
-        std::fprintf(stderr, "usage: xlsx_io_tool make-inline|make-shared|read|save-one|save-loop|save-forever PATH ...\n");
+        std::fprintf(stderr, "usage: xlsx_io_tool make-inline|make-shared|read|save-one|save-loop|save-forever|inflate-part PATH ...\n");
         return 2;
     }
     rusage ru {};

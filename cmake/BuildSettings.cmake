@@ -1,7 +1,8 @@
 # Build settings: addresses of the generation server, the account site and the web pages,
 # the support mail account and the exempt accounts. Read from settings.json at configure
-# time; an uncommitted settings.local.json overrides any of its keys (secrets go there or
-# in the environment, never in the committed file).
+# time; an uncommitted settings.local.json overrides any of its keys. Secrets (the support
+# mail's password) are never built in: the program reads them from settings.local.json or
+# the environment at run time.
 
 set(TOLVEX_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -41,7 +42,6 @@ tolvex_setting(S_SMTP_HOST smtp_host)
 tolvex_setting(S_SMTP_PORT smtp_port)
 tolvex_setting(S_SMTP_USER smtp_user)
 tolvex_setting(S_SMTP_RECIPIENT smtp_recipient)
-tolvex_setting(S_SMTP_PASSWORD smtp_password)
 tolvex_setting(S_TAGGER_DIR tagger_model_dir)
 tolvex_setting(S_WORDNET_DIR wordnet_dir)
 

@@ -11,6 +11,9 @@ window file's name ends in _window, _dialog, _popup, _widget or _frame.
   UI_DEPENDS; a window header of another folder only when that folder's window half is
   reached through UI_DEPENDS.
 - The graph of the halves must be acyclic.
+- Every declared edge must be used: "X DEPENDS Y" by a file of X that includes a header of
+  Y; "X UI_DEPENDS Y" by a window file of X that includes a window header of Y, or a
+  header of Y that X does not reach through DEPENDS. An edge nothing uses is reported.
 
 Every violation is printed as "file:line: message"; the exit status is 1 when there is one.
 
@@ -106,8 +109,24 @@ def qt_gui_headers(dirs):
     return names
 
 
+def unused_edges(graph, used):
+    """The declared edges no include uses, as problems."""
+    problems = []
+    for sub, (deps, ui_deps) in graph.items():
+        for d in deps:
+            if (sub, d, "DEPENDS") not in used:
+                problems.append(f"CMakeLists.txt: {sub} DEPENDS {d}: no file of {sub} includes \"{d}/...\"; "
+                                f"remove the edge")
+        for d in ui_deps:
+            if (sub, d, "UI_DEPENDS") not in used:
+                problems.append(f"CMakeLists.txt: {sub} UI_DEPENDS {d}: no window file of {sub} needs {d}'s windows; "
+                                f"remove the edge")
+    return problems
+
+
 def check(src, graph, qt_headers):
     problems = []
+    used = set()  # (subsystem, dependency, "DEPENDS" or "UI_DEPENDS") that an include uses
     succ = edges(graph)
     for sub, (deps, ui_deps) in graph.items():
         for d in deps + ui_deps:
@@ -151,6 +170,12 @@ def check(src, graph, qt_headers):
                     if tfolder not in graph:
                         continue
                     twindow = bool(UI_RE.search(os.path.basename(target)))
+                    if folder in graph and tfolder != folder:
+                        deps, ui_deps = graph[folder]
+                        if twindow or (is_ui and tfolder not in deps):
+                            used.add((folder, tfolder, "UI_DEPENDS"))
+                        else:
+                            used.add((folder, tfolder, "DEPENDS"))
                     where = "windows" if is_ui else "logic"
                     if twindow and not is_ui:
                         problems.append(f"{path}:{lineno}: logic file includes the window header \"{target}\"")
@@ -158,21 +183,26 @@ def check(src, graph, qt_headers):
                         problems.append(f"{path}:{lineno}: \"{target}\": {folder} ({where}) does not depend on {tfolder}")
                     elif twindow and tfolder not in windows_ok:
                         problems.append(f"{path}:{lineno}: \"{target}\": {folder}'s windows do not depend on {tfolder}'s windows (UI_DEPENDS)")
-    return problems
+    return problems + unused_edges(graph, used)
 
 
 def self_test(qt_headers):
     """A small tree with one fault of each kind: the check must name every file and line."""
-    graph_text = "platform:|\ncore:|\ngen:core|\nmq:core gen|shell\nshell:core gen mq|\nassembly:core gen mq shell|mq shell\n"
+    graph_text = ("platform:|\ncore:|\ngen:core|\nmq:core gen|shell\nshell:core gen mq|\n"
+                  "assembly:core gen mq shell|mq shell\nextra:core|\n")
     files = {
         "core/a.h": "#pragma once\n",
         "gen/ok.cpp": '#include "core/a.h"\n#include "platform/log.h"\n',
         "gen/up.cpp": '#include "core/a.h"\n\n#include "mq/b.h"\n',                # line 3: gen -> mq
         "gen/widget.cpp": "#include <QString>\n#include <QWidget>\n",               # line 2: widget in logic
-        "mq/b.h": "#pragma once\n",
+        "mq/b.h": '#pragma once\n#include "core/a.h"\n#include "gen/g.h"\n',
         "mq/logic.cpp": '#include "shell/main_frame.h"\n',                          # line 1: window header
         "mq/mq_window.cpp": '#include "shell/main_frame.h"\n#include "mq/b.h"\n',  # fine
         "shell/main_frame.cpp": '#include "mq/mq_window.h"\n',                       # line 1: window up
+        "shell/state.h": '#include "core/a.h"\n#include "gen/g.h"\n#include "mq/b.h"\n',
+        "assembly/app_frame.cpp": '#include "core/a.h"\n#include "gen/g.h"\n#include "mq/b.h"\n'
+                                  '#include "shell/state.h"\n#include "mq/mq_window.h"\n#include "shell/main_frame.h"\n',
+        "extra/e.cpp": '#include "extra/e.h"\n',                                     # extra DEPENDS core: unused
     }
     with tempfile.TemporaryDirectory() as tmp:
         src = os.path.join(tmp, "src")
@@ -189,6 +219,7 @@ def self_test(qt_headers):
             ("gen/widget.cpp:2:", "widget header <QWidget>"),
             ("mq/logic.cpp:1:", "window header \"shell/main_frame.h\""),
             ("shell/main_frame.cpp:1:", "do not depend on mq's windows"),
+            ("CMakeLists.txt: extra DEPENDS core:", "remove the edge"),
         ]
         ok = True
         for where, what in expected:

@@ -23,7 +23,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   # libraries
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libcurl4-openssl-dev libdeflate-dev zlib1g-dev libpugixml-dev nlohmann-json3-dev libssl-dev
+  libcurl4-openssl-dev libdeflate-dev libisal-dev zlib1g-dev libpugixml-dev nlohmann-json3-dev libssl-dev
   libsndfile1-dev libpoppler-qt6-dev libsdl2-mixer-dev libcpp-httplib-dev
   # English tagger model and WordNet lemmas
   liblingua-en-tagger-perl wordnet-base

@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/fernet.h"
 #include "platform/http_client.h"
+#include "platform/json_bounds.h"
 #include "platform/ui_poster.h"
 #include "core/app_state.h"
 
@@ -124,7 +125,7 @@ ReadResult read_token_file(const QString& path, ojson& out) {
     }
     if (!plain) return ReadResult::Broken;
     try {
-        out = ojson::parse(plain->constData(), plain->constData() + plain->size());
+        out = json_bounds::parse<ojson>(std::string_view(plain->constData(), plain->size()));
     } catch (const std::exception&) {
         return ReadResult::Broken;
     }
@@ -262,6 +263,8 @@ namespace {
 const http::Timeouts kDefault = http::Timeouts::seconds(10, 30);
 const http::Timeouts kTenSeconds = http::Timeouts::seconds(10, 10);
 const http::Timeouts kFiveSeconds = http::Timeouts::seconds(5, 5);
+// every reply of the start-up and sign-in requests is a small JSON object
+constexpr std::size_t kReplyBytes = std::size_t{1} << 20;
 }  // namespace
 
 AccountClient::AccountClient(QString base, QString site, std::shared_ptr<http::Transport> transport)
@@ -272,7 +275,7 @@ AccountClient::AccountClient(QString base, QString site, std::shared_ptr<http::T
 AccountClient::~AccountClient() = default;
 
 ojson AccountClient::Reply::json() const {
-    return ojson::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    return json_bounds::parse_or_discarded<ojson>(std::string_view(body.constData(), body.size()));
 }
 
 namespace {
@@ -296,13 +299,14 @@ http::Headers bearer(const QString& token) { return {{"Authorization", "Bearer "
 }  // namespace
 
 AccountClient::Reply AccountClient::check_version() {
-    return call([&] { return client_->get(s(base_ + QStringLiteral("/check_version")), {}, kDefault); });
+    return call(
+        [&] { return client_->get(s(base_ + QStringLiteral("/check_version")), {}, kDefault, kReplyBytes); });
 }
 
 AccountClient::Reply AccountClient::token_request(const QString& username, const QString& password) {
     return call([&] {
         return client_->post_form(s(site_ + QStringLiteral("/wp-json/jwt-auth/v1/token")),
-                                  {{"username", s(username)}, {"password", s(password)}}, {}, kDefault);
+                                  {{"username", s(username)}, {"password", s(password)}}, {}, kDefault, kReplyBytes);
     });
 }
 
@@ -316,7 +320,7 @@ std::optional<ojson> AccountClient::login_to_wordpress(const QString& username, 
 
 std::optional<QStringList> AccountClient::fetch_user_role_custom(const QString& token) {
     Reply r = call([&] {
-        return client_->get(s(site_ + QStringLiteral("/wp-json/myapp/v1/role")), bearer(token), kDefault);
+        return client_->get(s(site_ + QStringLiteral("/wp-json/myapp/v1/role")), bearer(token), kDefault, kReplyBytes);
     });
     if (!ok_status(r)) return std::nullopt;
     ojson o = r.json();
@@ -330,7 +334,8 @@ std::optional<QStringList> AccountClient::fetch_user_role_custom(const QString& 
 
 std::optional<QString> AccountClient::fetch_username_from_token(const QString& token) {
     Reply r = call([&] {
-        return client_->get(s(site_ + QStringLiteral("/wp-json/wp/v2/users/me")), bearer(token), kTenSeconds);
+        return client_->get(s(site_ + QStringLiteral("/wp-json/wp/v2/users/me")), bearer(token), kTenSeconds,
+                            kReplyBytes);
     });
     if (!r.connected || r.status != 200) return std::nullopt;
     ojson o = r.json();
@@ -339,12 +344,13 @@ std::optional<QString> AccountClient::fetch_username_from_token(const QString& t
     if (QString name = json_text(o, "name"); !name.isEmpty()) return name;
     auto it = o.find("id");
     if (it == o.end() || it->is_null()) return QStringLiteral("user-unknown");
-    return QStringLiteral("user-") + (it->is_string() ? q(it->get<std::string>()) : q(it->dump()));
+    return QStringLiteral("user-") + (it->is_string() ? q(it->get<std::string>()) : q(json_bounds::excerpt(*it)));
 }
 
 std::optional<bool> AccountClient::validate_token(const QString& token) {
     Reply r = call([&] {
-        return client_->get(s(site_ + QStringLiteral("/wp-json/wp/v2/users/me")), bearer(token), kTenSeconds);
+        return client_->get(s(site_ + QStringLiteral("/wp-json/wp/v2/users/me")), bearer(token), kTenSeconds,
+                            kReplyBytes);
     });
     if (!r.connected) return std::nullopt;
     if (r.status == 200) return true;
@@ -356,7 +362,7 @@ AccountClient::Reply AccountClient::auth_status(const QString& session_id) {
     return call([&] {
         return client_->get(s(site_ + QStringLiteral("/wp-json/tolvex-social/v1/auth-status?session_id=")) +
                                 http::url_encode(s(session_id)),
-                            {}, kTenSeconds);
+                            {}, kTenSeconds, kReplyBytes);
     });
 }
 
@@ -367,14 +373,16 @@ void AccountClient::log_login(const QString& username, const std::optional<QStri
     if (login_type) body["login_type"] = s(*login_type);
     call([&] {
         return client_->post_json(s(base_ + QStringLiteral("/log_login")), body, {},
-                                  login_type ? kFiveSeconds : kDefault);
+                                  login_type ? kFiveSeconds : kDefault, kReplyBytes);
     });
 }
 
 std::optional<QString> AccountClient::get_block_message(const QString& username) {
     ojson body = ojson::object();
     body["username"] = s(username);
-    Reply r = call([&] { return client_->post_json(s(base_ + QStringLiteral("/block_message")), body, {}, kDefault); });
+    Reply r = call([&] {
+        return client_->post_json(s(base_ + QStringLiteral("/block_message")), body, {}, kDefault, kReplyBytes);
+    });
     if (!ok_status(r)) return std::nullopt;
     ojson o = r.json();
     if (!o.is_object()) return std::nullopt;
@@ -633,7 +641,7 @@ bool silent_relogin(UserSession& session, AccountClient& client, const QString& 
             log.error(fail + QStringLiteral("자격 증명 복호화 오류"));
             return false;
         }
-        ojson saved = ojson::parse(plain->constData(), plain->constData() + plain->size(), nullptr, false);
+        ojson saved = json_bounds::parse_or_discarded<ojson>(std::string_view(plain->constData(), plain->size()));
         if (!saved.is_object()) {
             log.error(fail + QStringLiteral("자격 증명 파싱 오류"));
             return false;

@@ -1,11 +1,14 @@
 #include "account/support_mail.h"
 
 #include "build_settings.h"
+#include "platform/json_store.h"
+#include "platform/log.h"
 #include "platform/smtp_client.h"
 #include "core/app_state.h"
 #include "core/platform_names.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -123,10 +126,34 @@ void BackupMailer::send_backup_email(const std::optional<QString>& text) {
 
 namespace support_mail {
 
-
-QString smtp_password() {
+QString smtp_password(const QStringList& settings_files) {
     const QString env = qEnvironmentVariable("TOLVEX_SMTP_PASSWORD");
-    return env.isEmpty() ? QString::fromUtf8(build_settings::smtp_password) : env;
+    if (!env.isEmpty()) return env;
+    for (const QString& path : settings_files) {
+        const JsonStore::Loaded l = JsonStore(path).load();
+        if (l.status == JsonStore::LoadStatus::Missing) continue;
+        if (l.status != JsonStore::LoadStatus::Ok || !l.value.is_object()) {
+            logging::get(QStringLiteral("app")).warning(
+                QStringLiteral("%1을(를) 읽을 수 없어 메일 비밀번호를 찾지 못했습니다: %2")
+                    .arg(path, l.error.isEmpty() ? QStringLiteral("not a JSON object") : l.error));
+            continue;
+        }
+        const auto it = l.value.find("smtp_password");
+        if (it != l.value.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+            return QString::fromStdString(it->get<std::string>());
+    }
+    return {};
+}
+
+QString smtp_password() { return smtp_password(local_settings_files()); }
+
+QStringList local_settings_files() {
+    const QString name = QStringLiteral("settings.local.json");
+    QStringList files{QDir(state::base_path()).filePath(name)};
+    const QString source = QString::fromUtf8(build_settings::source_dir);
+    if (!source.isEmpty()) files << QDir(source).filePath(name);
+    files.removeDuplicates();
+    return files;
 }
 
 QString attachment_mime_type(const QString& file_name) {

@@ -13,7 +13,7 @@ public:
     BackupMailer(QString smtp_server, int smtp_port, QString auth_user, QString auth_password, QString sender_addr,
                  QStringList recipient_addrs, QString username, QString excel_file, QString version = QString());
 
-    // Made from the build settings (password: TOLVEX_SMTP_PASSWORD, else the setting).
+    // Made from the build settings; the password from support_mail::smtp_password().
     static std::shared_ptr<BackupMailer> from_settings(const QString& username, const QString& excel_file,
                                                        const QString& version);
 
@@ -53,7 +53,14 @@ private:
 
 namespace support_mail {
 
+// The support mail's password, read when it is needed and never built into the program:
+// TOLVEX_SMTP_PASSWORD when set, else "smtp_password" of the first of local_settings_files()
+// that gives one ("" when none does). A file that is no JSON object is skipped with a
+// WARNING line.
 QString smtp_password();
+QString smtp_password(const QStringList& settings_files);
+// settings.local.json beside the program, then the one in the source folder it was built from.
+QStringList local_settings_files();
 // The attachment's MIME type from the name's extension; octet-stream for none or for a
 // compression suffix.
 QString attachment_mime_type(const QString& file_name);

@@ -110,9 +110,9 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
         if (auto c = weak.lock()) c->reset_session();
     });
 
-    frame_->progressbar->setRange(0, 1000);
+    frame_->set_progress_range(1000);
     set_stop_button(StopButtonState::Idle);  // the same washed-out look before the first run as after a run
-    frame_->abort_handler = [this] { control_->abort_processing(); };
+    frame_->set_abort_handler([this] { control_->abort_processing(); });
 }
 
 FrameRuntime::~FrameRuntime() {
@@ -164,20 +164,22 @@ void FrameRuntime::show_box(const QString& kind, const QString& title, const QSt
 }
 
 void FrameRuntime::reload_table(const QString& sheet) {
-    const QString path = state::excel_file.get();
-    if (!path.isEmpty() && frame_->sheet_selector->currentText() == sheet) frame_->load_excel_into_treeview(path, sheet);
+    const QString path = frame_->document().path();
+    if (!path.isEmpty() && frame_->document().listed_sheet() == sheet) frame_->load_excel_into_treeview(path, sheet);
 }
 
 void FrameRuntime::show_sheet(const QString& sheet) {
-    const QString path = state::excel_file.get();
+    OpenWorkbook& doc = frame_->document();
+    const QString path = doc.path();
     if (path.isEmpty()) return;
-    frame_->update_sheet_selector_realtime(path, sheet);
+    doc.update_sheet_selector_realtime(path, sheet);
     frame_->load_excel_into_treeview(path, sheet);
 }
 
 void FrameRuntime::refresh_sheet_selector() {
-    const QString path = state::excel_file.get();
-    if (!path.isEmpty()) frame_->update_sheet_selector_realtime(path, frame_->sheet_selector->currentText());
+    OpenWorkbook& doc = frame_->document();
+    const QString path = doc.path();
+    if (!path.isEmpty()) doc.update_sheet_selector_realtime(path, doc.listed_sheet());
 }
 
 void FrameRuntime::close_make_questions_window() {
@@ -216,29 +218,26 @@ void FrameRuntime::set_stop_button(StopButtonState s) {
     // no run left to force: an open "강제 종료 확인" closes as "no"
     if (s == StopButtonState::Idle && stop_question_) stop_question_->done(QMessageBox::No);
     const StopButtonLook look = stop_button_look(s);
-    frame_->abort_button->setText(look.text);
-    frame_->abort_button->setEnabled(look.enabled);
-    frame_->abort_button->setStyleSheet(stop_style(look));
+    frame_->set_stop_button(look.text, look.enabled, stop_style(look));
 }
 
 void FrameRuntime::show_progress(const ProgressDisplay& d) {
-    frame_->progressbar->setValue(static_cast<int>(d.fraction * 1000));
-    frame_->progress_status_label->setText(d.label);
-    frame_->progress_status_label->setStyleSheet(
-        QStringLiteral("color: %1;").arg(d.active ? RunProgress::kActiveColor : RunProgress::kIdleColor));
+    frame_->show_progress(static_cast<int>(d.fraction * 1000), d.label,
+                          QStringLiteral("color: %1;").arg(d.active ? RunProgress::kActiveColor : RunProgress::kIdleColor));
 }
 
 void FrameRuntime::update_run_button_state() { frame_->update_run_button_state(); }
 
 void FrameRuntime::reload_table_from_file() {
-    const QString path = state::excel_file.get();
-    const QString sheet = frame_->treeview_loaded_sheet();
+    const QString path = frame_->document().path();
+    const QString sheet = frame_->document().treeview_loaded_sheet();
     if (!path.isEmpty() && !sheet.isEmpty()) frame_->load_excel_into_treeview(path, sheet);
 }
 
 void FrameRuntime::save_shown_sheet() {
-    const QString path = state::excel_file.get();
-    if (!path.isEmpty()) frame_->save_treeview_to_excel(path, frame_->sheet_selector->currentText());
+    // the run's own save: not asked about a file changed on disk
+    OpenWorkbook& doc = frame_->document();
+    if (doc.is_open()) doc.save_sheet(doc.path(), doc.listed_sheet(), OpenWorkbook::SaveBy::Run);
 }
 
 void FrameRuntime::show_error(const QString& title, const QString& text) {
@@ -249,10 +248,13 @@ bool FrameRuntime::ask_yes_no_warning(const QString& title, const QString& text)
     return prompts::ask_yes_no(frame_, title, text, &stop_question_);
 }
 
+QString FrameRuntime::workbook_path() const { return frame_->document().path(); }
+
 void assemble_program() {
     MainApp::set_main_frame_factory([](MainApp& app, bool edit_mode) -> QWidget* {
         // the owners of shared state, held here and handed to the frame and its windows
         FrameOwners owners;
+        owners.workbook = std::make_shared<OpenWorkbook>();
         owners.account = app.session();
         owners.run = std::make_shared<RunState>();
         owners.make_questions = std::make_shared<make_questions::MakeQuestionsState>();
@@ -270,7 +272,7 @@ void assemble_program() {
                 CopyQuestionPopupArgs args;
                 auto* dashboard = qobject_cast<make_questions::OptionsDashboard*>(a.dashboard_ref);
                 args.parent = dashboard ? static_cast<QWidget*>(dashboard) : fr->window();
-                args.default_font = fr->default_font;
+                args.default_font = fr->font_family();
                 args.owner_update_option_button_color = [fr] {
                     if (fr) fr->make_questions().update_option_button_color(QStringLiteral("동형문제"));
                 };
@@ -338,7 +340,8 @@ void assemble_program() {
         hooks.cleanup_system_resources = [f] {
             if (f) f->cleanup_system_resources();
         };
-        frame->logout_handler = [a] { a->perform_logout(); };
+        hooks.workbook_path = [f] { return f ? f->document().path() : QString(); };
+        frame->set_logout_handler([a] { a->perform_logout(); });
         return frame;
     });
 }

@@ -59,6 +59,7 @@ public:
     void save_shown_sheet() override;
     void show_error(const QString& title, const QString& text) override;
     bool ask_yes_no_warning(const QString& title, const QString& text) override;
+    QString workbook_path() const override;
 
     // RunEffects (UI thread)
     void show_box(const QString& kind, const QString& title, const QString& text) override;

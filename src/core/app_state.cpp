@@ -106,12 +106,10 @@ bool is_word_limit_exempt(const QString& username) { return word_limit_exempt_ac
 bool is_packaged() { return qEnvironmentVariable("TOLVEX_PACKAGED") == QStringLiteral("1"); }
 
 void reset_values() {
-    excel_file.set(QString());
     sheet_name.set(QString());
     abort_flag = false;
     processing_flag = false;
     작업중단flag = false;
-    file_saved = true;
     unsaved_changes_edit = false;
 }
 
@@ -191,6 +189,8 @@ void load(const QString& program_dir) {
     make_private_dir(app_data_dir());
     make_private_dir(backup_data_dir());
     tighten_secret_files(app_data_dir());
+    // copies of secrets and state a killed write left behind ("credentials.enc.tmp-…")
+    atomic_file::remove_stale_temporaries(app_data_dir(), atomic_file::is_write_temporary);
     // 8. key file and cipher
     auto cipher = load_key();
     std::lock_guard lock(g_paths_mutex);

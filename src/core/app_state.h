@@ -36,12 +36,11 @@ private:
 };
 
 // ---- process-wide values (start values as at load) -------------------------------
-inline Shared<QString> excel_file;  // path of the open workbook in NFC; empty = none
+// (The open workbook's path and its save-as flag belong to OpenWorkbook, workbook/open_workbook.h.)
 inline Shared<QString> sheet_name;  // the sheet an operation last chose; empty = none
 inline std::atomic<bool> abort_flag{false};
 inline std::atomic<bool> processing_flag{false};
 inline std::atomic<bool> 작업중단flag{false};
-inline std::atomic<bool> file_saved{true};
 inline std::atomic<bool> unsaved_changes_edit{false};
 inline QPointer<QObject> export_popup;                  // UI thread only
 inline QPointer<QObject> global_text_input_to_extract;  // UI thread only

@@ -35,11 +35,11 @@ void launch_export(MainFrame& frame, QWidget* owner) {
     QWidget* box_parent = owner ? owner : &frame;
     PassageListSource passages;
     LaunchRequest request;
-    request.excel_file = state::excel_file.get();
-    request.sheet_name = frame.get_sheetname();
+    request.excel_file = frame.document().path();
+    request.sheet_name = frame.document().get_sheetname();
     request.logged_in = !frame.edit_mode() && frame.is_logged_in();
     request.passages = &passages;
-    request.base_path = frame.base_path.isEmpty() ? state::base_path() : frame.base_path;
+    request.base_path = frame.base_path().isEmpty() ? state::base_path() : frame.base_path();
     request.base_url = state::base_url();
     request.user_token = frame.account().user_token().value_or(QString());
     request.nlp = nlp::loaded() ? &nlp::pipeline() : nullptr;
@@ -61,7 +61,7 @@ void launch_export(MainFrame& frame, QWidget* owner) {
             if (auto* w = qobject_cast<QWidget*>(popup)) w->close();
     };
     ui.show_warnings = [guard](const std::vector<word_export::ExportWarning>& warnings) {
-        show_export_warnings(guard ? guard->window() : nullptr, warnings, guard ? guard->default_font : QString());
+        show_export_warnings(guard ? guard->window() : nullptr, warnings, guard ? guard->font_family() : QString());
     };
     word_export::ExportPromptsPopup prompts(box_parent);
     ui.prompts = &prompts;

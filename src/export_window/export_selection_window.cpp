@@ -119,7 +119,7 @@ ExportSelectionWindow::ExportSelectionWindow(MainFrame& frame, const QStringList
     resize(size);
     setStyleSheet(QStringLiteral("#exportSelectionWindow { background: %1; }").arg(kBackground));
     covers_folder = state::bookcovers_dir();
-    font_family_ = frame.default_font.isEmpty() ? font_handler().default_font() : frame.default_font;
+    font_family_ = frame.font_family().isEmpty() ? font_handler().default_font() : frame.font_family();
     setFont(QFont(font_family_, 10));
     state::export_popup = this;
 
@@ -215,7 +215,7 @@ QWidget* ExportSelectionWindow::build_left() {
     v->addWidget(select_all_button);
 
     make_questions::PassageListModel& model = export_state_.export_passages;
-    model.excel_file = state::excel_file.get();
+    model.excel_file = frame_.document().path();
     model.load_passages_from_excel(model.excel_file);
     const ui_theme::TextWidgetColors colors = ui_theme::get_text_widget_colors();
     make_questions::PassageCheckboxList::Settings s;
@@ -800,7 +800,7 @@ namespace export_window {
 ExportSelectionWindow* open_export_selection_window(MainFrame& frame) {
     QStringList names;
     try {
-        auto wb = project_workbook::load_workbook_with_retry(state::excel_file.get(), 3,
+        auto wb = project_workbook::load_workbook_with_retry(frame.document().path(), 3,
                                                              xlsx::OpenOptions{.read_only = true});
         names = wb->sheet_names();
     } catch (const std::exception& e) {

@@ -15,8 +15,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include <poppler-qt6.h>
-
 #include "core/app_state.h"
 #include "core/font_handler.h"
 #include "core/support_links.h"
@@ -27,6 +25,7 @@
 #include "export_window/scrollable_image_frame.h"
 #include "export_window/searchable_font_combo_box_widget.h"
 #include "platform/log.h"
+#include "platform/pdf_pages.h"
 #include "shell/window_placement_widget.h"
 
 namespace {
@@ -482,11 +481,11 @@ void ThumbnailPopupWindow::docx_first_page_to_image(const QString& docx_path, co
         create_placeholder_image(docx_path, png_path, book_covers::kPlaceholderSize, font_path);
         return;
     }
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(book_covers::pdf_for_docx(docx_path));
-    std::unique_ptr<Poppler::Page> page = doc && !doc->isLocked() ? doc->page(0) : nullptr;
-    const QImage image = page ? page->renderToImage(dpi, dpi) : QImage();
-    if (image.isNull() || !image.save(png_path, "PNG"))
+    QString why;
+    if (!pdf_pages::first_page_to_png(book_covers::pdf_for_docx(docx_path), png_path, dpi, &why)) {
+        logging::get(QString()).warning(QStringLiteral("cover thumbnail of %1: %2").arg(docx_path, why));
         create_placeholder_image(docx_path, png_path, book_covers::kPlaceholderSize, font_path);
+    }
 }
 
 void ThumbnailPopupWindow::create_placeholder_image(const QString& docx_path, const QString& png_path, QSize size,

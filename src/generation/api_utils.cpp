@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/json_bounds.h"
 #include "platform/log.h"
 #include "platform/sleeper.h"
 
@@ -69,6 +70,7 @@ http::Response make_api_request(const std::string& method, const std::string& ur
     req.url = url;
     if (!params.empty()) req.url += (url.find('?') == std::string::npos ? "?" : "&") + http::form_encode(params);
     req.headers = headers;
+    req.max_body_bytes = kMaxReplyBytes;
     if (json_data) {
         bool has_type = std::any_of(headers.begin(), headers.end(), [](const auto& kv) {
             return QString::fromStdString(kv.first).compare("Content-Type", Qt::CaseInsensitive) == 0;
@@ -98,18 +100,18 @@ http::Response make_api_request(const std::string& method, const std::string& ur
                              " seconds.");
     }
     if (r.status == 400) {
-        ojson body = ojson::parse(r.body, nullptr, false);
+        ojson body = json_bounds::parse_or_discarded<ojson>(r.body);
         if (body.is_object() && body.contains("max_batch_size")) {
             if (auto size = batch_size_of(body["max_batch_size"])) {
                 diag().warning(QStringLiteral("Server enforces batch size limit: %1")
                                    .arg(q(body["max_batch_size"].is_string() ? body["max_batch_size"].get<std::string>()
-                                                                            : body["max_batch_size"].dump())));
+                                                                            : json_bounds::excerpt(body["max_batch_size"]))));
                 throw BatchSizeAdjustmentRequired(*size);
             }
         }
     }
     if (r.status >= 400) {
-        std::string message = "API request failed with status " + std::to_string(r.status) + ": " + r.body;
+        std::string message = "API request failed with status " + std::to_string(r.status) + ": " + json_bounds::cut(r.body);
         diag().error(q(message));
         throw APIError(message, r.status);
     }
@@ -130,15 +132,16 @@ ojson post_with_json_retry(const std::string& url, const ojson& json_data, const
         try {
             http::Response r = make_api_request("POST", url, headers, json_data, {}, timeout, 1, backoff_factor);
             try {
-                return ojson::parse(r.body);
-            } catch (const ojson::exception& e) {  // not JSON, or a number it cannot hold (1e999)
+                return json_bounds::parse<ojson>(r.body);
+            } catch (const ojson::exception& e) {  // not JSON, a number it cannot hold (1e999), too deep
                 diag().warning(QStringLiteral("JSON parse failed (attempt %1/%2, status %3): %4")
                                    .arg(attempt)
                                    .arg(attempts)
                                    .arg(r.status)
                                    .arg(QString::fromUtf8(r.body.data(), static_cast<int>(r.body.size())).left(200)));
                 if (last)
-                    throw APIError("Failed to parse JSON after " + std::to_string(attempts) + " attempts: " + e.what(),
+                    throw APIError("Failed to parse JSON after " + std::to_string(attempts) +
+                                       " attempts: " + json_bounds::cut(e.what()),
                                    r.status);
             }
         } catch (const BatchSizeAdjustmentRequired&) {

@@ -64,6 +64,10 @@ RetrySession create_retry_session(int retries = 3, double backoff_factor = 1.0,
                                   std::vector<int> status_forcelist = {408, 429, 500, 502, 503, 504},
                                   double timeout = 30);
 
+// The most a reply of these roads (a batch of up to 100 passages' results, a mock exam's
+// items) may bring; past it the request fails as a NetworkError.
+inline constexpr std::size_t kMaxReplyBytes = std::size_t{64} << 20;
+
 // One request through a new retrying session; then the status checks: 429 ->
 // RateLimitError; 400 with max_batch_size -> BatchSizeAdjustmentRequired; >= 400 ->
 // APIError; otherwise the reply. Transport failures -> NetworkError.

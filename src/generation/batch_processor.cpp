@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/json_bounds.h"
 #include "platform/numbers.h"
 
 namespace {
 QString text_of(const ojson& v) {
     if (v.is_string()) return QString::fromStdString(v.get<std::string>());
     if (v.is_null()) return QString();
-    return QString::fromStdString(v.dump());
+    return QString::fromStdString(json_bounds::excerpt(v));
 }
 bool truthy(const ojson& v) {
     if (v.is_boolean()) return v.get<bool>();
@@ -86,7 +87,7 @@ std::vector<BatchResult> BatchProcessor::parse_batch_response(const ojson& reply
         if (item.contains("result") && !item["result"].is_null() && !item["result"].is_string()) {
             // a number or an object is no question: the item failed
             r.status = QStringLiteral("error");
-            r.result = QStringLiteral("결과가 글이 아닙니다: ") + text_of(item["result"]).left(200);
+            r.result = QStringLiteral("결과가 글이 아닙니다: ") + QString::fromStdString(json_bounds::excerpt(item["result"], 200));
         }
         if (item.contains("retries") && item["retries"].is_number_integer()) r.retries = numbers::clamped<int>(item["retries"].get<long long>());
         if (item.contains("premadedata_flag")) r.premadedata_flag = truthy(item["premadedata_flag"]);

@@ -6,6 +6,7 @@
 #include "generation/option_payload.h"
 #include "generation/process_result_from_flask.h"
 #include "generation/result_rows.h"
+#include "platform/json_bounds.h"
 #include "platform/sleeper.h"
 #include "platform/ui_poster.h"
 #include "core/app_state.h"
@@ -51,13 +52,14 @@ Parsed parse_body(const std::string& body, bool empty_is_object) {
         return p;
     }
     try {
-        p.value = ojson::parse(body);
+        p.value = json_bounds::parse<ojson>(body);
         p.json_ok = true;
         p.is_object = p.value.is_object();
-        if (!p.is_object) p.error = "reply is JSON but not an object: " + p.value.dump().substr(0, 200);
+        if (!p.is_object) p.error = "reply is JSON but not an object: " + json_bounds::excerpt(p.value, 200);
     } catch (const ojson::exception& e) {
-        // not JSON, or JSON the library cannot hold (a number like 1e999): unreadable alike
-        p.error = std::string("Expecting value: ") + e.what();
+        // not JSON, JSON the library cannot hold (a number like 1e999) or nested past the
+        // cap: unreadable alike
+        p.error = std::string("Expecting value: ") + json_bounds::cut(e.what());
     }
     return p;
 }
@@ -66,8 +68,17 @@ QString text_of(const ojson& obj, const char* key, const QString& def) {
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return def;
     if (it->is_string()) return q(it->get<std::string>());
-    return q(it->dump());
+    return q(json_bounds::excerpt(*it));
 }
+
+// The line of a result that is no text (a number, an object, null): nothing is stored.
+QString not_text_line(const QString& passage_id, const ojson& result) {
+    return QStringLiteral("⚠️ 서버 응답의 결과가 글이 아니어서 저장하지 않습니다 (%1): %2")
+        .arg(passage_id, q(json_bounds::excerpt(result, 200)));
+}
+
+// A reply's text as a log line shows it.
+QString shown(const QString& text) { return q(json_bounds::cut(s(text))); }
 
 bool bool_of(const ojson& obj, const char* key) {
     auto it = obj.find(key);
@@ -170,163 +181,186 @@ ojson GenerationClient::build_passage_request(const PassageRequest& request) {
 }
 
 FetchOutcome GenerationClient::fetch_result(const PassageRequest& request, bool end_busy_on_give_up) {
-    const QString& passage_id = request.passage_id;
-    logging::Logger& log = state::app_logger();
     std::shared_ptr<Sleeper> sleeper = sleeper_ ? sleeper_ : default_sleeper();
-    const std::string url = s(state::base_url()) + "/process_passage";
-
-    auto give_up = [&]() {
-        if (end_busy_on_give_up) stop_everything();
-        return FetchOutcome{};
-    };
-    auto completed = [&](FetchOutcome outcome) {
+    for (int attempt = 0;; ++attempt) {
+        Step step = attempt_passage(request, attempt, *sleeper);
+        if (step.kind == Step::Retry) continue;
+        if (step.kind == Step::GiveUp) {
+            if (end_busy_on_give_up) stop_everything();
+            return FetchOutcome{};
+        }
         const int n = ++request_count_;
         if (n % kResetEvery == 0) reset_session();
-        return outcome;
-    };
+        return std::move(step.outcome);
+    }
+}
 
-    for (int attempt = 0;; ++attempt) {
-        const int n = attempt + 1;
-        ojson body = build_passage_request(request);
-
-        // Any failure to get a usable reply ends here: a connection failure or another.
-        auto no_usable_reply = [&](const QString& description, bool connection) -> bool {
-            log.error(QStringLiteral("Unexpected error: ") + description);
-            if (connection || description.contains(QStringLiteral("Expecting value")) ||
-                description.contains(QStringLiteral("Connection"))) {
-                if (attempt < kConnectionCap - 1) {
-                    const int wait = 5 + 3 * attempt;
-                    log.error(QStringLiteral("⚠️ 서버 연결 끊김 - 재시도 %1/%2 (%3초 대기)")
-                                  .arg(n)
-                                  .arg(kConnectionCap - 1)
-                                  .arg(wait));
-                    sleeper->sleep_seconds(wait);
-                    return true;
-                }
-                return false;
-            }
-            if (attempt < 2) {
-                log.error(QStringLiteral("재시도중..."));
-                sleeper->sleep_seconds(std::pow(2.0, attempt));
-                return true;
-            }
-            return false;
-        };
-
-        http::Response r;
+GenerationClient::Step GenerationClient::attempt_passage(const PassageRequest& request, int attempt, Sleeper& sleeper) {
+    const std::string url = s(state::base_url()) + "/process_passage";
+    http::Response r;
+    {
+        const ojson body = build_passage_request(request);
         try {
             r = client_.post_json(url, body, {{"Authorization", "Bearer " + s(session().user_token)}},
-                                  generation_timeouts_);
+                                  generation_timeouts_, kMaxReplyBytes);
         } catch (const http::TransportError& e) {
-            if (no_usable_reply(q(e.what()), e.kind() != http::TransportError::Kind::Other)) continue;
-            return give_up();
+            // a reply past its cap is no broken connection: not repeated as one
+            const bool connection = e.kind() != http::TransportError::Kind::Other &&
+                                    e.kind() != http::TransportError::Kind::TooLarge;
+            return no_usable_reply(q(e.what()), connection, attempt, sleeper);
         }
-        body = ojson();
-
-        const int status = r.status;
-        if (status == 200) {
-            Parsed p = parse_body(r.body, false);
-            if (!p.is_object) {
-                if (no_usable_reply(q(p.error), !p.json_ok)) continue;
-                return give_up();
-            }
-            FetchOutcome o;
-            o.premadedata_flag = bool_of(p.value, "premadedata_flag");
-            auto res = p.value.find("result");
-            if (res != p.value.end() && !res->is_null() && !res->is_string()) {
-                // a number or an object is no question: a failed passage, tried again later
-                log.error(QStringLiteral("⚠️ 서버 응답의 결과가 글이 아니어서 저장하지 않습니다 (%1): %2")
-                              .arg(passage_id, q(res->dump(-1, ' ', false, ojson::error_handler_t::replace)).left(200)));
-                return give_up();
-            }
-            if (res != p.value.end() && res->is_string()) o.result = q(res->get<std::string>());
-            if (o.result && o.premadedata_flag && !result_texts::ERROR_RESULTS().contains(o.result->trimmed()) &&
-                !result_rows::parse_column_data_result(*o.result).count('C')) {
-                log.error(QStringLiteral("⚠️ 미리 만든 결과에 문제(ColumnCdata)가 없어 저장하지 않습니다 (%1)").arg(passage_id));
-                return give_up();
-            }
-            o.paraphrased_flag = bool_of(p.value, "paraphrased_flag");
-            o.paraphrased_passage = text_of(p.value, "passage", QString());
-            return completed(o);
-        }
-        if (status == 429 || status == 500 || status == 502 || status == 503) {
-            Parsed p = parse_body(r.body, true);
-            if (!p.is_object) {
-                if (no_usable_reply(q(p.error), !p.json_ok)) continue;
-                return give_up();
-            }
-            const QString error = text_of(p.value, "error", QStringLiteral("Unknown error"));
-            const bool retry = bool_of(p.value, "retry");
-            const int cap = retry ? kRetryCap : kBaseCap;
-            if (status == 503 && retry)
-                log.error(QStringLiteral("⚠️ 서버 메모리 부족 (재시도 가능) - 재시도: %1 of %2").arg(n).arg(cap));
-            else if (status == 503)
-                log.error(QStringLiteral("Error code: %1. Claude 서버에 문제가 있습니다. 재시도: %2 of %3\nServer error message: %4")
-                              .arg(status)
-                              .arg(n)
-                              .arg(cap)
-                              .arg(error));
-            else
-                log.error(QStringLiteral("Error code: %1. 재시도 %2 of %3\nServer error message: %4")
-                              .arg(status)
-                              .arg(n)
-                              .arg(cap)
-                              .arg(error));
-            log.error(QStringLiteral("다시 시도중입니다. '완료!'가 뜨면 재시도 성공입니다."));
-            if (attempt < cap - 1) {
-                sleeper->sleep_seconds(status == 503 && retry ? 3.0 + attempt : std::pow(2.0, attempt));
-                continue;
-            }
-            return give_up();
-        }
-        if (status == 888) {
-            Parsed p = parse_body(r.body, false);
-            if (!p.is_object) {
-                if (no_usable_reply(q(p.error), !p.json_ok)) continue;
-                return give_up();
-            }
-            log.error(QStringLiteral("지문에 openAI 정책을 위반하는 내용이 있어 출제가 거부되었습니다. 자세한 사항은 관리자에게 문의해주세요."));
-            FetchOutcome o;
-            o.result = text_of(p.value, "error", QString());
-            return completed(o);
-        }
-        if (status == 403) {
-            log.error(QStringLiteral("서버에 연결할 수 없습니다. 관리자에게 문의하세요."));
-            return give_up();
-        }
-        if (status == 401) {
-            log.warning(QStringLiteral("⚠️ 토큰 만료 감지 (401) - 자동 재로그인 시도 중..."));
-            if (attempt < kBaseCap - 1 && silent_relogin()) {
-                log.info(QStringLiteral("✅ 자동 재로그인 성공! 요청을 다시 시도합니다."));
-                continue;
-            }
-            log.error(QStringLiteral("❌ 자동 재로그인 실패. 수동으로 다시 로그인해주세요."));
-            if (hooks_.show_warning) {
-                auto show = hooks_.show_warning;
-                ui_poster().post_and_wait(posts_.target(), [show] {
-                    show(QStringLiteral("인증 만료"),
-                         QStringLiteral("로그인 세션이 만료되었습니다.\n프로그램을 다시 시작하여 로그인해주세요."));
-                });
-            }
-            return give_up();
-        }
-        // any other status
-        Parsed p = parse_body(r.body, true);
-        if (!p.is_object) {
-            if (no_usable_reply(q(p.error), !p.json_ok)) continue;
-            return give_up();
-        }
-        const QString error = text_of(p.value, "error", QStringLiteral("An unknown error occurred."));
-        if (error.contains(QStringLiteral("Failed to comply with condition"))) {
-            FetchOutcome o;
-            o.result = QStringLiteral("Error");
-            o.paraphrased_flag = bool_of(p.value, "paraphrased_flag");
-            o.paraphrased_passage = text_of(p.value, "passage", QString());
-            return completed(o);
-        }
-        log.error(QStringLiteral("Error: ") + error + QStringLiteral("\nTries: ") + text_of(p.value, "retries", "1"));
-        return give_up();
     }
+    switch (r.status) {
+    case 200:
+        return read_result_reply(r, request.passage_id, attempt, sleeper);
+    case 429:
+    case 500:
+    case 502:
+    case 503:
+        return read_busy_reply(r, attempt, sleeper);
+    case 888:
+        return read_policy_refusal(r, attempt, sleeper);
+    case 403:
+        state::app_logger().error(QStringLiteral("서버에 연결할 수 없습니다. 관리자에게 문의하세요."));
+        return {Step::GiveUp};
+    case 401:
+        return after_expired_token(attempt);
+    default:
+        return read_other_reply(r, attempt, sleeper);
+    }
+}
+
+// Any failure to get a usable reply ends here: a connection failure (tried up to six
+// times, waiting longer each time) or another (three times).
+GenerationClient::Step GenerationClient::no_usable_reply(const QString& description, bool connection, int attempt,
+                                                         Sleeper& sleeper) {
+    logging::Logger& log = state::app_logger();
+    log.error(QStringLiteral("Unexpected error: ") + description);
+    if (connection || description.contains(QStringLiteral("Expecting value")) ||
+        description.contains(QStringLiteral("Connection"))) {
+        if (attempt < kConnectionCap - 1) {
+            const int wait = 5 + 3 * attempt;
+            log.error(QStringLiteral("⚠️ 서버 연결 끊김 - 재시도 %1/%2 (%3초 대기)")
+                          .arg(attempt + 1)
+                          .arg(kConnectionCap - 1)
+                          .arg(wait));
+            sleeper.sleep_seconds(wait);
+            return {Step::Retry};
+        }
+        return {Step::GiveUp};
+    }
+    if (attempt < 2) {
+        log.error(QStringLiteral("재시도중..."));
+        sleeper.sleep_seconds(std::pow(2.0, attempt));
+        return {Step::Retry};
+    }
+    return {Step::GiveUp};
+}
+
+// 200: the result, unless it is no text, or a premade result without its question.
+GenerationClient::Step GenerationClient::read_result_reply(const http::Response& r, const QString& passage_id,
+                                                           int attempt, Sleeper& sleeper) {
+    logging::Logger& log = state::app_logger();
+    Parsed p = parse_body(r.body, false);
+    if (!p.is_object) return no_usable_reply(q(p.error), !p.json_ok, attempt, sleeper);
+    FetchOutcome o;
+    o.premadedata_flag = bool_of(p.value, "premadedata_flag");
+    auto res = p.value.find("result");
+    if (res != p.value.end() && !res->is_null() && !res->is_string()) {
+        // a number or an object is no question: a failed passage, tried again later
+        log.error(not_text_line(passage_id, *res));
+        return {Step::GiveUp};
+    }
+    if (res != p.value.end() && res->is_string()) o.result = q(res->get<std::string>());
+    if (o.result && o.premadedata_flag && !result_texts::ERROR_RESULTS().contains(o.result->trimmed()) &&
+        !result_rows::parse_column_data_result(*o.result).count('C')) {
+        log.error(QStringLiteral("⚠️ 미리 만든 결과에 문제(ColumnCdata)가 없어 저장하지 않습니다 (%1)").arg(passage_id));
+        return {Step::GiveUp};
+    }
+    o.paraphrased_flag = bool_of(p.value, "paraphrased_flag");
+    o.paraphrased_passage = text_of(p.value, "passage", QString());
+    return {Step::Done, std::move(o)};
+}
+
+// 429, 500, 502, 503: tried again after a wait, five times in all when the server says
+// `retry`, else three.
+GenerationClient::Step GenerationClient::read_busy_reply(const http::Response& r, int attempt, Sleeper& sleeper) {
+    logging::Logger& log = state::app_logger();
+    const int status = r.status;
+    const int n = attempt + 1;
+    Parsed p = parse_body(r.body, true);
+    if (!p.is_object) return no_usable_reply(q(p.error), !p.json_ok, attempt, sleeper);
+    const QString error = text_of(p.value, "error", QStringLiteral("Unknown error"));
+    const bool retry = bool_of(p.value, "retry");
+    const int cap = retry ? kRetryCap : kBaseCap;
+    if (status == 503 && retry)
+        log.error(QStringLiteral("⚠️ 서버 메모리 부족 (재시도 가능) - 재시도: %1 of %2").arg(n).arg(cap));
+    else if (status == 503)
+        log.error(QStringLiteral("Error code: %1. Claude 서버에 문제가 있습니다. 재시도: %2 of %3\nServer error message: %4")
+                      .arg(status)
+                      .arg(n)
+                      .arg(cap)
+                      .arg(shown(error)));
+    else
+        log.error(QStringLiteral("Error code: %1. 재시도 %2 of %3\nServer error message: %4")
+                      .arg(status)
+                      .arg(n)
+                      .arg(cap)
+                      .arg(shown(error)));
+    log.error(QStringLiteral("다시 시도중입니다. '완료!'가 뜨면 재시도 성공입니다."));
+    if (attempt < cap - 1) {
+        sleeper.sleep_seconds(status == 503 && retry ? 3.0 + attempt : std::pow(2.0, attempt));
+        return {Step::Retry};
+    }
+    return {Step::GiveUp};
+}
+
+// 888: the passage was refused; the refusal's text is the result.
+GenerationClient::Step GenerationClient::read_policy_refusal(const http::Response& r, int attempt, Sleeper& sleeper) {
+    Parsed p = parse_body(r.body, false);
+    if (!p.is_object) return no_usable_reply(q(p.error), !p.json_ok, attempt, sleeper);
+    state::app_logger().error(
+        QStringLiteral("지문에 openAI 정책을 위반하는 내용이 있어 출제가 거부되었습니다. 자세한 사항은 관리자에게 문의해주세요."));
+    FetchOutcome o;
+    o.result = text_of(p.value, "error", QString());
+    return {Step::Done, std::move(o)};
+}
+
+// 401: signing in again without asking, then trying again; failing that, the warning box
+// while the worker waits.
+GenerationClient::Step GenerationClient::after_expired_token(int attempt) {
+    logging::Logger& log = state::app_logger();
+    log.warning(QStringLiteral("⚠️ 토큰 만료 감지 (401) - 자동 재로그인 시도 중..."));
+    if (attempt < kBaseCap - 1 && silent_relogin()) {
+        log.info(QStringLiteral("✅ 자동 재로그인 성공! 요청을 다시 시도합니다."));
+        return {Step::Retry};
+    }
+    log.error(QStringLiteral("❌ 자동 재로그인 실패. 수동으로 다시 로그인해주세요."));
+    if (hooks_.show_warning) {
+        auto show = hooks_.show_warning;
+        ui_poster().post_and_wait(posts_.target(), [show] {
+            show(QStringLiteral("인증 만료"), QStringLiteral("로그인 세션이 만료되었습니다.\n프로그램을 다시 시작하여 로그인해주세요."));
+        });
+    }
+    return {Step::GiveUp};
+}
+
+// Any other status: "Failed to comply with condition" gives the result "Error" (the
+// passage's failure, written as such); anything else gives up.
+GenerationClient::Step GenerationClient::read_other_reply(const http::Response& r, int attempt, Sleeper& sleeper) {
+    Parsed p = parse_body(r.body, true);
+    if (!p.is_object) return no_usable_reply(q(p.error), !p.json_ok, attempt, sleeper);
+    const QString error = text_of(p.value, "error", QStringLiteral("An unknown error occurred."));
+    if (error.contains(QStringLiteral("Failed to comply with condition"))) {
+        FetchOutcome o;
+        o.result = QStringLiteral("Error");
+        o.paraphrased_flag = bool_of(p.value, "paraphrased_flag");
+        o.paraphrased_passage = text_of(p.value, "passage", QString());
+        return {Step::Done, std::move(o)};
+    }
+    state::app_logger().error(QStringLiteral("Error: ") + shown(error) + QStringLiteral("\nTries: ") +
+                              shown(text_of(p.value, "retries", "1")));
+    return {Step::GiveUp};
 }
 
 std::optional<QString> GenerationClient::review_request(const char* path, const QString& sheet_type,
@@ -371,7 +405,8 @@ std::optional<QString> GenerationClient::review_request(const char* path, const 
     try {
         http::Client fresh(review_transports_());
         http::Response r = fresh.post_json(s(state::base_url()) + path, body,
-                                           {{"Authorization", "Bearer " + s(ses.user_token)}}, review_timeouts_);
+                                           {{"Authorization", "Bearer " + s(ses.user_token)}}, review_timeouts_,
+                                           kMaxReplyBytes);
         if (r.status != 200) {
             log.error(QStringLiteral("오류(code: %1)\n").arg(r.status));
             return std::nullopt;
@@ -380,7 +415,12 @@ std::optional<QString> GenerationClient::review_request(const char* path, const 
         if (!p.is_object) return unusable(q(p.error));
         auto fr = p.value.find("final_result");
         if (fr == p.value.end()) return unusable(QStringLiteral("'final_result' missing from the reply"));
-        return fr->is_string() ? q(fr->get<std::string>()) : q(fr->dump());
+        if (!fr->is_string()) {
+            // a number, an object or null is no text for the box: refused as the run refuses it
+            log.error(not_text_line(passage_id, *fr));
+            return std::nullopt;
+        }
+        return q(fr->get<std::string>());
     } catch (const http::TransportError& e) {
         return unusable(q(e.what()));
     }

@@ -84,7 +84,8 @@ public:
     // outside a run, such as the review window's re-make).
     FetchOutcome fetch_result(const PassageRequest& request, bool end_busy_on_give_up = false);
 
-    // One attempt each; the final_result text, or nullopt on failure.
+    // One attempt each; the final_result text, or nullopt on failure (a final_result that
+    // is no text included).
     std::optional<QString> fetch_result_재해설(const QString& sheet_type, const QString& passage_id,
                                               const QString& passage, const QString& question,
                                               const QString& answer, const QString& explanation);
@@ -114,8 +115,26 @@ public:
     void set_review_timeouts(http::Timeouts t) { review_timeouts_ = t; }
     static http::Timeouts default_generation_timeouts();  // connect 30 s, total 600 s
     static http::Timeouts default_review_timeouts();      // connect 30 s, total 300 s
+    // The most a generation or review reply may bring: one passage's texts (each under a
+    // cell's 32,767 characters) with room to spare.
+    static constexpr std::size_t kMaxReplyBytes = std::size_t{8} << 20;
 
 private:
+    // How one attempt of fetch_result ended: with its outcome, in another attempt, or by
+    // giving up.
+    struct Step {
+        enum Kind { Done, Retry, GiveUp } kind;
+        FetchOutcome outcome = {};
+    };
+    Step attempt_passage(const PassageRequest& request, int attempt, Sleeper& sleeper);
+    Step no_usable_reply(const QString& description, bool connection, int attempt, Sleeper& sleeper);
+    // By the reply's status: 200; 429/500/502/503; 888; 401; any other.
+    Step read_result_reply(const http::Response& r, const QString& passage_id, int attempt, Sleeper& sleeper);
+    Step read_busy_reply(const http::Response& r, int attempt, Sleeper& sleeper);
+    Step read_policy_refusal(const http::Response& r, int attempt, Sleeper& sleeper);
+    Step after_expired_token(int attempt);
+    Step read_other_reply(const http::Response& r, int attempt, Sleeper& sleeper);
+
     std::optional<QString> review_request(const char* path, const QString& sheet_type, const QString& passage_id,
                                           const QString& passage, const QString& question, const QString& answer,
                                           const QString& explanation);

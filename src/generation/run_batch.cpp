@@ -185,203 +185,223 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
         info(QStringLiteral("처리할 지문이 없습니다."));
         return 0;
     }
-    BatchProcessor* bp = s_.batch_processor();
-    if (!bp) return 0;
-    const int n = static_cast<int>(queue.size());
-    run_.add_total(n);
-    const long long first_size = std::max(1, bp->batch_size());
-    const int slices_total = static_cast<int>((n + first_size - 1) / first_size);
+    BatchCursor at;
+    at.bp = s_.batch_processor();
+    if (!at.bp) return 0;
+    at.n = static_cast<int>(queue.size());
+    run_.add_total(at.n);
+    const long long first_size = std::max(1, at.bp->batch_size());
+    at.slices_total = static_cast<int>((at.n + first_size - 1) / first_size);
     info(QString());
-    info(QStringLiteral("⚡⚡⚡ 크로스 시트 배속 모드 시작: 총 %1 문제를 %2개 배치로 처리합니다 ⚡⚡⚡").arg(n).arg(slices_total));
+    info(QStringLiteral("⚡⚡⚡ 크로스 시트 배속 모드 시작: 총 %1 문제를 %2개 배치로 처리합니다 ⚡⚡⚡").arg(at.n).arg(at.slices_total));
 
-    int index = 0;
-    int slice_no = 0;
     int written = 0;
-    int relogins = 0;
-    std::map<int, int> network_retries;
-
-    auto record_failed = [&](int from, int len) {
-        if (hard_stopped()) return;
-        for (int i = from; i < from + len; ++i) _track_error_passage(queue[i].sheet_type, queue[i].passage_id);
-    };
-    auto failed_line = [&](int len) {
-        if (hard_stopped())
-            info(QStringLiteral("강제 종료 감지 - 재처리 대기열에 추가하지 않습니다."));
-        else
-            warning(QStringLiteral("⚠️ 배치 %1/%2의 %3개 지문이 재처리 대기열에 추가되었습니다.")
-                        .arg(slice_no + 1)
-                        .arg(slices_total)
-                        .arg(len));
-    };
-
-    while (index < n) {
+    while (at.index < at.n) {
         if (stop_requested()) break;
-        const int size = std::max(1, bp->batch_size());
-        const int len = std::min(size, n - index);
-        QStringList types;
-        for (int i = index; i < index + len; ++i)
-            if (!types.contains(queue[i].sheet_type)) types << queue[i].sheet_type;
-        info(QString());
-        info(QStringLiteral("배치 %1/%2 처리 중... (%3 문제, 유형: %4)")
-                 .arg(slice_no + 1)
-                 .arg(slices_total)
-                 .arg(len)
-                 .arg(types.join(QStringLiteral(", "))));
-
-        bp->clear_batch();
-        for (int i = index; i < index + len; ++i) {
-            const auto [유형, 난이도] = split_type_level(queue[i].sheet_type);
-            bp->add_passage(create_passage_data_from_excel(std::nullopt, batch_title(queue[i].passage_id, queue[i].sheet_type),
-                                                           queue[i].passage_text, 유형, 난이도, queue[i].option,
-                                                           queue[i].transformation_data));
+        at.len = std::min(std::max(1, at.bp->batch_size()), at.n - at.index);
+        const BatchPostOutcome out = post_slice(queue, at);
+        const SliceStep step = after_post(out, queue, at);
+        if (step == SliceStep::Resend) continue;
+        if (step == SliceStep::EndRoad) break;
+        if (step == SliceStep::Reply) {
+            written += write_slice_results(out.reply, queue, at, wb);
+            if (!abandoned()) save_and_reload_slice(queue, at, wb);
         }
-        const generation::SessionSnapshot session = s_.session();
-        const ojson body =
-            bp->create_batch_request(session.username, session.user_role, platform_names::platform_identifier(), state::currentappver);
-        BatchPostOutcome out = s_.post_batch(body, session.user_token);
-        using K = BatchPostOutcome::Kind;
-        if (out.kind == K::SizeAdjustment) {
-            const int new_size = std::max(1, out.new_size);
-            info(QStringLiteral("조정된 배치 크기(%1)로 현재 배치를 다시 시도합니다.").arg(new_size));
-            s_.apply_dynamic_batch_size(new_size);
-            continue;
-        }
-        if (out.kind == K::Network) {
-            int& k = network_retries[slice_no];
-            if (k < 5) {
-                const int delay = 5 + 3 * k;
-                ++k;
-                warning(QStringLiteral("⚠️ 서버 연결 끊김 - 재시도 %1/%2 (%3초 대기)").arg(k).arg(5).arg(delay));
-                default_sleeper()->sleep_seconds(delay);
-                continue;
-            }
-            error(QStringLiteral("배치 %1/%2 처리 실패: 서버 연결 %3회 재시도 후에도 실패").arg(slice_no + 1).arg(slices_total).arg(5));
-            network_retries.erase(slice_no);
-            record_failed(index, len);
-            failed_line(len);
-            run_.advance(len);
-            index += len;
-            ++slice_no;
-            continue;
-        }
-        if (out.kind == K::Unauthorized || out.kind == K::Other) {
-            error(QStringLiteral("배치 %1/%2 처리 중 오류: ").arg(slice_no + 1).arg(slices_total) + out.error_text);
-            error(out.trace.isEmpty() ? out.error_text : out.trace);
-            if (out.kind == K::Unauthorized) {
-                const QString lost = QStringLiteral("처리 중단된 %1개 지문은 재처리 대기열에 저장되었습니다.").arg(len);
-                if (relogins >= 2) {
-                    warning(QStringLiteral("⚠️ 재로그인 최대 시도 횟수(%1회) 초과").arg(2));
-                    ui_.show_box_and_wait(QStringLiteral("warning"), QStringLiteral("인증 오류"),
-                                     QStringLiteral("여러 번의 재로그인 시도에도 불구하고 인증에 실패했습니다.\n\n") + lost +
-                                         QStringLiteral("\n프로그램을 종료하고 다시 시작해주세요."));
-                    record_failed(index, len);
-                    batch_road_ended_ = true;
-                    break;
-                }
-                ++relogins;
-                warning(QStringLiteral("⚠️ 토큰 만료 감지 - 자동 재로그인 시도 중... (시도 %1/%2)").arg(relogins).arg(2));
-                if (s_.silent_relogin()) {
-                    info(QStringLiteral("✅ 자동 재로그인 성공! 배치를 다시 시도합니다."));
-                    bp = s_.batch_processor();
-                    if (!bp) {
-                        batch_road_ended_ = true;
-                        break;
-                    }
-                    continue;
-                }
-                ui_.show_box_and_wait(QStringLiteral("warning"), QStringLiteral("인증 만료"),
-                                 QStringLiteral("로그인 세션이 만료되었습니다.\n자동 재로그인에 실패했습니다.\n\n") + lost +
-                                     QStringLiteral("\n다시 로그인한 후 '재처리' 버튼을 눌러주세요."));
-                record_failed(index, len);
-                warning(QStringLiteral("⚠️ 토큰 만료로 배치 처리를 중단합니다. 재로그인 후 재처리를 실행하세요."));
-                batch_road_ended_ = true;
-                break;
-            }
-            record_failed(index, len);
-            failed_line(len);
-            run_.advance(len);
-            index += len;
-            ++slice_no;
-            continue;
-        }
-
-        // a reply
-        if (hard_stopped()) info(QStringLiteral("강제 종료 감지 - 이 배치의 결과는 저장하지 않습니다."));
-        std::map<QString, BatchResult> by_title;
-        for (BatchResult& r : bp->parse_batch_response(out.reply)) by_title[r.title] = r;
-        int handled = 0;
-        try {
-            for (int i = index; i < index + len; ++i, ++handled) {
-                const BatchQueueItem& item = queue[i];
-                const QString title = batch_title(item.passage_id, item.sheet_type);
-                auto it = by_title.find(title);
-                if (it == by_title.end()) {
-                    error(QStringLiteral("✗ %1 (%2): 결과를 찾을 수 없습니다").arg(item.passage_id, item.sheet_type));
-                    if (!hard_stopped()) _track_error_passage(item.sheet_type, item.passage_id);
-                } else if (it->second.status != QStringLiteral("success")) {
-                    const QString text = it->second.result.isEmpty() ? QStringLiteral("Unknown error") : it->second.result;
-                    error(QStringLiteral("✗ %1 (%2): 실패 - ").arg(item.passage_id, item.sheet_type) + text);
-                    if (!hard_stopped()) _track_error_passage(item.sheet_type, item.passage_id);
-                } else if (hard_stopped()) {
-                    info(QStringLiteral("✗ %1 (%2): 강제 중단 - 결과 저장하지 않음").arg(item.passage_id, item.sheet_type));
-                    info(QStringLiteral("✓ %1 (%2): 완료").arg(item.passage_id, item.sheet_type));
-                } else {
-                    xlsx::Sheet& sheet = wb.sheet(item.target_sheet);
-                    const QString passage = item.original_passage.value_or(item.passage_text);
-                    bool stored = false;
-                    result_rows::RowRefusal refusal = result_rows::RowRefusal::TooLong;
-                    if (it->second.premadedata_flag) {
-                        if (!result_rows::parse_column_data_result(it->second.result).count('C')) {
-                            error(QStringLiteral("✗ %1 (%2): 실패 - 미리 만든 결과에 문제(ColumnCdata)가 없습니다")
-                                      .arg(item.passage_id, item.sheet_type));
-                            _track_error_passage(item.sheet_type, item.passage_id);
-                            run_.advance(1);
-                            continue;
-                        }
-                        const int row = find_row_for_id(sheet, item.passage_id);
-                        stored = writer_.insert_premade_result_into_sheet(sheet, row, item.passage_id, passage,
-                                                                          it->second.result);
-                    } else {
-                        refusal = write_batch_result_to_sheet(item.passage_id, it->second, item.sheet_type, sheet,
-                                                              passage);
-                        stored = refusal == result_rows::RowRefusal::None;
-                    }
-                    if (stored) {
-                        ++written;
-                        info(QStringLiteral("✓ %1 (%2): 완료").arg(item.passage_id, item.sheet_type));
-                    } else {
-                        // a reply without a question fails as a failed item does
-                        if (refusal == result_rows::RowRefusal::NoQuestion)
-                            error(QStringLiteral("✗ %1 (%2): 실패 - ").arg(item.passage_id, item.sheet_type) +
-                                  it->second.result);
-                        else
-                            error(result_rows::too_long_line(item.sheet_type, item.passage_id));
-                        _track_error_passage(item.sheet_type, item.passage_id);
-                    }
-                }
-                run_.advance(1);
-            }
-        } catch (const std::exception& e) {
-            error(QStringLiteral("배치 %1/%2 처리 중 오류: ").arg(slice_no + 1).arg(slices_total) + QString::fromUtf8(e.what()));
-            error(QString::fromUtf8(e.what()));
-            record_failed(index, len);
-            failed_line(len);
-            run_.advance(len - handled);  // every item of the slice counts, whatever became of it
-        }
-        if (!abandoned()) {
-            save_workbook(wb);
-            // the table is reloaded when it shows one of the slice's sheets
-            QStringList sheets;
-            for (int i = index; i < index + len; ++i)
-                for (const QString& s : {queue[i].sheet_type, queue[i].target_sheet})
-                    if (!sheets.contains(s)) sheets << s;
-            for (const QString& s : sheets) ui_.reload_table(s);
-        }
-        network_retries.erase(slice_no);
-        index += len;
-        ++slice_no;
+        at.network_retries.erase(at.slice_no);
+        at.index += at.len;
+        ++at.slice_no;
     }
     info(QString());
-    info(QStringLiteral("⚡ 크로스 시트 배속 모드 완료: %1/%2개 처리됨").arg(written).arg(n));
+    info(QStringLiteral("⚡ 크로스 시트 배속 모드 완료: %1/%2개 처리됨").arg(written).arg(at.n));
     return written;
+}
+
+BatchPostOutcome RunDriver::post_slice(const std::vector<BatchQueueItem>& queue, const BatchCursor& at) {
+    QStringList types;
+    for (int i = at.index; i < at.index + at.len; ++i)
+        if (!types.contains(queue[i].sheet_type)) types << queue[i].sheet_type;
+    info(QString());
+    info(QStringLiteral("배치 %1/%2 처리 중... (%3 문제, 유형: %4)")
+             .arg(at.slice_no + 1)
+             .arg(at.slices_total)
+             .arg(at.len)
+             .arg(types.join(QStringLiteral(", "))));
+
+    at.bp->clear_batch();
+    for (int i = at.index; i < at.index + at.len; ++i) {
+        const auto [유형, 난이도] = split_type_level(queue[i].sheet_type);
+        at.bp->add_passage(create_passage_data_from_excel(std::nullopt, batch_title(queue[i].passage_id, queue[i].sheet_type),
+                                                          queue[i].passage_text, 유형, 난이도, queue[i].option,
+                                                          queue[i].transformation_data));
+    }
+    const generation::SessionSnapshot session = s_.session();
+    const ojson body = at.bp->create_batch_request(session.username, session.user_role,
+                                                   platform_names::platform_identifier(), state::currentappver);
+    return s_.post_batch(body, session.user_token);
+}
+
+RunDriver::SliceStep RunDriver::after_post(const BatchPostOutcome& out, const std::vector<BatchQueueItem>& queue,
+                                           BatchCursor& at) {
+    using K = BatchPostOutcome::Kind;
+    switch (out.kind) {
+    case K::Ok:
+        return SliceStep::Reply;
+    case K::SizeAdjustment: {
+        const int new_size = std::max(1, out.new_size);
+        info(QStringLiteral("조정된 배치 크기(%1)로 현재 배치를 다시 시도합니다.").arg(new_size));
+        s_.apply_dynamic_batch_size(new_size);
+        return SliceStep::Resend;
+    }
+    case K::Network: {
+        int& k = at.network_retries[at.slice_no];
+        if (k < 5) {
+            const int delay = 5 + 3 * k;
+            ++k;
+            warning(QStringLiteral("⚠️ 서버 연결 끊김 - 재시도 %1/%2 (%3초 대기)").arg(k).arg(5).arg(delay));
+            default_sleeper()->sleep_seconds(delay);
+            return SliceStep::Resend;
+        }
+        error(QStringLiteral("배치 %1/%2 처리 실패: 서버 연결 %3회 재시도 후에도 실패").arg(at.slice_no + 1).arg(at.slices_total).arg(5));
+        slice_failed(queue, at);
+        run_.advance(at.len);
+        return SliceStep::NextSlice;
+    }
+    case K::Unauthorized:
+    case K::Other:
+        break;
+    }
+    error(QStringLiteral("배치 %1/%2 처리 중 오류: ").arg(at.slice_no + 1).arg(at.slices_total) + out.error_text);
+    error(out.trace.isEmpty() ? out.error_text : out.trace);
+    if (out.kind == K::Unauthorized) return after_unauthorized(queue, at);
+    slice_failed(queue, at);
+    run_.advance(at.len);
+    return SliceStep::NextSlice;
+}
+
+// An expired sign-in: up to two silent re-sign-ins resend the slice; otherwise the slice is
+// kept for the second pass and the batch road ends.
+RunDriver::SliceStep RunDriver::after_unauthorized(const std::vector<BatchQueueItem>& queue, BatchCursor& at) {
+    const QString lost = QStringLiteral("처리 중단된 %1개 지문은 재처리 대기열에 저장되었습니다.").arg(at.len);
+    if (at.relogins >= 2) {
+        warning(QStringLiteral("⚠️ 재로그인 최대 시도 횟수(%1회) 초과").arg(2));
+        ui_.show_box_and_wait(QStringLiteral("warning"), QStringLiteral("인증 오류"),
+                              QStringLiteral("여러 번의 재로그인 시도에도 불구하고 인증에 실패했습니다.\n\n") + lost +
+                                  QStringLiteral("\n프로그램을 종료하고 다시 시작해주세요."));
+        record_failed_items(queue, at);
+        batch_road_ended_ = true;
+        return SliceStep::EndRoad;
+    }
+    ++at.relogins;
+    warning(QStringLiteral("⚠️ 토큰 만료 감지 - 자동 재로그인 시도 중... (시도 %1/%2)").arg(at.relogins).arg(2));
+    if (s_.silent_relogin()) {
+        info(QStringLiteral("✅ 자동 재로그인 성공! 배치를 다시 시도합니다."));
+        at.bp = s_.batch_processor();
+        if (!at.bp) {
+            batch_road_ended_ = true;
+            return SliceStep::EndRoad;
+        }
+        return SliceStep::Resend;
+    }
+    ui_.show_box_and_wait(QStringLiteral("warning"), QStringLiteral("인증 만료"),
+                          QStringLiteral("로그인 세션이 만료되었습니다.\n자동 재로그인에 실패했습니다.\n\n") + lost +
+                              QStringLiteral("\n다시 로그인한 후 '재처리' 버튼을 눌러주세요."));
+    record_failed_items(queue, at);
+    warning(QStringLiteral("⚠️ 토큰 만료로 배치 처리를 중단합니다. 재로그인 후 재처리를 실행하세요."));
+    batch_road_ended_ = true;
+    return SliceStep::EndRoad;
+}
+
+void RunDriver::record_failed_items(const std::vector<BatchQueueItem>& queue, const BatchCursor& at) {
+    if (hard_stopped()) return;
+    for (int i = at.index; i < at.index + at.len; ++i) _track_error_passage(queue[i].sheet_type, queue[i].passage_id);
+}
+
+void RunDriver::slice_failed(const std::vector<BatchQueueItem>& queue, const BatchCursor& at) {
+    record_failed_items(queue, at);
+    if (hard_stopped())
+        info(QStringLiteral("강제 종료 감지 - 재처리 대기열에 추가하지 않습니다."));
+    else
+        warning(QStringLiteral("⚠️ 배치 %1/%2의 %3개 지문이 재처리 대기열에 추가되었습니다.")
+                    .arg(at.slice_no + 1)
+                    .arg(at.slices_total)
+                    .arg(at.len));
+}
+
+int RunDriver::write_slice_results(const ojson& reply, const std::vector<BatchQueueItem>& queue, const BatchCursor& at,
+                                   xlsx::Workbook& wb) {
+    if (hard_stopped()) info(QStringLiteral("강제 종료 감지 - 이 배치의 결과는 저장하지 않습니다."));
+    std::map<QString, BatchResult> by_title;
+    for (BatchResult& r : at.bp->parse_batch_response(reply)) by_title[r.title] = r;
+    int written = 0;
+    int handled = 0;
+    try {
+        for (int i = at.index; i < at.index + at.len; ++i, ++handled) {
+            const BatchQueueItem& item = queue[i];
+            auto it = by_title.find(batch_title(item.passage_id, item.sheet_type));
+            if (it == by_title.end()) {
+                error(QStringLiteral("✗ %1 (%2): 결과를 찾을 수 없습니다").arg(item.passage_id, item.sheet_type));
+                if (!hard_stopped()) _track_error_passage(item.sheet_type, item.passage_id);
+            } else if (it->second.status != QStringLiteral("success")) {
+                const QString text = it->second.result.isEmpty() ? QStringLiteral("Unknown error") : it->second.result;
+                error(QStringLiteral("✗ %1 (%2): 실패 - ").arg(item.passage_id, item.sheet_type) + text);
+                if (!hard_stopped()) _track_error_passage(item.sheet_type, item.passage_id);
+            } else if (hard_stopped()) {
+                info(QStringLiteral("✗ %1 (%2): 강제 중단 - 결과 저장하지 않음").arg(item.passage_id, item.sheet_type));
+                info(QStringLiteral("✓ %1 (%2): 완료").arg(item.passage_id, item.sheet_type));
+            } else if (store_batch_item(item, it->second, wb)) {
+                ++written;
+            }
+            run_.advance(1);
+        }
+    } catch (const std::exception& e) {
+        error(QStringLiteral("배치 %1/%2 처리 중 오류: ").arg(at.slice_no + 1).arg(at.slices_total) + QString::fromUtf8(e.what()));
+        error(QString::fromUtf8(e.what()));
+        slice_failed(queue, at);
+        run_.advance(at.len - handled);  // every item of the slice counts, whatever became of it
+    }
+    return written;
+}
+
+// A successful item's row: the premade result as it stands, or the parsed reply. A row that
+// is not written makes the item a failed passage.
+bool RunDriver::store_batch_item(const BatchQueueItem& item, const BatchResult& result, xlsx::Workbook& wb) {
+    xlsx::Sheet& sheet = wb.sheet(item.target_sheet);
+    const QString passage = item.original_passage.value_or(item.passage_text);
+    bool stored = false;
+    result_rows::RowRefusal refusal = result_rows::RowRefusal::TooLong;
+    if (result.premadedata_flag) {
+        if (!result_rows::parse_column_data_result(result.result).count('C')) {
+            error(QStringLiteral("✗ %1 (%2): 실패 - 미리 만든 결과에 문제(ColumnCdata)가 없습니다")
+                      .arg(item.passage_id, item.sheet_type));
+            _track_error_passage(item.sheet_type, item.passage_id);
+            return false;
+        }
+        const int row = find_row_for_id(sheet, item.passage_id);
+        stored = writer_.insert_premade_result_into_sheet(sheet, row, item.passage_id, passage, result.result);
+    } else {
+        refusal = write_batch_result_to_sheet(item.passage_id, result, item.sheet_type, sheet, passage);
+        stored = refusal == result_rows::RowRefusal::None;
+    }
+    if (stored) {
+        info(QStringLiteral("✓ %1 (%2): 완료").arg(item.passage_id, item.sheet_type));
+        return true;
+    }
+    // a reply without a question fails as a failed item does
+    if (refusal == result_rows::RowRefusal::NoQuestion)
+        error(QStringLiteral("✗ %1 (%2): 실패 - ").arg(item.passage_id, item.sheet_type) + result.result);
+    else
+        error(result_rows::too_long_line(item.sheet_type, item.passage_id));
+    _track_error_passage(item.sheet_type, item.passage_id);
+    return false;
+}
+
+// Saves after the slice; the table is reloaded when it shows one of the slice's sheets.
+void RunDriver::save_and_reload_slice(const std::vector<BatchQueueItem>& queue, const BatchCursor& at,
+                                      xlsx::Workbook& wb) {
+    save_workbook(wb);
+    QStringList sheets;
+    for (int i = at.index; i < at.index + at.len; ++i)
+        for (const QString& s : {queue[i].sheet_type, queue[i].target_sheet})
+            if (!sheets.contains(s)) sheets << s;
+    for (const QString& s : sheets) ui_.reload_table(s);
 }

@@ -51,7 +51,7 @@ void RunControl::post_to_view(const std::shared_ptr<RunToken>& token, std::funct
 }
 
 bool RunControl::run_processing_threaded(bool 수동flag) {
-    const QString excel_file = state::excel_file.get();
+    const QString excel_file = view_ ? view_->workbook_path() : QString();
     if (excel_file.isEmpty()) {
         if (view_) view_->show_error(QStringLiteral("Error"), QStringLiteral("No file selected."));
         return false;

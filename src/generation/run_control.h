@@ -38,6 +38,8 @@ public:
     // A yes/no box with the warning icon; true for yes. The box that asks whether to force
     // the stop closes (as "no") when the run ends while it is open.
     virtual bool ask_yes_no_warning(const QString& title, const QString& text) = 0;
+    // The open workbook's path (empty: none open), which a run works on.
+    virtual QString workbook_path() const = 0;
 };
 
 // One run's identity. `abandoned` is set by a forced stop; the worker checks it before

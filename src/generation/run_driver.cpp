@@ -313,6 +313,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
 
     if (abandoned()) return;  // an abandoned run neither saves nor finalises
     save_workbook(*wb, true);
+    backups_.finish(true);  // the backups of its results made and flushed with it
     if (!hard_stopped()) info(QStringLiteral("★★★작업 완료!★★★"));
     finalize_run();
 }
@@ -515,7 +516,7 @@ void RunDriver::process_passage_for_sheet(const QString& passage_id, const QStri
         return;
     }
     if (!save_workbook(wb)) return;
-    workbook_backups::create_backup(wb.path());
+    backups_.push(wb.path());
     ui_.reload_table(sheet_type.contains(QStringLiteral("동형문제")) ? writer_.versioned_name.get() : sheet_name);
     info(QStringLiteral("완료!"));
 }

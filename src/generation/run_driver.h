@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +20,8 @@
 #include "generation/run_effects.h"
 #include "generation/run_selection.h"
 #include "generation/run_services.h"
+#include "generation/tts_audio.h"
+#include "workbook/workbook_backups.h"
 
 namespace xlsx {
 class Workbook;
@@ -97,6 +100,33 @@ private:
     std::vector<BatchQueueItem> collect_동형문제_batch_queue(const CheckboxStates& combined, xlsx::Workbook& wb);
     // Returns the number of rows written; sets batch_road_ended_ when the re-sign-in limit ends it.
     int process_cross_sheet_batches(const std::vector<BatchQueueItem>& queue, xlsx::Workbook& wb);
+    // Where the batch road stands: the slice being sent (from `index`, `len` items), the
+    // processor of the signed-in user, and the retries so far.
+    struct BatchCursor {
+        BatchProcessor* bp = nullptr;
+        int n = 0;  // items in the queue
+        int slices_total = 0;
+        int index = 0;
+        int len = 0;
+        int slice_no = 0;
+        int relogins = 0;
+        std::map<int, int> network_retries;  // by slice
+    };
+    // What follows a POST of a slice: its reply to write, the slice sent again, the next
+    // slice (this one failed), or the end of the batch road.
+    enum class SliceStep { Reply, Resend, NextSlice, EndRoad };
+    BatchPostOutcome post_slice(const std::vector<BatchQueueItem>& queue, const BatchCursor& at);
+    SliceStep after_post(const BatchPostOutcome& out, const std::vector<BatchQueueItem>& queue, BatchCursor& at);
+    SliceStep after_unauthorized(const std::vector<BatchQueueItem>& queue, BatchCursor& at);
+    // The slice's items kept for the second pass (not after a forced stop).
+    void record_failed_items(const std::vector<BatchQueueItem>& queue, const BatchCursor& at);
+    // ... and the line saying so.
+    void slice_failed(const std::vector<BatchQueueItem>& queue, const BatchCursor& at);
+    // Returns the number of rows written.
+    int write_slice_results(const ojson& reply, const std::vector<BatchQueueItem>& queue, const BatchCursor& at,
+                            xlsx::Workbook& wb);
+    bool store_batch_item(const BatchQueueItem& item, const BatchResult& result, xlsx::Workbook& wb);
+    void save_and_reload_slice(const std::vector<BatchQueueItem>& queue, const BatchCursor& at, xlsx::Workbook& wb);
     // Writes the row; otherwise (nothing written) why not: a text would not fit in a cell,
     // or the parsed result has no question (result_rows::question_part_missing).
     result_rows::RowRefusal write_batch_result_to_sheet(const QString& passage_id, const BatchResult& result, const QString& sheet_type,
@@ -113,4 +143,6 @@ private:
     QStringList ids_문제_, ids_자료_, ids_교재_;
     result_rows::ResultRowWriter writer_;
     bool batch_road_ended_ = false;  // the re-sign-in limit or a failed re-sign-in ended it
+    // the rotating backup after each saved result, made on a worker of its own
+    workbook_backups::BackupQueue backups_;
 };

@@ -1,6 +1,7 @@
 #include "generation/speech_client.h"
 
 #include "core/app_state.h"
+#include "platform/json_bounds.h"
 
 namespace speech {
 
@@ -60,10 +61,12 @@ std::string SpeechClient::create_speech(const SpeechRequest& request) {
     const http::Headers headers = {{"Authorization", "Bearer " + key_}};
     http::Response r;
     try {
-        r = http_.post_json(url, speech_body(request), headers, speech_timeouts().speech);
+        r = http_.post_json(url, speech_body(request), headers, speech_timeouts().speech, kMaxAudioBytes);
     } catch (const http::TransportError& e) {
         if (e.kind() == http::TransportError::Kind::Timeout)
             throw SpeechError(QStringLiteral("APITimeoutError"), QStringLiteral("Request timed out."));
+        if (e.kind() == http::TransportError::Kind::TooLarge)
+            throw SpeechError(QStringLiteral("APIError"), masked(e.what()));
         throw SpeechError(QStringLiteral("APIConnectionError"),
                           QStringLiteral("Connection error: ") + masked(e.what()));
     }
@@ -86,7 +89,8 @@ std::shared_ptr<SpeechClient> get_openai_key(const QString& user_token,
     http::Response r;
     try {
         r = client.get((state::base_url() + QStringLiteral("/get_openai_key")).toStdString(),
-                       {{"Authorization", "Bearer " + user_token.toStdString()}}, speech_timeouts().key);
+                       {{"Authorization", "Bearer " + user_token.toStdString()}}, speech_timeouts().key,
+                       kMaxKeyReplyBytes);
     } catch (const http::TransportError& e) {
         if (e.kind() == http::TransportError::Kind::Timeout) {
             info(QStringLiteral("get_openai_key failed: Request timed out"));
@@ -106,7 +110,8 @@ std::shared_ptr<SpeechClient> get_openai_key(const QString& user_token,
         return std::make_shared<SpeechClient>(std::move(key));
     }
     const nlohmann::json j = r.json_or_discarded();
-    const QString shown = j.is_discarded() ? QString::fromUtf8(r.body).left(200) : QString::fromStdString(j.dump());
+    const QString shown =
+        j.is_discarded() ? QString::fromUtf8(r.body).left(200) : QString::fromStdString(json_bounds::excerpt(j));
     info(QStringLiteral("Error fetching OpenAI key: %1 - %2").arg(r.status).arg(shown));
     return nullptr;
 }

@@ -55,6 +55,11 @@ private:
     QString body_;
 };
 
+// The most the speech road takes: the key's reply, and one spoken piece's MP3 (minutes of
+// speech at the service's bit rate, with room to spare).
+inline constexpr std::size_t kMaxKeyReplyBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxAudioBytes = std::size_t{32} << 20;
+
 // Time-outs of the speech road (tests shorten them).
 struct SpeechTimeouts {
     http::Timeouts key = http::Timeouts::seconds(10, 30);

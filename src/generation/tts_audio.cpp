@@ -13,6 +13,7 @@
 #include "generation/run_control.h"
 #include "generation/run_effects.h"
 #include "platform/audio/audio_samples.h"
+#include "platform/json_bounds.h"
 #include "platform/json_store.h"
 #include "platform/xlsx/workbook.h"
 
@@ -160,10 +161,10 @@ TtsOptions load_tts_options(QString* error) {
             QString why = QStringLiteral("%1 does not parse").arg(QFileInfo(path).fileName());
             if (f.open(QIODevice::ReadOnly)) {
                 try {
-                    const ojson probe = ojson::parse(f.readAll().toStdString());
+                    const ojson probe = json_bounds::parse<ojson>(f.readAll().toStdString());
                     (void)probe;
                 } catch (const std::exception& e) {
-                    why = QString::fromUtf8(e.what());
+                    why = QString::fromStdString(json_bounds::cut(e.what()));
                 }
             } else {
                 why = f.errorString();

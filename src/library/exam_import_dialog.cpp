@@ -98,7 +98,7 @@ ExamImportDialog::ExamImportDialog(MainFrame& frame, ImportKind kind, QString wo
       kind_(std::move(kind)),
       workbook_path_(std::move(workbook_path)),
       base_url_(std::move(base_url)),
-      font_(frame.default_font.isEmpty() ? QStringLiteral("Arial") : frame.default_font),
+      font_(frame.font_family().isEmpty() ? QStringLiteral("Arial") : frame.font_family()),
       alive_(std::make_shared<bool>(true)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kind_.title);
@@ -554,15 +554,14 @@ QString save_new_workbook_first(QWidget* parent, MainFrame& frame, const QString
                           QStringLiteral("%1 파일을 저장할 수 없습니다: %2").arg(path, QString::fromUtf8(e.what())));
         return {};
     }
-    frame.save_treeview_to_excel(path, kQueue);
-    frame.update_sheet_selector(path);
+    frame.document().save_sheet(path, kQueue);
+    frame.document().update_sheet_selector(path);
     log.info(QStringLiteral("★[알림] 저장 성공"));
     log.info(QStringLiteral("(파일 경로: ") + path + QStringLiteral(")"));
     log.info(QStringLiteral("삭제/덮어쓰기 주의!"));
     log.info(QStringLiteral("★Make Questions를 클릭하여 출제를 시작하세요.\n"));
-    if (frame.filepath_label) frame.filepath_label->setText(QStringLiteral("현재 파일 경로: ") + path);
-    frame.add_to_recent_files(path);
-    frame.load_file_from_server(path);
+    frame.document().add_to_recent_files(path);
+    frame.document().load_file_from_server(path);
     return nfc(path);
 }
 
@@ -674,10 +673,10 @@ void ExamImportDialog::finish_import(const std::vector<ImportRow>& chosen, const
     if (!frame_) return;
     if (to_new) {
         box(QStringLiteral("info"), QStringLiteral("완료"), QStringLiteral("새 파일이 저장되었습니다: %1").arg(path));
-        frame_->load_file_from_server(path);
+        frame_->document().load_file_from_server(path);
     } else {
         frame_->load_excel_into_treeview(path, kQueue);
-        frame_->update_sheet_selector_realtime(path, kQueue);
+        frame_->document().update_sheet_selector_realtime(path, kQueue);
     }
     state::app_logger().info(kind_.done_line);
     close();

@@ -46,7 +46,8 @@ std::vector<LibraryEntry> fetch_listing(const QString& base_url, double timeout_
     try {
         http::Client client(std::move(transport));
         http::Response r = client.get(base_url.toStdString() + "/list_excel_files_tolvex", {},
-                                      http::Timeouts::seconds(std::min(timeout_seconds, 10.0), timeout_seconds));
+                                      http::Timeouts::seconds(std::min(timeout_seconds, 10.0), timeout_seconds),
+                                      kMaxListingBytes);
         return parse_listing(r);
     } catch (const std::exception& e) {
         std::fprintf(stdout, "[exam library] listing failed: %s\n", e.what());

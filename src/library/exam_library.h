@@ -28,8 +28,12 @@ inline const QStringList kGrades{QStringLiteral("1학년"), QStringLiteral("2학
 // The reply's entries; an entry lacking text grade, year or month is skipped. A reply that
 // is not status 200 or not a JSON object with a "files" array gives none.
 std::vector<LibraryEntry> parse_listing(const http::Response& reply);
+// The most a listing reply (this one and the past exams' year list) may bring.
+inline constexpr std::size_t kMaxListingBytes = std::size_t{4} << 20;
+
 // GET base + /list_excel_files_tolvex (no header, no query) with a total time-out; a failed
-// request gives none and one diagnostic line on standard output.
+// request (a reply past kMaxListingBytes included) gives none and one diagnostic line on
+// standard output.
 std::vector<LibraryEntry> fetch_listing(const QString& base_url, double timeout_seconds = 30.0,
                                         std::shared_ptr<http::Transport> transport = nullptr);
 

@@ -81,6 +81,7 @@ CachedFile ExcelCache::get(const std::string& url, const http::Headers& headers,
     req.url = request_url(url, params);
     req.headers = headers;
     req.timeouts = http::Timeouts::seconds(std::min(timeout_seconds, 10.0), timeout_seconds);
+    req.max_body_bytes = MAX_FILE_BYTES;
     http::Response res;
     try {
         std::shared_ptr<http::Transport> transport = transport_ ? transport_() : http::make_transport();

@@ -9,7 +9,8 @@
 //
 // The key is the URL and the sorted query parameters (so `username` and `user_role` give
 // each account its own entries); the headers, and with them the token, are no part of it.
-// Only status 200 is stored. An entry older than CACHE_TTL_SECONDS is dropped at the next
+// Only status 200 is stored. A download stops as soon as it passes MAX_FILE_BYTES (the
+// transfer is broken off, nothing more is read) and fails like any failed request. An entry older than CACHE_TTL_SECONDS is dropped at the next
 // lookup (one exactly that old is still served); after a store the table holds at most
 // MAX_CACHE_SIZE entries, the oldest stored going first. The lock guards the table only;
 // the download runs outside it. Every hit hands out a fresh reader over the shared bytes.
@@ -70,6 +71,8 @@ class ExcelCache {
 public:
     static constexpr double CACHE_TTL_SECONDS = 60.0;
     static constexpr int MAX_CACHE_SIZE = 10;
+    // The most one library workbook may bring.
+    static constexpr std::size_t MAX_FILE_BYTES = std::size_t{64} << 20;
 
     using Clock = std::function<double()>;  // wall-clock seconds
     using TransportSource = std::function<std::shared_ptr<http::Transport>()>;

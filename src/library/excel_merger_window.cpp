@@ -117,7 +117,7 @@ void ExcelMergerApp::select_output_and_merge() {
         return;
     }
     // a run saves the open workbook after each result: it is not replaced under it
-    const QString open = state::excel_file.get();
+    const QString open = frame_ ? frame_->document().path() : QString();
     if (!open.isEmpty() && same_file(path, open) && refuse_while_busy(this)) return;
     output_path = path;
     start_merging();

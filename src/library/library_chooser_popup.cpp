@@ -33,7 +33,7 @@ LoadTextOrQuestionPopup::LoadTextOrQuestionPopup(MainFrame& frame) : QWidget(&fr
     setWindowTitle(QStringLiteral("지문/문제 불러오기"));
     resize(600, 350);
     setMinimumSize(600, 350);
-    const QString font = frame.default_font.isEmpty() ? QStringLiteral("Arial") : frame.default_font;
+    const QString font = frame.font_family().isEmpty() ? QStringLiteral("Arial") : frame.font_family();
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(20, 20, 20, 20);
     const QIcon logo(state::images_dir() + QStringLiteral("/orlenlogo.png"));
@@ -101,17 +101,17 @@ void LoadTextOrQuestionPopup::hand_over(QWidget* dialog) {
 
 void LoadTextOrQuestionPopup::open_passages() {
     if (!frame_) return;
-    hand_over(new LoadQuestionsPopup(*frame_, frame_->get_current_excel_file(), state::base_url()));
+    hand_over(new LoadQuestionsPopup(*frame_, frame_->document().path(), state::base_url()));
 }
 
 void LoadTextOrQuestionPopup::open_variants() {
     if (!frame_) return;
-    hand_over(new LoadQuestions_변형문제(*frame_, frame_->get_current_excel_file(), state::base_url()));
+    hand_over(new LoadQuestions_변형문제(*frame_, frame_->document().path(), state::base_url()));
 }
 
 void LoadTextOrQuestionPopup::open_past_exam() {
     if (!frame_) return;
-    hand_over(new DragDropDialogTK(*frame_, frame_->get_current_excel_file(), state::base_url()));
+    hand_over(new DragDropDialogTK(*frame_, frame_->document().path(), state::base_url()));
 }
 
 void LoadTextOrQuestionPopup::on_popup_close() { close(); }

@@ -181,7 +181,7 @@ void ExcelDeleteAppCurrent::execute_delete() {
 
 void ExcelDeleteAppCurrent::perform_deletion(const QStringList& ids) {
     if (refuse_while_busy(this)) return;
-    const QString current = frame_ ? frame_->get_sheetname() : QString();
+    const QString current = frame_ ? frame_->document().get_sheetname() : QString();
     DeletionOutcome out;
     try {
         out = workbook_tools::perform_deletion(excel_file_, ids, spare_->isChecked(), current);

@@ -196,7 +196,8 @@ QStringList fetch_years(const QString& base_url, double timeout_seconds) {
     try {
         http::Client client;
         return parse_years(client.get(base_url.toStdString() + "/list_excel_files", {},
-                                      http::Timeouts::seconds(std::min(timeout_seconds, 10.0), timeout_seconds)));
+                                      http::Timeouts::seconds(std::min(timeout_seconds, 10.0), timeout_seconds),
+                                      kMaxListingBytes));
     } catch (const std::exception& e) {
         std::fprintf(stdout, "[past exams] year list failed: %s\n", e.what());
         std::fflush(stdout);

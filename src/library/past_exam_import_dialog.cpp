@@ -60,7 +60,7 @@ DragDropDialogTK::DragDropDialogTK(MainFrame& frame, QString workbook_path, QStr
       frame_(&frame),
       workbook_path_(std::move(workbook_path)),
       base_url_(std::move(base_url)),
-      font_(frame.default_font.isEmpty() ? QStringLiteral("Arial") : frame.default_font) {
+      font_(frame.font_family().isEmpty() ? QStringLiteral("Arial") : frame.font_family()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("모의고사 원본문제 불러오기"));
     resize(800, 600);
@@ -128,42 +128,51 @@ bool DragDropDialogTK::box(const QString& kind, const QString& title, const QStr
 
 // ---- layout --------------------------------------------------------------------------------
 
-void DragDropDialogTK::build() {
-    setStyleSheet(look::check_style());
-    QFont heading(font_, 15);
-    heading.setBold(true);
-    QFont bold13(font_, 13);
-    bold13.setBold(true);
-    QFont f12(font_, 12);
-    QFont bold10(font_, 10);
-    bold10.setBold(true);
-    QFont f13(font_, 13);
+namespace {
 
-    auto make_button = [&](const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setFont(bold13);
+// The dialog's fonts and the controls it makes more than once.
+struct Looks {
+    QWidget* owner;
+    QString family;
+
+    QFont font(int size, bool bold = false) const {
+        QFont f(family, size);
+        f.setBold(bold);
+        return f;
+    }
+    QPushButton* button(const QString& text) const {
+        auto* b = new QPushButton(text, owner);
+        b->setFont(font(13, true));
         b->setStyleSheet(look::button_style());
         b->setCursor(Qt::PointingHandCursor);
         return b;
-    };
-    auto arrow = [&](const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setFont(bold10);
+    }
+    QPushButton* arrow(const QString& text) const {
+        auto* b = new QPushButton(text, owner);
+        b->setFont(font(10, true));
         b->setFixedSize(20, 20);
         b->setStyleSheet(look::button_style() + QStringLiteral("QPushButton { padding: 0px; border-radius: 3px; }"));
         return b;
-    };
-    auto small_label = [&](const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setFont(bold10);
+    }
+    QLabel* small_label(const QString& text) const {
+        auto* l = new QLabel(text, owner);
+        l->setFont(font(10, true));
         return l;
-    };
-    auto menu = [&](QWidget* parent) {
+    }
+    QComboBox* menu(QWidget* parent) const {
         auto* c = new QComboBox(parent);
-        c->setFont(f12);
+        c->setFont(font(12));
         c->setStyleSheet(look::menu_style());
         return c;
-    };
+    }
+};
+
+}  // namespace
+
+void DragDropDialogTK::build() {
+    setStyleSheet(look::check_style());
+    const Looks looks{this, font_};
+    const QFont heading = looks.font(15, true);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
@@ -180,7 +189,20 @@ void DragDropDialogTK::build() {
     grid->addWidget(h2, 0, 1);
     grid->addWidget(count_label, 0, 2);
 
-    // column 1: the two modes and their menus
+    grid->addWidget(build_mode_column(), 1, 0);
+    grid->addWidget(build_listing_column(), 1, 1);
+    grid->addWidget(build_import_column(), 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(1, 1);
+    outer->addLayout(grid, 1);
+    update_count();
+    connect_controls();
+}
+
+// Column 1: the two modes and their menus.
+QWidget* DragDropDialogTK::build_mode_column() {
+    const Looks looks{this, font_};
     auto* left = new QWidget(this);
     left->setMinimumWidth(200);  // wider only when the mode labels need it
     left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -189,13 +211,13 @@ void DragDropDialogTK::build() {
     lv->setSpacing(3);
     auto labelled = [&](const QString& label, QComboBox*& c) {
         auto* l = new QLabel(label, left);
-        l->setFont(f12);
+        l->setFont(looks.font(12));
         lv->addWidget(l);
-        c = menu(left);
+        c = looks.menu(left);
         lv->addWidget(c);
     };
     whole_radio = new QRadioButton(QStringLiteral("모의고사 통째로 불러오기"), left);
-    whole_radio->setFont(f13);
+    whole_radio->setFont(looks.font(13));
     lv->addWidget(whole_radio);
     labelled(QStringLiteral("학년:"), left_grade);
     left_grade->addItems(kGrades);
@@ -205,7 +227,7 @@ void DragDropDialogTK::build() {
     month_menu->addItem(QString());
     lv->addSpacing(10);
     type_radio = new QRadioButton(QStringLiteral("문제 유형별로 불러오기"), left);
-    type_radio->setFont(f13);
+    type_radio->setFont(looks.font(13));
     lv->addWidget(type_radio);
     labelled(QStringLiteral("학년:"), right_grade);
     right_grade->addItems(kGrades);
@@ -218,18 +240,22 @@ void DragDropDialogTK::build() {
     modes->addButton(type_radio);
     whole_radio->setChecked(true);
     lv->addStretch(1);
-    fetch_button = make_button(QStringLiteral("불러오기"));
+    fetch_button = looks.button(QStringLiteral("불러오기"));
     lv->addWidget(look::dark_strip(left, {fetch_button}));
+    return left;
+}
 
-    // column 2: the listing
+// Column 2: the listing with its rate order and the preview switch.
+QWidget* DragDropDialogTK::build_listing_column() {
+    const Looks looks{this, font_};
     auto* middle = new QWidget(this);
     auto* mv = new QVBoxLayout(middle);
     mv->setContentsMargins(0, 0, 0, 0);
     auto* mtop = new QHBoxLayout();
     mtop->addStretch(1);
-    mtop->addWidget(small_label(QStringLiteral("정답률순")));
-    left_rate_up = arrow(kUp);
-    left_rate_down = arrow(kDown);
+    mtop->addWidget(looks.small_label(QStringLiteral("정답률순")));
+    left_rate_up = looks.arrow(kUp);
+    left_rate_down = looks.arrow(kDown);
     mtop->addWidget(left_rate_up);
     mtop->addWidget(left_rate_down);
     mv->addLayout(mtop);
@@ -238,57 +264,61 @@ void DragDropDialogTK::build() {
     left_tree->setHeaderLabels({QStringLiteral("문제번호"), QStringLiteral("유형"), QStringLiteral("정답률")});
     left_tree->setRootIsDecorated(false);
     left_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    left_tree->setFont(f12);
+    left_tree->setFont(looks.font(12));
     left_tree->setMouseTracking(true);
     left_tree->viewport()->installEventFilter(this);
     left_tree->installEventFilter(this);
     left_tree->header()->setStretchLastSection(false);
     mv->addWidget(left_tree, 1);
     preview_check = new QCheckBox(QStringLiteral("지문 미리보기"), middle);
-    preview_check->setFont(f12);
+    preview_check->setFont(looks.font(12));
     preview_check->setChecked(true);
     mv->addWidget(preview_check);
-    copy_selected_button = make_button(QStringLiteral("선택 항목 추가"));
-    copy_all_button = make_button(QStringLiteral("전체 추가"));
+    copy_selected_button = looks.button(QStringLiteral("선택 항목 추가"));
+    copy_all_button = looks.button(QStringLiteral("전체 추가"));
     mv->addWidget(look::dark_strip(middle, {copy_selected_button, copy_all_button}));
+    return middle;
+}
 
-    // column 3: the import list
+// Column 3: the import list with its orders, the set choice and the import button.
+QWidget* DragDropDialogTK::build_import_column() {
+    const Looks looks{this, font_};
     auto* right = new QWidget(this);
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);
     auto* rtop = new QHBoxLayout();
-    rtop->addWidget(small_label(QStringLiteral("번호순")));
-    right_id_down = arrow(kDown);
-    right_id_up = arrow(kUp);
+    rtop->addWidget(looks.small_label(QStringLiteral("번호순")));
+    right_id_down = looks.arrow(kDown);
+    right_id_up = looks.arrow(kUp);
     rtop->addWidget(right_id_down);
     rtop->addWidget(right_id_up);
     rtop->addStretch(1);
     clear_button = new QPushButton(QStringLiteral("전체삭제"), this);
-    clear_button->setFont(bold10);
+    clear_button->setFont(looks.font(10, true));
     clear_button->setFixedHeight(20);
     clear_button->setStyleSheet(look::button_style() + QStringLiteral("QPushButton { padding: 0px 6px; }"));
     rtop->addWidget(clear_button);
     rtop->addStretch(1);
-    rtop->addWidget(small_label(QStringLiteral("정답률순")));
-    right_rate_up = arrow(kUp);
-    right_rate_down = arrow(kDown);
+    rtop->addWidget(looks.small_label(QStringLiteral("정답률순")));
+    right_rate_up = looks.arrow(kUp);
+    right_rate_down = looks.arrow(kDown);
     rtop->addWidget(right_rate_up);
     rtop->addWidget(right_rate_down);
     rv->addLayout(rtop);
     right_tree = new MultiDragDropTreeview(right, 100, {QStringLiteral("문제번호"), QStringLiteral("유형"), QStringLiteral("정답률")});
-    right_tree->setFont(f12);
+    right_tree->setFont(looks.font(12));
     right_tree->setMouseTracking(true);
     right_tree->viewport()->installEventFilter(this);
     right_tree->installEventFilter(this);
     right_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     rv->addWidget(right_tree, 1);
     new_set_radio = new QRadioButton(QStringLiteral("새로운 세트 생성"), right);
-    new_set_radio->setFont(f12);
+    new_set_radio->setFont(looks.font(12));
     rv->addWidget(new_set_radio);
     auto* existing_row = new QHBoxLayout();
     existing_set_radio = new QRadioButton(QStringLiteral("기존 세트에 추가"), right);
-    existing_set_radio->setFont(f12);
-    set_menu = menu(right);
+    existing_set_radio->setFont(looks.font(12));
+    set_menu = looks.menu(right);
     existing_row->addWidget(existing_set_radio);
     existing_row->addWidget(set_menu, 1);
     rv->addLayout(existing_row);
@@ -296,18 +326,12 @@ void DragDropDialogTK::build() {
     sets->addButton(new_set_radio);
     sets->addButton(existing_set_radio);
     new_set_radio->setChecked(true);
-    generate_button = make_button(QStringLiteral("Tolvex으로 가져오기"));
+    generate_button = looks.button(QStringLiteral("Tolvex으로 가져오기"));
     rv->addWidget(look::dark_strip(right, {generate_button}));
+    return right;
+}
 
-    grid->addWidget(left, 1, 0);
-    grid->addWidget(middle, 1, 1);
-    grid->addWidget(right, 1, 2);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(1, 1);
-    outer->addLayout(grid, 1);
-    update_count();
-
+void DragDropDialogTK::connect_controls() {
     connect(whole_radio, &QRadioButton::clicked, this, [this] { set_mode_whole_exam(true); });
     connect(type_radio, &QRadioButton::clicked, this, [this] { set_mode_whole_exam(false); });
     connect(left_grade, &QComboBox::currentTextChanged, this, [this] {
@@ -739,7 +763,7 @@ void DragDropDialogTK::finish_import(const std::vector<QString>& ids,
         return;
     }
     wb.reset();
-    frame_->update_sheet_selector_realtime(path, target);
+    frame_->document().update_sheet_selector_realtime(path, target);
     frame_->load_excel_into_treeview(path, target);
     state::app_logger().info(QStringLiteral("문제 불러오기를 완료했습니다."));
     close();

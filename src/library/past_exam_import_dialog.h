@@ -95,6 +95,10 @@ protected:
 
 private:
     void build();
+    QWidget* build_mode_column();
+    QWidget* build_listing_column();
+    QWidget* build_import_column();
+    void connect_controls();
     void update_count();
     void fit_columns();
     void update_month_options(bool then_fetch);

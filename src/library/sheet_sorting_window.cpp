@@ -74,7 +74,7 @@ void CombinedSortingApp::execute_sorting_current() {
         return;
     }
     if (refuse_while_busy(this) || !frame_) return;
-    const QString sheet = frame_->get_sheetname();
+    const QString sheet = frame_->document().get_sheetname();
     try {
         if (!sort_current_sheet(excel_file_, sheet, method() == 2)) return;
     } catch (const std::exception& e) {
@@ -101,7 +101,7 @@ void CombinedSortingApp::execute_sorting_all() {
                           QStringLiteral("정렬 중 오류가 발생했습니다: ") + failure_text(e));
         return;
     }
-    finish(frame_->get_sheetname());
+    finish(frame_->document().get_sheetname());
 }
 
 ExcelSheetSortingApp::ExcelSheetSortingApp(MainFrame& frame, const QString& excel_file, const QStringList& order)

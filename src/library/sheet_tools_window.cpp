@@ -115,9 +115,9 @@ void ExcelSheetCreateApp::create_sheet() {
     if (frame_) {
         show_sheet(*frame_, excel_file_, name);
         // the rows the table offers for editing, saved into the new sheet
-        frame_->table.set_rows(std::vector<TableRow>(kCreatedSheetRows, TableRow{}));
+        frame_->document().table().set_rows(std::vector<TableRow>(kCreatedSheetRows, TableRow{}));
         frame_->on_treeview_change();
-        frame_->save_treeview_to_excel(excel_file_, name);
+        frame_->document().save_sheet(excel_file_, name);
     }
     close();
 }

@@ -37,16 +37,16 @@ void install_frame_openers(MainFrame& frame) {
     FrameOpeners& o = frame.openers();
     o.excel_merger = single(frame, [](MainFrame& f) -> ToolWindow* { return new ExcelMergerApp(f); });
     o.sheet_delete = single(frame, [](MainFrame& f) -> ToolWindow* {
-        return new ExcelSheetDeleteApp(f, state::excel_file.get(), f.get_sheetname());
+        return new ExcelSheetDeleteApp(f, f.document().path(), f.document().get_sheetname());
     });
-    o.sheet_create = single(frame, [](MainFrame& f) -> ToolWindow* { return new ExcelSheetCreateApp(f, state::excel_file.get()); });
+    o.sheet_create = single(frame, [](MainFrame& f) -> ToolWindow* { return new ExcelSheetCreateApp(f, f.document().path()); });
     o.sheet_rename = single(frame, [](MainFrame& f) -> ToolWindow* {
-        return new ExcelSheetRenameApp(f, state::excel_file.get(), f.get_sheetname());
+        return new ExcelSheetRenameApp(f, f.document().path(), f.document().get_sheetname());
     });
-    o.passage_delete = single(frame, [](MainFrame& f) -> ToolWindow* { return new ExcelDeleteAppCurrent(f, state::excel_file.get()); });
-    o.combined_sorting = single(frame, [](MainFrame& f) -> ToolWindow* { return new CombinedSortingApp(f, state::excel_file.get()); });
+    o.passage_delete = single(frame, [](MainFrame& f) -> ToolWindow* { return new ExcelDeleteAppCurrent(f, f.document().path()); });
+    o.combined_sorting = single(frame, [](MainFrame& f) -> ToolWindow* { return new CombinedSortingApp(f, f.document().path()); });
     o.sheet_sorting = single(frame, [](MainFrame& f) -> ToolWindow* {
-        return new ExcelSheetSortingApp(f, state::excel_file.get(), tables::시트_DEFAULT_ORDER);
+        return new ExcelSheetSortingApp(f, f.document().path(), tables::시트_DEFAULT_ORDER);
     });
 }
 

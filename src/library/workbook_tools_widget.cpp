@@ -72,8 +72,8 @@ bool refuse_while_busy(QWidget* parent) {
 }
 
 void show_sheet(MainFrame& frame, const QString& path, const QString& sheet) {
-    frame.update_sheet_selector_realtime(path, sheet);
-    frame.load_excel_into_treeview(path, frame.get_sheetname());
+    frame.document().update_sheet_selector_realtime(path, sheet);
+    frame.load_excel_into_treeview(path, frame.document().get_sheetname());
 }
 
 }  // namespace workbook_tools

@@ -6,8 +6,6 @@
 
 namespace make_questions {
 
-QString MakeQuestionsHost::current_workbook() const { return state::excel_file.get(); }
-
 logging::Logger& MakeQuestionsHost::log() const { return state::app_logger(); }
 
 void MakeQuestionsHost::submit_selections() {

@@ -20,7 +20,7 @@ class MakeQuestionsHost {
 public:
     virtual ~MakeQuestionsHost() = default;
 
-    virtual QString current_workbook() const;   // the process-wide workbook path
+    virtual QString current_workbook() const = 0;  // the open workbook's path
     virtual bool is_logged_in() const { return true; }
     virtual QStringList sheet_names() const { return {}; }  // the sheet selector's list
     virtual logging::Logger& log() const;                   // the "app" logger

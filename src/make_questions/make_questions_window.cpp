@@ -592,7 +592,6 @@ QWidget* MakeQuestionsWindow::build_bottom_bar(const QString& tab) {
 
 QWidget* MakeQuestionsWindow::build_mock_tab() {
     const QString tab = kTab실전모의;
-    TabUi& ui = tab_ui_[tab];
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(4, 4, 4, 4);
@@ -603,7 +602,19 @@ QWidget* MakeQuestionsWindow::build_mock_tab() {
     auto* h = new QHBoxLayout(area);
     h->setContentsMargins(6, 6, 6, 6);
 
-    // Left column.
+    h->addWidget(build_mock_passage_column(tab), 1);
+    h->addWidget(build_mock_type_column(), 1);
+
+    v->addWidget(area, 1);
+    v->addWidget(build_bottom_bar(tab));
+    refresh_passage_count();
+    return page;
+}
+
+// The mock tab's left column: the passage count, "전체선택", the passage list and the
+// remember switch.
+QWidget* MakeQuestionsWindow::build_mock_passage_column(const QString& tab) {
+    TabUi& ui = tab_ui_[tab];
     auto* left = new QWidget;
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
@@ -658,9 +669,12 @@ QWidget* MakeQuestionsWindow::build_mock_tab() {
         refresh_flag_boxes();
     });
     lv->addWidget(ui.remember);
-    h->addWidget(left, 1);
+    return left;
+}
 
-    // Right column.
+// The mock tab's right column: per type its count, its hard switch and its "옵션" button,
+// under a header row of the same column widths; the sum and the random choice below.
+QWidget* MakeQuestionsWindow::build_mock_type_column() {
     auto* right = new QWidget;
     auto* rv = new QGridLayout(right);
     // The header row stands outside the scrolled rows, in a grid of its own: both grids get
@@ -777,12 +791,7 @@ QWidget* MakeQuestionsWindow::build_mock_tab() {
     brow->addWidget(clear);
     rv->addLayout(brow, 3, 0, 1, 2);
     rv->addWidget(all_hard, 3, 2, 1, 2);
-    h->addWidget(right, 1);
-
-    v->addWidget(area, 1);
-    v->addWidget(build_bottom_bar(tab));
-    refresh_passage_count();
-    return page;
+    return right;
 }
 
 // ---- refreshing ------------------------------------------------------------------------

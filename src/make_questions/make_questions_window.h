@@ -98,6 +98,8 @@ private:
     };
     QWidget* build_type_tab(const QString& tab);
     QWidget* build_mock_tab();
+    QWidget* build_mock_passage_column(const QString& tab);
+    QWidget* build_mock_type_column();
     QWidget* build_passage_column(const QString& tab);
     QWidget* build_bottom_bar(const QString& tab);
     QWidget* build_counter_strip(const QString& tab);

@@ -498,7 +498,7 @@ void OptionsDashboard::show_dialog_modal(QWidget* dialog, const QString& type) {
 
 OptionsDashboard* open_options_dashboard(MainFrame& frame) {
     QObject* composer = frame.make_questions().manual_mocktest_popup.data();
-    auto* d = new OptionsDashboard(frame.window(), frame.default_font, &frame, composer);
+    auto* d = new OptionsDashboard(frame.window(), frame.font_family(), &frame, composer);
     d->setWindowModality(Qt::ApplicationModal);
     place_over_owner(d, frame.window());
     d->show();

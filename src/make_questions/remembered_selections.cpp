@@ -10,6 +10,7 @@
 #include <iconv.h>
 
 #include "platform/atomic_file.h"
+#include "platform/json_bounds.h"
 #include "core/app_state.h"
 
 namespace make_questions {
@@ -307,10 +308,10 @@ std::optional<QString> decode(const QByteArray& bytes, const char* encoding) {
 
 std::optional<ojson> parse_object(const QString& text, QString* error) {
     try {
-        ojson v = ojson::parse(text.toStdString());
+        ojson v = json_bounds::parse<ojson>(text.toStdString());
         return v;
     } catch (const std::exception& e) {
-        if (error) *error = QString::fromUtf8(e.what());
+        if (error) *error = QString::fromStdString(json_bounds::cut(e.what()));
         return std::nullopt;
     }
 }

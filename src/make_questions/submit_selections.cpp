@@ -286,14 +286,10 @@ bool run_steps(MakeQuestionsSelection& sel, MakeQuestionsState& mq, RunState& ru
     for (const KeyFlags* flags : {&sel.문제checkbox_vars, &sel.자료checkbox_vars, &sel.교재checkbox_vars})
         for (const QString& key : flags->keys()) states[s(key)] = flags->get(key);
     check_write(store.save_last_state(states, &err), err);
-    ojson mock = ojson::object();
-    ojson hard = ojson::object();
-    for (const QString& key : sel.mocktest.checkbox_vars.keys()) hard[s(key)] = sel.mocktest.checkbox_vars.get(key);
-    ojson entries = ojson::object();
-    for (const auto& [type, count] : sel.mocktest.entry_vars) entries[s(type)] = s(count);
-    mock["checkbox_vars"] = hard;
-    mock["entry_vars"] = entries;
-    mock["총문항수"] = sel.mocktest.총문항수;
+    ojson mock = ojson::object();  // the plan as the RunSelection holds it
+    mock["checkbox_vars"] = collected_data["실모checkbox_vars"];
+    mock["entry_vars"] = collected_data["실모entry_vars"];
+    mock["총문항수"] = collected_data["총문항수"];
     mock["지문번호입력창"] = s(list_text(sel.지문번호입력창.get()).trimmed());
     check_write(store.save_last_state실모(mock, &err), err);
     check_write(store.save_checkbox_states(&err), err);

@@ -130,6 +130,7 @@ OptionButtonColors* MainFrameQuestionsHost::option_button_colors() {
     return &frame_.make_questions().option_button_colors;
 }
 
+QString MainFrameQuestionsHost::current_workbook() const { return frame_.document().path(); }
 bool MainFrameQuestionsHost::is_logged_in() const { return frame_.is_logged_in(); }
 
 bool MainFrameQuestionsHost::attach_tooltip(QWidget* widget, const QString& text) {
@@ -137,12 +138,7 @@ bool MainFrameQuestionsHost::attach_tooltip(QWidget* widget, const QString& text
     return true;
 }
 
-QStringList MainFrameQuestionsHost::sheet_names() const {
-    QStringList out;
-    if (frame_.sheet_selector)
-        for (int i = 0; i < frame_.sheet_selector->count(); ++i) out << frame_.sheet_selector->itemText(i);
-    return out;
-}
+QStringList MainFrameQuestionsHost::sheet_names() const { return frame_.document().sheet_selector_values(); }
 
 void MainFrameQuestionsHost::submit_selections() {
     QtSubmitServices services(frame_, sel_, openers());
@@ -174,7 +170,7 @@ bool MainFrameQuestionsHost::open_question_count_window(int passage_count) {
 
 bool MainFramePreOpenHost::edit_mode() const { return frame_.edit_mode(); }
 void MainFramePreOpenHost::reset_completion_count() { frame_.run().completion_count = 0; }
-QString MainFramePreOpenHost::workbook_path() const { return state::excel_file.get(); }
+QString MainFramePreOpenHost::workbook_path() const { return frame_.document().path(); }
 
 void MainFramePreOpenHost::box(const QString& kind, const QString& title, const QString& text) {
     prompts::show_box(frame_.window(), kind, title, text);
@@ -182,26 +178,28 @@ void MainFramePreOpenHost::box(const QString& kind, const QString& title, const 
 
 QString MainFramePreOpenHost::save_new_workbook() {
     frame_.new_새파일저장묻기();
-    return state::file_saved ? state::excel_file.get() : QString();
+    return frame_.document().get_current_file_saved() ? frame_.document().path() : QString();
 }
 
 void MainFramePreOpenHost::adopt_new_workbook(const QString& path) {
     // Paths are held in NFC; the file keeps the name it was saved under when only that
     // name exists on disk.
     const QString nfc = path.normalized(QString::NormalizationForm_C);
-    state::excel_file.set(nfc == path || QFileInfo::exists(nfc) ? nfc : path);
+    OpenWorkbook& doc = frame_.document();
+    doc.adopt_path(nfc == path || QFileInfo::exists(nfc) ? nfc : path);
     frame_.update_filepath_label();
-    frame_.add_to_recent_files(state::excel_file.get());
+    doc.add_to_recent_files(doc.path());
 }
 
 void MainFramePreOpenHost::log(const QString& line) { state::app_logger().info(line); }
 bool MainFramePreOpenHost::processing() const { return state::processing_flag; }
-QString MainFramePreOpenHost::shown_sheet() const { return frame_.get_sheetname(); }
+QString MainFramePreOpenHost::shown_sheet() const { return frame_.document().get_sheetname(); }
 
 std::vector<QueueRow> MainFramePreOpenHost::table_rows() const {
     std::vector<QueueRow> rows;
-    rows.reserve(static_cast<size_t>(frame_.table.row_count()));
-    for (const TableRow& r : frame_.table.rows()) rows.push_back({r[0], r[1]});
+    const SheetTable& table = frame_.document().table();
+    rows.reserve(static_cast<size_t>(table.row_count()));
+    for (const TableRow& r : table.rows()) rows.push_back({r[0], r[1]});
     return rows;
 }
 
@@ -209,12 +207,12 @@ bool MainFramePreOpenHost::word_limits_apply() const { return !state::is_word_li
 
 void MainFramePreOpenHost::open_review_window_for_row(int row) {
     frame_.select_rows({row}, row);
-    if (QTreeWidgetItem* it = frame_.treeview->topLevelItem(row)) frame_.treeview->scrollToItem(it);
+    frame_.scroll_to_row(row);
     frame_.edit_cell_main();
 }
 
-void MainFramePreOpenHost::save_queue_sheet(const QString& path) { frame_.save_treeview_to_excel(path, kQueueSheet); }
-void MainFramePreOpenHost::normalize_passage_ids(const QString& path) { frame_.normalize_passage_ids_in_excel(path); }
+void MainFramePreOpenHost::save_queue_sheet(const QString& path) { frame_.document().save_sheet(path, kQueueSheet); }
+void MainFramePreOpenHost::normalize_passage_ids(const QString& path) { frame_.document().normalize_passage_ids_in_excel(path); }
 
 void MainFramePreOpenHost::open_question_checkbox() {
     MakeQuestionsHost& host = questions_host(frame_);

@@ -44,6 +44,7 @@ private:
 class MainFrameQuestionsHost : public MakeQuestionsHost {
 public:
     MainFrameQuestionsHost(MainFrame& frame, MakeQuestionsSelection& sel);
+    QString current_workbook() const override;
     bool is_logged_in() const override;
     QStringList sheet_names() const override;
     // Made on first use, by the state's option_openers_factory when one is installed.

@@ -32,7 +32,6 @@
 #include "question_options/question_options_dialog.h"
 #include "samples/copyquestion.h"
 #include "samples/copyquestion_sample.h"
-#include "shell/main_frame.h"
 #include "shell/window_placement_widget.h"
 
 namespace mocktest {

@@ -315,9 +315,9 @@ ManualMocktestPopup* open_composer(MainFrame& frame, const HandOffFn& hand_off, 
     }
     ComposerContext ctx;
     ctx.parent = frame.window();
-    ctx.excel_file = state::excel_file.get();
+    ctx.excel_file = frame.document().path();
     ctx.count = count;
-    ctx.default_font = frame.default_font;
+    ctx.default_font = frame.font_family();
     ctx.openers = &make_questions::questions_host(frame).openers();
     ctx.process_excel_callback = hand_off;
     ctx.selected_passages = selected;
@@ -337,11 +337,11 @@ void install_frame_openers(MainFrame& frame, HandOffFn hand_off) {
     frame.openers().question_count = [f, hand_off](int passage_count) {
         QPointer<MainFrame> guard(f);
         auto* launcher = new QuestionCountPopup(
-            f->window(), state::excel_file.get(), passage_count,
+            f->window(), f->document().path(), passage_count,
             [guard, hand_off](int count, const QStringList& selected, const std::optional<ojson>& restore) {
                 if (guard) open_composer(*guard, hand_off, count, selected, restore);
             },
-            f->default_font);
+            f->font_family());
         window_placement::place_over_owner(launcher);
         launcher->show();
         launcher->raise();

@@ -256,10 +256,10 @@ bool sort_by_question_type(MainFrame& frame) {
                           QStringLiteral("출제중엔 내용을 수정할 수 없습니다."));
         return false;
     }
-    const QString path = state::excel_file.get();
+    const QString path = frame.document().path();
     if (path.isEmpty()) return false;
-    MainTableHost::of(frame).undo_manager.save_state();
-    const QString sheet = frame.get_sheetname();
+    frame.document().undo_manager().save_state();
+    const QString sheet = frame.document().get_sheetname();
     const QStringList order =
         load_question_type_order(sort_settings_path(state::app_data_dir()), tables::실모rows);
     try {

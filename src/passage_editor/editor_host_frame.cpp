@@ -18,8 +18,8 @@ QWidget* MainFrameEditorHost::main_frame() const { return frame_.data(); }
 std::vector<QStringList> MainFrameEditorHost::main_table_rows() const {
     std::vector<QStringList> rows;
     if (!frame_) return rows;
-    rows.reserve(frame_->table.rows().size());
-    for (const TableRow& r : frame_->table.rows()) rows.push_back(QStringList(r.begin(), r.end()));
+    rows.reserve(frame_->document().table().rows().size());
+    for (const TableRow& r : frame_->document().table().rows()) rows.push_back(QStringList(r.begin(), r.end()));
     return rows;
 }
 
@@ -32,7 +32,7 @@ void MainFrameEditorHost::set_main_table_rows(const std::vector<QStringList>& ro
         for (int c = 0; c < SheetTable::kColumns; ++c) t[static_cast<size_t>(c)] = r.value(c);
         out.push_back(std::move(t));
     }
-    frame_->table.set_rows(std::move(out));
+    frame_->document().table().set_rows(std::move(out));
 }
 
 void MainFrameEditorHost::restripe_main_table() {
@@ -42,19 +42,19 @@ void MainFrameEditorHost::new_새파일저장묻기() {
     if (frame_) frame_->new_새파일저장묻기();
 }
 void MainFrameEditorHost::update_sheet_selector(const QString& path) {
-    if (frame_) frame_->update_sheet_selector(path);
+    if (frame_) frame_->document().update_sheet_selector(path);
 }
 void MainFrameEditorHost::load_excel_into_treeview(const QString& path, const QString& sheet_name) {
     if (frame_) frame_->load_excel_into_treeview(path, sheet_name);
 }
 void MainFrameEditorHost::save_treeview_to_excel(const QString& path, const QString& sheet_name) {
-    if (frame_) frame_->save_treeview_to_excel(path, sheet_name);
+    if (frame_) frame_->document().save_sheet(path, sheet_name);
 }
-QString MainFrameEditorHost::get_current_excel_file() const { return frame_ ? frame_->get_current_excel_file() : QString(); }
-bool MainFrameEditorHost::get_current_file_saved() const { return frame_ && frame_->get_current_file_saved(); }
+QString MainFrameEditorHost::get_current_excel_file() const { return frame_ ? frame_->document().path() : QString(); }
+bool MainFrameEditorHost::get_current_file_saved() const { return frame_ && frame_->document().get_current_file_saved(); }
 QString MainFrameEditorHost::username() const { return frame_ ? frame_->username() : QString(); }
 void MainFrameEditorHost::add_to_recent_files(const QString& path) {
-    if (frame_) frame_->add_to_recent_files(path);
+    if (frame_) frame_->document().add_to_recent_files(path);
 }
 void MainFrameEditorHost::update_run_button_state() {
     if (frame_) frame_->update_run_button_state();
@@ -87,7 +87,7 @@ void install_frame_openers(MainFrame& frame) {
         return true;
     };
     o.passage_editor = [f, editor_app] {
-        auto host = std::make_unique<MainFrameEditorHost>(*f, f->get_current_excel_file(),
+        auto host = std::make_unique<MainFrameEditorHost>(*f, f->document().path(),
                                                           [editor_app] { *editor_app = nullptr; });
         auto* e = new EditorApp(std::move(host));
         *editor_app = e;

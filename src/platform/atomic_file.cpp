@@ -6,14 +6,56 @@
 #include <QSaveFile>
 
 #ifndef _WIN32
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace atomic_file {
+
+namespace {
+const std::time_t g_process_start = std::time(nullptr);
+}  // namespace
+
+std::time_t process_start() { return g_process_start; }
+
+bool ends_in_mkstemp(std::string_view name, std::string_view marker) {
+    constexpr size_t kRandom = 6;
+    if (name.size() < 1 + marker.size() + kRandom) return false;
+    const std::string_view random = name.substr(name.size() - kRandom);
+    if (name.substr(name.size() - kRandom - marker.size(), marker.size()) != marker) return false;
+    for (const char c : random)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+bool is_write_temporary(std::string_view name) { return ends_in_mkstemp(name, ".tmp-"); }
+
+int remove_stale_temporaries(const QString& folder, const std::function<bool(std::string_view)>& ours) {
+    int removed = 0;
+#ifndef _WIN32
+    const QByteArray dir = QFile::encodeName(folder);
+    DIR* d = ::opendir(dir.constData());
+    if (!d) return 0;
+    while (dirent* e = ::readdir(d)) {
+        const std::string_view n(e->d_name);
+        if (!ours(n)) continue;
+        const std::string full = dir.toStdString() + "/" + std::string(n);
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (st.st_mtime < g_process_start && ::unlink(full.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+#else
+    (void)folder;
+    (void)ours;
+#endif
+    return removed;
+}
 
 bool write(const QString& path, const QByteArray& data, bool owner_only, QString* error) {
 #ifndef _WIN32

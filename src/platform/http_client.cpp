@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/json_bounds.h"
 #include "platform/sleeper.h"
 
 namespace http {
@@ -36,16 +37,29 @@ void ensure_curl_global() { static CurlGlobal g; }
 
 struct Sink {
     Response* response;
+    std::size_t max_body = 0;
+    std::size_t header_bytes = 0;
+    bool too_large = false;
 };
 
+// Taking less than curl hands over ends the transfer at once (CURLE_WRITE_ERROR).
 size_t write_body(char* data, size_t size, size_t n, void* user) {
     auto* s = static_cast<Sink*>(user);
+    if (size * n > s->max_body - s->response->body.size()) {
+        s->too_large = true;
+        return 0;
+    }
     s->response->body.append(data, size * n);
     return size * n;
 }
 
 size_t write_header(char* data, size_t size, size_t n, void* user) {
     auto* s = static_cast<Sink*>(user);
+    s->header_bytes += size * n;
+    if (s->header_bytes > kMaxHeaderBytes) {
+        s->too_large = true;
+        return 0;
+    }
     std::string line(data, size * n);
     if (line.rfind("HTTP/", 0) == 0) {
         // a new status line (after a redirect or a 100 Continue): start over
@@ -98,9 +112,21 @@ bool Response::has_header(std::string_view name) const {
     return false;
 }
 
-nlohmann::json Response::json() const { return nlohmann::json::parse(body); }
+nlohmann::json Response::json() const { return json_bounds::parse<nlohmann::json>(body); }
 
-nlohmann::json Response::json_or_discarded() const { return nlohmann::json::parse(body, nullptr, false); }
+nlohmann::json Response::json_or_discarded() const { return json_bounds::parse_or_discarded<nlohmann::json>(body); }
+
+TransportError too_large(const std::string& url, std::size_t max_body_bytes) {
+    std::string limit;
+    if (max_body_bytes >= (1u << 20) && max_body_bytes % (1u << 20) == 0)
+        limit = std::to_string(max_body_bytes >> 20) + " MB";
+    else if (max_body_bytes >= 1024 && max_body_bytes % 1024 == 0)
+        limit = std::to_string(max_body_bytes >> 10) + " KB";
+    else
+        limit = std::to_string(max_body_bytes) + " bytes";
+    return TransportError(TransportError::Kind::TooLarge,
+                          "Reply larger than " + limit + ", the most this request takes", url);
+}
 
 // ---- encoding ------------------------------------------------------------------------
 
@@ -174,7 +200,7 @@ Response CurlTransport::perform(const Request& request) {
     curl_easy_reset(c);
 
     Response response;
-    Sink sink{&response};
+    Sink sink{&response, request.max_body_bytes};
     char errbuf[CURL_ERROR_SIZE];
     errbuf[0] = 0;
 
@@ -221,6 +247,7 @@ Response CurlTransport::perform(const Request& request) {
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
 
+    if (sink.too_large) throw too_large(url, request.max_body_bytes);
     if (rc != CURLE_OK) {
         std::string message = curl_easy_strerror(rc);
         if (errbuf[0] && message != errbuf) message += std::string(": ") + errbuf;
@@ -283,7 +310,10 @@ Response ScriptedTransport::perform(const Request& request) {
         }
     }
     if (!s) throw TransportError(TransportError::Kind::Connection, "no scripted reply", request.url);
-    return s(request);
+    Response r = s(request);
+    // the cap holds for scripted replies too, so a road's handling of it can be tested here
+    if (r.body.size() > request.max_body_bytes) throw too_large(request.url, request.max_body_bytes);
+    return r;
 }
 
 void ScriptedTransport::reset() {
@@ -353,12 +383,14 @@ Response Client::send(const Request& request, const RetryPolicy& policy, Sleeper
     }
 }
 
-Response Client::get(const std::string& url, const Headers& headers, Timeouts timeouts) {
+Response Client::get(const std::string& url, const Headers& headers, Timeouts timeouts,
+                     std::size_t max_body_bytes) {
     Request r;
     r.method = "GET";
     r.url = url;
     r.headers = headers;
     r.timeouts = timeouts;
+    r.max_body_bytes = max_body_bytes;
     return send(r);
 }
 
@@ -372,35 +404,38 @@ Headers with_content_type(const Headers& headers, const char* type) {
 }  // namespace
 
 Response Client::post_json(const std::string& url, const nlohmann::json& body, const Headers& headers,
-                           Timeouts timeouts) {
+                           Timeouts timeouts, std::size_t max_body_bytes) {
     Request r;
     r.method = "POST";
     r.url = url;
     r.headers = with_content_type(headers, "application/json");
     r.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     r.timeouts = timeouts;
+    r.max_body_bytes = max_body_bytes;
     return send(r);
 }
 
 Response Client::post_json(const std::string& url, const nlohmann::ordered_json& body, const Headers& headers,
-                           Timeouts timeouts) {
+                           Timeouts timeouts, std::size_t max_body_bytes) {
     Request r;
     r.method = "POST";
     r.url = url;
     r.headers = with_content_type(headers, "application/json");
     r.body = body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     r.timeouts = timeouts;
+    r.max_body_bytes = max_body_bytes;
     return send(r);
 }
 
 Response Client::post_form(const std::string& url, const Headers& fields, const Headers& headers,
-                           Timeouts timeouts) {
+                           Timeouts timeouts, std::size_t max_body_bytes) {
     Request r;
     r.method = "POST";
     r.url = url;
     r.headers = with_content_type(headers, "application/x-www-form-urlencoded");
     r.body = form_encode(fields);
     r.timeouts = timeouts;
+    r.max_body_bytes = max_body_bytes;
     return send(r);
 }
 

@@ -10,7 +10,12 @@
 //   if (r.status == 200) use(r.json());
 //
 // A transport failure (refused or dropped connection, time-out, broken transfer, bad
-// certificate) throws http::TransportError; any status, 4xx and 5xx included, is a reply.
+// certificate, a reply body past the request's cap) throws http::TransportError; any
+// status, 4xx and 5xx included, is a reply.
+//
+// Every request caps the reply body it takes (Request::max_body_bytes, default
+// kDefaultMaxBodyBytes); each road sets what it can need. Past the cap the transfer stops
+// at once (nothing more is read) and the request fails with kind TooLarge.
 #pragma once
 
 #include <chrono>
@@ -30,6 +35,11 @@ namespace http {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// The reply body a request takes when its road names no cap of its own.
+inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{16} << 20;
+// Response headers past this many bytes in all fail the request as TooLarge too.
+inline constexpr std::size_t kMaxHeaderBytes = std::size_t{256} << 10;
+
 // 0 means "no limit".
 struct Timeouts {
     std::chrono::milliseconds connect{10000};
@@ -46,6 +56,8 @@ struct Request {
     std::string body;
     Timeouts timeouts;
     bool follow_redirects = true;  // http and https targets only, at most 5
+    // The most body bytes the reply may bring (as decoded); past it: TransportError(TooLarge).
+    std::size_t max_body_bytes = kDefaultMaxBodyBytes;
 };
 
 struct Response {
@@ -57,9 +69,10 @@ struct Response {
     // The first header of that name, case ignored; "" when absent.
     std::string header(std::string_view name) const;
     bool has_header(std::string_view name) const;
-    // The body parsed as JSON; throws nlohmann::json::parse_error when it is not JSON.
+    // The body parsed as JSON; throws nlohmann::json::parse_error when it is not JSON or
+    // nests deeper than json_bounds::kMaxDepth.
     nlohmann::json json() const;
-    // The body parsed as JSON; a discarded value (is_discarded()) when it is not JSON.
+    // The body parsed as JSON; a discarded value (is_discarded()) when it is not JSON (or too deep).
     nlohmann::json json_or_discarded() const;
 };
 
@@ -69,6 +82,7 @@ public:
         Connection,     // refused, reset, dropped, transfer broken off, name not resolved
         Timeout,        // the connect or total time-out ran out
         TooManyRetries, // a retried status still came back after the last retry
+        TooLarge,       // the reply's body (or headers) went past the request's cap
         Other,          // certificate, protocol, bad address, ...
     };
     TransportError(Kind kind, std::string message, std::string url)
@@ -160,15 +174,17 @@ public:
     // sleeper when null).
     Response send(const Request& request, const RetryPolicy& policy, Sleeper* sleeper = nullptr);
 
-    Response get(const std::string& url, const Headers& headers = {}, Timeouts timeouts = {});
+    // max_body_bytes: the reply's cap (Request::max_body_bytes).
+    Response get(const std::string& url, const Headers& headers = {}, Timeouts timeouts = {},
+                 std::size_t max_body_bytes = kDefaultMaxBodyBytes);
     // Body as UTF-8 JSON, "Content-Type: application/json" unless the headers give one.
     Response post_json(const std::string& url, const nlohmann::json& body, const Headers& headers = {},
-                       Timeouts timeouts = {});
+                       Timeouts timeouts = {}, std::size_t max_body_bytes = kDefaultMaxBodyBytes);
     Response post_json(const std::string& url, const nlohmann::ordered_json& body, const Headers& headers = {},
-                       Timeouts timeouts = {});
+                       Timeouts timeouts = {}, std::size_t max_body_bytes = kDefaultMaxBodyBytes);
     // application/x-www-form-urlencoded body.
     Response post_form(const std::string& url, const Headers& fields, const Headers& headers = {},
-                       Timeouts timeouts = {});
+                       Timeouts timeouts = {}, std::size_t max_body_bytes = kDefaultMaxBodyBytes);
 
     // Closes the kept connection; later requests open a new one with the same settings.
     void reset_session();
@@ -179,6 +195,9 @@ public:
 private:
     std::shared_ptr<Transport> transport_;
 };
+
+// The failure of a reply past its cap: "Reply larger than 8 MB, the most this request takes".
+TransportError too_large(const std::string& url, std::size_t max_body_bytes);
 
 // "a=1&b=x%20y": form encoding of fields (UTF-8).
 std::string form_encode(const Headers& fields);

@@ -1,6 +1,7 @@
 #include "platform/json_store.h"
 
 #include "platform/atomic_file.h"
+#include "platform/json_bounds.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +11,7 @@ JsonStore::JsonStore(QString path) : path_(std::move(path)) {}
 namespace {
 bool parse(const QByteArray& bytes, ojson& out) {
     try {
-        out = ojson::parse(bytes.constData(), bytes.constData() + bytes.size());
+        out = json_bounds::parse<ojson>(std::string_view(bytes.constData(), bytes.size()));
         return true;
     } catch (const std::exception&) {
         return false;
@@ -35,7 +36,7 @@ JsonStore::Loaded JsonStore::load() const {
         return out;
     }
     try {
-        out.value = ojson::parse(bytes.constData(), bytes.constData() + bytes.size());
+        out.value = json_bounds::parse<ojson>(std::string_view(bytes.constData(), bytes.size()));
         out.status = LoadStatus::Ok;
     } catch (const std::exception& e) {
         out.status = LoadStatus::ParseError;

@@ -1,7 +1,8 @@
 // One helper for every per-user JSON file: read the whole file (the default on a missing
 // or unreadable file), let the caller change its own keys, write it back atomically.
 // An unreadable file is copied aside to "<name>.bak" before it is first overwritten, so
-// nothing a teacher made is lost silently.
+// nothing a teacher made is lost silently. A file nested deeper than json_bounds::kMaxDepth
+// is unreadable (a parse error) like any other that is no JSON.
 #pragma once
 
 #include <QString>

@@ -16,8 +16,8 @@ using make_questions::OpenerArgs;
 
 OptionDialogKeywords DialogOpeners::keywords_for(const DialogSpec& spec, const OpenerArgs& args) const {
     OptionDialogKeywords kw;
-    kw.parent = frame_.master;
-    kw.default_font = frame_.default_font;
+    kw.parent = frame_.master_window();
+    kw.default_font = frame_.font_family();
     kw.main_frame = &frame_;
     const bool takes_composer = spec.accepts(Keyword::manual_mocktest_popup);
     if (args.options_file_path && !args.options_file_path->isEmpty()) {
@@ -31,7 +31,7 @@ OptionDialogKeywords DialogOpeners::keywords_for(const DialogSpec& spec, const O
     if (takes_composer && args.manual_mocktest_popup) kw.manual_mocktest_popup = args.manual_mocktest_popup;
     if (spec.accepts(Keyword::mock_flag)) {
         // the full parameter list; 자동실모flag only chooses the passage list
-        const QString workbook = state::excel_file.get();
+        const QString workbook = frame_.document().path();
         if (!workbook.isEmpty()) kw.excel_file = workbook;
         kw.실모flag = args.실모flag;
         if (args.실모flag && !args.수동출제할지문번호.isEmpty()) kw.수동출제할지문번호 = args.수동출제할지문번호;
@@ -74,8 +74,8 @@ QObject* DialogOpeners::open_for_review(const QString& base) {
     static const QStringList without_manual = {"어휘3단계", "함축의미", "순서", "삽입", "요약", "영작1", "영작2", "빈칸추론"};
     if (without_manual.contains(base) || base == QStringLiteral("주제영작")) {
         OptionDialogKeywords kw;
-        kw.parent = frame_.master;
-        kw.default_font = frame_.default_font;
+        kw.parent = frame_.master_window();
+        kw.default_font = frame_.font_family();
         kw.main_frame = &frame_;
         kw.유형 = base;
         if (without_manual.contains(base)) kw.검토창에서넘어옴 = true;
@@ -85,7 +85,7 @@ QObject* DialogOpeners::open_for_review(const QString& base) {
 }
 
 void DialogOpeners::지문분석_option() {
-    prompts::show_box(frame_.master, QStringLiteral("info"), QStringLiteral("Info"),
+    prompts::show_box(frame_.master_window(), QStringLiteral("info"), QStringLiteral("Info"),
                       QStringLiteral("지문분석 옵션 기능은 준비 중입니다."));
 }
 

@@ -30,7 +30,7 @@ void install_frame_macros(MainFrame& frame) {
     actions.question_key = [f](ReviewView& view, const KeyPress& key) {
         if (!f) return false;
         MacroHost host;
-        host.sheet_name = [f] { return f ? f->get_sheetname() : QString(); };
+        host.sheet_name = [f] { return f ? f->document().get_sheetname() : QString(); };
         host.show_message = [&view](const macros::Message& m) {
             prompts::show_box(dynamic_cast<QWidget*>(&view), box_kind(m.kind), m.title, m.text);
         };
@@ -38,7 +38,7 @@ void install_frame_macros(MainFrame& frame) {
     };
     actions.copy = [f](ReviewView& view) {
         if (!f) return;
-        copy_question_to_clipboard(view.text(Box::Question), f->get_sheetname(), view.mock_type(), system_clipboard());
+        copy_question_to_clipboard(view.text(Box::Question), f->document().get_sheetname(), view.mock_type(), system_clipboard());
     };
 }
 

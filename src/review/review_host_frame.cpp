@@ -15,7 +15,22 @@
 
 namespace review {
 
-FrameReviewHost::FrameReviewHost(MainFrame& frame) : frame_(frame), steps_(frame, state::excel_file.get()) {}
+namespace {
+DocumentSheetSteps::LoadSheet frame_loader(MainFrame& frame) {
+    QPointer<MainFrame> f(&frame);
+    return [f](const QString& path, const QString& sheet) {
+        if (f) f->load_excel_into_treeview(path, sheet);
+    };
+}
+}  // namespace
+
+FrameReviewHost::FrameReviewHost(MainFrame& frame)
+    : frame_(frame), steps_(frame.document(), frame.review(), &frame, frame_loader(frame), frame.document().path()) {}
+
+SheetStep step_sheet_selector(MainFrame& frame, const QString& path, Direction direction) {
+    DocumentSheetSteps steps(frame.document(), frame.review(), &frame, frame_loader(frame), path);
+    return step_sheet_selector(steps, direction);
+}
 
 QWidget* FrameReviewHost::box_parent() const {
     QWidget* window = qobject_cast<QWidget*>(frame_.review().review_popup.data());
@@ -32,22 +47,24 @@ std::optional<int> FrameReviewHost::selected_row() const {
     return rows.front();
 }
 
-int FrameReviewHost::row_count() const { return frame_.table.row_count(); }
-TableRow FrameReviewHost::row(int index) const { return frame_.table.row(index); }
-void FrameReviewHost::set_cell(int row, int column, const QString& text) { frame_.table.set_cell(row, column, text); }
+int FrameReviewHost::row_count() const { return frame_.document().table().row_count(); }
+TableRow FrameReviewHost::row(int index) const { return frame_.document().table().row(index); }
+void FrameReviewHost::set_cell(int row, int column, const QString& text) {
+    frame_.document().table().set_cell(row, column, text);
+}
 void FrameReviewHost::select_row(int row) { MainTableHost::of(frame_).select_rows({row}, row); }
-void FrameReviewHost::save_undo_state() { MainTableHost::of(frame_).undo_manager.save_state(); }
-QString FrameReviewHost::workbook_path() const { return state::excel_file.get(); }
+void FrameReviewHost::save_undo_state() { frame_.document().undo_manager().save_state(); }
+QString FrameReviewHost::workbook_path() const { return frame_.document().path(); }
 
 SaveResult FrameReviewHost::save_sheet(const QString& sheet) {
-    return frame_.save_treeview_to_excel(workbook_path(), sheet);
+    return frame_.document().save_sheet(workbook_path(), sheet);
 }
 
 void FrameReviewHost::update_filepath_label() { frame_.update_filepath_label(); }
 void FrameReviewHost::load_sheet(const QString& sheet) { frame_.load_excel_into_treeview(workbook_path(), sheet); }
 
 SheetStep FrameReviewHost::step_sheet(Direction direction) {
-    return frame_.step_sheet_selector(workbook_path(), direction);
+    return step_sheet_selector(frame_, workbook_path(), direction);
 }
 
 bool FrameReviewHost::word_limits_apply() const { return !state::is_word_limit_exempt(frame_.username()); }

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "review/review_host.h"
-#include "shell/review_steps_frame.h"
+#include "review/sheet_steps_frame.h"
 
 class MainFrame;
 class QWidget;
@@ -50,8 +50,13 @@ public:
 private:
     QWidget* box_parent() const;
     MainFrame& frame_;
-    FrameSheetSteps steps_;
+    DocumentSheetSteps steps_;
 };
+
+// One step of the sheet selector from the review window (its previous and next sheet
+// buttons and keys): the selector, the current sheet name, the type field and the table
+// move one sheet on in the workbook at `path`.
+SheetStep step_sheet_selector(MainFrame& frame, const QString& path, Direction direction);
 
 // Fills save_and_close, close_request and step of the frame's review actions.
 void install_frame_save_and_steps(MainFrame& frame);

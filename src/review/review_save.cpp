@@ -36,7 +36,9 @@ bool write_sheet(ReviewHost& host, const QString& sheet) {
     const SaveResult r = host.save_sheet(sheet);
     switch (r.outcome) {
     case SaveOutcome::Wrote: return true;
-    case SaveOutcome::Refused: return false;
+    case SaveOutcome::Refused:
+    case SaveOutcome::Busy:
+    case SaveOutcome::ChangedOnDisk: return false;  // told already
     case SaveOutcome::Failed: host.error(QStringLiteral("Error"), r.message); return false;
     case SaveOutcome::NoFile:
         host.error(QStringLiteral("Error"), QStringLiteral("파일을 찾을 수 없습니다: ") + host.workbook_path());

@@ -92,7 +92,8 @@ QDialog* open_review_window(MainFrame& frame) {
     const std::vector<int> rows = frame.selected_rows();
     if (rows.empty()) return nullptr;
     TableRow row;
-    if (rows.front() >= 0 && rows.front() < frame.table.row_count()) row = frame.table.row(rows.front());
+    const SheetTable& table = frame.document().table();
+    if (rows.front() >= 0 && rows.front() < table.row_count()) row = table.row(rows.front());
     if (auto* open = dynamic_cast<ReviewWindow*>(st.review_popup.data())) {
         open->show();
         open->raise();
@@ -145,7 +146,7 @@ ReviewWindow::~ReviewWindow() {
 }
 
 void ReviewWindow::build() {
-    QFont ui(frame_.default_font);
+    QFont ui(frame_.font_family());
     ui.setPointSize(11);
     setFont(ui);
     auto* root = new QVBoxLayout(this);
@@ -154,7 +155,7 @@ void ReviewWindow::build() {
     root->addWidget(build_top_bar());
     root->addWidget(build_text_area(), 1);
     guidance_ = new QLabel(this);
-    QFont gf(frame_.default_font);
+    QFont gf(frame_.font_family());
     gf.setPointSize(kMac ? 13 : 10);
     guidance_->setFont(gf);
     guidance_->setWordWrap(true);
@@ -203,7 +204,7 @@ QWidget* ReviewWindow::build_text_area() {
     g->setVerticalSpacing(4);
     const QStringList headings = {QStringLiteral("지문"), QStringLiteral("문제"), QStringLiteral("정답"),
                                   QStringLiteral("해설")};
-    QFont hf(frame_.default_font);
+    QFont hf(frame_.font_family());
     hf.setPointSize(12);
     hf.setBold(true);
     for (int c = 0; c < 4; ++c) {
@@ -232,7 +233,7 @@ QWidget* ReviewWindow::build_text_area() {
     auto* memo_bar = new QHBoxLayout;
     memo_bar->setContentsMargins(0, 2, 0, 0);
     auto* memo_label = new QLabel(QStringLiteral("제작된 추가선지"), col4);
-    QFont mf(frame_.default_font);
+    QFont mf(frame_.font_family());
     mf.setPointSize(11);
     mf.setBold(true);
     memo_label->setFont(mf);
@@ -306,7 +307,7 @@ QWidget* ReviewWindow::build_button_bar() {
     outer->addLayout(g);
     outer->addStretch(1);
     QPushButton* save = make_button(Button::SaveAndClose, QStringLiteral("저장 후 닫기"), true);
-    QFont sf(frame_.default_font);
+    QFont sf(frame_.font_family());
     sf.setPointSize(kMac ? 15 : 13);
     sf.setBold(true);
     save->setFont(sf);
@@ -320,7 +321,7 @@ QPushButton* ReviewWindow::make_button(Button id, const QString& text, bool step
     b->setAutoDefault(false);
     b->setDefault(false);
     b->setFocusPolicy(Qt::TabFocus);
-    QFont f(frame_.default_font);
+    QFont f(frame_.font_family());
     f.setPointSize(kMac ? (step_kind ? 13 : 12) : 11);
     f.setBold(true);
     b->setFont(f);
@@ -388,7 +389,7 @@ void ReviewWindow::load_row(const TableRow& row) {
     id_field_->setText(row[0]);
     for (int i = 1; i <= 4; ++i) boxes_[size_t(i)]->setPlainText(row[size_t(i)]);
     boxes_[5]->clear();
-    const QString sheet = frame_.get_sheetname();
+    const QString sheet = frame_.document().get_sheetname();
     type_field_->setText(sheet);
     setup_silm_option_menus();
     update_word_count();
@@ -611,7 +612,7 @@ void ReviewWindow::focus_box(Box b) {
 void ReviewWindow::apply_box_fonts() {
     const QString bg = dark_ ? QStringLiteral("#353638") : QStringLiteral("white");
     const QString fg = dark_ ? QStringLiteral("#DBE1EC") : QStringLiteral("black");
-    QFont f(frame_.default_font);
+    QFont f(frame_.font_family());
     f.setPointSize(default_font_size_);
     for (int i = 1; i < kBoxCount; ++i) {
         boxes_[size_t(i)]->setFont(f);
@@ -628,7 +629,7 @@ void ReviewWindow::apply_server_rule(const QString& sheet) {
     set_button_enabled(Button::AiExtraChoices, s.추가선지);
 }
 
-void ReviewWindow::컨트롤러버튼활성화여부() { apply_server_rule(frame_.get_sheetname()); }
+void ReviewWindow::컨트롤러버튼활성화여부() { apply_server_rule(frame_.document().get_sheetname()); }
 void ReviewWindow::재출제버튼_refresh() { apply_server_rule(state::sheet_name.get()); }
 
 void ReviewWindow::재해설버튼_refresh() {

@@ -106,7 +106,7 @@ Job make_job(ReviewView& view, const std::shared_ptr<ServerActionHost>& host, co
     job.run = host->run();
     job.client = job.run ? job.run->shared_client() : nullptr;
     job.transformation_settings = job.run ? transformation_settings_of(job.run->collected_data()) : ojson::object();
-    job.excel_file = state::excel_file.get();
+    job.excel_file = host->workbook_path();
     job.type_field = view.type_field();
     job.request = row_request(job.type_field, view.mock_type(), view.mock_level(), sheet, view.text(Box::Id));
     job.ai = host->selected_ai();

@@ -46,6 +46,8 @@ public:
     virtual void refresh_sheet_selector() = 0;
     // A message box over the review window: kind "info", "warning" or "error".
     virtual void show_box(const QString& kind, const QString& title, const QString& text) = 0;
+    // The open workbook's path, which an action writes its result into.
+    virtual QString workbook_path() const = 0;
 };
 
 // Fills the three server entries of the review state's actions (regenerate,

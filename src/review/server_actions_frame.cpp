@@ -27,25 +27,26 @@ public:
     void set_existing_prompt(const QString& prompt) override {
         if (frame_) frame_->make_questions().existing_prompt = prompt;
     }
-    QString sheet_selector() const override { return frame_ ? frame_->get_sheetname() : QString(); }
+    QString sheet_selector() const override { return frame_ ? frame_->document().get_sheetname() : QString(); }
     void end_busy() override {
         if (!frame_) return;
         if (RunControl* control = frame_->run().control())
             control->progress().stop();
-        else if (frame_->progressbar)
-            frame_->progressbar->setValue(0);
+        else
+            frame_->reset_progress();
         frame_->update_run_button_state();  // STOP disabled, the run buttons refreshed
     }
     void refresh_sheet_selector() override {
         if (!frame_) return;
-        const QString path = state::excel_file.get();
-        if (!path.isEmpty()) frame_->update_sheet_selector_realtime(path, frame_->sheet_selector->currentText());
+        OpenWorkbook& doc = frame_->document();
+        if (doc.is_open()) doc.update_sheet_selector_realtime(doc.path(), doc.listed_sheet());
     }
     void show_box(const QString& kind, const QString& title, const QString& text) override {
         if (!frame_) return;
         QWidget* over = qobject_cast<QWidget*>(frame_->review().review_popup.data());
         prompts::show_box(over ? over : frame_.data(), kind, title, text);
     }
+    QString workbook_path() const override { return frame_ ? frame_->document().path() : QString(); }
 
 private:
     QPointer<MainFrame> frame_;

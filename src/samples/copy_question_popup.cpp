@@ -32,7 +32,6 @@
 #include "samples/copyquestion_help_dialog.h"
 #include "samples/preset_editing.h"
 #include "samples/preset_manager_dialog.h"
-#include "shell/main_frame.h"
 #include "shell/window_placement_widget.h"
 #include "workbook/copymanager.h"
 #include "workbook/shortcut_keys_widget.h"
@@ -72,6 +71,36 @@ CopyQuestionPopup::CopyQuestionPopup(CopyQuestionPopupArgs args) : QDialog(args.
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(7, 7, 7, 7);
     root->setSpacing(6);
+    root->addLayout(build_panes(), 1);
+    root->addSpacing(4);
+    root->addWidget(build_guide());
+    root->addWidget(build_bar());
+    apply_font_size();
+
+    // 4. the preset library and its boxes
+    bar_ = std::make_unique<samples::SamplePresetBar>(*this);
+    bar_->load_presets();
+    // 5. the sample
+    CopyQuestionComposer* composer = copy_question_composer_of(args_.manual_mocktest_popup);
+    std::optional<QString> row_sample;
+    if (args_.is_manual_mocktest && composer && args_.row_idx) row_sample = composer->row_sample(*args_.row_idx);
+    if (row_sample && !row_sample->isEmpty())
+        load_row_specific_content(*row_sample);
+    else
+        load_last_copy_question();
+    // 6. the paraphrase settings: the options file first
+    load_transform_settings();
+    // 7. the preset that equals the panes
+    bar_->select_matching_preset();
+    // 8. the panes' clipboard keys
+    copy_manager_ = std::make_unique<copymanager::CopyManager>(system_clipboard());
+    for (QPlainTextEdit* b : panes_) ShortcutKeyFilter::install_on_text(b, copy_manager_.get());
+}
+
+CopyQuestionPopup::~CopyQuestionPopup() = default;
+
+// The four panes 지문, 문제, 정답, 해설 under their titles.
+QGridLayout* CopyQuestionPopup::build_panes() {
     auto* edit = new QGridLayout;
     edit->setHorizontalSpacing(3);
     edit->setVerticalSpacing(2);
@@ -95,9 +124,10 @@ CopyQuestionPopup::CopyQuestionPopup(CopyQuestionPopupArgs args) : QDialog(args.
         panes_[i] = box;
     }
     edit->setRowStretch(1, 1);
-    root->addLayout(edit, 1);
-    root->addSpacing(4);
+    return edit;
+}
 
+QLabel* CopyQuestionPopup::build_guide() {
     auto* guide = new QLabel(QStringLiteral(
         "이곳에 문제의 샘플을 입력해두면 이와 동일한 유형으로 문제를 제작합니다. '지문', '문제', '정답', '해설'을 각각 적어주세요. ('해설'은 비워두어도 됩니다)\n"
         "[주의사항] 지문에 밑줄이 필요한 경우 밑줄 대신 대괄호 [ ]를 사용하고 문제에서도 '밑줄' 대신 '괄호'란 말을 사용하세요."));
@@ -105,8 +135,12 @@ CopyQuestionPopup::CopyQuestionPopup(CopyQuestionPopupArgs args) : QDialog(args.
     guide->setFont(QFont(family_, 12));
     guide->setStyleSheet(QStringLiteral("QLabel { color: black; background: white; padding-left: 4px; }"));
     guide->setMinimumHeight(40);
-    root->addWidget(guide);
+    return guide;
+}
 
+// The dark bar: the preset bar's controls, the font size, the paraphrase options, and save
+// (or the composer's two applies).
+QFrame* CopyQuestionPopup::build_bar() {
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("bar"));
     bar->setFixedHeight(35);
@@ -183,30 +217,8 @@ CopyQuestionPopup::CopyQuestionPopup(CopyQuestionPopupArgs args) : QDialog(args.
         small(QStringLiteral("help"), QStringLiteral("도움말"), 60, [this] { show_help(); });
         big(QStringLiteral("save"), QStringLiteral("저장"), 60, 25, [this] { save_and_close(); });
     }
-    root->addWidget(bar);
-    apply_font_size();
-
-    // 4. the preset library and its boxes
-    bar_ = std::make_unique<samples::SamplePresetBar>(*this);
-    bar_->load_presets();
-    // 5. the sample
-    CopyQuestionComposer* composer = copy_question_composer_of(args_.manual_mocktest_popup);
-    std::optional<QString> row_sample;
-    if (args_.is_manual_mocktest && composer && args_.row_idx) row_sample = composer->row_sample(*args_.row_idx);
-    if (row_sample && !row_sample->isEmpty())
-        load_row_specific_content(*row_sample);
-    else
-        load_last_copy_question();
-    // 6. the paraphrase settings: the options file first
-    load_transform_settings();
-    // 7. the preset that equals the panes
-    bar_->select_matching_preset();
-    // 8. the panes' clipboard keys
-    copy_manager_ = std::make_unique<copymanager::CopyManager>(system_clipboard());
-    for (QPlainTextEdit* b : panes_) ShortcutKeyFilter::install_on_text(b, copy_manager_.get());
+    return bar;
 }
-
-CopyQuestionPopup::~CopyQuestionPopup() = default;
 
 QPushButton* CopyQuestionPopup::bar_button(const QString& name) const { return findChild<QPushButton*>(name); }
 

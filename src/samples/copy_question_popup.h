@@ -14,6 +14,8 @@
 #include "samples/copyquestion_sample.h"
 #include "samples/sample_preset_bar.h"
 
+class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -107,6 +109,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QGridLayout* build_panes();
+    QLabel* build_guide();
+    QFrame* build_bar();
     bool write_sample(const QString& text);
     void finish_after_save();
     void hand_back_to_composer();

@@ -7,6 +7,7 @@
 
 #include "core/app_state.h"
 #include "platform/atomic_file.h"
+#include "platform/json_bounds.h"
 #include "platform/numbers.h"
 
 namespace samples {
@@ -199,9 +200,9 @@ namespace {
 QString unreadable_reason(const QByteArray& bytes, ojson* out) {
     ojson v;
     try {
-        v = ojson::parse(bytes.constData(), bytes.constData() + bytes.size());
+        v = json_bounds::parse<ojson>(std::string_view(bytes.constData(), bytes.size()));
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return QString::fromStdString(json_bounds::cut(e.what()));
     }
     if (!v.is_object()) return QStringLiteral("the file does not hold a JSON object");
     auto it = v.find("categories");

@@ -16,7 +16,6 @@
 #include "samples/copyquestion_sample.h"
 #include "samples/preset_editing.h"
 #include "samples/preset_look_widget.h"
-#include "shell/main_frame.h"
 
 namespace samples {
 

@@ -89,6 +89,32 @@ QPushButton* small_icon_button(const QString& text, const QString& hover, QWidge
     return b;
 }
 
+// A white card with a thin border, named for its style sheet.
+QFrame* make_card(QWidget* parent, const QString& object_name) {
+    const PresetColors& c = preset_colors();
+    auto* card = new QFrame(parent);
+    card->setObjectName(object_name);
+    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; }").arg(object_name, c.bg_card, c.border_light));
+    return card;
+}
+
+// A card's scrolling list: rows go into `layout`, above its closing stretch.
+void make_list(QFrame* card, QScrollArea*& scroll, QWidget*& content, QVBoxLayout*& layout) {
+    const PresetColors& c = preset_colors();
+    scroll = new QScrollArea(card);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumHeight(300);
+    content = new QWidget;
+    content->setObjectName(QStringLiteral("listContent"));
+    content->setStyleSheet(QStringLiteral("#listContent { background: %1; }").arg(c.bg_card));
+    layout = new QVBoxLayout(content);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(2);
+    layout->addStretch(1);
+    scroll->setWidget(content);
+}
+
 }  // namespace
 
 
@@ -132,30 +158,26 @@ PresetManagerDialog::PresetManagerDialog(QWidget* parent, const CopyQuestionPres
     header->setStyleSheet(QStringLiteral("color: %1;").arg(c.text_primary));
     grid->addWidget(header, 0, 0, 1, 2);
     grid->setRowMinimumHeight(1, 20);
+    grid->addWidget(build_category_card(), 2, 0);
+    grid->addWidget(build_preset_card(), 2, 1);
+    grid->setRowStretch(2, 1);
+    grid->setRowMinimumHeight(3, 20);
+    grid->addLayout(build_bottom_bar(), 4, 0, 1, 2);
 
-    auto make_card = [&](const QString& object_name) {
-        auto* card = new QFrame(this);
-        card->setObjectName(object_name);
-        card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; }").arg(object_name, c.bg_card, c.border_light));
-        return card;
-    };
-    auto make_list = [&](QFrame* card, QScrollArea*& scroll, QWidget*& content, QVBoxLayout*& layout) {
-        scroll = new QScrollArea(card);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setMinimumHeight(300);
-        content = new QWidget;
-        content->setObjectName(QStringLiteral("listContent"));
-        content->setStyleSheet(QStringLiteral("#listContent { background: %1; }").arg(c.bg_card));
-        layout = new QVBoxLayout(content);
-        layout->setContentsMargins(6, 6, 6, 6);
-        layout->setSpacing(2);
-        layout->addStretch(1);
-        scroll->setWidget(content);
-    };
+    // ---- the first drawing ----
+    refresh_category_list();
+    const QString last = library().last_selected_category();
+    if (library().has_category(last))
+        select_category(last);
+    else if (library().has_category(unclassified()))
+        select_category(unclassified());
+}
 
-    // categories
-    QFrame* left = make_card(QStringLiteral("categoryCard"));
+PresetManagerDialog::~PresetManagerDialog() = default;
+
+QFrame* PresetManagerDialog::build_category_card() {
+    const PresetColors& c = preset_colors();
+    QFrame* left = make_card(this, QStringLiteral("categoryCard"));
     auto* left_box = new QVBoxLayout(left);
     left_box->setContentsMargins(10, 10, 10, 10);
     auto* left_title = new QLabel(QStringLiteral("카테고리"), left);
@@ -180,10 +202,18 @@ PresetManagerDialog::PresetManagerDialog(QWidget* parent, const CopyQuestionPres
     rename_->setEnabled(false);
     delete_->setEnabled(false);
     left_box->addLayout(cat_bar);
-    grid->addWidget(left, 2, 0);
 
-    // presets
-    QFrame* right = make_card(QStringLiteral("presetCard"));
+    connect(add_c, &QPushButton::clicked, this, [this] { add_category(); });
+    connect(rename_, &QPushButton::clicked, this, [this] { rename_category(); });
+    connect(delete_, &QPushButton::clicked, this, [this] { delete_category(); });
+    connect(up_c, &QPushButton::clicked, this, [this] { sort_categories_by_name(false); });
+    connect(down_c, &QPushButton::clicked, this, [this] { sort_categories_by_name(true); });
+    return left;
+}
+
+QFrame* PresetManagerDialog::build_preset_card() {
+    const PresetColors& c = preset_colors();
+    QFrame* right = make_card(this, QStringLiteral("presetCard"));
     auto* right_box = new QVBoxLayout(right);
     right_box->setContentsMargins(10, 10, 10, 10);
     preset_title_ = new QLabel(QStringLiteral("프리셋 (카테고리를 선택하세요)"), right);
@@ -209,10 +239,15 @@ PresetManagerDialog::PresetManagerDialog(QWidget* parent, const CopyQuestionPres
     right_box->addLayout(p_bar);
     make_list(right, preset_scroll_, preset_content_, preset_layout_);
     right_box->addWidget(preset_scroll_, 1);
-    grid->addWidget(right, 2, 1);
-    grid->setRowStretch(2, 1);
-    grid->setRowMinimumHeight(3, 20);
 
+    connect(add_p, &QPushButton::clicked, this, [this] { add_preset(); });
+    connect(toggle_, &QPushButton::clicked, this, [this] { toggle_all(); });
+    connect(up_p, &QPushButton::clicked, this, [this] { sort_presets_by_name(false); });
+    connect(down_p, &QPushButton::clicked, this, [this] { sort_presets_by_name(true); });
+    return right;
+}
+
+QHBoxLayout* PresetManagerDialog::build_bottom_bar() {
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(10);
     bottom->addStretch(1);
@@ -225,31 +260,12 @@ PresetManagerDialog::PresetManagerDialog(QWidget* parent, const CopyQuestionPres
         bottom->addWidget(b);
     }
     bottom->addStretch(1);
-    grid->addLayout(bottom, 4, 0, 1, 2);
 
-    connect(add_c, &QPushButton::clicked, this, [this] { add_category(); });
-    connect(rename_, &QPushButton::clicked, this, [this] { rename_category(); });
-    connect(delete_, &QPushButton::clicked, this, [this] { delete_category(); });
-    connect(up_c, &QPushButton::clicked, this, [this] { sort_categories_by_name(false); });
-    connect(down_c, &QPushButton::clicked, this, [this] { sort_categories_by_name(true); });
-    connect(add_p, &QPushButton::clicked, this, [this] { add_preset(); });
-    connect(toggle_, &QPushButton::clicked, this, [this] { toggle_all(); });
-    connect(up_p, &QPushButton::clicked, this, [this] { sort_presets_by_name(false); });
-    connect(down_p, &QPushButton::clicked, this, [this] { sort_presets_by_name(true); });
     connect(import_b, &QPushButton::clicked, this, [this] { import_presets(); });
     connect(export_b, &QPushButton::clicked, this, [this] { export_presets(); });
     connect(close_b, &QPushButton::clicked, this, [this] { close_dialog(); });
-
-    // ---- the first drawing ----
-    refresh_category_list();
-    const QString last = library().last_selected_category();
-    if (library().has_category(last))
-        select_category(last);
-    else if (library().has_category(unclassified()))
-        select_category(unclassified());
+    return bottom;
 }
-
-PresetManagerDialog::~PresetManagerDialog() = default;
 
 void PresetManagerDialog::open_modeless_wait() {
     setWindowModality(Qt::ApplicationModal);
@@ -800,7 +816,7 @@ namespace samples {
 
 void install_frame_openers(MainFrame& frame) {
     MainFrame* f = &frame;
-    frame.openers().preset_manager = [f] { open_preset_manager(f->window(), f->default_font); };
+    frame.openers().preset_manager = [f] { open_preset_manager(f->window(), f->font_family()); };
 }
 
 }  // namespace samples

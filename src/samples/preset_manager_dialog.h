@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -96,6 +97,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QFrame* build_category_card();
+    QFrame* build_preset_card();
+    QHBoxLayout* build_bottom_bar();
     void update_ticks_view();
     void paint_category_rows(const std::optional<QString>& highlight_drag_target = std::nullopt);
     QWidget* make_preset_row(const QString& name);

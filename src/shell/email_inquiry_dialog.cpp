@@ -164,9 +164,9 @@ void EmailInquiryDialog::on_send() {
     accept();
 }
 
-void on_send_excelfile_email(QWidget* parent, const QString& username, std::shared_ptr<BackupMailer> mailer,
-                             const QString& default_font) {
-    const QString path = state::excel_file.get();
+void on_send_excelfile_email(QWidget* parent, const QString& workbook, const QString& username,
+                             std::shared_ptr<BackupMailer> mailer, const QString& default_font) {
+    const QString& path = workbook;
     if (path.isEmpty()) {
         prompts::warn(parent, QStringLiteral("파일 없음"),
                       QStringLiteral("먼저 'Open File' 버튼을 클릭하여 엑셀 파일을 불러오세요."));

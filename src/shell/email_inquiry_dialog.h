@@ -52,7 +52,7 @@ private:
     QPushButton* cancel_;
 };
 
-// The help menu's "관리자에게 현재 파일 보내기": refuses without a workbook, else opens the
-// dialog and waits until it closes.
-void on_send_excelfile_email(QWidget* parent, const QString& username, std::shared_ptr<BackupMailer> mailer,
-                             const QString& default_font);
+// The help menu's "관리자에게 현재 파일 보내기" for the open workbook's path: refuses
+// without a workbook, else opens the dialog and waits until it closes.
+void on_send_excelfile_email(QWidget* parent, const QString& workbook, const QString& username,
+                             std::shared_ptr<BackupMailer> mailer, const QString& default_font);

@@ -107,12 +107,31 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners ow
     // the owners of shared state: the make-questions, review and export state (paths,
     // presets, the voice and model, the keywords, the export layout from the saved
     // options) are set up by their owners
+    if (!owners.workbook) owners.workbook = std::make_shared<OpenWorkbook>();
     if (!owners.account) owners.account = std::make_shared<UserSession>(edit_mode_flag);
     if (!owners.run) owners.run = std::make_shared<RunState>();
     if (!owners.make_questions) owners.make_questions = std::make_shared<make_questions::MakeQuestionsState>();
     if (!owners.review) owners.review = std::make_shared<ReviewState>();
     if (!owners.export_state) owners.export_state = std::make_shared<ExportState>();
     owners_ = std::move(owners);
+    // the open workbook: its boxes go through the prompts seam, the table and the selector
+    // show it
+    OpenWorkbook& doc = document();
+    doc.set_prompts({[this](MessageKind kind, const QString& title, const QString& text) {
+                         const QString k = kind == MessageKind::Error     ? QStringLiteral("error")
+                                           : kind == MessageKind::Warning ? QStringLiteral("warning")
+                                                                          : QStringLiteral("info");
+                         prompts::show_box(this, k, title, text);
+                     },
+                     [this](const QString& title, const QString& text) { return prompts::ask_yes_no(this, title, text); }});
+    connect(&doc, &OpenWorkbook::rows_changed, this, [this] {
+        refresh_table_widget();
+        update_filepath_label();
+    });
+    connect(&doc, &OpenWorkbook::sheets_changed, this, [this] { show_sheet_names(); });
+    connect(&doc, &OpenWorkbook::path_changed, this, [this] { update_filepath_label(); });
+    connect(&doc, &OpenWorkbook::opened, this, [this] { update_run_button_state(); });
+    connect(&doc, &OpenWorkbook::recent_files_changed, this, [this] { update_recent_files_menu(); });
     // fonts
     appearance::install_desktop_sources();
     font_handler().set_default_font();
@@ -128,10 +147,8 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners ow
 #endif
     setFocusPolicy(Qt::StrongFocus);
     setFocus();
-    // recent files
-    recent_files = recent_files::load_recent_files();
     // os name
-    base_path = state::base_path();
+    base_path_ = state::base_path();
     os_name = platform_names::system_name();
     // the layout (log pane, tooltip setting, reopening the last workbook)
     build_layout();
@@ -380,7 +397,6 @@ void MainFrame::build_layout() {
     settings_file = tooltip_settings::settings_file();
     load_settings();
     load_recent_file();
-    state::excel_file.set(nfc(state::excel_file.get()));
     update_filepath_label();
 }
 
@@ -430,7 +446,7 @@ void MainFrame::build_table(QWidget* parent) {
     treeview->viewport()->installEventFilter(this);
 
     build_context_menus();
-    table.set_listener([this] { refresh_table_widget(); });
+    SheetTable& table = document().table();
     table.reset_for_new_file();  // 30 empty rows, 대기열
     table.stripe_after_load();
     on_treeview_change();
@@ -584,11 +600,9 @@ void MainFrame::perform_logout() {
 
 // ---- small operations ----------------------------------------------------------------------
 
-QString MainFrame::get_current_excel_file() const { return state::excel_file.get(); }
-bool MainFrame::get_current_file_saved() const { return state::file_saved.load(); }
 
 void MainFrame::update_run_button_state() {
-    const bool on = !state::excel_file.get().isEmpty() && is_logged_in();
+    const bool on = document().is_open() && is_logged_in();
     출제유형_button->setEnabled(on);
     추출유형_button->setEnabled(on);
     abort_button->setEnabled(false);
@@ -596,9 +610,9 @@ void MainFrame::update_run_button_state() {
 
 QString MainFrame::filepath_label_text() const {
     int count = 0;
-    for (const TableRow& r : table.rows())
+    for (const TableRow& r : document().table().rows())
         if (!r[0].trimmed().isEmpty()) ++count;
-    const QString path = state::excel_file.get();
+    const QString path = document().path();
     if (!path.isEmpty())
         return QStringLiteral("[총 %1행] 위에서 특정 행을 더블클릭하여 지문을 입력하거나 내용을 편집할 수 있습니다. "
                               "아래 엑셀 파일을 직접 열어보면 오류가 발생할 수 있습니다.\n"
@@ -748,7 +762,7 @@ bool MainFrame::eventFilter(QObject* obj, QEvent* ev) {
         return false;
     }
     if (obj == filepath_label && type == QEvent::MouseButtonRelease) {
-        open_folder(state::excel_file.get());
+        open_folder(document().path());
         return false;
     }
     if (obj == left_panel && type == QEvent::Enter) {
@@ -772,6 +786,30 @@ void MainFrame::select_rows(const std::vector<int>& rows, int focus_row) {
     for (int r : rows)
         if (QTreeWidgetItem* it = treeview->topLevelItem(r)) it->setSelected(true);
     if (QTreeWidgetItem* it = treeview->topLevelItem(focus_row)) treeview->setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
+}
+
+void MainFrame::scroll_to_row(int row) {
+    if (QTreeWidgetItem* it = treeview->topLevelItem(row)) treeview->scrollToItem(it);
+}
+
+// ---- the run on the left panel ---------------------------------------------------------------
+
+void MainFrame::set_progress_range(int maximum) { progressbar->setRange(0, maximum); }
+
+void MainFrame::show_progress(int value, const QString& status, const QString& status_style) {
+    progressbar->setValue(value);
+    progress_status_label->setText(status);
+    progress_status_label->setStyleSheet(status_style);
+}
+
+void MainFrame::reset_progress() {
+    if (progressbar) progressbar->setValue(0);
+}
+
+void MainFrame::set_stop_button(const QString& text, bool enabled, const QString& style) {
+    abort_button->setText(text);
+    abort_button->setEnabled(enabled);
+    abort_button->setStyleSheet(style);
 }
 
 namespace {
@@ -809,6 +847,7 @@ void give_ids_their_room(QTreeWidget* t) {
 void MainFrame::refresh_table_widget() {
     const std::vector<int> keep = selected_rows();
     treeview->setUpdatesEnabled(false);
+    const SheetTable& table = document().table();
     const int n = table.row_count();
     // reuse items: adjust the count, then set texts and stripes
     while (treeview->topLevelItemCount() > n) delete treeview->takeTopLevelItem(treeview->topLevelItemCount() - 1);
@@ -852,8 +891,7 @@ void MainFrame::fit_columns_to_width() {
 }
 
 void MainFrame::on_treeview_change() {
-    table.stripe_after_change();
-    refresh_table_widget();
+    document().on_treeview_change();  // the stripes; the widget follows rows_changed
     update_scrollbars();
 }
 
@@ -863,83 +901,44 @@ void MainFrame::update_scrollbars() {
     treeview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-void MainFrame::clear_treeview() { table.clear(); }
-
 // ---- table loads and saves ------------------------------------------------------------------
 
 void MainFrame::load_excel_into_treeview(const QString& path, const QString& sheet_name) {
-    load_excel_into_table(table, path, sheet_name);
-    // the undo stacks belong to one workbook: filling from another empties them
-    MainTableHost::of(*this).undo_manager.on_table_filled(path);
+    document().load_sheet(path, sheet_name);
     update_scrollbars();
     update_filepath_label();
 }
 
 void MainFrame::load_excel_into_treeview_with_wb(const QString& path, const QString& sheet_name, xlsx::Workbook& wb) {
-    load_excel_into_table_with_wb(table, wb, sheet_name);
-    MainTableHost::of(*this).undo_manager.on_table_filled(path);
+    document().load_sheet_from(path, sheet_name, wb);
     update_scrollbars();
 }
 
-SaveResult MainFrame::save_treeview_to_excel(const QString& path, const QString& sheet_name) {
-    SaveResult r = save_table_to_excel(table, path, sheet_name);
-    if (r.outcome == SaveOutcome::Refused) prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), r.message);
-    return r;
-}
-
-QString MainFrame::get_sheetname() const {
-    if (sheet_selector->currentIndex() >= 0) return sheet_selector->currentText();
-    return sheet_selector->placeholderText();
-}
-
-namespace {
-void set_selector(QComboBox* box, const QStringList& values, const QString& value) {
-    const QSignalBlocker block(box);
-    box->clear();
-    box->addItems(values);
-    const int i = values.indexOf(value);
+// The selector shows the document's sheet names and its sheet; a name outside the list
+// shows as the placeholder, as at start.
+void MainFrame::show_sheet_names() {
+    const OpenWorkbook& doc = document();
+    const QStringList names = doc.sheet_selector_values();
+    const QString value = doc.get_sheetname();
+    const QSignalBlocker block(sheet_selector);
+    QStringList shown;
+    for (int i = 0; i < sheet_selector->count(); ++i) shown << sheet_selector->itemText(i);
+    if (shown != names) {
+        sheet_selector->clear();
+        sheet_selector->addItems(names);
+    }
+    const int i = names.indexOf(value);
     if (i >= 0) {
-        box->setCurrentIndex(i);
+        sheet_selector->setCurrentIndex(i);
     } else {
-        box->setPlaceholderText(value);
-        box->setCurrentIndex(-1);
+        sheet_selector->setPlaceholderText(value);
+        sheet_selector->setCurrentIndex(-1);
     }
 }
-}  // namespace
 
 void MainFrame::on_sheet_select(const QString& chosen) {
-    if (chosen != table.loaded_sheet()) {
-        const QString path = state::excel_file.get();
-        if (!path.isEmpty()) load_excel_into_treeview(path, chosen);
-    }
+    document().on_sheet_select(chosen);
     update_scrollbars();
-}
-
-void MainFrame::update_sheet_selector(const QString& path, std::function<void()> callback) {
-    const QString remembered = get_sheetname();
-    QTimer::singleShot(0, this, [this, path, remembered, callback] {
-        try {
-            auto wb = xlsx::Workbook::open(path, xlsx::OpenOptions{.read_only = true});
-            const QStringList names = wb->sheet_names();
-            set_selector(sheet_selector, names, names.contains(remembered) ? remembered : names.value(0));
-            if (callback) callback();
-        } catch (const std::exception& e) {
-            if (!state::processing_flag)
-                prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
-                         QStringLiteral("시트 선택기 업데이트 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what()));
-        }
-    });
-}
-
-void MainFrame::update_sheet_selector_realtime(const QString& path, const QString& sheet_name) {
-    try {
-        auto wb = xlsx::Workbook::open(path, xlsx::OpenOptions{.read_only = true});
-        const QStringList names = wb->sheet_names();
-        set_selector(sheet_selector, names, names.contains(sheet_name) ? sheet_name : names.value(0));
-    } catch (const std::exception& e) {
-        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
-                 QStringLiteral("시트 선택기 업데이트 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what()));
-    }
 }
 
 // ---- opening workbooks ------------------------------------------------------------------------
@@ -950,33 +949,11 @@ bool MainFrame::refuse_while_processing(const QString& text) {
     return true;
 }
 
-void MainFrame::finish_open(const QString& path, const QStringList& sheet_names) {
-    // step 8: the selector and the table from 대기열
-    set_selector(sheet_selector, sheet_names, kQueue);
-    load_excel_into_table(table, path, kQueue);
-    MainTableHost::of(*this).undo_manager.on_table_filled(path);
-    update_scrollbars();
-    // step 9
-    update_run_button_state();
-    const QString p = nfc(path);
-    state::excel_file.set(p);
-    state::app_logger().info(QStringLiteral("파일을 불러왔습니다.\n(파일 경로: ") + p);
-    update_filepath_label();
-    pw::write_last_saved_file(p);
-    add_to_recent_files(p);
-}
-
-void MainFrame::show_open_failure(const pw::OpenOutcome& o, const QString& remembered) {
-    // the service has logged the failure already
-    state::excel_file.set(remembered);
-    if (!o.box_title.isEmpty()) prompts::show_box(this, QStringLiteral("error"), o.box_title, o.box_text);
-}
-
 void MainFrame::load_file(const QString& given) {
     if (refuse_while_processing(QStringLiteral("출제중엔 다른 파일을 열 수 없습니다."))) return;
     // 2. the table into the shown sheet of the workbook open now
-    const QString current = state::excel_file.get();
-    if (!current.isEmpty()) save_treeview_to_excel(current, get_sheetname());
+    const QString current = document().path();
+    if (!current.isEmpty()) document().save_sheet(current, document().get_sheetname());
     const QString remembered = current;
     QString path = given;
     if (path.isEmpty()) {
@@ -989,13 +966,7 @@ void MainFrame::load_file(const QString& given) {
         state::app_logger().error(QStringLiteral("파일이 존재하지 않습니다: ") + path);
         return;
     }
-    state::excel_file.set(path);
-    const pw::OpenOutcome o = pw::open_and_prepare(path);
-    if (!o.ok) {
-        show_open_failure(o, remembered);
-        return;
-    }
-    finish_open(path, o.sheet_names);
+    document().open_prepared(path, remembered);
 }
 
 void MainFrame::on_excel_drop(const QString& dropped_text) {
@@ -1015,18 +986,6 @@ void MainFrame::on_excel_drop(const QString& dropped_text) {
     load_file(path);
 }
 
-void MainFrame::load_file_from_server(const QString& path) {
-    if (refuse_while_processing(QStringLiteral("출제중엔 다른 파일을 열 수 없습니다."))) return;
-    const QString remembered = state::excel_file.get();
-    state::excel_file.set(path);
-    const pw::OpenOutcome o = pw::open_and_prepare(path);
-    if (!o.ok) {
-        show_open_failure(o, remembered);
-        return;
-    }
-    finish_open(path, o.sheet_names);
-}
-
 void MainFrame::load_questions() {
     if (edit_mode()) {
         prompts::show_box(this, QStringLiteral("info"), QStringLiteral("편집모드"),
@@ -1043,43 +1002,27 @@ void MainFrame::load_questions() {
 }
 
 void MainFrame::load_recent_file() {
-    const std::optional<QString> path = pw::load_recent_file_info();
-    if (path && QFileInfo(*path).isFile()) load_excel_file(*path);
-}
-
-void MainFrame::load_excel_file(const QString& path) {
-    const pw::OpenOutcome o = pw::reopen_at_start(path, table);
-    MainTableHost::of(*this).undo_manager.on_table_filled(o.ok ? path : QString());
-    if (!o.ok) {
-        if (!o.box_title.isEmpty()) prompts::show_box(this, QStringLiteral("error"), o.box_title, o.box_text);
-        return;
-    }
-    set_selector(sheet_selector, o.sheet_names, kQueue);
+    if (!document().load_recent_file()) return;
     update_scrollbars();
     abort_button->setEnabled(false);
     출제유형_button->setEnabled(true);
     추출유형_button->setEnabled(true);
-    state::excel_file.set(nfc(path));
-    add_to_recent_files(nfc(path));
 }
 
 void MainFrame::newfile_clicked() {
     if (refuse_while_processing(QStringLiteral("출제중엔 새 파일을 만들 수 없습니다."))) return;
-    const QString current = state::excel_file.get();
+    const QString current = document().path();
     if (!current.isEmpty())
         state::app_logger().info(
             QStringLiteral("[알림] 기존 파일을 저장하고 새로 시작합니다. (기존 파일 경로: %1)\n\n"
                            "빈 행을 더블클릭하여 '지문번호'와 '지문'을 입력하세요. 혹은 'Editor'를 사용해 여러 지문을 "
                            "간편하게 입력할 수도 있습니다.\n(사용법은 상단 메뉴의 '도움말' 참고)")
                 .arg(nfc(current)));
-    state::excel_file.set(QString());
-    update_filepath_label();
     if (!basic_usage::newfile_dont_show_again()) {
         if (basic_usage_window_) basic_usage_window_->close();
         basic_usage_window_ = basic_usage::manual_window(window(), basic_usage::안내메시지());
     }
-    table.reset_for_new_file();
-    MainTableHost::of(*this).undo_manager.on_table_filled(QString());
+    document().start_new_file();  // no path, 30 empty rows, the selector on 대기열
     on_treeview_change();
     if (QTreeWidgetItem* first = treeview->topLevelItem(0)) {
         treeview->clearSelection();
@@ -1087,41 +1030,23 @@ void MainFrame::newfile_clicked() {
         treeview->setCurrentItem(first);
         treeview->setFocus();
     }
-    set_selector(sheet_selector, {}, kQueue);
-    state::sheet_name.set(kQueue);
-    table.set_loaded_sheet(kQueue);
     update_filepath_label();
 }
 
 void MainFrame::new_새파일저장묻기() {
-    if (!state::excel_file.get().isEmpty()) return;
+    if (document().is_open()) return;
     const auto [folder, name] = recent_files::get_most_recent_excel_folder_and_file();
     const QString path = prompts::ask_save_path(this, QString(), folder, name, prompts::kExcelFilters, QStringLiteral("xlsx"));
     if (path.isEmpty()) {
         state::app_logger().info(QStringLiteral("저장이 취소되었습니다.\n"));
-        state::file_saved = false;
+        document().set_file_saved(false);
         return;
     }
-    try {
-        pw::create_new_workbook(path);
-    } catch (const std::exception& e) {
-        // nothing was made: say so, and leave the table as it is
-        state::file_saved = false;
-        prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
-                 QStringLiteral("파일을 만들 수 없습니다: ") + QString::fromUtf8(e.what()));
-        return;
-    }
-    state::file_saved = true;
-    state::excel_file.set(path);
-    const QFileInfo fi(path);
-    recent_files::set_most_recent_excel_folder_and_file(fi.absolutePath(), fi.fileName());
-    state::sheet_name.set(kQueue);
-    save_treeview_to_excel(path, kQueue);
-    update_sheet_selector(path);
+    document().create_at(path);
 }
 
 void MainFrame::rename_current_file() {
-    const QString path = state::excel_file.get();
+    const QString path = document().path();
     if (path.isEmpty()) {
         prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), QStringLiteral("파일이 없습니다."));
         return;
@@ -1139,69 +1064,46 @@ void MainFrame::rename_current_file() {
 
 // The dialog's confirm: an empty result closes the dialog; "stay" keeps it open.
 QString MainFrame::apply_rename(const QString& entered) {
-    const QString old_path = state::excel_file.get();
-    const pw::RenameCheck check = pw::check_rename(old_path, entered);
+    const pw::RenameCheck check = pw::check_rename(document().path(), entered);
     if (!check.warning.isEmpty()) {
         prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), check.warning);
         return QStringLiteral("stay");
     }
     if (check.unchanged) return QString();
-    try {
-        save_treeview_to_excel(old_path, get_sheetname());
-        pw::rename_workbook_file(old_path, check.new_path);
-    } catch (const std::exception& e) {
+    if (const QString failure = document().rename_to(check.new_path); !failure.isEmpty()) {
         prompts::show_box(this, QStringLiteral("error"), QStringLiteral("오류"),
-                 QStringLiteral("파일명 변경 중 오류가 발생했습니다:\n") + QString::fromUtf8(e.what()));
+                          QStringLiteral("파일명 변경 중 오류가 발생했습니다:\n") + failure);
         return QStringLiteral("stay");
     }
-    state::excel_file.set(check.new_path);
-    update_filepath_label();
-    if (recent_files.contains(old_path)) {
-        recent_files = recent_files::with_renamed(recent_files, old_path, check.new_path);
-        recent_files::save_recent_files(recent_files);
-        update_recent_files_menu();
-    } else {
-        add_to_recent_files(check.new_path);
-    }
-    pw::write_last_saved_file(check.new_path);
     rename_notice_ = QStringLiteral("파일명이 '%1'으로 변경되었습니다.").arg(check.new_filename);
     return QString();
 }
 
-void MainFrame::normalize_passage_ids_in_excel(const QString& path) {
-    if (pw::normalize_passage_ids_in_excel(path)) load_excel_into_treeview(path, get_sheetname());
-}
 
 // ---- recent files ------------------------------------------------------------------------------
 
-void MainFrame::add_to_recent_files(const QString& path) {
-    recent_files = recent_files::with_added(recent_files, path);
-    recent_files::save_recent_files(recent_files);
-    update_recent_files_menu();
-}
 
 void MainFrame::update_recent_files_menu() {
     if (!recent_files_menu) return;
     recent_files_menu->clear();
-    for (const QString& p : recent_files)
+    const QStringList& recent = document().recent_files();
+    for (const QString& p : recent)
         recent_files_menu->addAction(QFileInfo(p).fileName(), this, [this, p] { load_file(p); });
-    if (!recent_files.isEmpty()) {
+    if (!recent.isEmpty()) {
         recent_files_menu->addSeparator();
         recent_files_menu->addAction(QStringLiteral("최근 파일 목록 삭제"), this, [this] { clear_recent_files(); });
     }
 }
 
 void MainFrame::clear_recent_files() {
-    recent_files.clear();
-    recent_files::save_recent_files(recent_files);
-    update_recent_files_menu();
+    document().clear_recent_files();
     prompts::show_box(this, QStringLiteral("info"), QStringLiteral("알림"), QStringLiteral("최근 파일 목록이 삭제되었습니다."));
 }
 
 // ---- openers --------------------------------------------------------------------------------------
 
 bool MainFrame::require_workbook() {
-    if (!state::excel_file.get().isEmpty()) return true;
+    if (document().is_open()) return true;
     prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), kNoWorkbookTools);
     return false;
 }
@@ -1215,11 +1117,10 @@ void MainFrame::button_1_clicked() {
         rebind_all_menubutton_tooltips();
         return;
     }
-    const QString path = state::excel_file.get();
+    const QString path = document().path();
     if (!path.isEmpty()) {
-        const int q = sheet_selector->findText(kQueue);
-        if (q >= 0) sheet_selector->setCurrentIndex(q);
-        update_sheet_selector(path);
+        document().set_sheet_selector(kQueue);
+        document().update_sheet_selector(path);
         load_excel_into_treeview(path, kQueue);
     }
     if (openers_.passage_editor) {
@@ -1263,7 +1164,7 @@ void MainFrame::open_extract_checkbox() {
         return;
     }
     hide_all_menubutton_tooltips();
-    const QString path = state::excel_file.get();
+    const QString path = document().path();
     if (path.isEmpty()) {
         prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("파일이 없습니다."));
         rebind_all_menubutton_tooltips();
@@ -1300,8 +1201,8 @@ void MainFrame::open_extract_checkbox() {
 }
 
 QString MainFrame::save_document_as_refusal() const {
-    if (state::excel_file.get().isEmpty()) return QStringLiteral("Excel file is not loaded");
-    if (get_sheetname().isEmpty()) return QStringLiteral("No sheet selected");
+    if (!document().is_open()) return QStringLiteral("Excel file is not loaded");
+    if (document().get_sheetname().isEmpty()) return QStringLiteral("No sheet selected");
     if (edit_mode() || !is_logged_in()) return QStringLiteral("User is not logged in");
     return QString();
 }
@@ -1327,17 +1228,17 @@ void MainFrame::abort_processing() {
 }
 
 void MainFrame::edit_cell_main() {
-    if (state::excel_file.get().isEmpty()) {
+    if (!document().is_open()) {
         prompts::show_box(this, QStringLiteral("info"), QStringLiteral("Info"),
                  QStringLiteral("현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
         new_새파일저장묻기();
-        if (!state::file_saved || state::excel_file.get().isEmpty()) {
+        if (!document().get_current_file_saved() || !document().is_open()) {
             prompts::show_box(this, QStringLiteral("info"), QStringLiteral("오류"),
                      QStringLiteral("파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다."));
             return;
         }
-        const QString path = state::excel_file.get().normalized(QString::NormalizationForm_C);
-        state::excel_file.set(path);
+        const QString path = document().path().normalized(QString::NormalizationForm_C);
+        document().adopt_path(path);
         logging::Logger& log = state::app_logger();
         log.info(QStringLiteral("★[알림] 저장 성공"));
         log.info(QStringLiteral("(파일 경로: %1)").arg(path));
@@ -1345,8 +1246,8 @@ void MainFrame::edit_cell_main() {
         log.info(QStringLiteral("★Make Questions를 클릭하여 출제를 시작하세요."));
         log.info(QString());
         update_filepath_label();
-        add_to_recent_files(path);
-        update_sheet_selector_realtime(path, kQueue);
+        document().add_to_recent_files(path);
+        document().update_sheet_selector_realtime(path, kQueue);
     }
     if (refuse_while_processing(QStringLiteral("출제중엔 내용을 수정할 수 없습니다."))) return;
     if (tooltip) tooltip->hide_tip();
@@ -1369,7 +1270,7 @@ void MainFrame::open_excel_merger() {
 
 void MainFrame::open_excel_sheet_delete_app() {
     if (!require_workbook()) return;
-    if (get_sheetname() == kQueue) {
+    if (document().get_sheetname() == kQueue) {
         prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("대기열은 삭제할 수 없습니다."));
         return;
     }
@@ -1415,13 +1316,7 @@ void MainFrame::delete_all_sheets_except_daegiyeol() {
     if (!prompts::show_box(this, QStringLiteral("question"), QStringLiteral("확인"),
                   QStringLiteral("대기열 시트를 제외한 모든 시트를 삭제하시겠습니까?\n\n이 작업은 되돌릴 수 없습니다.")))
         return;
-    const QString path = state::excel_file.get();
-    const pw::DeleteSheetsOutcome o = pw::delete_all_sheets_except_daegiyeol(path);
-    if (o.changed) {
-        set_selector(sheet_selector, {kQueue}, kQueue);
-        update_sheet_selector(path);
-        load_excel_into_treeview(path, kQueue);
-    }
+    const pw::DeleteSheetsOutcome o = document().delete_all_sheets_except_daegiyeol();
     const QString kind = o.box_title == QStringLiteral("Error") ? QStringLiteral("error") : QStringLiteral("info");
     if (!o.box_title.isEmpty()) prompts::show_box(this, kind, o.box_title, o.box_text);
 }
@@ -1466,7 +1361,7 @@ void MainFrame::open_notice_window() {
         log_not_available(QStringLiteral("공지사항 보기"));
 }
 void MainFrame::on_send_excelfile_email() {
-    ::on_send_excelfile_email(window(), username(), account().mailer(), default_font);
+    ::on_send_excelfile_email(window(), document().path(), username(), account().mailer(), default_font);
 }
 
 void MainFrame::manual_window() {

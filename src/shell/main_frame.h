@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "platform/json_store.h"
-#include "workbook/project_workbook.h"
-#include "workbook/sheet_table.h"
+#include "workbook/open_workbook.h"
 
 class LogPaneWidget;
 struct LiveSelection;
@@ -31,10 +30,6 @@ struct ExportState;
 namespace make_questions {
 class MakeQuestionsState;
 }
-namespace review {
-enum class Direction;
-enum class SheetStep;
-}  // namespace review
 class QAction;
 class QComboBox;
 class QLabel;
@@ -46,11 +41,15 @@ class QTreeWidget;
 class TextHandler;
 class ToolTip;
 class ToolTip유형설명;
+namespace testing_support {
+struct FrameParts;
+}
 
 // The owners of the state the windows share. The program assembly creates them (the
 // account session is the application's) and hands them to the frame; a frame built
 // without one makes its own.
 struct FrameOwners {
+    std::shared_ptr<OpenWorkbook> workbook;  // the open workbook, its table and undo
     std::shared_ptr<UserSession> account;
     std::shared_ptr<RunState> run;
     std::shared_ptr<make_questions::MakeQuestionsState> make_questions;
@@ -105,6 +104,7 @@ public:
     void build_menu_bar(QMenuBar* bar);
 
     // ---- the owners of shared state ----------------------------------------------------
+    OpenWorkbook& document() const { return *owners_.workbook; }
     UserSession& account() const { return *owners_.account; }
     RunState& run() const { return *owners_.run; }
     make_questions::MakeQuestionsState& make_questions() const { return *owners_.make_questions; }
@@ -121,13 +121,160 @@ public:
     // and the run buttons follow it.
     void session_changed();
     // The user label: the name cut to 12 characters and "..." when longer; empty for none.
-    void set_user_label(const QString& name);
     static QString user_label_text(const QString& name);
     // Called by "logout" (button and menu) outside edit mode; the sign-in installs it.
-    std::function<void()> logout_handler;
+    void set_logout_handler(std::function<void()> handler) { logout_handler = std::move(handler); }
     void perform_logout();
     // The administrators' entry "대기열 제외 모두 삭제" in 편집 (position 8), present or not.
     void set_admin_entry(bool present);
+
+    // ---- the table (its rows are the open workbook's) -------------------------------------
+    // Rows selected in the table widget, ascending.
+    std::vector<int> selected_rows() const;
+    void select_rows(const std::vector<int>& rows, int focus_row = -1);
+    void scroll_to_row(int row);
+
+    // ---- tooltips ------------------------------------------------------------------
+    void attach_tooltip(QWidget* widget, const QString& text, int delay_ms = 500);
+    void rebind_all_menubutton_tooltips();
+    ToolTip유형설명* menubutton_tooltip(int index) const;  // 0..5
+    void on_treeview_motion(const QPoint& viewport_pos, const QPoint& global_pos);
+    void save_settings();
+
+    // The start of a run from the make-questions window: the selection record and the
+    // window's live values go to the run's state, which starts the run.
+    void start_run(const ojson& collected_data, const LiveSelection& live);
+
+    // ---- what the windows read of the frame --------------------------------------------------
+    QWidget* master_window() const { return master; }  // the application window (none in some tests)
+    const QString& font_family() const { return default_font; }  // the UI font chosen at start
+    // The program's folder (assets, hwp templates): the start-up base path unless set.
+    const QString& base_path() const { return base_path_; }
+    void set_base_path(const QString& path) { base_path_ = path; }
+
+    // ---- the run on the left panel (the run's view writes these) ------------------------------
+    void set_progress_range(int maximum);
+    void show_progress(int value, const QString& status, const QString& status_style);
+    void reset_progress();  // the bar back to 0
+    void set_stop_button(const QString& text, bool enabled, const QString& style);
+    // STOP calls it; the run control installs it.
+    void set_abort_handler(std::function<void()> handler) { abort_handler = std::move(handler); }
+
+    // ---- small operations ---------------------------------------------------------------
+    void update_run_button_state();
+    void update_filepath_label();
+    void cleanup_system_resources();
+
+    // ---- workbook roads -------------------------------------------------------------------
+    void load_excel_into_treeview(const QString& path, const QString& sheet_name);
+    void on_treeview_change();
+    void on_sheet_select(const QString& chosen);
+    void load_file(const QString& path = QString());
+    void on_excel_drop(const QString& dropped_text);
+    void load_questions();
+    void newfile_clicked();
+    void new_새파일저장묻기();
+    void rename_current_file();
+
+    // ---- openers of other windows (checks, then the window) ---------------------------------
+    void button_1_clicked();              // Editor
+    void pre_open_question_checkbox();    // Make Questions
+    void open_extract_checkbox();         // Export Questions
+    // The export window's "편집본 추출": its three checks in order, then the export, whose
+    // dialogs `owner` (the export window) holds.
+    void save_document_as(QWidget* owner = nullptr);
+    void abort_processing();              // STOP
+    void edit_cell_main();                // double click: the review window
+    void open_excel_merger();
+    void open_excel_sheet_delete_app();
+    void open_excel_sheet_create_app();
+    void open_excel_sheet_rename_app();
+    void open_excel_deleteapp_current();
+    void open_combined_sorting_app();
+    void open_excel_sheet_sorting_app();
+    void delete_all_sheets_except_daegiyeol();
+    // The mock-exam sheet's row menu: the sort by the teacher's type order and its dialog.
+    void sort_by_question_type();
+    void question_type_sort_settings();
+    void open_find_replace_window();
+    void open_number_edit_window();
+    void open_options_dashboard();
+    // Recolours the type's "옵션" buttons (the make-questions window's, the review window's)
+    // from the options file. Called by the option dialogs, the sample editor and the dashboard.
+    void update_option_button_color(const QString& type);
+    // The writers of the passages marked by hand (the run's manual_edited_texts): the list
+    // window's road stores under passage id + " // " + type, a composer row's under
+    // passage id + " // " + type + "_" + level. `row_idx` (and, for the first, `난이도`) are
+    // not used.
+    void save_manual_placement_text일반(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
+                                       const QString& 난이도, const QString& edited_text);
+    void save_manual_placement_text실모(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
+                                       const QString& 난이도, const QString& edited_text);
+    void open_copyquestion_preset_manager();
+    void open_notice_window();
+
+    // ---- table editing (routed here; the operations follow) ---------------------------
+    void move_row_up();
+    void move_row_down();
+    void insert_row_above();
+    void insert_row_below();
+    void delete_row();
+    void copy_row();
+    void cut_row();
+    void paste_row();
+    void sort_ascend();
+    void sort_descend();
+    void undo();
+    void redo();
+    void on_right_click(const QPoint& viewport_pos);
+    void select_next_item_in_sheet_selector();
+    void select_first_item_in_sheet_selector();
+    void select_last_item_in_sheet_selector();
+
+    // The one line an opener logs for a window that is not available yet.
+    static void log_not_available(const QString& what);
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    void set_user_label(const QString& name);
+    void set_tooltip_enabled(bool enabled);
+    // The six left-panel button tooltips (New File … Export Questions).
+    void hide_all_menubutton_tooltips();
+    void enable_tooltips_for_trees();
+    void enable_global_mouse_tracker();
+    void global_mouse_motion(QWidget* under_pointer);
+    void load_settings();
+    QString filepath_label_text() const;
+    void open_folder(const QString& path);
+    void help_menu_window();
+    void help_menu_window_type();
+    void load_excel_into_treeview_with_wb(const QString& path, const QString& sheet_name, xlsx::Workbook& wb);
+    void update_scrollbars();
+    void load_recent_file();
+    // recent files menu
+    void update_recent_files_menu();
+    void clear_recent_files();
+    void update_prompt();                 // the plain custom prompt editor
+    // The text of the first failed check ("Excel file is not loaded", "No sheet selected",
+    // "User is not logged in"), empty when the export may go on.
+    QString save_document_as_refusal() const;
+    void open_custom_options_from_menu();
+    void open_backupfile_folder();
+    void manual_window();  // 기본 사용법 보기
+    void on_send_excelfile_email();
+    void add_new_row();
+    void on_backspace_key();
+    void shift_select_up();
+    void shift_select_down();
+    void on_header_click(int column);
+    void select_previous_item_in_sheet_selector();
+
+    friend class MainTableHost;            // the table's host in shell reaches the table widget
+    friend struct testing_support::FrameParts;  // window tests look at the widgets
+
+    std::function<void()> logout_handler;
     std::optional<int> admin_menu_index;
     QMenu* edit_menu = nullptr;
 
@@ -159,168 +306,21 @@ public:
     QMenu* empty_area_menu = nullptr;
     QMenu* recent_files_menu = nullptr;
 
-    // ---- the table's content -------------------------------------------------------------
-    SheetTable table;  // rows and treeview_loaded_sheet
-    QString treeview_loaded_sheet() const { return table.loaded_sheet(); }
-    // Rows selected in the table widget, ascending.
-    std::vector<int> selected_rows() const;
-    void select_rows(const std::vector<int>& rows, int focus_row = -1);
-
     // ---- tooltips ------------------------------------------------------------------
     std::unique_ptr<ToolTip> tooltip;  // the table's cell tooltip
     std::vector<std::unique_ptr<ToolTip유형설명>> tooltips;
     bool tooltip_enabled_var = true;
     QString settings_file;
-    void set_tooltip_enabled(bool enabled);
-    void attach_tooltip(QWidget* widget, const QString& text, int delay_ms = 500);
-    // The six left-panel button tooltips (New File … Export Questions).
-    void hide_all_menubutton_tooltips();
-    void rebind_all_menubutton_tooltips();
-    ToolTip유형설명* menubutton_tooltip(int index) const;  // 0..5
-    void enable_tooltips_for_trees();
-    void enable_global_mouse_tracker();
-    void on_treeview_motion(const QPoint& viewport_pos, const QPoint& global_pos);
-    void global_mouse_motion(QWidget* under_pointer);
-    void load_settings();
-    void save_settings();
+    QString base_path_;
+    std::function<void()> abort_handler;  // STOP
 
-    // The start of a run from the make-questions window: the selection record and the
-    // window's live values go to the run's state, which starts the run.
-    void start_run(const ojson& collected_data, const LiveSelection& live);
-    QString base_path;
-    QStringList recent_files;
-
-    // ---- small operations ---------------------------------------------------------------
-    QString get_current_excel_file() const;
-    bool get_current_file_saved() const;
-    void update_run_button_state();
-    void update_filepath_label();
-    QString filepath_label_text() const;
-    void open_folder(const QString& path);
-    void help_menu_window();
-    void help_menu_window_type();
-    void cleanup_system_resources();
-
-    // ---- workbook roads -------------------------------------------------------------------
-    void load_excel_into_treeview(const QString& path, const QString& sheet_name);
-    void load_excel_into_treeview_with_wb(const QString& path, const QString& sheet_name, xlsx::Workbook& wb);
-    // The whole-sheet save; a refusal shows its "Error" box here. Callers that must know
-    // whether the sheet was written (the review window) read the result.
-    SaveResult save_treeview_to_excel(const QString& path, const QString& sheet_name);
-    QString get_sheetname() const;
-    // The review window's sheet steps: the selector, the current sheet name, the review
-    // window's type field and the table move one sheet on (review_steps_frame.cpp). The
-    // bool forms are true when the step ran into the start or the end of the workbook.
-    review::SheetStep step_sheet_selector(const QString& path, review::Direction direction);
-    bool update_sheet_selector_to_previous(const QString& path);
-    bool update_sheet_selector_to_next(const QString& path);
-    void on_treeview_change();
-    void update_scrollbars();
-    void on_sheet_select(const QString& chosen);
-    void update_sheet_selector(const QString& path, std::function<void()> callback = {});
-    void update_sheet_selector_realtime(const QString& path, const QString& sheet_name);
-    void load_file(const QString& path = QString());
-    void on_excel_drop(const QString& dropped_text);
-    void load_file_from_server(const QString& path);
-    void load_questions();
-    void load_recent_file();
-    void load_excel_file(const QString& path);
-    void newfile_clicked();
-    void clear_treeview();
-    void new_새파일저장묻기();
-    void rename_current_file();
-    void normalize_passage_ids_in_excel(const QString& path);
-    // recent files menu
-    void add_to_recent_files(const QString& path);
-    void update_recent_files_menu();
-    void clear_recent_files();
-
-    // ---- openers of other windows (checks, then the window) ---------------------------------
-    void button_1_clicked();              // Editor
-    void pre_open_question_checkbox();    // Make Questions
-    void update_prompt();                 // the plain custom prompt editor
-    void open_extract_checkbox();         // Export Questions
-    // The export window's "편집본 추출": its three checks in order, then the export, whose
-    // dialogs `owner` (the export window) holds.
-    void save_document_as(QWidget* owner = nullptr);
-    // The text of the first failed check ("Excel file is not loaded", "No sheet selected",
-    // "User is not logged in"), empty when the export may go on.
-    QString save_document_as_refusal() const;
-    void abort_processing();              // STOP
-    // The run control installs it; STOP calls it.
-    std::function<void()> abort_handler;
-    void edit_cell_main();                // double click: the review window
-    void open_excel_merger();
-    void open_excel_sheet_delete_app();
-    void open_excel_sheet_create_app();
-    void open_excel_sheet_rename_app();
-    void open_excel_deleteapp_current();
-    void open_combined_sorting_app();
-    void open_excel_sheet_sorting_app();
-    void delete_all_sheets_except_daegiyeol();
-    // The mock-exam sheet's row menu: the sort by the teacher's type order and its dialog.
-    void sort_by_question_type();
-    void question_type_sort_settings();
-    void open_find_replace_window();
-    void open_number_edit_window();
-    void open_options_dashboard();
-    // Recolours the type's "옵션" buttons (the make-questions window's, the review window's)
-    // from the options file. Called by the option dialogs, the sample editor and the dashboard.
-    void update_option_button_color(const QString& type);
-    // The writers of the passages marked by hand (the run's manual_edited_texts): the list
-    // window's road stores under passage id + " // " + type, a composer row's under
-    // passage id + " // " + type + "_" + level. `row_idx` (and, for the first, `난이도`) are
-    // not used.
-    void save_manual_placement_text일반(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
-                                       const QString& 난이도, const QString& edited_text);
-    void save_manual_placement_text실모(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
-                                       const QString& 난이도, const QString& edited_text);
-    void open_copyquestion_preset_manager();
-    void open_custom_options_from_menu();
-    void open_backupfile_folder();
-    void open_notice_window();
-    void manual_window();  // 기본 사용법 보기
-    void on_send_excelfile_email();
-
-    // ---- table editing (routed here; the operations follow) ---------------------------
-    void move_row_up();
-    void move_row_down();
-    void insert_row_above();
-    void insert_row_below();
-    void delete_row();
-    void copy_row();
-    void cut_row();
-    void paste_row();
-    void sort_ascend();
-    void sort_descend();
-    void add_new_row();
-    void undo();
-    void redo();
-    void on_backspace_key();
-    void shift_select_up();
-    void shift_select_down();
-    void on_header_click(int column);
-    void on_right_click(const QPoint& viewport_pos);
-    void select_previous_item_in_sheet_selector();
-    void select_next_item_in_sheet_selector();
-    void select_first_item_in_sheet_selector();
-    void select_last_item_in_sheet_selector();
-
-    // The one line an opener logs for a window that is not available yet.
-    static void log_not_available(const QString& what);
-
-protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
-
-private:
     void build_layout();
     void build_table(QWidget* parent);
     void build_context_menus();
     void setup_bindings();
     void refresh_table_widget();
     void fit_columns_to_width();
-    void finish_open(const QString& path, const QStringList& sheet_names);
-    void show_open_failure(const project_workbook::OpenOutcome& o, const QString& remembered);
+    void show_sheet_names();
     bool refuse_while_processing(const QString& text);
     bool require_workbook();
     QString apply_rename(const QString& entered);

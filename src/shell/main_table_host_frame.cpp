@@ -1,13 +1,10 @@
 #include "shell/main_table_host_frame.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QMenu>
-#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include "core/prompts_dialog.h"
-#include "core/app_state.h"
 #include "workbook/daegiyeol_delete_warning_dialog.h"
 #include "workbook/find_replace_window.h"
 #include "shell/main_frame.h"
@@ -23,8 +20,8 @@ MainTableHost& MainTableHost::of(MainFrame& frame) {
 
 MainTableHost::MainTableHost(MainFrame& frame)
     : QObject(&frame),
-      undo_manager(*this),
-      copy_manager(*this, undo_manager, system_clipboard(), [] { return state::excel_file.get(); }),
+      copy_manager(*this, frame.document().undo_manager(), system_clipboard(),
+                   [doc = frame.owners().workbook] { return doc->path(); }),
       frame_(frame) {
     if (frame_.treeview)
         ShortcutKeyFilter::install_on_table(frame_.treeview, [this](shortcut_keys::Action a) {
@@ -32,8 +29,10 @@ MainTableHost::MainTableHost(MainFrame& frame)
         });
 }
 
+UndoManager& MainTableHost::undo_manager() { return frame_.document().undo_manager(); }
+
 void MainTableHost::on_backspace_key() {
-    table_editing::on_backspace_key(*this, undo_manager, last_clicked_header,
+    table_editing::on_backspace_key(*this, undo_manager(), last_clicked_header,
                                     [this] { return confirm_daegiyeol_delete(frame_.window()); });
 }
 
@@ -84,7 +83,7 @@ void MainTableHost::prepare_context_menu(QMenu* menu) {
     menu->insertAction(before, settings);
 }
 
-SheetTable& MainTableHost::table() { return frame_.table; }
+SheetTable& MainTableHost::table() { return frame_.document().table(); }
 
 std::vector<int> MainTableHost::selected_rows() const { return frame_.selected_rows(); }
 
@@ -96,37 +95,25 @@ int MainTableHost::focus_row() const {
 
 void MainTableHost::select_rows(const std::vector<int>& rows, int focus) {
     frame_.select_rows(rows, focus);
-    if (frame_.treeview && focus >= 0)
-        if (QTreeWidgetItem* it = frame_.treeview->topLevelItem(focus)) frame_.treeview->scrollToItem(it);
+    if (focus >= 0) frame_.scroll_to_row(focus);
 }
 
-QString MainTableHost::get_sheetname() const { return frame_.get_sheetname(); }
+QString MainTableHost::get_sheetname() const { return frame_.document().get_sheetname(); }
 
-QStringList MainTableHost::sheet_selector_values() const {
-    QStringList out;
-    if (frame_.sheet_selector)
-        for (int i = 0; i < frame_.sheet_selector->count(); ++i) out << frame_.sheet_selector->itemText(i);
-    return out;
-}
+QStringList MainTableHost::sheet_selector_values() const { return frame_.document().sheet_selector_values(); }
 
-void MainTableHost::set_sheet_selector(const QString& name) {
-    if (!frame_.sheet_selector) return;
-    const QSignalBlocker block(frame_.sheet_selector);
-    const int i = frame_.sheet_selector->findText(name);
-    if (i >= 0) frame_.sheet_selector->setCurrentIndex(i);
-}
+void MainTableHost::set_sheet_selector(const QString& name) { frame_.document().set_sheet_selector(name); }
 
-QString MainTableHost::get_current_excel_file() const { return frame_.get_current_excel_file(); }
+QString MainTableHost::get_current_excel_file() const { return frame_.document().path(); }
 
 void MainTableHost::on_treeview_change() { frame_.on_treeview_change(); }
 
 void MainTableHost::save_treeview_to_excel(const QString& path, const QString& sheet) {
-    frame_.save_treeview_to_excel(path, sheet);
+    frame_.document().save_sheet(path, sheet);
 }
 
 void MainTableHost::load_excel_into_treeview(const QString& path, const QString& sheet) {
-    frame_.load_excel_into_treeview(path, sheet);
-    undo_manager.on_table_filled(path);
+    frame_.load_excel_into_treeview(path, sheet);  // the document drops the undo of another workbook
 }
 
 void MainTableHost::update_filepath_label() { frame_.update_filepath_label(); }

@@ -1,6 +1,7 @@
-// The main frame's side of the table operations: a TableHost over MainFrame's table and
-// widgets, with the main table's UndoManager and CopyManager. Made on first use as a child
-// of the frame (MainTableHost::of), so every MainFrame editing method forwards in one line.
+// The main frame's side of the table operations: a TableHost over the open workbook (its
+// rows, undo and roads) and the frame's table widget (selection, focus, path label), with
+// the main table's CopyManager. Made on first use as a child of the frame
+// (MainTableHost::of), so every MainFrame editing method forwards in one line.
 #pragma once
 
 #include <QObject>
@@ -19,24 +20,24 @@ public:
     // The frame's host, made (and the table's physical-key shortcuts installed) on first use.
     static MainTableHost& of(MainFrame& frame);
 
-    UndoManager undo_manager;
     functions::CopyManager copy_manager;
     QString last_clicked_header;  // empty until the first heading click
 
     // ---- what MainFrame's methods forward to ----
-    void move_row_up() { table_editing::move_row_up(*this, undo_manager); }
-    void move_row_down() { table_editing::move_row_down(*this, undo_manager); }
-    void insert_row_above() { table_editing::insert_row_above(*this, undo_manager); }
-    void insert_row_below() { table_editing::insert_row_below(*this, undo_manager); }
-    void delete_row() { table_editing::delete_row(*this, undo_manager); }
+    UndoManager& undo_manager();  // the open workbook's
+    void move_row_up() { table_editing::move_row_up(*this, undo_manager()); }
+    void move_row_down() { table_editing::move_row_down(*this, undo_manager()); }
+    void insert_row_above() { table_editing::insert_row_above(*this, undo_manager()); }
+    void insert_row_below() { table_editing::insert_row_below(*this, undo_manager()); }
+    void delete_row() { table_editing::delete_row(*this, undo_manager()); }
     void copy_row() { copy_manager.copy_treeview(); }
     void cut_row() { copy_manager.cut_treeview(); }
     void paste_row() { copy_manager.paste_treeview(); }
-    void sort_ascend() { table_editing::sort_ascend(*this, undo_manager); }
-    void sort_descend() { table_editing::sort_descend(*this, undo_manager); }
+    void sort_ascend() { table_editing::sort_ascend(*this, undo_manager()); }
+    void sort_descend() { table_editing::sort_descend(*this, undo_manager()); }
     void add_new_row() { table_editing::add_new_row(*this); }
-    void undo() { undo_manager.undo(); }
-    void redo() { undo_manager.redo(); }
+    void undo() { undo_manager().undo(); }
+    void redo() { undo_manager().redo(); }
     void on_backspace_key();
     void shift_select_up() { table_editing::shift_select_up(*this); }
     void shift_select_down() { table_editing::shift_select_down(*this); }

@@ -286,7 +286,8 @@ void MainApp::hand_over(const QString& token, const std::optional<QString>& user
 
 void MainApp::set_username(const QString& username) {
     session_->set_username_value(username);
-    session_->set_mailer(BackupMailer::from_settings(username, state::excel_file.get(), state::currentappver));
+    const QString workbook = hooks_.workbook_path ? hooks_.workbook_path() : QString();
+    session_->set_mailer(BackupMailer::from_settings(username, workbook, state::currentappver));
     if (hooks_.set_username) hooks_.set_username(username);
 }
 

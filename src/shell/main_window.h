@@ -38,6 +38,7 @@ public:
         std::function<void(int size, int min_size)> set_batch_processor;  // a new batch processor
         std::function<void()> update_run_button_state;
         std::function<void()> cleanup_system_resources;  // ends keep-awake
+        std::function<QString()> workbook_path;          // the open workbook's path
     };
     MainFrameHooks& main_frame_hooks() { return hooks_; }
 

@@ -71,6 +71,91 @@ QString circle_parenthesised_numbers(QString text) {
     return text;
 }
 
+// 연결어: the passage (framed line by line, or plain), then each numbered question with its
+// choices on tab stops (two rows of two in a two-column page).
+void write_connectives_layout(ExcelToWordConverter& c, docx::Document& doc, const QString& q) {
+    const qsizetype at = q.indexOf(QStringLiteral("(1) "));
+    const QString body = at < 0 ? QString() : q.left(at).trimmed();
+    const QString questions = (at < 0 ? q : q.mid(at)).trimmed();
+    if (c.border_flag) {
+        docx::Paragraph p = c.create_bordered_paragraph(doc);
+        ExcelToWordConverter::add_paragraph_border(p);
+        framed_line_format(p);
+        const QStringList lines = body.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) p.add_run().add_break();
+            add_marked_runs(p, lines[i]);
+        }
+    } else {
+        c.write_passage_block(doc, body.split(u'\n'), false);
+    }
+    QStringList pieces;
+    for (const QString& piece : questions.split(QStringLiteral("\n(")))
+        if (!piece.trimmed().isEmpty()) pieces << (pieces.isEmpty() ? QString() : QStringLiteral("(")) + piece.trimmed();
+    for (qsizetype k = 0; k < pieces.size(); ++k) {
+        if (k > 0) doc.body().add_paragraph({}, kModified);
+        QStringList lines = pieces[k].split(u'\n');
+        c.add_paragraph_with_formatting(doc, lines.takeFirst(), kModified);
+        if (lines.isEmpty()) continue;
+        if (c.row_needs_two_column && lines.size() == 4) {
+            for (int r = 0; r < 2; ++r)
+                c.add_paragraph_with_formatting(doc, lines[2 * r] + u'\t' + lines[2 * r + 1], kModified)
+                    .add_left_tab_stop(static_cast<int>(1.5 * kTwipsPerInch));
+        } else {
+            docx::Paragraph p = c.add_paragraph_with_formatting(doc, lines.join(u'\t'), kModified);
+            for (qsizetype t = 1; t < lines.size(); ++t) p.add_left_tab_stop(static_cast<int>(1.5 * t * kTwipsPerInch));
+        }
+    }
+}
+
+// 빈칸암기: each line of the passage with its [words] hidden (all of a word at Hard, all but
+// its first letter at Normal) and its {words} in italics; then the explanation, if any.
+void write_blank_memory_layout(ExcelToWordConverter& c, docx::Document& doc, const QString& sheet_kind,
+                               const EditedRow& row) {
+    const QString& q = row.question_part;
+    const bool hard = sheet_kind.contains(QStringLiteral("Hard"));
+    static const QRegularExpression spans(QStringLiteral("(\\[)(.*?)(])|(\\{)([^}]*)(\\})"));
+    const QStringList lines = q.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const bool first = i == 0, last = i + 1 == lines.size();
+        docx::Paragraph p;
+        if (c.border_flag) {
+            p = c.create_bordered_paragraph(doc);
+            ExcelToWordConverter::add_paragraph_border(p, first, last, true, true);
+            framed_line_format(p);
+        } else {
+            p = doc.body().add_paragraph({}, kModified);
+            if (first) p.set_space_before(1);
+            if (last) p.set_space_after(6);
+        }
+        const QString& line = lines[i];
+        qsizetype pos = 0;
+        auto it = spans.globalMatch(line);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.capturedStart() > pos) p.add_run(line.mid(pos, m.capturedStart() - pos));
+            pos = m.capturedEnd();
+            if (m.capturedStart(4) >= 0) {
+                p.add_run(m.captured(5)).set_italic(true);
+                continue;
+            }
+            const QString w = m.captured(2);
+            if (hard) {
+                if (!w.isEmpty()) hidden_run(p, w);
+            } else if (!w.isEmpty()) {
+                docx::Run shown = p.add_run(w.left(1));
+                shown.set_color(QStringLiteral("000000"));
+                shown.set_shading(QStringLiteral("FFFFFF"));
+                ExcelToWordConverter::set_underline_color(shown, QStringLiteral("000000"));
+                if (w.size() > 1) hidden_run(p, w.mid(1));
+            }
+            hidden_run(p, QStringLiteral(" "));
+        }
+        if (pos < line.size()) p.add_run(line.mid(pos));
+    }
+    if (!row.explanation_part.trimmed().isEmpty()) c.write_question_lines(doc, row.explanation_part);
+}
+
 }  // namespace
 
 // ---- building blocks --------------------------------------------------------------------------------
@@ -269,80 +354,9 @@ void ExcelToWordConverter::write_question_layout(docx::Document& doc, const QStr
         const QStringList lines = text.split(u'\n');
         for (qsizetype i = 0; i < lines.size(); ++i) add_paragraph_with_formatting동형문제(doc, lines[i], kModified, false, i == 0);
     } else if (f.contains(QStringLiteral("연결어"))) {
-        const qsizetype at = q.indexOf(QStringLiteral("(1) "));
-        const QString body = at < 0 ? QString() : q.left(at).trimmed();
-        const QString questions = (at < 0 ? q : q.mid(at)).trimmed();
-        if (border_flag) {
-            docx::Paragraph p = create_bordered_paragraph(doc);
-            add_paragraph_border(p);
-            framed_line_format(p);
-            const QStringList lines = body.split(u'\n');
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                if (i > 0) p.add_run().add_break();
-                add_marked_runs(p, lines[i]);
-            }
-        } else {
-            write_passage_block(doc, body.split(u'\n'), false);
-        }
-        QStringList pieces;
-        for (const QString& piece : questions.split(QStringLiteral("\n(")))
-            if (!piece.trimmed().isEmpty()) pieces << (pieces.isEmpty() ? QString() : QStringLiteral("(")) + piece.trimmed();
-        for (qsizetype k = 0; k < pieces.size(); ++k) {
-            if (k > 0) doc.body().add_paragraph({}, kModified);
-            QStringList lines = pieces[k].split(u'\n');
-            add_paragraph_with_formatting(doc, lines.takeFirst(), kModified);
-            if (lines.isEmpty()) continue;
-            if (row_needs_two_column && lines.size() == 4) {
-                for (int r = 0; r < 2; ++r)
-                    add_paragraph_with_formatting(doc, lines[2 * r] + u'\t' + lines[2 * r + 1], kModified)
-                        .add_left_tab_stop(static_cast<int>(1.5 * kTwipsPerInch));
-            } else {
-                docx::Paragraph p = add_paragraph_with_formatting(doc, lines.join(u'\t'), kModified);
-                for (qsizetype t = 1; t < lines.size(); ++t) p.add_left_tab_stop(static_cast<int>(1.5 * t * kTwipsPerInch));
-            }
-        }
+        write_connectives_layout(*this, doc, q);
     } else if (f.contains(QStringLiteral("빈칸암기"))) {
-        const bool hard = sheet_kind.contains(QStringLiteral("Hard"));
-        static const QRegularExpression spans(QStringLiteral("(\\[)(.*?)(])|(\\{)([^}]*)(\\})"));
-        const QStringList lines = q.split(u'\n');
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const bool first = i == 0, last = i + 1 == lines.size();
-            docx::Paragraph p;
-            if (border_flag) {
-                p = create_bordered_paragraph(doc);
-                add_paragraph_border(p, first, last, true, true);
-                framed_line_format(p);
-            } else {
-                p = doc.body().add_paragraph({}, kModified);
-                if (first) p.set_space_before(1);
-                if (last) p.set_space_after(6);
-            }
-            const QString& line = lines[i];
-            qsizetype pos = 0;
-            auto it = spans.globalMatch(line);
-            while (it.hasNext()) {
-                const QRegularExpressionMatch m = it.next();
-                if (m.capturedStart() > pos) p.add_run(line.mid(pos, m.capturedStart() - pos));
-                pos = m.capturedEnd();
-                if (m.capturedStart(4) >= 0) {
-                    p.add_run(m.captured(5)).set_italic(true);
-                    continue;
-                }
-                const QString w = m.captured(2);
-                if (hard) {
-                    if (!w.isEmpty()) hidden_run(p, w);
-                } else if (!w.isEmpty()) {
-                    docx::Run shown = p.add_run(w.left(1));
-                    shown.set_color(QStringLiteral("000000"));
-                    shown.set_shading(QStringLiteral("FFFFFF"));
-                    set_underline_color(shown, QStringLiteral("000000"));
-                    if (w.size() > 1) hidden_run(p, w.mid(1));
-                }
-                hidden_run(p, QStringLiteral(" "));
-            }
-            if (pos < line.size()) p.add_run(line.mid(pos));
-        }
-        if (!row.explanation_part.trimmed().isEmpty()) write_question_lines(doc, row.explanation_part);
+        write_blank_memory_layout(*this, doc, sheet_kind, row);
     }
     // anything else: the editing function wrote the question itself
 }

@@ -274,7 +274,6 @@ OpenOutcome reopen_at_start(const QString& path, SheetTable& table) {
         out.sheet_names = wb->sheet_names();
         state::sheet_name.set(kQueueSheet);
         load_excel_into_table_with_wb(table, *wb, kQueueSheet);
-        state::excel_file.set(path.normalized(QString::NormalizationForm_C));
         out.ok = true;
         return out;
     } catch (const WorkbookLoadError& e) {

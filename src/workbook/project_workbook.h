@@ -76,7 +76,7 @@ OpenOutcome open_and_prepare(const QString& path);
 
 // load_excel_file (start-up reopening): the retry loader (writable), the log line, the
 // rename and save, the table filled from 대기열 (treeview_loaded_sheet set), sheet_name set
-// to 대기열. On failure last_saved_file.json is deleted, the error is logged, and the box
+// to 대기열 (the caller makes the path the open one). On failure last_saved_file.json is deleted, the error is logged, and the box
 // (title, text) to show is returned (none for the "other failure" road, which only logs).
 OpenOutcome reopen_at_start(const QString& path, SheetTable& table);
 

@@ -187,10 +187,14 @@ enum class SaveOutcome {
     Refused,  // the sheet differs from the loaded sheet: nothing written; show `message`
               // in an error box titled "Error"
     Failed,   // the write failed; the file keeps its previous content; logged as ERROR
+    // Only through the open workbook's save road (OpenWorkbook::save_sheet):
+    Busy,           // another save of the workbook was running: nothing written; logged
+    ChangedOnDisk,  // another program changed the file and the teacher chose not to
+                    // overwrite it: nothing written; logged
 };
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::NoFile;
-    QString message;  // Refused: the box text; Failed: the failure's text
+    QString message;  // Refused: the box text; Failed: the failure's text; Busy, ChangedOnDisk: the log line
 };
 // Writes the table into that sheet: empties the sheet's whole used range, writes the rows
 // from row 1 as text, every column a row carries (trimmed, characters an .xlsx cell cannot

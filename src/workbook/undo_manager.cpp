@@ -2,14 +2,14 @@
 
 #include "core/app_state.h"
 
-bool refuse_edit_while_processing(TableHost& host) {
+bool refuse_edit_while_processing(TableDocument& host) {
     if (!state::processing_flag.load()) return false;
     host.show_message(MessageKind::Error, QStringLiteral("Error"),
                       QStringLiteral("출제중엔 내용을 수정할 수 없습니다."));
     return true;
 }
 
-UndoManager::UndoManager(TableHost& owner) : owner_(owner) {}
+UndoManager::UndoManager(TableDocument& owner) : owner_(owner) {}
 
 UndoManager::Snapshot UndoManager::take_snapshot() const {
     // The sheet is the one the rows came from, which is also the only sheet a later save of

@@ -1,5 +1,5 @@
-// Whole-table undo and redo of the main table, and the interface through which the table
-// operations reach the window that shows the table.
+// Whole-table undo and redo of the main table, and the interfaces through which the table
+// operations reach the open workbook (TableDocument) and the window that shows it (TableHost).
 #pragma once
 
 #include <QString>
@@ -12,20 +12,15 @@ using TableRows = std::vector<TableRow>;
 
 enum class MessageKind { Info, Warning, Error };
 
-// What the table operations need from the window that shows the main table. The main
-// frame implements it over its table widget and its SheetTable; tests over a SheetTable.
-class TableHost {
+// What the undo manager and the row operations need of the open workbook: the rows, the
+// sheet the sheet selector shows, the workbook's path, the one road to the file and the
+// teacher. The open workbook (`OpenWorkbook`) is one; tests give a fake.
+class TableDocument {
 public:
-    virtual ~TableHost() = default;
+    virtual ~TableDocument() = default;
 
     // ---- the rows (and the sheet they were filled from: loaded_sheet()) ----
     virtual SheetTable& table() = 0;
-
-    // ---- selection and focus (row indices in table order) ----
-    virtual std::vector<int> selected_rows() const = 0;  // ascending
-    virtual int focus_row() const = 0;                   // -1: none
-    // Selects exactly these rows; focus < 0 leaves the focus alone; scrolls to the focus.
-    virtual void select_rows(const std::vector<int>& rows, int focus) = 0;
 
     // ---- sheet and workbook ----
     virtual QString get_sheetname() const = 0;          // the sheet selector's value
@@ -38,16 +33,29 @@ public:
     virtual void save_treeview_to_excel(const QString& path, const QString& sheet) = 0;
     // Fills the table (and must tell the undo manager: on_table_filled).
     virtual void load_excel_into_treeview(const QString& path, const QString& sheet) = 0;
-    virtual void update_filepath_label() = 0;
 
     // ---- messages ----
     virtual void show_message(MessageKind kind, const QString& title, const QString& text) = 0;
     virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
 };
 
+// The document with the window that shows its table: the selection and the path label.
+// The main frame implements it over its table widget and the open workbook; tests over a
+// SheetTable.
+class TableHost : public TableDocument {
+public:
+    // ---- selection and focus (row indices in table order) ----
+    virtual std::vector<int> selected_rows() const = 0;  // ascending
+    virtual int focus_row() const = 0;                   // -1: none
+    // Selects exactly these rows; focus < 0 leaves the focus alone; scrolls to the focus.
+    virtual void select_rows(const std::vector<int>& rows, int focus) = 0;
+
+    virtual void update_filepath_label() = 0;
+};
+
 // While a run is busy its next save would overwrite the file, so edits are refused.
 // Returns true (after the "Error" box) when the edit must not go on.
-bool refuse_edit_while_processing(TableHost& host);
+bool refuse_edit_while_processing(TableDocument& host);
 
 class UndoManager {
 public:
@@ -57,7 +65,7 @@ public:
         TableRows rows;    // every row's texts exactly
     };
 
-    explicit UndoManager(TableHost& owner);
+    explicit UndoManager(TableDocument& owner);
 
     // Pushes a snapshot of the table, empties the redo stack and remembers the sheet.
     void save_state();
@@ -81,7 +89,7 @@ private:
     bool step(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
     void _restore_state(const Snapshot& snapshot);
 
-    TableHost& owner_;
+    TableDocument& owner_;
     std::vector<Snapshot> undo_stack_;
     std::vector<Snapshot> redo_stack_;
     QString remembered_sheet_;

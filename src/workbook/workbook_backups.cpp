@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -36,9 +37,11 @@ std::pair<QString, QString> split_ext(const QString& file_name) {
     return {file_name.left(dot), file_name.mid(dot)};
 }
 
-// Copies in progress are hidden files of ours in the backups folder: ".~<slot>.<pid>.tmp".
+// Copies in progress are hidden files of ours in the backups folder: ".~<slot>.<pid>.tmp";
+// the run's snapshots waiting for their turn are ".~<slot 1>.snap<n>.<pid>.tmp".
 const QString kTempPrefix = QStringLiteral(".~");
 const QString kTempSuffix = QStringLiteral(".tmp");
+const QString kSnapshotMark = QStringLiteral(".snap");
 
 QString temp_name_for(const QString& slot_path) {
     const QFileInfo slot(slot_path);
@@ -46,7 +49,8 @@ QString temp_name_for(const QString& slot_path) {
 }
 
 // Removes copies a killed or failed backup left behind. Called under the backup lock, so
-// none of this process is in progress; another program's copy is kept while it lives.
+// no copy of this process is in progress (its queued snapshots are kept); another
+// program's copy is kept while it lives.
 void remove_stale_temps(const QDir& dir) {
     const QStringList temps = dir.entryList({kTempPrefix + QStringLiteral("*_backup*") + kTempSuffix},
                                             QDir::Files | QDir::Hidden | QDir::CaseSensitive);
@@ -54,6 +58,7 @@ void remove_stale_temps(const QDir& dir) {
         const QString body = name.chopped(kTempSuffix.size());
         bool ok = false;
         const qint64 pid = body.mid(body.lastIndexOf(u'.') + 1).toLongLong(&ok);
+        if (ok && pid == ::getpid() && body.contains(kSnapshotMark)) continue;
         if (ok && pid != ::getpid() && pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
             continue;
         QFile::remove(dir.filePath(name));
@@ -63,49 +68,56 @@ void remove_stale_temps(const QDir& dir) {
         QFile::remove(dir.filePath(name));
 }
 
+bool rename_file(const QString& from, const QString& to, QString* error) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+    *error = QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
+void set_modification_time(const QString& path, const QDateTime& time, bool flush) {
+    QFile out(path);
+    if (out.open(QIODevice::ReadWrite)) {
+        out.setFileTime(time, QFileDevice::FileModificationTime);
+        if (flush) ::fsync(out.handle());
+        out.close();
+    }
+}
+
 // A copy that keeps the source's modification time; made under a temporary name and
-// flushed to disk before it is renamed into its slot, so a slot only ever holds a whole copy.
-bool copy_keeping_time(const QString& from, const QString& to, QString* error) {
+// renamed into its slot, so a slot only ever holds a whole copy. durable: flushed to disk
+// before the rename.
+bool copy_keeping_time(const QString& from, const QString& to, bool durable, QString* error) {
     const QString temp = temp_name_for(to);
     if (!atomic_file::copy_file(from, temp, error)) {
         QFile::remove(temp);
         return false;
     }
-    QFile out(temp);
-    if (out.open(QIODevice::ReadWrite)) {
-        out.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
-        ::fsync(out.handle());
-        out.close();
-    }
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0) {
-        *error = QStringLiteral("cannot rename %1 to %2: %3").arg(temp, to, QString::fromLocal8Bit(std::strerror(errno)));
+    set_modification_time(temp, QFileInfo(from).lastModified(), durable);
+    if (!rename_file(temp, to, error)) {
         QFile::remove(temp);
         return false;
     }
     return true;
 }
 
-}  // namespace
-
-QString slot_file_name(const QString& workbook_file_name, int slot) {
-    auto [stem, ext] = split_ext(workbook_file_name);
-    return stem + QStringLiteral("_backup") + (slot <= 1 ? QString() : QString::number(slot)) + ext;
+void sync_path(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
-bool create_backup(const QString& workbook_path) {
+// Puts `source` into the next slot of the workbook named `file_name`, then applies the
+// retention rule. owned: `source` is a whole copy of ours in the backups folder, renamed
+// into the slot instead of copied. durable: the copy is flushed to disk.
+bool backup_into_slots(const QString& source, const QString& file_name, bool durable, bool owned) {
     std::lock_guard lock(g_backup_mutex);
-    QFileInfo source(workbook_path);
-    if (workbook_path.isEmpty() || !source.isFile()) {
-        root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(workbook_path));
-        return false;
-    }
     bool made = false;
     try {
         QDir dir(state::backup_data_dir());
         if (!dir.exists() && !QDir().mkpath(dir.path())) throw std::runtime_error("cannot create the backups folder");
         remove_stale_temps(dir);
-        const QString name = source.fileName();
-        auto slot = [&](int k) { return dir.filePath(slot_file_name(name, k)); };
+        auto slot = [&](int k) { return dir.filePath(slot_file_name(file_name, k)); };
         QString target;
         for (int k = 1; k <= state::MAX_BACKUPS && target.isEmpty(); ++k)
             if (!QFileInfo::exists(slot(k))) target = slot(k);
@@ -118,13 +130,30 @@ bool create_backup(const QString& workbook_path) {
             target = slot(state::MAX_BACKUPS);
         }
         QString error;
-        if (!copy_keeping_time(workbook_path, target, &error)) throw std::runtime_error(error.toStdString());
+        if (owned ? !rename_file(source, target, &error) : !copy_keeping_time(source, target, durable, &error))
+            throw std::runtime_error(error.toStdString());
         made = true;
     } catch (const std::exception& e) {
         root().error(QStringLiteral("Error during backup process: ") + QString::fromUtf8(e.what()));
     }
     cleanup_old_backups();
     return made;
+}
+
+}  // namespace
+
+QString slot_file_name(const QString& workbook_file_name, int slot) {
+    auto [stem, ext] = split_ext(workbook_file_name);
+    return stem + QStringLiteral("_backup") + (slot <= 1 ? QString() : QString::number(slot)) + ext;
+}
+
+bool create_backup(const QString& workbook_path) {
+    QFileInfo source(workbook_path);
+    if (workbook_path.isEmpty() || !source.isFile()) {
+        root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(workbook_path));
+        return false;
+    }
+    return backup_into_slots(workbook_path, source.fileName(), true, false);
 }
 
 void cleanup_old_backups() {
@@ -160,6 +189,107 @@ void cleanup_all_old_backups() {
         else
             root().error(QStringLiteral("Failed to delete leftover backup: %1").arg(f.absoluteFilePath()));
     }
+}
+
+// ---- the run's backups --------------------------------------------------------------------
+
+BackupQueue::BackupQueue(size_t max_pending) : max_pending_(max_pending ? max_pending : 1) {}
+
+BackupQueue::~BackupQueue() {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return items_.empty() && !busy_; });
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void BackupQueue::push(const QString& workbook_path) {
+    const QFileInfo source(workbook_path);
+    if (workbook_path.isEmpty() || !source.isFile()) {
+        root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(workbook_path));
+        return;
+    }
+    const QDir dir(state::backup_data_dir());
+    if (!dir.exists() && !QDir().mkpath(dir.path())) {
+        root().error(QStringLiteral("Error during backup process: cannot create the backups folder"));
+        return;
+    }
+    Item item;
+    item.file_name = source.fileName();
+    {
+        std::lock_guard lock(mutex_);
+        item.snapshot = dir.filePath(kTempPrefix + slot_file_name(item.file_name, 1) + kSnapshotMark +
+                                     QString::number(++next_snapshot_) + u'.' + QString::number(::getpid()) +
+                                     kTempSuffix);
+    }
+    const QByteArray from = QFile::encodeName(workbook_path), to = QFile::encodeName(item.snapshot);
+    item.linked = ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0;
+    if (!item.linked) {
+        // another file system (or one without links): a copy of ours, made now
+        QString error;
+        if (!atomic_file::copy_file(workbook_path, item.snapshot, &error)) {
+            QFile::remove(item.snapshot);
+            root().error(QStringLiteral("Error during backup process: ") + error);
+            return;
+        }
+        set_modification_time(item.snapshot, source.lastModified(), false);
+    }
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return items_.size() < max_pending_; });
+    items_.push_back(std::move(item));
+    if (!worker_.joinable()) {
+        try {
+            worker_ = std::thread([this] { work(); });
+        } catch (const std::system_error&) {
+            // no thread to be had: the backup is made here
+            Item now = std::move(items_.back());
+            items_.pop_back();
+            lock.unlock();
+            backup_into_slots(now.snapshot, now.file_name, false, !now.linked);
+            if (now.linked) QFile::remove(now.snapshot);
+            std::lock_guard again(mutex_);
+            unsynced_.insert(now.file_name);
+            return;
+        }
+    }
+    changed_.notify_all();
+}
+
+void BackupQueue::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stopping_ || !items_.empty(); });
+        if (items_.empty()) return;  // stopping, nothing left
+        Item item = std::move(items_.front());
+        items_.pop_front();
+        busy_ = true;
+        unsynced_.insert(item.file_name);
+        lock.unlock();
+        changed_.notify_all();  // room for the next push
+        backup_into_slots(item.snapshot, item.file_name, false, !item.linked);
+        QFile::remove(item.snapshot);  // the link, or a copy whose move failed
+        lock.lock();
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+void BackupQueue::finish(bool durable) {
+    std::set<QString> names;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return items_.empty() && !busy_; });
+        if (!durable) return;
+        names.swap(unsynced_);
+    }
+    if (names.empty()) return;
+    std::lock_guard lock(g_backup_mutex);
+    const QDir dir(state::backup_data_dir());
+    for (const QString& name : names)
+        for (int k = 1; k <= state::MAX_BACKUPS; ++k) sync_path(dir.filePath(slot_file_name(name, k)));
+    sync_path(dir.path());
 }
 
 }  // namespace workbook_backups

@@ -202,3 +202,42 @@ TEST(MailSupport, MessageTextsAndNames) {
     EXPECT_EQ(support_mail::display_path(p60), p60);
     EXPECT_EQ(support_mail::display_path(p61), QStringLiteral("...") + QString(57, u'a'));
 }
+
+// The password is never built in: it is read when needed, from the environment or the first
+// local settings file that gives one.
+TEST(MailSupport, PasswordIsReadAtRunTimeAndNeverBuiltIn) {
+    QFile header(testing_support::binary_dir() + "/generated/build_settings.h");
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(header.readAll().contains("smtp_password"));
+
+    QTemporaryDir dir;
+    auto settings = [&](const char* name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    const QString beside = settings("beside.json", R"({"smtp_host": "h", "smtp_password": "비밀 1"})");
+    const QString source = settings("source.json", R"({"smtp_password": "source pw"})");
+    const QString without = settings("without.json", R"({"smtp_user": "u", "smtp_password": ""})");
+    const QString broken = settings("broken.json", R"({"smtp_password": )");
+    const QString missing = dir.filePath("missing.json");
+
+    const QByteArray old_env = qgetenv("TOLVEX_SMTP_PASSWORD");
+    qunsetenv("TOLVEX_SMTP_PASSWORD");
+    EXPECT_EQ(support_mail::smtp_password({beside, source}), QStringLiteral("비밀 1"));
+    EXPECT_EQ(support_mail::smtp_password({missing, without, broken, source}), QStringLiteral("source pw"));
+    EXPECT_EQ(support_mail::smtp_password({missing, without}), QString());
+    qputenv("TOLVEX_SMTP_PASSWORD", "from env");
+    EXPECT_EQ(support_mail::smtp_password({beside}), QStringLiteral("from env"));
+    if (old_env.isNull())
+        qunsetenv("TOLVEX_SMTP_PASSWORD");
+    else
+        qputenv("TOLVEX_SMTP_PASSWORD", old_env);
+
+    // beside the program first, then the source folder's
+    const QStringList files = support_mail::local_settings_files();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files[0].endsWith("/settings.local.json"));
+    EXPECT_EQ(files[1], testing_support::source_dir() + "/settings.local.json");
+}

@@ -25,6 +25,7 @@
 #include "shell/main_frame.h"
 #include "assembly/program_assembly_frame.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/frame_parts.h"
 #include "road_helpers.h"
 
 using road::shot;
@@ -73,7 +74,7 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
         wb->save_as(path);
     }
     frame->load_file(path);
-    ASSERT_EQ(state::excel_file.get(), path);
+    ASSERT_EQ(frame->document().path(), path);
 
     frame->pre_open_question_checkbox();
     auto* w = qobject_cast<make_questions::MakeQuestionsWindow*>(
@@ -90,29 +91,29 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
         << seams.log.messages().join("\n").toStdString();
     EXPECT_EQ(seams.log.count("✓ 23-01 (주제_Normal): 완료"), 1);
     EXPECT_EQ(seams.log.count("✓ 23-02 (주제_Normal): 완료"), 1);
-    EXPECT_TRUE(wait_until([&] { return !frame->abort_button->isEnabled(); }));
+    EXPECT_TRUE(wait_until([&] { return !testing_support::parts(frame).abort_button->isEnabled(); }));
     shot(app.get(), QStringLiteral("e2e_3_after_run"));
 
     // the rows are in the workbook and the table shows them
     frame->on_sheet_select(QStringLiteral("주제_Normal"));
-    ASSERT_EQ(frame->treeview_loaded_sheet(), QStringLiteral("주제_Normal"));
-    ASSERT_GE(frame->table.row_count(), 2);
-    EXPECT_EQ(frame->table.cell(0, 0), "23-01");
-    EXPECT_EQ(frame->table.cell(1, 0), "23-02");
-    EXPECT_FALSE(frame->table.cell(0, 2).isEmpty());
+    ASSERT_EQ(frame->document().treeview_loaded_sheet(), QStringLiteral("주제_Normal"));
+    ASSERT_GE(frame->document().table().row_count(), 2);
+    EXPECT_EQ(frame->document().table().cell(0, 0), "23-01");
+    EXPECT_EQ(frame->document().table().cell(1, 0), "23-02");
+    EXPECT_FALSE(frame->document().table().cell(0, 2).isEmpty());
     // a signed-in user runs in batch mode: both passages went in one batch request
     EXPECT_EQ(f.server.requests("/process_batch").size(), 1u);
     EXPECT_EQ(f.server.requests("/process_passage").size(), 0u);
 
     // a double click on a generated row opens the review window on it
-    frame->sheet_selector->setCurrentText(QStringLiteral("주제_Normal"));
-    ASSERT_EQ(frame->get_sheetname(), QStringLiteral("주제_Normal"));
+    frame->document().set_sheet_selector(QStringLiteral("주제_Normal"));
+    ASSERT_EQ(frame->document().get_sheetname(), QStringLiteral("주제_Normal"));
     frame->select_rows({1}, 1);
-    emit frame->treeview->itemDoubleClicked(frame->treeview->topLevelItem(1), 0);
+    emit testing_support::parts(frame).treeview->itemDoubleClicked(testing_support::parts(frame).treeview->topLevelItem(1), 0);
     auto* review = dynamic_cast<review::ReviewWindow*>(frame->review().review_popup.data());
     ASSERT_NE(review, nullptr) << boxes.join("\n").toStdString();
     EXPECT_EQ(review->text(review::Box::Id), "23-02");
-    EXPECT_EQ(review->text(review::Box::Question), frame->table.cell(1, 2));
+    EXPECT_EQ(review->text(review::Box::Question), frame->document().table().cell(1, 2));
     EXPECT_EQ(review->type_field(), QStringLiteral("주제_Normal"));
     review->close();
 }

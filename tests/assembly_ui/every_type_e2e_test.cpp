@@ -270,7 +270,7 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
     ASSERT_TRUE(QFile::copy(testing_support::source_dir() + QStringLiteral("/examples/sample_passages.xlsx"), path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     frame->load_file(path);
-    ASSERT_EQ(state::excel_file.get(), path);
+    ASSERT_EQ(frame->document().path(), path);
     QStringList ids;
     for (const Row& r : read_rows(*xlsx::Workbook::open(path, {.read_only = true}), QStringLiteral("대기열"))) ids << r.id;
     ASSERT_EQ(ids.size(), 4);

@@ -35,7 +35,7 @@ TEST(FrameRuntime, FrameDestroyedRightAfterARunEndsDropsTheRunsPosts) {
         auto* frame = new MainFrame(window.get(), false);
         window->setCentralWidget(frame);
         auto* runtime = new FrameRuntime(frame, nullptr, frame->owners().run);
-        state::excel_file.set(path);
+        frame->document().adopt_path(path);
 
         ASSERT_TRUE(runtime->start_run(RunSelection(ojson::object()), LiveSelection{}));
         // wait for the worker's end without letting the event loop deliver anything
@@ -49,7 +49,6 @@ TEST(FrameRuntime, FrameDestroyedRightAfterARunEndsDropsTheRunsPosts) {
         window.reset();  // the frame, its runtime and run control go
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();  // crashed here before
     }
-    state::excel_file.set(QString());
 }
 
 // The second STOP's "강제 종료 확인" closes as "no" when the run ends while it is open.

@@ -23,6 +23,7 @@
 #include "shell/log_pane_widget.h"
 #include "shell/main_frame.h"
 #include "shell/main_table_host_frame.h"
+#include "support_ui/frame_parts.h"
 #include "shell/startup_dialog.h"
 #include "workbook/daegiyeol_delete_warning_dialog.h"
 #include "workbook/passage_id_tool_window.h"
@@ -134,18 +135,18 @@ TEST(Looks, StopLooksDisabledWhenNoRunIsGoing) {
     window.resize(1100, 700);
     window.show();
     QApplication::processEvents();
-    const QColor at_start = centre_colour(frame->abort_button);
+    const QColor at_start = centre_colour(testing_support::parts(frame).abort_button);
     runtime->set_stop_button(StopButtonState::Running);
-    const QColor running = centre_colour(frame->abort_button);
+    const QColor running = centre_colour(testing_support::parts(frame).abort_button);
     runtime->set_stop_button(StopButtonState::Idle);  // the run has ended
-    EXPECT_FALSE(frame->abort_button->isEnabled());
-    const QColor after_run = centre_colour(frame->abort_button);
+    EXPECT_FALSE(testing_support::parts(frame).abort_button->isEnabled());
+    const QColor after_run = centre_colour(testing_support::parts(frame).abort_button);
     EXPECT_EQ(after_run, at_start);
     const int diff = std::abs(running.red() - after_run.red()) + std::abs(running.green() - after_run.green()) +
                      std::abs(running.blue() - after_run.blue());
     EXPECT_GT(diff, 60) << running.name().toStdString() << " vs " << after_run.name().toStdString();
-    frame->log_pane->update_text_widget(QStringLiteral("🔄 재시도 중... (1/3)"), logging::Level::Info);
-    frame->log_pane->update_text_widget(QStringLiteral("★★★작업 완료!★★★"), logging::Level::Info);
+    testing_support::parts(frame).log_pane->update_text_widget(QStringLiteral("🔄 재시도 중... (1/3)"), logging::Level::Info);
+    testing_support::parts(frame).log_pane->update_text_widget(QStringLiteral("★★★작업 완료!★★★"), logging::Level::Info);
     QApplication::processEvents();
     shot(&window, QStringLiteral("main_frame_after_run"));
 }
@@ -212,7 +213,7 @@ TEST(Looks, PassageIdColumnShowsLibraryIdsWhole) {
     }
     w.frame->load_file(path);
     QApplication::processEvents();
-    QTreeWidget* t = w.frame->treeview;
+    QTreeWidget* t = testing_support::parts(w.frame).treeview;
     const QFontMetrics fm(t->font());
     const int margins = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
     for (const QString& id : ids) EXPECT_GE(t->columnWidth(0), fm.horizontalAdvance(id) + margins) << id.toStdString();

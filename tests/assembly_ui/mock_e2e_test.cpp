@@ -70,7 +70,7 @@ TEST(MockExamEndToEnd, LauncherComposerStartWritesTheSheetAndRestoreBringsTheRow
         wb->save_as(path);
     }
     frame->load_file(path);
-    ASSERT_EQ(state::excel_file.get(), path);
+    ASSERT_EQ(frame->document().path(), path);
 
     auto open_launcher = [&]() -> mocktest::QuestionCountPopup* {
         frame->pre_open_question_checkbox();

@@ -39,7 +39,7 @@ TEST(PastExamEndToEnd, AnImportedChartItemExportsWithItsPicture) {
         auto* frame = new MainFrame(&window, false);
         window.setCentralWidget(frame);
         window.show();
-        frame->load_file_from_server(path);
+        frame->document().load_file_from_server(path);
         auto* d = new library::DragDropDialogTK(*frame, path, server.base_url());
         d->show();
         ASSERT_TRUE(wait_until([d] { return !d->busy(); }));
@@ -50,7 +50,7 @@ TEST(PastExamEndToEnd, AnImportedChartItemExportsWithItsPicture) {
         QPointer<library::DragDropDialogTK> guard(d);
         d->generate_button->click();
         ASSERT_TRUE(wait_until([&] { return !guard; }));
-        EXPECT_EQ(frame->treeview_loaded_sheet(), "기출문제세트1");
+        EXPECT_EQ(frame->document().treeview_loaded_sheet(), "기출문제세트1");
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
 

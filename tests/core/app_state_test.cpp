@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <utime.h>
 
 #include "platform/fernet.h"
 #include "core/app_state.h"
@@ -54,6 +55,33 @@ TEST(AppState, SecretFilesLeftReadableAreOwnerOnlyAfterStart) {
     EXPECT_TRUE(QFileInfo(dir.filePath("notes.json")).permissions().testFlag(QFileDevice::ReadOther));
 }
 
+// A write of a secret killed before its rename leaves "<name>.tmp-XXXXXX" (a copy of the
+// secret) in the per-user folder; the next start removes those older than itself.
+TEST(AppState, StaleWriteTemporariesInThePerUserFolderGoAtStart) {
+    testing_support::TempHome home;
+    const QDir dir(home.app_data());
+    auto make = [&](const char* name, bool old) {
+        const QString f = dir.filePath(name);
+        QFile file(f);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("secret");
+        file.close();
+        if (old) {
+            struct utimbuf t {1000000000, 1000000000};
+            ::utime(QFile::encodeName(f).constData(), &t);
+        }
+        return f;
+    };
+    const QStringList stale{make("credentials.enc.tmp-a1B2c3", true), make("key.key.tmp-XyZ123", true),
+                            make("social_credentials.pkl.tmp-000aaa", true), make("settings.enc.tmp-Qq9Ww8", true)};
+    const QStringList kept{make("credentials.enc.tmp-b2C3d4", false),  // a write going on now
+                           make("credentials.enc", true), make("notes.tmp-a1B2c3.json", true),
+                           make(".tmp-a1B2c3", true)};
+    home.reload();
+    for (const QString& f : stale) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    for (const QString& f : kept) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+}
+
 TEST(AppState, InvalidKeyFileIsMovedAsideAndReplaced) {
     testing_support::TempHome home;
     const QString path = QDir(home.app_data()).filePath("key.key");
@@ -75,9 +103,7 @@ TEST(AppState, StartValuesAndExemptAccountsExact) {
     testing_support::TempHome home;
     EXPECT_EQ(state::currentappver, "v3.1.1");
     EXPECT_EQ(state::app_title(), "Tolvex v3.1.1");
-    EXPECT_TRUE(state::file_saved.load());
     EXPECT_FALSE(state::processing_flag.load());
-    EXPECT_TRUE(state::excel_file.get().isEmpty());
     EXPECT_EQ(state::MAX_BACKUPS, 15);
     // none by default; the comparison is exact, so a case variant is never exempt
     EXPECT_FALSE(state::is_word_limit_exempt("Teacher"));

@@ -35,7 +35,6 @@ protected:
             if (p.is_file_dialog())
                 events << QStringLiteral("dialog %1 %2").arg(p.kind_name(), QFileInfo(p.value).fileName());
         };
-        state::excel_file.set(QString());
         window = std::make_unique<QMainWindow>();
         window->resize(1200, 800);
         frame = new MainFrame(window.get(), false);
@@ -47,7 +46,6 @@ protected:
     void TearDown() override {
         export_window::reset_document_writer();
         window.reset();
-        state::excel_file.set(QString());
         state::export_popup = nullptr;
     }
     void open_workbook() {
@@ -55,9 +53,9 @@ protected:
         auto wb = xlsx::Workbook::create("대기열");
         wb->sheet("대기열").set_text(1, 1, "P1");
         wb->save_as(path);
-        state::excel_file.set(path);
-        frame->update_sheet_selector(path);
-        frame->sheet_selector->setCurrentText("대기열");
+        frame->document().adopt_path(path);
+        frame->document().update_sheet_selector(path);
+        frame->document().set_sheet_selector("대기열");
     }
 
     testing_support::TempHome home;
@@ -88,7 +86,7 @@ TEST_F(ExportLaunchFrameTest, WrittenDocumentClosesTheExportWindow) {
                                            const QString& out, const export_window::ExportCheckboxState&,
                                            const QStringList&) -> std::optional<std::vector<ExportWarning>> {
         ++written;
-        EXPECT_EQ(excel, state::excel_file.get());
+        EXPECT_EQ(excel, frame->document().path());
         EXPECT_EQ(out, answer);
         c.close_export_popup = true;
         return std::vector<ExportWarning>{};

@@ -97,8 +97,8 @@ protected:
             wb->sheet(s).set_text(3, 1, "3");
         }
         wb->save_as(path);
-        state::excel_file.set(path);
-        frame->update_sheet_selector(path);
+        frame->document().adopt_path(path);
+        frame->document().update_sheet_selector(path);
         return path;
     }
     ExportSelectionWindow* popup() const { return qobject_cast<ExportSelectionWindow*>(state::export_popup.data()); }
@@ -139,7 +139,7 @@ TEST_F(ExportWindowTest, OpeningRefusalsAndOneWindow) {
     EXPECT_TRUE(tooltips_bound());
     // a path that cannot be reached: the opener's access message
     boxes.clear();
-    state::excel_file.set(QDir(home.path()).filePath("없는파일.xlsx"));
+    frame->document().adopt_path(QDir(home.path()).filePath("없는파일.xlsx"));
     EXPECT_EQ(open(), nullptr);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("error|파일 접근 오류|파일 접근 오류:")) << boxes[0].toStdString();
@@ -151,7 +151,7 @@ TEST_F(ExportWindowTest, OpeningRefusalsAndOneWindow) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a workbook");
     }
-    state::excel_file.set(broken);
+    frame->document().adopt_path(broken);
     EXPECT_EQ(open(), nullptr);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("error|Error|파일 읽기 오류: ")) << boxes[0].toStdString();
@@ -520,9 +520,9 @@ TEST_F(ExportWindowTest, SubmitWritesARealDocument) {
         }
         wb->save_as(path);
     }
-    state::excel_file.set(path);
-    frame->update_sheet_selector(path);
-    frame->base_path = testing_support::source_dir();
+    frame->document().adopt_path(path);
+    frame->document().update_sheet_selector(path);
+    frame->set_base_path(testing_support::source_dir());
     frame->export_state().export_layout.book_cover_path_default =
         testing_support::source_dir() + "/assets/bookcovers/default_bookcover01.docx";
     export_window::reset_document_writer();

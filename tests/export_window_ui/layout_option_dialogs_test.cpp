@@ -318,13 +318,15 @@ TEST_F(LayoutDialogsTest, EscapeClosesEachDialogFromWhereTheFocusIs) {
                 if (!d->childAt(QPoint(x, y))) return QPoint(x, y);
         return QPoint(-1, -1);
     };
-    for (const Open open : opens) {
+    for (const Open& open : opens) {
         for (const bool clicked : {false, true}) {
             QPointer<QDialog> d = (host.get()->*open)();
             ASSERT_TRUE(d);
             const std::string title = d->windowTitle().toStdString();
             d->activateWindow();
             QApplication::processEvents();
+            if (const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !dir.isEmpty() && !clicked)
+                d->grab().save(QDir(dir).filePath(QStringLiteral("layout_dialog_%1.png").arg(&open - opens)));
             if (clicked) {
                 if (auto* entry = d->findChild<QLineEdit*>()) QTest::mouseClick(entry, Qt::LeftButton);
                 const QPoint empty = empty_point(d);

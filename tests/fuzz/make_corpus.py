@@ -73,6 +73,12 @@ def main():
     for text in ['{}', '{"a": 1, "b": [true, null, 1.5e3], "가": "나"}', '[1, 2, 3]', '{ broken',
                  '{"make_questions_options": {"빈칸추론": {"blank": 2}}}', '"text"', '1e999', '']:
         put("fuzz_json_store", text.encode("utf-8"))
+    # state files nested past the cap: refused as unreadable, never walked level by level
+    # (100,000 levels once ended the program); brackets inside strings do not count
+    for text in ['[' * 65 + ']' * 65, '{"a": ' + '[' * 64 + ']' * 64 + '}',
+                 '{"a":' * 20000 + '1' + '}' * 20000, '[' * 100000 + ']' * 100000,
+                 '{"a": "' + '[' * 200 + '", "b": ["\\\\", "\\"[[["]}']:
+        put("fuzz_json_store", text.encode("utf-8"))
 
     docx_seeds()
     preset_seeds()

@@ -290,6 +290,77 @@ TEST(FetchResult, RequestBodyCarriesOptionsParaphraseSettingsAndOverride) {
     EXPECT_EQ(b["option"]["mode"], "1");
 }
 
+// A hostile reply fails the request and never reaches a log line whole: a body nested past
+// the cap is no JSON (100,000 nested arrays once ended the program in dump()), a value that
+// is no object and a long error text show only their head.
+TEST(FetchResult, HostileRepliesFailWithBoundedLines) {
+    auto always = [](int status, std::string body) {
+        return [status, body = std::move(body)](const http::Request&) {
+            http::Response r;
+            r.status = status;
+            r.body = body;
+            return r;
+        };
+    };
+    std::string wide = "[";
+    for (int i = 0; i < 100000; ++i) wide += "12345,";
+    wide.back() = ']';
+    const struct {
+        int status;
+        std::string body;
+        size_t requests;  // no JSON is repeated as a broken connection; the rest as failures
+        std::string first_line;
+    } cases[] = {
+        {200, std::string(100000, '[') + std::string(100000, ']'), 6,
+         "ERROR Unexpected error: Expecting value: [json.exception.parse_error.101] parse error at byte 65: nesting "
+         "deeper than 64 levels"},
+        {200, wide, 3, "ERROR Unexpected error: reply is JSON but not an object: [12345,12345,"},
+        {500, ojson{{"error", std::string(100000, 'e')}}.dump(), 3,
+         "ERROR Error code: 500. 재시도 1 of 3\nServer error message: eeee"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.transport->otherwise(always(c.status, c.body));
+        EXPECT_FALSE(rig.fetch().result.has_value());
+        EXPECT_EQ(rig.transport->requests().size(), c.requests);
+        const QStringList lines = rig.app.with_levels();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines[0].startsWith(QString::fromStdString(c.first_line))) << lines[0].left(300).toStdString();
+        for (const QString& line : lines) EXPECT_LT(line.toUtf8().size(), 600) << line.left(300).toStdString();
+    }
+    // the review requests: the same bound, a failure that ends the busy state
+    Rig rig;
+    rig.review->reply(200, std::string(100000, '{'));
+    state::processing_flag = true;
+    EXPECT_FALSE(rig.client->fetch_result_재해설("빈칸추론_Normal", "P1", "p", "q", "a", "e").has_value());
+    EXPECT_TRUE(rig.app.with_levels().last().endsWith("nesting deeper than 64 levels"));
+    EXPECT_FALSE(state::processing_flag);
+}
+
+// "해설 재시도" and "추가선지 제작" take only a text: a number, an object or null is refused as
+// the run refuses it (the actions then show their failure).
+TEST(ReviewRequests, AFinalResultThatIsNoTextIsRefused) {
+    const struct {
+        const char* body;
+        const char* shown;
+    } cases[] = {
+        {R"({"final_result": 42})", "42"},
+        {R"({"final_result": {"text": "x"}})", R"({"text":"x"})"},
+        {R"({"final_result": null})", "null"},
+        {R"({"final_result": ["a"]})", R"(["a"])"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.review->reply(200, c.body).reply(200, c.body);
+        state::processing_flag = true;
+        EXPECT_FALSE(rig.client->fetch_result_재해설("빈칸추론_Normal", "P1", "p", "q", "a", "e").has_value()) << c.body;
+        EXPECT_FALSE(rig.client->fetch_result_추가선지("빈칸추론_Normal", "P2", "p", "q", "a", "e").has_value()) << c.body;
+        const QString line = QStringLiteral("ERROR ⚠️ 서버 응답의 결과가 글이 아니어서 저장하지 않습니다 (%1): ") + c.shown;
+        EXPECT_EQ(rig.app.with_levels(), (QStringList{line.arg("P1"), line.arg("P2")}));
+        EXPECT_TRUE(state::processing_flag);  // the action ends its busy state itself
+    }
+}
+
 TEST(ReviewRequests, OneAttemptEachWithTheirFailureRoads) {
     Rig rig;
     rig.review->reply_json(200, {{"final_result", "새 해설"}})

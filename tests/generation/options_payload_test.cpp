@@ -165,6 +165,10 @@ TEST(RowOverride, OptionAndParaphraseValuesOfAMatchingRowOnly) {
     EXPECT_EQ(tr["length_level"], "x");       // passes unchanged
     EXPECT_EQ(_extract_transformation_override("추론", J(R"({"추론paraphrase_enabled": "0"})"))["paraphrase_enabled"],
               false);
+    // a level no whole number holds passes unchanged too; a real is cut toward zero
+    tr = _extract_transformation_override("추론", J(R"({"추론difficulty_level": 1e300, "추론length_level": -2.7})"));
+    EXPECT_EQ(tr["difficulty_level"], 1e300);
+    EXPECT_EQ(tr["length_level"], -2);
 
     // the batch road's 영작1 entry keeps its file key; the override adds the request name
     ojson y = _apply_option_override_to_payload(J(R"({"영작1_blank_mode":0})"), "영작1",

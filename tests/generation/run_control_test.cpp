@@ -25,6 +25,8 @@ struct FakeView : RunView {
     bool answer = false;
     int asked = 0;
     std::function<void()> while_asking;  // what happens while the box is open
+    QString workbook;                    // the open workbook's path
+    QString workbook_path() const override { return workbook; }
     void set_stop_button(StopButtonState s) override { stop_states.push_back(s); }
     void show_progress(const ProgressDisplay& d) override { shown.push_back(d); }
     void update_run_button_state() override { ++run_button_updates; }
@@ -67,20 +69,21 @@ TEST_F(RunControlTest, StartWithoutWorkbookShowsErrorAndStartsNothing) {
 
 TEST_F(RunControlTest, TwoStageStopAndForcedStopAbandonsTheWorker) {
     FakeView view;
-    state::excel_file.set("/tmp/x.xlsx");
-    std::atomic<bool> release_worker{false};
+    view.workbook = "/tmp/x.xlsx";
+    // the abandoned worker outlives the test: its flag is shared, not on the test's stack
+    const auto release_worker = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<RunToken> seen;
     std::mutex m;
     int released = 0;
     RunControl rc(
         &view,
         [&](std::shared_ptr<RunToken> token, const QString&, bool) -> std::function<void()> {
-            return [&, token] {
+            return [&, token, release_worker] {
                 {
                     std::lock_guard lock(m);
                     seen = token;
                 }
-                while (!release_worker) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                while (!*release_worker) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             };
         },
         {[] { return true; }, [&] { ++released; }});
@@ -121,13 +124,13 @@ TEST_F(RunControlTest, TwoStageStopAndForcedStopAbandonsTheWorker) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(state::processing_flag.load());
     EXPECT_EQ(view.stop_states.size(), states);
-    release_worker = true;
+    *release_worker = true;
 }
 
 TEST_F(RunControlTest, StopPressedAfterTheRunEndedLeavesTheButtonIdle) {
     set_ui_poster(std::make_shared<ImmediateUiPoster>());
     FakeView view;
-    state::excel_file.set("/tmp/x.xlsx");
+    view.workbook = "/tmp/x.xlsx";
     std::shared_ptr<RunToken> seen;
     RunControl rc(&view, [&](std::shared_ptr<RunToken> token, const QString&, bool) -> std::function<void()> {
         seen = token;
@@ -147,7 +150,7 @@ TEST_F(RunControlTest, StopPressedAfterTheRunEndedLeavesTheButtonIdle) {
 TEST_F(RunControlTest, ForcedStopAnsweredAfterTheRunEndedIsIgnored) {
     set_ui_poster(std::make_shared<ImmediateUiPoster>());
     FakeView view;
-    state::excel_file.set("/tmp/x.xlsx");
+    view.workbook = "/tmp/x.xlsx";
     std::shared_ptr<RunToken> token;
     RunControl rc(&view, [&](std::shared_ptr<RunToken> t, const QString&, bool) -> std::function<void()> {
         token = t;
@@ -173,7 +176,7 @@ TEST_F(RunControlTest, ForcedStopAnsweredAfterTheRunEndedIsIgnored) {
 TEST_F(RunControlTest, NothingPostedByAnEndedRunReachesTheViewAfterTheControlIsGone) {
     set_ui_poster(std::make_shared<QtUiPoster>());
     FakeView view;  // outlives the control, as a frame's parts may
-    state::excel_file.set("/tmp/x.xlsx");
+    view.workbook = "/tmp/x.xlsx";
     std::atomic<bool> done{false};
     RunControl* rc = nullptr;
     rc = new RunControl(&view, [&](std::shared_ptr<RunToken> token, const QString&, bool) -> std::function<void()> {

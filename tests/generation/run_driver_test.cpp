@@ -30,6 +30,8 @@ using testing_support::RecordingRunEffects;
 
 struct IdleView : RunView {
     std::atomic<int> reloads{0};
+    QString workbook;
+    QString workbook_path() const override { return workbook; }
     void set_stop_button(StopButtonState) override {}
     void show_progress(const ProgressDisplay&) override {}
     void update_run_button_state() override {}
@@ -90,7 +92,6 @@ protected:
 
 TEST_F(RunDriverTest, RunWritesOneRowPerPassageAndRetriesFailuresOnce) {
     const QString path = make_workbook(home.path(), 3);
-    state::excel_file.set(path);
     std::mutex m;
     QStringList requests;
     FakeRunServices services;
@@ -141,7 +142,6 @@ TEST_F(RunDriverTest, RunWritesOneRowPerPassageAndRetriesFailuresOnce) {
 TEST_F(RunDriverTest, ForcedStopWritesNothingAndNextRunIsUndisturbed) {
     set_ui_poster(std::make_shared<QtUiPoster>());
     const QString path = make_workbook(home.path(), 2);
-    state::excel_file.set(path);
     std::atomic<bool> release{false};
     std::atomic<int> calls{0};
     // the first request (the first run's) waits for `release`; the later ones answer at once
@@ -152,6 +152,7 @@ TEST_F(RunDriverTest, ForcedStopWritesNothingAndNextRunIsUndisturbed) {
         return FetchOutcome{주제_result(r.passage_id), false, false, {}};
     };
     IdleView view;
+    view.workbook = path;
     RecordingRunEffects window;
     RunControl* running = nullptr;
     RunControl rc(&view, [&](std::shared_ptr<RunToken> token, const QString& excel_file,
@@ -192,7 +193,6 @@ TEST_F(RunDriverTest, ForcedStopWritesNothingAndNextRunIsUndisturbed) {
 
 TEST_F(RunDriverTest, FirstStopEndsAfterCurrentPassage) {
     const QString path = make_workbook(home.path(), 4);
-    state::excel_file.set(path);
     FakeRunServices services;
     int n = 0;
     services.fetch = [&](const generation::PassageRequest& r) {
@@ -224,7 +224,6 @@ struct BatchScript {
 
 TEST_F(RunDriverTest, BatchSlicesMissingTitleAndSizeAdjustment) {
     const QString path = make_workbook(home.path(), 5);
-    state::excel_file.set(path);
     BatchProcessor bp(2);
     BatchScript script;
     int calls = 0;
@@ -334,7 +333,6 @@ BatchPostOutcome failure(BatchPostOutcome::Kind kind, const QString& text = {}) 
 
 TEST_F(RunDriverTest, BatchNetworkFailuresWaitFiveToSeventeenSecondsThenGoToTheSecondPass) {
     const QString path = make_workbook(home.path(), 3);
-    state::excel_file.set(path);
     LogCapture log;
     BatchRun r;
     r.reply = [](int call) {
@@ -381,7 +379,6 @@ TEST_F(RunDriverTest, BatchUnauthorizedReSignInsAndTheirBoxesEndTheWholeBatchRoa
         const QString dir = QDir(home.path()).filePath(c.relogin_works ? "a" : "b");
         QDir().mkpath(dir);
         const QString path = make_workbook(dir, 2);
-        state::excel_file.set(path);
         // a saved sample, so that 동형문제 would have a batch of its own
         QFile sample(state::app_file("last_copy_question.txt"));
         ASSERT_TRUE(sample.open(QIODevice::WriteOnly));
@@ -417,7 +414,6 @@ TEST_F(RunDriverTest, FailureTextsByKindAndTheRunStillEnds) {
     };
     for (const Case& c : cases) {
         const QString path = make_workbook(home.path(), 1);
-        state::excel_file.set(path);
         FakeRunServices services;
         services.fetch = [&](const generation::PassageRequest&) -> FetchOutcome {
             c.fail();
@@ -443,7 +439,6 @@ TEST_F(RunDriverTest, FailureTextsByKindAndTheRunStillEnds) {
 
 TEST_F(RunDriverTest, StartBannerIsOneRecord) {
     const QString path = make_workbook(home.path(), 1);
-    state::excel_file.set(path);
     FakeRunServices services;
     services.fetch = [](const generation::PassageRequest& r) {
         return FetchOutcome{주제_result(r.passage_id), false, false, {}};

@@ -80,7 +80,7 @@ protected:
 
 TEST_F(RunStandinTest, SeveralTypesWriteOneRowPerPassageAndBackUp) {
     const QString path = make_workbook(home.path(), 3);
-    state::excel_file.set(path);
+    view.workbook = path;
     // the second passage of 제목_Normal fails once on the server, then succeeds in the second pass
     server.configure({{"generation", {{"tokens", {"tok"}}}}});
     RunControl control(&view, {});
@@ -112,7 +112,7 @@ TEST_F(RunStandinTest, SeveralTypesWriteOneRowPerPassageAndBackUp) {
 
 TEST_F(RunStandinTest, ServerFailuresGetExactlyOneSecondPass) {
     const QString path = make_workbook(home.path(), 2);
-    state::excel_file.set(path);
+    view.workbook = path;
     // four "Error" results for the first request of passage 1: the first pass gives up on it
     std::vector<StandinReply> errors(4, StandinReply::json(200, {{"result", "Error"}, {"premadedata_flag", false}}));
     server.script("/process_passage", errors);
@@ -133,7 +133,7 @@ TEST_F(RunStandinTest, ServerFailuresGetExactlyOneSecondPass) {
 
 TEST_F(RunStandinTest, BatchOverHttpMatchesByTitleAndResendsAtAdjustedSize) {
     const QString path = make_workbook(home.path(), 5);
-    state::excel_file.set(path);
+    view.workbook = path;
     server.configure({{"batch", {{"reverse", true}, {"omit_titles", {"23-04|주제_Normal"}}}}});
     BatchProcessor bp(3);
     // the first slice of 3 is refused with a smaller size
@@ -168,7 +168,7 @@ TEST_F(RunStandinTest, BatchOverHttpMatchesByTitleAndResendsAtAdjustedSize) {
 
 TEST_F(RunStandinTest, ForcedStopDuringASlowReplyWritesNothingAndTheNextRunGoesOn) {
     const QString path = make_workbook(home.path(), 2);
-    state::excel_file.set(path);
+    view.workbook = path;
     // the first request is slow; every later one answers at once
     server.script("/process_passage", StandinReply::json(200, {{"result", "다음 글의 주제로 가장 적절한 것은?\n① a\n② b\nAnswer: ①\n해설"},
                                                                {"premadedata_flag", false}})
@@ -231,7 +231,7 @@ TEST_F(RunStandinTest, BadRepliesFailOnePassageAndTheSecondPassCompletesIt) {
         server.configure({{"generation", {{"tokens", {"tok"}}, {"faults", {{"23-02", {{"kind", c.kind}, {"times", c.times}}}}}}}});
         QTemporaryDir dir;
         const QString path = make_workbook(dir.path(), 3);
-        state::excel_file.set(path);
+        view.workbook = path;
         RunControl control(&view, {});
         Lines lines;
         LiveSelection live;
@@ -270,7 +270,7 @@ TEST_F(RunStandinTest, FarCellsNeitherSlowNorDisturbTheRun) {
         wb->append_sheet("주제_Normal").set_text(1048576, 1, "far result");
         wb->save();
     }
-    state::excel_file.set(path);
+    view.workbook = path;
     RunControl control(&view, {});
     Lines lines;
     LiveSelection live;
@@ -317,7 +317,7 @@ TEST_F(RunStandinTest, AReplyWithoutAQuestionFailsThePassageOnBothRoads) {
         }
         QTemporaryDir dir;
         const QString path = make_workbook(dir.path(), 2);
-        state::excel_file.set(path);
+        view.workbook = path;
         RunControl control(&view, {});
         Lines lines;
         LiveSelection live;
@@ -355,7 +355,7 @@ TEST_F(RunStandinTest, AReplyWithoutAQuestionFailsThePassageOnBothRoads) {
         table.set_text(1, 3, "| 단어 | 뜻 | 동의어 | 반의어 |\n|---|---|---|---|\n| change | 바꾸다 | alter | keep |");
         wb->save();
     }
-    state::excel_file.set(path);
+    view.workbook = path;
     RunControl control(&view, {});
     Lines lines;
     LiveSelection live;

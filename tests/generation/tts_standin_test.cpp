@@ -66,7 +66,6 @@ protected:
             ++r;
         }
         wb->save_as(path);
-        state::excel_file.set(path);
         RunSelection sel = ojson::object();
         sel["지문번호모음_자료제작"] = ids;
         LiveSelection live;

@@ -251,7 +251,7 @@ TEST_F(ImportTest, ImportIntoTheOpenWorkbookInListOrder) {
     for (int i = 1; i <= 12; ++i) queue.push_back({QStringLiteral("t-%1").arg(i), "x"});
     queue[2] = {"24-11-고1-18", "mine"};
     workbook = make_workbook(queue);
-    frame->load_file_from_server(workbook);
+    frame->document().load_file_from_server(workbook);
     testing_support::LogCapture log;
     ExamImportDialog* d = open(false);
     EXPECT_EQ(d->current_file_line->text(), "※현재 파일: 현재.xlsx");
@@ -301,7 +301,7 @@ TEST_F(ImportTest, ImportIntoTheOpenWorkbookInListOrder) {
              << "24-11-고1-18|순서 문제 24-11-고1-18|③|해설 24-11-고1-18"
              << "24-11-고1-20|순서 문제 24-11-고1-20|③|해설 24-11-고1-20";
     EXPECT_EQ(openpyxl_dump(workbook), expected.join("\n"));
-    EXPECT_EQ(frame->treeview_loaded_sheet(), "대기열");
+    EXPECT_EQ(frame->document().treeview_loaded_sheet(), "대기열");
 }
 
 TEST_F(ImportTest, VariantImportIntoANewWorkbook) {
@@ -331,7 +331,7 @@ TEST_F(ImportTest, VariantImportIntoANewWorkbook) {
                               "24-03-고1-18|순서 문제 24-03-고1-18|③|해설 24-03-고1-18|||\n"
                               "24-03-고1-20|순서 문제 24-03-고1-20|③|해설 24-03-고1-20||3|=F1*2"))
         << dump.toStdString();
-    EXPECT_EQ(state::excel_file.get(), fx->file_answer);
+    EXPECT_EQ(frame->document().path(), fx->file_answer);
 }
 
 TEST_F(ImportTest, NoWorkbookAsksForAPathFirst) {
@@ -348,13 +348,13 @@ TEST_F(ImportTest, NoWorkbookAsksForAPathFirst) {
     EXPECT_EQ(d->right_list->topLevelItemCount(), 1);
 
     // the table's rows first, then the passages
-    frame->table.set_rows({TableRow{"내 지문-1", "my passage"}});
+    frame->document().table().set_rows({TableRow{"내 지문-1", "my passage"}});
     fx->file_answer = home.path() + "/처음.xlsx";
     QPointer<ExamImportDialog> guard(d);
     d->action_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
     EXPECT_TRUE(log.messages().contains("★[알림] 저장 성공"));
-    EXPECT_EQ(state::excel_file.get(), fx->file_answer);
+    EXPECT_EQ(frame->document().path(), fx->file_answer);
     const QString dump = openpyxl_dump(fx->file_answer);
     EXPECT_TRUE(dump.startsWith("#대기열\n내 지문-1|my passage\n24-03-고1-18|Passage 24-03-고1-18.")) << dump.toStdString();
 }

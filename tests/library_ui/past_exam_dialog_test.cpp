@@ -198,7 +198,7 @@ TEST_F(PastExamTest, ImportListAddsSortsAndRemoves) {
 
 TEST_F(PastExamTest, NewSetTakesTheFreeNumberAndASecondImportAddsNothing) {
     workbook = make_workbook({"기출문제세트1", "기출문제세트3", "기출문제세트"});
-    frame->load_file_from_server(workbook);
+    frame->document().load_file_from_server(workbook);
     DragDropDialogTK* d = open();
     EXPECT_EQ(items(d->set_menu), (QStringList{"기출문제세트1", "기출문제세트3", "기출문제세트"}));
     d->fetch_button->click();
@@ -233,7 +233,7 @@ TEST_F(PastExamTest, NewSetTakesTheFreeNumberAndASecondImportAddsNothing) {
     EXPECT_TRUE(fx->boxes.empty());
     EXPECT_LE(bank_requests("2024") - before_2024, 1);
     EXPECT_LE(bank_requests("2023") - before_2023, 1);
-    EXPECT_EQ(frame->treeview_loaded_sheet(), "기출문제세트2");
+    EXPECT_EQ(frame->document().treeview_loaded_sheet(), "기출문제세트2");
     const QString out = dump(workbook, "기출문제세트2");
     const QStringList lines = out.split('\n');
     ASSERT_EQ(lines.size(), 4) << out.toStdString();
@@ -255,7 +255,7 @@ TEST_F(PastExamTest, NewSetTakesTheFreeNumberAndASecondImportAddsNothing) {
     ASSERT_TRUE(wait_until([&] { return !guard2; }));
     EXPECT_TRUE(has_box("중복 알림", "이미 존재하는 데이터가 있어 추가되지 않았습니다: 24-03-고1-18, 24-03-고1-2"));
     EXPECT_EQ(dump(workbook, "기출문제세트2").split('\n').size(), 4);
-    EXPECT_EQ(frame->treeview_loaded_sheet(), "기출문제세트2");
+    EXPECT_EQ(frame->document().treeview_loaded_sheet(), "기출문제세트2");
 }
 
 TEST_F(PastExamTest, NoWorkbookAsksForAPathFirst) {
@@ -273,8 +273,8 @@ TEST_F(PastExamTest, NoWorkbookAsksForAPathFirst) {
     QPointer<DragDropDialogTK> guard(d);
     d->generate_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
-    EXPECT_EQ(state::excel_file.get(), fx->file_answer);
-    EXPECT_EQ(frame->treeview_loaded_sheet(), "기출문제세트1");
+    EXPECT_EQ(frame->document().path(), fx->file_answer);
+    EXPECT_EQ(frame->document().treeview_loaded_sheet(), "기출문제세트1");
     EXPECT_TRUE(dump(fx->file_answer, "기출문제세트1").startsWith("['대기열', '기출문제세트1']\n24-03-고1-18 // 빈칸추론_Normal|"));
 }
 

@@ -27,6 +27,7 @@
 #include "shell/main_frame.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/frame_parts.h"
 
 namespace wt = workbook_tools;
 
@@ -81,7 +82,7 @@ protected:
         return nullptr;
     }
     void show_sheet(const QString& name) {
-        frame->sheet_selector->setCurrentText(name);
+        frame->document().set_sheet_selector(name);
         frame->on_sheet_select(name);
     }
     QString last_text() const { return fx->boxes.empty() ? QString() : fx->boxes.back().text; }
@@ -98,8 +99,8 @@ protected:
 TEST_F(WorkbookToolWindows, SheetDeleteRefusesTheQueueAndShowsTheQueueAfterwards) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    frame->treeview->setFocus();
-    QTest::keyClick(frame->treeview, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+    testing_support::parts(frame).treeview->setFocus();
+    QTest::keyClick(testing_support::parts(frame).treeview, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(fx->boxes.size(), 1u);
     EXPECT_EQ(fx->boxes[0].text, "대기열은 삭제할 수 없습니다.");
     EXPECT_EQ(open_tool<wt::ExcelSheetDeleteApp>(), nullptr);
@@ -116,8 +117,8 @@ TEST_F(WorkbookToolWindows, SheetDeleteRefusesTheQueueAndShowsTheQueueAfterwards
     tool->delete_sheet();
     EXPECT_EQ(last_text(), "'ABC' 유형이 성공적으로 삭제되었습니다. '대기열' 화면으로 전환합니다.");
     EXPECT_FALSE(sheet_names(path).contains("ABC"));
-    EXPECT_EQ(frame->get_sheetname(), "대기열");
-    EXPECT_EQ(frame->treeview_loaded_sheet(), "대기열");
+    EXPECT_EQ(frame->document().get_sheetname(), "대기열");
+    EXPECT_EQ(frame->document().treeview_loaded_sheet(), "대기열");
 }
 
 TEST_F(WorkbookToolWindows, CreateAndRenameCheckNamesAndShowTheSheet) {
@@ -137,8 +138,8 @@ TEST_F(WorkbookToolWindows, CreateAndRenameCheckNamesAndShowTheSheet) {
     create->create_sheet();
     EXPECT_EQ(last_text(), "시트 '새 시트'이(가) 성공적으로 생성되었습니다.");
     EXPECT_EQ(sheet_names(path).last(), "새 시트");
-    EXPECT_EQ(frame->get_sheetname(), "새 시트");
-    EXPECT_EQ(frame->table.row_count(), 30);
+    EXPECT_EQ(frame->document().get_sheetname(), "새 시트");
+    EXPECT_EQ(frame->document().table().row_count(), 30);
     EXPECT_EQ(xlsx::Workbook::open(path, {.read_only = true})->sheet("새 시트").max_row(), 30);
 
     show_sheet("ABC");
@@ -156,8 +157,8 @@ TEST_F(WorkbookToolWindows, CreateAndRenameCheckNamesAndShowTheSheet) {
     rename->rename_sheet();
     EXPECT_EQ(last_text(), "시트 이름이 'ABC'에서 '어법'으로 성공적으로 변경되었습니다.");
     EXPECT_EQ(sheet_names(path), (QStringList{"대기열", "빈칸추론_Normal", "어법", "메모", "새 시트"}));
-    EXPECT_EQ(frame->get_sheetname(), "어법");
-    EXPECT_EQ(frame->treeview_loaded_sheet(), "어법");
+    EXPECT_EQ(frame->document().get_sheetname(), "어법");
+    EXPECT_EQ(frame->document().treeview_loaded_sheet(), "어법");
 }
 
 TEST_F(WorkbookToolWindows, ABusyRunRefusesEveryToolThatWritesTheWorkbook) {
@@ -206,7 +207,7 @@ TEST_F(WorkbookToolWindows, SortersRefreshTheFrame) {
     rows->execute_sorting_all();
     EXPECT_EQ(last_text(), "실행이 완료되었습니다.");
     EXPECT_EQ(column_a(path, "대기열"), (QStringList{"P6", "P5", "P4", "P3", "P2", "P1"}));
-    EXPECT_EQ(frame->table.row(0)[0], "P6");
+    EXPECT_EQ(frame->document().table().row(0)[0], "P6");
 
     frame->open_excel_sheet_sorting_app();
     auto* order = open_tool<wt::ExcelSheetSortingApp>();
@@ -216,8 +217,8 @@ TEST_F(WorkbookToolWindows, SortersRefreshTheFrame) {
     EXPECT_EQ(fx->boxes.back().title, "Success");
     EXPECT_EQ(last_text(), "실행이 완료되었습니다.\n빈 시트 삭제됨: 메모");
     EXPECT_EQ(sheet_names(path), (QStringList{"대기열", "빈칸추론_Normal", "ABC"}));
-    EXPECT_EQ(frame->get_sheetname(), "대기열");
-    EXPECT_EQ(frame->treeview_loaded_sheet(), "대기열");
+    EXPECT_EQ(frame->document().get_sheetname(), "대기열");
+    EXPECT_EQ(frame->document().treeview_loaded_sheet(), "대기열");
     EXPECT_EQ(open_tool<wt::ExcelSheetSortingApp>(), nullptr);
 }
 
@@ -256,7 +257,7 @@ TEST_F(WorkbookToolWindows, PassageDeletionTicksRangesAndRemovesEverywhere) {
     EXPECT_EQ(last_text(), "성공적으로 삭제되었습니다.");
     EXPECT_EQ(sheet_names(path), (QStringList{"대기열", "빈칸추론_Normal"}));  // 메모 held no value
     EXPECT_EQ(column_a(path, "빈칸추론_Normal"), (QStringList() << "P2"));
-    EXPECT_EQ(frame->get_sheetname(), "대기열");  // ABC was emptied and removed
+    EXPECT_EQ(frame->document().get_sheetname(), "대기열");  // ABC was emptied and removed
     EXPECT_EQ(open_tool<wt::ExcelDeleteAppCurrent>(), nullptr);
 }
 

@@ -303,7 +303,7 @@ TEST_F(DashboardTest, SavingRecoloursTheMakeQuestionsWindowsOptionButtons) {
     auto wb = xlsx::Workbook::create("대기열");
     wb->sheet("대기열").set_text(1, 1, "P1");
     wb->save_as(wb_path);
-    state::excel_file.set(wb_path);
+    frame->document().adopt_path(wb_path);
     // an existing file without any 요지 key
     write_file(path, R"({"빈칸추론mode": 2, "추론paraphrase_enabled": true})");
     auto* w = new MakeQuestionsWindow(questions_selection(*frame), questions_host(*frame), frame->window());
@@ -332,7 +332,6 @@ TEST_F(DashboardTest, SavingRecoloursTheMakeQuestionsWindowsOptionButtons) {
     EXPECT_TRUE(style_of(w->문제option_buttons.value("요지")).contains(modified));
     delete w;
     frame->update_option_button_color("요지");  // the window is gone: nothing to paint
-    state::excel_file.set(QString());
 }
 
 namespace {
@@ -458,12 +457,11 @@ TEST_F(DashboardTest, ScreenshotOverTheMainWindow) {
     auto wb = xlsx::Workbook::create("대기열");
     wb->sheet("대기열").set_text(1, 1, "P1");
     wb->save_as(wb_path);
-    state::excel_file.set(wb_path);
+    frame->document().adopt_path(wb_path);
     write_file(path, R"({"빈칸추론mode": 2, "추론paraphrase_enabled": true})");
     auto* w = new MakeQuestionsWindow(questions_selection(*frame), questions_host(*frame), frame->window());
     w->show();
     QTest::qWait(300);
     w->grab().save(dir + "/make_questions.png");
     delete w;
-    state::excel_file.set(QString());
 }

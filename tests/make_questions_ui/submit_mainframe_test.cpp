@@ -83,7 +83,7 @@ protected:
 
 TEST_F(SubmitRoadTest, MakeQuestionsThenStartHandsTheSelectionToTheRun) {
     frame->load_file(workbook({{"P1", words(60)}, {"P2", words(120)}}));
-    ASSERT_EQ(state::excel_file.get(), QDir(home.path()).filePath("수업.xlsx"));
+    ASSERT_EQ(frame->document().path(), QDir(home.path()).filePath("수업.xlsx"));
     frame->pre_open_question_checkbox();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
     MakeQuestionsWindow* w = popup();
@@ -144,13 +144,13 @@ TEST_F(SubmitRoadTest, CustomPromptQuestionOpensTheEditorAndStops) {
 
 TEST_F(SubmitRoadTest, ANewTableIsSavedBeforeTheWindowOpens) {
     frame->newfile_clicked();
-    frame->table.set_cell(0, 0, "N1");
-    frame->table.set_cell(0, 1, words(70));
+    frame->document().table().set_cell(0, 0, "N1");
+    frame->document().table().set_cell(0, 1, words(70));
     fx->file_answer = QDir(home.path()).filePath("새 파일.xlsx");
     frame->pre_open_question_checkbox();
     ASSERT_EQ(boxes.value(0), "info|Info|문제를 출제하기 전에 현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 "
                               "저장합니다.");
-    EXPECT_EQ(state::excel_file.get(), fx->file_answer);
+    EXPECT_EQ(frame->document().path(), fx->file_answer);
     EXPECT_TRUE(fx->log.messages().contains(QStringLiteral("★[알림] 저장 성공")));
     EXPECT_TRUE(fx->log.messages().contains(QStringLiteral("(파일 경로: ") + fx->file_answer + ")"));
     auto wb = xlsx::Workbook::open(fx->file_answer, {.read_only = true});

@@ -187,9 +187,9 @@ struct RecordingRun {
 TEST(MocktestHandOff, RowsLandAsGivenAndOnlyRealOverridesAreMapped) {
     testing_support::TempHome home;
     set_ui_poster(std::make_shared<ImmediateUiPoster>());
-    state::excel_file.set(home.path() + "/x.xlsx");
     state::processing_flag = false;
     RecordingRun rec;
+    rec.view.workbook = home.path() + "/x.xlsx";
     rec.run.set_collected_data(j({{"총문항수", 9}}));
     HandOffRows rows;
     rows.selected_waiting = manual_mocktest_titles({"P1", "P1", "P1", "P1"},
@@ -223,6 +223,5 @@ TEST(MocktestHandOff, RowsLandAsGivenAndOnlyRealOverridesAreMapped) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error|진행중인 작업이 있습니다. 문제를 출제하려면 'STOP' 버튼을 눌러 기존 작업을 중단하세요.");
     state::processing_flag = false;
-    state::excel_file.set({});
     set_ui_poster(nullptr);
 }

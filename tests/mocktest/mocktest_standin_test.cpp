@@ -49,7 +49,6 @@ protected:
         set_ui_poster(nullptr);
         state::abort_flag = false;
         state::작업중단flag = false;
-        state::excel_file.set({});
     }
 
     QString make_workbook(int n, const QStringList& extra_sheets = {}) {
@@ -62,7 +61,6 @@ protected:
         for (const QString& s : extra_sheets) wb->append_sheet(s).set_text(1, 1, "X // 주제_Normal");
         const QString path = QDir(home.path()).filePath("mock.xlsx");
         wb->save_as(path);
-        state::excel_file.set(path);
         return path;
     }
 

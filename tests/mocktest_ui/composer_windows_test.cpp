@@ -88,7 +88,6 @@ protected:
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
         flush();
-        state::excel_file.set({});
     }
 
     QString workbook(int n) {
@@ -99,7 +98,6 @@ protected:
         }
         const QString path = QDir(home.path()).filePath(QStringLiteral("q%1.xlsx").arg(n));
         wb->save_as(path);
-        state::excel_file.set(path);
         return path;
     }
 

@@ -51,7 +51,7 @@ protected:
         }
         wb->save_as(path);
         frame->load_file(path);
-        frame->sheet_selector->setCurrentText("실전모의고사 1회");
+        frame->document().set_sheet_selector("실전모의고사 1회");
         frame->on_sheet_select("실전모의고사 1회");
         window->show();
         fx->boxes.clear();
@@ -71,12 +71,12 @@ TEST_F(TypeOrder, SortWithoutSettingsAndOneUndoRestoresTableAndSheet) {
     frame->sort_by_question_type();
     const QStringList sorted = {"d // 어휘3단계_Normal", "c // 빈칸추론_Normal", "b // 빈칸추론_Hard", "a // 순서_Normal", "", "plain"};
     EXPECT_EQ(column_a(path, "실전모의고사 1회"), sorted);
-    EXPECT_EQ(frame->table.row(0)[0], sorted[0]);
-    EXPECT_EQ(frame->table.row(0)[1], "q5");
+    EXPECT_EQ(frame->document().table().row(0)[0], sorted[0]);
+    EXPECT_EQ(frame->document().table().row(0)[1], "q5");
     EXPECT_EQ(xlsx::Workbook::open(path, {.read_only = true})->sheet("실전모의고사 1회").column_width(5), 60);
     frame->undo();
     EXPECT_EQ(column_a(path, "실전모의고사 1회"), keys);
-    EXPECT_EQ(frame->table.row(0)[0], keys[0]);
+    EXPECT_EQ(frame->document().table().row(0)[0], keys[0]);
     EXPECT_TRUE(fx->boxes.empty());
 
     state::processing_flag = true;

@@ -22,6 +22,7 @@
 #include "shell/tooltip_widget.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/frame_parts.h"
 
 using namespace passage_editor;
 using editor_test::words;
@@ -100,7 +101,7 @@ TEST_F(EditorOpenerTest, SaveAppendsToTheQueueOfTheOpenWorkbook) {
         {path});
     ASSERT_EQ(made.exit_code, 0) << made.err.constData();
     frame->load_file(path);
-    ASSERT_EQ(state::excel_file.get(), path);
+    ASSERT_EQ(frame->document().path(), path);
     frame->button_1_clicked();
     QPointer<EditorApp> e = open_editor(*frame);
     ASSERT_TRUE(e);
@@ -125,13 +126,13 @@ TEST_F(EditorOpenerTest, SaveAppendsToTheQueueOfTheOpenWorkbook) {
     EXPECT_EQ(rows[3].toArray()[1].toString(), words(80));
     EXPECT_TRUE(log.contains(saved_log_text(path)));
     // the status strip keeps its row count: E1, E2 and the two new passages
-    EXPECT_TRUE(frame->filepath_label->text().startsWith("[총 4행] 위에서 특정 행을 더블클릭하여"))
-        << frame->filepath_label->text().toStdString();
-    EXPECT_TRUE(frame->filepath_label->text().endsWith("\n현재 파일 경로 (클릭 시 이동): " + path));
-    EXPECT_EQ(frame->recent_files.value(0), path);
+    EXPECT_TRUE(testing_support::parts(frame).filepath_label->text().startsWith("[총 4행] 위에서 특정 행을 더블클릭하여"))
+        << testing_support::parts(frame).filepath_label->text().toStdString();
+    EXPECT_TRUE(testing_support::parts(frame).filepath_label->text().endsWith("\n현재 파일 경로 (클릭 시 이동): " + path));
+    EXPECT_EQ(frame->document().recent_files().value(0), path);
     EXPECT_TRUE(help_on());
     // the main table shows the saved queue
-    EXPECT_EQ(frame->table.cell(3, 0), "P2");
+    EXPECT_EQ(frame->document().table().cell(3, 0), "P2");
 }
 
 TEST_F(EditorOpenerTest, NoWorkbookAndThePromptCancelledKeepsTheEditor) {
@@ -146,7 +147,7 @@ TEST_F(EditorOpenerTest, NoWorkbookAndThePromptCancelledKeepsTheEditor) {
     ASSERT_EQ(fx->boxes.size(), 1u);
     EXPECT_EQ(fx->boxes[0].text, "파일이 선택되지 않았습니다. 파일을 먼저 생성하거나 열어주세요.");
     EXPECT_EQ(e->preview.row_count(), 1);
-    EXPECT_TRUE(state::excel_file.get().isEmpty());
+    EXPECT_TRUE(frame->document().path().isEmpty());
 
     // the prompt makes a workbook: the passages go into its 대기열
     fx->boxes.clear();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <limits>
+#include <cmath>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -96,6 +99,18 @@ TEST(HttpRetry, UnlistedStatusIsReturnedAndConnectionFailuresAreRepeated) {
     EXPECT_EQ(t2->requests().size(), 2u);
 }
 
+TEST(HttpRetry, WaitsThatAreNoNumberOrPastMillisecondsAreHeld) {
+    FakeSleeper sleeper;
+    for (const double s : {std::nan(""), -1.0, 1e300, 0.0015})  // none, none, the longest, 2 ms
+        sleeper.sleep_seconds(s);
+    const auto w = sleeper.waits();
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(w[0].count(), 0);
+    EXPECT_EQ(w[1].count(), 0);
+    EXPECT_EQ(w[2].count(), std::numeric_limits<long long>::max());
+    EXPECT_EQ(w[3].count(), 2);
+}
+
 TEST(HttpEncoding, FormAndNonAsciiUrls) {
     EXPECT_EQ(http::form_encode({{"username", "kim lee"}, {"password", "a&b=c/가"}}),
               "username=kim%20lee&password=a%26b%3Dc%2F%EA%B0%80");
@@ -179,6 +194,38 @@ TEST_F(HttpStandin, ScriptedFailuresBecomeStatusesOrTransportErrors) {
     r = post();
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.json()["method"], "POST");
+}
+
+TEST_F(HttpStandin, RepliesPastTheirCapStopAtOnceAsTooLarge) {
+    constexpr size_t kCap = size_t{1} << 20;
+    // an endless chunked reply: without a cap it grows until the time-out
+    ASSERT_TRUE(server.script("/__standin/echo", {StandinReply::endless_stream(), StandinReply::text(200, std::string(kCap + 1, 'x')),
+                                                  StandinReply::text(200, std::string(kCap, 'y'))}));
+    http::Client client;
+    QElapsedTimer t;
+    t.start();
+    try {
+        client.get(url("/__standin/echo"), {}, http::Timeouts::seconds(5, 20), kCap);
+        FAIL() << "an endless reply was taken";
+    } catch (const TransportError& e) {
+        EXPECT_EQ(e.kind(), TransportError::Kind::TooLarge) << e.what();
+        EXPECT_EQ(std::string(e.what()), "Reply larger than 1 MB, the most this request takes");
+    }
+    EXPECT_LT(t.elapsed(), 5000);
+    // one byte over (a known length) fails the same way; exactly the cap is a reply
+    EXPECT_THROW(client.get(url("/__standin/echo"), {}, {}, kCap), TransportError);
+    EXPECT_EQ(client.get(url("/__standin/echo"), {}, {}, kCap).body.size(), kCap);
+
+    // scripted transports keep the cap too, so a road's handling of it is testable anywhere
+    auto scripted = std::make_shared<http::ScriptedTransport>();
+    scripted->reply(200, std::string(11, 'z'));
+    http::Client small(scripted);
+    try {
+        small.get("http://example.invalid/", {}, {}, 10);
+        FAIL();
+    } catch (const TransportError& e) {
+        EXPECT_EQ(std::string(e.what()), "Reply larger than 10 bytes, the most this request takes");
+    }
 }
 
 TEST(HttpCurl, RefusedConnectionIsAConnectionFailure) {

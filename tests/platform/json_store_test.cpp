@@ -50,3 +50,20 @@ TEST(JsonStore, UnreadableFileIsCopiedAsideBeforeOverwrite) {
     // no leftover temporary files
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
+
+TEST(JsonStore, StateFileNestedPastTheCapIsUnreadableAndKeptAside) {
+    QTemporaryDir dir;
+    JsonStore store(dir.filePath("make_questions_state.json"));
+    // 100,000 nested arrays under a key: 200 KB
+    const QByteArray deep = "{\"a\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    write_all(store.path(), deep);
+    const JsonStore::Loaded l = store.load();
+    EXPECT_EQ(l.status, JsonStore::LoadStatus::ParseError);
+    EXPECT_TRUE(l.error.contains("nesting deeper than 64 levels")) << l.error.toStdString();
+    JsonStore::ReadStatus st;
+    EXPECT_EQ(store.read(ojson::object(), &st), ojson::object());
+    EXPECT_EQ(st, JsonStore::ReadStatus::Unreadable);
+    ASSERT_TRUE(store.update([](ojson& j) { j["b"] = 1; }));
+    EXPECT_EQ(read_all(store.path() + ".bak"), deep);
+    EXPECT_EQ(store.read(), (ojson{{"b", 1}}));
+}

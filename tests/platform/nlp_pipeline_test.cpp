@@ -95,7 +95,7 @@ TEST(NlpPipeline, AgreesWithDebiansPerlTaggerOnPassages) {
         const auto tokens = nlp.tokens(lines[s]);
         ASSERT_EQ(raw.size(), tokens.size());
         QStringList our_forms, perl_forms;
-        for (const auto& r : raw) our_forms << r.form(lines[s]).toString();
+        for (size_t i = 0; i < raw.size(); ++i) our_forms << raw.form(lines[s], i).toString();
         std::vector<QString> perl_lower, perl_model_tags;
         for (const auto& [form, tag] : perl[s]) {
             perl_forms << form;
@@ -219,7 +219,8 @@ TEST(NlpPipeline, TokensKeepTheTextWithSpaceFlags) {
     // the forms the model sees: straight quotes, `` and ''
     const QString curly = QStringLiteral("\u201CWe can\u2019t.\u201D");
     QStringList forms;
-    for (const auto& r : nlp::detail::tokenize(curly)) forms << r.form(curly).toString();
+    const auto curly_tokens = nlp::detail::tokenize(curly);
+    for (size_t i = 0; i < curly_tokens.size(); ++i) forms << curly_tokens.form(curly, i).toString();
     EXPECT_EQ(forms, (QStringList{"``", "We", "ca", "n't", ".", "''"}));
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/ooxml/deflate_stream.h"
 #include "platform/ooxml/package.h"
+#include "platform/ooxml/part_reader.h"
 #include "platform/ooxml/xml.h"
 #include "package_oracle_helpers.h"
 #include "support/test_support.h"
@@ -239,6 +240,39 @@ TEST(OoxmlPackage, OurStaleTemporariesGoAtOpenAndNothingElse) {
     EXPECT_EQ(ooxml::temporary_prefix(path), QStringLiteral(".~과제.xlsx.tmp-"));
 }
 
+// A killed export leaves ".~<output>.tmp-XXXXXX" beside a Word or HWPX output (or the
+// merger's) that nothing opens again: the next save into that folder removes every such
+// file of ours that is older than this process, whatever output it was for.
+TEST(OoxmlPackage, ASaveRemovesOurStaleTemporariesOfAnyOutputInItsFolder) {
+    QTemporaryDir dir;
+    auto make = [&](const QString& name, bool old) {
+        const QString f = dir.filePath(name);
+        write_file(f, "partial");
+        if (old) {
+            struct utimbuf t {1000000000, 1000000000};
+            ::utime(QFile::encodeName(f).constData(), &t);
+        }
+        return f;
+    };
+    const QStringList stale{make(QStringLiteral(".~1학기 시험지.docx.tmp-a1B2c3"), true),
+                            make(QStringLiteral(".~1학기 시험지_정답지.docx.tmp-Q9w8E7"), true),
+                            make(QStringLiteral(".~문제.hwpx.tmp-000000"), true),
+                            make(QStringLiteral(".~merged.xlsx.tmp-zzzzzz"), true)};
+    const QStringList kept{make(QStringLiteral(".~2학기.docx.tmp-Z9y8X7"), false),       // a save going on now
+                           make(QStringLiteral(".~a.docx.tmp-a1B2c3.keep"), true),       // not our pattern
+                           make(QStringLiteral(".~a.docx.tmp-a1B2c"), true),             // five characters
+                           make(QStringLiteral(".~a.docx.tmp-a1B2c!"), true),            // not mkstemp's
+                           make(QStringLiteral("a.docx.tmp-a1B2c3"), true),              // no ".~"
+                           make(QStringLiteral(".~lock.a.docx#"), true)};                // the office suite's
+    QDir(dir.path()).mkdir(QStringLiteral(".~sub.docx.tmp-a1B2c3"));                    // a folder
+    auto p = Package::create();
+    p->set("a.xml", "<a/>");
+    p->save_as(dir.filePath(QStringLiteral("새 시험지.docx")));
+    for (const QString& f : stale) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    for (const QString& f : kept) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".~sub.docx.tmp-a1B2c3"))).isDir());
+}
+
 TEST(OoxmlPackage, DurableSaveAndSyncOfAnUnchangedFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("d.xlsx");
@@ -386,4 +420,60 @@ TEST(OoxmlPackage, PartsDeflatedByTheirWriterJoinIntoOneEntry) {
     EXPECT_EQ(q->read("word/document.xml"), "<w:document/>");
     q->save();
     EXPECT_EQ(python_view(path)["word/document.xml"]["text"], "<w:document/>");
+}
+
+TEST(OoxmlPackage, PartsReadInSlicesAsTheyReadWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.xlsx");
+    std::string big;
+    for (int k = 0; big.size() < (3u << 20); ++k) big += "<si><t>문장 " + std::to_string(k * 7919 % 100003) + "</t></si>";
+    auto p = Package::create();
+    p->set("big.xml", big);
+    p->set_stored("stored.xml", std::string(70000, 's'));
+    p->set("empty.xml", "");
+    p->save_as(path);
+    auto text_of = [](const Package& pkg, const std::string& name, size_t room) {
+        std::unique_ptr<ooxml::PartReader> r = pkg.read_in_slices(name);
+        std::string out, buf(room, '\0');
+        for (size_t n; (n = r->read(buf.data(), room)) > 0;) out.append(buf.data(), n);
+        EXPECT_EQ(r->read(buf.data(), room), 0u);  // and stays ended
+        return out;
+    };
+    const QByteArray bytes = file_bytes(path);
+    auto opened = Package::open(path);
+    auto in_memory = Package::from_bytes(bytes.toStdString());
+    for (const Package* pkg : {opened.get(), in_memory.get()})
+        for (size_t room : {size_t{1} << 20, size_t{4093}, size_t{1}})
+            for (const char* name : {"big.xml", "stored.xml", "empty.xml"}) {
+                if (room == 1 && std::string_view(name) == "big.xml") continue;
+                EXPECT_EQ(text_of(*pkg, name, room), pkg->read(name)) << name << " in slices of " << room;
+            }
+    opened->set("big.xml", "<changed/>");  // a part changed in memory
+    EXPECT_EQ(text_of(*opened, "big.xml", 3), "<changed/>");
+
+    // damage shows as BadPart naming the part by the time the text ends
+    const int cd = bytes.indexOf(QByteArray("PK\x01\x02", 4));  // the first record: big.xml's
+    ASSERT_GT(cd, 0);
+    auto damaged = [&](const std::function<void(QByteArray&)>& harm) {
+        QByteArray b = bytes;
+        harm(b);
+        auto h = Package::from_bytes(b.toStdString());
+        try {
+            text_of(*h, "big.xml", 1 << 16);
+            return QString();
+        } catch (const ooxml::Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::BadPart);
+            EXPECT_EQ(e.part(), "big.xml");
+            return e.message();
+        }
+    };
+    auto patch32 = [](QByteArray& b, int at, quint32 v) { std::memcpy(b.data() + at, &v, 4); };
+    quint32 crc = 0, size = 0;
+    std::memcpy(&crc, bytes.constData() + cd + 16, 4);
+    std::memcpy(&size, bytes.constData() + cd + 24, 4);
+    EXPECT_TRUE(damaged([&](QByteArray& b) { patch32(b, cd + 16, crc ^ 1); }).contains("checksum"));
+    EXPECT_TRUE(damaged([&](QByteArray& b) { patch32(b, cd + 24, size + 1); }).contains("shorter"));
+    EXPECT_TRUE(damaged([&](QByteArray& b) { patch32(b, cd + 24, size - 1); }).contains("longer"));
+    EXPECT_FALSE(damaged([&](QByteArray& b) { b[60 + b.size() / 8] = static_cast<char>(b[60 + b.size() / 8] ^ 0x5a); }).isEmpty());
+    EXPECT_TRUE(damaged([](QByteArray&) {}).isEmpty());
 }

@@ -75,3 +75,58 @@ TEST(XlsxSharedStrings, ABrokenTableIsABadPartOnFirstUse) {
         EXPECT_TRUE(e.message().contains("sharedStrings")) << e.message().toStdString();
     }
 }
+
+TEST(XlsxSharedStrings, ALargeTableReadInSlicesServesEverySheet) {
+    // items across many slices, one larger than a slice, comments between; two sheets
+    // pointing at items of their own, the second read after the first sheet's texts
+    QTemporaryDir dir;
+    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const int count = 60000, huge = 31234;
+    auto text_of = [&](int k) {
+        return k == huge ? std::string(700000, 'h') + "끝" : "항목 " + std::to_string(k) + std::string(k % 50, '.');
+    };
+    std::string sst = "<?xml version=\"1.0\"?>\n<!-- made by hand -->\n<sst xmlns=\"" + ns + "\">";
+    for (int k = 0; k < count; ++k) {
+        sst += k % 997 == 0 ? "<si><r><t xml:space=\"preserve\">" + text_of(k) + "</t></r></si>" : "<si><t>" + text_of(k) + "</t></si>";
+        if (k % 1499 == 0) sst += "\n<!-- <si><t>not an item</t></si> -->\n";
+    }
+    sst += "</sst>";
+    auto sheet = [&](const std::vector<int>& refs) {
+        std::string x = "<worksheet xmlns=\"" + ns + "\"><sheetData>";
+        for (size_t i = 0; i < refs.size(); ++i)
+            x += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) + "\" t=\"s\"><v>" +
+                 std::to_string(refs[i]) + "</v></c></row>";
+        return x + "</sheetData></worksheet>";
+    };
+    const std::vector<int> first = {0, 5, huge, 12345, count - 1, count, 1498, 1499};
+    const std::vector<int> second = {1, 20000, huge + 1, 1499};
+    auto p = ooxml::Package::create();
+    p->set("[Content_Types].xml", R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)");
+    p->set("_rels/.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)");
+    p->set("xl/workbook.xml", R"(<workbook xmlns=")" + ns + R"(" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="A" sheetId="1" r:id="rId1"/><sheet name="B" sheetId="2" r:id="rId3"/></sheets></workbook>)");
+    p->set("xl/_rels/workbook.xml.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)");
+    p->set("xl/worksheets/sheet1.xml", sheet(first));
+    p->set("xl/worksheets/sheet2.xml", sheet(second));
+    p->set("xl/sharedStrings.xml", sst);
+    const QString path = dir.filePath("large.xlsx");
+    p->save_as(path);
+
+    auto expect_sheet = [&](xlsx::Workbook& wb, int index, const std::vector<int>& refs) {
+        xlsx::Sheet& s = wb.sheet_at(index);
+        for (size_t i = 0; i < refs.size(); ++i)
+            EXPECT_EQ(s.text(static_cast<int>(i) + 1, 1), refs[i] < count ? QString::fromStdString(text_of(refs[i])) : QString())
+                << "sheet " << index << " item " << refs[i];
+    };
+    {
+        auto wb = xlsx::Workbook::open(path, {.read_only = true});
+        expect_sheet(*wb, 0, first);
+        expect_sheet(*wb, 1, second);  // not kept by the first pass
+        expect_sheet(*wb, 0, first);
+    }
+    {
+        auto wb = xlsx::Workbook::open(path, {.read_only = true});
+        wb->sheet_at(1);  // both sheets read before the first text
+        expect_sheet(*wb, 0, first);
+        expect_sheet(*wb, 1, second);
+    }
+}

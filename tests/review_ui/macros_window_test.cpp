@@ -22,6 +22,7 @@
 #include "shell/main_frame.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/frame_parts.h"
 
 using namespace review;
 
@@ -60,12 +61,12 @@ protected:
         return path;
     }
     ReviewWindow* open_on(const QString& sheet) {
-        if (state::excel_file.get().isEmpty()) frame->load_file(workbook());
-        frame->sheet_selector->setCurrentText(sheet);
+        if (frame->document().path().isEmpty()) frame->load_file(workbook());
+        frame->document().set_sheet_selector(sheet);
         frame->on_sheet_select(sheet);
         frame->review().last_click_time = 0;
         frame->select_rows({0}, 0);
-        emit frame->treeview->itemDoubleClicked(frame->treeview->topLevelItem(0), 0);
+        emit testing_support::parts(frame).treeview->itemDoubleClicked(testing_support::parts(frame).treeview->topLevelItem(0), 0);
         QApplication::processEvents();
         return popup();
     }

@@ -32,6 +32,7 @@
 #include "shell/main_frame.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/frame_parts.h"
 
 using namespace review;
 
@@ -83,12 +84,12 @@ protected:
         state::unsaved_changes_edit = false;
     }
     ReviewWindow* open_on(const QString& sheet, int row) {
-        frame->sheet_selector->setCurrentText(sheet);
+        frame->document().set_sheet_selector(sheet);
         frame->on_sheet_select(sheet);
-        EXPECT_EQ(frame->treeview_loaded_sheet(), sheet);
+        EXPECT_EQ(frame->document().treeview_loaded_sheet(), sheet);
         frame->review().last_click_time = 0;
         frame->select_rows({row}, row);
-        emit frame->treeview->itemDoubleClicked(frame->treeview->topLevelItem(row), 0);
+        emit testing_support::parts(frame).treeview->itemDoubleClicked(testing_support::parts(frame).treeview->topLevelItem(row), 0);
         QApplication::processEvents();
         boxes.clear();
         return popup();
@@ -208,7 +209,7 @@ TEST_F(ReviewSaveStepsTest, ClosingAsksAfterAServerResultAndAMemoEdit) {
     EXPECT_EQ(boxes, QStringList{"question3|Save Changes|" + kSaveChangesText});
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(cell("빈칸추론_Normal", 1, 3), "Q1 edited");
-    EXPECT_EQ(frame->table.row(0)[2], "Q1 edited");
+    EXPECT_EQ(frame->document().table().row(0)[2], "Q1 edited");
     // only the memo edited: asks; Yes saves the row without it
     w = open_on("빈칸추론_Normal", 1);
     type(w, Box::Memo, "memo only");
@@ -244,7 +245,7 @@ TEST_F(ReviewSaveStepsTest, RowStepsSaveEditsAndLeaveUnchangedRowsUntouched) {
     type(w, Box::Explanation, "E3 fixed");
     step(w, Step::PrevRow);
     EXPECT_EQ(cell("빈칸추론_Normal", 3, 5), "E3 fixed");
-    EXPECT_EQ(frame->table.row(2)[4], "E3 fixed");
+    EXPECT_EQ(frame->document().table().row(2)[4], "E3 fixed");
     EXPECT_EQ(selected(), 1);
     EXPECT_EQ(w->text(Box::Id), "P2");
     EXPECT_EQ(frame->review().actions.step ? 1 : 0, 1);
@@ -253,7 +254,7 @@ TEST_F(ReviewSaveStepsTest, RowStepsSaveEditsAndLeaveUnchangedRowsUntouched) {
 TEST_F(ReviewSaveStepsTest, NextRowOn대기열WalksIntoThePaddingRows) {
     ReviewWindow* w = open_on("대기열", 3);  // the last passage
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(frame->table.row_count(), 30);
+    ASSERT_EQ(frame->document().table().row_count(), 30);
     step(w, Step::NextRow);
     EXPECT_EQ(selected(), 4);
     EXPECT_EQ(w->text(Box::Id), "");
@@ -266,8 +267,8 @@ TEST_F(ReviewSaveStepsTest, TypeStepsMoveTheSelectorTheTableAndTheWindow) {
     ASSERT_NE(w, nullptr);
     type(w, Box::Memo, "memo");
     step(w, Step::NextType);  // the mock sheet holds no plain P2; 주제_Normal does
-    EXPECT_EQ(frame->get_sheetname(), "주제_Normal");
-    EXPECT_EQ(frame->treeview_loaded_sheet(), "주제_Normal");
+    EXPECT_EQ(frame->document().get_sheetname(), "주제_Normal");
+    EXPECT_EQ(frame->document().treeview_loaded_sheet(), "주제_Normal");
     EXPECT_EQ(state::sheet_name.get(), "주제_Normal");
     EXPECT_EQ(w->type_field(), "주제_Normal");
     EXPECT_EQ(w->text(Box::Question), "QZ");
@@ -275,26 +276,26 @@ TEST_F(ReviewSaveStepsTest, TypeStepsMoveTheSelectorTheTableAndTheWindow) {
     // no later sheet: the end message, back to the start sheet and row
     step(w, Step::NextType);
     EXPECT_EQ(boxes, QStringList{"error|Error|지문번호 'P2'가 존재하는 마지막 유형입니다."});
-    EXPECT_EQ(frame->get_sheetname(), "주제_Normal");
+    EXPECT_EQ(frame->document().get_sheetname(), "주제_Normal");
     EXPECT_EQ(w->text(Box::Question), "QZ");
     // previous on the first sheet names the id and keeps the row
     boxes.clear();
     step(w, Step::FirstType);
-    EXPECT_EQ(frame->get_sheetname(), "대기열");
+    EXPECT_EQ(frame->document().get_sheetname(), "대기열");
     EXPECT_EQ(selected(), 1);
     EXPECT_FALSE(w->box(Box::Question)->isEnabled());
     step(w, Step::PrevType);
     EXPECT_EQ(boxes, QStringList{"error|Error|지문번호 'P2'가 존재하는 첫 번째 유형입니다."});
-    EXPECT_EQ(frame->get_sheetname(), "대기열");
+    EXPECT_EQ(frame->document().get_sheetname(), "대기열");
     EXPECT_EQ(selected(), 1);
     boxes.clear();
     step(w, Step::LastType);
-    EXPECT_EQ(frame->get_sheetname(), "주제_Normal");
+    EXPECT_EQ(frame->document().get_sheetname(), "주제_Normal");
     EXPECT_EQ(w->text(Box::Memo), "memo");
-    // the main frame's methods answer whether they ran into the end
-    EXPECT_TRUE(frame->update_sheet_selector_to_next(path));
-    EXPECT_FALSE(frame->update_sheet_selector_to_previous(path));
-    EXPECT_EQ(frame->get_sheetname(), "실전모의고사 1회");
+    // the sheet steps answer whether they ran into the end
+    EXPECT_EQ(step_sheet_selector(*frame, path, Direction::Next), SheetStep::AtEnd);
+    EXPECT_NE(step_sheet_selector(*frame, path, Direction::Previous), SheetStep::AtEnd);
+    EXPECT_EQ(frame->document().get_sheetname(), "실전모의고사 1회");
 }
 
 TEST_F(ReviewSaveStepsTest, MockRowWalkFindsOnlyTheSameKey) {
@@ -302,7 +303,7 @@ TEST_F(ReviewSaveStepsTest, MockRowWalkFindsOnlyTheSameKey) {
     ASSERT_NE(w, nullptr);
     step(w, Step::PrevType);  // plain P1 rows do not match
     EXPECT_EQ(boxes, QStringList{"error|Error|지문번호 'P1'가 존재하는 첫 번째 유형입니다."});
-    EXPECT_EQ(frame->get_sheetname(), "실전모의고사 1회");
+    EXPECT_EQ(frame->document().get_sheetname(), "실전모의고사 1회");
     EXPECT_EQ(selected(), 1);
     EXPECT_EQ(w->type_menu()->currentText(), "빈칸추론");
 }
@@ -313,8 +314,7 @@ TEST_F(ReviewSaveStepsTest, ASaveThatCannotWriteKeepsTheWindowAndTheFile) {
     const QByteArray before = file_hash(path);
     // refused: the table holds another sheet than the selector shows
     {
-        const QSignalBlocker block(frame->sheet_selector);
-        frame->sheet_selector->setCurrentText("주제_Normal");
+        frame->document().set_sheet_selector("주제_Normal");
     }
     type(w, Box::Question, "Q1 new");
     save_and_close(w);
@@ -330,8 +330,7 @@ TEST_F(ReviewSaveStepsTest, ASaveThatCannotWriteKeepsTheWindowAndTheFile) {
     EXPECT_EQ(w->text(Box::Id), "P1");
     EXPECT_EQ(file_hash(path), before);
     {
-        const QSignalBlocker block(frame->sheet_selector);
-        frame->sheet_selector->setCurrentText("빈칸추론_Normal");
+        frame->document().set_sheet_selector("빈칸추론_Normal");
     }
     // failed: the workbook replaced by one whose sheet part does not parse
     const auto r = testing_support::run_python(

@@ -31,6 +31,7 @@
 #include "shell/startup_dialog.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/frame_parts.h"
 
 using namespace review;
 
@@ -82,22 +83,22 @@ protected:
         return path;
     }
     void show_sheet(const QString& sheet) {
-        frame->sheet_selector->setCurrentText(sheet);
+        frame->document().set_sheet_selector(sheet);
         frame->on_sheet_select(sheet);
-        ASSERT_EQ(frame->treeview_loaded_sheet(), sheet);
+        ASSERT_EQ(frame->document().treeview_loaded_sheet(), sheet);
     }
     // A double click on a table row, as the teacher makes it (the click guard reset first).
     ReviewWindow* double_click(int row) {
         frame->review().last_click_time = 0;
         frame->select_rows({row}, row);
-        QTreeWidgetItem* it = frame->treeview->topLevelItem(row);
+        QTreeWidgetItem* it = testing_support::parts(frame).treeview->topLevelItem(row);
         if (!it) return nullptr;
-        emit frame->treeview->itemDoubleClicked(it, 0);
+        emit testing_support::parts(frame).treeview->itemDoubleClicked(it, 0);
         QApplication::processEvents();
         return popup();
     }
     ReviewWindow* open_on(const QString& sheet, int row) {
-        if (state::excel_file.get().isEmpty()) frame->load_file(workbook());
+        if (frame->document().path().isEmpty()) frame->load_file(workbook());
         show_sheet(sheet);
         return double_click(row);
     }
@@ -182,7 +183,7 @@ TEST_F(ReviewWindowTest, BusyRefusesAndNoWorkbookAsksToSaveFirst) {
 }
 
 TEST_F(ReviewWindowTest, NoWorkbookAndTheSavePromptCancelledOpensNothing) {
-    frame->table.set_row(0, {"P1", words(60), "", "", ""});
+    frame->document().table().set_row(0, {"P1", words(60), "", "", ""});
     fx->file_answer.clear();
     EXPECT_EQ(double_click(0), nullptr);
     EXPECT_EQ(boxes, (QStringList{"info|Info|현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 저장합니다.",
@@ -191,17 +192,17 @@ TEST_F(ReviewWindowTest, NoWorkbookAndTheSavePromptCancelledOpensNothing) {
 }
 
 TEST_F(ReviewWindowTest, NoWorkbookAndASavedPromptOpensOn대기열) {
-    frame->table.set_row(0, {"P1", words(60), "", "", ""});
+    frame->document().table().set_row(0, {"P1", words(60), "", "", ""});
     fx->file_answer = QDir(home.path()).filePath("새 파일.xlsx");
     ReviewWindow* w = double_click(0);
     ASSERT_NE(w, nullptr) << boxes.join("\n").toStdString();
-    EXPECT_EQ(state::excel_file.get(), fx->file_answer);
+    EXPECT_EQ(frame->document().path(), fx->file_answer);
     EXPECT_EQ(boxes.size(), 1);
     for (const char* line : {"★[알림] 저장 성공", "삭제/덮어쓰기 주의!", "★Make Questions를 클릭하여 출제를 시작하세요."})
         EXPECT_TRUE(logged(QString::fromUtf8(line))) << line;
     EXPECT_TRUE(logged(QStringLiteral("(파일 경로: %1)").arg(fx->file_answer)));
-    EXPECT_EQ(frame->get_sheetname(), QStringLiteral("대기열"));
-    EXPECT_EQ(frame->recent_files.value(0), fx->file_answer);
+    EXPECT_EQ(frame->document().get_sheetname(), QStringLiteral("대기열"));
+    EXPECT_EQ(frame->document().recent_files().value(0), fx->file_answer);
     EXPECT_EQ(w->type_field_widget()->text(), QStringLiteral("대기열"));
     EXPECT_EQ(w->text(Box::Id), QStringLiteral("P1"));
     // 대기열: boxes [2]-[5] greyed and disabled, the four server buttons off

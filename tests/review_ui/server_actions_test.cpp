@@ -38,6 +38,7 @@
 #include "support/standin.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/frame_parts.h"
 
 using namespace review;
 using testing_support::StandinReply;
@@ -76,6 +77,7 @@ public:
     void end_busy() override { inner_->end_busy(); }
     void refresh_sheet_selector() override { inner_->refresh_sheet_selector(); }
     void show_box(const QString& k, const QString& t, const QString& x) override { inner_->show_box(k, t, x); }
+    QString workbook_path() const override { return inner_->workbook_path(); }
 
 private:
     std::shared_ptr<ServerActionHost> inner_;
@@ -145,7 +147,7 @@ protected:
     }
 
     ReviewWindow* open_on(const QString& sheet, int row) {
-        if (state::excel_file.get().isEmpty()) {
+        if (frame->document().path().isEmpty()) {
             if (!QFile::exists(workbook_path())) make_workbook();
             frame->load_file(workbook_path());
         }
@@ -153,12 +155,12 @@ protected:
             open->close();
             QApplication::processEvents();
         }
-        frame->sheet_selector->setCurrentText(sheet);
+        frame->document().set_sheet_selector(sheet);
         frame->on_sheet_select(sheet);
-        if (frame->treeview_loaded_sheet() != sheet) return nullptr;
+        if (frame->document().treeview_loaded_sheet() != sheet) return nullptr;
         frame->review().last_click_time = 0;
         frame->select_rows({row}, row);
-        emit frame->treeview->itemDoubleClicked(frame->treeview->topLevelItem(row), 0);
+        emit testing_support::parts(frame).treeview->itemDoubleClicked(testing_support::parts(frame).treeview->topLevelItem(row), 0);
         QApplication::processEvents();
         return popup();
     }
@@ -289,7 +291,7 @@ TEST_F(ServerActionsTest, ANewQuestionFillsTheBoxesAndEndsTheBusyState) {
     EXPECT_TRUE(w->button(Button::NextRow)->isEnabled());
     EXPECT_TRUE(w->box(Box::Question)->hasFocus());
     EXPECT_TRUE(state::unsaved_changes_edit);
-    EXPECT_FALSE(frame->abort_button->isEnabled());
+    EXPECT_FALSE(testing_support::parts(frame).abort_button->isEnabled());
     EXPECT_TRUE(logged("●주제_Normal - P1 출제중"));
     EXPECT_TRUE(logged("재출제 작업 완료."));
     EXPECT_EQ(frame->make_questions().existing_prompt, "");  // refreshed from the prompt file
@@ -478,7 +480,7 @@ TEST_F(ServerActionsTest, TranslationIsMadeFirstIntoANewSheetAndSentWithTheQuest
         EXPECT_EQ(s.text(1, 2), words(60, "line"));
         EXPECT_EQ(s.text(1, 3), "P1 지문의 번역입니다.");
     }
-    EXPECT_TRUE(frame->sheet_selector->findText("한글해석") >= 0);  // the selector follows
+    EXPECT_TRUE(frame->document().sheet_selector_values().contains("한글해석"));  // the selector follows
 
     // a second re-make finds the translation
     click(w, Button::Regenerate);
@@ -568,6 +570,28 @@ TEST_F(ServerActionsTest, AFailedReexplainShowsItsTextButTheSaveKeepsTheExplanat
     click(w, Button::Reexplain);
     ASSERT_TRUE(settle());
     EXPECT_FALSE(st.kept_explanation.has_value());
+}
+
+TEST_F(ServerActionsTest, AResultThatIsNoTextFailsBothBoxActions) {
+    ReviewWindow* w = open_on("빈칸추론_Normal", 0);
+    ASSERT_NE(w, nullptr);
+    server.script("/process_재해설", StandinReply::json(200, {{"final_result", 42}}));
+    click(w, Button::Reexplain);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(w->text(Box::Explanation), kReexplainFailedText);
+    EXPECT_TRUE(logged("⚠️ 서버 응답의 결과가 글이 아니어서 저장하지 않습니다 (P1): 42"));
+    EXPECT_TRUE(logged("Failed to process P1"));
+    EXPECT_EQ(frame->review().explanation_to_save(w->text(Box::Explanation)), "빈칸 해설");
+
+    const QString memo = w->text(Box::Memo);
+    server.script("/process_추가선지", StandinReply::json(200, {{"final_result", {{"choices", {"⑥ x"}}}}}));
+    click(w, Button::ExtraChoices);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(w->text(Box::Memo), memo);
+    EXPECT_TRUE(logged(R"(⚠️ 서버 응답의 결과가 글이 아니어서 저장하지 않습니다 (P1): {"choices":["⑥ x"]})"));
+    EXPECT_FALSE(state::unsaved_changes_edit);
+    EXPECT_FALSE(state::processing_flag);
+    EXPECT_TRUE(w->box(Box::Question)->isEnabled());
 }
 
 TEST_F(ServerActionsTest, ReexplainErrorExitPutsTheExplanationBack) {
@@ -661,7 +685,7 @@ TEST_F(ServerActionsTest, AGiveUpOrAMalformedReplyLeavesTheRowAsItWas) {
         EXPECT_TRUE(w->id_field()->isEnabled());
         EXPECT_TRUE(w->button(Button::Regenerate)->isEnabled());
         EXPECT_TRUE(w->button(Button::NextRow)->isEnabled());
-        EXPECT_FALSE(frame->abort_button->isEnabled());
+        EXPECT_FALSE(testing_support::parts(frame).abort_button->isEnabled());
     }
 }
 
@@ -679,7 +703,7 @@ TEST_F(ServerActionsTest, ClosingTheWindowDuringADelayedReplyEndsCleanly) {
     EXPECT_FALSE(state::processing_flag);
     EXPECT_FALSE(frame->review().server_action_running);
     EXPECT_FALSE(state::unsaved_changes_edit);
-    EXPECT_FALSE(frame->abort_button->isEnabled());
+    EXPECT_FALSE(testing_support::parts(frame).abort_button->isEnabled());
     EXPECT_TRUE(logged("재출제 작업 완료."));
     // the next window opens on its own row, untouched
     ReviewWindow* v = open_on("빈칸추론_Normal", 0);

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "core/app_state.h"
+#include "platform/atomic_file.h"
 #include "samples/copyquestion.h"
 #include "samples/copyquestion_presets.h"
 #include "samples/copyquestion_sample.h"
@@ -101,6 +102,9 @@ TEST(CopyQuestionSample, FontSizeFileAndComposerLookUps) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), R"({"font_size":13})");  // one object, no indentation
     EXPECT_EQ(samples::read_copyquestion_font_size(), 13);
+    // a size no int holds reads as 12, not as the int it would wrap to
+    ASSERT_TRUE(atomic_file::write(size_file, QByteArray(R"({"font_size":4294967308})")));
+    EXPECT_EQ(samples::read_copyquestion_font_size(), 12);
 
     const QString sample = "[Passage]\nP\n[Question]\n Q1 \n[Answer]\nA\n[Explanation]\nE\n[Transform]\nenabled=False";
     EXPECT_EQ(copy_question_question_part(sample), "Q1");

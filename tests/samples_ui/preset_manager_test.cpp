@@ -292,6 +292,8 @@ TEST_F(ManagerTest, PresetEditorCancelsWithItsButtonAndEscapeWritingNothing) {
         ed->box(0)->setPlainText("changed");
         ed->activateWindow();
         QApplication::processEvents();
+        if (const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !dir.isEmpty() && !by_escape)
+            ed->grab().save(dir + "/preset_editor.png");
         if (by_escape) {
             ed->box(0)->setFocus();
             QTest::keyClick(ed->box(0), Qt::Key_Escape);

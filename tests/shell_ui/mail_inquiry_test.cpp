@@ -71,7 +71,7 @@ TEST(MailInquiry, RequiresAllFieldsAndKeepsInputOnFailure) {
     // the menu entry without a workbook
     boxes.clear();
     testing_support::TempHome home;
-    on_send_excelfile_email(nullptr, QStringLiteral("kim"), mailer, QString());
+    on_send_excelfile_email(nullptr, QString(), QStringLiteral("kim"), mailer, QString());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("파일 없음"));
 }

@@ -33,6 +33,7 @@
 #include "shell/tooltip_settings.h"
 #include "shell/tooltip_widget.h"
 #include "support/test_support.h"
+#include "support_ui/frame_parts.h"
 
 namespace {
 
@@ -107,57 +108,57 @@ protected:
 TEST_F(MainFrameTest, PanelTextsMenusAndContextMenus) {
     make();
     QStringList buttons;
-    for (QPushButton* b : {frame->newfile_button, frame->openfile_button, frame->loadfrom_button, frame->editor_button,
-                           frame->출제유형_button, frame->추출유형_button, frame->abort_button})
+    for (QPushButton* b : {testing_support::parts(frame).newfile_button, testing_support::parts(frame).openfile_button, testing_support::parts(frame).loadfrom_button, testing_support::parts(frame).editor_button,
+                           testing_support::parts(frame).출제유형_button, testing_support::parts(frame).추출유형_button, testing_support::parts(frame).abort_button})
         buttons << b->text();
     EXPECT_EQ(buttons, (QStringList{"New File", "Open File", "Load from", "Editor", "Make Questions", "Export Questions", "STOP"}));
-    EXPECT_EQ(frame->progress_status_label->text(), "대기");
-    EXPECT_EQ(frame->get_sheetname(), "대기열");
-    EXPECT_EQ(frame->sheet_selector->count(), 0);
-    EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
-    EXPECT_EQ(frame->treeview->headerItem()->text(1), "지문");
-    EXPECT_EQ(frame->edit_mode_label, nullptr);
-    EXPECT_TRUE(frame->출제유형_button->isEnabled());  // until the first run-button refresh
-    EXPECT_FALSE(frame->abort_button->isEnabled());     // nothing runs yet
-    EXPECT_TRUE(frame->filepath_label->text().endsWith("현재 파일 경로: 없음"));
+    EXPECT_EQ(testing_support::parts(frame).progress_status_label->text(), "대기");
+    EXPECT_EQ(frame->document().get_sheetname(), "대기열");
+    EXPECT_EQ(frame->document().sheet_selector_values().size(), 0);
+    EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItemCount(), 30);
+    EXPECT_EQ(testing_support::parts(frame).treeview->headerItem()->text(1), "지문");
+    EXPECT_EQ(testing_support::parts(frame).edit_mode_label, nullptr);
+    EXPECT_TRUE(testing_support::parts(frame).출제유형_button->isEnabled());  // until the first run-button refresh
+    EXPECT_FALSE(testing_support::parts(frame).abort_button->isEnabled());     // nothing runs yet
+    EXPECT_TRUE(testing_support::parts(frame).filepath_label->text().endsWith("현재 파일 경로: 없음"));
 
     QStringList menus;
     for (QAction* a : window->menuBar()->actions()) menus << a->text();
     EXPECT_EQ(menus, (QStringList{"파일", "편집", "정렬", "설정", "도움말"}));
     EXPECT_EQ(entries(window->menuBar()->actions()[0]->menu()),
               (QStringList{"새 열기", "파일 열기", "최근 파일", "파일명 변경", "-", "엑셀파일 합치기", "-", "로그아웃"}));
-    EXPECT_EQ(entries(frame->edit_menu),
+    EXPECT_EQ(entries(testing_support::parts(frame).edit_menu),
               (QStringList{"실행 취소", "재실행", "-", "찾아 바꾸기", "지문번호 일괄수정 툴", "-", "현재 유형(시트) 삭제 툴",
                            "새로운 시트 생성 툴", "시트 이름 변경 툴", "-", "특정 지문 전체 삭제 툴"}));
     EXPECT_EQ(entries(window->menuBar()->actions()[4]->menu()),
               (QStringList{"공지사항 보기", "기본 사용법 보기", "Tolvex 전체 매뉴얼", "-", "관리자에게 현재 파일 보내기"}));
-    EXPECT_EQ(entries(frame->context_menu),
+    EXPECT_EQ(entries(testing_support::parts(frame).context_menu),
               (QStringList{"위로 이동", "아래로 이동", "-", "행 삽입 (위)", "행 삽입 (아래)", "행 삭제", "-", "행 복사하기",
                            "행 잘라내기", "행 붙여넣기", "-", "오름차순 정렬", "내림차순 정렬"}));
-    EXPECT_EQ(entries(frame->empty_area_menu), (QStringList{"행 추가"}));
+    EXPECT_EQ(entries(testing_support::parts(frame).empty_area_menu), (QStringList{"행 추가"}));
 
     // the administrators' entry: at position 8, once however often it is set
     frame->set_admin_entry(true);
     frame->set_admin_entry(true);
-    EXPECT_EQ(entries(frame->edit_menu).value(8), "대기열 제외 모두 삭제");
-    EXPECT_EQ(entries(frame->edit_menu).count("대기열 제외 모두 삭제"), 1);
+    EXPECT_EQ(entries(testing_support::parts(frame).edit_menu).value(8), "대기열 제외 모두 삭제");
+    EXPECT_EQ(entries(testing_support::parts(frame).edit_menu).count("대기열 제외 모두 삭제"), 1);
     frame->set_admin_entry(false);
-    EXPECT_FALSE(entries(frame->edit_menu).contains("대기열 제외 모두 삭제"));
+    EXPECT_FALSE(entries(testing_support::parts(frame).edit_menu).contains("대기열 제외 모두 삭제"));
 
     // user label and run buttons
     EXPECT_EQ(MainFrame::user_label_text("abcdefghijklmno"), "abcdefghijkl...");
     EXPECT_EQ(MainFrame::user_label_text(""), "");
     frame->update_run_button_state();
-    EXPECT_FALSE(frame->출제유형_button->isEnabled());
-    EXPECT_FALSE(frame->abort_button->isEnabled());
+    EXPECT_FALSE(testing_support::parts(frame).출제유형_button->isEnabled());
+    EXPECT_FALSE(testing_support::parts(frame).abort_button->isEnabled());
 }
 
 TEST_F(MainFrameTest, EditModePanel) {
     make(true);
-    ASSERT_NE(frame->edit_mode_label, nullptr);
-    EXPECT_EQ(frame->edit_mode_label->text(), "편집모드");
-    EXPECT_FALSE(frame->loadfrom_button->isEnabled());
-    EXPECT_FALSE(frame->출제유형_button->isEnabled());
+    ASSERT_NE(testing_support::parts(frame).edit_mode_label, nullptr);
+    EXPECT_EQ(testing_support::parts(frame).edit_mode_label->text(), "편집모드");
+    EXPECT_FALSE(testing_support::parts(frame).loadfrom_button->isEnabled());
+    EXPECT_FALSE(testing_support::parts(frame).출제유형_button->isEnabled());
     frame->load_questions();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "편집모드");
@@ -169,7 +170,7 @@ TEST_F(MainFrameTest, RefusalsWhileARunIsBusy) {
     frame->newfile_clicked();
     frame->load_file();
     frame->on_excel_drop("/tmp/x.xlsx");
-    frame->load_file_from_server("/tmp/x.xlsx");
+    frame->document().load_file_from_server("/tmp/x.xlsx");
     frame->button_1_clicked();
     state::processing_flag = false;
     ASSERT_EQ(boxes.size(), 5u);
@@ -177,7 +178,7 @@ TEST_F(MainFrameTest, RefusalsWhileARunIsBusy) {
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(boxes[size_t(i)].text, "출제중엔 다른 파일을 열 수 없습니다.");
     EXPECT_TRUE(boxes[4].text.startsWith("진행중인 작업이 있습니다."));
     EXPECT_TRUE(frame->menubutton_tooltip(0)->is_bound());  // rebound after the refusal
-    EXPECT_TRUE(state::excel_file.get().isEmpty());
+    EXPECT_TRUE(frame->document().path().isEmpty());
 }
 
 TEST_F(MainFrameTest, DropAcceptsOnlyAnExistingXlsx) {
@@ -197,7 +198,7 @@ TEST_F(MainFrameTest, DropAcceptsOnlyAnExistingXlsx) {
     const QString path = make_workbook("내 파일.xlsx");
     frame->on_excel_drop(" {" + path + "} ");
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(state::excel_file.get(), path);
+    EXPECT_EQ(frame->document().path(), path);
 }
 
 TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
@@ -205,24 +206,24 @@ TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
     const QString path = make_workbook("과제.xlsx", "Sheet1", 12);
     frame->load_file(path);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(state::excel_file.get(), path);
-    EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);  // 12 rows padded to 30
-    EXPECT_EQ(frame->sheet_selector->count(), 2);
-    EXPECT_EQ(frame->get_sheetname(), "대기열");
-    EXPECT_TRUE(frame->filepath_label->text().startsWith("[총 12행]"));
+    EXPECT_EQ(frame->document().path(), path);
+    EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItemCount(), 30);  // 12 rows padded to 30
+    EXPECT_EQ(frame->document().sheet_selector_values().size(), 2);
+    EXPECT_EQ(frame->document().get_sheetname(), "대기열");
+    EXPECT_TRUE(testing_support::parts(frame).filepath_label->text().startsWith("[총 12행]"));
     {
         auto wb = xlsx::Workbook::open(path, {.read_only = true});
         EXPECT_EQ(wb->sheet_names().first(), "대기열");  // renamed on disk at once
     }
     // another sheet through the selector shows exactly its rows
     frame->on_sheet_select("빈칸추론_Normal");
-    EXPECT_EQ(frame->treeview->topLevelItemCount(), 1);
+    EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItemCount(), 1);
     frame->on_sheet_select("대기열");
 
     // rename the file
     answers.queue_value("  ");  // empty: warned, the dialog stays
     answers.queue_value(" 과제2 ");
-    frame->table.set_cell(0, 1, "edited passage");
+    frame->document().table().set_cell(0, 1, "edited passage");
     frame->rename_current_file();
     EXPECT_EQ(answers.count(prompts::Kind::Text), 2);
     for (const prompts::Prompt& p : answers.asked)
@@ -230,7 +231,7 @@ TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
     const QString renamed = QDir(home.path()).filePath("과제2.xlsx");
     EXPECT_FALSE(QFile::exists(path));
     ASSERT_TRUE(QFile::exists(renamed));
-    EXPECT_EQ(state::excel_file.get(), renamed);
+    EXPECT_EQ(frame->document().path(), renamed);
     ASSERT_GE(boxes.size(), 2u);
     EXPECT_EQ(boxes.front().text, "파일명을 입력하세요.");
     EXPECT_EQ(boxes.back().text, "파일명이 '과제2.xlsx'으로 변경되었습니다.");
@@ -244,18 +245,18 @@ TEST_F(MainFrameTest, NewWorkbookThroughTheSavePrompt) {
     make();
     answer_yes = true;
     frame->newfile_clicked();
-    EXPECT_TRUE(state::excel_file.get().isEmpty());
-    EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
+    EXPECT_TRUE(frame->document().path().isEmpty());
+    EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItemCount(), 30);
     dialog_answer.clear();
     frame->new_새파일저장묻기();
-    EXPECT_FALSE(state::file_saved);  // cancelled
+    EXPECT_FALSE(frame->document().get_current_file_saved());  // cancelled
 
     dialog_answer = QDir(home.path()).filePath("새 파일.xlsx");
-    frame->table.set_cell(0, 0, "1-1");
-    frame->table.set_cell(0, 1, "A passage.");
+    frame->document().table().set_cell(0, 0, "1-1");
+    frame->document().table().set_cell(0, 1, "A passage.");
     frame->new_새파일저장묻기();
-    EXPECT_TRUE(state::file_saved);
-    EXPECT_EQ(state::excel_file.get(), dialog_answer);
+    EXPECT_TRUE(frame->document().get_current_file_saved());
+    EXPECT_EQ(frame->document().path(), dialog_answer);
     const auto r = testing_support::run_python(
         "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nprint(wb.sheetnames, wb['대기열']['A1'].value)",
         {dialog_answer});
@@ -277,7 +278,7 @@ TEST_F(MainFrameTest, BrokenFileGetsItsBoxAndNothingChanges) {
     frame->load_file(broken);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, "The selected file is not a valid Excel file or is corrupted.");
-    EXPECT_EQ(state::excel_file.get(), good);  // back to the workbook held before
+    EXPECT_EQ(frame->document().path(), good);  // back to the workbook held before
     QFile f(broken);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), before);
@@ -288,14 +289,14 @@ TEST_F(MainFrameTest, ReopensTheLastWorkbookAtStartAndStoresTheTooltipFlag) {
     project_workbook::write_last_saved_file(path);
     ASSERT_TRUE(tooltip_settings::save_settings(false));
     make();
-    EXPECT_EQ(state::excel_file.get(), path);
-    EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
-    EXPECT_TRUE(frame->출제유형_button->isEnabled());
-    EXPECT_FALSE(frame->tooltip_enabled_var);
+    EXPECT_EQ(frame->document().path(), path);
+    EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItemCount(), 30);
+    EXPECT_TRUE(testing_support::parts(frame).출제유형_button->isEnabled());
+    EXPECT_FALSE(testing_support::parts(frame).tooltip_enabled_var);
     // the cell tooltip still shows
-    frame->tooltip->show_tip("cell", 0, 0);
-    EXPECT_TRUE(frame->tooltip->is_shown());
-    frame->tooltip->hide_tip();
+    testing_support::parts(frame).tooltip->show_tip("cell", 0, 0);
+    EXPECT_TRUE(testing_support::parts(frame).tooltip->is_shown());
+    testing_support::parts(frame).tooltip->hide_tip();
     // at exit the flag is written back
     QFile::remove(tooltip_settings::settings_file());
     frame->save_settings();
@@ -318,9 +319,9 @@ TEST_F(MainFrameTest, SaveWritesTheShownSheetAndRefusesAnother) {
     make();
     const QString path = make_workbook("저장.xlsx", "Sheet1", 12);
     frame->load_file(path);
-    frame->table.set_cell(0, 1, "  edited passage  ");
-    frame->table.set_cell(12, 0, "id-13");
-    frame->save_treeview_to_excel(path, frame->get_sheetname());
+    frame->document().table().set_cell(0, 1, "  edited passage  ");
+    frame->document().table().set_cell(12, 0, "id-13");
+    frame->document().save_sheet(path, frame->document().get_sheetname());
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(project_workbook::load_recent_file_info().value_or(""), path);
     const auto r = testing_support::run_python(
@@ -332,7 +333,7 @@ TEST_F(MainFrameTest, SaveWritesTheShownSheetAndRefusesAnother) {
     // the table shows another sheet: a save into 대기열 is refused and writes nothing
     frame->on_sheet_select("빈칸추론_Normal");
     const QByteArray before = file_bytes(path);
-    frame->save_treeview_to_excel(path, "대기열");
+    frame->document().save_sheet(path, "대기열");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error");
     EXPECT_EQ(boxes[0].text, "WARNING: Attempting to save sheet '대기열' but treeview contains data from '빈칸추론_Normal'");
@@ -344,7 +345,7 @@ TEST_F(MainFrameTest, FilesDroppedOnTheTableTakeTheDropRoad) {
     auto drop = [&](const QList<QUrl>& urls) {
         QMimeData mime;
         mime.setUrls(urls);
-        QWidget* vp = frame->treeview->viewport();
+        QWidget* vp = testing_support::parts(frame).treeview->viewport();
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(vp, &enter);
         EXPECT_TRUE(enter.isAccepted());
@@ -362,12 +363,12 @@ TEST_F(MainFrameTest, FilesDroppedOnTheTableTakeTheDropRoad) {
     drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});  // two at once
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "유효하지 않은 파일 경로입니다.");
-    EXPECT_TRUE(state::excel_file.get().isEmpty());
+    EXPECT_TRUE(frame->document().path().isEmpty());
 
     drop({QUrl::fromLocalFile(a)});  // one workbook whose path holds a blank
     EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(state::excel_file.get(), a);
-    EXPECT_EQ(frame->get_sheetname(), "대기열");
+    EXPECT_EQ(frame->document().path(), a);
+    EXPECT_EQ(frame->document().get_sheetname(), "대기열");
 }
 
 TEST_F(MainFrameTest, RefusalsWhileBusyKeepTheOpenWorkbook) {
@@ -375,7 +376,7 @@ TEST_F(MainFrameTest, RefusalsWhileBusyKeepTheOpenWorkbook) {
     const QString path = make_workbook("작업중.xlsx");
     const QString other = make_workbook("다른 파일.xlsx");
     frame->load_file(path);
-    frame->treeview->topLevelItem(0)->setSelected(true);
+    testing_support::parts(frame).treeview->topLevelItem(0)->setSelected(true);
     const QByteArray before = file_bytes(path), other_before = file_bytes(other);
     state::processing_flag = true;
     frame->load_file(other);
@@ -385,9 +386,9 @@ TEST_F(MainFrameTest, RefusalsWhileBusyKeepTheOpenWorkbook) {
     state::processing_flag = false;
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[3].text, "출제중엔 내용을 수정할 수 없습니다.");
-    EXPECT_EQ(state::excel_file.get(), path);
-    EXPECT_EQ(frame->treeview->topLevelItem(0)->text(0), "id-1");
-    EXPECT_EQ(frame->sheet_selector->count(), 2);
+    EXPECT_EQ(frame->document().path(), path);
+    EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItem(0)->text(0), "id-1");
+    EXPECT_EQ(frame->document().sheet_selector_values().size(), 2);
     EXPECT_EQ(file_bytes(path), before);  // not even the save that opening another begins with
     EXPECT_EQ(file_bytes(other), other_before);
 }
@@ -400,14 +401,14 @@ TEST_F(MainFrameTest, FailedOpenLogsOneRedLineInThePane) {
         f.open(QIODevice::WriteOnly);
         f.write("PK\x03\x04 not really a zip");
     }
-    frame->log_pane->clear_pane();
+    testing_support::parts(frame).log_pane->clear_pane();
     frame->load_file(broken);
     QCoreApplication::processEvents();
-    const QString text = frame->log_pane->toPlainText();
+    const QString text = testing_support::parts(frame).log_pane->toPlainText();
     EXPECT_EQ(text.count("파일을 불러오는데 실패했습니다."), 1) << text.toStdString();
-    const QTextBlock line = frame->log_pane->document()->findBlockByNumber(0);
+    const QTextBlock line = testing_support::parts(frame).log_pane->document()->findBlockByNumber(0);
     EXPECT_EQ(line.begin().fragment().charFormat().foreground().color(), QColor(Qt::red));
-    EXPECT_TRUE(state::excel_file.get().isEmpty());
+    EXPECT_TRUE(frame->document().path().isEmpty());
 }
 
 TEST_F(MainFrameTest, DamagedLastWorkbookAtStartOpensNothing) {
@@ -423,9 +424,9 @@ TEST_F(MainFrameTest, DamagedLastWorkbookAtStartOpensNothing) {
     EXPECT_EQ(boxes[0].title, "파일 오류");
     EXPECT_TRUE(boxes[0].text.startsWith("Excel 파일(" + path + ")이 손상되었거나 유효하지 않습니다."));
     EXPECT_FALSE(QFile::exists(project_workbook::last_saved_file_path()));
-    EXPECT_TRUE(state::excel_file.get().isEmpty());
-    EXPECT_EQ(frame->treeview->topLevelItemCount(), 30);
-    EXPECT_TRUE(frame->filepath_label->text().endsWith("현재 파일 경로: 없음"));
+    EXPECT_TRUE(frame->document().path().isEmpty());
+    EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItemCount(), 30);
+    EXPECT_TRUE(testing_support::parts(frame).filepath_label->text().endsWith("현재 파일 경로: 없음"));
     EXPECT_EQ(file_bytes(path), QByteArray("damaged"));
 }
 
@@ -452,15 +453,15 @@ TEST_F(MainFrameTest, TooltipFlagReadAtStartAndWrittenAtExit) {
             f.write(c.stored);
         }
         make();
-        EXPECT_EQ(frame->tooltip_enabled_var, c.flag);
-        frame->tooltip->show_tip("cell", 0, 0);  // the cell tooltip shows whatever the flag
-        EXPECT_TRUE(frame->tooltip->is_shown());
-        frame->tooltip->hide_tip();
-        frame->log_pane->clear_pane();
+        EXPECT_EQ(testing_support::parts(frame).tooltip_enabled_var, c.flag);
+        testing_support::parts(frame).tooltip->show_tip("cell", 0, 0);  // the cell tooltip shows whatever the flag
+        EXPECT_TRUE(testing_support::parts(frame).tooltip->is_shown());
+        testing_support::parts(frame).tooltip->hide_tip();
+        testing_support::parts(frame).log_pane->clear_pane();
         run_event_loop_to_exit();
         EXPECT_EQ(settings_plaintext(), c.written);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(frame->log_pane->toPlainText().contains("Caffeinate"));  // no run: nothing to end
+        EXPECT_FALSE(testing_support::parts(frame).log_pane->toPlainText().contains("Caffeinate"));  // no run: nothing to end
         window.reset();
     }
 }
@@ -473,14 +474,14 @@ TEST_F(MainFrameTest, UiFontIsNanumGothicWhereInstalled) {
     EXPECT_TRUE(appearance::installed_families().contains("나눔고딕"));
     EXPECT_FALSE(appearance::installed_families().contains("굴림"));
     make();
-    EXPECT_EQ(frame->default_font, "나눔고딕");
-    for (QWidget* w : std::initializer_list<QWidget*>{frame->newfile_button, frame->treeview, frame->log_pane,
-                                                      frame->filepath_label, frame->sheet_selector}) {
+    EXPECT_EQ(testing_support::parts(frame).default_font, "나눔고딕");
+    for (QWidget* w : std::initializer_list<QWidget*>{testing_support::parts(frame).newfile_button, testing_support::parts(frame).treeview, testing_support::parts(frame).log_pane,
+                                                      testing_support::parts(frame).filepath_label, testing_support::parts(frame).sheet_selector}) {
         const QString family = QFontInfo(w->font()).family();
         EXPECT_TRUE(family == "NanumGothic" || family == "나눔고딕") << family.toStdString();
     }
-    EXPECT_EQ(frame->newfile_button->font().pixelSize(), 13);
-    EXPECT_TRUE(frame->newfile_button->font().bold());
+    EXPECT_EQ(testing_support::parts(frame).newfile_button->font().pixelSize(), 13);
+    EXPECT_TRUE(testing_support::parts(frame).newfile_button->font().bold());
 }
 
 TEST_F(MainFrameTest, PathLabelClickOpensTheWorkbookFolder) {
@@ -493,7 +494,7 @@ TEST_F(MainFrameTest, PathLabelClickOpensTheWorkbookFolder) {
     auto click = [&] {
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
-        QCoreApplication::sendEvent(frame->filepath_label, &release);
+        QCoreApplication::sendEvent(testing_support::parts(frame).filepath_label, &release);
     };
     click();  // no workbook: nothing
     EXPECT_TRUE(started.empty());

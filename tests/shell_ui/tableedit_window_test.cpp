@@ -28,6 +28,7 @@
 #include "core/ui_theme.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/frame_parts.h"
 
 namespace {
 
@@ -59,13 +60,13 @@ protected:
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        frame->treeview->setFocus();
+        testing_support::parts(frame).treeview->setFocus();
     }
     void TearDown() override { fx.reset(); }
-    QString id(int row) const { return frame->treeview->topLevelItem(row)->text(0); }
+    QString id(int row) const { return testing_support::parts(frame).treeview->topLevelItem(row)->text(0); }
     void select(std::vector<int> rows) { frame->select_rows(rows, rows.empty() ? -1 : rows.front()); }
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(frame->treeview, static_cast<Qt::Key>(k), mods);
+        QTest::keyClick(testing_support::parts(frame).treeview, static_cast<Qt::Key>(k), mods);
     }
     static QStringList entries(QMenu* m) {
         QStringList out;
@@ -92,29 +93,29 @@ TEST_F(TableEditWindow, KeysReachTheirOperations) {
     EXPECT_EQ(id(2), "1");
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(id(2), "3");
-    frame->sheet_selector->setFocus();
-    QTest::keyClick(frame->sheet_selector, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    testing_support::parts(frame).sheet_selector->setFocus();
+    QTest::keyClick(testing_support::parts(frame).sheet_selector, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(id(2), "1");
     EXPECT_TRUE(fx->boxes.empty());
 
     // Shift+Down extends the selection by one row
-    frame->treeview->setFocus();
+    testing_support::parts(frame).treeview->setFocus();
     select({0});
     key(Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(frame->selected_rows(), (std::vector<int>{0, 1}));
 
     // Control+Shift steps once per press, wrapping; with Alt the first and the last sheet
     key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(frame->get_sheetname(), "빈칸추론_Normal");
+    EXPECT_EQ(frame->document().get_sheetname(), "빈칸추론_Normal");
     EXPECT_EQ(id(0), "b-1");
     key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    EXPECT_EQ(frame->get_sheetname(), "실전모의고사 1회");
+    EXPECT_EQ(frame->document().get_sheetname(), "실전모의고사 1회");
     key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(frame->get_sheetname(), "대기열");
+    EXPECT_EQ(frame->document().get_sheetname(), "대기열");
     key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(frame->get_sheetname(), "실전모의고사 1회");
+    EXPECT_EQ(frame->document().get_sheetname(), "실전모의고사 1회");
     key(Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    EXPECT_EQ(frame->get_sheetname(), "대기열");
+    EXPECT_EQ(frame->document().get_sheetname(), "대기열");
     EXPECT_EQ(id(0), "1");
 }
 
@@ -147,27 +148,27 @@ TEST_F(TableEditWindow, BackspaceOnTheQueueAsksAndRemembersDontShowAgain) {
 }
 
 TEST_F(TableEditWindow, RowMenuOffersTheMockExamEntriesOnlyOnMockExamSheets) {
-    const QPoint on_row = frame->treeview->visualItemRect(frame->treeview->topLevelItem(0)).center();
+    const QPoint on_row = testing_support::parts(frame).treeview->visualItemRect(testing_support::parts(frame).treeview->topLevelItem(0)).center();
     frame->on_right_click(on_row);
-    frame->context_menu->hide();
-    EXPECT_FALSE(entries(frame->context_menu).contains("유형별 정렬"));
+    testing_support::parts(frame).context_menu->hide();
+    EXPECT_FALSE(entries(testing_support::parts(frame).context_menu).contains("유형별 정렬"));
     frame->select_last_item_in_sheet_selector();
     frame->on_right_click(on_row);
-    frame->context_menu->hide();
-    const QStringList mock = entries(frame->context_menu);
+    testing_support::parts(frame).context_menu->hide();
+    const QStringList mock = entries(testing_support::parts(frame).context_menu);
     EXPECT_EQ(mock.mid(mock.indexOf("내림차순 정렬"), 3),
               (QStringList{"내림차순 정렬", "유형별 정렬", "유형별 정렬 세팅"}));
     frame->select_first_item_in_sheet_selector();
     frame->on_right_click(on_row);
-    frame->context_menu->hide();
-    EXPECT_EQ(entries(frame->context_menu).count("유형별 정렬"), 0);
-    EXPECT_EQ(entries(frame->context_menu).count("유형별 정렬 세팅"), 0);
+    testing_support::parts(frame).context_menu->hide();
+    EXPECT_EQ(entries(testing_support::parts(frame).context_menu).count("유형별 정렬"), 0);
+    EXPECT_EQ(entries(testing_support::parts(frame).context_menu).count("유형별 정렬 세팅"), 0);
 }
 
 TEST_F(TableEditWindow, EveryEditIsRefusedWhileARunIsBusyAndViewingStaysAllowed) {
     select({0, 1});
     frame->copy_row();
-    frame->treeview->header()->sectionClicked(1);  // remembers 지문 for Backspace without rows
+    testing_support::parts(frame).treeview->header()->sectionClicked(1);  // remembers 지문 for Backspace without rows
     select({0});
     const QByteArray before = file_bytes(path);
     state::processing_flag = true;
@@ -183,7 +184,7 @@ TEST_F(TableEditWindow, EveryEditIsRefusedWhileARunIsBusyAndViewingStaysAllowed)
         {"sort descending", [&] { frame->sort_descend(); }},
         {"undo", [&] { frame->undo(); }},
         {"Backspace on rows", [&] { key(Qt::Key_Backspace); }},
-        {"Backspace clears a column", [&] { frame->treeview->clearSelection(); key(Qt::Key_Delete); }},
+        {"Backspace clears a column", [&] { testing_support::parts(frame).treeview->clearSelection(); key(Qt::Key_Delete); }},
     };
     for (const auto& [name, road] : roads) {
         fx->boxes.clear();
@@ -208,7 +209,7 @@ TEST_F(TableEditWindow, EveryEditIsRefusedWhileARunIsBusyAndViewingStaysAllowed)
     }
     // viewing another sheet stays allowed
     frame->select_next_item_in_sheet_selector();
-    EXPECT_EQ(frame->get_sheetname(), "빈칸추론_Normal");
+    EXPECT_EQ(frame->document().get_sheetname(), "빈칸추론_Normal");
     state::processing_flag = false;
     EXPECT_EQ(file_bytes(path), before);
     frame->select_first_item_in_sheet_selector();
@@ -234,7 +235,7 @@ TEST(TableEditWarningLook, TextBoxFollowsTheAppearance) {
 TEST_F(TableEditWindow, OpeningAnotherWorkbookEmptiesTheUndoStacks) {
     select({0});
     frame->insert_row_below();
-    ASSERT_EQ(frame->table.row_count() >= 4, true);
+    ASSERT_EQ(frame->document().table().row_count() >= 4, true);
     const QString other = QDir(home.path()).filePath("other.xlsx");
     {
         auto wb = xlsx::Workbook::create("대기열");

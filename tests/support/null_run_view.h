@@ -13,6 +13,8 @@ struct NullRunView : RunView {
     void save_shown_sheet() override {}
     void show_error(const QString&, const QString&) override {}
     bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
+    QString workbook;  // the open workbook's path
+    QString workbook_path() const override { return workbook; }
 };
 
 }  // namespace testing_support

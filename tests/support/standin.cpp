@@ -33,6 +33,14 @@ StandinReply StandinReply::malformed_json(int status) {
     return r;
 }
 
+StandinReply StandinReply::endless_stream(std::string piece, std::string content_type) {
+    StandinReply r;
+    r.raw_body = std::move(piece);
+    r.content_type = std::move(content_type);
+    r.endless = true;
+    return r;
+}
+
 StandinReply StandinReply::dropped() {
     StandinReply r;
     r.drop = true;
@@ -50,6 +58,7 @@ nlohmann::json StandinReply::to_wire() const {
     if (delay_ms) j["delay_ms"] = delay_ms;
     if (malformed) j["malformed"] = true;
     if (drop) j["drop"] = true;
+    if (endless) j["endless"] = true;
     if (!headers.empty()) {
         nlohmann::json h = nlohmann::json::object();
         for (const auto& [k, v] : headers) h[k] = v;

@@ -31,12 +31,15 @@ struct StandinReply {
     int delay_ms = 0;
     bool malformed = false;  // a cut-off JSON body
     bool drop = false;       // the connection breaks off in the middle of the body
+    bool endless = false;    // chunked, the body repeated until the client goes away
     int times = 1;           // -1: every time until reset
 
     static StandinReply json(int status, nlohmann::json body);
     static StandinReply text(int status, std::string body, std::string content_type = "text/plain; charset=utf-8");
     static StandinReply malformed_json(int status = 200);
     static StandinReply dropped();
+    // A reply that never ends: `piece` (64 KB of blanks when empty) sent again and again.
+    static StandinReply endless_stream(std::string piece = {}, std::string content_type = "application/json");
     StandinReply& after_ms(int ms) { delay_ms = ms; return *this; }
     StandinReply& repeat(int n) { times = n; return *this; }
     StandinReply& header(std::string k, std::string v) { headers.emplace_back(std::move(k), std::move(v)); return *this; }

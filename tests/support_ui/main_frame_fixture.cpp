@@ -26,13 +26,11 @@ MainFrameSeams::MainFrameSeams(const MainFrameOptions& options)
         boxes.push_back({p.kind_name(), p.title, p.text});
         if (box_lines_) *box_lines_ << boxes.back().line();
     };
-    state::excel_file.set(QString());
     state::processing_flag = false;
 }
 
 MainFrameSeams::~MainFrameSeams() {
     state::processing_flag = false;
-    state::excel_file.set(QString());
 }
 
 bool MainFrameSeams::has_box(const QString& title, const QString& text) const {

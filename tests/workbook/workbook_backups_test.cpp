@@ -8,14 +8,17 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <csignal>
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include "core/app_state.h"
+#include "platform/atomic_file.h"
 #include "workbook/recent_files.h"
 #include "workbook/workbook_backups.h"
 #include "support/test_support.h"
@@ -65,6 +68,45 @@ TEST(WorkbookBackups, SlotsFillThenRotateKeepingFifteen) {
     // a copy keeps the workbook's modification time
     EXPECT_EQ(QFileInfo(QDir(bdir).filePath("과제_backup15.xlsx")).lastModified(), QFileInfo(wb).lastModified());
     EXPECT_FALSE(workbook_backups::create_backup(QDir(home.path()).filePath("gone.xlsx")));
+}
+
+// The run's queue: saves follow one another faster than the worker copies, and each slot
+// still holds the version its save left, in order; both where the snapshot is a hard link and
+// where the workbook lies on another file system (a copy made at once).
+TEST(WorkbookBackups, QueuedBackupsKeepEveryVersionInOrder) {
+    QTemporaryDir other_fs(QStringLiteral("/dev/shm/tolvex-backups-XXXXXX"));
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "workbook on another file system" : "workbook beside the backups");
+        testing_support::TempHome home;
+        struct stat a {}, b {};
+        if (elsewhere && (!other_fs.isValid() || ::stat(QFile::encodeName(home.path()).constData(), &a) != 0 ||
+                          ::stat(QFile::encodeName(other_fs.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)) {
+            std::puts("no second file system: the copy road is not tried");
+            continue;
+        }
+        const QString wb = QDir(elsewhere ? other_fs.path() : home.path()).filePath("과제.xlsx");
+        const QString bdir = state::backup_data_dir();
+        {
+            workbook_backups::BackupQueue queue(2);
+            for (int i = 1; i <= 17; ++i) {
+                // our saves put a new file in place, as this write does
+                ASSERT_TRUE(atomic_file::write(wb, "copy " + QByteArray::number(i) + QByteArray(300000, 'x')));
+                queue.push(wb);
+            }
+            queue.finish(true);
+            EXPECT_EQ(backups().size(), 15);
+            for (int k = 1; k <= 15; ++k)
+                EXPECT_TRUE(read_file(QDir(bdir).filePath(workbook_backups::slot_file_name("과제.xlsx", k)))
+                                .startsWith("copy " + QByteArray::number(k + 2) + "x"))
+                    << k;
+            EXPECT_EQ(QFileInfo(QDir(bdir).filePath("과제_backup15.xlsx")).lastModified(), QFileInfo(wb).lastModified());
+            // nothing of the queue is left behind
+            EXPECT_EQ(QDir(bdir).entryList(QDir::Files | QDir::Hidden).size(), 15);
+            queue.push(wb);  // made before the queue goes
+        }
+        EXPECT_TRUE(read_file(QDir(bdir).filePath("과제_backup15.xlsx")).startsWith("copy 17x"));
+        EXPECT_EQ(QDir(bdir).entryList(QDir::Files | QDir::Hidden).size(), 15);
+    }
 }
 
 TEST(WorkbookBackups, ConcurrentBackupsNeverLoseASlot) {

@@ -11,6 +11,7 @@
 #include "platform/json_store.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
+#include "workbook/open_workbook.h"
 #include "workbook/project_workbook.h"
 #include "workbook/sheet_table.h"
 #include "workbook/table_editing.h"
@@ -200,7 +201,9 @@ TEST_F(WorkbookService, ReopenAtStartFillsTheQueueAndRecentFileInfo) {
     EXPECT_EQ(table.row_count(), 30);
     EXPECT_EQ(table.cell(11, 1), "passage 12");
     EXPECT_EQ(state::sheet_name.get(), "대기열");
-    EXPECT_EQ(state::excel_file.get(), path);
+    OpenWorkbook doc;  // the start-up reopening makes the path the open one
+    ASSERT_TRUE(doc.load_excel_file(path));
+    EXPECT_EQ(doc.path(), path);
 
     QFile bad(pw::last_saved_file_path());
     bad.open(QIODevice::WriteOnly);
@@ -335,7 +338,6 @@ TEST_F(WorkbookService, OneFarCellCostsNoMoreThanTheRowsThatExist) {
     EXPECT_EQ(table.row_count(), 2);
 
     // the save writes what the table holds, in order
-    state::excel_file.set(path);
     ASSERT_TRUE(load_excel_into_table(table, path, pw::kQueueSheet));
     ASSERT_EQ(save_table_to_excel(table, path, pw::kQueueSheet).outcome, SaveOutcome::Wrote);
     auto saved = xlsx::Workbook::open(path, {true});

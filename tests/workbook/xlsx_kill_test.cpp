@@ -1,6 +1,7 @@
-// SIGKILL at random moments of 200 saves (each followed by its backup copy, as a run does):
-// the workbook is always the old or the new version, never a broken file; every backup
-// slot holds a readable workbook; what a kill leaves behind carries our temporary name.
+// SIGKILL at random moments of 200 saves (each followed by its backup, queued to the backup
+// worker as a run does): the workbook is always the old or the new version, never a broken
+// file; every backup slot holds a readable workbook; what a kill leaves behind carries our
+// temporary name.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -39,12 +40,13 @@ int version_of(const QString& path) {
 [[noreturn]] void save_until_killed(const QString& path, int ready) {
     try {
         auto wb = xlsx::Workbook::open(path);
+        workbook_backups::BackupQueue backups;
         const int first = version_of(path) + 1;
         (void)!::write(ready, "o", 1);
         for (int k = first;; ++k) {
             for (int s = 0; s < wb->sheet_count(); ++s) wb->sheet_at(s).set_text(1, 1, QStringLiteral("v%1").arg(k));
             wb->save();
-            workbook_backups::create_backup(path);
+            backups.push(path);
             (void)!::write(ready, "s", 1);
         }
     } catch (...) {

@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
     }
 
     httplib::Server server;
+    // a reply's head and body go out at once, as a real server's do (not held back by Nagle
+    // until the client's delayed acknowledgement of the head)
+    server.set_tcp_nodelay(true);
     standin::State state;
     standin::install_all(server, state);
     if (!quiet) {

@@ -61,6 +61,7 @@ Reply Reply::from_json(const json& j) {
     if (j.contains("content_type")) r.content_type = j["content_type"].get<std::string>();
     r.delay_ms = j.value("delay_ms", 0);
     r.drop = j.value("drop", false);
+    r.endless = j.value("endless", false);
     r.times = j.value("times", 1);
     if (r.times == 0 || r.times < -1) throw std::invalid_argument("\"times\" must be positive or -1");
     if (j.contains("headers")) {
@@ -202,6 +203,14 @@ void send_scripted(const Reply& reply, const State& state, httplib::Response& re
     if (reply.delay_ms > 0) state.sleep_ms(reply.delay_ms);
     res.status = reply.status;
     for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+    if (reply.endless) {
+        // the body again and again, chunked, until the client stops reading
+        std::string body = reply.body.empty() ? std::string(64 * 1024, ' ') : reply.body;
+        res.set_chunked_content_provider(reply.content_type, [body, &state](size_t, httplib::DataSink& sink) {
+            return !state.stopping() && sink.write(body.data(), body.size());
+        });
+        return;
+    }
     if (!reply.drop) {
         res.set_content(reply.body, reply.content_type);
         return;

@@ -22,7 +22,8 @@
 //        REPLY: {"status":500, "json":{...}} | {"body":"raw text", "content_type":"text/html"}
 //               optional "delay_ms", "headers":{"Retry-After":"1"}, "times":n (-1: until reset),
 //               "malformed":true (a cut-off JSON body), "drop":true (headers sent, then the
-//               connection is broken off in the middle of the body)
+//               connection is broken off in the middle of the body), "endless":true (a
+//               chunked body that repeats the body until the client goes away)
 //   POST /__standin/config               a JSON object merged into the config (RFC 7386 merge)
 //   GET  /__standin/config               the config
 //   GET  /__standin/requests?route=/p    the recorded requests (all routes without "route")
@@ -53,6 +54,7 @@ struct Reply {
     std::vector<std::pair<std::string, std::string>> headers;
     int delay_ms = 0;
     bool drop = false;
+    bool endless = false;
     int times = 1;  // how often this reply is sent; -1: until reset
 
     // From the control interface's REPLY object; throws std::invalid_argument on nonsense.
@@ -107,7 +109,7 @@ void route(httplib::Server& server, State& state, const std::string& method, con
 void prefix_route(httplib::Server& server, State& state, const std::string& method, const std::string& prefix,
                   httplib::Server::Handler handler);
 
-// Sends a scripted reply (delay, drop, headers).
+// Sends a scripted reply (delay, drop, endless, headers).
 void send_scripted(const Reply& reply, const State& state, httplib::Response& res);
 
 void send_json(httplib::Response& res, int status, const json& body);

@@ -6,25 +6,56 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
+
+#include "platform/shared_library.h"
 
 namespace audio {
 
 namespace {
 
+// libsndfile, opened on first use (the program does not load it at start).
+struct Sndfile {
+    decltype(&::sf_open) open = nullptr;
+    decltype(&::sf_close) close = nullptr;
+    decltype(&::sf_strerror) strerror = nullptr;
+    decltype(&::sf_error) error = nullptr;
+    decltype(&::sf_readf_float) readf_float = nullptr;
+    decltype(&::sf_writef_float) writef_float = nullptr;
+};
+
+// Throws AudioError when the library cannot be loaded.
+const Sndfile& sndfile() {
+    static Sndfile api;
+    static QString failure;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static SharedLibrary lib;
+        const bool ok = lib.open({"libsndfile.so.1", "libsndfile.so"}) && lib.bind(api.open, "sf_open") &&
+                        lib.bind(api.close, "sf_close") && lib.bind(api.strerror, "sf_strerror") &&
+                        lib.bind(api.error, "sf_error") && lib.bind(api.readf_float, "sf_readf_float") &&
+                        lib.bind(api.writef_float, "sf_writef_float");
+        if (!ok) failure = lib.error();
+    });
+    if (!failure.isEmpty()) throw AudioError(("cannot load libsndfile: " + failure).toStdString());
+    return api;
+}
+
 struct SndCloser {
     void operator()(SNDFILE* f) const {
-        if (f) sf_close(f);
+        if (f) sndfile().close(f);
     }
 };
 using SndFile = std::unique_ptr<SNDFILE, SndCloser>;
 
-QString sf_message(SNDFILE* f) { return QString::fromUtf8(sf_strerror(f)); }
+QString sf_message(SNDFILE* f) { return QString::fromUtf8(sndfile().strerror(f)); }
 
 }  // namespace
 
 Samples decode_file(const QString& path) {
+    const Sndfile& sf = sndfile();
     SF_INFO info{};
-    SndFile f(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
+    SndFile f(sf.open(QFile::encodeName(path).constData(), SFM_READ, &info));
     if (!f) throw AudioError(("cannot read audio file " + path + ": " + sf_message(nullptr)).toStdString());
     if (info.channels < 1 || info.samplerate <= 0)
         throw AudioError(("not an audio file: " + path).toStdString());
@@ -33,7 +64,7 @@ Samples decode_file(const QString& path) {
     const int channels = info.channels;
     std::vector<float> block(static_cast<size_t>(4096) * channels);
     for (;;) {
-        const sf_count_t n = sf_readf_float(f.get(), block.data(), 4096);
+        const sf_count_t n = sf.readf_float(f.get(), block.data(), 4096);
         if (n <= 0) break;
         for (sf_count_t i = 0; i < n; ++i) {
             float sum = 0;
@@ -41,28 +72,29 @@ Samples decode_file(const QString& path) {
             out.data.push_back(sum / static_cast<float>(channels));
         }
     }
-    if (sf_error(f.get()) != SF_ERR_NO_ERROR)
+    if (sf.error(f.get()) != SF_ERR_NO_ERROR)
         throw AudioError(("cannot decode " + path + ": " + sf_message(f.get())).toStdString());
     return out;
 }
 
 void encode_mp3(const std::vector<float>& samples, int rate, const QString& path) {
     if (rate <= 0) throw AudioError("cannot encode audio without a sample rate");
+    const Sndfile& sf = sndfile();
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 1;
     info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    SndFile f(sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info));
+    SndFile f(sf.open(QFile::encodeName(path).constData(), SFM_WRITE, &info));
     if (!f) throw AudioError(("cannot write MP3 file " + path + ": " + sf_message(nullptr)).toStdString());
     size_t done = 0;
     while (done < samples.size()) {
         const sf_count_t chunk = static_cast<sf_count_t>(std::min<size_t>(samples.size() - done, 65536));
-        if (sf_writef_float(f.get(), samples.data() + done, chunk) != chunk)
+        if (sf.writef_float(f.get(), samples.data() + done, chunk) != chunk)
             throw AudioError(("cannot encode " + path + ": " + sf_message(f.get())).toStdString());
         done += static_cast<size_t>(chunk);
     }
     SNDFILE* raw = f.release();
-    if (sf_close(raw) != 0) throw AudioError(("cannot finish MP3 file " + path).toStdString());
+    if (sf.close(raw) != 0) throw AudioError(("cannot finish MP3 file " + path).toStdString());
 }
 
 std::vector<float> create_silence(double seconds, int rate) {

@@ -7,10 +7,38 @@
 #include <mutex>
 
 #include "platform/log.h"
+#include "platform/shared_library.h"
 
 namespace audio {
 
 namespace {
+
+// SDL2_mixer (and SDL2 through it), opened with the sound device on first use: the program
+// does not load them at start.
+struct Mixer {
+    decltype(&::SDL_SetHint) set_hint = nullptr;
+    decltype(&::SDL_InitSubSystem) init_subsystem = nullptr;
+    decltype(&::SDL_GetError) get_error = nullptr;
+    decltype(&::Mix_Init) init = nullptr;
+    decltype(&::Mix_OpenAudio) open_audio = nullptr;
+    decltype(&::Mix_LoadMUS) load_music = nullptr;
+    decltype(&::Mix_FreeMusic) free_music = nullptr;
+    decltype(&::Mix_PlayMusic) play_music = nullptr;
+    decltype(&::Mix_HaltMusic) halt_music = nullptr;
+    decltype(&::Mix_PauseMusic) pause_music = nullptr;
+    decltype(&::Mix_PlayingMusic) playing_music = nullptr;
+    decltype(&::Mix_PausedMusic) paused_music = nullptr;
+
+    bool bind(SharedLibrary& lib) {
+        return lib.bind(set_hint, "SDL_SetHint") && lib.bind(init_subsystem, "SDL_InitSubSystem") &&
+               lib.bind(get_error, "SDL_GetError") && lib.bind(init, "Mix_Init") &&
+               lib.bind(open_audio, "Mix_OpenAudio") && lib.bind(load_music, "Mix_LoadMUS") &&
+               lib.bind(free_music, "Mix_FreeMusic") && lib.bind(play_music, "Mix_PlayMusic") &&
+               lib.bind(halt_music, "Mix_HaltMusic") && lib.bind(pause_music, "Mix_PauseMusic") &&
+               lib.bind(playing_music, "Mix_PlayingMusic") && lib.bind(paused_music, "Mix_PausedMusic");
+    }
+};
+Mixer g_mix;  // usable once open_device() said true
 
 // Opened once for the process; SDL_mixer's music channel is process-wide as well.
 bool open_device() {
@@ -18,13 +46,19 @@ bool open_device() {
     static bool ok = false;
     std::call_once(once, [] {
         QString why;
-        // the program keeps its own signal handling
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            why = QString::fromUtf8(SDL_GetError());
+        static SharedLibrary lib;
+        if (!lib.open({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"}) || !g_mix.bind(lib)) {
+            why = lib.error();
         } else {
-            Mix_Init(MIX_INIT_MP3);
-            if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) why = QString::fromUtf8(Mix_GetError());
+            // the program keeps its own signal handling
+            g_mix.set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+            if (g_mix.init_subsystem(SDL_INIT_AUDIO) != 0) {
+                why = QString::fromUtf8(g_mix.get_error());
+            } else {
+                g_mix.init(MIX_INIT_MP3);
+                if (g_mix.open_audio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0)
+                    why = QString::fromUtf8(g_mix.get_error());
+            }
         }
         ok = why.isEmpty();
         if (!ok)
@@ -42,7 +76,7 @@ Mp3Player::Mp3Player() { open_device(); }
 
 Mp3Player::~Mp3Player() {
     stop();
-    if (music_) Mix_FreeMusic(as_music(music_));
+    if (music_) g_mix.free_music(as_music(music_));
 }
 
 bool Mp3Player::available() const { return open_device(); }
@@ -51,35 +85,35 @@ bool Mp3Player::load(const QString& path) {
     if (!available()) return false;
     stop();
     if (music_) {
-        Mix_FreeMusic(as_music(music_));
+        g_mix.free_music(as_music(music_));
         music_ = nullptr;
     }
-    music_ = Mix_LoadMUS(QFile::encodeName(path).constData());
+    music_ = g_mix.load_music(QFile::encodeName(path).constData());
     return music_ != nullptr;
 }
 
 void Mp3Player::play() {
     if (!available() || !music_) return;
-    Mix_HaltMusic();
-    Mix_PlayMusic(as_music(music_), 0);
+    g_mix.halt_music();
+    g_mix.play_music(as_music(music_), 0);
 }
 
 void Mp3Player::pause() {
-    if (available() && music_) Mix_PauseMusic();
+    if (available() && music_) g_mix.pause_music();
 }
 
 void Mp3Player::stop() {
-    if (available() && music_) Mix_HaltMusic();
+    if (available() && music_) g_mix.halt_music();
 }
 
 void Mp3Player::unload() {
     stop();
-    if (music_) Mix_FreeMusic(as_music(music_));
+    if (music_) g_mix.free_music(as_music(music_));
     music_ = nullptr;
 }
 
 bool Mp3Player::is_playing() const {
-    return available() && music_ && Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+    return available() && music_ && g_mix.playing_music() != 0 && g_mix.paused_music() == 0;
 }
 
 }  // namespace audio

@@ -1,6 +1,8 @@
 #include "platform/docx/schema_order.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -123,11 +125,18 @@ std::vector<OrderText> tables() {
     };
 }
 
-using RankMap = std::unordered_map<std::string, int>;
+// Looked up by a node's name as it stands (const char*, string_view): no string is made.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <typename T>
+using ByName = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+using RankMap = ByName<int>;
 
-const std::unordered_map<std::string, RankMap>& orders() {
-    static const std::unordered_map<std::string, RankMap> all = [] {
-        std::unordered_map<std::string, RankMap> m;
+const ByName<RankMap>& orders() {
+    static const ByName<RankMap> all = [] {
+        ByName<RankMap> m;
         for (const OrderText& t : tables()) {
             RankMap& ranks = m[t.parent];
             int rank = 0;
@@ -158,30 +167,30 @@ const std::unordered_map<std::string, RankMap>& orders() {
 
 int child_rank(std::string_view parent, std::string_view child) {
     const auto& all = orders();
-    auto it = all.find(std::string(parent));
+    auto it = all.find(parent);
     if (it == all.end()) return -1;
-    auto c = it->second.find(std::string(child));
+    auto c = it->second.find(child);
     return c == it->second.end() ? -1 : c->second;
 }
 
-bool has_order(std::string_view parent) { return orders().count(std::string(parent)) != 0; }
+bool has_order(std::string_view parent) { return orders().count(parent) != 0; }
 
 pugi::xml_node find(pugi::xml_node parent, const char* name) { return parent.child(name); }
 
 pugi::xml_node insert_ordered(pugi::xml_node parent, const char* name) {
     const auto& all = orders();
-    auto it = all.find(parent.name());
+    auto it = all.find(std::string_view(parent.name()));
     if (it == all.end()) return parent.append_child(name);
     const RankMap& ranks = it->second;
-    auto own = ranks.find(name);
+    auto own = ranks.find(std::string_view(name));
     if (own == ranks.end()) return parent.append_child(name);
-    pugi::xml_node after;
-    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+    // after the last child that comes before it or beside it (children mostly come in
+    // order, so the walk from the end is short)
+    for (pugi::xml_node c = parent.last_child(); c; c = c.previous_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        auto r = ranks.find(c.name());
-        if (r != ranks.end() && r->second <= own->second) after = c;
+        auto r = ranks.find(std::string_view(c.name()));
+        if (r != ranks.end() && r->second <= own->second) return parent.insert_child_after(name, c);
     }
-    if (after) return parent.insert_child_after(name, after);
     return parent.prepend_child(name);
 }
 

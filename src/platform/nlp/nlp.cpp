@@ -36,14 +36,16 @@ public:
         return true;
     }
 
-    void tag_words(const QString& text, const std::function<void(QStringView, std::string_view)>& each) const {
-        const std::vector<detail::RawToken> raw = detail::tokenize(text);
-        const std::vector<int> ids = tagger_.tag(text, raw);
-        for (size_t i = 0; i < raw.size(); ++i) each(raw[i].form(text), tag_names_[size_t(ids[i])]);
+    TaggedWords tagged_words(const QString& text) const {
+        TaggedWords w;
+        w.tokens = detail::tokenize(text);
+        w.tags = tagger_.tag(text, w.tokens);
+        w.names = &tag_names_;
+        return w;
     }
 
     std::vector<Token> tokens(const QString& text) const override {
-        const std::vector<detail::RawToken> raw = detail::tokenize(text);
+        const detail::Tokens raw = detail::tokenize(text);
         const size_t n = raw.size();
         const std::vector<int> ids = tagger_.tag(text, raw);
         std::vector<Token> out(n);
@@ -51,7 +53,7 @@ public:
         for (size_t i = 0; i < n; ++i) {
             out[i].text = text.mid(raw[i].begin, raw[i].end - raw[i].begin);
             // lower-casing a word already in lower case shares its text
-            lower[i] = raw[i].rewritten.isEmpty() ? out[i].text.toLower() : raw[i].rewritten.toLower();
+            lower[i] = raw[i].rewrite < 0 ? out[i].text.toLower() : raw.rewrites[size_t(raw[i].rewrite)].toLower();
             tags[i] = tagger_.tag_name(ids[i]);
         }
         const std::vector<QString> upos = detail::universal_tags(lower, tags);
@@ -165,9 +167,9 @@ const Pipeline& pipeline() {
     return *g_pipeline;
 }
 
-void tag_words(const QString& text, const std::function<void(QStringView form, std::string_view tag)>& each) {
+TaggedWords tagged_words(const QString& text) {
     pipeline();
-    g_pipeline->tag_words(text, each);
+    return g_pipeline->tagged_words(text);
 }
 
 }  // namespace nlp

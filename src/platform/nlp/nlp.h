@@ -1,10 +1,12 @@
 // src/platform/nlp/nlp.h
 #pragma once
 #include <QString>
-#include <functional>
-#include <string_view>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/nlp/tokenizer.h"
 namespace nlp {
 struct Token {
     QString text;
@@ -33,10 +35,23 @@ const Pipeline& pipeline();  // after a successful load()
 //   throws std::runtime_error with the reason.
 // - The pipeline is immutable after loading: any number of threads may call tokens() at once.
 
-// Model tags only, as the trained model names them ("nn", "det", "ppc", ...): calls `each`
-// with every token's form (quotes as `` and '') and tag, in order. The process-wide
-// pipeline; loads it as pipeline() does.
-void tag_words(const QString& text, const std::function<void(QStringView form, std::string_view tag)>& each);
+// Model tags only, as the trained model names them ("nn", "det", "ppc", ...): the tokens of
+// a text and the tag of each. The process-wide pipeline; loads it as pipeline() does.
+struct TaggedWords {
+    detail::Tokens tokens;
+    std::vector<int> tags;                         // by token
+    const std::vector<std::string>* names = nullptr;  // by tag
+};
+TaggedWords tagged_words(const QString& text);
+
+// Calls each(form, tag) with every token's form (quotes as `` and '') and model tag, in
+// order; `each` is called directly, not through a function object.
+template <typename Each>
+void tag_words(const QString& text, Each&& each) {
+    const TaggedWords w = tagged_words(text);
+    for (size_t i = 0; i < w.tokens.size(); ++i)
+        each(w.tokens.form(text, i), std::string_view((*w.names)[size_t(w.tags[i])]));
+}
 
 // A pipeline of its own, loaded from the given folders (empty: the build settings'
 // folders); nullptr with a reason when the model cannot be loaded. The process-wide one is

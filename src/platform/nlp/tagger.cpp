@@ -496,7 +496,7 @@ std::string_view Tagger::unknown_class(QStringView w) const {
     return "-unknown-";
 }
 
-std::vector<int> Tagger::tag(QStringView text, const std::vector<RawToken>& tokens) const {
+std::vector<int> Tagger::tag(QStringView text, const Tokens& tokens) const {
     const size_t n = tokens.size();
     std::vector<int> result(n, noun_tag_);
     if (n == 0) return result;
@@ -534,7 +534,7 @@ std::vector<int> Tagger::tag(QStringView text, const std::vector<RawToken>& toke
         if (tokens[i].symbol_run) {
             forced = symbol_tag_;
         } else {
-            std::string_view key = key_for(tokens[i].form(text), scratch, &entry);
+            std::string_view key = key_for(tokens.form(text, i), scratch, &entry);
             if (key == "-sym-") {
                 forced = symbol_tag_;
                 entry = nullptr;

@@ -18,7 +18,7 @@
 
 namespace nlp::detail {
 
-struct RawToken;
+struct Tokens;
 
 class Tagger {
 public:
@@ -42,7 +42,7 @@ public:
 
     // The model's tag (lower-case, as in the model: "nn", "det", "ppc", ...) of every token
     // of `text`.
-    std::vector<int> tag(QStringView text, const std::vector<RawToken>& tokens) const;
+    std::vector<int> tag(QStringView text, const Tokens& tokens) const;
 
     const QString& tag_name(int id) const { return tag_names_[size_t(id)]; }
     int tag_id(std::string_view name) const;

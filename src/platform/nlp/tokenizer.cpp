@@ -332,17 +332,22 @@ QStringView form_of(const Piece& p, QStringView text) {
     return p.rewritten.isEmpty() ? text.mid(p.begin, p.end - p.begin) : QStringView(p.rewritten);
 }
 
-void push_token(std::vector<RawToken>& out, Piece&& p) {
-    out.push_back(RawToken{p.begin, p.end, p.symbol_run, std::move(p.rewritten)});
+void push_token(Tokens& out, Piece&& p) {
+    int rewrite = -1;
+    if (!p.rewritten.isEmpty()) {
+        rewrite = int(out.rewrites.size());
+        out.rewrites.push_back(std::move(p.rewritten));
+    }
+    out.list.push_back(RawToken{p.begin, p.end, rewrite, p.symbol_run});
 }
 
 // "end." -> "end" and "." (a period is always a character of the text itself)
-void push_split(std::vector<RawToken>& out, Piece&& p) {
+void push_split(Tokens& out, Piece&& p) {
     if (!p.rewritten.isEmpty()) p.rewritten.chop(1);
     p.end -= 1;
     const int dot = p.end;
     push_token(out, std::move(p));
-    out.push_back(RawToken{dot, dot + 1, false, {}});
+    out.list.push_back(RawToken{dot, dot + 1, -1, false});
 }
 
 bool is_space(QChar c) {
@@ -353,10 +358,11 @@ bool is_space(QChar c) {
 
 }  // namespace
 
-std::vector<RawToken> tokenize(QStringView text) {
-    std::vector<RawToken> out;
+Tokens tokenize(QStringView text) {
+    Tokens out;
     const int n = int(text.size());
-    out.reserve(size_t(n) / 4 + 4);
+    // English prose runs some 5 to 6 characters a token, white space included
+    out.list.reserve(size_t(n) / 4 + 4);
 
     // Each piece waits for the next one: a period that ends a sentence comes off its word
     // (abbreviations keep theirs), which the piece after it decides.

@@ -10,20 +10,33 @@
 namespace nlp::detail {
 
 struct RawToken {
-    int begin = 0;       // span in the original text, end exclusive
+    int begin = 0;  // span in the original text, end exclusive
     int end = 0;
+    int rewrite = -1;         // index of its form in Tokens::rewrites; -1: the text itself
     bool symbol_run = false;  // a long run of symbols kept as one token
-    QString rewritten;   // the form when the tokeniser rewrote the text (quotes); else empty
+};
 
-    // The token as the model knows it (a straight quote becomes `` or ''): mostly a view of
+// The tokens of a text, small and in one block (a 100k-word text makes some 115,000); the
+// few forms the tokeniser rewrote (quotes) lie beside them.
+struct Tokens {
+    std::vector<RawToken> list;
+    std::vector<QString> rewrites;
+
+    size_t size() const { return list.size(); }
+    bool empty() const { return list.empty(); }
+    const RawToken& operator[](size_t i) const { return list[i]; }
+
+    // Token i as the model knows it (a straight quote becomes `` or ''): mostly a view of
     // the text itself.
-    QStringView form(QStringView text) const {
-        return rewritten.isEmpty() ? text.mid(begin, end - begin) : QStringView(rewritten);
+    QStringView form(QStringView text, size_t i) const {
+        const RawToken& t = list[i];
+        return t.rewrite < 0 ? text.mid(t.begin, t.end - t.begin) : QStringView(rewrites[size_t(t.rewrite)]);
     }
 };
 
-// One pass over the text; the tokens point into it.
-std::vector<RawToken> tokenize(QStringView text);
+// One pass over the text; the tokens point into it. Room for them is reserved from the
+// text's length.
+Tokens tokenize(QStringView text);
 
 // Character classes of the tokeniser (Unicode aware).
 bool is_word_char_slow(QChar c);

@@ -26,12 +26,16 @@ struct DeflateStream::Impl {
     z_stream zs{};
     bool ready = false;
     std::string slice;
+    std::unique_ptr<char[]> scratch;  // deflate's output before it joins the piece
+    size_t scratch_size = 0;
     DeflatedPiece out;
 
     Impl() {
         ready = deflateInit2(&zs, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
         if (!ready) failed("out of memory");
         slice.reserve(kSlice);
+        scratch_size = deflateBound(&zs, kSlice) + 64;
+        scratch = std::make_unique<char[]>(scratch_size);
     }
     ~Impl() {
         if (ready) deflateEnd(&zs);
@@ -44,13 +48,10 @@ struct DeflateStream::Impl {
         out.crc = libdeflate_crc32(out.crc, slice.data(), slice.size());
         out.size += slice.size();
         for (;;) {
-            const size_t room = deflateBound(&zs, zs.avail_in) + 64;
-            const size_t at = out.bytes.size();
-            out.bytes.resize(at + room);
-            zs.next_out = reinterpret_cast<Bytef*>(out.bytes.data() + at);
-            zs.avail_out = static_cast<uInt>(room);
+            zs.next_out = reinterpret_cast<Bytef*>(scratch.get());
+            zs.avail_out = static_cast<uInt>(scratch_size);
             const int r = deflate(&zs, flush);
-            out.bytes.resize(out.bytes.size() - zs.avail_out);
+            out.bytes.append(scratch.get(), scratch_size - zs.avail_out);
             if (r != Z_OK && r != Z_BUF_ERROR) failed("zlib error");
             if (zs.avail_in == 0 && zs.avail_out > 0) break;
         }

@@ -2,7 +2,9 @@
 // and writing a new archive that copies untouched entries through the kernel.
 #include "platform/ooxml/package.h"
 
+#include "platform/atomic_file.h"
 #include "platform/ooxml/deflate_stream.h"
+#include "platform/ooxml/part_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +27,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "platform/file_stamps.h"
+
 namespace ooxml {
 
 Error::Error(ErrorKind kind, const QString& message, std::string part)
@@ -33,10 +37,6 @@ Error::Error(ErrorKind kind, const QString& message, std::string part)
 Bytes::Bytes(size_t size) : data_(new char[size ? size : 1]), size_(size) {}
 
 namespace {
-
-// When this process started (close enough: when the library was loaded). Temporary files
-// of ours older than this were left by a process that is gone.
-const std::time_t g_process_start = std::time(nullptr);
 
 constexpr uint32_t kSigLocal = 0x04034b50;
 constexpr uint32_t kSigCentral = 0x02014b50;
@@ -322,10 +322,16 @@ Prepared prepare_deflated(std::string_view name, const std::vector<std::shared_p
 // A piece of a part deflated on its own: raw deflate blocks ending on a byte boundary,
 // not final unless it is the part's last piece, so that pieces join into one stream.
 struct Piece {
-    std::string text;
+    std::string_view text;  // in its part's text, which PieceCache::text holds
     std::string deflated;
     uint32_t crc = 0;
     bool final = false;
+};
+
+// A part's pieces at its last save, their texts views into the part's text held here.
+struct PieceCache {
+    std::shared_ptr<const std::string> text;
+    std::vector<Piece> pieces;
 };
 
 // One worker's deflate stream, reset for each piece (a fresh stream per piece would
@@ -340,7 +346,7 @@ struct PieceDeflater {
     void run(Piece& p) {
         if (!ready || deflateReset(&zs) != Z_OK) throw Error(ErrorKind::WriteFailed, QStringLiteral("Out of memory"));
         p.deflated.resize(deflateBound(&zs, p.text.size()) + 64);
-        zs.next_in = reinterpret_cast<Bytef*>(p.text.data());
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p.text.data()));
         zs.avail_in = static_cast<uInt>(p.text.size());
         zs.next_out = reinterpret_cast<Bytef*>(p.deflated.data());
         zs.avail_out = static_cast<uInt>(p.deflated.size());
@@ -354,8 +360,9 @@ struct PieceDeflater {
 
 // A part in pieces: the pieces equal to the cached ones keep their deflated bytes, the
 // others are deflated side by side on a few threads.
-Prepared prepare_pieces(std::string_view name, std::string_view data, const std::vector<size_t>& starts,
-                        std::vector<Piece>& cache) {
+Prepared prepare_pieces(std::string_view name, const std::shared_ptr<const std::string>& whole, const std::vector<size_t>& starts,
+                        PieceCache& cache) {
+    const std::string_view data = *whole;
     std::vector<std::pair<size_t, size_t>> ranges;
     size_t prev = 0;
     for (size_t at : starts)
@@ -369,10 +376,11 @@ Prepared prepare_pieces(std::string_view name, std::string_view data, const std:
     for (size_t i = 0; i < ranges.size(); ++i) {
         const std::string_view text = data.substr(ranges[i].first, ranges[i].second - ranges[i].first);
         const bool final = i + 1 == ranges.size();
-        if (i < cache.size() && cache[i].final == final && cache[i].text == text) {
-            next[i] = std::move(cache[i]);
+        if (i < cache.pieces.size() && cache.pieces[i].final == final && cache.pieces[i].text == text) {
+            next[i] = std::move(cache.pieces[i]);
+            next[i].text = text;
         } else {
-            next[i].text.assign(text);
+            next[i].text = text;
             next[i].final = final;
             todo.push_back(&next[i]);
         }
@@ -401,13 +409,14 @@ Prepared prepare_pieces(std::string_view name, std::string_view data, const std:
     work();
     for (auto& t : threads) t.join();
     if (failure) {
-        cache.clear();
+        cache = {};
         std::rethrow_exception(failure);
     }
-    cache = std::move(next);
+    cache.text = whole;
+    cache.pieces = std::move(next);
     Prepared out;
     uint32_t crc = 0;
-    for (const Piece& p : cache) {
+    for (const Piece& p : cache.pieces) {
         out.chunks.emplace_back(p.deflated);
         crc = static_cast<uint32_t>(crc32_combine(crc, p.crc, static_cast<z_off_t>(p.text.size())));
     }
@@ -480,28 +489,37 @@ void copy_range(const Source& src, uint64_t offset, uint64_t n, int out, uint64_
     }
 }
 
+// Our left-over save temporaries of this one file beside it.
 void remove_stale_temporaries(const QString& path) {
     const QFileInfo fi(path);
-    const QByteArray dir = QFile::encodeName(fi.absolutePath());
     const QByteArray prefix = QFile::encodeName(temporary_prefix(fi.fileName()));
-    DIR* d = ::opendir(dir.constData());
-    if (!d) return;
-    while (dirent* e = ::readdir(d)) {
-        const std::string_view n(e->d_name);
-        // exactly our pattern: the prefix and mkstemp's six characters
-        if (n.size() != static_cast<size_t>(prefix.size()) + 6 || !n.starts_with(prefix.constData())) continue;
-        const std::string full = dir.toStdString() + "/" + std::string(n);
-        struct stat st {};
-        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        if (st.st_mtime < g_process_start) ::unlink(full.c_str());
+    atomic_file::remove_stale_temporaries(fi.absolutePath(), [&](std::string_view n) {
+        return n.starts_with(std::string_view(prefix.constData(), static_cast<size_t>(prefix.size()))) &&
+               atomic_file::ends_in_mkstemp(n, ".tmp-") && n.size() == static_cast<size_t>(prefix.size()) + 6;
+    });
+}
+
+// Our left-over save temporaries of any file in the folder a save writes into (a Word or
+// HWPX output, the merger's output, a workbook), looked for once per folder and process:
+// what the rule calls left over cannot appear later.
+void remove_stale_temporaries_in_folder(const QString& folder) {
+    static std::mutex m;
+    static std::set<QString> swept;
+    {
+        std::lock_guard lock(m);
+        if (!swept.insert(folder).second) return;
     }
-    ::closedir(d);
+    atomic_file::remove_stale_temporaries(folder, is_save_temporary);
 }
 
 }  // namespace
 
 QString temporary_prefix(const QString& path) {
     return QStringLiteral(".~") + QFileInfo(path).fileName() + QStringLiteral(".tmp-");
+}
+
+bool is_save_temporary(std::string_view name) {
+    return name.starts_with(".~") && atomic_file::ends_in_mkstemp(name.substr(2), ".tmp-");
 }
 
 bool sync_to_disk(const QString& path, QString* error) {
@@ -542,12 +560,12 @@ struct Package::Impl {
     std::unique_ptr<Source> source;  // null for a created package
     std::vector<Stored> stored;
     std::map<std::string, size_t, std::less<>> index;  // name -> position in `stored`
-    std::map<std::string, std::string, std::less<>> changed;  // set since the last save
+    std::map<std::string, std::shared_ptr<const std::string>, std::less<>> changed;  // set since the last save
     std::set<std::string, std::less<>> store_uncompressed;      // changed parts written stored
     std::vector<std::string> added;  // names set that are not stored, in the order set
     std::map<std::string, bool, std::less<>> removed;
     std::map<std::string, std::vector<size_t>, std::less<>> piece_starts;  // of changed parts set in pieces
-    std::map<std::string, std::vector<Piece>, std::less<>> piece_cache;    // their pieces at the last save
+    std::map<std::string, PieceCache, std::less<>> piece_cache;            // their pieces at the last save
     std::map<std::string, std::vector<std::shared_ptr<const DeflatedPiece>>, std::less<>> deflated;  // parts set deflated
     bool on_disk = false;
 
@@ -628,7 +646,8 @@ struct Package::Impl {
         return {};
     }
 
-    Bytes inflate(const Stored& s) const {
+    // Where an entry's bytes lie, after the checks of what it claims. Throws BadPart.
+    EntryBytes entry_bytes(const Stored& s) const {
         const std::string_view name = s.name;
         if (const QString why = unreadable_claim(s); !why.isEmpty()) bad_part(name, why);
         unsigned char lh[30];
@@ -636,6 +655,12 @@ struct Package::Impl {
             bad_part(name, QStringLiteral("Damaged part (no local header)"));
         const uint64_t data_at = s.offset + 30 + get16(lh + 26) + get16(lh + 28);
         if (data_at > s.end || s.comp_size > s.end - data_at) bad_part(name, QStringLiteral("Damaged part (truncated)"));
+        return EntryBytes{s.name, s.method, data_at, s.comp_size, s.size, s.crc};
+    }
+
+    Bytes inflate(const Stored& s) const {
+        const std::string_view name = s.name;
+        const uint64_t data_at = entry_bytes(s).at;
         Bytes out(static_cast<size_t>(s.size));
         if (s.method == 0) {
             if (!source->read_at(data_at, out.data(), out.size())) bad_part(name, QStringLiteral("Unreadable part"));
@@ -664,7 +689,7 @@ struct Package::Impl {
     // The pieces of a stored part that an earlier save of ours wrote in pieces, recovered
     // from its deflated bytes: each piece ends in the empty stored block that joins it to
     // the next, and inflates on its own. Empty when the part is not made that way.
-    std::vector<Piece> adopt_pieces(std::string_view name) const {
+    PieceCache adopt_pieces(std::string_view name) const {
         const Stored* s = removed.count(name) ? nullptr : find_stored(name);
         if (!s || s->method != 8 || (s->flags & 1) || s->size > kMaxPartSize || s->comp_size > kMaxPartSize) return {};
         unsigned char lh[30];
@@ -678,13 +703,17 @@ struct Package::Impl {
         for (size_t at = 0; (at = packed.find(std::string_view(kJoin, 4), at)) != std::string::npos; at += 4)
             cuts.push_back(at + 4);
         if (cuts.empty()) return {};  // one stream: not ours
-        std::vector<Piece> out;
+        PieceCache out;
+        std::vector<Piece>& pieces = out.pieces;
+        std::string all;  // the pieces' texts, one after another
+        std::vector<size_t> text_at;
         size_t from = 0, total = 0;
         cuts.push_back(packed.size());
         for (size_t k = 0; k < cuts.size(); ++k) {
             const bool last = k + 1 == cuts.size();
             if (cuts[k] <= from) continue;
             Piece p;
+            std::string text;
             p.deflated.assign(packed, from, cuts[k] - from);
             p.final = last;
             z_stream zs{};
@@ -697,8 +726,8 @@ struct Package::Impl {
                 zs.next_out = reinterpret_cast<Bytef*>(buf);
                 zs.avail_out = sizeof buf;
                 r = ::inflate(&zs, Z_BLOCK);
-                p.text.append(buf, sizeof buf - zs.avail_out);
-                if (total + p.text.size() > s->size) r = Z_DATA_ERROR;
+                text.append(buf, sizeof buf - zs.avail_out);
+                if (total + text.size() > s->size) r = Z_DATA_ERROR;
                 if (!last && r == Z_OK && zs.avail_in == 0 && (zs.data_type & 128)) break;  // ended on a block's end
                 if (r == Z_BUF_ERROR && zs.avail_in == 0) break;
             }
@@ -712,14 +741,21 @@ struct Package::Impl {
                 if (last) return {};
                 continue;  // a chance match inside the data: this piece runs on to the next cut
             }
-            p.crc = libdeflate_crc32(0, p.text.data(), p.text.size());
-            total += p.text.size();
-            out.push_back(std::move(p));
+            p.crc = libdeflate_crc32(0, text.data(), text.size());
+            total += text.size();
+            text_at.push_back(all.size());
+            all += text;
+            pieces.push_back(std::move(p));
             from = cuts[k];
         }
-        if (total != s->size || out.size() < 2) return {};
+        if (total != s->size || pieces.size() < 2) return {};
+        out.text = std::make_shared<const std::string>(std::move(all));
         uint32_t crc = 0;
-        for (const Piece& p : out) crc = static_cast<uint32_t>(crc32_combine(crc, p.crc, static_cast<z_off_t>(p.text.size())));
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const size_t end = k + 1 < pieces.size() ? text_at[k + 1] : out.text->size();
+            pieces[k].text = std::string_view(*out.text).substr(text_at[k], end - text_at[k]);
+            crc = static_cast<uint32_t>(crc32_combine(crc, pieces[k].crc, static_cast<z_off_t>(pieces[k].text.size())));
+        }
         if (crc != s->crc) return {};
         return out;
     }
@@ -776,13 +812,21 @@ Bytes Package::read_bytes(std::string_view name) const {
         return b;
     }
     if (auto it = d->changed.find(name); it != d->changed.end()) {
-        Bytes b(it->second.size());
-        std::memcpy(b.data(), it->second.data(), it->second.size());
+        Bytes b(it->second->size());
+        std::memcpy(b.data(), it->second->data(), it->second->size());
         return b;
     }
     const Stored* s = d->removed.count(name) ? nullptr : d->find_stored(name);
     if (!s) bad_part(name, QStringLiteral("Missing part"));
     return d->inflate(*s);
+}
+
+std::unique_ptr<PartReader> Package::read_in_slices(std::string_view name) const {
+    if (d->deflated.count(name) || d->changed.count(name)) return text_reader(read(name));
+    const Stored* s = d->removed.count(name) ? nullptr : d->find_stored(name);
+    if (!s) bad_part(name, QStringLiteral("Missing part"));
+    const Source* src = d->source.get();
+    return entry_reader(d->entry_bytes(*s), [src](uint64_t at, char* out, size_t n) { return src->read_at(at, out, n); });
 }
 
 void Package::set_in_pieces(std::string_view name, std::string data, std::vector<size_t> piece_starts) {
@@ -807,7 +851,7 @@ void Package::set(std::string_view name, std::string data) {
     if (auto it = d->piece_starts.find(name); it != d->piece_starts.end()) d->piece_starts.erase(it);
     d->removed.erase(key);
     if (!d->find_stored(name) && !d->changed.count(name)) d->added.push_back(key);
-    d->changed[key] = std::move(data);
+    d->changed[key] = std::make_shared<const std::string>(std::move(data));
 }
 
 void Package::remove(std::string_view name) {
@@ -861,6 +905,7 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
     for (const auto& n : added) items.push_back(Item{nullptr, n});
     if (items.size() > 0xfffe) throw Error(ErrorKind::WriteFailed, QStringLiteral("Too many parts to write: ") + target);
 
+    remove_stale_temporaries_in_folder(fi.absolutePath());
     TempFile tmp;
     tmp.path = QFile::encodeName(fi.absolutePath() + u'/' + temporary_prefix(fi.fileName())) + "XXXXXX";
     tmp.fd = ::mkostemp(tmp.path.data(), O_CLOEXEC);
@@ -913,15 +958,15 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
             copy_range(*source, from, to - from, tmp.fd, pos, target);
             i = j;
         } else {
-            const std::string& data = changed.at(items[i].name);
+            const std::shared_ptr<const std::string>& data = changed.at(items[i].name);
             auto pieces = piece_starts.find(items[i].name);
             auto given = deflated.find(items[i].name);
             if (pieces != piece_starts.end()) {
-                std::vector<Piece>& cache = piece_cache[items[i].name];
-                if (cache.empty()) cache = adopt_pieces(items[i].name);
+                PieceCache& cache = piece_cache[items[i].name];
+                if (cache.pieces.empty()) cache = adopt_pieces(items[i].name);
             }
             Prepared p = given != deflated.end()       ? prepare_deflated(items[i].name, given->second)
-                         : pieces == piece_starts.end() ? prepare(items[i].name, data, store_uncompressed.count(items[i].name) > 0)
+                         : pieces == piece_starts.end() ? prepare(items[i].name, *data, store_uncompressed.count(items[i].name) > 0)
                                                         : prepare_pieces(items[i].name, data, pieces->second, piece_cache[items[i].name]);
             set32(p.central.data() + 42, offset_for(pos + pending.size()));
             central += p.central;
@@ -953,6 +998,8 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
     put16(pending, 0);
     flush();
     if (options.durable && ::fsync(tmp.fd) != 0) write_failed(errno, target, QStringLiteral("fsync"));
+    // the version of the file this process wrote, so its own saves are told from others'
+    const std::optional<file_stamps::Stamp> written = file_stamps::of_descriptor(tmp.fd);
     if (::close(tmp.fd) != 0) {
         tmp.fd = -1;
         write_failed(errno, target, QStringLiteral("close"));
@@ -960,6 +1007,7 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
     tmp.fd = -1;
     if (::rename(tmp.path.constData(), native.constData()) != 0) write_failed(errno, target, QStringLiteral("rename"));
     tmp.path.clear();  // it is the target now
+    if (written) file_stamps::record_written(*written);
     if (options.durable) {
         QString why;
         if (!sync_to_disk(target, &why))

@@ -34,6 +34,7 @@ enum class ErrorKind {
 };
 
 struct DeflatedPiece;
+class PartReader;
 
 class Error : public std::runtime_error {
 public:
@@ -105,7 +106,9 @@ public:
 
     // Throws FileMissing, PermissionDenied or NotZip, or BadPart when the entries claim
     // more than kMaxPackageSize inflated (or more than `budget` has left). Removes our own
-    // temporary files left beside it by an earlier, interrupted save.
+    // temporary files left beside it by an earlier, interrupted save (atomic_file's rule).
+    // A save removes those of every file in the folder it writes into, the first time it
+    // writes there.
     static std::unique_ptr<Package> open(const QString& path, SizeBudget* budget = nullptr);
     // A package read from memory (no path until save_as). Throws NotZip or BadPart as open.
     static std::unique_ptr<Package> from_bytes(std::string bytes, SizeBudget* budget = nullptr);
@@ -124,6 +127,10 @@ public:
     // a size beyond kMaxPartSize or beyond what its compressed bytes can hold.
     Bytes read_bytes(std::string_view name) const;
     std::string read(std::string_view name) const { return read_bytes(name).str(); }
+    // The same text a slice at a time (part_reader.h), never whole in memory, for a large
+    // part read once front to back; the damage read_bytes() finds shows when the reader
+    // reaches it. The package must outlive the reader.
+    std::unique_ptr<PartReader> read_in_slices(std::string_view name) const;
 
     // Replaces a part or adds it (at the end of the archive).
     void set(std::string_view name, std::string data);
@@ -168,5 +175,7 @@ bool sync_to_disk(const QString& path, QString* error = nullptr);
 
 // The temporary name pattern of our saves beside `path`: ".~<file name>.tmp-".
 QString temporary_prefix(const QString& path);
+// True for a name of that pattern (any file name, then mkstemp's six characters).
+bool is_save_temporary(std::string_view name);
 
 }  // namespace ooxml

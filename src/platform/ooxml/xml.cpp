@@ -119,8 +119,9 @@ void serialize_node_to(pugi::xml_node node, const std::function<void(std::string
     node.print(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
 }
 
-std::string serialize(const pugi::xml_document& doc) {
+std::string serialize(const pugi::xml_document& doc, size_t expected_size) {
     std::string text;
+    text.reserve(expected_size);
     serialize_to(doc, [&](std::string_view s) { text.append(s); });
     return text;
 }

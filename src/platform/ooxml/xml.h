@@ -35,7 +35,9 @@ void parse_xml_in_place(pugi::xml_document& doc, char* data, size_t size, std::s
 void parse_part(pugi::xml_document& doc, const Package& package, std::string_view part_name);
 // A document as a part's bytes: declaration kept (one added when missing), no
 // indentation, carriage returns in text kept as character references.
-std::string serialize(const pugi::xml_document& doc);
+// `expected_size`, when known (the part as it was read, say), is reserved at once, so that
+// a large part is not copied over as the text grows.
+std::string serialize(const pugi::xml_document& doc, size_t expected_size = 0);
 // The same bytes handed to `out` a slice at a time, so that a large part never stands
 // whole in memory.
 void serialize_to(const pugi::xml_document& doc, const std::function<void(std::string_view)>& out);

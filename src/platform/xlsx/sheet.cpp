@@ -239,7 +239,11 @@ std::string Sheet::Impl::serialize() {
         if (!dim.attribute("ref")) dim.append_attribute("ref");
         dim.attribute("ref") = ref.toLatin1().constData();
     }
-    return detail::serialize(doc);
+    // about the size it had: as read, or at its last save (a little more, for what was added)
+    const size_t expected = std::max(source.size(), serialized_size);
+    std::string xml = detail::serialize(doc, expected + expected / 8 + 4096);
+    serialized_size = xml.size();
+    return xml;
 }
 
 std::vector<size_t> Sheet::Impl::piece_starts(const std::string& xml) const {

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ooxml/package.h"
@@ -43,11 +44,14 @@ struct Workbook::Impl {
 
     std::vector<char> xf_is_date;
     std::map<std::pair<int, bool>, int> wrap_xf;
-    // Shared strings: the part's bytes, where each item lies in them, and the texts
-    // decoded so far (on first use).
-    ooxml::Bytes sst_data;
-    std::vector<uint32_t> sst_items;                // where each <si> begins in sst_data
+    // Shared strings. The first text asked for starts one pass over the part that keeps
+    // the texts the sheets read so far refer to (sst_count: the items it found); a text
+    // asked for after that pass and not kept loads the whole part (sst_loaded): its
+    // bytes and where each item lies in them, texts decoded on first use.
     std::unordered_map<uint32_t, QString> sst_text;  // the items decoded so far
+    int64_t sst_count = -1;                          // -1 until the first pass
+    ooxml::Bytes sst_data;
+    std::vector<uint32_t> sst_items;  // where each <si> begins in sst_data
     bool sst_loaded = false;
 
     std::map<std::string, std::string> new_parts;  // parts made in memory (created workbook)
@@ -63,7 +67,10 @@ struct Workbook::Impl {
     void index_styles();
     bool style_is_date(int xf) const;
     const QString& shared_string(int index);
+    std::unordered_set<uint32_t> shared_string_refs() const;  // of the cells of the sheets read so far
+    void keep_shared_strings(const std::unordered_set<uint32_t>& wanted);
     void load_shared_strings();
+    Error bad_shared_strings(const char* why) const;
 
     // changing
     void check_writable() const;
@@ -104,6 +111,7 @@ struct Sheet::Impl {
     };
     std::map<int, RowRef> rows;
     bool dirty = false;
+    size_t serialized_size = 0;  // of the part's text at its last save
 
     void load(ooxml::Bytes xml);
     void load_new();

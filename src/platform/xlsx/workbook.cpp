@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/ooxml/part_reader.h"
 #include "platform/xlsx/sheet_impl.h"
 
 namespace xlsx {
@@ -228,13 +229,87 @@ const char* item_end(const char* p, const char* end) {
     return nullptr;
 }
 
+// The shared-strings part's markup read front to back, a slice at a time or whole:
+// declarations and comments before the items, the root's start tag, then the items, each
+// handed over whole, up to the root's end tag (what follows it is not read).
+class SharedStringsScanner {
+public:
+    // Scans [p, end), handing each whole item to on_item(index, item). Returns where it
+    // stopped: at `end`, or where a tag or an item runs past it (scan from there again
+    // with more text after it). When `final` (no more text comes) a construct left open,
+    // like anything but an item, throws through bad(why).
+    template <typename OnItem, typename Bad>
+    const char* feed(const char* p, const char* end, bool final, OnItem&& on_item, Bad&& bad) {
+        while (!ended_ && (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))))) {
+            auto open_end = [&](const char* why) -> const char* {
+                if (final) throw bad(why);
+                return p;
+            };
+            if (end - p < 4 && !final) return p;  // too short to tell the kind of markup
+            if (end - p < 2) throw bad("unexpected end");
+            if (p[1] == '?' || p[1] == '!') {  // declaration, comment, CDATA outside an item
+                std::string_view close = p[1] == '?' ? "?>" : (end - p > 3 && p[2] == '-' && p[3] == '-' ? "-->" : ">");
+                const char* q = find_bytes(p + 2, end, close);
+                if (!q) return open_end("unclosed markup");
+                p = q + close.size();
+                continue;
+            }
+            if (p[1] == '/') {  // the root's end tag
+                ended_ = true;
+                break;
+            }
+            if (!root_seen_) {  // <sst ...>
+                const char* tag_end = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+                if (!tag_end) return open_end("unclosed tag");
+                root_seen_ = true;
+                p = tag_end + 1;
+                continue;
+            }
+            const std::string_view name = tag_name(p, end);
+            if (name.data() + name.size() == end) return open_end("unclosed item");
+            const size_t colon = name.find(':');
+            if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) != "si")
+                throw bad("an element other than an item");
+            const char* next = item_end(p, end);
+            if (!next) return open_end("unclosed item");
+            on_item(count_++, std::string_view(p, static_cast<size_t>(next - p)));
+            p = next;
+        }
+        if (final && !root_seen_) throw bad("no root element");
+        return end;
+    }
+    bool ended() const { return ended_; }
+    uint32_t count() const { return count_; }
+
+private:
+    bool root_seen_ = false, ended_ = false;
+    uint32_t count_ = 0;
+};
+
 }  // namespace
+
+Error Workbook::Impl::bad_shared_strings(const char* why) const {
+    return Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2").arg(QString::fromStdString(sst_part), why));
+}
 
 const QString& Workbook::Impl::shared_string(int index) {
     static const QString empty;
-    if (!sst_loaded) load_shared_strings();
-    if (index < 0 || index >= static_cast<int>(sst_items.size())) return empty;
+    if (index < 0) return empty;
     const auto i = static_cast<uint32_t>(index);
+    if (auto it = sst_text.find(i); it != sst_text.end()) return it->second;
+    if (!sst_loaded) {
+        if (sst_count >= 0 && i >= static_cast<uint64_t>(sst_count)) return empty;
+        if (sst_count < 0) {
+            // the first text asked for: one pass keeps what the sheets read so far refer to
+            std::unordered_set<uint32_t> wanted = shared_string_refs();
+            wanted.insert(i);
+            keep_shared_strings(wanted);
+            auto it = sst_text.find(i);
+            return it != sst_text.end() ? it->second : empty;
+        }
+        load_shared_strings();  // a sheet read after that pass: the whole part from now on
+    }
+    if (i >= sst_items.size()) return empty;
     auto it = sst_text.find(i);
     if (it == sst_text.end()) {
         const char* begin = sst_data.data() + sst_items[i];
@@ -244,13 +319,60 @@ const QString& Workbook::Impl::shared_string(int index) {
     return it->second;
 }
 
-// Finds where each <si> item begins without parsing the part: a workbook from Excel keeps
-// every sheet's texts there, and reading one sheet needs only its own. Four bytes an item;
-// the texts are decoded when first asked for.
+std::unordered_set<uint32_t> Workbook::Impl::shared_string_refs() const {
+    std::unordered_set<uint32_t> out;
+    for (const auto& e : sheets) {
+        if (!e->sheet) continue;
+        for (const auto& [r, ref] : e->sheet->d->rows)
+            for (const auto& [c, node] : ref.cells) {
+                if (std::string_view(node.attribute("t").value()) != "s") continue;
+                const char* raw = child(node, "v").child_value();
+                if (*raw && std::atoi(raw) >= 0) out.insert(static_cast<uint32_t>(std::atoi(raw)));  // as value_of reads it
+            }
+    }
+    return out;
+}
+
+// Inflates the part a slice at a time and keeps the decoded texts of the `wanted` items
+// only: a workbook from Excel keeps every sheet's texts there, and reading one sheet needs
+// its own. The slice grows only for an item larger than it.
+void Workbook::Impl::keep_shared_strings(const std::unordered_set<uint32_t>& wanted) {
+    sst_count = 0;
+    if (sst_part.empty() || !has_entry(sst_part)) return;
+    try {
+        std::unique_ptr<ooxml::PartReader> in = pkg->read_in_slices(sst_part);
+        std::string buf(256u << 10, '\0');
+        size_t have = 0;
+        SharedStringsScanner scan;
+        auto keep = [&](uint32_t k, std::string_view item) {
+            if (wanted.count(k)) sst_text.emplace(k, decode_string_item(item));
+        };
+        auto bad = [&](const char* why) { return bad_shared_strings(why); };
+        for (bool more = true; more && !scan.ended();) {
+            if (have == buf.size()) buf.resize(buf.size() * 2);
+            const size_t n = in->read(buf.data() + have, buf.size() - have);
+            more = n > 0;
+            have += n;
+            const char* stop = scan.feed(buf.data(), buf.data() + have, !more, keep, bad);
+            const size_t used = static_cast<size_t>(stop - buf.data());
+            std::memmove(buf.data(), stop, have - used);
+            have -= used;
+        }
+        while (in->read(buf.data(), buf.size()) > 0) {
+        }  // the rest, for the part's checksum
+        sst_count = scan.count();
+    } catch (...) {
+        sst_count = -1;
+        sst_text.clear();
+        throw;
+    }
+}
+
+// Finds where each <si> item begins without parsing the part, the whole part held: four
+// bytes an item; the texts are decoded when first asked for.
 void Workbook::Impl::load_shared_strings() {
     sst_loaded = true;
     sst_items.clear();
-    sst_text.clear();
     if (sst_part.empty() || !has_entry(sst_part)) return;
     sst_data = read_entry_bytes(sst_part);
     if (sst_data.size() >= 0xffffffffu) {
@@ -258,41 +380,16 @@ void Workbook::Impl::load_shared_strings() {
         throw Error(ErrorKind::BadPart, QStringLiteral("Part too large: ") + QString::fromStdString(sst_part));
     }
     const char* const begin = sst_data.data();
-    const char* const end = begin + sst_data.size();
-    auto bad = [&](const char* why) {
+    SharedStringsScanner scan;
+    try {
+        scan.feed(begin, begin + sst_data.size(), true,
+                  [&](uint32_t, std::string_view item) { sst_items.push_back(static_cast<uint32_t>(item.data() - begin)); },
+                  [&](const char* why) { return bad_shared_strings(why); });
+    } catch (...) {
         sst_loaded = false;
         sst_items.clear();
-        return Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2").arg(QString::fromStdString(sst_part), why));
-    };
-    bool root_seen = false;
-    const char* p = begin;
-    while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))))) {
-        if (end - p < 2) throw bad("unexpected end");
-        if (p[1] == '?' || p[1] == '!') {  // declaration, comment, CDATA outside an item
-            std::string_view close = p[1] == '?' ? "?>" : (end - p > 3 && p[2] == '-' && p[3] == '-' ? "-->" : ">");
-            const char* q = find_bytes(p + 2, end, close);
-            if (!q) throw bad("unclosed markup");
-            p = q + close.size();
-            continue;
-        }
-        if (p[1] == '/') break;  // the root's end tag
-        if (!root_seen) {  // <sst ...>
-            const char* tag_end = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
-            if (!tag_end) throw bad("unclosed tag");
-            root_seen = true;
-            p = tag_end + 1;
-            continue;
-        }
-        const std::string_view name = tag_name(p, end);
-        const size_t colon = name.find(':');
-        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) != "si")
-            throw bad("an element other than an item");
-        const char* next = item_end(p, end);
-        if (!next) throw bad("unclosed item");
-        sst_items.push_back(static_cast<uint32_t>(p - begin));
-        p = next;
+        throw;
     }
-    if (!root_seen) throw bad("no root element");
 }
 
 // ---------------------------------------------------------------------------------

@@ -1,0 +1,322 @@
+#include "workbook/open_workbook.h"
+
+#include <QFileInfo>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+#include "core/app_state.h"
+#include "platform/xlsx/workbook.h"
+#include "workbook/recent_files.h"
+
+namespace pw = project_workbook;
+
+namespace {
+QString nfc(const QString& s) { return s.normalized(QString::NormalizationForm_C); }
+}  // namespace
+
+OpenWorkbook::OpenWorkbook(QObject* parent)
+    : QObject(parent), current_sheet_(pw::kQueueSheet), recent_files_(recent_files::load_recent_files()) {
+    table_.set_listener([this] { emit rows_changed(); });
+}
+
+OpenWorkbook::~OpenWorkbook() { table_.set_listener({}); }
+
+// ---- the path -------------------------------------------------------------------------------------
+
+QString OpenWorkbook::path() const {
+    std::lock_guard lock(path_lock_);
+    return path_;
+}
+
+void OpenWorkbook::set_path(const QString& path) {
+    {
+        std::lock_guard lock(path_lock_);
+        if (path_ == path) return;
+        path_ = path;
+    }
+    emit path_changed(path);
+}
+
+void OpenWorkbook::adopt_path(const QString& path) {
+    set_path(path);
+    remember_file_version(path);
+}
+
+// ---- messages -------------------------------------------------------------------------------------
+
+void OpenWorkbook::message(MessageKind kind, const QString& title, const QString& text) {
+    if (prompts_.message)
+        prompts_.message(kind, title, text);
+    else
+        state::app_logger().warning(title + QStringLiteral(": ") + text);
+}
+
+void OpenWorkbook::show_message(MessageKind kind, const QString& title, const QString& text) { message(kind, title, text); }
+
+bool OpenWorkbook::ask_yes_no(const QString& title, const QString& text) {
+    return prompts_.ask ? prompts_.ask(title, text) : false;
+}
+
+// ---- the selector's model --------------------------------------------------------------------------
+
+void OpenWorkbook::set_sheet_selector(const QString& name) {
+    if (!sheet_names_.contains(name) || current_sheet_ == name) return;
+    current_sheet_ = name;
+    emit sheets_changed();
+}
+
+void OpenWorkbook::show_sheet_name(const QString& name) {
+    if (current_sheet_ == name) return;
+    current_sheet_ = name;
+    emit sheets_changed();
+}
+
+void OpenWorkbook::set_sheet_names(const QStringList& names, const QString& shown) {
+    sheet_names_ = names;
+    current_sheet_ = shown;
+    emit sheets_changed();
+}
+
+void OpenWorkbook::on_sheet_select(const QString& chosen) {
+    show_sheet_name(chosen);
+    if (chosen != table_.loaded_sheet()) {
+        const QString p = path();
+        if (!p.isEmpty()) load_sheet(p, chosen);
+    }
+}
+
+void OpenWorkbook::update_sheet_selector(const QString& path, std::function<void()> callback) {
+    const QString remembered = get_sheetname();
+    QTimer::singleShot(0, this, [this, path, remembered, callback] {
+        try {
+            auto wb = xlsx::Workbook::open(path, xlsx::OpenOptions{.read_only = true});
+            const QStringList names = wb->sheet_names();
+            set_sheet_names(names, names.contains(remembered) ? remembered : names.value(0));
+            if (callback) callback();
+        } catch (const std::exception& e) {
+            if (!state::processing_flag)
+                message(MessageKind::Error, QStringLiteral("Error"),
+                        QStringLiteral("시트 선택기 업데이트 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+void OpenWorkbook::update_sheet_selector_realtime(const QString& path, const QString& sheet_name) {
+    try {
+        auto wb = xlsx::Workbook::open(path, xlsx::OpenOptions{.read_only = true});
+        const QStringList names = wb->sheet_names();
+        set_sheet_names(names, names.contains(sheet_name) ? sheet_name : names.value(0));
+    } catch (const std::exception& e) {
+        message(MessageKind::Error, QStringLiteral("Error"),
+                QStringLiteral("시트 선택기 업데이트 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+// ---- loads and saves -------------------------------------------------------------------------------
+
+bool OpenWorkbook::load_sheet(const QString& path, const QString& sheet_name) {
+    const bool ok = load_excel_into_table(table_, path, sheet_name);
+    // the undo stacks belong to one workbook: filling from another empties them
+    undo_.on_table_filled(path);
+    if (ok) {
+        remember_file_version(path);
+        emit sheet_loaded(sheet_name);
+    }
+    return ok;
+}
+
+bool OpenWorkbook::load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook) {
+    const bool ok = load_excel_into_table_with_wb(table_, workbook, sheet_name);
+    undo_.on_table_filled(path);
+    if (ok) emit sheet_loaded(sheet_name);
+    return ok;
+}
+
+void OpenWorkbook::on_treeview_change() {
+    table_.stripe_after_change();
+    emit rows_changed();
+}
+
+void OpenWorkbook::remember_file_version(const QString& path) {
+    known_path_ = path;
+    known_version_ = file_stamps::of(path);
+}
+
+bool OpenWorkbook::changed_on_disk(const QString& path) {
+    if (path != known_path_ || !known_version_) return false;
+    const std::optional<file_stamps::Stamp> now = file_stamps::of(path);
+    if (!now || *now == *known_version_) return false;
+    if (file_stamps::written_here(*now)) {
+        known_version_ = now;  // a run, a tool or an import of ours wrote it
+        return false;
+    }
+    return true;
+}
+
+SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_name, SaveBy by) {
+    if (saving_) {
+        SaveResult busy{SaveOutcome::Busy,
+                        QStringLiteral("'%1' 시트를 저장하는 중이어서 이번 저장은 하지 않았습니다.").arg(sheet_name)};
+        state::app_logger().warning(busy.message);
+        return busy;
+    }
+    const QScopedValueRollback<bool> running(saving_, true);
+    const bool would_write = !path.isEmpty() && !sheet_name.isEmpty() && sheet_name == table_.loaded_sheet() &&
+                             QFileInfo(path).isFile();
+    if (would_write && by == SaveBy::Teacher && changed_on_disk(path)) {
+        const QString question =
+            QStringLiteral("엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다.\n(파일 경로: %1)\n\n"
+                           "지금 표의 내용으로 '%2' 시트를 덮어쓰시겠습니까?\n'아니오'를 누르면 저장하지 않습니다.")
+                .arg(path, sheet_name);
+        if (!ask_yes_no(QStringLiteral("파일 변경 확인"), question)) {
+            SaveResult kept{SaveOutcome::ChangedOnDisk,
+                            QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았습니다. (파일 경로: %2)")
+                                .arg(sheet_name, path)};
+            state::app_logger().warning(kept.message);
+            return kept;
+        }
+    }
+    SaveResult r = save_table_to_excel(table_, path, sheet_name);
+    if (r.outcome == SaveOutcome::Refused) message(MessageKind::Error, QStringLiteral("Error"), r.message);
+    if (r.outcome == SaveOutcome::Wrote) {
+        remember_file_version(path);
+        emit saved(path, sheet_name);
+    }
+    return r;
+}
+
+// ---- opening ------------------------------------------------------------------------------------------
+
+void OpenWorkbook::finish_open(const QString& path, const QStringList& sheet_names) {
+    // step 8: the selector and the table from 대기열
+    set_sheet_names(sheet_names, pw::kQueueSheet);
+    load_sheet(path, pw::kQueueSheet);
+    // step 9
+    const QString p = nfc(path);
+    set_path(p);
+    emit opened(p);
+    state::app_logger().info(QStringLiteral("파일을 불러왔습니다.\n(파일 경로: ") + p);
+    pw::write_last_saved_file(p);
+    add_to_recent_files(p);
+}
+
+bool OpenWorkbook::open_prepared(const QString& path, const QString& previous) {
+    set_path(path);
+    const pw::OpenOutcome o = pw::open_and_prepare(path);
+    if (!o.ok) {
+        // the service has logged the failure already
+        set_path(previous);
+        if (!o.box_title.isEmpty()) message(MessageKind::Error, o.box_title, o.box_text);
+        return false;
+    }
+    finish_open(path, o.sheet_names);
+    return true;
+}
+
+void OpenWorkbook::load_file_from_server(const QString& path) {
+    if (state::processing_flag) {
+        message(MessageKind::Error, QStringLiteral("Error"), QStringLiteral("출제중엔 다른 파일을 열 수 없습니다."));
+        return;
+    }
+    open_prepared(path, this->path());
+}
+
+bool OpenWorkbook::load_recent_file() {
+    const std::optional<QString> p = pw::load_recent_file_info();
+    return p && QFileInfo(*p).isFile() && load_excel_file(*p);
+}
+
+bool OpenWorkbook::load_excel_file(const QString& path) {
+    const pw::OpenOutcome o = pw::reopen_at_start(path, table_);
+    undo_.on_table_filled(o.ok ? path : QString());
+    if (!o.ok) {
+        if (!o.box_title.isEmpty()) message(MessageKind::Error, o.box_title, o.box_text);
+        return false;
+    }
+    remember_file_version(path);
+    emit sheet_loaded(pw::kQueueSheet);
+    set_sheet_names(o.sheet_names, pw::kQueueSheet);
+    set_path(nfc(path));
+    emit opened(nfc(path));
+    add_to_recent_files(nfc(path));
+    return true;
+}
+
+void OpenWorkbook::start_new_file() {
+    set_path(QString());
+    known_version_.reset();
+    table_.reset_for_new_file();
+    undo_.on_table_filled(QString());
+    set_sheet_names({}, pw::kQueueSheet);
+    state::sheet_name.set(pw::kQueueSheet);
+}
+
+bool OpenWorkbook::create_at(const QString& path) {
+    try {
+        pw::create_new_workbook(path);
+    } catch (const std::exception& e) {
+        // nothing was made: say so, and leave the table as it is
+        file_saved_ = false;
+        message(MessageKind::Error, QStringLiteral("Error"), QStringLiteral("파일을 만들 수 없습니다: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    file_saved_ = true;
+    set_path(path);
+    remember_file_version(path);
+    const QFileInfo fi(path);
+    recent_files::set_most_recent_excel_folder_and_file(fi.absolutePath(), fi.fileName());
+    state::sheet_name.set(pw::kQueueSheet);
+    save_sheet(path, pw::kQueueSheet);
+    update_sheet_selector(path);
+    return true;
+}
+
+QString OpenWorkbook::rename_to(const QString& new_path) {
+    const QString old_path = path();
+    try {
+        save_sheet(old_path, get_sheetname());
+        pw::rename_workbook_file(old_path, new_path);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    if (known_path_ == old_path) known_path_ = new_path;  // the same file under its new name
+    set_path(new_path);
+    if (recent_files_.contains(old_path)) {
+        recent_files_ = recent_files::with_renamed(recent_files_, old_path, new_path);
+        recent_files::save_recent_files(recent_files_);
+        emit recent_files_changed();
+    } else {
+        add_to_recent_files(new_path);
+    }
+    pw::write_last_saved_file(new_path);
+    return QString();
+}
+
+void OpenWorkbook::normalize_passage_ids_in_excel(const QString& path) {
+    if (pw::normalize_passage_ids_in_excel(path)) load_sheet(path, get_sheetname());
+}
+
+pw::DeleteSheetsOutcome OpenWorkbook::delete_all_sheets_except_daegiyeol() {
+    const QString p = path();
+    const pw::DeleteSheetsOutcome o = pw::delete_all_sheets_except_daegiyeol(p);
+    if (o.changed) {
+        set_sheet_names({pw::kQueueSheet}, pw::kQueueSheet);
+        update_sheet_selector(p);
+        load_sheet(p, pw::kQueueSheet);
+    }
+    return o;
+}
+
+// ---- recent files ------------------------------------------------------------------------------------
+
+void OpenWorkbook::add_to_recent_files(const QString& path) {
+    recent_files_ = recent_files::with_added(recent_files_, path);
+    recent_files::save_recent_files(recent_files_);
+    emit recent_files_changed();
+}
+
+void OpenWorkbook::clear_recent_files() {
+    recent_files_.clear();
+    recent_files::save_recent_files(recent_files_);
+    emit recent_files_changed();
+}

@@ -1,0 +1,177 @@
+// The open workbook as a document: its path (in NFC; none before a workbook is opened or
+// after "New File"), the result of the last save-as prompt, the sheet names and the sheet
+// the sheet selector shows, the shown sheet's rows (`SheetTable`) with their undo, and
+// the roads between them and the file: opening and preparing a workbook, filling the
+// table from a sheet, saving the table into its sheet, the sheet names, new workbooks,
+// renaming, cleaning passage ids. Windows listen to its signals; the main frame shows it.
+//
+// Two guards stand in the save road: a save asked for while one is running (from inside
+// the question of the second guard, say) writes nothing (`SaveOutcome::Busy`); and a
+// workbook that another program changed on disk since this one last read or wrote it is
+// not overwritten without asking ("파일 변경 확인"; "아니오" writes nothing,
+// `SaveOutcome::ChangedOnDisk`). What this program itself writes (a run's results, the
+// workbook tools, the imports) is known through `file_stamps`, and a run's own saves
+// (`SaveBy::Run`) are not asked about.
+//
+// The document reaches the teacher through its `Prompts` (the main frame routes them to
+// the prompts seam); tests build it without a window and give their own.
+//
+// UI thread only, but path(), which any thread may read.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "platform/file_stamps.h"
+#include "workbook/project_workbook.h"
+#include "workbook/sheet_table.h"
+#include "workbook/undo_manager.h"
+
+namespace xlsx {
+class Workbook;
+}
+
+class OpenWorkbook : public QObject, public TableDocument {
+    Q_OBJECT
+public:
+    // How the document speaks to the teacher. Without them a message is only logged and a
+    // question is answered "no".
+    struct Prompts {
+        std::function<void(MessageKind kind, const QString& title, const QString& text)> message;
+        std::function<bool(const QString& title, const QString& text)> ask;  // yes/no, "아니오" the default
+    };
+    // Who saves: the teacher's edits are asked about a file changed on disk, a run's are not.
+    enum class SaveBy { Teacher, Run };
+
+    explicit OpenWorkbook(QObject* parent = nullptr);
+    ~OpenWorkbook() override;
+    void set_prompts(Prompts prompts) { prompts_ = std::move(prompts); }
+
+    // ---- the path and the save-as flag ---------------------------------------------------
+    QString path() const;  // excel_file; empty when none is open
+    bool is_open() const { return !path().isEmpty(); }
+    // file_saved: the result of the last save-as prompt (true until one is cancelled).
+    bool get_current_file_saved() const { return file_saved_; }
+    void set_file_saved(bool saved) { file_saved_ = saved; }
+    // The path of a workbook a caller has just made or named (a save-as, whose callers
+    // put the dialog's path in NFC): the open one from now on, without reading it.
+    void adopt_path(const QString& path);
+
+    // ---- the table and its undo ------------------------------------------------------------
+    const SheetTable& table() const { return table_; }
+    UndoManager& undo_manager() { return undo_; }
+    QString treeview_loaded_sheet() const { return table_.loaded_sheet(); }
+
+    // ---- the sheet names and the selector's sheet ------------------------------------------
+    // The sheet the selector shows (it may be a name outside the list, as "대기열" before a
+    // workbook is open).
+    QString get_sheetname() const override { return current_sheet_; }
+    // The selector's sheet when it is one of the listed names, else empty.
+    QString listed_sheet() const { return sheet_names_.contains(current_sheet_) ? current_sheet_ : QString(); }
+    QStringList sheet_selector_values() const override { return sheet_names_; }
+    // Shows a listed name; a name outside the list changes nothing. No table load.
+    void set_sheet_selector(const QString& name) override;
+    // Shows the name, listed or not. No table load.
+    void show_sheet_name(const QString& name);
+    // The list and the name shown.
+    void set_sheet_names(const QStringList& names, const QString& shown);
+    // on_sheet_select: the selector's choice; the table follows when it shows another sheet.
+    void on_sheet_select(const QString& chosen);
+    // update_sheet_selector: on the next turn of the event loop the list from the file,
+    // keeping the sheet shown now when it is still there (else the first); then the
+    // callback. A failure shows "시트 선택기 업데이트 중 오류가 발생했습니다: …" (not while
+    // a run is busy).
+    void update_sheet_selector(const QString& path, std::function<void()> callback = {});
+    // update_sheet_selector_realtime: the same at once, showing the given sheet (else the
+    // first); no table load; a failure always shows its box.
+    void update_sheet_selector_realtime(const QString& path, const QString& sheet_name);
+
+    // ---- filling the table and saving it ----------------------------------------------------
+    // load_excel_into_treeview: never throws; failures are logged. True when the sheet was
+    // read. The undo stacks of another workbook are dropped.
+    bool load_sheet(const QString& path, const QString& sheet_name);
+    // load_excel_into_treeview_with_wb: the same from a workbook the caller holds open.
+    bool load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook);
+    // save_treeview_to_excel with the two guards. A refusal (the table shows another sheet)
+    // shows its "Error" box; the other outcomes are the caller's to tell.
+    SaveResult save_sheet(const QString& path, const QString& sheet_name, SaveBy by = SaveBy::Teacher);
+
+    // ---- TableDocument (the row operations and the undo manager) -----------------------------
+    SheetTable& table() override { return table_; }
+    QString get_current_excel_file() const override { return path(); }
+    void on_treeview_change() override;  // the stripes after a change, then rows_changed
+    void save_treeview_to_excel(const QString& path, const QString& sheet) override { save_sheet(path, sheet); }
+    void load_excel_into_treeview(const QString& path, const QString& sheet) override { load_sheet(path, sheet); }
+    void show_message(MessageKind kind, const QString& title, const QString& text) override;
+    bool ask_yes_no(const QString& title, const QString& text) override;
+
+    // ---- opening -------------------------------------------------------------------------------
+    // Steps 7-9 of opening (load_file after its dialog and checks, load_file_from_server):
+    // the path becomes the open one, its first sheet "대기열" (saved at once), the selector
+    // lists its sheets showing 대기열, the table shows 대기열; logged, recorded in
+    // last_saved_file.json and the recent files; then `opened`. A failure shows its box
+    // and the path goes back to `previous`. True when it opened.
+    bool open_prepared(const QString& path, const QString& previous);
+    // load_file_from_server: a path another window has just written; the table is not
+    // saved first. Refused while a run is busy.
+    void load_file_from_server(const QString& path);
+    // load_recent_file and load_excel_file: the start-up reopening of last_saved_file.json.
+    // True when a workbook opened.
+    bool load_recent_file();
+    bool load_excel_file(const QString& path);
+    // newfile_clicked, its document half: no workbook, 30 empty rows, the selector empty
+    // showing 대기열, sheet_name 대기열.
+    void start_new_file();
+    // new_새파일저장묻기 step 4 for the path the save dialog gave: the workbook with 대기열
+    // alone, the path, the remembered folder, the table written into it, the selector
+    // refreshed. False (after its box) when the file could not be made.
+    bool create_at(const QString& path);
+    // rename_current_file step 4: the table saved, the file renamed, the path, the recent
+    // files and last_saved_file.json follow. The failure's text, or empty.
+    QString rename_to(const QString& new_path);
+    // normalize_passage_ids_in_excel: column A of every sheet cleaned; the shown sheet
+    // reloaded when anything changed.
+    void normalize_passage_ids_in_excel(const QString& path);
+    // delete_all_sheets_except_daegiyeol after its question: the sheets removed, the
+    // selector and the table on 대기열 when anything changed; the box to show is returned.
+    project_workbook::DeleteSheetsOutcome delete_all_sheets_except_daegiyeol();
+
+    // ---- recent files (최근 파일) ---------------------------------------------------------------
+    const QStringList& recent_files() const { return recent_files_; }
+    void add_to_recent_files(const QString& path);
+    void clear_recent_files();
+
+signals:
+    void opened(const QString& path);        // a workbook became the open one
+    void path_changed(const QString& path);  // the path changed (empty: none open)
+    void sheet_loaded(const QString& sheet); // the table was filled from this sheet
+    void saved(const QString& path, const QString& sheet);  // the table was written into the sheet
+    void rows_changed();                     // the table's rows or stripes changed
+    void sheets_changed();                   // the sheet names or the selector's sheet changed
+    void recent_files_changed();
+
+private:
+    void set_path(const QString& path);
+    void finish_open(const QString& path, const QStringList& sheet_names);
+    void remember_file_version(const QString& path);
+    bool changed_on_disk(const QString& path);
+    void message(MessageKind kind, const QString& title, const QString& text);
+
+    mutable std::mutex path_lock_;
+    QString path_;
+    bool file_saved_ = true;
+    SheetTable table_;
+    UndoManager undo_{*this};
+    QStringList sheet_names_;
+    QString current_sheet_;
+    QStringList recent_files_;
+    Prompts prompts_;
+    bool saving_ = false;
+    // the file as this document last read or wrote it
+    QString known_path_;
+    std::optional<file_stamps::Stamp> known_version_;
+};

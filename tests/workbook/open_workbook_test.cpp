@@ -1,0 +1,143 @@
+// The open workbook without a window: its start values, and the two guards of its save
+// road (a workbook another program changed is not overwritten without asking; no second
+// save while one is running), read back with openpyxl.
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "core/app_state.h"
+#include "platform/xlsx/workbook.h"
+#include "support/log_capture.h"
+#include "support/test_support.h"
+#include "workbook/open_workbook.h"
+
+namespace {
+
+QByteArray bytes_of(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Another program writes the workbook: openpyxl puts the text into 대기열!A1.
+void write_outside(const QString& path, const QString& text) {
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nwb['대기열']['A1']=sys.argv[2]\nwb.save(sys.argv[1])",
+        {path, text});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+}
+
+QString cell_outside(const QString& path, const QString& cell) {
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1])['대기열'][sys.argv[2]].value)", {path, cell});
+    return QString::fromUtf8(r.out).trimmed();
+}
+
+class OpenWorkbookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = home.path() + "/수업.xlsx";
+        auto wb = xlsx::Workbook::create("대기열");
+        wb->sheet("대기열").set_text(1, 1, "P1");
+        wb->sheet("대기열").set_text(1, 2, "passage one");
+        wb->save_as(path);
+        doc.set_prompts({[this](MessageKind, const QString& t, const QString& x) { messages << t + "|" + x; },
+                         [this](const QString& t, const QString& x) {
+                             asked << t + "|" + x;
+                             if (while_asking) while_asking();
+                             return answer;
+                         }});
+        ASSERT_TRUE(doc.open_prepared(path, QString()));
+    }
+    SaveResult save(OpenWorkbook::SaveBy by = OpenWorkbook::SaveBy::Teacher) {
+        return doc.save_sheet(doc.path(), doc.get_sheetname(), by);
+    }
+
+    testing_support::TempHome home;
+    QString path;
+    OpenWorkbook doc;
+    QStringList messages, asked;
+    bool answer = false;
+    std::function<void()> while_asking;
+};
+
+}  // namespace
+
+TEST(OpenWorkbook, StartsWithNoWorkbookAndThirtyEmptyRowsOfTheQueue) {
+    testing_support::TempHome home;
+    OpenWorkbook doc;
+    EXPECT_FALSE(doc.is_open());
+    EXPECT_TRUE(doc.get_current_file_saved());
+    EXPECT_EQ(doc.get_sheetname(), "대기열");
+    EXPECT_TRUE(doc.sheet_selector_values().isEmpty());
+    EXPECT_EQ(doc.table().row_count(), 30);
+}
+
+TEST_F(OpenWorkbookTest, AWorkbookChangedByAnotherProgramIsNotOverwrittenWithoutAsking) {
+    EXPECT_EQ(doc.treeview_loaded_sheet(), "대기열");
+    doc.table().set_cell(0, 1, "edited once");
+    EXPECT_EQ(save().outcome, SaveOutcome::Wrote);  // nothing changed on disk: no question
+    EXPECT_TRUE(asked.isEmpty());
+
+    // changed outside, then "아니오": nothing written
+    write_outside(path, "outside");
+    const QByteArray outside = bytes_of(path);
+    doc.table().set_cell(0, 1, "edited twice");
+    testing_support::LogCapture log;
+    const SaveResult kept = save();
+    EXPECT_EQ(kept.outcome, SaveOutcome::ChangedOnDisk);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("파일 변경 확인|엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다.\n(파일 경로: " + path));
+    EXPECT_EQ(bytes_of(path), outside);
+    EXPECT_TRUE(log.messages().contains(kept.message));
+    // the next save asks again; "예" overwrites the sheet with the table
+    answer = true;
+    EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(cell_outside(path, "A1"), "P1");
+    EXPECT_EQ(cell_outside(path, "B1"), "edited twice");
+
+    // this program's own writes (a tool, a run's result) are not asked about
+    asked.clear();
+    {
+        auto wb = xlsx::Workbook::open(path);
+        wb->append_sheet("주제_Normal").set_text(1, 1, "P1");
+        wb->save();
+    }
+    EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
+    // nor are a run's own saves, whoever changed the file
+    write_outside(path, "outside again");
+    EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::Wrote);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(OpenWorkbookTest, ASaveAskedForWhileOneIsRunningWritesNothing) {
+    write_outside(path, "outside");
+    const QByteArray outside = bytes_of(path);
+    // while the question is open, something asks for another save
+    std::optional<SaveResult> inner;
+    while_asking = [&] {
+        doc.table().set_cell(0, 1, "from inside the question");
+        inner = save();
+    };
+    testing_support::LogCapture log;
+    EXPECT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->outcome, SaveOutcome::Busy);
+    EXPECT_TRUE(log.messages().contains(inner->message));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(bytes_of(path), outside);
+
+    // a save started by a listener of `saved` is a second save too
+    answer = true;
+    while_asking = {};
+    std::optional<SaveResult> from_listener;
+    QObject::connect(&doc, &OpenWorkbook::saved, &doc, [&] {
+        if (!from_listener) from_listener = save();
+    });
+    EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
+    ASSERT_TRUE(from_listener);
+    EXPECT_EQ(from_listener->outcome, SaveOutcome::Busy);
+    EXPECT_EQ(cell_outside(path, "B1"), "from inside the question");
+    // once the first has ended, the next save goes on
+    EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
+}
