@@ -15,7 +15,7 @@
 
 #include "question_options/make_questions_options.h"
 
-class MainFrame;
+class FrameHost;
 class QObject;
 class QWidget;
 
@@ -49,7 +49,7 @@ struct OptionDialogKeywords {
     QWidget* parent = nullptr;
     std::optional<QString> default_font;
     std::optional<QString> excel_file;
-    MainFrame* main_frame = nullptr;
+    FrameHost* main_frame = nullptr;
     std::optional<bool> 실모flag;
     std::optional<QString> 수동출제할지문번호;
     std::optional<int> row_idx;
