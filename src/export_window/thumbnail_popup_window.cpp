@@ -26,7 +26,7 @@
 #include "export_window/searchable_font_combo_box_widget.h"
 #include "platform/log.h"
 #include "platform/pdf_pages.h"
-#include "shell/window_placement_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace {
 

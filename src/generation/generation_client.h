@@ -54,7 +54,7 @@ struct PassageRequest {
     ojson transformation_settings = ojson::object();
     // A mock-exam row's override {storage_key, raw}: laid over the option object and the
     // paraphrase settings when its storage_key is the request's.
-    std::optional<ojson> override_raw;
+    std::optional<ojson> override_raw{};
 };
 
 // What the client asks of the program around it. session and silent_relogin run on the

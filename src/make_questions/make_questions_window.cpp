@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/appearance_widget.h"
+#include "widgets/appearance_widget.h"
 #include "core/font_handler.h"
 
 #include <QApplication>
@@ -33,7 +33,7 @@
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "make_questions/selection_presets.h"
 #include "core/type_tables.h"
-#include "shell/window_placement_widget.h"
+#include "widgets/window_placement_widget.h"
 #include "core/prompts_dialog.h"
 
 namespace make_questions {

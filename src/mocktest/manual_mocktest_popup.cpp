@@ -32,7 +32,7 @@
 #include "question_options/question_options_dialog.h"
 #include "samples/copyquestion.h"
 #include "samples/copyquestion_sample.h"
-#include "shell/window_placement_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace mocktest {
 

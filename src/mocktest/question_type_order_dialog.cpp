@@ -13,9 +13,9 @@
 #include "core/font_handler.h"
 #include "core/type_tables.h"
 #include "mocktest/question_type_order.h"
-#include "shell/main_frame.h"
-#include "shell/main_table_host_frame.h"
-#include "shell/window_placement_widget.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
+#include "widgets/window_placement_widget.h"
 
 namespace mocktest {
 
@@ -247,7 +247,7 @@ QuestionTypeOrderSettings* open_question_type_order_settings(QWidget* parent, co
 
 // ---- the row menu's entries ---------------------------------------------------------------------
 
-bool sort_by_question_type(MainFrame& frame) {
+bool sort_by_question_type(FrameHost& frame) {
     if (state::processing_flag) {
         prompts::show_box(&frame, QStringLiteral("error"), QStringLiteral("Error"),
                           QStringLiteral("출제중엔 내용을 수정할 수 없습니다."));
@@ -266,12 +266,12 @@ bool sort_by_question_type(MainFrame& frame) {
                           QStringLiteral("정렬 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what()));
         return false;
     }
-    frame.load_excel_into_treeview(path, sheet);
+    frame.document().load_sheet(path, sheet);
     return true;
 }
 
-void install_type_sort_openers(MainFrame& frame) {
-    QPointer<MainFrame> guard(&frame);
+void install_type_sort_openers(FrameHost& frame) {
+    QPointer<FrameHost> guard(&frame);
     frame.openers().sort_by_question_type = [guard] {
         if (guard) sort_by_question_type(*guard);
     };

@@ -32,7 +32,7 @@
 #include "samples/copyquestion_help_dialog.h"
 #include "samples/preset_editing.h"
 #include "samples/preset_manager_dialog.h"
-#include "shell/window_placement_widget.h"
+#include "widgets/window_placement_widget.h"
 #include "workbook/copymanager.h"
 #include "workbook/shortcut_keys_widget.h"
 

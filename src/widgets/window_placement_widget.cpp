@@ -1,4 +1,4 @@
-#include "shell/window_placement_widget.h"
+#include "widgets/window_placement_widget.h"
 
 #include <QScreen>
 #include <algorithm>
