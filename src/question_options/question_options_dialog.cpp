@@ -598,18 +598,24 @@ void QuestionOptionsPopup::notify_option_owners(bool confirm_order) {
     if (composer) composer->update_all_option_button_colors();
 }
 
-void QuestionOptionsPopup::on_manual_placement() {
-    if (notified_) return;
-    const QString type = type_name();
-    auto* popup = new ManualQuestionPopup문제선택(owner_window(), main_frame_.data(), kw_.excel_file.value_or(QString()),
-                                                  font_, kw_.passage_ids.value_or(QString()), type,
-                                                  kw_.난이도.value_or(QString()));
+// The placement window takes over from this dialog: the values are confirmed first or the
+// dialog closes, as the type's flow has it; the window opens modal over its owner.
+void QuestionOptionsPopup::hand_over_to(QWidget* popup) {
     if (spec_.manual_flow == ManualFlow::ConfirmFirst)
         on_confirm();
     else
         on_popup_close();
     popup->setWindowModality(Qt::ApplicationModal);
     window_placement::show_over_owner(popup);
+}
+
+void QuestionOptionsPopup::on_manual_placement() {
+    if (notified_) return;
+    const QString type = type_name();
+    auto* popup = new ManualQuestionPopup문제선택(owner_window(), main_frame_.data(), kw_.excel_file.value_or(QString()),
+                                                  font_, kw_.passage_ids.value_or(QString()), type,
+                                                  kw_.난이도.value_or(QString()));
+    hand_over_to(popup);
 }
 
 void QuestionOptionsPopup::on_manual_placement_mock() {
@@ -625,12 +631,7 @@ void QuestionOptionsPopup::on_manual_placement_mock() {
                                            *kw_.수동출제할지문번호, type_name(), kw_.난이도.value_or(QString()),
                                            mocktest_save_callback(composer),
                                            &frame->run().manual_edited_texts(), QStringLiteral("실모"), composer);
-    if (spec_.manual_flow == ManualFlow::ConfirmFirst)
-        on_confirm();
-    else
-        on_popup_close();
-    popup->setWindowModality(Qt::ApplicationModal);
-    window_placement::show_over_owner(popup);
+    hand_over_to(popup);
 }
 
 // ---- the classes -------------------------------------------------------------------------------------

@@ -97,6 +97,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void hand_over_to(QWidget* popup);
     void build();
     void build_radios(QVBoxLayout* body);
     void build_range(QVBoxLayout* body);

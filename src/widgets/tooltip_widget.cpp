@@ -42,6 +42,29 @@ QLabel* make_tip_window(const QString& text, const QString& font_family, int sid
     return label;
 }
 
+bool open_tip(QPointer<QLabel>& tip, const QString& text, const QString& font_family, int side_padding,
+              const QPoint& at) {
+    if (tip || text.isEmpty()) return false;
+    QLabel* win = nullptr;
+    try {
+        win = make_tip_window(text, font_family, side_padding);
+        win->move(at);
+        win->show();
+    } catch (...) {
+        delete win;
+        return false;
+    }
+    tip = win;
+    return true;
+}
+
+void close_tip(QPointer<QLabel>& tip) {
+    if (tip) {
+        tip->close();
+        tip = nullptr;
+    }
+}
+
 }  // namespace tooltip_look
 
 // ---- ToolTip ---------------------------------------------------------------------------
@@ -57,26 +80,13 @@ ToolTip::ToolTip(QWidget* w) : widget(w), auto_hide_(std::make_unique<QTimer>())
 ToolTip::~ToolTip() { hide_tip(); }
 
 void ToolTip::show_tip(const QString& text, int x, int y) {
-    if (tip_window || text.isEmpty()) return;
-    QLabel* win = nullptr;
-    try {
-        win = tooltip_look::make_tip_window(text, default_font, 0);
-        win->move(x + 20, y + 20);
-        win->show();
-    } catch (...) {
-        delete win;
-        return;
-    }
-    tip_window = win;
-    auto_hide_->start(tooltip_look::kAutoHideMs);
+    if (tooltip_look::open_tip(tip_window, text, default_font, 0, QPoint(x + 20, y + 20)))
+        auto_hide_->start(tooltip_look::kAutoHideMs);
 }
 
 void ToolTip::hide_tip() {
     auto_hide_->stop();
-    if (tip_window) {
-        tip_window->close();
-        tip_window = nullptr;
-    }
+    tooltip_look::close_tip(tip_window);
 }
 
 // ---- ToolTip유형설명 ----------------------------------------------------------------------
@@ -143,26 +153,13 @@ void ToolTip유형설명::enter() {
 }
 
 void ToolTip유형설명::show_tip(const QString& text, int x, int y) {
-    if (tip_window || text.isEmpty()) return;
-    QLabel* win = nullptr;
-    try {
-        win = tooltip_look::make_tip_window(text, default_font, 5);
-        win->move(x, y);
-        win->show();
-    } catch (...) {
-        delete win;
-        return;
-    }
-    tip_window = win;
-    auto_hide_->start(tooltip_look::kAutoHideMs);
+    if (tooltip_look::open_tip(tip_window, text, default_font, 5, QPoint(x, y)))
+        auto_hide_->start(tooltip_look::kAutoHideMs);
 }
 
 void ToolTip유형설명::hide_tip() {
     auto_hide_->stop();
-    if (tip_window) {
-        tip_window->close();
-        tip_window = nullptr;
-    }
+    tooltip_look::close_tip(tip_window);
 }
 
 void ToolTip유형설명::cleanup() {

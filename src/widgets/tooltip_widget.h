@@ -18,6 +18,12 @@ namespace tooltip_look {
 // The tooltip window: black on #ffffe0, 1-pixel border, UI font at 13 (macOS, Windows) or
 // 12, lines wrapped at 650 pixels. `side_padding` adds room left and right of the text.
 QLabel* make_tip_window(const QString& text, const QString& font_family, int side_padding);
+// Opens a tip window into `tip` with its corner at `at`, unless one is open there already or
+// the text is empty; false when none was opened.
+bool open_tip(QPointer<QLabel>& tip, const QString& text, const QString& font_family, int side_padding,
+              const QPoint& at);
+// Closes the tip window of `tip`, if any.
+void close_tip(QPointer<QLabel>& tip);
 inline constexpr int kAutoHideMs = 15000;
 }  // namespace tooltip_look
 
