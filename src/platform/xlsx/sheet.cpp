@@ -217,7 +217,7 @@ void Sheet::Impl::set_tab_selected(bool selected) {
     dirty = true;
 }
 
-std::string Sheet::Impl::serialize() {
+void Sheet::Impl::serialize(std::string& xml) {
     // the dimension names the used range as it is now
     int min_r = INT_MAX, max_r = 0, min_c = INT_MAX, max_c = 0;
     for (const auto& [r, ref] : rows)
@@ -243,9 +243,10 @@ std::string Sheet::Impl::serialize() {
     }
     // about the size it had: as read, or at its last save (a little more, for what was added)
     const size_t expected = std::max(source.size(), serialized_size);
-    std::string xml = detail::serialize(doc, expected + expected / 8 + 4096);
+    xml.clear();
+    xml.reserve(expected + expected / 8 + 4096);
+    detail::serialize_to(doc, [&](std::string_view s) { xml.append(s); });
     serialized_size = xml.size();
-    return xml;
 }
 
 std::vector<size_t> Sheet::Impl::piece_starts(const std::string& xml) const {

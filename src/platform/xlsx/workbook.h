@@ -162,6 +162,11 @@ public:
     Sheet& sheet(const QString& name);
     Sheet& sheet_at(int index);
 
+    // Frees a sheet's parsed cells, unless it holds changes not yet saved; it is read
+    // again on its next access (a Sheet& taken before is then gone). For reading many
+    // large sheets one after another without holding them all.
+    void release_sheet(const QString& name);
+
     Sheet& append_sheet(const QString& name);
     Sheet& insert_sheet(const QString& name, int index);
     void remove_sheet(const QString& name);
