@@ -700,6 +700,7 @@ struct Package::Impl {
     // Parts set in pieces: their pieces at the last save, or as read from a stored part
     // made in pieces (taken up when it is read).
     mutable std::map<std::string, PieceCache, std::less<>> piece_cache;
+    bool keep_pieces = true;
     std::map<std::string, std::vector<std::shared_ptr<const DeflatedPiece>>, std::less<>> deflated;  // parts set deflated
     bool on_disk = false;
 
@@ -789,7 +790,7 @@ struct Package::Impl {
             }
             // a part an earlier save wrote in pieces is read piece by piece, so that the
             // next save of it knows which pieces it still holds
-            if (!piece_cache.count(name)) {
+            if (keep_pieces && !piece_cache.count(name)) {
                 PieceCache pieces;
                 if (inflate_in_pieces({packed, static_cast<size_t>(s.comp_size)}, s.size, s.crc, out.data(), pieces)) {
                     piece_cache[s.name] = std::move(pieces);
@@ -898,6 +899,8 @@ void Package::set_in_pieces(std::string_view name, std::string_view data, const 
     if (cached == d->piece_cache.end()) cached = d->piece_cache.emplace(std::string(name), d->stored_pieces(name)).first;
     set_deflated(name, deflate_pieces(data, piece_starts, cached->second));
 }
+
+void Package::keep_no_pieces() { d->keep_pieces = false; }
 
 void Package::set_stored(std::string_view name, std::string data) {
     set(name, std::move(data));

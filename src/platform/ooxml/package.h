@@ -124,6 +124,9 @@ public:
     // joined in order are its deflated bytes, which the package ends and writes as they
     // are. Reading the part back inflates them.
     void set_deflated(std::string_view name, std::vector<std::shared_ptr<const DeflatedPiece>> pieces);
+    // For a package that is only read: a part an earlier save wrote in pieces is read
+    // whole, its pieces not kept for a save to come.
+    void keep_no_pieces();
     // Removes a part; nothing happens when there is none.
     void remove(std::string_view name);
 

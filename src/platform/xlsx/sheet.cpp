@@ -148,6 +148,13 @@ void Sheet::Impl::clear_value(pugi::xml_node c) {
     c.remove_attribute("cm");
 }
 
+bool Sheet::Impl::holds_value(pugi::xml_node c) const {
+    if (!c) return false;
+    if (std::string_view(c.attribute("t").value()) == "inlineStr") return bool(child(c, "is"));
+    pugi::xml_node vn = child(c, "v");
+    return vn && *vn.child_value();
+}
+
 CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
     CellValue v;
     if (!c) return v;
@@ -156,14 +163,12 @@ CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
     if (pugi::xml_node f = child(c, "f")) v.formula = QString::fromUtf8(f.child_value());
     const char* raw = vn ? vn.child_value() : "";
     v.raw = QString::fromUtf8(raw);
+    if (!holds_value(c)) return v;  // a formula without a cached value included
     if (t == "inlineStr") {
-        pugi::xml_node is = child(c, "is");
-        if (!is) return v;
         v.type = CellValue::Type::String;
-        v.text = string_item_text(is);
+        v.text = string_item_text(child(c, "is"));
         return v;
     }
-    if (!vn || !*raw) return v;  // no value (a formula without a cached value included)
     if (t == "s") {
         v.type = CellValue::Type::String;
         v.text = wb->shared_string(std::atoi(raw));
@@ -326,6 +331,16 @@ std::vector<CellValue> Sheet::row(int row, int columns) const {
     if (it == d->rows.end()) return out;
     for (const auto& [c, node] : it->second.cells)
         if (c <= columns) out[static_cast<size_t>(c - 1)] = d->value_of(node);
+    return out;
+}
+
+std::vector<bool> Sheet::filled_columns(int row, int columns) const {
+    if (columns <= 0) columns = max_column();
+    std::vector<bool> out(static_cast<size_t>(columns));
+    auto it = d->rows.find(row);
+    if (it == d->rows.end()) return out;
+    for (const auto& [c, node] : it->second.cells)
+        if (c <= columns) out[static_cast<size_t>(c - 1)] = d->holds_value(node);
     return out;
 }
 

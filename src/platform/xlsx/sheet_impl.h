@@ -120,6 +120,9 @@ struct Sheet::Impl {
     pugi::xml_node find_cell(int row, int column) const;
     pugi::xml_node cell_for_write(int row, int column);
     void clear_value(pugi::xml_node c);
+    // False for a cell value_of() reads as empty (no value, or an inline string without
+    // its text element), told without decoding anything.
+    bool holds_value(pugi::xml_node c) const;
     CellValue value_of(pugi::xml_node c) const;
     void set_tab_selected(bool selected);
     void touch();

@@ -745,6 +745,7 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path, const OpenOptions&
     wb->d->read_only = options.read_only;
     wb->d->open_reader();
     wb->d->load_structure();
+    if (options.read_only) wb->d->pkg->keep_no_pieces();
     if (options.verify_sheets) {
         // every sheet parsed and indexed (its rows and columns within the sheet's limits)
         for (auto& e : wb->d->sheets) wb->d->sheet_of(*e);

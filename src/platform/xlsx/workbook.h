@@ -89,6 +89,8 @@ public:
     std::vector<int> used_rows() const;
     // One row's `columns` values (max_column() when 0).
     std::vector<CellValue> row(int row, int columns = 0) const;
+    // Which of them are not empty, without reading the values.
+    std::vector<bool> filled_columns(int row, int columns = 0) const;
 
     // Writes a text cell (an inline string). An empty text empties the cell. Throws
     // IllegalCharacter for control characters (all but tab, line feed, carriage return).
