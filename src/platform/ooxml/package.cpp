@@ -393,7 +393,8 @@ public:
         return *workers;
     }
 
-    // job(i) for every i < count, on the workers and this thread; returns when all are done.
+    // job(i) for every i < count, on the workers and this thread; returns when all are
+    // done. The job must not throw.
     void run(size_t count, const std::function<void(size_t)>& job) {
         std::unique_lock batch(batch_m_, std::try_to_lock);
         if (!batch.owns_lock() || count < 2) {
@@ -505,11 +506,14 @@ std::vector<std::shared_ptr<const DeflatedPiece>> deflate_pieces(std::string_vie
     std::exception_ptr failure;
     std::mutex failure_mutex;
     DeflateWorkers::instance().run(todo.size(), [&](size_t k) {
-        static thread_local PieceDeflater deflater;
+        // on the heap, made on a thread's first piece: in the thread's own storage its
+        // tables would be set up for every thread of the process
+        static thread_local std::unique_ptr<PieceDeflater> deflater;
         const size_t i = todo[k];
         const std::string_view text = data.substr(ranges[i].first, ranges[i].second - ranges[i].first);
         try {
-            next[i].piece = std::make_shared<const DeflatedPiece>(deflater.run(text));
+            if (!deflater) deflater = std::make_unique<PieceDeflater>();
+            next[i].piece = std::make_shared<const DeflatedPiece>(deflater->run(text));
             next[i].crc64 = text_crc64(text.data(), text.size());
         } catch (...) {
             std::lock_guard lock(failure_mutex);
@@ -545,6 +549,8 @@ bool inflate_in_pieces(std::string_view packed, uint64_t size, uint32_t crc, cha
     uint64_t pos = 0;
     uint32_t whole_crc = 0;
     while (from < packed.size()) {
+        // the empty final block that ends a part made of pieces (prepare_deflated)
+        if (packed.substr(from) == std::string_view(kFinal, sizeof kFinal)) break;
         const void* hit = ::memmem(packed.data() + from, packed.size() - from, kJoin, sizeof kJoin);
         const bool last = hit == nullptr;
         const size_t cut = last ? packed.size() : static_cast<size_t>(static_cast<const char*>(hit) - packed.data()) + sizeof kJoin;
