@@ -51,9 +51,9 @@ void apply_tool_layout(xlsx::Sheet& sheet, Wrap wrap) {
     }
     case Wrap::NonEmptyAtoE:
         for (int r : sheet.used_rows()) {
-            const std::vector<xlsx::CellValue> row = sheet.row(r, 5);
-            for (size_t c = 0; c < row.size(); ++c)
-                if (!row[c].is_empty()) sheet.set_wrap_text(r, static_cast<int>(c) + 1);
+            const std::vector<bool> filled = sheet.filled_columns(r, 5);
+            for (size_t c = 0; c < filled.size(); ++c)
+                if (filled[c]) sheet.set_wrap_text(r, static_cast<int>(c) + 1);
         }
         break;
     case Wrap::AllAtoE: {

@@ -360,12 +360,20 @@ print(data[:sum(len(p) for p in pieces[:4])].hex())
     const std::string kept = made.out.trimmed().toStdString();
     ASSERT_EQ(Package::open(path)->read("xl/worksheets/sheet1.xml"), old_text);
 
-    auto [new_text, new_starts] = text(4);  // the fifth piece changes
-    auto p = Package::open(path);           // a new package: no pieces in memory
-    p->set_in_pieces("xl/worksheets/sheet1.xml", new_text, new_starts);
-    p->save();
-    EXPECT_EQ(python_view(path)["xl/worksheets/sheet1.xml"]["text"], new_text);
-    auto stored = testing_support::run_python(QStringLiteral(R"(
+    // taken up from the stored part by a new package, once when the part is set without
+    // being read, once when it is read first (as a sheet is) from the file our own save
+    // made of it, the last piece changing then
+    std::string previous = old_text;
+    for (const bool read_first : {false, true}) {
+        auto [new_text, new_starts] = text(read_first ? 5 : 4);
+        auto p = Package::open(path);  // a new package: no pieces in memory
+        if (read_first) {
+            EXPECT_EQ(p->read("xl/worksheets/sheet1.xml"), previous);
+        }
+        p->set_in_pieces("xl/worksheets/sheet1.xml", new_text, new_starts);
+        p->save();
+        EXPECT_EQ(python_view(path)["xl/worksheets/sheet1.xml"]["text"], new_text);
+        auto stored = testing_support::run_python(QStringLiteral(R"(
 import sys, zipfile, struct
 raw = open(sys.argv[1], 'rb').read()
 i = zipfile.ZipFile(sys.argv[1]).getinfo('xl/worksheets/sheet1.xml')
@@ -373,9 +381,11 @@ o = i.header_offset
 n, m = struct.unpack('<HH', raw[o + 26:o + 30])
 print(raw[o + 30 + n + m:o + 30 + n + m + i.compress_size].hex())
 )"),
-                                              {path});
-    // the four unchanged pieces in front went over as they were stored
-    EXPECT_TRUE(stored.out.trimmed().toStdString().starts_with(kept));
+                                                  {path});
+        // the four unchanged pieces in front went over as they were stored
+        EXPECT_TRUE(stored.out.trimmed().toStdString().starts_with(kept)) << read_first;
+        previous = new_text;
+    }
 }
 
 TEST(OoxmlPackage, PartsDeflatedByTheirWriterJoinIntoOneEntry) {

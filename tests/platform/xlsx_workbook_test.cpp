@@ -89,6 +89,7 @@ TEST_F(XlsxFixture, ReadsTypedCellsWrittenByOpenpyxl) {
         CellValue v = s.cell(row, col);
         EXPECT_EQ(v.type, c.type) << c.ref;
         EXPECT_EQ(v.to_text(), c.text) << c.ref;
+        EXPECT_EQ(s.filled_columns(row, col)[static_cast<size_t>(col - 1)], c.type != CellValue::Type::Empty) << c.ref;
     }
     EXPECT_EQ(s.cell(6, 1).formula, "A2+B2");
     auto rows = wb->sheet("손대지 않는 시트").rows(5);
@@ -96,6 +97,10 @@ TEST_F(XlsxFixture, ReadsTypedCellsWrittenByOpenpyxl) {
     EXPECT_EQ(rows[0][2].to_text(), "2020-01-02 03:04:05");
     EXPECT_EQ(rows[4][3].to_text(), "6.5");
     EXPECT_THROW(wb->sheet_at(1).set_text(1, 1, "x"), xlsx::Error);  // read-only
+    // a sheet let go is read again, shared strings included
+    wb->release_sheet("Sheet1");
+    EXPECT_EQ(wb->sheet("Sheet1").text(1, 1), "23-03");
+    EXPECT_EQ(wb->sheet("Sheet1").text(8, 1), "굵은 글씨");
 }
 
 TEST(XlsxText, NumbersAndDatesAsTheTableShowsThem) {
@@ -139,6 +144,7 @@ TEST_F(XlsxFixture, SaveRewritesOnlyChangedPartsAndOpenpyxlReadsIt) {
         t.set_text(20, 2, " 앞 공백");
         t.set_wrap_text(20, 2);
         t.set_column_width(3, 45.5);
+        wb->release_sheet("빈칸추론_Normal");  // changed: kept until saved
         EXPECT_TRUE(wb->modified());
         wb->save();
         EXPECT_FALSE(wb->modified());

@@ -12,10 +12,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <isa-l/crc64.h>
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <atomic>
 #include <map>
@@ -319,50 +323,166 @@ Prepared prepare_deflated(std::string_view name, const std::vector<std::shared_p
     return with_headers(name, std::move(out), 8, crc, static_cast<size_t>(size));
 }
 
-// A piece of a part deflated on its own: raw deflate blocks ending on a byte boundary,
-// not final unless it is the part's last piece, so that pieces join into one stream.
-struct Piece {
-    std::string_view text;  // in its part's text, which PieceCache::text holds
-    std::string deflated;
-    uint32_t crc = 0;
-    bool final = false;
+// A piece of a part as the package keeps it between saves: its deflated bytes (raw
+// deflate that starts afresh and ends on a byte boundary, see deflate_stream.h) and two
+// checksums of its text, CRC-32 (what the archive needs) and CRC-64, by which a piece of
+// a later save is known to hold the same text without the old text being kept.
+struct CachedPiece {
+    std::shared_ptr<const DeflatedPiece> piece;
+    uint64_t crc64 = 0;
+    bool final = false;  // it ends the stream (taken from a stored part): never joined again
 };
+using PieceCache = std::vector<CachedPiece>;
 
-// A part's pieces at its last save, their texts views into the part's text held here.
-struct PieceCache {
-    std::shared_ptr<const std::string> text;
-    std::vector<Piece> pieces;
-};
+uint64_t text_crc64(const char* p, size_t n) { return crc64_ecma_refl(0, reinterpret_cast<const uint8_t*>(p), n); }
 
-// One worker's deflate stream, reset for each piece (a fresh stream per piece would
-// allocate and clear its tables every time).
+// One thread's deflate stream (ISA-L at its fastest level), reset for each piece, and the
+// buffer it writes into before a piece takes its bytes: a thread keeps them between pieces
+// and saves, since fresh tables and buffers cost more than deflating a piece.
 struct PieceDeflater {
-    z_stream zs{};
-    bool ready = false;
-    PieceDeflater() { ready = deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
-    ~PieceDeflater() {
-        if (ready) deflateEnd(&zs);
-    }
-    void run(Piece& p) {
-        if (!ready || deflateReset(&zs) != Z_OK) throw Error(ErrorKind::WriteFailed, QStringLiteral("Out of memory"));
-        p.deflated.resize(deflateBound(&zs, p.text.size()) + 64);
-        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p.text.data()));
-        zs.avail_in = static_cast<uInt>(p.text.size());
-        zs.next_out = reinterpret_cast<Bytef*>(p.deflated.data());
-        zs.avail_out = static_cast<uInt>(p.deflated.size());
-        const int r = deflate(&zs, p.final ? Z_FINISH : Z_SYNC_FLUSH);
-        const bool ok = p.final ? r == Z_STREAM_END : (r == Z_OK && zs.avail_in == 0);
-        p.deflated.resize(zs.total_out);
-        if (!ok) throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not deflate a part"));
-        p.crc = libdeflate_crc32(0, p.text.data(), p.text.size());
+    isal_zstream zs{};
+    std::unique_ptr<uint8_t[]> level_buf{new uint8_t[ISAL_DEF_LVL1_DEFAULT]};
+    std::unique_ptr<char[]> out;
+    size_t out_size = 0;
+
+    PieceDeflater() { isal_deflate_init(&zs); }
+
+    // The piece's deflated bytes (ending with an empty stored block), CRC-32 and size.
+    DeflatedPiece run(std::string_view text) {
+        size_t room = text.size() + text.size() / 8 + 1024;  // stored blocks add 5 bytes in 64 KB
+        DeflatedPiece p;
+        p.crc = libdeflate_crc32(0, text.data(), text.size());
+        p.size = text.size();
+        for (;;) {
+            if (out_size < room) {
+                out.reset(new char[room]);
+                out_size = room;
+            }
+            isal_deflate_reset(&zs);
+            zs.level = 1;
+            zs.level_buf = level_buf.get();
+            zs.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+            zs.flush = SYNC_FLUSH;
+            zs.end_of_stream = 0;
+            zs.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(text.data()));
+            zs.avail_in = static_cast<uint32_t>(text.size());
+            zs.next_out = reinterpret_cast<uint8_t*>(out.get());
+            zs.avail_out = static_cast<uint32_t>(out_size);
+            if (isal_deflate(&zs) != COMP_OK) throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not deflate a part"));
+            // all of it taken and flushed: the stream is back at a block's start
+            if (zs.avail_in == 0 && zs.avail_out > 0 && zs.internal_state.state == ZSTATE_NEW_HDR) break;
+            room *= 2;
+        }
+        p.bytes.assign(out.get(), zs.total_out);
+        return p;
     }
 };
 
-// A part in pieces: the pieces equal to the cached ones keep their deflated bytes, the
-// others are deflated side by side on a few threads.
-Prepared prepare_pieces(std::string_view name, const std::shared_ptr<const std::string>& whole, const std::vector<size_t>& starts,
-                        PieceCache& cache) {
-    const std::string_view data = *whole;
+// A few threads kept for the process that deflate the changed pieces of a save beside the
+// thread saving (starting threads, with their stacks and deflate tables, for every part
+// would cost more than the work). One batch at a time; a save that finds the workers busy
+// (another thread saving) deflates on its own thread. A child process made by fork() gets
+// workers of its own.
+class DeflateWorkers {
+public:
+    static DeflateWorkers& instance() {
+        static std::mutex m;
+        static DeflateWorkers* workers = nullptr;  // kept to the end of the process
+        std::lock_guard lock(m);
+        if (!workers || workers->pid_ != ::getpid()) workers = new DeflateWorkers();
+        return *workers;
+    }
+
+    // job(i) for every i < count, on the workers and this thread; returns when all are
+    // done. The job must not throw.
+    void run(size_t count, const std::function<void(size_t)>& job) {
+        std::unique_lock batch(batch_m_, std::try_to_lock);
+        if (!batch.owns_lock() || count < 2) {
+            for (size_t i = 0; i < count; ++i) job(i);
+            return;
+        }
+        start_threads();
+        {
+            std::lock_guard lock(m_);
+            job_ = &job;
+            count_ = count;
+            next_ = 0;
+            busy_ = 0;
+            ++generation_;
+        }
+        wake_.notify_all();
+        take_jobs(job, count);
+        std::unique_lock lock(m_);
+        done_.wait(lock, [&] { return busy_ == 0 && next_ >= count_; });
+        job_ = nullptr;
+    }
+
+private:
+    DeflateWorkers() = default;
+
+    void start_threads() {
+        if (started_) return;
+        started_ = true;
+        const unsigned n = std::max(1u, std::min(8u, std::thread::hardware_concurrency())) - 1;
+        for (unsigned t = 0; t < n; ++t) {
+            try {
+                std::thread([this] { loop(); }).detach();
+            } catch (const std::system_error&) {
+                break;  // fewer helpers (or none): the saving thread does their share
+            }
+        }
+    }
+
+    // The saving thread's share: jobs taken one at a time until none is left.
+    void take_jobs(const std::function<void(size_t)>& job, size_t count) {
+        for (;;) {
+            size_t i;
+            {
+                std::lock_guard lock(m_);
+                if (next_ >= count) return;
+                i = next_++;
+                ++busy_;
+            }
+            job(i);
+            std::lock_guard lock(m_);
+            if (--busy_ == 0 && next_ >= count_) done_.notify_all();
+        }
+    }
+
+    void loop() {
+        uint64_t seen = 0;
+        std::unique_lock lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return generation_ != seen && job_ && next_ < count_; });
+            seen = generation_;
+            while (job_ && next_ < count_) {
+                const size_t i = next_++;
+                ++busy_;
+                const std::function<void(size_t)>* job = job_;
+                lock.unlock();
+                (*job)(i);
+                lock.lock();
+                if (--busy_ == 0 && next_ >= count_) done_.notify_all();
+            }
+        }
+    }
+
+    const pid_t pid_ = ::getpid();
+    std::mutex batch_m_;  // one batch at a time
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    const std::function<void(size_t)>* job_ = nullptr;
+    size_t count_ = 0, next_ = 0, busy_ = 0;
+    uint64_t generation_ = 0;
+    bool started_ = false;
+};
+
+// A part's text cut into pieces at `starts` (ascending offsets; out-of-range and repeated
+// ones skipped), each deflated on its own; a piece whose text is the same as the cached
+// piece at its place (length and both checksums) keeps that piece's deflated bytes. The
+// cache becomes the new pieces.
+std::vector<std::shared_ptr<const DeflatedPiece>> deflate_pieces(std::string_view data, const std::vector<size_t>& starts,
+                                                                 PieceCache& cache) {
     std::vector<std::pair<size_t, size_t>> ranges;
     size_t prev = 0;
     for (size_t at : starts)
@@ -371,56 +491,89 @@ Prepared prepare_pieces(std::string_view name, const std::shared_ptr<const std::
             prev = at;
         }
     ranges.emplace_back(prev, data.size());
-    std::vector<Piece> next(ranges.size());
-    std::vector<Piece*> todo;
+    PieceCache next(ranges.size());
+    std::vector<size_t> todo;
     for (size_t i = 0; i < ranges.size(); ++i) {
         const std::string_view text = data.substr(ranges[i].first, ranges[i].second - ranges[i].first);
-        const bool final = i + 1 == ranges.size();
-        if (i < cache.pieces.size() && cache.pieces[i].final == final && cache.pieces[i].text == text) {
-            next[i] = std::move(cache.pieces[i]);
-            next[i].text = text;
+        if (i < cache.size() && !cache[i].final && cache[i].piece->size == text.size() &&
+            cache[i].piece->crc == libdeflate_crc32(0, text.data(), text.size()) &&
+            cache[i].crc64 == text_crc64(text.data(), text.size())) {
+            next[i] = std::move(cache[i]);
         } else {
-            next[i].text = text;
-            next[i].final = final;
-            todo.push_back(&next[i]);
+            todo.push_back(i);
         }
     }
-    const size_t workers = std::min<size_t>(todo.size(), std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-    std::atomic<size_t> taken{0};
     std::exception_ptr failure;
     std::mutex failure_mutex;
-    auto work = [&] {
-        PieceDeflater deflater;
-        for (size_t k; (k = taken.fetch_add(1)) < todo.size();) {
-            try {
-                deflater.run(*todo[k]);
-            } catch (...) {
-                std::lock_guard lock(failure_mutex);
-                failure = std::current_exception();
-            }
+    DeflateWorkers::instance().run(todo.size(), [&](size_t k) {
+        // on the heap, made on a thread's first piece: in the thread's own storage its
+        // tables would be set up for every thread of the process
+        static thread_local std::unique_ptr<PieceDeflater> deflater;
+        const size_t i = todo[k];
+        const std::string_view text = data.substr(ranges[i].first, ranges[i].second - ranges[i].first);
+        try {
+            if (!deflater) deflater = std::make_unique<PieceDeflater>();
+            next[i].piece = std::make_shared<const DeflatedPiece>(deflater->run(text));
+            next[i].crc64 = text_crc64(text.data(), text.size());
+        } catch (...) {
+            std::lock_guard lock(failure_mutex);
+            failure = std::current_exception();
         }
-    };
-    std::vector<std::thread> threads;
-    try {
-        for (size_t t = 1; t < workers; ++t) threads.emplace_back(work);
-    } catch (const std::system_error&) {
-        // fewer helpers (or none): this thread deflates what they would have
-    }
-    work();
-    for (auto& t : threads) t.join();
+    });
     if (failure) {
-        cache = {};
+        cache.clear();
         std::rethrow_exception(failure);
     }
-    cache.text = whole;
-    cache.pieces = std::move(next);
-    Prepared out;
-    uint32_t crc = 0;
-    for (const Piece& p : cache.pieces) {
-        out.chunks.emplace_back(p.deflated);
-        crc = static_cast<uint32_t>(crc32_combine(crc, p.crc, static_cast<z_off_t>(p.text.size())));
+    cache = std::move(next);
+    std::vector<std::shared_ptr<const DeflatedPiece>> out;
+    out.reserve(cache.size());
+    for (const CachedPiece& p : cache) out.push_back(p.piece);
+    return out;
+}
+
+// The pieces of a deflated entry written in pieces (by an earlier save of ours, or by any
+// writer that deflates each piece afresh and ends it with an empty stored block), each
+// inflated on its own into `out`, which has room for exactly `size` bytes. False when the
+// entry is not made that way (no such block, a piece that does not inflate alone, another
+// length or checksum): `out` then holds nothing of use. The pieces go to `pieces`.
+bool inflate_in_pieces(std::string_view packed, uint64_t size, uint32_t crc, char* out, PieceCache& pieces) {
+    static constexpr char kJoin[] = {0, 0, '\xff', '\xff'};
+    static constexpr char kFinal[] = {1, 0, 0, '\xff', '\xff'};  // an empty final stored block
+    static thread_local struct D {
+        libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+        ~D() { libdeflate_free_decompressor(d); }
+    } dec;
+    if (!dec.d) return false;
+    pieces.clear();
+    size_t from = 0;
+    uint64_t pos = 0;
+    uint32_t whole_crc = 0;
+    while (from < packed.size()) {
+        // the empty final block that ends a part made of pieces (prepare_deflated)
+        if (packed.substr(from) == std::string_view(kFinal, sizeof kFinal)) break;
+        const void* hit = ::memmem(packed.data() + from, packed.size() - from, kJoin, sizeof kJoin);
+        const bool last = hit == nullptr;
+        const size_t cut = last ? packed.size() : static_cast<size_t>(static_cast<const char*>(hit) - packed.data()) + sizeof kJoin;
+        if (last && pieces.empty()) return false;  // one stream: not made in pieces
+        auto piece = std::make_shared<DeflatedPiece>();
+        piece->bytes.reserve(cut - from + sizeof kFinal);
+        piece->bytes.assign(packed.data() + from, cut - from);
+        if (!last) piece->bytes.append(kFinal, sizeof kFinal);  // so that it inflates alone
+        size_t used = 0, got = 0;
+        const libdeflate_result r = libdeflate_deflate_decompress_ex(dec.d, piece->bytes.data(), piece->bytes.size(), out + pos,
+                                                                     static_cast<size_t>(size - pos), &used, &got);
+        // a piece that does not inflate alone, or ends before its last byte, is no piece:
+        // another writer's join, or the four bytes by chance inside a block
+        if (r != LIBDEFLATE_SUCCESS || used != piece->bytes.size()) return false;
+        if (!last) piece->bytes.resize(cut - from);
+        piece->crc = libdeflate_crc32(0, out + pos, got);
+        piece->size = got;
+        whole_crc = static_cast<uint32_t>(crc32_combine(whole_crc, piece->crc, static_cast<z_off_t>(got)));
+        pieces.push_back(CachedPiece{std::move(piece), text_crc64(out + pos, got), last});
+        pos += got;
+        from = cut;
     }
-    return with_headers(name, std::move(out), 8, crc, data.size());
+    return pos == size && whole_crc == crc;
 }
 
 // A temporary file beside `target`, named so we know it as ours.
@@ -564,8 +717,10 @@ struct Package::Impl {
     std::set<std::string, std::less<>> store_uncompressed;      // changed parts written stored
     std::vector<std::string> added;  // names set that are not stored, in the order set
     std::map<std::string, bool, std::less<>> removed;
-    std::map<std::string, std::vector<size_t>, std::less<>> piece_starts;  // of changed parts set in pieces
-    std::map<std::string, PieceCache, std::less<>> piece_cache;            // their pieces at the last save
+    // Parts set in pieces: their pieces at the last save, or as read from a stored part
+    // made in pieces (taken up when it is read).
+    mutable std::map<std::string, PieceCache, std::less<>> piece_cache;
+    bool keep_pieces = true;
     std::map<std::string, std::vector<std::shared_ptr<const DeflatedPiece>>, std::less<>> deflated;  // parts set deflated
     bool on_disk = false;
 
@@ -589,7 +744,6 @@ struct Package::Impl {
         index = std::move(idx);
         changed.clear();
         store_uncompressed.clear();
-        piece_starts.clear();
         deflated.clear();
         added.clear();
         removed.clear();
@@ -673,6 +827,15 @@ struct Package::Impl {
                 if (!source->read_at(data_at, in.data(), in.size())) bad_part(name, QStringLiteral("Unreadable part"));
                 packed = in.data();
             }
+            // a part an earlier save wrote in pieces is read piece by piece, so that the
+            // next save of it knows which pieces it still holds
+            if (keep_pieces && !piece_cache.count(name)) {
+                PieceCache pieces;
+                if (inflate_in_pieces({packed, static_cast<size_t>(s.comp_size)}, s.size, s.crc, out.data(), pieces)) {
+                    piece_cache[s.name] = std::move(pieces);
+                    return out;
+                }
+            }
             static thread_local struct D {
                 libdeflate_decompressor* d = libdeflate_alloc_decompressor();
                 ~D() { libdeflate_free_decompressor(d); }
@@ -686,78 +849,22 @@ struct Package::Impl {
         return out;
     }
 
-    // The pieces of a stored part that an earlier save of ours wrote in pieces, recovered
-    // from its deflated bytes: each piece ends in the empty stored block that joins it to
-    // the next, and inflates on its own. Empty when the part is not made that way.
-    PieceCache adopt_pieces(std::string_view name) const {
+    // The pieces of a stored part, when an earlier save wrote it in pieces and it was not
+    // read since this package opened (reading takes them up): inflated piece by piece, the
+    // texts dropped. Empty when the part is not made that way.
+    PieceCache stored_pieces(std::string_view name) const {
         const Stored* s = removed.count(name) ? nullptr : find_stored(name);
-        if (!s || s->method != 8 || (s->flags & 1) || s->size > kMaxPartSize || s->comp_size > kMaxPartSize) return {};
-        unsigned char lh[30];
-        if (!source->read_at(s->offset, lh, 30) || get32(lh) != kSigLocal) return {};
-        const uint64_t data_at = s->offset + 30 + get16(lh + 26) + get16(lh + 28);
-        if (data_at > s->end || s->comp_size > s->end - data_at) return {};
-        std::string packed(static_cast<size_t>(s->comp_size), '\0');
-        if (!source->read_at(data_at, packed.data(), packed.size())) return {};
-        static constexpr char kJoin[] = {0, 0, '\xff', '\xff'};
-        std::vector<size_t> cuts;
-        for (size_t at = 0; (at = packed.find(std::string_view(kJoin, 4), at)) != std::string::npos; at += 4)
-            cuts.push_back(at + 4);
-        if (cuts.empty()) return {};  // one stream: not ours
-        PieceCache out;
-        std::vector<Piece>& pieces = out.pieces;
-        std::string all;  // the pieces' texts, one after another
-        std::vector<size_t> text_at;
-        size_t from = 0, total = 0;
-        cuts.push_back(packed.size());
-        for (size_t k = 0; k < cuts.size(); ++k) {
-            const bool last = k + 1 == cuts.size();
-            if (cuts[k] <= from) continue;
-            Piece p;
-            std::string text;
-            p.deflated.assign(packed, from, cuts[k] - from);
-            p.final = last;
-            z_stream zs{};
-            if (inflateInit2(&zs, -15) != Z_OK) return {};
-            zs.next_in = reinterpret_cast<Bytef*>(p.deflated.data());
-            zs.avail_in = static_cast<uInt>(p.deflated.size());
-            int r = Z_OK;
-            char buf[1 << 16];
-            while (r == Z_OK) {
-                zs.next_out = reinterpret_cast<Bytef*>(buf);
-                zs.avail_out = sizeof buf;
-                r = ::inflate(&zs, Z_BLOCK);
-                text.append(buf, sizeof buf - zs.avail_out);
-                if (total + text.size() > s->size) r = Z_DATA_ERROR;
-                if (!last && r == Z_OK && zs.avail_in == 0 && (zs.data_type & 128)) break;  // ended on a block's end
-                if (r == Z_BUF_ERROR && zs.avail_in == 0) break;
-            }
-            // a piece ends on a block boundary with all its bytes used; the last one ends
-            // the stream, the others do not
-            // (and on a byte boundary, so that the next piece starts on one)
-            const bool whole = zs.avail_in == 0 && (last ? r == Z_STREAM_END
-                                                         : r != Z_STREAM_END && (zs.data_type & 128) && (zs.data_type & 7) == 0);
-            inflateEnd(&zs);
-            if (!whole) {
-                if (last) return {};
-                continue;  // a chance match inside the data: this piece runs on to the next cut
-            }
-            p.crc = libdeflate_crc32(0, text.data(), text.size());
-            total += text.size();
-            text_at.push_back(all.size());
-            all += text;
-            pieces.push_back(std::move(p));
-            from = cuts[k];
+        if (!s || s->method != 8) return {};
+        try {
+            const EntryBytes e = entry_bytes(*s);
+            Bytes packed(static_cast<size_t>(e.comp_size)), text(static_cast<size_t>(e.size));
+            if (!source->read_at(e.at, packed.data(), packed.size())) return {};
+            PieceCache pieces;
+            if (inflate_in_pieces(packed.view(), e.size, e.crc, text.data(), pieces)) return pieces;
+        } catch (const Error&) {
+            // a damaged part: its pieces are made anew
         }
-        if (total != s->size || pieces.size() < 2) return {};
-        out.text = std::make_shared<const std::string>(std::move(all));
-        uint32_t crc = 0;
-        for (size_t k = 0; k < pieces.size(); ++k) {
-            const size_t end = k + 1 < pieces.size() ? text_at[k + 1] : out.text->size();
-            pieces[k].text = std::string_view(*out.text).substr(text_at[k], end - text_at[k]);
-            crc = static_cast<uint32_t>(crc32_combine(crc, pieces[k].crc, static_cast<z_off_t>(pieces[k].text.size())));
-        }
-        if (crc != s->crc) return {};
-        return out;
+        return {};
     }
 
     void write_to(const QString& target, const SaveOptions& options);
@@ -829,10 +936,13 @@ std::unique_ptr<PartReader> Package::read_in_slices(std::string_view name) const
     return entry_reader(d->entry_bytes(*s), [src](uint64_t at, char* out, size_t n) { return src->read_at(at, out, n); });
 }
 
-void Package::set_in_pieces(std::string_view name, std::string data, std::vector<size_t> piece_starts) {
-    set(name, std::move(data));
-    d->piece_starts[std::string(name)] = std::move(piece_starts);
+void Package::set_in_pieces(std::string_view name, std::string_view data, const std::vector<size_t>& piece_starts) {
+    auto cached = d->piece_cache.find(name);
+    if (cached == d->piece_cache.end()) cached = d->piece_cache.emplace(std::string(name), d->stored_pieces(name)).first;
+    set_deflated(name, deflate_pieces(data, piece_starts, cached->second));
 }
+
+void Package::keep_no_pieces() { d->keep_pieces = false; }
 
 void Package::set_stored(std::string_view name, std::string data) {
     set(name, std::move(data));
@@ -848,7 +958,6 @@ void Package::set(std::string_view name, std::string data) {
     std::string key(name);
     if (auto it = d->deflated.find(name); it != d->deflated.end()) d->deflated.erase(it);
     if (auto it = d->store_uncompressed.find(name); it != d->store_uncompressed.end()) d->store_uncompressed.erase(it);
-    if (auto it = d->piece_starts.find(name); it != d->piece_starts.end()) d->piece_starts.erase(it);
     d->removed.erase(key);
     if (!d->find_stored(name) && !d->changed.count(name)) d->added.push_back(key);
     d->changed[key] = std::make_shared<const std::string>(std::move(data));
@@ -856,7 +965,6 @@ void Package::set(std::string_view name, std::string data) {
 
 void Package::remove(std::string_view name) {
     if (auto it = d->deflated.find(name); it != d->deflated.end()) d->deflated.erase(it);
-    if (auto it = d->piece_starts.find(name); it != d->piece_starts.end()) d->piece_starts.erase(it);
     if (auto it = d->piece_cache.find(name); it != d->piece_cache.end()) d->piece_cache.erase(it);
     if (d->changed.count(name)) {
         d->changed.erase(d->changed.find(name));
@@ -959,15 +1067,9 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
             i = j;
         } else {
             const std::shared_ptr<const std::string>& data = changed.at(items[i].name);
-            auto pieces = piece_starts.find(items[i].name);
             auto given = deflated.find(items[i].name);
-            if (pieces != piece_starts.end()) {
-                PieceCache& cache = piece_cache[items[i].name];
-                if (cache.pieces.empty()) cache = adopt_pieces(items[i].name);
-            }
-            Prepared p = given != deflated.end()       ? prepare_deflated(items[i].name, given->second)
-                         : pieces == piece_starts.end() ? prepare(items[i].name, *data, store_uncompressed.count(items[i].name) > 0)
-                                                        : prepare_pieces(items[i].name, data, pieces->second, piece_cache[items[i].name]);
+            Prepared p = given != deflated.end() ? prepare_deflated(items[i].name, given->second)
+                                                 : prepare(items[i].name, *data, store_uncompressed.count(items[i].name) > 0);
             set32(p.central.data() + 42, offset_for(pos + pending.size()));
             central += p.central;
             pending += p.header;

@@ -139,15 +139,20 @@ public:
     void set_stored(std::string_view name, std::string data);
     // The same for a large part that changes a little between saves (a worksheet's row
     // groups): `piece_starts` are ascending offsets into `data` where new pieces begin.
-    // Each piece is deflated on its own; a piece whose bytes equal the same piece's at
-    // this part's previous save (by this package, or as an earlier save in pieces stored
-    // it) reuses its deflated bytes, so a save costs about the pieces that changed. The
-    // result is one ordinary deflated entry.
-    void set_in_pieces(std::string_view name, std::string data, std::vector<size_t> piece_starts);
+    // Each piece is deflated on its own, here and now (on a few worker threads), so the
+    // caller may reuse `data` at once; a piece whose text is the same as the same piece's
+    // at this part's previous save (by this package, or as an earlier save in pieces
+    // stored it; told by its length and two checksums, the old text is not kept) reuses its
+    // deflated bytes, so a save costs about the pieces that changed. The result is one
+    // ordinary deflated entry.
+    void set_in_pieces(std::string_view name, std::string_view data, const std::vector<size_t>& piece_starts);
     // The same for a part the caller deflated as it wrote it (deflate_stream.h): `pieces`
     // joined in order are its deflated bytes, which the package ends and writes as they
     // are. Reading the part back inflates them.
     void set_deflated(std::string_view name, std::vector<std::shared_ptr<const DeflatedPiece>> pieces);
+    // For a package that is only read: a part an earlier save wrote in pieces is read
+    // whole, its pieces not kept for a save to come.
+    void keep_no_pieces();
     // Removes a part; nothing happens when there is none.
     void remove(std::string_view name);
 

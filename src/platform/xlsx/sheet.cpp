@@ -146,6 +146,13 @@ void Sheet::Impl::clear_value(pugi::xml_node c) {
     c.remove_attribute("cm");
 }
 
+bool Sheet::Impl::holds_value(pugi::xml_node c) const {
+    if (!c) return false;
+    if (std::string_view(c.attribute("t").value()) == "inlineStr") return bool(child(c, "is"));
+    pugi::xml_node vn = child(c, "v");
+    return vn && *vn.child_value();
+}
+
 CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
     CellValue v;
     if (!c) return v;
@@ -154,14 +161,12 @@ CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
     if (pugi::xml_node f = child(c, "f")) v.formula = QString::fromUtf8(f.child_value());
     const char* raw = vn ? vn.child_value() : "";
     v.raw = QString::fromUtf8(raw);
+    if (!holds_value(c)) return v;  // a formula without a cached value included
     if (t == "inlineStr") {
-        pugi::xml_node is = child(c, "is");
-        if (!is) return v;
         v.type = CellValue::Type::String;
-        v.text = string_item_text(is);
+        v.text = string_item_text(child(c, "is"));
         return v;
     }
-    if (!vn || !*raw) return v;  // no value (a formula without a cached value included)
     if (t == "s") {
         v.type = CellValue::Type::String;
         v.text = wb->shared_string(std::atoi(raw));
@@ -215,7 +220,7 @@ void Sheet::Impl::set_tab_selected(bool selected) {
     dirty = true;
 }
 
-std::string Sheet::Impl::serialize() {
+void Sheet::Impl::serialize(std::string& xml) {
     // the dimension names the used range as it is now
     int min_r = INT_MAX, max_r = 0, min_c = INT_MAX, max_c = 0;
     for (const auto& [r, ref] : rows)
@@ -241,9 +246,10 @@ std::string Sheet::Impl::serialize() {
     }
     // about the size it had: as read, or at its last save (a little more, for what was added)
     const size_t expected = std::max(source.size(), serialized_size);
-    std::string xml = detail::serialize(doc, expected + expected / 8 + 4096);
+    xml.clear();
+    xml.reserve(expected + expected / 8 + 4096);
+    detail::serialize_to(doc, [&](std::string_view s) { xml.append(s); });
     serialized_size = xml.size();
-    return xml;
 }
 
 std::vector<size_t> Sheet::Impl::piece_starts(const std::string& xml) const {
@@ -323,6 +329,16 @@ std::vector<CellValue> Sheet::row(int row, int columns) const {
     if (it == d->rows.end()) return out;
     for (const auto& [c, node] : it->second.cells)
         if (c <= columns) out[static_cast<size_t>(c - 1)] = d->value_of(node);
+    return out;
+}
+
+std::vector<bool> Sheet::filled_columns(int row, int columns) const {
+    if (columns <= 0) columns = max_column();
+    std::vector<bool> out(static_cast<size_t>(columns));
+    auto it = d->rows.find(row);
+    if (it == d->rows.end()) return out;
+    for (const auto& [c, node] : it->second.cells)
+        if (c <= columns) out[static_cast<size_t>(c - 1)] = d->holds_value(node);
     return out;
 }
 

@@ -90,9 +90,10 @@ struct Workbook::Impl {
     int xf_with_wrap(int base, bool wrap);
 
     // saving
-    std::map<std::string, std::string> changed_parts();
+    // The parts to write besides the sheets, which it hands to the package itself (in
+    // pieces, deflated there and then; `sheets_set` tells whether there were any).
+    std::map<std::string, std::string> changed_parts(bool& sheets_set);
     void mark_saved();
-    std::map<std::string, std::vector<size_t>> part_pieces;  // sheets' row groups, from changed_parts()
     void write_parts(std::map<std::string, std::string> parts);
     void save_in_place(const SaveOptions& options);
     void save_to(const QString& target, const SaveOptions& options);
@@ -119,10 +120,14 @@ struct Sheet::Impl {
     pugi::xml_node find_cell(int row, int column) const;
     pugi::xml_node cell_for_write(int row, int column);
     void clear_value(pugi::xml_node c);
+    // False for a cell value_of() reads as empty (no value, or an inline string without
+    // its text element), told without decoding anything.
+    bool holds_value(pugi::xml_node c) const;
     CellValue value_of(pugi::xml_node c) const;
     void set_tab_selected(bool selected);
     void touch();
-    std::string serialize();
+    // The part's XML into `xml` (its old text replaced, its room kept).
+    void serialize(std::string& xml);
     // Where the part's pieces begin in its serialised XML: the first row, then each group
     // of 16 row numbers, then the end of the cells (see ooxml::Package::set_in_pieces).
     std::vector<size_t> piece_starts(const std::string& xml) const;

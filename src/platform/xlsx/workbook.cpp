@@ -654,18 +654,25 @@ SheetEntry& Workbook::Impl::new_entry(const QString& name, int index) {
 // Saving
 // ---------------------------------------------------------------------------------
 
-std::map<std::string, std::string> Workbook::Impl::changed_parts() {
+std::map<std::string, std::string> Workbook::Impl::changed_parts(bool& sheets_set) {
     std::map<std::string, std::string> out = new_parts;
     bool any_sheet_dirty = false;
     for (auto& e : sheets)
         if (e->sheet && (e->sheet->d->dirty || e->is_new)) any_sheet_dirty = true;
     if (any_sheet_dirty) drop_calc_chain();
-    part_pieces.clear();
+    // each sheet written and deflated in its row groups before the next one is written,
+    // into the same text
+    std::string xml;
+    sheets_set = false;
     for (auto& e : sheets)
         if (e->sheet && (e->sheet->d->dirty || e->is_new)) {
-            std::string xml = e->sheet->d->serialize();
-            part_pieces[e->part] = e->sheet->d->piece_starts(xml);
-            out[e->part] = std::move(xml);
+            e->sheet->d->serialize(xml);
+            try {
+                pkg->set_in_pieces(e->part, xml, e->sheet->d->piece_starts(xml));
+            } catch (const ooxml::Error& err) {
+                throw from_package_error(err);
+            }
+            sheets_set = true;
         }
     if (structure_dirty) {
         out[wb_part] = serialize(workbook);
@@ -690,19 +697,13 @@ void Workbook::Impl::mark_saved() {
 void Workbook::Impl::write_parts(std::map<std::string, std::string> parts) {
     for (const auto& name : deleted_parts)
         if (!parts.count(name)) pkg->remove(name);
-    for (auto& [name, data] : parts) {
-        auto pieces = part_pieces.find(name);
-        if (pieces != part_pieces.end())
-            pkg->set_in_pieces(name, std::move(data), std::move(pieces->second));
-        else
-            pkg->set(name, std::move(data));
-    }
-    part_pieces.clear();
+    for (auto& [name, data] : parts) pkg->set(name, std::move(data));
 }
 
 void Workbook::Impl::save_in_place(const SaveOptions& options) {
-    std::map<std::string, std::string> parts = changed_parts();
-    if (parts.empty() && deleted_parts.empty() && !options.durable) return;
+    bool sheets_set = false;
+    std::map<std::string, std::string> parts = changed_parts(sheets_set);
+    if (parts.empty() && !sheets_set && deleted_parts.empty() && !options.durable) return;
     try {
         write_parts(std::move(parts));
         pkg->save({.durable = options.durable});
@@ -713,7 +714,8 @@ void Workbook::Impl::save_in_place(const SaveOptions& options) {
 }
 
 void Workbook::Impl::save_to(const QString& target, const SaveOptions& options) {
-    std::map<std::string, std::string> parts = changed_parts();
+    bool sheets_set = false;
+    std::map<std::string, std::string> parts = changed_parts(sheets_set);
     if (path.isEmpty()) {  // a created workbook: every part comes from memory
         parts[wb_part] = serialize(workbook);
         parts[wb_rels_part] = serialize(workbook_rels);
@@ -743,6 +745,7 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path, const OpenOptions&
     wb->d->read_only = options.read_only;
     wb->d->open_reader(options.budget);
     wb->d->load_structure();
+    if (options.read_only) wb->d->pkg->keep_no_pieces();
     if (options.verify_sheets) {
         // every sheet parsed and indexed (its rows and columns within the sheet's limits)
         for (auto& e : wb->d->sheets) wb->d->sheet_of(*e);
@@ -819,6 +822,13 @@ Sheet& Workbook::sheet_at(int index) {
     if (index < 0 || index >= sheet_count())
         throw Error(ErrorKind::NoSuchSheet, QStringLiteral("No sheet at position %1").arg(index));
     return d->sheet_of(*d->sheets[static_cast<size_t>(index)]);
+}
+
+void Workbook::release_sheet(const QString& name) {
+    const int i = d->index_of(name);
+    if (i < 0) return;
+    SheetEntry& e = *d->sheets[static_cast<size_t>(i)];
+    if (e.sheet && !e.is_new && !e.sheet->d->dirty) e.sheet.reset();
 }
 
 Sheet& Workbook::append_sheet(const QString& name) { return insert_sheet(name, sheet_count()); }

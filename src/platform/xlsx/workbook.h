@@ -99,6 +99,8 @@ public:
     std::vector<int> used_rows() const;
     // One row's `columns` values (max_column() when 0).
     std::vector<CellValue> row(int row, int columns = 0) const;
+    // Which of them are not empty, without reading the values.
+    std::vector<bool> filled_columns(int row, int columns = 0) const;
     // The cells one row holds (an emptied cell included), ascending by column, and their
     // columns alone: work and memory follow the cells that exist, never the column of the
     // farthest one (a single cell in XFD is one entry, not 16,384).
@@ -179,6 +181,11 @@ public:
     // Throws NoSuchSheet, or BadPart when its XML does not parse.
     Sheet& sheet(const QString& name);
     Sheet& sheet_at(int index);
+
+    // Frees a sheet's parsed cells, unless it holds changes not yet saved; it is read
+    // again on its next access (a Sheet& taken before is then gone). For reading many
+    // large sheets one after another without holding them all.
+    void release_sheet(const QString& name);
 
     Sheet& append_sheet(const QString& name);
     Sheet& insert_sheet(const QString& name, int index);

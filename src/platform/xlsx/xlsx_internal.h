@@ -19,6 +19,7 @@ using ooxml::child;
 using ooxml::local_name;
 using ooxml::prefix_of;
 using ooxml::serialize;
+using ooxml::serialize_to;
 // Parses a part; throws BadPart naming the part.
 void parse_part(pugi::xml_document& doc, std::string_view data, const std::string& part_name);
 // The package layer's error as ours (a package without its main part is not a workbook).
