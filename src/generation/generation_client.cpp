@@ -1,6 +1,7 @@
 #include "generation/generation_client.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "core/platform_names.h"
 #include "generation/option_payload.h"
@@ -91,20 +92,22 @@ bool bool_of(const ojson& obj, const char* key) {
 
 }  // namespace
 
-GenerationClient::GenerationClient(Hooks hooks, std::shared_ptr<http::Transport> session_transport,
+GenerationClient::GenerationClient(std::shared_ptr<ClientHost> host, std::shared_ptr<http::Transport> session_transport,
                                    std::function<std::shared_ptr<http::Transport>()> review_transports,
                                    std::shared_ptr<Sleeper> sleeper)
-    : hooks_(std::move(hooks)),
+    : host_(std::move(host)),
       client_(std::move(session_transport)),
       review_transports_(review_transports ? std::move(review_transports) : http::make_transport),
-      sleeper_(std::move(sleeper)) {}
+      sleeper_(std::move(sleeper)) {
+    if (!host_) throw std::invalid_argument("GenerationClient needs a host");
+}
 
 http::Timeouts GenerationClient::default_generation_timeouts() { return http::Timeouts::seconds(30, 600); }
 http::Timeouts GenerationClient::default_review_timeouts() { return http::Timeouts::seconds(30, 300); }
 
-SessionSnapshot GenerationClient::session() const { return hooks_.session ? hooks_.session() : SessionSnapshot{}; }
+SessionSnapshot GenerationClient::session() const { return host_->session(); }
 
-bool GenerationClient::silent_relogin() { return hooks_.silent_relogin && hooks_.silent_relogin(); }
+bool GenerationClient::silent_relogin() { return host_->silent_relogin(); }
 
 http::Headers GenerationClient::auth_headers() const {
     return {{"Authorization", "Bearer " + s(session().user_token)}, {"Content-Type", "application/json"}};
@@ -119,7 +122,7 @@ void GenerationClient::reset_session() { client_.reset_session(); }
 
 void GenerationClient::stop_everything() {
     state::processing_flag = false;
-    if (hooks_.end_busy_widgets) ui_poster().post(posts_.target(), hooks_.end_busy_widgets);
+    ui_poster().post(posts_.target(), [host = host_] { host->end_busy_widgets(); });
 }
 
 ojson GenerationClient::build_passage_request(const PassageRequest& request) {
@@ -336,12 +339,10 @@ GenerationClient::Step GenerationClient::after_expired_token(int attempt) {
         return {Step::Retry};
     }
     log.error(QStringLiteral("❌ 자동 재로그인 실패. 수동으로 다시 로그인해주세요."));
-    if (hooks_.show_warning) {
-        auto show = hooks_.show_warning;
-        ui_poster().post_and_wait(posts_.target(), [show] {
-            show(QStringLiteral("인증 만료"), QStringLiteral("로그인 세션이 만료되었습니다.\n프로그램을 다시 시작하여 로그인해주세요."));
-        });
-    }
+    ui_poster().post_and_wait(posts_.target(), [this] {
+        host_->show_warning(QStringLiteral("인증 만료"),
+                            QStringLiteral("로그인 세션이 만료되었습니다.\n프로그램을 다시 시작하여 로그인해주세요."));
+    });
     return {Step::GiveUp};
 }
 
