@@ -33,7 +33,7 @@
 #include "review/review_window.h"
 #include "samples/preset_manager_dialog.h"
 #include "shell/main_frame.h"
-#include "shell/window_placement_widget.h"
+#include "widgets/window_placement_widget.h"
 #include "shell/main_table_host_frame.h"
 #include "shell/main_window.h"
 #include "core/system_power.h"

@@ -75,6 +75,10 @@ logging::Logger& app_logger() {
     return l;
 }
 
+void log_not_available(const QString& what) {
+    app_logger().info(QStringLiteral("'%1'은(는) 아직 사용할 수 없습니다.").arg(what));
+}
+
 QString base_url() {
     QString env = qEnvironmentVariable("TOLVEX_BASE_URL");
     return env.isEmpty() ? QString::fromUtf8(build_settings::base_url) : env;
@@ -123,7 +127,7 @@ void redirect_output_if_packaged() {
     const QByteArray out = QFile::encodeName(QDir(dir).filePath(QStringLiteral("stdout.log")));
     const QByteArray err = QFile::encodeName(QDir(dir).filePath(QStringLiteral("stderr.log")));
     if (!std::freopen(out.constData(), "w", stdout)) return;
-    std::freopen(err.constData(), "w", stderr);
+    if (!std::freopen(err.constData(), "w", stderr)) return;  // nothing more to redirect either way
 }
 
 void make_private_dir(const QString& path) {

@@ -76,6 +76,8 @@ const Fernet& cipher_suite();
 
 // ---- loggers --------------------------------------------------------------------
 logging::Logger& app_logger();
+// The one line logged for a window or step that is not available (its opener not filled).
+void log_not_available(const QString& what);
 
 // ---- build settings -------------------------------------------------------------
 QString base_url();  // generation server; the environment variable TOLVEX_BASE_URL wins

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "export_window/export_selection.h"
-#include "shell/row_drag_reorder_widget.h"
+#include "widgets/row_drag_reorder_widget.h"
 
 class QFrame;
 class QScrollArea;

@@ -13,7 +13,8 @@
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "word_export/answer_sections_popup.h"
 #include "platform/nlp/nlp.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 
 namespace export_window {
 
@@ -31,7 +32,7 @@ public:
 
 }  // namespace
 
-void launch_export(MainFrame& frame, QWidget* owner) {
+void launch_export(FrameHost& frame, QWidget* owner) {
     QWidget* box_parent = owner ? owner : &frame;
     PassageListSource passages;
     LaunchRequest request;
@@ -44,7 +45,7 @@ void launch_export(MainFrame& frame, QWidget* owner) {
     request.user_token = frame.account().user_token().value_or(QString());
     request.nlp = nlp::loaded() ? &nlp::pipeline() : nullptr;
 
-    QPointer<MainFrame> guard(&frame);
+    QPointer<FrameHost> guard(&frame);
     LaunchUi ui;
     ui.show_error = [box_parent](const QString& title, const QString& text) {
         prompts::show_box(box_parent, QStringLiteral("error"), title, text);
@@ -69,8 +70,8 @@ void launch_export(MainFrame& frame, QWidget* owner) {
     save_document_as(frame.export_state(), store, request, ui, document_writer());
 }
 
-void install_frame_openers(MainFrame& frame) {
-    QPointer<MainFrame> guard(&frame);
+void install_frame_openers(FrameHost& frame) {
+    QPointer<FrameHost> guard(&frame);
     frame.openers().save_document_as = [guard](QWidget* owner) {
         if (guard) launch_export(*guard, owner);
     };

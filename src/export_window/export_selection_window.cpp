@@ -26,7 +26,8 @@
 #include "export_window/thumbnail_popup_window.h"
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "platform/xlsx/workbook.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 #include "workbook/project_workbook.h"
 
 using export_window::ExportCheckboxState;
@@ -105,7 +106,7 @@ QString strip_color(const QString& row) {
 
 }  // namespace export_window
 
-ExportSelectionWindow::ExportSelectionWindow(MainFrame& frame, const QStringList& names, QWidget* parent)
+ExportSelectionWindow::ExportSelectionWindow(FrameHost& frame, const QStringList& names, QWidget* parent)
     : QWidget(parent, Qt::Window), sheet_names(names), frame_(frame), export_state_(frame.export_state()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("exportSelectionWindow"));
@@ -797,7 +798,7 @@ void ExportSelectionWindow::keyPressEvent(QKeyEvent* event) {
 
 namespace export_window {
 
-ExportSelectionWindow* open_export_selection_window(MainFrame& frame) {
+ExportSelectionWindow* open_export_selection_window(FrameHost& frame) {
     QStringList names;
     try {
         auto wb = project_workbook::load_workbook_with_retry(frame.document().path(), 3,

@@ -14,7 +14,7 @@
 #include "export_window/ui_var.h"
 
 class DragReorderManager;
-class MainFrame;
+class FrameHost;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -31,7 +31,7 @@ class PassageCheckboxList;
 class ExportSelectionWindow : public QWidget {
     Q_OBJECT
 public:
-    ExportSelectionWindow(MainFrame& frame, const QStringList& sheet_names, QWidget* parent = nullptr);
+    ExportSelectionWindow(FrameHost& frame, const QStringList& sheet_names, QWidget* parent = nullptr);
     ~ExportSelectionWindow() override;
 
     // ---- state ---------------------------------------------------------------------------
@@ -102,7 +102,7 @@ private:
     void show_error(const QString& title, const QString& text);
     void teardown();
 
-    MainFrame& frame_;
+    FrameHost& frame_;
     ExportState& export_state_;
     export_window::ExportSelectionStore store_;
     QString font_family_;
@@ -118,7 +118,7 @@ namespace export_window {
 
 // "Export Questions" after the frame's checks: builds and shows the window over the frame,
 // or none when the workbook's sheets cannot be read.
-ExportSelectionWindow* open_export_selection_window(MainFrame& frame);
+ExportSelectionWindow* open_export_selection_window(FrameHost& frame);
 
 // The strip colour of a row.
 QString strip_color(const QString& row);

@@ -14,7 +14,7 @@
 #include "export_window/gyojae_options_dialog.h"
 #include "export_window/margin_options_dialog.h"
 #include "export_window/munje_naeji_options_dialog.h"
-#include "shell/window_placement_widget.h"
+#include "widgets/window_placement_widget.h"
 
 LayoutOptionDialog::LayoutOptionDialog(QWidget* owner, const QString& title) : QDialog(owner) {
     setWindowTitle(title);

@@ -26,7 +26,7 @@
 #include "export_window/searchable_font_combo_box_widget.h"
 #include "platform/log.h"
 #include "platform/pdf_pages.h"
-#include "shell/window_placement_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace {
 
@@ -835,10 +835,7 @@ ThumbnailPopupWindow* open_layout_window(ThumbnailPopupWindow::Args args) {
         return nullptr;
     }
     auto* w = new ThumbnailPopupWindow(std::move(args));
-    window_placement::place_over_owner(w);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    window_placement::show_over_owner(w);
     return w;
 }
 

@@ -30,8 +30,10 @@
 #include "library/import_duplicate_dialog.h"
 #include "library/import_list_widget.h"
 #include "library/import_tooltip_widget.h"
+#include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 
 namespace library {
 
@@ -91,7 +93,7 @@ ImportKind ImportKind::variants() {
 
 void ExamImportDialog::set_listing_timeout_for_tests(double seconds) { g_listing_timeout = seconds; }
 
-ExamImportDialog::ExamImportDialog(MainFrame& frame, ImportKind kind, QString workbook_path, QString base_url)
+ExamImportDialog::ExamImportDialog(FrameHost& frame, ImportKind kind, QString workbook_path, QString base_url)
     : QWidget(&frame, Qt::Window),
       frame_(&frame),
       kind_(std::move(kind)),
@@ -535,7 +537,7 @@ void ExamImportDialog::show_preview(QTreeWidget* list, const QPoint& viewport_po
 
 // ---- import ------------------------------------------------------------------------------------
 
-QString save_new_workbook_first(QWidget* parent, MainFrame& frame, const QString& info_text) {
+QString save_new_workbook_first(QWidget* parent, FrameHost& frame, const QString& info_text) {
     prompts::show_box(parent, QStringLiteral("info"), QStringLiteral("Info"), info_text);
     const QString path = prompts::ask_save_path(parent, QString(), QString(), QString(), prompts::kExcelFilters, QStringLiteral("xlsx"));
     auto& log = state::app_logger();
@@ -622,9 +624,10 @@ void ExamImportDialog::finish_import(const std::vector<ImportRow>& chosen, const
     if (!frame_) return;
     QStringList bad = failed;
     std::map<QString, std::unique_ptr<xlsx::Workbook>> books;
+    ooxml::SizeBudget budget;  // the downloads are held together
     for (const auto& [name, bytes] : files) {
         try {
-            books[name] = xlsx::Workbook::open_bytes(bytes, {.read_only = true});
+            books[name] = xlsx::Workbook::open_bytes(bytes, {.read_only = true, .budget = &budget});
         } catch (const std::exception&) {
             bad << name;
         }
@@ -673,17 +676,17 @@ void ExamImportDialog::finish_import(const std::vector<ImportRow>& chosen, const
         box(QStringLiteral("info"), QStringLiteral("완료"), QStringLiteral("새 파일이 저장되었습니다: %1").arg(path));
         frame_->document().load_file_from_server(path);
     } else {
-        frame_->load_excel_into_treeview(path, kQueue);
+        frame_->document().load_sheet(path, kQueue);
         frame_->document().update_sheet_selector_realtime(path, kQueue);
     }
     state::app_logger().info(kind_.done_line);
     close();
 }
 
-LoadQuestionsPopup::LoadQuestionsPopup(MainFrame& frame, QString workbook_path, QString base_url)
+LoadQuestionsPopup::LoadQuestionsPopup(FrameHost& frame, QString workbook_path, QString base_url)
     : ExamImportDialog(frame, ImportKind::passages(), std::move(workbook_path), std::move(base_url)) {}
 
-LoadQuestions_변형문제::LoadQuestions_변형문제(MainFrame& frame, QString workbook_path, QString base_url)
+LoadQuestions_변형문제::LoadQuestions_변형문제(FrameHost& frame, QString workbook_path, QString base_url)
     : ExamImportDialog(frame, ImportKind::variants(), std::move(workbook_path), std::move(base_url)) {}
 
 }  // namespace library

@@ -20,7 +20,7 @@
 #include "library/exam_library.h"
 #include "library/import_list.h"
 
-class MainFrame;
+class FrameHost;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -55,7 +55,7 @@ class ExamImportDialog : public QWidget {
     Q_OBJECT
 
 public:
-    ExamImportDialog(MainFrame& frame, ImportKind kind, QString workbook_path, QString base_url);
+    ExamImportDialog(FrameHost& frame, ImportKind kind, QString workbook_path, QString base_url);
     ~ExamImportDialog() override;
 
     // Total time-out of the listing request (seconds); tests make it short.
@@ -119,7 +119,7 @@ private:
     template <class Work, class Done>
     void run_off_ui(Work work, Done done);
 
-    QPointer<MainFrame> frame_;
+    QPointer<FrameHost> frame_;
     ImportKind kind_;
     QString workbook_path_;
     QString base_url_;
@@ -137,16 +137,16 @@ private:
 // `info_text`, a save dialog, a new workbook holding 대기열 with the main table's rows, opened
 // in the main window. The chosen path in NFC, or empty when cancelled or failed (the
 // teacher has been told).
-QString save_new_workbook_first(QWidget* parent, MainFrame& frame, const QString& info_text);
+QString save_new_workbook_first(QWidget* parent, FrameHost& frame, const QString& info_text);
 
 // The variant-set import is the same frame with its own texts and defaults.
 class LoadQuestionsPopup : public ExamImportDialog {
 public:
-    LoadQuestionsPopup(MainFrame& frame, QString workbook_path, QString base_url);
+    LoadQuestionsPopup(FrameHost& frame, QString workbook_path, QString base_url);
 };
 class LoadQuestions_변형문제 : public ExamImportDialog {
 public:
-    LoadQuestions_변형문제(MainFrame& frame, QString workbook_path, QString base_url);
+    LoadQuestions_변형문제(FrameHost& frame, QString workbook_path, QString base_url);
 };
 
 }  // namespace library

@@ -11,7 +11,8 @@
 #include "core/app_state.h"
 #include "core/type_tables.h"
 #include "library/workbook_tools.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 
 namespace workbook_tools {
 
@@ -29,7 +30,7 @@ QPushButton* list_button(const QString& text, QWidget* parent) {
 }
 }  // namespace
 
-ExcelMergerApp::ExcelMergerApp(MainFrame& frame) : ToolWindow(frame, QStringLiteral("Excel Merger Tool")) {
+ExcelMergerApp::ExcelMergerApp(FrameHost& frame) : ToolWindow(frame, QStringLiteral("Excel Merger Tool")) {
     resize(640, 300);
     setMinimumSize(640, 300);
     auto* bar = new QWidget(panel());

@@ -14,7 +14,7 @@ namespace workbook_tools {
 
 class ExcelMergerApp : public ToolWindow {
 public:
-    explicit ExcelMergerApp(MainFrame& frame);
+    explicit ExcelMergerApp(FrameHost& frame);
 
     QStringList excel_files;  // the inputs in merge order
     QString output_path;

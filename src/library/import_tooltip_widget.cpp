@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "shell/tooltip_widget.h"
+#include "widgets/tooltip_widget.h"
 
 namespace library {
 

@@ -11,8 +11,9 @@
 #include "core/app_state.h"
 #include "library/exam_import_dialog.h"
 #include "library/past_exam_import_dialog.h"
-#include "shell/main_frame.h"
-#include "shell/tooltip_widget.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
+#include "widgets/tooltip_widget.h"
 
 namespace library {
 
@@ -28,7 +29,7 @@ const QString kVariantsTip = QStringLiteral("기존에 제작된 모의고사 �
 
 }  // namespace
 
-LoadTextOrQuestionPopup::LoadTextOrQuestionPopup(MainFrame& frame) : QWidget(&frame, Qt::Window), frame_(&frame) {
+LoadTextOrQuestionPopup::LoadTextOrQuestionPopup(FrameHost& frame) : QWidget(&frame, Qt::Window), frame_(&frame) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("지문/문제 불러오기"));
     resize(600, 350);
@@ -133,7 +134,7 @@ void LoadTextOrQuestionPopup::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
 }
 
-LoadTextOrQuestionPopup* open_library_chooser(MainFrame& frame) {
+LoadTextOrQuestionPopup* open_library_chooser(FrameHost& frame) {
     auto* popup = new LoadTextOrQuestionPopup(frame);
     popup->setWindowModality(Qt::ApplicationModal);
     popup->show();
@@ -142,8 +143,8 @@ LoadTextOrQuestionPopup* open_library_chooser(MainFrame& frame) {
     return popup;
 }
 
-void install_import_openers(MainFrame& frame) {
-    QPointer<MainFrame> f(&frame);
+void install_import_openers(FrameHost& frame) {
+    QPointer<FrameHost> f(&frame);
     frame.openers().library_chooser = [f] {
         if (f) open_library_chooser(*f);
     };

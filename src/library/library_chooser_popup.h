@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class MainFrame;
+class FrameHost;
 class QToolButton;
 class ToolTip유형설명;
 
@@ -18,7 +18,7 @@ class LoadTextOrQuestionPopup : public QWidget {
     Q_OBJECT
 
 public:
-    explicit LoadTextOrQuestionPopup(MainFrame& frame);
+    explicit LoadTextOrQuestionPopup(FrameHost& frame);
     ~LoadTextOrQuestionPopup() override;
 
     // The three buttons, left to right.
@@ -43,14 +43,14 @@ protected:
 private:
     void hand_over(QWidget* dialog);
 
-    QPointer<MainFrame> frame_;
+    QPointer<FrameHost> frame_;
     QPointer<QWidget> dialog_;
     bool closed_ = false;
 };
 
 // Fills FrameOpeners::library_chooser: builds the chooser over the frame, with the input grab.
-void install_import_openers(MainFrame& frame);
+void install_import_openers(FrameHost& frame);
 // Builds and shows a chooser (what "Load from" runs after its own checks).
-LoadTextOrQuestionPopup* open_library_chooser(MainFrame& frame);
+LoadTextOrQuestionPopup* open_library_chooser(FrameHost& frame);
 
 }  // namespace library

@@ -13,7 +13,8 @@
 
 #include "core/prompts_dialog.h"
 #include "library/workbook_tools.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 
 namespace workbook_tools {
 
@@ -54,7 +55,7 @@ bool ask_confirmation(QWidget* parent, const QString& text) {
 }
 }  // namespace
 
-ExcelDeleteAppCurrent::ExcelDeleteAppCurrent(MainFrame& frame, const QString& excel_file)
+ExcelDeleteAppCurrent::ExcelDeleteAppCurrent(FrameHost& frame, const QString& excel_file)
     : ToolWindow(frame, QStringLiteral("현재 파일에서 지문 전체 삭제 툴")), excel_file_(excel_file) {
     resize(640, 500);
     setMinimumSize(640, 400);

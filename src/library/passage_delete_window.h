@@ -18,7 +18,7 @@ namespace workbook_tools {
 
 class ExcelDeleteAppCurrent : public ToolWindow {
 public:
-    ExcelDeleteAppCurrent(MainFrame& frame, const QString& excel_file);
+    ExcelDeleteAppCurrent(FrameHost& frame, const QString& excel_file);
 
     void load_items_from_waiting_sheet();
     void on_checkbox_click(int index, bool shift);  // after the box toggled itself

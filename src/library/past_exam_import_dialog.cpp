@@ -24,7 +24,8 @@
 #include "library/import_list_widget.h"
 #include "library/import_tooltip_widget.h"
 #include "platform/xlsx/workbook.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 
 namespace library {
 
@@ -55,7 +56,7 @@ BankFetch fetch_bank(const QString& base, const QString& name, const LibraryAuth
 
 void DragDropDialogTK::set_years_timeout_for_tests(double seconds) { g_years_timeout = seconds; }
 
-DragDropDialogTK::DragDropDialogTK(MainFrame& frame, QString workbook_path, QString base_url)
+DragDropDialogTK::DragDropDialogTK(FrameHost& frame, QString workbook_path, QString base_url)
     : QWidget(&frame, Qt::Window),
       frame_(&frame),
       workbook_path_(std::move(workbook_path)),
@@ -764,7 +765,7 @@ void DragDropDialogTK::finish_import(const std::vector<QString>& ids,
     }
     wb.reset();
     frame_->document().update_sheet_selector_realtime(path, target);
-    frame_->load_excel_into_treeview(path, target);
+    frame_->document().load_sheet(path, target);
     state::app_logger().info(QStringLiteral("문제 불러오기를 완료했습니다."));
     close();
 }

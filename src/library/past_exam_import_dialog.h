@@ -17,7 +17,7 @@
 #include "library/exam_library.h"
 #include "library/past_exam_import.h"
 
-class MainFrame;
+class FrameHost;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -34,7 +34,7 @@ class DragDropDialogTK : public QWidget {
     Q_OBJECT
 
 public:
-    DragDropDialogTK(MainFrame& frame, QString workbook_path, QString base_url);
+    DragDropDialogTK(FrameHost& frame, QString workbook_path, QString base_url);
     ~DragDropDialogTK() override;
 
     // Total time-out of /list_excel_files (seconds); tests make it short.
@@ -111,7 +111,7 @@ private:
     template <class Work, class Done>
     void run_off_ui(Work work, Done done);
 
-    QPointer<MainFrame> frame_;
+    QPointer<FrameHost> frame_;
     QString workbook_path_;
     QString base_url_;
     QString font_;

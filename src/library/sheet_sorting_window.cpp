@@ -9,7 +9,8 @@
 
 #include "core/prompts_dialog.h"
 #include "library/workbook_tools.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 
 namespace workbook_tools {
 
@@ -22,7 +23,7 @@ const QString kRadioStyle = QStringLiteral(
     "QRadioButton::indicator{width:10px;height:10px;}");
 }  // namespace
 
-CombinedSortingApp::CombinedSortingApp(MainFrame& frame, const QString& excel_file)
+CombinedSortingApp::CombinedSortingApp(FrameHost& frame, const QString& excel_file)
     : ToolWindow(frame, QStringLiteral("지문번호 정렬 툴")), excel_file_(excel_file) {
     resize(400, 200);
     setMinimumSize(400, 200);
@@ -62,7 +63,7 @@ void CombinedSortingApp::set_method(int method) {
 void CombinedSortingApp::update_buttons() { current_button_->setEnabled(method() != 3); }
 
 void CombinedSortingApp::finish(const QString& shown_sheet) {
-    if (frame_) frame_->load_excel_into_treeview(excel_file_, shown_sheet);
+    if (frame_) frame_->document().load_sheet(excel_file_, shown_sheet);
     prompts::show_box(this, QStringLiteral("info"), QStringLiteral("알림"), QStringLiteral("실행이 완료되었습니다."));
     close();
 }
@@ -104,7 +105,7 @@ void CombinedSortingApp::execute_sorting_all() {
     finish(frame_->document().get_sheetname());
 }
 
-ExcelSheetSortingApp::ExcelSheetSortingApp(MainFrame& frame, const QString& excel_file, const QStringList& order)
+ExcelSheetSortingApp::ExcelSheetSortingApp(FrameHost& frame, const QString& excel_file, const QStringList& order)
     : ToolWindow(frame, QStringLiteral("유형순서 정렬 및 빈 시트 삭제 툴")), excel_file_(excel_file), order_(order) {
     resize(400, 250);
     setMinimumSize(400, 250);

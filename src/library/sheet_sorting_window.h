@@ -16,7 +16,7 @@ namespace workbook_tools {
 
 class CombinedSortingApp : public ToolWindow {
 public:
-    CombinedSortingApp(MainFrame& frame, const QString& excel_file);
+    CombinedSortingApp(FrameHost& frame, const QString& excel_file);
     int method() const;  // 1, 2 or 3
     void set_method(int method);
     void update_buttons();
@@ -35,7 +35,7 @@ private:
 
 class ExcelSheetSortingApp : public ToolWindow {
 public:
-    ExcelSheetSortingApp(MainFrame& frame, const QString& excel_file, const QStringList& order);
+    ExcelSheetSortingApp(FrameHost& frame, const QString& excel_file, const QStringList& order);
     void execute_sheet_sorting();  // "실행"
 
 private:

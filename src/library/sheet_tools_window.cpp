@@ -8,7 +8,8 @@
 
 #include "core/prompts_dialog.h"
 #include "library/workbook_tools.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 #include "workbook/sheet_table.h"
 
 namespace workbook_tools {
@@ -39,7 +40,7 @@ void error_box(QWidget* parent, const QString& text) {
 
 // ---- delete -------------------------------------------------------------------------------------
 
-ExcelSheetDeleteApp::ExcelSheetDeleteApp(MainFrame& frame, const QString& excel_file, const QString& sheet_name)
+ExcelSheetDeleteApp::ExcelSheetDeleteApp(FrameHost& frame, const QString& excel_file, const QString& sheet_name)
     : ToolWindow(frame, QStringLiteral("현재 유형 전체 삭제 툴")), excel_file_(excel_file), sheet_name_(sheet_name) {
     fix_size(this, 400, 170);
     panel_layout()->addWidget(label(QStringLiteral("선택된 유형(\"%1\")을 통째로 삭제합니다.\n삭제하면 되돌릴 수 없습니다. 삭제하시겠습니까?")
@@ -81,7 +82,7 @@ void ExcelSheetDeleteApp::delete_sheet() {
 
 // ---- create -------------------------------------------------------------------------------------
 
-ExcelSheetCreateApp::ExcelSheetCreateApp(MainFrame& frame, const QString& excel_file)
+ExcelSheetCreateApp::ExcelSheetCreateApp(FrameHost& frame, const QString& excel_file)
     : ToolWindow(frame, QStringLiteral("새 시트 생성 툴")), excel_file_(excel_file) {
     fix_size(this, 400, 200);
     panel_layout()->addWidget(label(QStringLiteral("새 시트 이름을 입력하세요."), panel(), 12));
@@ -116,7 +117,7 @@ void ExcelSheetCreateApp::create_sheet() {
         show_sheet(*frame_, excel_file_, name);
         // the rows the table offers for editing, saved into the new sheet
         frame_->document().table().set_rows(std::vector<TableRow>(kCreatedSheetRows, TableRow{}));
-        frame_->on_treeview_change();
+        frame_->document().on_treeview_change();
         frame_->document().save_sheet(excel_file_, name);
     }
     close();
@@ -124,7 +125,7 @@ void ExcelSheetCreateApp::create_sheet() {
 
 // ---- rename -------------------------------------------------------------------------------------
 
-ExcelSheetRenameApp::ExcelSheetRenameApp(MainFrame& frame, const QString& excel_file, const QString& sheet_name)
+ExcelSheetRenameApp::ExcelSheetRenameApp(FrameHost& frame, const QString& excel_file, const QString& sheet_name)
     : ToolWindow(frame, QStringLiteral("현재 시트 이름 변경 툴")), excel_file_(excel_file), sheet_name_(sheet_name) {
     fix_size(this, 400, 250);
     panel_layout()->addWidget(label(QStringLiteral("새로운 시트 이름을 입력하고 \"확인\" 버튼을 클릭하세요."), panel(), 12));

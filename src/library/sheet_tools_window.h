@@ -12,7 +12,7 @@ namespace workbook_tools {
 
 class ExcelSheetDeleteApp : public ToolWindow {
 public:
-    ExcelSheetDeleteApp(MainFrame& frame, const QString& excel_file, const QString& sheet_name);
+    ExcelSheetDeleteApp(FrameHost& frame, const QString& excel_file, const QString& sheet_name);
     void delete_sheet();  // "삭제 실행" or Return
 
 protected:
@@ -24,7 +24,7 @@ private:
 
 class ExcelSheetCreateApp : public ToolWindow {
 public:
-    ExcelSheetCreateApp(MainFrame& frame, const QString& excel_file);
+    ExcelSheetCreateApp(FrameHost& frame, const QString& excel_file);
     void create_sheet();  // "확인" or Return
     QLineEdit* entry() const { return entry_; }
 
@@ -35,7 +35,7 @@ private:
 
 class ExcelSheetRenameApp : public ToolWindow {
 public:
-    ExcelSheetRenameApp(MainFrame& frame, const QString& excel_file, const QString& sheet_name);
+    ExcelSheetRenameApp(FrameHost& frame, const QString& excel_file, const QString& sheet_name);
     void rename_sheet();  // "확인" or Return
     QLineEdit* entry() const { return entry_; }
 

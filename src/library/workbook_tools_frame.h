@@ -3,10 +3,10 @@
 // selector shows at that moment.
 #pragma once
 
-class MainFrame;
+class FrameHost;
 
 namespace workbook_tools {
 
-void install_frame_openers(MainFrame& frame);
+void install_frame_openers(FrameHost& frame);
 
 }  // namespace workbook_tools

@@ -8,12 +8,13 @@
 #include "core/prompts_dialog.h"
 #include "core/app_state.h"
 #include "core/font_handler.h"
-#include "shell/main_frame.h"
-#include "shell/window_placement_widget.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
+#include "widgets/window_placement_widget.h"
 
 namespace workbook_tools {
 
-ToolWindow::ToolWindow(MainFrame& frame, const QString& title)
+ToolWindow::ToolWindow(FrameHost& frame, const QString& title)
     : QWidget(frame.window(), Qt::Window), frame_(&frame) {
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -31,10 +32,7 @@ ToolWindow::ToolWindow(MainFrame& frame, const QString& title)
 }
 
 void ToolWindow::show_over_owner() {
-    window_placement::place_over_owner(this);
-    show();
-    raise();
-    activateWindow();
+    window_placement::show_over_owner(this);
 }
 
 void ToolWindow::keyPressEvent(QKeyEvent* event) {
@@ -71,9 +69,9 @@ bool refuse_while_busy(QWidget* parent) {
     return true;
 }
 
-void show_sheet(MainFrame& frame, const QString& path, const QString& sheet) {
+void show_sheet(FrameHost& frame, const QString& path, const QString& sheet) {
     frame.document().update_sheet_selector_realtime(path, sheet);
-    frame.load_excel_into_treeview(path, frame.document().get_sheetname());
+    frame.document().load_sheet(path, frame.document().get_sheetname());
 }
 
 }  // namespace workbook_tools

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-class MainFrame;
+class FrameHost;
 class QPushButton;
 class QVBoxLayout;
 
@@ -15,8 +15,8 @@ namespace workbook_tools {
 
 class ToolWindow : public QWidget {
 public:
-    ToolWindow(MainFrame& frame, const QString& title);
-    MainFrame* frame() const { return frame_; }
+    ToolWindow(FrameHost& frame, const QString& title);
+    FrameHost* frame() const { return frame_; }
     // The inner panel (#eff3f0, radius 10) and its layout.
     QWidget* panel() const { return panel_; }
     QVBoxLayout* panel_layout() const { return panel_layout_; }
@@ -25,7 +25,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    QPointer<MainFrame> frame_;
+    QPointer<FrameHost> frame_;
     QWidget* panel_ = nullptr;
     QVBoxLayout* panel_layout_ = nullptr;
 };
@@ -41,6 +41,6 @@ bool refuse_while_busy(QWidget* parent);
 
 // The main frame after a tool wrote the workbook: the selector's list reloaded from the
 // file with `sheet` selected, and `sheet` shown in the table.
-void show_sheet(MainFrame& frame, const QString& path, const QString& sheet);
+void show_sheet(FrameHost& frame, const QString& path, const QString& sheet);
 
 }  // namespace workbook_tools

@@ -29,7 +29,8 @@
 #include "make_questions/option_button_colors.h"
 #include "make_questions/submit_selections_dialog.h"
 #include "platform/log.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 
 namespace make_questions {
 
@@ -117,7 +118,7 @@ void place_over_owner(QWidget* window, QWidget* owner) {
 
 // ---- the dashboard ----------------------------------------------------------------------------
 
-OptionsDashboard::OptionsDashboard(QWidget* parent, const QString& default_font, MainFrame* main_frame_ref,
+OptionsDashboard::OptionsDashboard(QWidget* parent, const QString& default_font, FrameHost* main_frame_ref,
                                    QObject* manual_mocktest_popup)
     : QWidget(parent, Qt::Window),
       font_(default_font.isEmpty() ? ui_font_family() : default_font),
@@ -182,7 +183,7 @@ void OptionsDashboard::keyPressEvent(QKeyEvent* event) {
 
 OptionsDashboard::~OptionsDashboard() = default;
 
-MainFrame* OptionsDashboard::main_frame() const { return static_cast<MainFrame*>(main_frame_.data()); }
+FrameHost* OptionsDashboard::main_frame() const { return static_cast<FrameHost*>(main_frame_.data()); }
 
 QWidget* OptionsDashboard::build_header() {
     auto* header = new QFrame;
@@ -350,10 +351,10 @@ bool OptionsDashboard::save_all_options() {
         box(QStringLiteral("error"), QStringLiteral("오류"), options::save_failure_text(model_.path(), why));
         return false;
     }
-    if (MainFrame* f = main_frame()) {
+    if (FrameHost* f = main_frame()) {
         for (const QString& type : DASHBOARD_TYPES()) {
             try {
-                f->update_option_button_color(type);
+                f->make_questions().update_option_button_color(type);
             } catch (const std::exception& e) {
                 logging::get(QStringLiteral("options")).warning(QStringLiteral("option button of %1: %2").arg(type, e.what()));
             }
@@ -429,7 +430,7 @@ bool OptionsDashboard::apply_bulk_paraphrase(const TransformValues& values) {
 
 void OptionsDashboard::open_edit_dialog(const QString& type) {
     if (type == QStringLiteral("동형문제")) {
-        MainFrame* f = main_frame();
+        FrameHost* f = main_frame();
         if (!f) {
             box(QStringLiteral("info"), QStringLiteral("알림"),
                 QStringLiteral("메인 창이 준비되지 않아 '동형문제' 옵션을 열 수 없습니다."));
@@ -496,7 +497,7 @@ void OptionsDashboard::show_dialog_modal(QWidget* dialog, const QString& type) {
 
 // ---- the main frame's opener ---------------------------------------------------------------------------------
 
-OptionsDashboard* open_options_dashboard(MainFrame& frame) {
+OptionsDashboard* open_options_dashboard(FrameHost& frame) {
     QObject* composer = frame.make_questions().manual_mocktest_popup.data();
     auto* d = new OptionsDashboard(frame.window(), frame.font_family(), &frame, composer);
     d->setWindowModality(Qt::ApplicationModal);
@@ -508,8 +509,8 @@ OptionsDashboard* open_options_dashboard(MainFrame& frame) {
     return d;
 }
 
-void install_options_dashboard_opener(MainFrame& frame) {
-    MainFrame* f = &frame;
+void install_options_dashboard_opener(FrameHost& frame) {
+    FrameHost* f = &frame;
     frame.openers().options_dashboard = [f] { open_options_dashboard(*f); };
 }
 

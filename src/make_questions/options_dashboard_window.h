@@ -18,7 +18,7 @@
 
 #include "make_questions/dashboard_option.h"
 
-class MainFrame;
+class FrameHost;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -30,7 +30,7 @@ namespace make_questions {
 struct OptionDialogArgs {
     QWidget* parent = nullptr;  // the dashboard
     QString default_font;
-    MainFrame* main_frame = nullptr;  // none when not known (or refused)
+    FrameHost* main_frame = nullptr;  // none when not known (or refused)
 };
 // Thrown by a factory that cannot take one of the arguments: the dashboard builds the dialog
 // once more without the main frame.
@@ -49,7 +49,7 @@ class OptionsDashboard : public QWidget {
 public:
     // `default_font` empty: the UI font. `composer` is the hand-composed mock exam's composer
     // when one is open (asked to recolour its buttons after every save).
-    OptionsDashboard(QWidget* parent, const QString& default_font, MainFrame* main_frame_ref,
+    OptionsDashboard(QWidget* parent, const QString& default_font, FrameHost* main_frame_ref,
                      QObject* manual_mocktest_popup = nullptr);
     ~OptionsDashboard() override;
 
@@ -111,8 +111,8 @@ private:
 
     OptionsDashboardModel model_;
     QString font_;
-    MainFrame* main_frame() const;
-    QPointer<QWidget> main_frame_;  // the MainFrame, guarded
+    FrameHost* main_frame() const;
+    QPointer<QWidget> main_frame_;  // the FrameHost, guarded
     QPointer<QObject> composer_;
     QHash<QString, RowUi> rows_;
     QCheckBox* header_box_ = nullptr;
@@ -124,10 +124,10 @@ private:
 
 // The main frame's "문제 옵션 관리": a new dashboard over the application window, modal, with
 // the frame's font and the composer kept in the make-questions state.
-OptionsDashboard* open_options_dashboard(MainFrame& frame);
+OptionsDashboard* open_options_dashboard(FrameHost& frame);
 
 // Fills the main frame's opener of the dashboard. The program assembly calls it.
-void install_options_dashboard_opener(MainFrame& frame);
+void install_options_dashboard_opener(FrameHost& frame);
 
 // Places a top-level window centred over its owner's window.
 void place_over_owner(QWidget* window, QWidget* owner);

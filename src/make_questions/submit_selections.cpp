@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "core/app_state.h"
 #include "generation/option_payload.h"
 #include "make_questions/custom_prompt.h"
 #include "make_questions/remembered_selections.h"
@@ -293,7 +294,9 @@ bool run_steps(MakeQuestionsSelection& sel, MakeQuestionsState& mq, RunState& ru
     mock["지문번호입력창"] = s(list_text(sel.지문번호입력창.get()).trimmed());
     check_write(store.save_last_state실모(mock, &err), err);
     check_write(store.save_checkbox_states(&err), err);
-    ui.start_run(collected_data, build_live_selection(sel, mq));
+    // outside the assembled program no run control is installed: the selection is kept
+    if (!run.start_run(collected_data, build_live_selection(sel, mq)) && !run.has_machinery())
+        state::log_not_available(QStringLiteral("출제 시작"));
 
     // 12. The window closes.
     sel.popup = nullptr;

@@ -1,7 +1,7 @@
 // "출제 시작": checks the make-questions window's selection in its fixed order, asks the
 // confirmations the chosen types need, builds the RunSelection, saves the remembered state
-// and hands the selection to the run. Widget-free: the message boxes, the folder dialog,
-// the windows it opens and the run start come through SubmitServices.
+// and starts the run through the run's state. Widget-free: the message boxes, the folder
+// dialog and the windows it opens come through SubmitServices.
 #pragma once
 
 #include <QString>
@@ -33,8 +33,6 @@ public:
     // The 동형문제 option dialog (동형문제_option) and the plain prompt editor (update_prompt).
     virtual void open_copy_question_options() = 0;
     virtual void open_prompt_editor() = 0;
-    // Hands the selection to the run (the main frame's start_run).
-    virtual void start_run(const RunSelection& selection, const LiveSelection& live) = 0;
 
     // Files the submission reads; the defaults read the real ones.
     virtual bool copy_question_sample_exists();  // last_copy_question.txt

@@ -14,22 +14,23 @@
 #include "make_questions/make_questions_window.h"
 #include "make_questions/remembered_selections.h"
 #include "core/app_state.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 
 namespace make_questions {
 
-MakeQuestionsSelection& questions_selection(MainFrame& frame) { return frame.make_questions().selection(); }
+MakeQuestionsSelection& questions_selection(FrameHost& frame) { return frame.make_questions().selection(); }
 
-MakeQuestionsHost& questions_host(MainFrame& frame) {
+MakeQuestionsHost& questions_host(FrameHost& frame) {
     MakeQuestionsState& mq = frame.make_questions();
     MakeQuestionsSelection& sel = mq.selection();
     if (!mq.host()) mq.set_host(std::make_unique<MainFrameQuestionsHost>(frame, sel));
     return *mq.host();
 }
 
-void install_frame_openers(MainFrame& frame) {
+void install_frame_openers(FrameHost& frame) {
     FrameOpeners& o = frame.openers();
-    MainFrame* f = &frame;
+    FrameHost* f = &frame;
     o.make_questions = [f] {
         MainFramePreOpenHost host(*f);
         pre_open_question_checkbox(host);
@@ -42,7 +43,7 @@ void install_frame_openers(MainFrame& frame) {
 
 namespace {
 // A 자료제작 box, in the open window too; nothing when the tab has no such key.
-void set_material_checkbox_state(MainFrame& frame, const QString& key, bool state) {
+void set_material_checkbox_state(FrameHost& frame, const QString& key, bool state) {
     MakeQuestionsSelection& sel = questions_selection(frame);
     if (!sel.자료checkbox_vars.contains(key)) return;
     if (auto* w = qobject_cast<MakeQuestionsWindow*>(sel.popup.data()); w && w->type_box(key))
@@ -51,16 +52,16 @@ void set_material_checkbox_state(MainFrame& frame, const QString& key, bool stat
 }
 }  // namespace
 
-void set_custom_checkbox_state(MainFrame& frame, bool state) {
+void set_custom_checkbox_state(FrameHost& frame, bool state) {
     set_material_checkbox_state(frame, QStringLiteral("커스텀_Normal"), state);
 }
 
-void set_tts_checkbox_state(MainFrame& frame, bool state) {
+void set_tts_checkbox_state(FrameHost& frame, bool state) {
     set_material_checkbox_state(frame, QStringLiteral("음성파일_Normal"), state);
 }
 
 
-void open_prompt_editor(MainFrame& frame) {
+void open_prompt_editor(FrameHost& frame) {
     MakeQuestionsState& mq = frame.make_questions();
     mq.existing_prompt = load_custom_prompt();
     QWidget* parent = qobject_cast<QWidget*>(questions_selection(frame).popup.data());
@@ -107,13 +108,9 @@ void QtSubmitServices::open_copy_question_options() { openers_.동형문제_opti
 
 void QtSubmitServices::open_prompt_editor() { make_questions::open_prompt_editor(frame_); }
 
-void QtSubmitServices::start_run(const RunSelection& selection, const LiveSelection& live) {
-    frame_.start_run(selection, live);
-}
-
 // ---- the window's host --------------------------------------------------------------------------
 
-MainFrameQuestionsHost::MainFrameQuestionsHost(MainFrame& frame, MakeQuestionsSelection& sel)
+MainFrameQuestionsHost::MainFrameQuestionsHost(FrameHost& frame, MakeQuestionsSelection& sel)
     : frame_(frame), sel_(sel) {}
 
 OptionOpeners& MainFrameQuestionsHost::openers() {
@@ -147,7 +144,7 @@ void MainFrameQuestionsHost::submit_selections() {
 
 void MainFrameQuestionsHost::open_custom_options() {
     QWidget* parent = qobject_cast<QWidget*>(sel_.popup.data());
-    MainFrame& frame = frame_;
+    FrameHost& frame = frame_;
     if (auto id = run_custom_option_window(parent ? parent : frame.window(),
                                            [&frame](bool state) { set_custom_checkbox_state(frame, state); }))
         frame.make_questions().selected_ai = *id;
@@ -155,7 +152,7 @@ void MainFrameQuestionsHost::open_custom_options() {
 
 void MainFrameQuestionsHost::open_voice_options() {
     QWidget* parent = qobject_cast<QWidget*>(sel_.popup.data());
-    MainFrame& frame = frame_;
+    FrameHost& frame = frame_;
     if (auto voice = run_voice_options_window(parent ? parent : frame.window(),
                                               [&frame](bool state) { set_tts_checkbox_state(frame, state); }))
         frame.make_questions().selected_voice = *voice;

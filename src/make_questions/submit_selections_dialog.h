@@ -1,7 +1,7 @@
 // The main frame's side of the make-questions road: the message boxes and the folder
 // dialog of the submission, the host that the make-questions window talks to, and the
 // host of the checks before the window opens. The logic lives in submit_selections.h and
-// pre_open_check.h; this file only connects it to MainFrame and to Qt's dialogs.
+// pre_open_check.h; this file only connects it to FrameHost and to Qt's dialogs.
 #pragma once
 
 #include <QString>
@@ -14,7 +14,7 @@
 #include "make_questions/pre_open_check.h"
 #include "make_questions/submit_selections.h"
 
-class MainFrame;
+class FrameHost;
 
 namespace make_questions {
 
@@ -22,7 +22,7 @@ namespace make_questions {
 // the prompts seam).
 class QtSubmitServices : public SubmitServices {
 public:
-    QtSubmitServices(MainFrame& frame, MakeQuestionsSelection& sel, OptionOpeners& openers)
+    QtSubmitServices(FrameHost& frame, MakeQuestionsSelection& sel, OptionOpeners& openers)
         : frame_(frame), sel_(sel), openers_(openers) {}
     void info(const QString& title, const QString& text) override;
     void warning(const QString& title, const QString& text) override;
@@ -31,11 +31,10 @@ public:
     std::optional<QString> choose_folder(const QString& start_dir) override;
     void open_copy_question_options() override;
     void open_prompt_editor() override;
-    void start_run(const RunSelection& selection, const LiveSelection& live) override;
 
 private:
     QWidget* parent() const;
-    MainFrame& frame_;
+    FrameHost& frame_;
     MakeQuestionsSelection& sel_;
     OptionOpeners& openers_;
 };
@@ -43,7 +42,7 @@ private:
 // What the make-questions window asks of the main frame.
 class MainFrameQuestionsHost : public MakeQuestionsHost {
 public:
-    MainFrameQuestionsHost(MainFrame& frame, MakeQuestionsSelection& sel);
+    MainFrameQuestionsHost(FrameHost& frame, MakeQuestionsSelection& sel);
     QString current_workbook() const override;
     bool is_logged_in() const override;
     QStringList sheet_names() const override;
@@ -59,7 +58,7 @@ public:
     MakeQuestionsSelection& selection() { return sel_; }
 
 private:
-    MainFrame& frame_;
+    FrameHost& frame_;
     MakeQuestionsSelection& sel_;
     std::unique_ptr<OptionOpeners> openers_;
 };
@@ -67,7 +66,7 @@ private:
 // The checks before the window, on the main frame.
 class MainFramePreOpenHost : public PreOpenHost {
 public:
-    explicit MainFramePreOpenHost(MainFrame& frame) : frame_(frame) {}
+    explicit MainFramePreOpenHost(FrameHost& frame) : frame_(frame) {}
     bool edit_mode() const override;
     void reset_completion_count() override;
     QString workbook_path() const override;
@@ -85,25 +84,25 @@ public:
     void open_question_checkbox() override;
 
 private:
-    MainFrame& frame_;
+    FrameHost& frame_;
 };
 
 // The selection of the frame's make-questions state, made on first use (the older state
 // files are folded in and the presets read before anything else reads them), and the host
 // the window talks to (installed into that state on first use).
-MakeQuestionsSelection& questions_selection(MainFrame& frame);
-MakeQuestionsHost& questions_host(MainFrame& frame);
+MakeQuestionsSelection& questions_selection(FrameHost& frame);
+MakeQuestionsHost& questions_host(FrameHost& frame);
 
 // Fills the main frame's openers of this subsystem's windows ("Make Questions", the plain
 // prompt editor, the custom options window). The program assembly calls it.
-void install_frame_openers(MainFrame& frame);
+void install_frame_openers(FrameHost& frame);
 
 // set_custom_checkbox_state: the 자료제작 box 커스텀_Normal, in the open window too.
-void set_custom_checkbox_state(MainFrame& frame, bool state);
+void set_custom_checkbox_state(FrameHost& frame, bool state);
 // set_tts_checkbox_state: the 자료제작 box 음성파일_Normal, in the open window too.
-void set_tts_checkbox_state(MainFrame& frame, bool state);
+void set_tts_checkbox_state(FrameHost& frame, bool state);
 
 // update_prompt: the plain editor, shown modal; returns at once.
-void open_prompt_editor(MainFrame& frame);
+void open_prompt_editor(FrameHost& frame);
 
 }  // namespace make_questions

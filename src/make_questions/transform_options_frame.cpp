@@ -9,7 +9,7 @@
 
 #include "core/ui_theme.h"
 #include "make_questions/make_questions_window.h"
-#include "shell/tooltip_widget.h"
+#include "widgets/tooltip_widget.h"
 
 namespace make_questions {
 

@@ -19,7 +19,7 @@
 
 #include "mocktest/composer_model.h"
 #include "mocktest/row_options.h"
-#include "shell/row_drag_reorder_widget.h"
+#include "widgets/row_drag_reorder_widget.h"
 #include "question_options/manual_mocktest_composer.h"
 #include "samples/copy_question_composer.h"
 

@@ -23,8 +23,9 @@
 #include "make_questions/submit_selections_dialog.h"
 #include "mocktest/composer_files.h"
 #include "samples/copyquestion.h"
-#include "shell/main_frame.h"
-#include "shell/window_placement_widget.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
+#include "widgets/window_placement_widget.h"
 
 namespace mocktest {
 
@@ -301,7 +302,7 @@ void QuestionCountPopup::keyPressEvent(QKeyEvent* event) {
 
 // ---- the frame's side ---------------------------------------------------------------------------
 
-ManualMocktestPopup* open_composer(MainFrame& frame, const HandOffFn& hand_off, int count, const QStringList& selected,
+ManualMocktestPopup* open_composer(FrameHost& frame, const HandOffFn& hand_off, int count, const QStringList& selected,
                                    const std::optional<ojson>& restore) {
     auto& mq = frame.make_questions();
     if (restore && mq.manual_mocktest_popup) {
@@ -325,27 +326,21 @@ ManualMocktestPopup* open_composer(MainFrame& frame, const HandOffFn& hand_off, 
     ctx.sample_file_exists = [] { return QFileInfo::exists(저장된동형문제샘플_path()); };
     auto* composer = new ManualMocktestPopup(std::move(ctx));
     mq.manual_mocktest_popup = composer;
-    window_placement::place_over_owner(composer);
-    composer->show();
-    composer->raise();
-    composer->activateWindow();
+    window_placement::show_over_owner(composer);
     return composer;
 }
 
-void install_frame_openers(MainFrame& frame, HandOffFn hand_off) {
-    MainFrame* f = &frame;
+void install_frame_openers(FrameHost& frame, HandOffFn hand_off) {
+    FrameHost* f = &frame;
     frame.openers().question_count = [f, hand_off](int passage_count) {
-        QPointer<MainFrame> guard(f);
+        QPointer<FrameHost> guard(f);
         auto* launcher = new QuestionCountPopup(
             f->window(), f->document().path(), passage_count,
             [guard, hand_off](int count, const QStringList& selected, const std::optional<ojson>& restore) {
                 if (guard) open_composer(*guard, hand_off, count, selected, restore);
             },
             f->font_family());
-        window_placement::place_over_owner(launcher);
-        launcher->show();
-        launcher->raise();
-        launcher->activateWindow();
+        window_placement::show_over_owner(launcher);
         return true;
     };
 }

@@ -12,7 +12,7 @@
 
 #include "mocktest/manual_mocktest_popup.h"
 
-class MainFrame;
+class FrameHost;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -82,10 +82,10 @@ private:
 
 // The frame's side: opens the launcher ("수동출제") and builds the composers it asks for,
 // each kept as the frame's manual_mocktest_popup; `hand_off` starts the run.
-void install_frame_openers(MainFrame& frame, HandOffFn hand_off);
+void install_frame_openers(FrameHost& frame, HandOffFn hand_off);
 
 // Builds a composer over the frame (the launcher's confirm and restore call this).
-ManualMocktestPopup* open_composer(MainFrame& frame, const HandOffFn& hand_off, int count, const QStringList& selected,
+ManualMocktestPopup* open_composer(FrameHost& frame, const HandOffFn& hand_off, int count, const QStringList& selected,
                                    const std::optional<ojson>& restore);
 
 }  // namespace mocktest

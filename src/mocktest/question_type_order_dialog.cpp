@@ -13,9 +13,9 @@
 #include "core/font_handler.h"
 #include "core/type_tables.h"
 #include "mocktest/question_type_order.h"
-#include "shell/main_frame.h"
-#include "shell/main_table_host_frame.h"
-#include "shell/window_placement_widget.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
+#include "widgets/window_placement_widget.h"
 
 namespace mocktest {
 
@@ -241,16 +241,13 @@ QuestionTypeOrderSettings* open_question_type_order_settings(QWidget* parent, co
                                                              const QString& font_family, const QStringList& type_list,
                                                              QuestionTypeOrderSettings::Callback callback) {
     auto* d = new QuestionTypeOrderSettings(parent, data_dir, font_family, type_list, std::move(callback));
-    window_placement::place_over_owner(d);
-    d->show();
-    d->raise();
-    d->activateWindow();
+    window_placement::show_over_owner(d);
     return d;
 }
 
 // ---- the row menu's entries ---------------------------------------------------------------------
 
-bool sort_by_question_type(MainFrame& frame) {
+bool sort_by_question_type(FrameHost& frame) {
     if (state::processing_flag) {
         prompts::show_box(&frame, QStringLiteral("error"), QStringLiteral("Error"),
                           QStringLiteral("출제중엔 내용을 수정할 수 없습니다."));
@@ -269,12 +266,12 @@ bool sort_by_question_type(MainFrame& frame) {
                           QStringLiteral("정렬 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what()));
         return false;
     }
-    frame.load_excel_into_treeview(path, sheet);
+    frame.document().load_sheet(path, sheet);
     return true;
 }
 
-void install_type_sort_openers(MainFrame& frame) {
-    QPointer<MainFrame> guard(&frame);
+void install_type_sort_openers(FrameHost& frame) {
+    QPointer<FrameHost> guard(&frame);
     frame.openers().sort_by_question_type = [guard] {
         if (guard) sort_by_question_type(*guard);
     };

@@ -9,9 +9,9 @@
 #include <functional>
 #include <map>
 
-#include "shell/row_drag_reorder_widget.h"
+#include "widgets/row_drag_reorder_widget.h"
 
-class MainFrame;
+class FrameHost;
 class QFrame;
 class QGridLayout;
 class QScrollArea;
@@ -96,9 +96,9 @@ QuestionTypeOrderSettings* open_question_type_order_settings(QWidget* parent, co
 
 // "유형별 정렬" on the frame: the busy refusal, the undo snapshot, the sort of the shown
 // sheet in the file, the table reloaded. False when nothing was sorted.
-bool sort_by_question_type(MainFrame& frame);
+bool sort_by_question_type(FrameHost& frame);
 
 // Fills the frame's openers of the two row-menu entries.
-void install_type_sort_openers(MainFrame& frame);
+void install_type_sort_openers(FrameHost& frame);
 
 }  // namespace mocktest

@@ -5,11 +5,12 @@
 
 #include "core/prompts_dialog.h"
 #include "passage_editor/editor_window.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 
 namespace passage_editor {
 
-MainFrameEditorHost::MainFrameEditorHost(MainFrame& frame, QString workbook_path_at_opening,
+MainFrameEditorHost::MainFrameEditorHost(FrameHost& frame, QString workbook_path_at_opening,
                                          std::function<void()> on_closed)
     : frame_(&frame), path_at_opening_(std::move(workbook_path_at_opening)), on_closed_(std::move(on_closed)) {}
 
@@ -36,7 +37,7 @@ void MainFrameEditorHost::set_main_table_rows(const std::vector<QStringList>& ro
 }
 
 void MainFrameEditorHost::restripe_main_table() {
-    if (frame_) frame_->on_treeview_change();
+    if (frame_) frame_->document().on_treeview_change();
 }
 void MainFrameEditorHost::new_새파일저장묻기() {
     if (frame_) frame_->new_새파일저장묻기();
@@ -45,7 +46,7 @@ void MainFrameEditorHost::update_sheet_selector(const QString& path) {
     if (frame_) frame_->document().update_sheet_selector(path);
 }
 void MainFrameEditorHost::load_excel_into_treeview(const QString& path, const QString& sheet_name) {
-    if (frame_) frame_->load_excel_into_treeview(path, sheet_name);
+    if (frame_) frame_->document().load_sheet(path, sheet_name);
 }
 void MainFrameEditorHost::save_treeview_to_excel(const QString& path, const QString& sheet_name) {
     if (frame_) frame_->document().save_sheet(path, sheet_name);
@@ -74,9 +75,9 @@ void MainFrameEditorHost::show_box(const QString& kind, const QString& title, co
     prompts::show_box(over ? over : frame_.data(), kind, title, text);
 }
 
-void install_frame_openers(MainFrame& frame) {
+void install_frame_openers(FrameHost& frame) {
     FrameOpeners& o = frame.openers();
-    MainFrame* f = &frame;
+    FrameHost* f = &frame;
     auto editor_app = std::make_shared<QPointer<EditorApp>>();  // the slot of the open editor
     o.raise_passage_editor = [editor_app] {
         EditorApp* e = editor_app->data();
@@ -97,7 +98,7 @@ void install_frame_openers(MainFrame& frame) {
     };
 }
 
-EditorApp* open_editor(const MainFrame& frame) {
+EditorApp* open_editor(const FrameHost& frame) {
     for (EditorApp* e : frame.window()->findChildren<EditorApp*>())
         if (!e->is_closing()) return e;
     return nullptr;

@@ -8,7 +8,7 @@
 
 #include "passage_editor/editor_host.h"
 
-class MainFrame;
+class FrameHost;
 
 namespace passage_editor {
 
@@ -17,7 +17,7 @@ class EditorApp;
 // The main frame's services as the editor uses them.
 class MainFrameEditorHost final : public EditorHost {
 public:
-    MainFrameEditorHost(MainFrame& frame, QString workbook_path_at_opening, std::function<void()> on_closed);
+    MainFrameEditorHost(FrameHost& frame, QString workbook_path_at_opening, std::function<void()> on_closed);
 
     QWidget* main_frame() const override;
     std::vector<QStringList> main_table_rows() const override;
@@ -39,16 +39,16 @@ public:
     void show_box(const QString& kind, const QString& title, const QString& text) override;
 
 private:
-    QPointer<MainFrame> frame_;
+    QPointer<FrameHost> frame_;
     QString path_at_opening_;
     std::function<void()> on_closed_;
 };
 
 // Fills the frame's "Editor" openers: raise the open editor, or build one (the frame has
 // made its checks and loaded 대기열 before).
-void install_frame_openers(MainFrame& frame);
+void install_frame_openers(FrameHost& frame);
 
 // The editor open on this frame, if any (editor_app).
-EditorApp* open_editor(const MainFrame& frame);
+EditorApp* open_editor(const FrameHost& frame);
 
 }  // namespace passage_editor

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
-#include "shell/appearance_widget.h"
+#include "widgets/appearance_widget.h"
 #include "core/font_handler.h"
 
 namespace passage_editor::look {

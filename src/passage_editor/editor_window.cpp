@@ -41,7 +41,7 @@
 #include "workbook/copymanager.h"
 #include "workbook/shortcut_keys_widget.h"
 #include "workbook/table_clipboard.h"
-#include "shell/tooltip_widget.h"
+#include "widgets/tooltip_widget.h"
 
 namespace passage_editor {
 

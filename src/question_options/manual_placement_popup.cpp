@@ -18,7 +18,8 @@
 #include "question_options/manual_mocktest_composer.h"
 #include "question_options/manual_placement.h"
 #include "question_options/manual_question_popup.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 #ifdef Q_OS_MACOS
 #include "workbook/shortcut_keys_widget.h"
 #endif
@@ -53,14 +54,10 @@ QString placeholder_colour() {
 
 }  // namespace
 
-ManualSaveCallback mocktest_save_callback(MainFrame* main_frame, QObject* manual_mocktest_popup) {
-    QPointer<MainFrame> frame(main_frame);
+ManualSaveCallback mocktest_save_callback(QObject* manual_mocktest_popup) {
     QPointer<QObject> composer(manual_mocktest_popup);
-    return [frame, composer](int row_idx, const QString& id, const QString& type, const QString& level, const QString& text) {
-        if (frame)
-            frame->save_manual_placement_text실모(row_idx, id, type, level, text);
-        else
-            manual_edited_texts().set(manual_text_key(id, type, level), text);
+    return [composer](int row_idx, const QString& id, const QString& type, const QString& level, const QString& text) {
+        manual_edited_texts().set(manual_text_key(id, type, level), text);
         if (auto* c = composer ? composer_of(composer.data()) : nullptr)
             c->update_current_status_label수동실모(std::nullopt, manual_text_key(id, type, level));
     };

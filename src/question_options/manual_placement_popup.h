@@ -11,7 +11,7 @@
 #include <optional>
 
 class ManualEditedTexts;
-class MainFrame;
+class FrameHost;
 class QLineEdit;
 class QLabel;
 class QPlainTextEdit;
@@ -23,10 +23,11 @@ namespace question_options {
 using ManualSaveCallback = std::function<void(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
                                               const QString& 난이도, const QString& text)>;
 
-// The save callback of an option dialog opened for a composer row: the main frame's
-// save_manual_placement_text실모, then the composer's status refresh of every row with the
-// row's key (skipped when the composer has gone).
-ManualSaveCallback mocktest_save_callback(MainFrame* main_frame, QObject* manual_mocktest_popup);
+// The save callback of an option dialog opened for a composer row: the text goes to the
+// run's passages marked by hand under the row's key (passage id + " // " + type + "_" +
+// level), then the composer's status refresh of every row with that key (skipped when the
+// composer has gone). The list window's road keys by passage id + " // " + type.
+ManualSaveCallback mocktest_save_callback(QObject* manual_mocktest_popup);
 
 class ManualPlacementPopup : public QDialog {
     // no Q_OBJECT: no signals or slots of its own; connections use lambdas

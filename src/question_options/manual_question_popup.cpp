@@ -16,7 +16,8 @@
 #include "generation/run_selection.h"
 #include "generation/run_state.h"
 #include "question_options/manual_placement_popup.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 
 namespace question_options {
 
@@ -48,14 +49,14 @@ QStringList ManualQuestionPopup문제선택::parse_passage_ids(const QString& te
     return ids;
 }
 
-ManualQuestionPopup문제선택::ManualQuestionPopup문제선택(QWidget* parent, MainFrame* main_frame_ref,
+ManualQuestionPopup문제선택::ManualQuestionPopup문제선택(QWidget* parent, FrameHost* main_frame_ref,
                                                        const QString& excel_file, const QString& default_font,
                                                        const QString& passage_ids, const QString& 유형,
                                                        const QString& 난이도)
     : ManualQuestionPopup문제선택(parent, main_frame_ref, excel_file, default_font, parse_passage_ids(passage_ids), 유형,
                                   난이도) {}
 
-ManualQuestionPopup문제선택::ManualQuestionPopup문제선택(QWidget* parent, MainFrame* main_frame_ref,
+ManualQuestionPopup문제선택::ManualQuestionPopup문제선택(QWidget* parent, FrameHost* main_frame_ref,
                                                        const QString& excel_file, const QString& default_font,
                                                        const QStringList& passage_ids, const QString& 유형,
                                                        const QString& 난이도)
@@ -215,13 +216,9 @@ void ManualQuestionPopup문제선택::apply_status_rule_all() {
 ManualPlacementPopup* ManualQuestionPopup문제선택::open_editor(int row_number) {
     if (row_number < 1 || row_number > row_count()) return nullptr;
     QPointer<ManualQuestionPopup문제선택> self(this);
-    QPointer<MainFrame> frame = main_frame_;
-    ManualSaveCallback save = [self, frame](int row_idx, const QString& id, const QString& type, const QString& level,
-                                            const QString& text) {
-        if (frame)
-            frame->save_manual_placement_text일반(row_idx, id, type, level, text);
-        else
-            manual_edited_texts().set(manual_text_key(id, type), text);
+    ManualSaveCallback save = [self](int row_idx, const QString& id, const QString& type, const QString&,
+                                     const QString& text) {
+        manual_edited_texts().set(manual_text_key(id, type), text);
         if (self) self->apply_status_rule(row_idx);
     };
     auto* editor = new ManualPlacementPopup(this, font_, excel_file_, row_number, row_id(row_number), type_,

@@ -11,7 +11,7 @@
 #include <vector>
 
 class ManualEditedTexts;
-class MainFrame;
+class FrameHost;
 class QCloseEvent;
 class QLabel;
 class QPushButton;
@@ -24,12 +24,12 @@ class ManualPlacementPopup;
 class ManualQuestionPopup문제선택 : public QDialog {
 public:
     // `passage_ids` as a list, used as given. Deletes itself when closed; the caller shows it.
-    ManualQuestionPopup문제선택(QWidget* parent, MainFrame* main_frame_ref, const QString& excel_file,
+    ManualQuestionPopup문제선택(QWidget* parent, FrameHost* main_frame_ref, const QString& excel_file,
                                const QString& default_font, const QStringList& passage_ids, const QString& 유형,
                                const QString& 난이도);
     // `passage_ids` as a text: stripped and split at line breaks (an empty text gives one
     // row with an empty id).
-    ManualQuestionPopup문제선택(QWidget* parent, MainFrame* main_frame_ref, const QString& excel_file,
+    ManualQuestionPopup문제선택(QWidget* parent, FrameHost* main_frame_ref, const QString& excel_file,
                                const QString& default_font, const QString& passage_ids, const QString& 유형,
                                const QString& 난이도);
 
@@ -67,7 +67,7 @@ private:
         QLabel* status = nullptr;
         QPushButton* button = nullptr;
     };
-    QPointer<MainFrame> main_frame_;
+    QPointer<FrameHost> main_frame_;
     QString excel_file_, font_, type_, level_;
     std::vector<Row> rows_;
     QPushButton* restore_button_ = nullptr;

@@ -15,7 +15,7 @@
 
 #include "question_options/make_questions_options.h"
 
-class MainFrame;
+class FrameHost;
 class QObject;
 class QWidget;
 
@@ -49,7 +49,7 @@ struct OptionDialogKeywords {
     QWidget* parent = nullptr;
     std::optional<QString> default_font;
     std::optional<QString> excel_file;
-    MainFrame* main_frame = nullptr;
+    FrameHost* main_frame = nullptr;
     std::optional<bool> 실모flag;
     std::optional<QString> 수동출제할지문번호;
     std::optional<int> row_idx;
@@ -82,8 +82,8 @@ struct RadioSection {
     bool label_inline = false;  // label and radios on one row (else radios under the label)
     bool vertical = false;      // radios one under another (단어정리)
     bool centred = false;       // label centred (단어정리)
-    QString note;               // a line above the section ("(Normal 전용)")
-    QString hint;               // a grey line under the radios (내용일치)
+    QString note{};             // a line above the section ("(Normal 전용)")
+    QString hint{};             // a grey line under the radios (내용일치)
 };
 
 struct RangeDefaults {

@@ -7,8 +7,9 @@
 #include "make_questions/make_questions_state.h"
 #include "question_options/manual_mocktest_composer.h"
 #include "question_options/question_options_dialog.h"
-#include "shell/main_frame.h"
-#include "shell/window_placement_widget.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
+#include "widgets/window_placement_widget.h"
 
 namespace question_options {
 
@@ -89,9 +90,9 @@ void DialogOpeners::지문분석_option() {
                       QStringLiteral("지문분석 옵션 기능은 준비 중입니다."));
 }
 
-void install_option_dialogs(MainFrame& frame) {
+void install_option_dialogs(FrameHost& frame) {
     register_option_dialogs();
-    MainFrame* f = &frame;
+    FrameHost* f = &frame;
     frame.make_questions().option_openers_factory = [f](make_questions::MakeQuestionsSelection& sel) {
         return std::unique_ptr<make_questions::OptionOpeners>(std::make_unique<DialogOpeners>(*f, sel));
     };

@@ -11,7 +11,7 @@
 #include "make_questions/option_openers.h"
 #include "question_options/option_dialog_specs.h"
 
-class MainFrame;
+class FrameHost;
 
 namespace question_options {
 
@@ -19,7 +19,7 @@ class QuestionOptionsPopup;
 
 class DialogOpeners : public make_questions::OptionOpeners {
 public:
-    DialogOpeners(MainFrame& frame, make_questions::MakeQuestionsSelection& sel) : OptionOpeners(sel), frame_(frame) {}
+    DialogOpeners(FrameHost& frame, make_questions::MakeQuestionsSelection& sel) : OptionOpeners(sel), frame_(frame) {}
 
     // The type's opener (the dialog, or none when it could not be built). The options file
     // is args.options_file_path when given; else, for the types whose opener takes the
@@ -38,11 +38,11 @@ public:
 
 private:
     QuestionOptionsPopup* show_modal(const DialogSpec& spec, const OptionDialogKeywords& kw);
-    MainFrame& frame_;
+    FrameHost& frame_;
 };
 
 // Installs the dialogs: the main frame's openers (through the make-questions state's
 // factory) and the options dashboard's registry of dialog classes. The assembly calls it.
-void install_option_dialogs(MainFrame& frame);
+void install_option_dialogs(FrameHost& frame);
 
 }  // namespace question_options

@@ -28,8 +28,10 @@
 #include "question_options/manual_question_popup.h"
 #include "question_options/question_options_classes_dialog.h"
 #include "platform/numbers.h"
-#include "shell/main_frame.h"
-#include "shell/window_placement_widget.h"
+#include "make_questions/make_questions_state.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
+#include "widgets/window_placement_widget.h"
 
 namespace question_options {
 
@@ -581,7 +583,7 @@ void QuestionOptionsPopup::notify_option_owners(bool confirm_order) {
     ManualMocktestComposer* manager_if = manager ? composer_of(manager) : nullptr;
     ManualMocktestComposer* composer = composer_ ? composer_of(composer_.data()) : nullptr;
     auto recolour = [this, &type] {
-        if (main_frame_) main_frame_->update_option_button_color(type);
+        if (main_frame_) main_frame_->make_questions().update_option_button_color(type);
     };
     if (confirm_order) {
         recolour();
@@ -607,10 +609,7 @@ void QuestionOptionsPopup::on_manual_placement() {
     else
         on_popup_close();
     popup->setWindowModality(Qt::ApplicationModal);
-    window_placement::place_over_owner(popup);
-    popup->show();
-    popup->raise();
-    popup->activateWindow();
+    window_placement::show_over_owner(popup);
 }
 
 void QuestionOptionsPopup::on_manual_placement_mock() {
@@ -620,21 +619,18 @@ void QuestionOptionsPopup::on_manual_placement_mock() {
                           QStringLiteral("필요한 정보가 부족합니다."));
         return;
     }
-    MainFrame* frame = main_frame_.data();
+    FrameHost* frame = main_frame_.data();
     QObject* composer = composer_.data();
     auto* popup = new ManualPlacementPopup(owner_window(), font_, kw_.excel_file.value_or(QString()), *kw_.row_idx,
                                            *kw_.수동출제할지문번호, type_name(), kw_.난이도.value_or(QString()),
-                                           mocktest_save_callback(frame, composer),
+                                           mocktest_save_callback(composer),
                                            &frame->run().manual_edited_texts(), QStringLiteral("실모"), composer);
     if (spec_.manual_flow == ManualFlow::ConfirmFirst)
         on_confirm();
     else
         on_popup_close();
     popup->setWindowModality(Qt::ApplicationModal);
-    window_placement::place_over_owner(popup);
-    popup->show();
-    popup->raise();
-    popup->activateWindow();
+    window_placement::show_over_owner(popup);
 }
 
 // ---- the classes -------------------------------------------------------------------------------------

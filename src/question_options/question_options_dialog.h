@@ -15,7 +15,7 @@
 
 #include "question_options/option_dialog_specs.h"
 
-class MainFrame;
+class FrameHost;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -118,7 +118,7 @@ private:
     QString font_;
     QString options_file_;
     bool from_dashboard_ = false;
-    QPointer<MainFrame> main_frame_;
+    QPointer<FrameHost> main_frame_;
     QPointer<QObject> composer_;
     QPointer<QObject> override_manager_;
     QVariant manual_option_context_;

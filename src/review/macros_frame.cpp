@@ -7,7 +7,8 @@
 #include "review/macro_keys.h"
 #include "review/question_copy.h"
 #include "review/review_state.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 #include "workbook/shortcut_keys_widget.h"
 
 namespace review {
@@ -24,8 +25,8 @@ QString box_kind(macros::Message::Kind kind) {
 
 }  // namespace
 
-void install_frame_macros(MainFrame& frame) {
-    QPointer<MainFrame> f = &frame;
+void install_frame_macros(FrameHost& frame) {
+    QPointer<FrameHost> f = &frame;
     ReviewActions& actions = frame.review().actions;
     actions.question_key = [f](ReviewView& view, const KeyPress& key) {
         if (!f) return false;

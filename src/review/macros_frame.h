@@ -2,11 +2,11 @@
 // name of the frame's selector, the message boxes over the window, the system clipboard.
 #pragma once
 
-class MainFrame;
+class FrameHost;
 
 namespace review {
 
 // Fills the review actions `question_key` and `copy`.
-void install_frame_macros(MainFrame& frame);
+void install_frame_macros(FrameHost& frame);
 
 }  // namespace review

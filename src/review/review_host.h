@@ -2,7 +2,7 @@
 // selected row, the rows, the undo snapshot), the sheet selector, the workbook roads (the
 // whole-sheet save, loading a sheet into the table, the sheet names of the file), the
 // session's word-limit exemption and the message boxes. The window half implements it
-// over MainFrame (review_host_frame); tests give a small fake workbook view.
+// over FrameHost (review_host_frame); tests give a small fake workbook view.
 #pragma once
 
 #include <QString>

@@ -10,24 +10,24 @@
 #include "review/review_save.h"
 #include "review/review_state.h"
 #include "review/review_window.h"
-#include "shell/main_frame.h"
-#include "shell/main_table_host_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 
 namespace review {
 
 namespace {
-DocumentSheetSteps::LoadSheet frame_loader(MainFrame& frame) {
-    QPointer<MainFrame> f(&frame);
+DocumentSheetSteps::LoadSheet frame_loader(FrameHost& frame) {
+    QPointer<FrameHost> f(&frame);
     return [f](const QString& path, const QString& sheet) {
-        if (f) f->load_excel_into_treeview(path, sheet);
+        if (f) f->document().load_sheet(path, sheet);
     };
 }
 }  // namespace
 
-FrameReviewHost::FrameReviewHost(MainFrame& frame)
+FrameReviewHost::FrameReviewHost(FrameHost& frame)
     : frame_(frame), steps_(frame.document(), frame.review(), &frame, frame_loader(frame), frame.document().path()) {}
 
-SheetStep step_sheet_selector(MainFrame& frame, const QString& path, Direction direction) {
+SheetStep step_sheet_selector(FrameHost& frame, const QString& path, Direction direction) {
     DocumentSheetSteps steps(frame.document(), frame.review(), &frame, frame_loader(frame), path);
     return step_sheet_selector(steps, direction);
 }
@@ -52,7 +52,10 @@ TableRow FrameReviewHost::row(int index) const { return frame_.document().table(
 void FrameReviewHost::set_cell(int row, int column, const QString& text) {
     frame_.document().table().set_cell(row, column, text);
 }
-void FrameReviewHost::select_row(int row) { MainTableHost::of(frame_).select_rows({row}, row); }
+void FrameReviewHost::select_row(int row) {
+    frame_.select_rows({row}, row);
+    frame_.scroll_to_row(row);
+}
 void FrameReviewHost::save_undo_state() { frame_.document().undo_manager().save_state(); }
 QString FrameReviewHost::workbook_path() const { return frame_.document().path(); }
 
@@ -61,7 +64,7 @@ SaveResult FrameReviewHost::save_sheet(const QString& sheet) {
 }
 
 void FrameReviewHost::update_filepath_label() { frame_.update_filepath_label(); }
-void FrameReviewHost::load_sheet(const QString& sheet) { frame_.load_excel_into_treeview(workbook_path(), sheet); }
+void FrameReviewHost::load_sheet(const QString& sheet) { frame_.document().load_sheet(workbook_path(), sheet); }
 
 SheetStep FrameReviewHost::step_sheet(Direction direction) {
     return step_sheet_selector(frame_, workbook_path(), direction);
@@ -81,7 +84,7 @@ void FrameReviewHost::regenerate(ReviewView& view) {
     if (const auto& action = frame_.review().actions.regenerate)
         action(view);
     else
-        MainFrame::log_not_available(QStringLiteral("문제 재출제"));
+        state::log_not_available(QStringLiteral("문제 재출제"));
 }
 
 void FrameReviewHost::info(const QString& title, const QString& text) {
@@ -109,8 +112,8 @@ void FrameReviewHost::refocus(ReviewView& view) {
     if (QWidget* question = window->box(Box::Question)) question->setFocus();
 }
 
-void install_frame_save_and_steps(MainFrame& frame) {
-    const QPointer<MainFrame> guard(&frame);
+void install_frame_save_and_steps(FrameHost& frame) {
+    const QPointer<FrameHost> guard(&frame);
     ReviewActions& actions = frame.review().actions;
     actions.save_and_close = [guard](ReviewView& view) {
         if (!guard) return;

@@ -1,5 +1,5 @@
 // The main window's side of saving and stepping in the review window: ReviewHost over
-// MainFrame (its table, undo manager, selector and workbook roads, the session's word-limit
+// FrameHost (its table, undo manager, selector and workbook roads, the session's word-limit
 // exemption, the message boxes), and the entries save_and_close, close_request and step of
 // ReviewState::actions that run the review logic through it.
 #pragma once
@@ -10,14 +10,14 @@
 #include "review/review_host.h"
 #include "review/sheet_steps_frame.h"
 
-class MainFrame;
+class FrameHost;
 class QWidget;
 
 namespace review {
 
 class FrameReviewHost : public ReviewHost {
 public:
-    explicit FrameReviewHost(MainFrame& frame);
+    explicit FrameReviewHost(FrameHost& frame);
 
     QStringList read_sheet_names() override { return steps_.read_sheet_names(); }
     void set_selector_names(const QStringList& names) override { steps_.set_selector_names(names); }
@@ -49,16 +49,16 @@ public:
 
 private:
     QWidget* box_parent() const;
-    MainFrame& frame_;
+    FrameHost& frame_;
     DocumentSheetSteps steps_;
 };
 
 // One step of the sheet selector from the review window (its previous and next sheet
 // buttons and keys): the selector, the current sheet name, the type field and the table
 // move one sheet on in the workbook at `path`.
-SheetStep step_sheet_selector(MainFrame& frame, const QString& path, Direction direction);
+SheetStep step_sheet_selector(FrameHost& frame, const QString& path, Direction direction);
 
 // Fills save_and_close, close_request and step of the frame's review actions.
-void install_frame_save_and_steps(MainFrame& frame);
+void install_frame_save_and_steps(FrameHost& frame);
 
 }  // namespace review

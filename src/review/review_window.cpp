@@ -34,7 +34,8 @@
 #include "platform/numbers.h"
 #include "review/macros_frame.h"
 #include "review/server_actions_frame.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 #include "shell/startup_dialog.h"
 
 namespace review {
@@ -87,7 +88,7 @@ const QString kBlue = QStringLiteral("#D6EAF8"), kBlueHover = QStringLiteral("#A
 
 // ---- opening --------------------------------------------------------------------------
 
-QDialog* open_review_window(MainFrame& frame) {
+QDialog* open_review_window(FrameHost& frame) {
     ReviewState& st = frame.review();
     const std::vector<int> rows = frame.selected_rows();
     if (rows.empty()) return nullptr;
@@ -111,8 +112,8 @@ QDialog* open_review_window(MainFrame& frame) {
     return w;
 }
 
-void install_frame_openers(MainFrame& frame) {
-    MainFrame* f = &frame;
+void install_frame_openers(FrameHost& frame) {
+    FrameHost* f = &frame;
     frame.openers().review_window = [f] { open_review_window(*f); };
     install_frame_server_actions(frame);
     install_frame_macros(frame);
@@ -121,7 +122,7 @@ void install_frame_openers(MainFrame& frame) {
 
 // ---- construction -------------------------------------------------------------------------
 
-ReviewWindow::ReviewWindow(MainFrame& frame, const TableRow& row)
+ReviewWindow::ReviewWindow(FrameHost& frame, const TableRow& row)
     : QDialog(frame.window()),
       frame_(frame),
       review_owner_(frame.owners().review),
@@ -363,7 +364,7 @@ void ReviewWindow::wire_buttons() {
 // A failure of an action goes to standard output and no further: the window stays usable.
 void ReviewWindow::run_action(const std::function<void(ReviewView&)>& action, const QString& name) {
     if (!action) {
-        MainFrame::log_not_available(name);
+        state::log_not_available(name);
         return;
     }
     try {

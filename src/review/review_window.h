@@ -15,7 +15,7 @@
 #include "review/review_view.h"
 #include "workbook/sheet_table.h"
 
-class MainFrame;
+class FrameHost;
 struct ReviewState;
 namespace make_questions {
 class MakeQuestionsState;
@@ -33,18 +33,18 @@ namespace review {
 
 // Fills the main frame's review_window opener: opens the window on the table's first
 // selected row, or raises the open one.
-void install_frame_openers(MainFrame& frame);
+void install_frame_openers(FrameHost& frame);
 
 // Opens the window on the frame's first selected row (steps 6 to 14 of the opening; the
 // frame has done its own checks). An open window is raised and keeps its row. Returns the
 // window, or none when no row is selected.
-QDialog* open_review_window(MainFrame& frame);
+QDialog* open_review_window(FrameHost& frame);
 
 class ReviewWindow : public QDialog, public ReviewView {
     // no Q_OBJECT (moc does not take the Korean names): no signals or slots of its own;
     // connections use lambdas, casts use dynamic_cast
 public:
-    ReviewWindow(MainFrame& frame, const TableRow& row);
+    ReviewWindow(FrameHost& frame, const TableRow& row);
     ~ReviewWindow() override;
 
     // ---- ReviewView
@@ -124,7 +124,7 @@ private:
     void run_step(Step step);
     void finish_close();
 
-    MainFrame& frame_;
+    FrameHost& frame_;
     // The owners outlive the window even when the application window takes the frame
     // down first.
     std::shared_ptr<ReviewState> review_owner_;

@@ -10,7 +10,8 @@
 #include "make_questions/make_questions_state.h"
 #include "review/review_state.h"
 #include "review/server_actions.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 
 namespace review {
 
@@ -18,7 +19,7 @@ namespace {
 
 class FrameServerActionHost final : public ServerActionHost {
 public:
-    explicit FrameServerActionHost(MainFrame& frame) : frame_(&frame) {}
+    explicit FrameServerActionHost(FrameHost& frame) : frame_(&frame) {}
 
     std::shared_ptr<RunState> run() const override { return frame_ ? frame_->owners().run : nullptr; }
     QString username() const override { return frame_ ? frame_->username() : QString(); }
@@ -49,16 +50,16 @@ public:
     QString workbook_path() const override { return frame_ ? frame_->document().path() : QString(); }
 
 private:
-    QPointer<MainFrame> frame_;
+    QPointer<FrameHost> frame_;
 };
 
 }  // namespace
 
-std::shared_ptr<ServerActionHost> make_frame_server_action_host(MainFrame& frame) {
+std::shared_ptr<ServerActionHost> make_frame_server_action_host(FrameHost& frame) {
     return std::make_shared<FrameServerActionHost>(frame);
 }
 
-void install_frame_server_actions(MainFrame& frame) {
+void install_frame_server_actions(FrameHost& frame) {
     install_server_actions(make_frame_server_action_host(frame), frame.owners().review);
 }
 

@@ -5,15 +5,15 @@
 
 #include <memory>
 
-class MainFrame;
+class FrameHost;
 
 namespace review {
 
 class ServerActionHost;
 
-std::shared_ptr<ServerActionHost> make_frame_server_action_host(MainFrame& frame);
+std::shared_ptr<ServerActionHost> make_frame_server_action_host(FrameHost& frame);
 
 // Fills the server entries of the frame's review actions with the frame's host.
-void install_frame_server_actions(MainFrame& frame);
+void install_frame_server_actions(FrameHost& frame);
 
 }  // namespace review

@@ -32,7 +32,7 @@
 #include "samples/copyquestion_help_dialog.h"
 #include "samples/preset_editing.h"
 #include "samples/preset_manager_dialog.h"
-#include "shell/window_placement_widget.h"
+#include "widgets/window_placement_widget.h"
 #include "workbook/copymanager.h"
 #include "workbook/shortcut_keys_widget.h"
 
@@ -375,10 +375,7 @@ void CopyQuestionPopup::open_transform_options() {
             update_transform_button_style();
         });
     transform_popup_ = p;
-    window_placement::place_over_owner(p);
-    p->show();
-    p->raise();
-    p->activateWindow();
+    window_placement::show_over_owner(p);
 }
 
 // ---- samples -----------------------------------------------------------------------------------

@@ -22,7 +22,8 @@
 #include "samples/preset_look_widget.h"
 #include "samples/preset_tooltip_widget.h"
 #include "samples/styled_input_dialog.h"
-#include "shell/main_frame.h"
+#include "widgets/frame_host_widget.h"
+#include "workbook/open_workbook.h"
 
 namespace samples {
 
@@ -814,8 +815,8 @@ PresetManagerDialog* open_preset_manager(QWidget* parent, const QString& font_fa
 
 namespace samples {
 
-void install_frame_openers(MainFrame& frame) {
-    MainFrame* f = &frame;
+void install_frame_openers(FrameHost& frame) {
+    FrameHost* f = &frame;
     frame.openers().preset_manager = [f] { open_preset_manager(f->window(), f->font_family()); };
 }
 

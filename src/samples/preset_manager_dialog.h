@@ -24,7 +24,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
-class MainFrame;
+class FrameHost;
 
 namespace samples {
 
@@ -158,6 +158,6 @@ private:
 // Opens the manager stand-alone (the menu entry): modal, not waited for.
 PresetManagerDialog* open_preset_manager(QWidget* parent, const QString& font_family = QString());
 // Gives the main frame its opener of the stand-alone manager.
-void install_frame_openers(MainFrame& frame);
+void install_frame_openers(FrameHost& frame);
 
 }  // namespace samples

@@ -15,7 +15,7 @@
 
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
-#include "shell/appearance_widget.h"
+#include "widgets/appearance_widget.h"
 #include "shell/basic_usage_window.h"
 #include "core/font_handler.h"
 #include "shell/log_pane_widget.h"
@@ -25,7 +25,7 @@
 #include "core/prompts_dialog.h"
 #include "core/support_links.h"
 #include "shell/tooltip_settings.h"
-#include "shell/tooltip_widget.h"
+#include "widgets/tooltip_widget.h"
 #include "core/type_tables.h"
 #include "core/ui_theme.h"
 #include "workbook/workbook_backups.h"
@@ -96,24 +96,25 @@ private:
     MainFrame* frame_;
 };
 
-void MainFrame::log_not_available(const QString& what) {
-    state::app_logger().info(QStringLiteral("'%1'은(는) 아직 사용할 수 없습니다.").arg(what));
-}
-
 // ---- construction ----------------------------------------------------------------------------
 
-MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners owners)
-    : QWidget(master_window), master(master_window) {
-    // the owners of shared state: the make-questions, review and export state (paths,
-    // presets, the voice and model, the keywords, the export layout from the saved
-    // options) are set up by their owners
+namespace {
+// The owners a frame built without the assembly makes for itself (tests, benchmarks): the
+// make-questions, review and export state (paths, presets, the voice and model, the
+// keywords, the export layout from the saved options) are set up by their owners.
+FrameOwners with_own_owners(FrameOwners owners, bool edit_mode_flag) {
     if (!owners.workbook) owners.workbook = std::make_shared<OpenWorkbook>();
     if (!owners.account) owners.account = std::make_shared<UserSession>(edit_mode_flag);
     if (!owners.run) owners.run = std::make_shared<RunState>();
     if (!owners.make_questions) owners.make_questions = std::make_shared<make_questions::MakeQuestionsState>();
     if (!owners.review) owners.review = std::make_shared<ReviewState>();
     if (!owners.export_state) owners.export_state = std::make_shared<ExportState>();
-    owners_ = std::move(owners);
+    return owners;
+}
+}  // namespace
+
+MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners owners)
+    : FrameHost(master_window, with_own_owners(std::move(owners), edit_mode_flag)), master(master_window) {
     // the open workbook: its boxes go through the prompts seam, the table and the selector
     // show it
     OpenWorkbook& doc = document();
@@ -126,6 +127,10 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners ow
                      [this](const QString& title, const QString& text) { return prompts::ask_yes_no(this, title, text); }});
     connect(&doc, &OpenWorkbook::rows_changed, this, [this] {
         refresh_table_widget();
+        update_filepath_label();
+    });
+    connect(&doc, &OpenWorkbook::sheet_loaded, this, [this] {
+        update_scrollbars();
         update_filepath_label();
     });
     connect(&doc, &OpenWorkbook::sheets_changed, this, [this] { show_sheet_names(); });
@@ -595,7 +600,7 @@ void MainFrame::perform_logout() {
         logout_handler();
         return;
     }
-    log_not_available(QStringLiteral("로그아웃"));
+    state::log_not_available(QStringLiteral("로그아웃"));
 }
 
 // ---- small operations ----------------------------------------------------------------------
@@ -993,12 +998,12 @@ void MainFrame::load_questions() {
         return;
     }
     hide_all_menubutton_tooltips();
-    if (!openers_.library_chooser) {
-        log_not_available(QStringLiteral("Load from"));
+    if (!openers().library_chooser) {
+        state::log_not_available(QStringLiteral("Load from"));
         rebind_all_menubutton_tooltips();
         return;
     }
-    openers_.library_chooser();
+    openers().library_chooser();
 }
 
 void MainFrame::load_recent_file() {
@@ -1111,7 +1116,7 @@ bool MainFrame::require_workbook() {
 void MainFrame::button_1_clicked() {
     hide_all_menubutton_tooltips();
     // an editor already open is raised, and nothing else happens
-    if (openers_.raise_passage_editor && openers_.raise_passage_editor()) return;
+    if (openers().raise_passage_editor && openers().raise_passage_editor()) return;
     if (refuse_while_processing(
             QStringLiteral("진행중인 작업이 있습니다. 문제를 출제하려면 'STOP' 버튼을 눌러 기존 작업을 중단하세요."))) {
         rebind_all_menubutton_tooltips();
@@ -1123,36 +1128,27 @@ void MainFrame::button_1_clicked() {
         document().update_sheet_selector(path);
         load_excel_into_treeview(path, kQueue);
     }
-    if (openers_.passage_editor) {
+    if (openers().passage_editor) {
         // the editor switches the help back on when it closes
-        openers_.passage_editor();
+        openers().passage_editor();
         return;
     }
-    log_not_available(QStringLiteral("Editor"));
+    state::log_not_available(QStringLiteral("Editor"));
     rebind_all_menubutton_tooltips();
 }
 
 void MainFrame::pre_open_question_checkbox() {
-    if (openers_.make_questions)
-        openers_.make_questions();
+    if (openers().make_questions)
+        openers().make_questions();
     else
-        log_not_available(QStringLiteral("Make Questions"));
+        state::log_not_available(QStringLiteral("Make Questions"));
 }
 
 void MainFrame::update_prompt() {
-    if (openers_.prompt_editor)
-        openers_.prompt_editor();
+    if (openers().prompt_editor)
+        openers().prompt_editor();
     else
-        log_not_available(QStringLiteral("프롬프트 편집"));
-}
-
-void MainFrame::start_run(const ojson& selection, const LiveSelection& live) {
-    if (!run().has_machinery()) {
-        run().set_collected_data(selection);
-        log_not_available(QStringLiteral("출제 시작"));
-        return;
-    }
-    run().start_run(selection, live);
+        state::log_not_available(QStringLiteral("프롬프트 편집"));
 }
 
 void MainFrame::open_extract_checkbox() {
@@ -1191,12 +1187,12 @@ void MainFrame::open_extract_checkbox() {
         return;
     }
     QDir().mkpath(state::app_data_dir());
-    if (openers_.extract_checkbox) {
+    if (openers().extract_checkbox) {
         // the window restores the tooltips when it closes
-        openers_.extract_checkbox();
+        openers().extract_checkbox();
         return;
     }
-    log_not_available(QStringLiteral("추출 유형 선택"));
+    state::log_not_available(QStringLiteral("추출 유형 선택"));
     rebind_all_menubutton_tooltips();
 }
 
@@ -1213,18 +1209,18 @@ void MainFrame::save_document_as(QWidget* owner) {
         prompts::show_box(owner ? owner : this, QStringLiteral("error"), QStringLiteral("Error"), refusal);
         return;
     }
-    if (openers_.save_document_as) {
-        openers_.save_document_as(owner);
+    if (openers().save_document_as) {
+        openers().save_document_as(owner);
         return;
     }
-    log_not_available(QStringLiteral("편집본 추출"));
+    state::log_not_available(QStringLiteral("편집본 추출"));
 }
 
 void MainFrame::abort_processing() {
     if (abort_handler)
         abort_handler();
     else
-        log_not_available(QStringLiteral("STOP"));
+        state::log_not_available(QStringLiteral("STOP"));
 }
 
 void MainFrame::edit_cell_main() {
@@ -1255,17 +1251,17 @@ void MainFrame::edit_cell_main() {
     if (now - review().last_click_time < 0.3) return;
     review().last_click_time = now;
     if (selected_rows().empty()) return;
-    if (openers_.review_window)
-        openers_.review_window();
+    if (openers().review_window)
+        openers().review_window();
     else
-        log_not_available(QStringLiteral("문제 검토창"));
+        state::log_not_available(QStringLiteral("문제 검토창"));
 }
 
 void MainFrame::open_excel_merger() {
-    if (openers_.excel_merger)
-        openers_.excel_merger();
+    if (openers().excel_merger)
+        openers().excel_merger();
     else
-        log_not_available(QStringLiteral("Excel Merger Tool"));
+        state::log_not_available(QStringLiteral("Excel Merger Tool"));
 }
 
 void MainFrame::open_excel_sheet_delete_app() {
@@ -1274,10 +1270,10 @@ void MainFrame::open_excel_sheet_delete_app() {
         prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("대기열은 삭제할 수 없습니다."));
         return;
     }
-    if (openers_.sheet_delete)
-        openers_.sheet_delete();
+    if (openers().sheet_delete)
+        openers().sheet_delete();
     else
-        log_not_available(QStringLiteral("현재 유형 전체 삭제 툴"));
+        state::log_not_available(QStringLiteral("현재 유형 전체 삭제 툴"));
 }
 
 namespace {
@@ -1285,28 +1281,28 @@ void open_tool(const std::function<void()>& opener, const QString& title) {
     if (opener)
         opener();
     else
-        MainFrame::log_not_available(title);
+        state::log_not_available(title);
 }
 }  // namespace
 
 void MainFrame::open_excel_sheet_create_app() {
-    if (require_workbook()) open_tool(openers_.sheet_create, QStringLiteral("새 시트 생성 툴"));
+    if (require_workbook()) open_tool(openers().sheet_create, QStringLiteral("새 시트 생성 툴"));
 }
 void MainFrame::open_excel_sheet_rename_app() {
-    if (require_workbook()) open_tool(openers_.sheet_rename, QStringLiteral("현재 시트 이름 변경 툴"));
+    if (require_workbook()) open_tool(openers().sheet_rename, QStringLiteral("현재 시트 이름 변경 툴"));
 }
 void MainFrame::open_excel_deleteapp_current() {
-    if (require_workbook()) open_tool(openers_.passage_delete, QStringLiteral("현재 파일에서 지문 전체 삭제 툴"));
+    if (require_workbook()) open_tool(openers().passage_delete, QStringLiteral("현재 파일에서 지문 전체 삭제 툴"));
 }
 void MainFrame::open_combined_sorting_app() {
-    if (require_workbook()) open_tool(openers_.combined_sorting, QStringLiteral("지문번호 정렬 툴"));
+    if (require_workbook()) open_tool(openers().combined_sorting, QStringLiteral("지문번호 정렬 툴"));
 }
 void MainFrame::open_excel_sheet_sorting_app() {
-    if (require_workbook()) open_tool(openers_.sheet_sorting, QStringLiteral("유형순서 정렬 및 빈 시트 삭제 툴"));
+    if (require_workbook()) open_tool(openers().sheet_sorting, QStringLiteral("유형순서 정렬 및 빈 시트 삭제 툴"));
 }
-void MainFrame::sort_by_question_type() { open_tool(openers_.sort_by_question_type, QStringLiteral("유형별 정렬")); }
+void MainFrame::sort_by_question_type() { open_tool(openers().sort_by_question_type, QStringLiteral("유형별 정렬")); }
 void MainFrame::question_type_sort_settings() {
-    open_tool(openers_.question_type_sort_settings, QStringLiteral("유형별 정렬 세팅"));
+    open_tool(openers().question_type_sort_settings, QStringLiteral("유형별 정렬 세팅"));
 }
 
 void MainFrame::delete_all_sheets_except_daegiyeol() {
@@ -1324,41 +1320,30 @@ void MainFrame::delete_all_sheets_except_daegiyeol() {
 void MainFrame::open_find_replace_window() { MainTableHost::of(*this).open_find_replace_window(); }
 void MainFrame::open_number_edit_window() { MainTableHost::of(*this).open_number_edit_window(); }
 void MainFrame::open_options_dashboard() {
-    if (openers_.options_dashboard)
-        openers_.options_dashboard();
+    if (openers().options_dashboard)
+        openers().options_dashboard();
     else
-        log_not_available(QStringLiteral("문제 옵션 관리"));
+        state::log_not_available(QStringLiteral("문제 옵션 관리"));
 }
 
-void MainFrame::update_option_button_color(const QString& type) {
-    make_questions().update_option_button_color(type);
-}
-void MainFrame::save_manual_placement_text일반(int, const QString& 수동출제할지문번호, const QString& 유형,
-                                              const QString&, const QString& edited_text) {
-    run().manual_edited_texts().set(manual_text_key(수동출제할지문번호, 유형), edited_text);
-}
-void MainFrame::save_manual_placement_text실모(int, const QString& 수동출제할지문번호, const QString& 유형,
-                                              const QString& 난이도, const QString& edited_text) {
-    run().manual_edited_texts().set(manual_text_key(수동출제할지문번호, 유형, 난이도), edited_text);
-}
 void MainFrame::open_copyquestion_preset_manager() {
-    if (openers_.preset_manager)
-        openers_.preset_manager();
+    if (openers().preset_manager)
+        openers().preset_manager();
     else
-        log_not_available(QStringLiteral("동형문제 프리셋 관리"));
+        state::log_not_available(QStringLiteral("동형문제 프리셋 관리"));
 }
 void MainFrame::open_custom_options_from_menu() {
-    if (openers_.custom_options)
-        openers_.custom_options();
+    if (openers().custom_options)
+        openers().custom_options();
     else
-        log_not_available(QStringLiteral("커스텀 옵션"));
+        state::log_not_available(QStringLiteral("커스텀 옵션"));
 }
 void MainFrame::open_backupfile_folder() { support_mail::open_backupfile_folder(); }
 void MainFrame::open_notice_window() {
     if (auto* app = qobject_cast<MainApp*>(master))
         app->open_notice_window();
     else
-        log_not_available(QStringLiteral("공지사항 보기"));
+        state::log_not_available(QStringLiteral("공지사항 보기"));
 }
 void MainFrame::on_send_excelfile_email() {
     ::on_send_excelfile_email(window(), document().path(), username(), account().mailer(), default_font);

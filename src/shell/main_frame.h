@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/json_store.h"
+#include "widgets/frame_host_widget.h"
 #include "workbook/open_workbook.h"
 
 class LogPaneWidget;
@@ -45,55 +46,7 @@ namespace testing_support {
 struct FrameParts;
 }
 
-// The owners of the state the windows share. The program assembly creates them (the
-// account session is the application's) and hands them to the frame; a frame built
-// without one makes its own.
-struct FrameOwners {
-    std::shared_ptr<OpenWorkbook> workbook;  // the open workbook, its table and undo
-    std::shared_ptr<UserSession> account;
-    std::shared_ptr<RunState> run;
-    std::shared_ptr<make_questions::MakeQuestionsState> make_questions;
-    std::shared_ptr<ReviewState> review;
-    std::shared_ptr<ExportState> export_state;
-};
-
-// Openers of the windows of subsystems above the shell, filled by the program assembly
-// (each subsystem's window half offers an install function). The frame does its own
-// checks first; an empty opener logs the one "not available" line.
-struct FrameOpeners {
-    std::function<void()> make_questions;   // "Make Questions": the checks, then the window
-    std::function<void()> prompt_editor;    // update_prompt: the plain custom prompt editor
-    std::function<void()> custom_options;   // the custom options window (model choice)
-    std::function<void()> passage_editor;   // "Editor", after the frame's checks
-    // "Editor" first: raises the passage editor when one is open (true), else false
-    std::function<bool()> raise_passage_editor;
-    std::function<void()> review_window;    // edit_cell_main, after the frame's checks
-    std::function<void()> options_dashboard;  // 설정 > "문제 옵션 관리"
-    std::function<void()> preset_manager;     // 설정 > "동형문제 프리셋 관리" (stand-alone)
-    // "Export Questions", after the frame's checks (the workbook can be read, 대기열 exists)
-    std::function<void()> extract_checkbox;
-    // The export's launch with the export window (or none) as owner of its dialogs
-    std::function<void(QWidget* owner)> save_document_as;
-    // "수동출제" of the make-questions window, after its checks: the hand-composed mock
-    // exam's launcher; true when it opened
-    std::function<bool(int passage_count)> question_count;
-    // The workbook tools (library), after the frame's checks.
-    std::function<void()> excel_merger;      // 파일 > "엑셀파일 합치기"
-    std::function<void()> sheet_delete;      // 편집 > "현재 유형(시트) 삭제 툴", Control+Shift+Delete
-    std::function<void()> sheet_create;      // 편집 > "새로운 시트 생성 툴"
-    std::function<void()> sheet_rename;      // 편집 > "시트 이름 변경 툴"
-    std::function<void()> passage_delete;    // 편집 > "특정 지문 전체 삭제 툴"
-    std::function<void()> combined_sorting;  // 정렬 > "지문번호 정렬 툴"
-    std::function<void()> sheet_sorting;     // 정렬 > "유형순서 정렬 툴"
-    // The mock-exam sheet's row menu (mocktest): "유형별 정렬" and "유형별 정렬 세팅".
-    std::function<void()> sort_by_question_type;
-    std::function<void()> question_type_sort_settings;
-    // "Load from", after the edit-mode refusal and with the left-panel tooltips suspended:
-    // the exam-library chooser (which binds them again when it closes)
-    std::function<void()> library_chooser;
-};
-
-class MainFrame : public QWidget {
+class MainFrame : public FrameHost {
     // no Q_OBJECT: no signals or slots; connections use lambdas
 public:
     // `master` is the application window: the menu bar and the window-wide keys go there.
@@ -103,20 +56,10 @@ public:
     // Installs the menus on the application window's menu bar (once).
     void build_menu_bar(QMenuBar* bar);
 
-    // ---- the owners of shared state ----------------------------------------------------
-    OpenWorkbook& document() const { return *owners_.workbook; }
-    UserSession& account() const { return *owners_.account; }
-    RunState& run() const { return *owners_.run; }
-    make_questions::MakeQuestionsState& make_questions() const { return *owners_.make_questions; }
-    ReviewState& review() const { return *owners_.review; }
-    ExportState& export_state() const { return *owners_.export_state; }
-    const FrameOwners& owners() const { return owners_; }
-    FrameOpeners& openers() { return openers_; }
-
     // ---- session (read from the account session) -----------------------------------------
-    bool edit_mode() const;
-    bool is_logged_in() const;  // signed in, or holding a token
-    QString username() const;
+    bool edit_mode() const override;
+    bool is_logged_in() const override;  // signed in, or holding a token
+    QString username() const override;
     // The account session changed (sign-in, roles, logout, a new token): the user label
     // and the run buttons follow it.
     void session_changed();
@@ -130,39 +73,36 @@ public:
 
     // ---- the table (its rows are the open workbook's) -------------------------------------
     // Rows selected in the table widget, ascending.
-    std::vector<int> selected_rows() const;
-    void select_rows(const std::vector<int>& rows, int focus_row = -1);
-    void scroll_to_row(int row);
+    std::vector<int> selected_rows() const override;
+    void select_rows(const std::vector<int>& rows, int focus_row = -1) override;
+    void scroll_to_row(int row) override;
 
     // ---- tooltips ------------------------------------------------------------------
-    void attach_tooltip(QWidget* widget, const QString& text, int delay_ms = 500);
-    void rebind_all_menubutton_tooltips();
+    void attach_tooltip(QWidget* widget, const QString& text, int delay_ms = 500) override;
+    void rebind_all_menubutton_tooltips() override;
     ToolTip유형설명* menubutton_tooltip(int index) const;  // 0..5
     void on_treeview_motion(const QPoint& viewport_pos, const QPoint& global_pos);
     void save_settings();
 
-    // The start of a run from the make-questions window: the selection record and the
-    // window's live values go to the run's state, which starts the run.
-    void start_run(const ojson& collected_data, const LiveSelection& live);
 
     // ---- what the windows read of the frame --------------------------------------------------
-    QWidget* master_window() const { return master; }  // the application window (none in some tests)
-    const QString& font_family() const { return default_font; }  // the UI font chosen at start
+    QWidget* master_window() const override { return master; }  // the application window (none in some tests)
+    const QString& font_family() const override { return default_font; }  // the UI font chosen at start
     // The program's folder (assets, hwp templates): the start-up base path unless set.
-    const QString& base_path() const { return base_path_; }
+    const QString& base_path() const override { return base_path_; }
     void set_base_path(const QString& path) { base_path_ = path; }
 
     // ---- the run on the left panel (the run's view writes these) ------------------------------
     void set_progress_range(int maximum);
     void show_progress(int value, const QString& status, const QString& status_style);
-    void reset_progress();  // the bar back to 0
+    void reset_progress() override;  // the bar back to 0
     void set_stop_button(const QString& text, bool enabled, const QString& style);
     // STOP calls it; the run control installs it.
     void set_abort_handler(std::function<void()> handler) { abort_handler = std::move(handler); }
 
     // ---- small operations ---------------------------------------------------------------
-    void update_run_button_state();
-    void update_filepath_label();
+    void update_run_button_state() override;
+    void update_filepath_label() override;
     void cleanup_system_resources();
 
     // ---- workbook roads -------------------------------------------------------------------
@@ -173,7 +113,7 @@ public:
     void on_excel_drop(const QString& dropped_text);
     void load_questions();
     void newfile_clicked();
-    void new_새파일저장묻기();
+    void new_새파일저장묻기() override;
     void rename_current_file();
 
     // ---- openers of other windows (checks, then the window) ---------------------------------
@@ -182,9 +122,9 @@ public:
     void open_extract_checkbox();         // Export Questions
     // The export window's "편집본 추출": its three checks in order, then the export, whose
     // dialogs `owner` (the export window) holds.
-    void save_document_as(QWidget* owner = nullptr);
+    void save_document_as(QWidget* owner = nullptr) override;
     void abort_processing();              // STOP
-    void edit_cell_main();                // double click: the review window
+    void edit_cell_main() override;       // double click: the review window
     void open_excel_merger();
     void open_excel_sheet_delete_app();
     void open_excel_sheet_create_app();
@@ -199,17 +139,6 @@ public:
     void open_find_replace_window();
     void open_number_edit_window();
     void open_options_dashboard();
-    // Recolours the type's "옵션" buttons (the make-questions window's, the review window's)
-    // from the options file. Called by the option dialogs, the sample editor and the dashboard.
-    void update_option_button_color(const QString& type);
-    // The writers of the passages marked by hand (the run's manual_edited_texts): the list
-    // window's road stores under passage id + " // " + type, a composer row's under
-    // passage id + " // " + type + "_" + level. `row_idx` (and, for the first, `난이도`) are
-    // not used.
-    void save_manual_placement_text일반(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
-                                       const QString& 난이도, const QString& edited_text);
-    void save_manual_placement_text실모(int row_idx, const QString& 수동출제할지문번호, const QString& 유형,
-                                       const QString& 난이도, const QString& edited_text);
     void open_copyquestion_preset_manager();
     void open_notice_window();
 
@@ -230,9 +159,6 @@ public:
     void select_next_item_in_sheet_selector();
     void select_first_item_in_sheet_selector();
     void select_last_item_in_sheet_selector();
-
-    // The one line an opener logs for a window that is not available yet.
-    static void log_not_available(const QString& what);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
@@ -331,8 +257,6 @@ private:
     std::unique_ptr<TextHandler> log_handler_;
     std::vector<ToolTip유형설명*> menubutton_tooltips_;
     QPushButton* make_panel_button(const QString& text, const QString& bg, bool bold = true);
-    FrameOwners owners_;
-    FrameOpeners openers_;
     QPointer<QWidget> basic_usage_window_;
     bool scrollbar_shown_ = false;
     bool menus_built_ = false;

@@ -8,7 +8,7 @@
 #include "workbook/daegiyeol_delete_warning_dialog.h"
 #include "workbook/find_replace_window.h"
 #include "shell/main_frame.h"
-#include "shell/window_placement_widget.h"
+#include "widgets/window_placement_widget.h"
 #include "workbook/passage_id_tool_window.h"
 #include "workbook/shortcut_keys_widget.h"
 

@@ -3,7 +3,7 @@
 #include "build_settings.h"
 #include "platform/ui_poster.h"
 #include "core/app_state.h"
-#include "shell/appearance_widget.h"
+#include "widgets/appearance_widget.h"
 #include "core/font_handler.h"
 #include "shell/login_frame.h"
 #include "shell/startup_dialog.h"

@@ -144,7 +144,7 @@ TEST(HwpxExporter, SelectionSectionsAnswersAndGrid) {
     export_window::ExportCheckboxState state{{"주제_Normal", true}, {"빈칸추론_Normal", true}, {"빈칸추론_Hard", true},
                                              {"연결어_Normal", true}, {"빈칸암기_Normal", true}, {"실전모의고사 1회", true}};
     EXPECT_EQ(exporter.export_to(xlsx, out, {" P2 ", "", "P1", "P5"}, {"주제", "빈칸추론", "연결어", "빈칸암기", "실전모의고사 1회"},
-                                 state, {.mock_test_rows = {"실전모의고사 1회"}}),
+                                 state, {.copyquestion_rows = {}, .mock_test_rows = {"실전모의고사 1회"}, .past_test_rows = {}}),
               out);
     const QJsonObject o = read_back(out);
     EXPECT_EQ(o["mimetype"].toString(), "application/hwp+zip");

@@ -33,7 +33,7 @@
 #include "platform/log.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
-#include "shell/tooltip_widget.h"
+#include "widgets/tooltip_widget.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"

@@ -24,7 +24,7 @@
 #include "export_window/thumbnail_popup_window.h"
 #include "platform/docx/document.h"
 #include "platform/qt_translations.h"
-#include "shell/appearance_widget.h"
+#include "widgets/appearance_widget.h"
 
 TEST(LayoutScreenshots, Pictures) {
     const QString out = qEnvironmentVariable("LAYOUT_SCREENSHOT");

@@ -27,7 +27,7 @@
 #include "library/library_chooser_popup.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
-#include "shell/tooltip_widget.h"
+#include "widgets/tooltip_widget.h"
 #include "library/openpyxl_dump.h"
 #include "support/log_capture.h"
 #include "support/standin.h"

@@ -1,4 +1,4 @@
-// "출제 시작" over a fake main frame: the order of the checks and their exact texts, the
+// "출제 시작" over fake services and a recording run control: the order of the checks and their exact texts, the
 // confirmations that stop or go on, the audio folder, the RunSelection, the state saved
 // before the at-least-one-type warning, and the run start.
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/app_state.h"
+#include "generation/run_control.h"
 #include "make_questions/remembered_selections.h"
 #include "make_questions/submit_selections.h"
 #include "support/test_support.h"
@@ -43,7 +45,8 @@ public:
     }
     void open_copy_question_options() override { events << QStringLiteral("open 동형문제_option"); }
     void open_prompt_editor() override { events << QStringLiteral("open update_prompt"); }
-    void start_run(const RunSelection& s, const LiveSelection& l) override {
+    // The run's worker being prepared: what the run's state took when it started.
+    void record_run(const RunSelection& s, const LiveSelection& l) {
         ++runs;
         run_selection = s;
         live = l;
@@ -55,15 +58,34 @@ public:
     ojson load_transformation_settings() override { return ojson{{"빈칸추론", {{"paraphrase_enabled", false}}}}; }
 };
 
+// The run's view with a workbook open and nothing to show.
+class QuietRunView : public RunView {
+public:
+    void set_stop_button(StopButtonState) override {}
+    void show_progress(const ProgressDisplay&) override {}
+    void update_run_button_state() override {}
+    void reload_table_from_file() override {}
+    void save_shown_sheet() override {}
+    void show_error(const QString&, const QString&) override {}
+    bool ask_yes_no_warning(const QString&, const QString&) override { return false; }
+    QString workbook_path() const override { return QStringLiteral("book.xlsx"); }
+};
+
 struct Fixture {
     TempHome home;
     MakeQuestionsSelection sel;
     FakeServices ui;
     MakeQuestionsState mq;
+    QuietRunView view;
     RunState run;
     QObject window;
 
     Fixture() {
+        // the run starts through its own control, whose worker records the start and runs nothing
+        run.install(nullptr, std::make_unique<RunControl>(&view, [this](std::shared_ptr<RunToken>, const QString&, bool) {
+                        ui.record_run(run.collected_data(), run.live());
+                        return std::function<void()>{};
+                    }));
         sel.reset_for_opening();
         sel.popup = &window;
         const QStringList ids = {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4")};
@@ -72,6 +94,7 @@ struct Fixture {
             sel.list_for(tab)->select_all();
         }
     }
+    ~Fixture() { state::processing_flag = false; }
     void check(const QString& tab, const QStringList& ids) { sel.list_for(tab)->set_checked_passages(ids); }
     bool submit() { return submit_selections(sel, mq, run, ui); }
     ojson state() const { return RememberedSelections(const_cast<MakeQuestionsSelection&>(sel)).load_unified_state(); }
@@ -194,11 +217,12 @@ TEST(SubmitSelections, GrammarNoticeAndCopyQuestionConfirmations) {
         EXPECT_EQ(f.submit(), c.tail == QStringList{"run"});
         ASSERT_GE(f.ui.events.size(), 1);
         EXPECT_EQ(f.ui.events.mid(1), c.tail);
-        if (c.exists)
+        if (c.exists) {
             EXPECT_EQ(f.ui.events[0],
                       "ask|확인|현재 입력된 동형문제 샘플:\n\n[Passage]\n"
                       "The quick brown fox jumps over the lazy dog and...\n\n[Question]\nWhich is true?...\n\n"
                       "위 샘플을 바탕으로 동형문제를 출제하시겠습니까?");
+        }
     }
     {  // the loader failed (it showed its own box): stop
         Fixture f;
@@ -273,7 +297,9 @@ TEST(SubmitSelections, CustomPromptQuestions) {
         f.ui.answers = {c.answer};
         f.submit();
         EXPECT_EQ(f.ui.events, QStringList{c.question} + c.tail);
-        if (c.tail == QStringList{"run"}) EXPECT_EQ(f.ui.live.existing_prompt, c.prompt);
+        if (c.tail == QStringList{"run"}) {
+            EXPECT_EQ(f.ui.live.existing_prompt, c.prompt);
+        }
     }
 }
 

@@ -256,7 +256,7 @@ TEST_F(DashboardTest, EditDialogFromTheRegistryIsModalThenTheRowIsReloaded) {
     const QString cls = QStringLiteral("QuestionOptions요지");
     int calls = 0;
     bool seen_modal = false;
-    MainFrame* seen_frame = frame;
+    FrameHost* seen_frame = frame;
     register_option_dialog(cls, [&](const OptionDialogArgs& a) -> QWidget* {
         ++calls;
         if (a.main_frame) throw OptionDialogArgumentError("main_frame");
@@ -326,12 +326,12 @@ TEST_F(DashboardTest, SavingRecoloursTheMakeQuestionsWindowsOptionButtons) {
     EXPECT_TRUE(style_of(w->문제option_buttons.value("요지")).contains(plain));
     EXPECT_FALSE(w->실모option_buttons.contains("요지"));
 
-    // the main frame's entry point, used by the option dialogs
+    // the make-questions state's entry point, used by the option dialogs
     write_file(path, R"({"요지mode": 2})");
-    frame->update_option_button_color("요지");
+    frame->make_questions().update_option_button_color("요지");
     EXPECT_TRUE(style_of(w->문제option_buttons.value("요지")).contains(modified));
     delete w;
-    frame->update_option_button_color("요지");  // the window is gone: nothing to paint
+    frame->make_questions().update_option_button_color("요지");  // the window is gone: nothing to paint
 }
 
 namespace {

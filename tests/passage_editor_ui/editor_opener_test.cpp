@@ -19,7 +19,7 @@
 #include "passage_editor/editor_host_frame.h"
 #include "passage_editor/editor_window.h"
 #include "shell/main_frame.h"
-#include "shell/tooltip_widget.h"
+#include "widgets/tooltip_widget.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
 #include "support_ui/frame_parts.h"

@@ -27,7 +27,7 @@
 #include <QDialog>
 #include "passage_editor/placeholder_box_widget.h"
 #include "core/app_state.h"
-#include "shell/tooltip_widget.h"
+#include "widgets/tooltip_widget.h"
 #include "support/test_support.h"
 
 using namespace passage_editor;

@@ -211,7 +211,7 @@ TEST_F(ManualPopupsTest, AComposerRowsEditorStoresUnderTheLevelKeyAndRefreshesTh
     FakeComposer composer;
     store().set("P1 // 빈칸추론", "the list window's mark");
     auto* editor = new ManualPlacementPopup(window, {}, workbook, 4, "P1", "빈칸추론", "Hard",
-                                            mocktest_save_callback(frame, &composer), &frame->run().manual_edited_texts(),
+                                            mocktest_save_callback(&composer), &frame->run().manual_edited_texts(),
                                             "실모", &composer);
     editor->show();
     EXPECT_EQ(editor->key(), "P1 // 빈칸추론_Hard");
@@ -228,7 +228,7 @@ TEST_F(ManualPopupsTest, AComposerRowsEditorStoresUnderTheLevelKeyAndRefreshesTh
 
     // reopened: the stored text; restore and Escape: key gone, the composer refreshed again
     editor = new ManualPlacementPopup(window, {}, workbook, 4, "P1", "빈칸추론", "Hard",
-                                      mocktest_save_callback(frame, &composer), nullptr, "실모", &composer);
+                                      mocktest_save_callback(&composer), nullptr, "실모", &composer);
     editor->show();
     EXPECT_EQ(editor->passage_box()->toPlainText(), "The [[first]] passage.");
     editor->restore();
@@ -279,13 +279,4 @@ TEST_F(ManualPopupsTest, SummaryEditorSplitsComposesAndRefusesThePlaceholder) {
     editor = list->open_editor(1);
     EXPECT_EQ(editor->passage_box()->toPlainText(), "A [[marked]] passage.\n\nIt [[is]] a [[test]].");
     EXPECT_TRUE(editor->summary_shows_placeholder());
-}
-
-TEST_F(ManualPopupsTest, TheMainFramesWritersUseTheTwoKeys) {
-    frame->save_manual_placement_text일반(3, "P1", "순서", "Hard", "a // b // c // d");
-    frame->save_manual_placement_text실모(3, "P1", "순서", "Hard", "x // b // c // d");
-    EXPECT_EQ(frame->run().manual_edited_texts().value("P1 // 순서"), "a // b // c // d");
-    EXPECT_EQ(frame->run().manual_edited_texts().value("P1 // 순서_Hard"), "x // b // c // d");
-    frame->save_manual_placement_text일반(1, "P1", "순서", "", "replaced");
-    EXPECT_EQ(store().value("P1 // 순서"), "replaced");
 }

@@ -17,7 +17,7 @@
 #include "platform/log.h"
 #include "platform/ui_poster.h"
 #include "shell/log_pane_widget.h"
-#include "shell/tooltip_widget.h"
+#include "widgets/tooltip_widget.h"
 
 namespace {
 

@@ -25,13 +25,13 @@
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 #include "core/prompts_dialog.h"
-#include "shell/appearance_widget.h"
+#include "widgets/appearance_widget.h"
 #include "shell/log_pane_widget.h"
 #include "shell/main_frame.h"
 #include "workbook/project_workbook.h"
 #include "core/support_links.h"
 #include "shell/tooltip_settings.h"
-#include "shell/tooltip_widget.h"
+#include "widgets/tooltip_widget.h"
 #include "support/test_support.h"
 #include "support_ui/frame_parts.h"
 
@@ -226,8 +226,11 @@ TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
     frame->document().table().set_cell(0, 1, "edited passage");
     frame->rename_current_file();
     EXPECT_EQ(answers.count(prompts::Kind::Text), 2);
-    for (const prompts::Prompt& p : answers.asked)
-        if (p.kind == prompts::Kind::Text) EXPECT_EQ(p.value, "과제");
+    for (const prompts::Prompt& p : answers.asked) {
+        if (p.kind == prompts::Kind::Text) {
+            EXPECT_EQ(p.value, "과제");
+        }
+    }
     const QString renamed = QDir(home.path()).filePath("과제2.xlsx");
     EXPECT_FALSE(QFile::exists(path));
     ASSERT_TRUE(QFile::exists(renamed));

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/row_drag_reorder_widget.h"
+#include "widgets/row_drag_reorder_widget.h"
 
 namespace {
 

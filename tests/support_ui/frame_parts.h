@@ -13,7 +13,7 @@
 
 #include "shell/log_pane_widget.h"
 #include "shell/main_frame.h"
-#include "shell/tooltip_widget.h"
+#include "widgets/tooltip_widget.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "shell/row_drag_reorder_widget.h"
+#include "widgets/row_drag_reorder_widget.h"
 
 #include <QFrame>
 #include <QMouseEvent>

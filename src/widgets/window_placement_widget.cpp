@@ -1,4 +1,4 @@
-#include "shell/window_placement_widget.h"
+#include "widgets/window_placement_widget.h"
 
 #include <QScreen>
 #include <algorithm>
@@ -19,6 +19,13 @@ void place_over_owner(QWidget* window) {
         top_left.setY(qBound(free.top(), top_left.y(), std::max(free.top(), free.bottom() - size.height() + 1)));
     }
     window->move(top_left);
+}
+
+void show_over_owner(QWidget* window) {
+    place_over_owner(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 }  // namespace window_placement

@@ -1,4 +1,4 @@
-#include "shell/appearance_widget.h"
+#include "widgets/appearance_widget.h"
 
 #include "core/font_handler.h"
 #include "core/support_links.h"

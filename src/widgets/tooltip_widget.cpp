@@ -1,6 +1,6 @@
-#include "shell/tooltip_widget.h"
+#include "widgets/tooltip_widget.h"
 
-#include "shell/appearance_widget.h"
+#include "widgets/appearance_widget.h"
 #include "core/font_handler.h"
 
 #include <QEnterEvent>
