@@ -642,7 +642,7 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
         EXPECT_TRUE(why.isEmpty()) << t.key << " cannot be printed:\n  " << why.join("\n  ").toStdString();
     }
     for (const auto& [key, why] : failures)
-        if (std::none_of(std::begin(kTypes), std::end(kTypes), [&](const SheetType& t) { return key == QString::fromUtf8(t.key); }))
+        if (std::none_of(std::begin(kTypes), std::end(kTypes), [&name = key](const SheetType& t) { return name == QString::fromUtf8(t.key); }))
             ADD_FAILURE() << key.toStdString() << ":\n  " << why.join("\n  ").toStdString();
 
 }
