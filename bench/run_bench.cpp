@@ -65,6 +65,14 @@ struct NullEffects : RunEffects {
     tts::FileExistsAnswer ask_file_exists(const QString&) override { return {}; }
 };
 
+// The stand-in's demo account, with no window.
+struct DemoSession : generation::ClientHost {
+    generation::SessionSnapshot session() override { return {"demo", "tok", {"subscriber"}}; }
+    bool silent_relogin() override { return false; }
+    void show_warning(const QString&, const QString&) override {}
+    void end_busy_widgets() override {}
+};
+
 // The run's services over a client of the stand-in; the time each request waits for the
 // server is measured apart (server_ms), to be taken off.
 struct BenchServices : RunServices {
@@ -175,9 +183,7 @@ int main(int argc, char** argv) {
     }
     qputenv("TOLVEX_BASE_URL", url.toUtf8());
 
-    generation::Hooks hooks;
-    hooks.session = [] { return generation::SessionSnapshot{"demo", "tok", {"subscriber"}}; };
-    generation::GenerationClient client(hooks);
+    generation::GenerationClient client(std::make_shared<DemoSession>());
     BenchServices services(client);
     NullEffects window;
 

@@ -58,27 +58,37 @@ generation::SessionSnapshot session_snapshot(MainApp* app) {
     return s;
 }
 
+// The generation client's host in the program: the application's session, and the frame's
+// boxes and run widgets while the frame is there (a review worker may keep the client
+// longer).
+class FrameClientHost : public generation::ClientHost {
+public:
+    FrameClientHost(MainApp* app, FrameRuntime* runtime) : app_(app), runtime_(runtime) {}
+
+    generation::SessionSnapshot session() override { return session_snapshot(app_); }
+    bool silent_relogin() override { return app_ && app_->silent_relogin(); }
+    void show_warning(const QString& title, const QString& text) override {
+        if (runtime_) runtime_->show_box(QStringLiteral("warning"), title, text);
+    }
+    void end_busy_widgets() override {
+        if (runtime_) runtime_->end_busy_widgets();
+    }
+
+private:
+    MainApp* app_;
+    QPointer<FrameRuntime> runtime_;  // read on the UI thread only
+};
+
 }  // namespace
 
 FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunState> run)
     : QObject(frame), frame_(frame), app_(app), run_(std::move(run)) {
     setObjectName(QStringLiteral("frame_runtime"));
-    generation::Hooks hooks;
-    hooks.session = [app] { return session_snapshot(app); };
-    hooks.silent_relogin = [app] { return app && app->silent_relogin(); };
+    client_host_ = std::make_shared<FrameClientHost>(app, this);
+    auto client = std::make_unique<generation::GenerationClient>(client_host_);
+
     QPointer<MainFrame> guard(frame);
     RunState* rs = run_.get();
-    hooks.show_warning = [guard](const QString& title, const QString& text) {
-        if (guard) prompts::show_box(guard, QStringLiteral("warning"), title, text);
-    };
-    hooks.end_busy_widgets = [guard, this] {
-        if (!guard) return;
-        control_->progress().stop();
-        set_stop_button(StopButtonState::Idle);
-        guard->update_run_button_state();
-    };
-    auto client = std::make_unique<generation::GenerationClient>(std::move(hooks));
-
     RunControl::KeepAwake keep_awake;
     keep_awake.acquire = [guard, rs] {
         if (!guard) return false;
@@ -204,9 +214,9 @@ BatchPostOutcome FrameRuntime::post_batch(const ojson& body, const QString& toke
     return post_batch_request(body, token);
 }
 
-generation::SessionSnapshot FrameRuntime::session() { return session_snapshot(app_); }
+generation::SessionSnapshot FrameRuntime::session() { return client_host_->session(); }
 
-bool FrameRuntime::silent_relogin() { return app_ && app_->silent_relogin(); }
+bool FrameRuntime::silent_relogin() { return client_host_->silent_relogin(); }
 
 void FrameRuntime::process_excel_실모(xlsx::Workbook& wb, bool 수동flag, MocktestRun& run) {
     mocktest::process_excel_실모(wb, 수동flag, run);
@@ -227,6 +237,12 @@ void FrameRuntime::show_progress(const ProgressDisplay& d) {
 }
 
 void FrameRuntime::update_run_button_state() { frame_->update_run_button_state(); }
+
+void FrameRuntime::end_busy_widgets() {
+    control_->progress().stop();
+    set_stop_button(StopButtonState::Idle);
+    update_run_button_state();
+}
 
 void FrameRuntime::reload_table_from_file() {
     const QString path = frame_->document().path();

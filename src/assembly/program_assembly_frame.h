@@ -50,6 +50,9 @@ public:
     RunControl& control() { return *run_->control(); }
     generation::GenerationClient& client() { return *run_->client(); }
     void set_batch_processor(int size, int min_size) { run_->set_batch_processor(size, min_size); }
+    // The widget side of ending a busy state outside a run (the client's stop_everything):
+    // progress bar stopped and 0, STOP disabled, run buttons refreshed.
+    void end_busy_widgets();
 
     // RunView
     void set_stop_button(StopButtonState state) override;
@@ -87,6 +90,8 @@ private:
     MainApp* app_;
     std::shared_ptr<RunState> run_;
     RunControl* control_ = nullptr;  // the run state's, installed here
+    // the generation client's host (the session, the client's boxes); shared with the client
+    std::shared_ptr<generation::ClientHost> client_host_;
     QPointer<QDialog> stop_question_;  // "강제 종료 확인" while it is open
     // the text-to-speech client, made with the first key fetched and kept for later runs
     std::shared_ptr<speech::SpeechClientSlot> speech_ = std::make_shared<speech::SpeechClientSlot>();

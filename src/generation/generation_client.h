@@ -5,9 +5,9 @@
 //
 // The client is widget-free: each caller hands it one PassageRequest (what the request is
 // about, the paraphrase settings of the caller's selection and a mock-exam row's override);
-// the session and the UI come through Hooks, which the main frame installs. Boxes and widget
-// changes are posted to the UI thread with ui_poster() (to the client's own receiver, gone
-// with the client); waits go through a Sleeper.
+// the session and the UI come through its ClientHost, which the main frame installs. Boxes
+// and widget changes are posted to the UI thread with ui_poster() (to the client's own
+// receiver, gone with the client); waits go through a Sleeper.
 #pragma once
 
 #include <QString>
@@ -57,17 +57,22 @@ struct PassageRequest {
     std::optional<ojson> override_raw{};
 };
 
-struct Hooks {
+// What the client asks of the program around it. session and silent_relogin run on the
+// requesting (worker) thread; the client posts show_warning and end_busy_widgets to the UI
+// thread. The client holds its host shared: a worker may keep the client after the window
+// that made it is gone, so a host that reaches a window checks that it is still there.
+class ClientHost {
+public:
+    virtual ~ClientHost() = default;
     // The UserSession as it is now.
-    std::function<SessionSnapshot()> session;
-    // Signs in again without asking; true when a new token is in place. Runs on the
-    // requesting (worker) thread. Unset: re-sign-in fails.
-    std::function<bool()> silent_relogin;
-    // Shows a warning box; run on the UI thread (post_and_wait) while the worker waits.
-    std::function<void(const QString& title, const QString& text)> show_warning;
+    virtual SessionSnapshot session() = 0;
+    // Signs in again without asking; true when a new token is in place.
+    virtual bool silent_relogin() = 0;
+    // A warning box; the requesting worker waits until it is closed.
+    virtual void show_warning(const QString& title, const QString& text) = 0;
     // The widget side of ending a busy state (progress bar stopped and 0, STOP disabled,
-    // run buttons refreshed); posted to the UI thread.
-    std::function<void()> end_busy_widgets;
+    // run buttons refreshed).
+    virtual void end_busy_widgets() = 0;
 };
 
 class GenerationClient {
@@ -75,7 +80,8 @@ public:
     // session_transport: the kept connection of fetch_result (default: make_transport()).
     // review_transports: makes the fresh connection of each review request (default:
     // http::make_transport). sleeper: default_sleeper() when null.
-    explicit GenerationClient(Hooks hooks, std::shared_ptr<http::Transport> session_transport = nullptr,
+    // host: never null.
+    explicit GenerationClient(std::shared_ptr<ClientHost> host, std::shared_ptr<http::Transport> session_transport = nullptr,
                               std::function<std::shared_ptr<http::Transport>()> review_transports = nullptr,
                               std::shared_ptr<Sleeper> sleeper = nullptr);
 
@@ -105,8 +111,8 @@ public:
     // The PassageRequest body for one attempt (public for tests).
     ojson build_passage_request(const PassageRequest& request);
 
-    // The session as the hooks give it now, and its renewal without asking (false when
-    // no re-sign-in is installed or it failed).
+    // The session as the host gives it now, and its renewal without asking (false when it
+    // failed).
     SessionSnapshot session() const;
     bool silent_relogin();
 
@@ -126,6 +132,9 @@ private:
         enum Kind { Done, Retry, GiveUp } kind;
         FetchOutcome outcome = {};
     };
+    // The option object of a type as the options file holds it (empty for a type without
+    // options), kept as the last one asked (make_questions_options).
+    ojson type_options(const QString& base_type);
     Step attempt_passage(const PassageRequest& request, int attempt, Sleeper& sleeper);
     Step no_usable_reply(const QString& description, bool connection, int attempt, Sleeper& sleeper);
     // By the reply's status: 200; 429/500/502/503; 888; 401; any other.
@@ -140,7 +149,7 @@ private:
                                           const QString& explanation);
     http::Headers auth_headers() const;
 
-    Hooks hooks_;
+    std::shared_ptr<ClientHost> host_;
     http::Client client_;
     std::function<std::shared_ptr<http::Transport>()> review_transports_;
     std::shared_ptr<Sleeper> sleeper_;

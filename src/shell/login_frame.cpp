@@ -78,8 +78,39 @@ void LoginWindowApp::draw_login_elements() {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
+    grid->addWidget(build_top_band(ui), 0, 0);
 
-    // top band
+    auto* progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setFixedHeight(4);
+    progress->setTextVisible(false);
+    progress->setStyleSheet(QStringLiteral("QProgressBar{background:#2B3D2D;border:none;}QProgressBar::chunk{background:#BF7503;}"));
+    grid->addWidget(progress, 1, 0);
+
+    auto* lower = new QWidget;
+    QWidget* left = build_intro_half(lower, times);
+    auto* right = new QWidget(lower);
+    right->setGeometry(550, 0, 550, 560);
+    right->setStyleSheet(QStringLiteral("background:white;"));
+    const QWidget* links = build_sign_in_fields(right, times);
+    build_social_row(right, links, ui);
+    // the lower band is never shorter than its texts need; both halves reach its foot
+    int bottom = 0;
+    for (QWidget* half : {left, right})
+        for (QWidget* w : half->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            bottom = std::max(bottom, below(w, 20));
+    left->resize(550, std::max(560, bottom));
+    right->resize(550, std::max(560, bottom));
+    lower->setMinimumHeight(bottom);
+    grid->addWidget(lower, 2, 0);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(0, 1);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+// The top band: the program's name and version on the dark half, the logo (a link to the
+// home page) on the white one.
+QWidget* LoginWindowApp::build_top_band(const QString& ui) {
     auto* top = new QWidget;
     top->setFixedHeight(150);
     top->setObjectName(QStringLiteral("topBand"));
@@ -105,16 +136,11 @@ void LoginWindowApp::draw_login_elements() {
     logo->setFlat(true);
     logo->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;}QPushButton:hover{background:#DDA15C;}"));
     connect(logo, &QPushButton::clicked, this, [] { startup_ui::open_url(QString::fromUtf8(build_settings::page_home)); });
-    grid->addWidget(top, 0, 0);
+    return top;
+}
 
-    auto* progress = new QProgressBar;
-    progress->setRange(0, 0);
-    progress->setFixedHeight(4);
-    progress->setTextVisible(false);
-    progress->setStyleSheet(QStringLiteral("QProgressBar{background:#2B3D2D;border:none;}QProgressBar::chunk{background:#BF7503;}"));
-    grid->addWidget(progress, 1, 0);
-
-    auto* lower = new QWidget;
+// The lower band's dark half: the introduction and the contact line.
+QWidget* LoginWindowApp::build_intro_half(QWidget* lower, const QString& times) {
     auto* left = new QWidget(lower);
     left->setGeometry(0, 0, 550, 560);
     left->setStyleSheet(QStringLiteral("background:#2B3D2D; color:white;"));
@@ -137,10 +163,13 @@ void LoginWindowApp::draw_login_elements() {
     contact->setFont(font_of(times, 14));
     contact->adjustSize();
     place(contact, std::max(50, 530 - contact->width()), 500, para, 12);
+    return left;
+}
 
-    auto* right = new QWidget(lower);
-    right->setGeometry(550, 0, 550, 560);
-    right->setStyleSheet(QStringLiteral("background:white;"));
+// The sign-in form on the white half: the two entries, the two check boxes, the login
+// button and the sign-up and password links. Gives the taller of the two links, which the
+// social row goes below.
+const QWidget* LoginWindowApp::build_sign_in_fields(QWidget* right, const QString& times) {
     auto* login_title = new QLabel(QStringLiteral("login"), right);
     login_title->setFont(font_of(times, 24));
     login_title->setStyleSheet(QStringLiteral("color:#CA7900;"));
@@ -203,12 +232,17 @@ void LoginWindowApp::draw_login_elements() {
     forgot->move(std::min(370, 550 - 8 - forgot->width()), signup->y());
     connect(forgot, &QPushButton::clicked, this,
             [] { startup_ui::open_url(QString::fromUtf8(build_settings::page_password_reset)); });
+    return signup->height() > forgot->height() ? signup : forgot;
+}
+
+// "또는 소셜 로그인" between two lines, and the three social sign-in buttons below it.
+void LoginWindowApp::build_social_row(QWidget* right, const QWidget* above, const QString& ui) {
     auto* or_label = new QLabel(QStringLiteral("또는 소셜 로그인"), right);
     or_label->setFont(font_of(ui, 11));
     or_label->setStyleSheet(QStringLiteral("color:#6B7280;"));
     fit(or_label);
     // centred between the two lines, which run through its middle
-    place(or_label, 281 - or_label->width() / 2, 432, signup->height() > forgot->height() ? signup : forgot, 4);
+    place(or_label, 281 - or_label->width() / 2, 432, above, 4);
     const int line_y = or_label->y() + or_label->height() / 2;
     auto* line1 = new QWidget(right);
     line1->setGeometry(66, line_y, 130, 1);
@@ -234,18 +268,6 @@ void LoginWindowApp::draw_login_elements() {
                     QStringLiteral("none"), 66 + 147, QStringLiteral("naver"));
     kakao_ = social(QStringLiteral("카카오"), QStringLiteral("#FEE500"), QStringLiteral("black"), QStringLiteral("#FFEB3B"),
                     QStringLiteral("none"), 66 + 294, QStringLiteral("kakao"));
-    // the lower band is never shorter than its texts need; both halves reach its foot
-    int bottom = 0;
-    for (QWidget* half : {left, right})
-        for (QWidget* w : half->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            bottom = std::max(bottom, below(w, 20));
-    left->resize(550, std::max(560, bottom));
-    right->resize(550, std::max(560, bottom));
-    lower->setMinimumHeight(bottom);
-    grid->addWidget(lower, 2, 0);
-    grid->setRowStretch(2, 1);
-    grid->setColumnStretch(0, 1);
-    setFocusPolicy(Qt::StrongFocus);
 }
 
 QPushButton* LoginWindowApp::social_button(const QString& provider) const {

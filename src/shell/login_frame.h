@@ -56,6 +56,10 @@ protected:
 
 private:
     void draw_login_elements();
+    QWidget* build_top_band(const QString& ui);
+    QWidget* build_intro_half(QWidget* lower, const QString& times);
+    const QWidget* build_sign_in_fields(QWidget* right, const QString& times);
+    void build_social_row(QWidget* right, const QWidget* above, const QString& ui);
 
     MainApp* master_;
     QString currentappver_;

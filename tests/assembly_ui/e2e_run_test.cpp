@@ -16,8 +16,6 @@
 #include "support_ui/login_fixture_helpers.h"
 #include "make_questions/make_questions_window.h"
 #include "make_questions/submit_selections_dialog.h"
-#include "platform/qt_translations.h"
-#include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 #include "account/loginwindowapp.h"
 #include "review/review_state.h"
@@ -30,25 +28,13 @@
 
 using road::shot;
 
-namespace {
-
-QString words(int n, int seed) {
-    QStringList w;
-    for (int i = 0; i < n; ++i) w << QStringLiteral("reading%1").arg((i * 7 + seed) % 97);
-    return w.join(u' ');
-}
-
-}  // namespace
-
 TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
-    assemble_program();
-    StartupFixture f;
-    f.policy(go_on_policy());
-    QStringList boxes;
-    testing_support::MainFrameSeams seams({.box_lines = &boxes});
+    road::ProgramRoad program;
+    StartupFixture& f = program.f;
+    QStringList& boxes = program.boxes;
+    testing_support::MainFrameSeams& seams = program.seams;
     seams.answers.yes_no_cancel = prompts::Reply::Yes;
 
-    if (!qEnvironmentVariableIsEmpty("TOLVEX_SHOTS_DIR")) qt_translations::install_korean(*qApp);
     auto app = f.start();
     ASSERT_TRUE(app->has_frame(MainApp::Frame::Login));
     wait_until([] { return false; }, 200);
@@ -65,14 +51,7 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
     EXPECT_EQ(&frame->account(), app->session().get());  // the frame reads the one session
 
     const QString path = QDir(f.home.path()).filePath("수업.xlsx");
-    {
-        auto wb = xlsx::Workbook::create("Sheet1");
-        wb->sheet("Sheet1").set_text(1, 1, "23-01");
-        wb->sheet("Sheet1").set_text(1, 2, words(80, 1));
-        wb->sheet("Sheet1").set_text(2, 1, "23-02");
-        wb->sheet("Sheet1").set_text(2, 2, words(90, 2));
-        wb->save_as(path);
-    }
+    road::write_passages(path, "Sheet1", {{"23-01", road::readings(80, 1)}, {"23-02", road::readings(90, 2)}});
     frame->load_file(path);
     ASSERT_EQ(frame->document().path(), path);
 

@@ -232,11 +232,10 @@ QString hwpxjs() { return testing_support::source_dir() + QStringLiteral("/.cach
 }  // namespace
 
 TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
-    assemble_program();
-    StartupFixture f;
-    f.policy(go_on_policy());
-    QStringList boxes;
-    testing_support::MainFrameSeams seams({.box_lines = &boxes});
+    road::ProgramRoad program(false);
+    StartupFixture& f = program.f;
+    QStringList& boxes = program.boxes;
+    testing_support::MainFrameSeams& seams = program.seams;
     // the questions of the submission (the 동형문제 sample, the custom prompt) are answered
     // "예"; the audio files' folder dialog gets this folder
     const QString audio_dir = QDir(f.home.path()).filePath(QStringLiteral("음성"));

@@ -22,7 +22,6 @@
 #include "mocktest/question_count_popup.h"
 #include "platform/json_store.h"
 #include "question_options/question_options_dialog.h"
-#include "platform/qt_translations.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
 #include "support_ui/login_fixture_helpers.h"
@@ -32,12 +31,6 @@
 using road::shot;
 
 namespace {
-
-QString words(int n, int seed) {
-    QStringList w;
-    for (int i = 0; i < n; ++i) w << QStringLiteral("reading%1").arg((i * 7 + seed) % 97);
-    return w.join(u' ');
-}
 
 template <typename T>
 T* visible_top_level() {
@@ -49,26 +42,19 @@ T* visible_top_level() {
 }  // namespace
 
 TEST(MockExamEndToEnd, LauncherComposerStartWritesTheSheetAndRestoreBringsTheRowsBack) {
-    assemble_program();
-    StartupFixture f;
-    f.policy(go_on_policy());
-    QStringList boxes;
-    testing_support::MainFrameSeams seams({.box_lines = &boxes});
-    if (!qEnvironmentVariableIsEmpty("TOLVEX_SHOTS_DIR")) qt_translations::install_korean(*qApp);
+    road::ProgramRoad program;
+    StartupFixture& f = program.f;
+    QStringList& boxes = program.boxes;
+    testing_support::MainFrameSeams& seams = program.seams;
 
     auto app = f.start();
     MainFrame* frame = road::sign_in(*app);
     ASSERT_NE(frame, nullptr);
 
     const QString path = QDir(f.home.path()).filePath("모의.xlsx");
-    {
-        auto wb = xlsx::Workbook::create("대기열");
-        for (int i = 1; i <= 4; ++i) {
-            wb->sheet("대기열").set_text(i, 1, QStringLiteral("P%1").arg(i));
-            wb->sheet("대기열").set_text(i, 2, words(80, i));
-        }
-        wb->save_as(path);
-    }
+    std::vector<std::pair<QString, QString>> passages;
+    for (int i = 1; i <= 4; ++i) passages.emplace_back(QStringLiteral("P%1").arg(i), road::readings(80, i));
+    road::write_passages(path, "대기열", passages);
     frame->load_file(path);
     ASSERT_EQ(frame->document().path(), path);
 

@@ -8,12 +8,36 @@
 #include <QTabWidget>
 
 #include "account/loginwindowapp.h"
+#include "assembly/program_assembly_frame.h"
+#include "platform/qt_translations.h"
+#include "platform/xlsx/workbook.h"
 #include "make_questions/make_questions_window.h"
 #include "shell/main_frame.h"
 #include "shell/main_window.h"
 #include "support_ui/login_fixture_helpers.h"
 
 namespace road {
+
+ProgramRoad::ProgramRoad(bool korean_shots) : seams({.box_lines = &boxes}) {
+    assemble_program();
+    f.policy(go_on_policy());
+    if (korean_shots && !qEnvironmentVariableIsEmpty("TOLVEX_SHOTS_DIR")) qt_translations::install_korean(*qApp);
+}
+
+QString readings(int n, int seed) {
+    QStringList w;
+    for (int i = 0; i < n; ++i) w << QStringLiteral("reading%1").arg((i * 7 + seed) % 97);
+    return w.join(u' ');
+}
+
+void write_passages(const QString& path, const QString& sheet, const std::vector<std::pair<QString, QString>>& rows) {
+    auto wb = xlsx::Workbook::create(sheet);
+    for (int r = 0; r < int(rows.size()); ++r) {
+        wb->sheet(sheet).set_text(r + 1, 1, rows[r].first);
+        wb->sheet(sheet).set_text(r + 1, 2, rows[r].second);
+    }
+    wb->save_as(path);
+}
 
 void shot(QWidget* w, const QString& name) {
     const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR");

@@ -35,19 +35,25 @@ struct Rig {
     testing_support::LogCapture app;
     std::unique_ptr<GenerationClient> client;
 
+    // The session, the re-sign-in and the client's boxes and widget changes, kept on the rig.
+    struct Host : generation::ClientHost {
+        Rig& rig;
+        explicit Host(Rig& r) : rig(r) {}
+        generation::SessionSnapshot session() override { return {"teacher", rig.token, {"subscriber"}}; }
+        bool silent_relogin() override {
+            ++rig.relogins;
+            if (!rig.relogin_works) return false;
+            rig.token = QStringLiteral("tok%1").arg(rig.relogins);
+            return true;
+        }
+        void show_warning(const QString& title, const QString& text) override { rig.boxes << title + "|" + text; }
+        void end_busy_widgets() override { ++rig.busy_widget_calls; }
+    };
+
     Rig() {
         set_ui_poster(std::make_shared<ImmediateUiPoster>());
-        generation::Hooks h;
-        h.session = [this] { return generation::SessionSnapshot{"teacher", token, {"subscriber"}}; };
-        h.silent_relogin = [this] {
-            ++relogins;
-            if (!relogin_works) return false;
-            token = QStringLiteral("tok%1").arg(relogins);
-            return true;
-        };
-        h.show_warning = [this](const QString& title, const QString& text) { boxes << title + "|" + text; };
-        h.end_busy_widgets = [this] { ++busy_widget_calls; };
-        client = std::make_unique<GenerationClient>(h, transport, [this] { return review; }, sleeper);
+        client = std::make_unique<GenerationClient>(std::make_shared<Host>(*this), transport, [this] { return review; },
+                                                    sleeper);
     }
     ~Rig() { set_ui_poster(nullptr); }
 

@@ -8,6 +8,7 @@
 #include "platform/ui_poster.h"
 #include "core/app_state.h"
 #include "support/nouns_pipeline.h"
+#include "support/run_fakes.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 
@@ -25,9 +26,9 @@ struct E2E {
 
     E2E() {
         set_ui_poster(std::make_shared<ImmediateUiPoster>());
-        generation::Hooks h;
-        h.session = [] { return generation::SessionSnapshot{"demo", "demo-token", {"subscriber", "administrator"}}; };
-        client = std::make_unique<generation::GenerationClient>(h, nullptr, nullptr, sleeper);
+        client = std::make_unique<generation::GenerationClient>(
+            testing_support::signed_in_as("demo", "demo-token", {"subscriber", "administrator"}), nullptr, nullptr,
+            sleeper);
     }
     ~E2E() { set_ui_poster(nullptr); }
 };

@@ -59,9 +59,8 @@ protected:
     void TearDown() override { set_ui_poster(nullptr); }
 
     RunServices& services(BatchProcessor* bp = nullptr, std::shared_ptr<Sleeper> sleeper = nullptr) {
-        generation::Hooks hooks;
-        hooks.session = [] { return generation::SessionSnapshot{"demo", "tok", {"subscriber"}}; };
-        client = std::make_unique<generation::GenerationClient>(hooks, nullptr, nullptr, std::move(sleeper));
+        client = std::make_unique<generation::GenerationClient>(
+            testing_support::signed_in_as("demo", "tok", {"subscriber"}), nullptr, nullptr, std::move(sleeper));
         fake.client = client.get();
         fake.processor = bp;
         return fake;

@@ -32,6 +32,7 @@
 #include "support/log_capture.h"
 #include "support/standin.h"
 #include "support_ui/login_fixture_helpers.h"
+#include "support_ui/import_frame_fixture.h"
 #include "support_ui/main_frame_fixture.h"
 #include "support/test_support.h"
 
@@ -42,22 +43,16 @@ using library_test::openpyxl_dump;
 
 namespace {
 
-class ImportTest : public ::testing::Test {
+class ImportTest : public testing_support::ImportFrameTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server.running());
-        clear_cache();
         set_duplicate_dialog_hook_for_tests([this](const DuplicateReport& r) { duplicates = r; });
-        fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
-            .size = {1200, 800}, .logged_in = false, .before_show = [](MainFrame& f) { install_import_openers(f); }});
-        window = fx->window.get();
-        frame = fx->frame;
+        ImportFrameTest::SetUp();
     }
     void TearDown() override {
-        fx.reset();
+        ImportFrameTest::TearDown();
         set_duplicate_dialog_hook_for_tests({});
         ExamImportDialog::set_listing_timeout_for_tests(30);
-        clear_cache();
     }
 
     ExamImportDialog* open(bool variant) {
@@ -68,39 +63,14 @@ protected:
         return d;
     }
     static bool idle(ExamImportDialog* d) { return wait_until([d] { return !d->busy(); }); }
-    static QStringList items(QComboBox* c) {
-        QStringList out;
-        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
-        return out;
-    }
-    static QStringList ids(QTreeWidget* t, int column) {
-        QStringList out;
-        for (int i = 0; i < t->topLevelItemCount(); ++i) out << t->topLevelItem(i)->text(column);
-        return out;
-    }
+    static QStringList ids(QTreeWidget* t, int c) { return column(t, c); }
     QStringList fetched() const {
         QStringList out;
         for (const auto& r : server.requests("/get_excel_file_tolvex/"))
             out << QString::fromStdString(r["path"].get<std::string>()).section('/', -1);
         return out;
     }
-    bool has_box(const QString& title, const QString& text = {}) const { return fx->has_box(title, text); }
-    QString make_workbook(const std::vector<QStringList>& queue) {
-        const QString path = home.path() + "/현재.xlsx";
-        auto wb = xlsx::Workbook::create("대기열");
-        wb->sheet("대기열").replace_rows(queue);
-        wb->save_as(path);
-        return path;
-    }
-
-    testing_support::TempHome home;
-    StandinServer server;
-    StandinServer::EnvScope env = server.point_program_here();
-    std::unique_ptr<testing_support::MainFrameFixture> fx;
-    QMainWindow* window = nullptr;
-    MainFrame* frame = nullptr;
     DuplicateReport duplicates;
-    QString workbook;
 };
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "library/openpyxl_dump.h"
 #include "support/standin.h"
 #include "support_ui/login_fixture_helpers.h"
+#include "support_ui/import_frame_fixture.h"
 #include "support_ui/main_frame_fixture.h"
 #include "support/test_support.h"
 
@@ -35,20 +36,11 @@ using testing_support::StandinServer;
 
 namespace {
 
-class PastExamTest : public ::testing::Test {
+class PastExamTest : public testing_support::ImportFrameTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.running());
-        clear_cache();
-        fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
-            .size = {1200, 800}, .logged_in = false, .before_show = [](MainFrame& f) { install_import_openers(f); }});
-        window = fx->window.get();
-        frame = fx->frame;
-    }
     void TearDown() override {
-        fx.reset();
+        ImportFrameTest::TearDown();
         DragDropDialogTK::set_years_timeout_for_tests(30);
-        clear_cache();
     }
     DragDropDialogTK* open() {
         auto* d = new DragDropDialogTK(*frame, workbook, server.base_url());
@@ -57,42 +49,16 @@ protected:
         return d;
     }
     static bool idle(DragDropDialogTK* d) { return wait_until([d] { return !d->busy(); }); }
-    static QStringList items(QComboBox* c) {
-        QStringList out;
-        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
-        return out;
-    }
-    static QStringList column(QTreeWidget* t, int c) {
-        QStringList out;
-        for (int i = 0; i < t->topLevelItemCount(); ++i) out << t->topLevelItem(i)->text(c);
-        return out;
-    }
     int bank_requests(const std::string& year) const {
         int n = 0;
         for (const auto& r : server.requests("/get_excel_file/")) n += r["path"] == "/get_excel_file/" + year + ".xlsx";
         return n;
-    }
-    bool has_box(const QString& title, const QString& text = {}) const { return fx->has_box(title, text); }
-    QString make_workbook(const QStringList& sheets) {
-        const QString path = home.path() + "/현재.xlsx";
-        auto wb = xlsx::Workbook::create("대기열");
-        for (const QString& s : sheets) wb->append_sheet(s);
-        wb->save_as(path);
-        return path;
     }
     static void select(QTreeWidget* t, std::initializer_list<int> rows) {
         t->clearSelection();
         for (int r : rows) t->topLevelItem(r)->setSelected(true);
     }
     static QString dump(const QString& path, const QString& sheet) { return library_test::openpyxl_dump(path, sheet, true); }
-
-    testing_support::TempHome home;
-    StandinServer server;
-    StandinServer::EnvScope env = server.point_program_here();
-    std::unique_ptr<testing_support::MainFrameFixture> fx;
-    QMainWindow* window = nullptr;
-    MainFrame* frame = nullptr;
-    QString workbook;
 };
 
 }  // namespace
@@ -197,7 +163,7 @@ TEST_F(PastExamTest, ImportListAddsSortsAndRemoves) {
 }
 
 TEST_F(PastExamTest, NewSetTakesTheFreeNumberAndASecondImportAddsNothing) {
-    workbook = make_workbook({"기출문제세트1", "기출문제세트3", "기출문제세트"});
+    workbook = make_workbook({}, {"기출문제세트1", "기출문제세트3", "기출문제세트"});
     frame->document().load_file_from_server(workbook);
     DragDropDialogTK* d = open();
     EXPECT_EQ(items(d->set_menu), (QStringList{"기출문제세트1", "기출문제세트3", "기출문제세트"}));

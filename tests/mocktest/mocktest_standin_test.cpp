@@ -67,9 +67,8 @@ protected:
     // A run of the selection through a client of the stand-in; the boxes it shows are kept
     // as "kind|title|text".
     void run(const QString& path, const ojson& selection, BatchProcessor* bp, const LiveSelection& live, bool manual) {
-        generation::Hooks hooks;
-        hooks.session = [] { return generation::SessionSnapshot{"demo", "tok", {"subscriber"}}; };
-        client = std::make_unique<generation::GenerationClient>(hooks);
+        client = std::make_unique<generation::GenerationClient>(
+            testing_support::signed_in_as("demo", "tok", {"subscriber"}));
         testing_support::FakeRunServices services;
         services.client = client.get();
         services.processor = bp;

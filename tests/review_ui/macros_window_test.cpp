@@ -23,66 +23,39 @@
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
 #include "support_ui/frame_parts.h"
+#include "support_ui/review_frame_fixture.h"
 
 using namespace review;
 
 namespace {
 
-class MacrosWindowTest : public ::testing::Test {
+class MacrosWindowTest : public testing_support::ReviewFrameTest {
 protected:
     void SetUp() override {
-        fx = std::make_unique<testing_support::MainFrameFixture>(
-            testing_support::MainFrameOptions{.box_lines = &boxes,
-                                              .log_level = logging::Level::Info,
-                                              .before_show = [](MainFrame& f) { install_frame_openers(f); }});
-        window = fx->window.get();
-        frame = fx->frame;
+        open_frame({.log_level = logging::Level::Info});
         frame->review().clipboard_A.clear();
         frame->review().macro = false;
     }
-    void TearDown() override {
-        delete popup();
-        fx.reset();
-        frame = nullptr;
-    }
     QString workbook() {
         const QString path = QDir(home.path()).filePath("macros.xlsx");
-        auto wb = xlsx::Workbook::create("대기열");
-        auto row = [&](const QString& sheet, const QStringList& cells) {
-            if (!wb->sheet_names().contains(sheet)) wb->append_sheet(sheet);
-            for (int c = 0; c < cells.size(); ++c) wb->sheet(sheet).set_text(1, c + 1, cells[c]);
-        };
-        row("대기열", {"P1", "passage"});
-        row("어법2단계_Normal", {"P1", "passage words", "①[was] ②[were] ③[had]", "②", "② were > was"});
-        row("어법1단계_Normal", {"P1", "passage", "He went home.", "", ""});
-        row("어휘3단계_Normal", {"P1", "passage", "Prices increase fast.", "", ""});
-        row("빈칸추론_Normal", {"P1", "passage", "지문 [[blank]]\n[Question]\n다음 중 틀린 것은?", "②", ""});
-        wb->save_as(path);
+        testing_support::SheetRows()
+            .row("대기열", 1, {"P1", "passage"})
+            .row("어법2단계_Normal", 1, {"P1", "passage words", "①[was] ②[were] ③[had]", "②", "② were > was"})
+            .row("어법1단계_Normal", 1, {"P1", "passage", "He went home.", "", ""})
+            .row("어휘3단계_Normal", 1, {"P1", "passage", "Prices increase fast.", "", ""})
+            .row("빈칸추론_Normal", 1, {"P1", "passage", "지문 [[blank]]\n[Question]\n다음 중 틀린 것은?", "②", ""})
+            .save_as(path);
         return path;
     }
     ReviewWindow* open_on(const QString& sheet) {
         if (frame->document().path().isEmpty()) frame->load_file(workbook());
-        frame->document().set_sheet_selector(sheet);
-        frame->on_sheet_select(sheet);
-        frame->review().last_click_time = 0;
-        frame->select_rows({0}, 0);
-        emit testing_support::parts(frame).treeview->itemDoubleClicked(testing_support::parts(frame).treeview->topLevelItem(0), 0);
-        QApplication::processEvents();
-        return popup();
-    }
-    ReviewWindow* popup() const {
-        return frame ? dynamic_cast<ReviewWindow*>(frame->review().review_popup.data()) : nullptr;
+        select_sheet(sheet);
+        return double_click(0);
     }
     void place(ReviewWindow* w, const QString& before) {
         const int at = int(w->text(Box::Question).indexOf(before)) + int(before.size());
         w->set_cursor(Box::Question, {at, at});
     }
-
-    testing_support::TempHome home;
-    std::unique_ptr<testing_support::MainFrameFixture> fx;
-    QMainWindow* window = nullptr;
-    MainFrame* frame = nullptr;
-    QStringList boxes;
 };
 
 }  // namespace

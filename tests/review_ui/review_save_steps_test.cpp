@@ -33,16 +33,13 @@
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
 #include "support_ui/frame_parts.h"
+#include "support_ui/review_frame_fixture.h"
 
 using namespace review;
 
 namespace {
 
-QString words(int n) {
-    QStringList w;
-    for (int i = 0; i < n; ++i) w << QStringLiteral("word%1").arg(i);
-    return w.join(u' ');
-}
+using testing_support::words;
 
 QByteArray file_hash(const QString& path) {
     QFile f(path);
@@ -50,52 +47,36 @@ QByteArray file_hash(const QString& path) {
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-class ReviewSaveStepsTest : public ::testing::Test {
+class ReviewSaveStepsTest : public testing_support::ReviewFrameTest {
 protected:
     void SetUp() override {
         state::unsaved_changes_edit = false;
-        fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
-            .box_lines = &boxes, .before_show = [](MainFrame& f) { install_frame_openers(f); }});
-        window = fx->window.get();
-        frame = fx->frame;
+        ReviewFrameTest::SetUp();
         path = QDir(home.path()).filePath("수업.xlsx");
-        auto wb = xlsx::Workbook::create("대기열");
-        auto row = [&](const QString& sheet, int r, const QStringList& cells) {
-            if (!wb->sheet_names().contains(sheet)) wb->append_sheet(sheet);
-            for (int c = 0; c < cells.size(); ++c) wb->sheet(sheet).set_text(r, c + 1, cells[c]);
-        };
-        row("대기열", 1, {"P1", words(60)});
-        row("대기열", 2, {"P2", words(49)});
-        row("대기열", 3, {"P3", words(801)});
-        row("대기열", 4, {"P4", words(800)});
-        row("빈칸추론_Normal", 1, {"P1", words(60), "Q1", "②", "E1"});
-        row("빈칸추론_Normal", 2, {"P2", words(60), "Q2", "①", "E2"});
-        row("빈칸추론_Normal", 3, {"P3", words(60), "Q3", "③", "E3"});
-        row("실전모의고사 1회", 1, {"23-03-고2-18 // 추론_Normal", words(60), "Q", "①", "E"});
-        row("실전모의고사 1회", 2, {"P1 // 빈칸추론_Normal", words(60), "Q", "①", "E"});
-        row("주제_Normal", 1, {"P2", words(60), "QZ", "④", "EZ"});
-        wb->save_as(path);
+        testing_support::SheetRows()
+            .row("대기열", 1, {"P1", words(60)})
+            .row("대기열", 2, {"P2", words(49)})
+            .row("대기열", 3, {"P3", words(801)})
+            .row("대기열", 4, {"P4", words(800)})
+            .row("빈칸추론_Normal", 1, {"P1", words(60), "Q1", "②", "E1"})
+            .row("빈칸추론_Normal", 2, {"P2", words(60), "Q2", "①", "E2"})
+            .row("빈칸추론_Normal", 3, {"P3", words(60), "Q3", "③", "E3"})
+            .row("실전모의고사 1회", 1, {"23-03-고2-18 // 추론_Normal", words(60), "Q", "①", "E"})
+            .row("실전모의고사 1회", 2, {"P1 // 빈칸추론_Normal", words(60), "Q", "①", "E"})
+            .row("주제_Normal", 1, {"P2", words(60), "QZ", "④", "EZ"})
+            .save_as(path);
         frame->load_file(path);
     }
     void TearDown() override {
-        delete popup();
-        fx.reset();
-        frame = nullptr;
+        ReviewFrameTest::TearDown();
         state::unsaved_changes_edit = false;
     }
     ReviewWindow* open_on(const QString& sheet, int row) {
-        frame->document().set_sheet_selector(sheet);
-        frame->on_sheet_select(sheet);
+        select_sheet(sheet);
         EXPECT_EQ(frame->document().treeview_loaded_sheet(), sheet);
-        frame->review().last_click_time = 0;
-        frame->select_rows({row}, row);
-        emit testing_support::parts(frame).treeview->itemDoubleClicked(testing_support::parts(frame).treeview->topLevelItem(row), 0);
-        QApplication::processEvents();
+        ReviewWindow* w = double_click(row);
         boxes.clear();
-        return popup();
-    }
-    ReviewWindow* popup() const {
-        return frame ? dynamic_cast<ReviewWindow*>(frame->review().review_popup.data()) : nullptr;
+        return w;
     }
     QString cell(const QString& sheet, int row, int column) const {
         return xlsx::Workbook::open(path, {.read_only = true})->sheet(sheet).text(row, column);
@@ -122,12 +103,7 @@ protected:
         return rows.empty() ? -1 : rows.front();
     }
 
-    testing_support::TempHome home;
-    std::unique_ptr<testing_support::MainFrameFixture> fx;
-    QMainWindow* window = nullptr;
-    MainFrame* frame = nullptr;
     QString path;
-    QStringList boxes;
 };
 
 }  // namespace

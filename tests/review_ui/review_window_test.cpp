@@ -32,86 +32,47 @@
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
 #include "support_ui/frame_parts.h"
+#include "support_ui/review_frame_fixture.h"
 
 using namespace review;
 
 namespace {
 
-QString words(int n) {
-    QStringList w;
-    for (int i = 0; i < n; ++i) w << QStringLiteral("word%1").arg(i);
-    return w.join(u' ');
-}
+using testing_support::words;
 
-class ReviewWindowTest : public ::testing::Test {
+class ReviewWindowTest : public testing_support::ReviewFrameTest {
 protected:
-    void SetUp() override {
-        fx = std::make_unique<testing_support::MainFrameFixture>(testing_support::MainFrameOptions{
-            .box_lines = &boxes, .before_show = [](MainFrame& f) { install_frame_openers(f); }});
-        window = fx->window.get();
-        frame = fx->frame;
-    }
-    void TearDown() override {
-        delete popup();
-        fx.reset();
-        frame = nullptr;
-    }
-
     // 대기열 and the result sheets the tests open.
     QString workbook() {
         const QString path = QDir(home.path()).filePath("수업.xlsx");
-        auto wb = xlsx::Workbook::create("대기열");
-        auto row = [&](const QString& sheet, int r, const QStringList& cells) {
-            if (!wb->sheet_names().contains(sheet)) wb->append_sheet(sheet);
-            for (int c = 0; c < cells.size(); ++c) wb->sheet(sheet).set_text(r, c + 1, cells[c]);
-        };
-        row("대기열", 1, {"P1", words(60)});
-        row("대기열", 2, {"P2", words(49)});
-        row("빈칸추론_Normal", 1, {"P1", words(60), "[[blank]] 질문 <x>", "②", "해설 [a]"});
-        row("빈칸추론_Normal", 2, {"P2", words(801), "Error", "", ""});
-        row("어법2단계_Normal", 1, {"P1", words(60), "①[was] ②[were] ③[had]", "②", "② were > was"});
-        row("주제영작_Normal", 1, {"P1", words(60), "Q", "A", "E"});
-        row("추론불가_Normal", 1, {"P1", words(60), "Q", "A", "E"});
-        row("실전모의고사 1회", 1, {"23-03-고2-18 // 빈칸추론_Hard", words(60), "Q", "①", "E"});
-        row("실전모의고사 1회", 2, {"23-03-고2-18 // 어휘3단계_Hard", words(60), "Q", "①", "E"});
-        row("실전모의고사 1회", 3, {"23-03-고2-18 // 순서", words(60), "Q", "①", "E"});
-        row("실전모의고사 1회", 4, {"23-03-고2-18", words(60), "Q", "①", "E"});
-        row("실전모의고사 1회", 5, {"23-03-고2-18 // 동형문제_Normal", words(60), "Q", "①", "E"});
-        row("동형문제 2회", 1, {"P1", words(60), "Q", "A", "E"});
-        row("어휘3단계_Normal", 1, {"P1", words(60), "①[big] ②<small> ③[fast]", "②", "② small → large"});
-        wb->save_as(path);
+        testing_support::SheetRows()
+            .row("대기열", 1, {"P1", words(60)})
+            .row("대기열", 2, {"P2", words(49)})
+            .row("빈칸추론_Normal", 1, {"P1", words(60), "[[blank]] 질문 <x>", "②", "해설 [a]"})
+            .row("빈칸추론_Normal", 2, {"P2", words(801), "Error", "", ""})
+            .row("어법2단계_Normal", 1, {"P1", words(60), "①[was] ②[were] ③[had]", "②", "② were > was"})
+            .row("주제영작_Normal", 1, {"P1", words(60), "Q", "A", "E"})
+            .row("추론불가_Normal", 1, {"P1", words(60), "Q", "A", "E"})
+            .row("실전모의고사 1회", 1, {"23-03-고2-18 // 빈칸추론_Hard", words(60), "Q", "①", "E"})
+            .row("실전모의고사 1회", 2, {"23-03-고2-18 // 어휘3단계_Hard", words(60), "Q", "①", "E"})
+            .row("실전모의고사 1회", 3, {"23-03-고2-18 // 순서", words(60), "Q", "①", "E"})
+            .row("실전모의고사 1회", 4, {"23-03-고2-18", words(60), "Q", "①", "E"})
+            .row("실전모의고사 1회", 5, {"23-03-고2-18 // 동형문제_Normal", words(60), "Q", "①", "E"})
+            .row("동형문제 2회", 1, {"P1", words(60), "Q", "A", "E"})
+            .row("어휘3단계_Normal", 1, {"P1", words(60), "①[big] ②<small> ③[fast]", "②", "② small → large"})
+            .save_as(path);
         return path;
     }
     void show_sheet(const QString& sheet) {
-        frame->document().set_sheet_selector(sheet);
-        frame->on_sheet_select(sheet);
+        select_sheet(sheet);
         ASSERT_EQ(frame->document().treeview_loaded_sheet(), sheet);
-    }
-    // A double click on a table row, as the teacher makes it (the click guard reset first).
-    ReviewWindow* double_click(int row) {
-        frame->review().last_click_time = 0;
-        frame->select_rows({row}, row);
-        QTreeWidgetItem* it = testing_support::parts(frame).treeview->topLevelItem(row);
-        if (!it) return nullptr;
-        emit testing_support::parts(frame).treeview->itemDoubleClicked(it, 0);
-        QApplication::processEvents();
-        return popup();
     }
     ReviewWindow* open_on(const QString& sheet, int row) {
         if (frame->document().path().isEmpty()) frame->load_file(workbook());
         show_sheet(sheet);
         return double_click(row);
     }
-    ReviewWindow* popup() const {
-        return frame ? dynamic_cast<ReviewWindow*>(frame->review().review_popup.data()) : nullptr;
-    }
     bool logged(const QString& line) const { return fx->log.messages().contains(line); }
-
-    testing_support::TempHome home;
-    std::unique_ptr<testing_support::MainFrameFixture> fx;
-    QMainWindow* window = nullptr;
-    MainFrame* frame = nullptr;
-    QStringList boxes;
 };
 
 }  // namespace

@@ -35,10 +35,12 @@
 #include "review/server_actions_frame.h"
 #include "samples/copyquestion.h"
 #include "shell/main_frame.h"
+#include "support/run_fakes.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
 #include "support_ui/frame_parts.h"
+#include "support_ui/review_frame_fixture.h"
 
 using namespace review;
 using testing_support::StandinReply;
@@ -47,11 +49,7 @@ using json = nlohmann::json;
 
 namespace {
 
-QString words(int n, const char* stem = "word") {
-    QStringList w;
-    for (int i = 0; i < n; ++i) w << QStringLiteral("%1%2").arg(QString::fromUtf8(stem)).arg(i);
-    return w.join(u' ');
-}
+using testing_support::words;
 
 // A word table of the synonym quiz, long enough for the word limits.
 QString word_table() {
@@ -83,67 +81,58 @@ private:
     std::shared_ptr<ServerActionHost> inner_;
 };
 
-class ServerActionsTest : public ::testing::Test {
+class ServerActionsTest : public testing_support::ReviewFrameTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.running()) << server.output().toStdString();
         env = std::make_unique<StandinServer::EnvScope>(server.point_program_here());
         state::reset_values();
-        fx = std::make_unique<testing_support::MainFrameFixture>(
-            testing_support::MainFrameOptions{.box_lines = &boxes, .before_show = [this](MainFrame& f) {
-                                                  frame = &f;
-                                                  install_frame_openers(f);
-                                                  install_client();
-                                              }});
+        open_frame({}, [this](MainFrame& f) {
+            frame = &f;
+            install_client();
+        });
         // closing a window that holds a server result asks to save: the tests close without
         fx->answers.yes_no_cancel = prompts::Reply::No;
-        window = fx->window.get();
     }
     void TearDown() override {
         settle();
-        delete popup();
-        fx.reset();
-        frame = nullptr;
+        ReviewFrameTest::TearDown();
         state::reset_values();
     }
 
     void install_client() {
-        generation::Hooks hooks;
-        hooks.session = [] { return generation::SessionSnapshot{"teacher", "tok", {}}; };
-        frame->run().install(std::make_unique<generation::GenerationClient>(hooks, nullptr, nullptr, sleeper), nullptr);
+        frame->run().install(std::make_unique<generation::GenerationClient>(
+                                 testing_support::signed_in_as("teacher", "tok", {}), nullptr, nullptr, sleeper),
+                             nullptr);
     }
 
     QString workbook_path() const { return QDir(home.path()).filePath("수업.xlsx"); }
     // The workbook of the tests; `with_translation_sheet` adds 한글해석 with a gap in A.
     void make_workbook(bool with_translation_sheet = false) {
-        auto wb = xlsx::Workbook::create("대기열");
-        auto row = [&](const QString& sheet, int r, const QStringList& cells) {
-            if (!wb->sheet_names().contains(sheet)) wb->append_sheet(sheet);
-            for (int c = 0; c < cells.size(); ++c) wb->sheet(sheet).set_text(r, c + 1, cells[c]);
-        };
-        row("대기열", 1, {"P1", words(60)});
-        row("주제_Normal", 1, {"P1", words(60), "원래 문제", "②", "원래 해설"});
-        row("주제_Normal", 2, {"P49", words(49)});
-        row("주제_Normal", 3, {"P50", words(50)});
-        row("주제_Normal", 4, {"P800", words(800)});
-        row("주제_Normal", 5, {"P801", words(801)});
-        row("빈칸추론_Normal", 1, {"P1", words(60), "빈칸 문제", "④", "빈칸 해설"});
-        row("내용일치_Normal", 1, {"P1", words(60), "일치 문제", "(1) T", "일치 해설"});
-        row("어휘3단계_Hard", 1, {"P1", words(60) + " <big>", "Q", "A", "E"});
-        row("어휘3단계_Hard", 2, {"P2", words(60) + " <big> <fast>", "Q", "A", "E"});
-        row("실전모의고사 1회", 1, {"M1 // 빈칸추론_Hard", words(60), "Q", "①", "E"});
-        row("실전모의고사 1회", 2, {"M1 // 내용일치_Normal", words(60), "Q", "①", "E"});
-        row("영작1_Normal", 1, {"P1", words(60), "Q", "해설참조", "E"});
-        row("동반의어문제1_Normal", 1, {"P1", word_table(), "Q", "A", "E"});
-        row("한줄해석연습", 1, {"P1", words(60, "line"), "Q", "A", "E"});
-        row("동형문제 2회", 1, {"P1", words(60), "원래 동형", "③", "동형 해설"});
-        row("요약_Normal", 1, {"P1", words(60) + "\nSummary: [[first]] and [[second]].", "Q", "A", "E"});
+        testing_support::SheetRows rows;
+        rows.row("대기열", 1, {"P1", words(60)})
+            .row("주제_Normal", 1, {"P1", words(60), "원래 문제", "②", "원래 해설"})
+            .row("주제_Normal", 2, {"P49", words(49)})
+            .row("주제_Normal", 3, {"P50", words(50)})
+            .row("주제_Normal", 4, {"P800", words(800)})
+            .row("주제_Normal", 5, {"P801", words(801)})
+            .row("빈칸추론_Normal", 1, {"P1", words(60), "빈칸 문제", "④", "빈칸 해설"})
+            .row("내용일치_Normal", 1, {"P1", words(60), "일치 문제", "(1) T", "일치 해설"})
+            .row("어휘3단계_Hard", 1, {"P1", words(60) + " <big>", "Q", "A", "E"})
+            .row("어휘3단계_Hard", 2, {"P2", words(60) + " <big> <fast>", "Q", "A", "E"})
+            .row("실전모의고사 1회", 1, {"M1 // 빈칸추론_Hard", words(60), "Q", "①", "E"})
+            .row("실전모의고사 1회", 2, {"M1 // 내용일치_Normal", words(60), "Q", "①", "E"})
+            .row("영작1_Normal", 1, {"P1", words(60), "Q", "해설참조", "E"})
+            .row("동반의어문제1_Normal", 1, {"P1", word_table(), "Q", "A", "E"})
+            .row("한줄해석연습", 1, {"P1", words(60, "line"), "Q", "A", "E"})
+            .row("동형문제 2회", 1, {"P1", words(60), "원래 동형", "③", "동형 해설"})
+            .row("요약_Normal", 1, {"P1", words(60) + "\nSummary: [[first]] and [[second]].", "Q", "A", "E"});
         if (with_translation_sheet) {
-            row("한글해석", 1, {"P0", "other passage", "다른 번역"});
-            row("한글해석", 2, {"", "", ""});
-            row("한글해석", 3, {"P9", "other passage", "또 다른 번역"});
+            rows.row("한글해석", 1, {"P0", "other passage", "다른 번역"})
+                .row("한글해석", 2, {"", "", ""})
+                .row("한글해석", 3, {"P9", "other passage", "또 다른 번역"});
         }
-        wb->save_as(workbook_path());
+        rows.save_as(workbook_path());
     }
 
     ReviewWindow* open_on(const QString& sheet, int row) {
@@ -155,17 +144,9 @@ protected:
             open->close();
             QApplication::processEvents();
         }
-        frame->document().set_sheet_selector(sheet);
-        frame->on_sheet_select(sheet);
+        select_sheet(sheet);
         if (frame->document().treeview_loaded_sheet() != sheet) return nullptr;
-        frame->review().last_click_time = 0;
-        frame->select_rows({row}, row);
-        emit testing_support::parts(frame).treeview->itemDoubleClicked(testing_support::parts(frame).treeview->topLevelItem(row), 0);
-        QApplication::processEvents();
-        return popup();
-    }
-    ReviewWindow* popup() const {
-        return frame ? dynamic_cast<ReviewWindow*>(frame->review().review_popup.data()) : nullptr;
+        return double_click(row);
     }
     // Runs the event loop until the action has ended (its last step done on the UI thread).
     bool settle(int timeout_ms = 20000) {
@@ -192,14 +173,9 @@ protected:
         return QString::fromStdString(request["json"].value(field, std::string()));
     }
 
-    testing_support::TempHome home;
     StandinServer server;
     std::unique_ptr<StandinServer::EnvScope> env;
     std::shared_ptr<FakeSleeper> sleeper = std::make_shared<FakeSleeper>();
-    std::unique_ptr<testing_support::MainFrameFixture> fx;
-    QMainWindow* window = nullptr;
-    MainFrame* frame = nullptr;
-    QStringList boxes;
 };
 
 }  // namespace

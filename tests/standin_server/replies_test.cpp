@@ -17,6 +17,7 @@
 #include "platform/ui_poster.h"
 #include "support/log_capture.h"
 #include "support/nouns_pipeline.h"
+#include "support/run_fakes.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 #include "word_export/editing_functions.h"
@@ -47,9 +48,9 @@ struct Road {
 
     Road() {
         set_ui_poster(std::make_shared<ImmediateUiPoster>());
-        generation::Hooks h;
-        h.session = [] { return generation::SessionSnapshot{"demo", "demo-token", {"subscriber"}}; };
-        client = std::make_unique<generation::GenerationClient>(h, nullptr, nullptr, std::make_shared<FakeSleeper>());
+        client = std::make_unique<generation::GenerationClient>(
+            testing_support::signed_in_as("demo", "demo-token", {"subscriber"}), nullptr, nullptr,
+            std::make_shared<FakeSleeper>());
         nlp_utils::set_pipeline_for_tests(&nouns);
     }
     ~Road() {

@@ -16,6 +16,22 @@
 
 namespace testing_support {
 
+// A generation client's host signed in as one fixed session, with no window: re-signing in
+// fails and the client's boxes and widget changes go nowhere.
+struct FixedSessionHost : generation::ClientHost {
+    explicit FixedSessionHost(generation::SessionSnapshot s) : snapshot(std::move(s)) {}
+    generation::SessionSnapshot session() override { return snapshot; }
+    bool silent_relogin() override { return false; }
+    void show_warning(const QString&, const QString&) override {}
+    void end_busy_widgets() override {}
+    generation::SessionSnapshot snapshot;
+};
+
+inline std::shared_ptr<generation::ClientHost> signed_in_as(const QString& user, const QString& token,
+                                                            const QStringList& roles) {
+    return std::make_shared<FixedSessionHost>(generation::SessionSnapshot{user, token, roles});
+}
+
 struct FakeRunServices : RunServices {
     // fetch_result: `fetch` when set, else through `client` when set, else a give-up.
     std::function<FetchOutcome(const generation::PassageRequest&)> fetch;

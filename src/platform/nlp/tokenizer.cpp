@@ -37,214 +37,171 @@ std::vector<bool> word_later(const Chars& s) {
 
 void push_blank(Chars& out) { out.push_back(blank()); }
 
+// A character of the text that the punctuation rules may still move (not part of a long
+// symbol run, not an inserted blank).
+bool free_char(const Chars& s, int i, QChar c) { return !s[i].kept && s[i].begin >= 0 && s[i].c == c; }
+bool boundary_after(const Chars& s, int i) { return i >= int(s.size()) || !word_at(s, i); }
+
+// The chunk with every character at which `at(i)` holds set apart between blanks, written
+// as `as` (its own character when empty; each character of `as` stands for its span).
+template <typename At>
+Chars set_apart(const Chars& s, At at, QStringView as = {}) {
+    Chars out;
+    for (int i = 0; i < int(s.size()); ++i) {
+        if (!at(i)) {
+            out.push_back(s[i]);
+            continue;
+        }
+        push_blank(out);
+        if (as.isEmpty()) out.push_back(s[i]);
+        for (QChar c : as) out.push_back(Ch{c, s[i].begin, s[i].end});
+        push_blank(out);
+    }
+    return out;
+}
+
+// The chunk with a blank before (or after) every character at which `at(i)` holds.
+template <typename At>
+Chars blank_before(const Chars& s, At at) {
+    Chars out;
+    for (int i = 0; i < int(s.size()); ++i) {
+        if (at(i)) push_blank(out);
+        out.push_back(s[i]);
+    }
+    return out;
+}
+template <typename At>
+Chars blank_after(const Chars& s, At at) {
+    Chars out;
+    for (int i = 0; i < int(s.size()); ++i) {
+        out.push_back(s[i]);
+        if (at(i)) push_blank(out);
+    }
+    return out;
+}
+
+// The chunk with every run of at least `shortest` characters at which `in(i)` holds set
+// apart between blanks, written by `write(out, begin, end)`.
+template <typename In, typename Write>
+Chars set_runs_apart(const Chars& s, In in, int shortest, Write write) {
+    Chars out;
+    const int n = int(s.size());
+    for (int i = 0; i < n;) {
+        int j = i;
+        while (j < n && in(j)) ++j;
+        if (j - i < shortest) {
+            out.push_back(s[i]);
+            ++i;
+            continue;
+        }
+        push_blank(out);
+        write(out, i, j);
+        push_blank(out);
+        i = j;
+    }
+    return out;
+}
+
+// Runs of ten or more non-word characters stay together as one symbol token.
+Chars keep_symbol_runs(const Chars& s) {
+    return set_runs_apart(
+        s, [&](int i) { return !is_word_char(s[i].c); }, 10,
+        [&](Chars& out, int begin, int end) {
+            for (int k = begin; k < end; ++k) {
+                Ch ch = s[k];
+                ch.kept = true;
+                out.push_back(ch);
+            }
+        });
+}
+
+// Opening quotes: a backquote that opens a word, a double quote as ``, a single quote as `.
+Chars split_opening_quotes(Chars s) {
+    {
+        const auto later = word_later(s);
+        s = blank_after(s, [&](int i) {
+            return free_char(s, i, u'`') && !(i + 1 < int(s.size()) && s[i + 1].c == u'`') && later[i];
+        });
+    }
+    {
+        const auto later = word_later(s);
+        s = set_apart(s, [&](int i) { return free_char(s, i, u'"') && later[i]; }, u"``");
+    }
+    const auto later = word_later(s);
+    return set_apart(
+        s,
+        [&](int i) {
+            const bool prev_blocks = i > 0 && (word_at(s, i - 1) || s[i - 1].c.isSpace() || s[i - 1].c == u'\'');
+            return free_char(s, i, u'\'') && !prev_blocks && later[i];
+        },
+        u"`");
+}
+
+// Closing quotes: the remaining double quotes as '', a single quote after a word.
+Chars split_closing_quotes(Chars s) {
+    s = set_apart(s, [&](int i) { return free_char(s, i, u'"'); }, u"''");
+    const int n = int(s.size());
+    return set_apart(s, [&](int i) {
+        return free_char(s, i, u'\'') && word_at(s, i - 1) && !(i + 1 < n && s[i + 1].c == u'\'') &&
+               (i + 1 >= n || !is_word_char(s[i + 1].c) || is_blank(s[i + 1]));
+    });
+}
+
+// A run of two or more dashes becomes one "-" set apart.
+Chars split_dashes(const Chars& s) {
+    return set_runs_apart(
+        s, [&](int i) { return free_char(s, i, u'-'); }, 2,
+        [&](Chars& out, int begin, int end) { out.push_back(Ch{QChar(u'-'), s[begin].begin, s[end - 1].end}); });
+}
+
+// The first run of three or more periods set apart.
+void split_first_ellipsis(Chars& s) {
+    const int n = int(s.size());
+    for (int i = 0; i + 2 < n; ++i) {
+        if (free_char(s, i, u'.') && free_char(s, i + 1, u'.') && free_char(s, i + 2, u'.')) {
+            int j = i;
+            while (j < n && free_char(s, j, u'.')) ++j;
+            s.insert(s.begin() + j, blank());
+            s.insert(s.begin() + i, blank());
+            return;
+        }
+    }
+}
+
+// Contractions: 'd 'm 's after a letter, n't, 've 'll 're.
+Chars split_contractions(Chars s) {
+    s = blank_before(s, [&](int i) {
+        const int n = int(s.size());
+        return free_char(s, i, u'\'') && i > 0 && !is_blank(s[i - 1]) && s[i - 1].c.isLetter() && i + 1 < n &&
+               (s[i + 1].c == u'd' || s[i + 1].c == u'm' || s[i + 1].c == u's') && boundary_after(s, i + 2);
+    });
+    s = blank_before(s, [&](int i) {
+        return i + 2 < int(s.size()) && free_char(s, i, u'n') && free_char(s, i + 1, u'\'') &&
+               free_char(s, i + 2, u't') && boundary_after(s, i + 3);
+    });
+    return blank_before(s, [&](int i) {
+        if (!(free_char(s, i, u'\'') && i + 2 < int(s.size()) && boundary_after(s, i + 3))) return false;
+        const QChar a = s[i + 1].c, b = s[i + 2].c;
+        return (a == u'v' && b == u'e') || (a == u'l' && b == u'l') || (a == u'r' && b == u'e');
+    });
+}
+
 // The punctuation rules, applied in order; each rule reads the chunk as the previous rule
 // left it.
 Chars split_punct(Chars s) {
-    // long runs of non-word characters stay together as one symbol token
-    {
-        Chars out;
-        int n = int(s.size());
-        for (int i = 0; i < n;) {
-            if (!is_word_char(s[i].c)) {
-                int j = i;
-                while (j < n && !is_word_char(s[j].c)) ++j;
-                if (j - i >= 10) {
-                    push_blank(out);
-                    for (int k = i; k < j; ++k) {
-                        Ch ch = s[k];
-                        ch.kept = true;
-                        out.push_back(ch);
-                    }
-                    push_blank(out);
-                    i = j;
-                    continue;
-                }
-            }
-            out.push_back(s[i]);
-            ++i;
-        }
-        s.swap(out);
-    }
-    auto free_char = [&](const Chars& v, int i, QChar c) { return !v[i].kept && v[i].begin >= 0 && v[i].c == c; };
-    // a backquote that opens a word
-    {
-        auto later = word_later(s);
-        Chars out;
-        for (int i = 0; i < int(s.size()); ++i) {
-            out.push_back(s[i]);
-            if (free_char(s, i, u'`') && !(i + 1 < int(s.size()) && s[i + 1].c == u'`') && later[i])
-                push_blank(out);
-        }
-        s.swap(out);
-    }
-    // opening double quote -> ``
-    {
-        auto later = word_later(s);
-        Chars out;
-        for (int i = 0; i < int(s.size()); ++i) {
-            if (free_char(s, i, u'"') && later[i]) {
-                push_blank(out);
-                out.push_back(Ch{QChar(u'`'), s[i].begin, s[i].end});
-                out.push_back(Ch{QChar(u'`'), s[i].begin, s[i].end});
-                push_blank(out);
-            } else {
-                out.push_back(s[i]);
-            }
-        }
-        s.swap(out);
-    }
-    // opening single quote -> `
-    {
-        auto later = word_later(s);
-        Chars out;
-        for (int i = 0; i < int(s.size()); ++i) {
-            bool prev_blocks = i > 0 && (word_at(s, i - 1) || s[i - 1].c.isSpace() || s[i - 1].c == u'\'');
-            if (free_char(s, i, u'\'') && !prev_blocks && later[i]) {
-                push_blank(out);
-                out.push_back(Ch{QChar(u'`'), s[i].begin, s[i].end});
-                push_blank(out);
-            } else {
-                out.push_back(s[i]);
-            }
-        }
-        s.swap(out);
-    }
-    // remaining double quotes -> ''
-    {
-        Chars out;
-        for (int i = 0; i < int(s.size()); ++i) {
-            if (free_char(s, i, u'"')) {
-                push_blank(out);
-                out.push_back(Ch{QChar(u'\''), s[i].begin, s[i].end});
-                out.push_back(Ch{QChar(u'\''), s[i].begin, s[i].end});
-                push_blank(out);
-            } else {
-                out.push_back(s[i]);
-            }
-        }
-        s.swap(out);
-    }
-    // closing single quote after a word
-    {
-        Chars out;
-        int n = int(s.size());
-        for (int i = 0; i < n; ++i) {
-            if (free_char(s, i, u'\'') && word_at(s, i - 1) && !(i + 1 < n && s[i + 1].c == u'\'') &&
-                (i + 1 >= n || !is_word_char(s[i + 1].c) || is_blank(s[i + 1]))) {
-                push_blank(out);
-                out.push_back(s[i]);
-                push_blank(out);
-            } else {
-                out.push_back(s[i]);
-            }
-        }
-        s.swap(out);
-    }
-    // dashes: a run of two or more becomes one "-"
-    {
-        Chars out;
-        int n = int(s.size());
-        for (int i = 0; i < n;) {
-            if (free_char(s, i, u'-') && i + 1 < n && free_char(s, i + 1, u'-')) {
-                int j = i;
-                while (j < n && free_char(s, j, u'-')) ++j;
-                push_blank(out);
-                out.push_back(Ch{QChar(u'-'), s[i].begin, s[j - 1].end});
-                push_blank(out);
-                i = j;
-                continue;
-            }
-            out.push_back(s[i]);
-            ++i;
-        }
-        s.swap(out);
-    }
+    s = keep_symbol_runs(s);
+    s = split_opening_quotes(std::move(s));
+    s = split_closing_quotes(std::move(s));
+    s = split_dashes(s);
     // commas, except inside numbers
-    {
-        Chars out;
-        int n = int(s.size());
-        for (int i = 0; i < n; ++i) {
-            if (free_char(s, i, u',') && !(i + 1 < n && s[i + 1].c.isDigit())) {
-                push_blank(out);
-                out.push_back(s[i]);
-                push_blank(out);
-            } else {
-                out.push_back(s[i]);
-            }
-        }
-        s.swap(out);
-    }
+    s = set_apart(s, [&](int i) { return free_char(s, i, u',') && !(i + 1 < int(s.size()) && s[i + 1].c.isDigit()); });
     // a colon that ends the chunk
-    if (!s.empty() && free_char(s, int(s.size()) - 1, u':'))
-        s.insert(s.end() - 1, blank());
-    // the first ellipsis
-    {
-        int n = int(s.size());
-        for (int i = 0; i + 2 < n; ++i) {
-            if (free_char(s, i, u'.') && free_char(s, i + 1, u'.') && free_char(s, i + 2, u'.')) {
-                int j = i;
-                while (j < n && free_char(s, j, u'.')) ++j;
-                s.insert(s.begin() + j, blank());
-                s.insert(s.begin() + i, blank());
-                break;
-            }
-        }
-    }
+    if (!s.empty() && free_char(s, int(s.size()) - 1, u':')) s.insert(s.end() - 1, blank());
+    split_first_ellipsis(s);
     // brackets and the other standard punctuation
-    {
-        static const QString shifted = QStringLiteral("([{}])!?#$%;~|");
-        Chars out;
-        for (int i = 0; i < int(s.size()); ++i) {
-            if (!s[i].kept && s[i].begin >= 0 && shifted.contains(s[i].c)) {
-                push_blank(out);
-                out.push_back(s[i]);
-                push_blank(out);
-            } else {
-                out.push_back(s[i]);
-            }
-        }
-        s.swap(out);
-    }
-    auto boundary_after = [](const Chars& v, int i) { return i >= int(v.size()) || !word_at(v, i); };
-    // 'd 'm 's after a letter
-    {
-        Chars out;
-        int n = int(s.size());
-        for (int i = 0; i < n; ++i) {
-            if (free_char(s, i, u'\'') && i > 0 && !is_blank(s[i - 1]) && s[i - 1].c.isLetter() && i + 1 < n &&
-                (s[i + 1].c == u'd' || s[i + 1].c == u'm' || s[i + 1].c == u's') && boundary_after(s, i + 2))
-                push_blank(out);
-            out.push_back(s[i]);
-        }
-        s.swap(out);
-    }
-    // n't
-    {
-        Chars out;
-        int n = int(s.size());
-        for (int i = 0; i < n; ++i) {
-            if (i + 2 < n && free_char(s, i, u'n') && free_char(s, i + 1, u'\'') && free_char(s, i + 2, u't') &&
-                boundary_after(s, i + 3))
-                push_blank(out);
-            out.push_back(s[i]);
-        }
-        s.swap(out);
-    }
-    // 've 'll 're
-    {
-        Chars out;
-        int n = int(s.size());
-        for (int i = 0; i < n; ++i) {
-            if (free_char(s, i, u'\'') && i + 2 < n && boundary_after(s, i + 3)) {
-                QChar a = s[i + 1].c, b = s[i + 2].c;
-                if ((a == u'v' && b == u'e') || (a == u'l' && b == u'l') || (a == u'r' && b == u'e'))
-                    push_blank(out);
-            }
-            out.push_back(s[i]);
-        }
-        s.swap(out);
-    }
-    return s;
+    static const QString shifted = QStringLiteral("([{}])!?#$%;~|");
+    s = set_apart(s, [&](int i) { return !s[i].kept && s[i].begin >= 0 && shifted.contains(s[i].c); });
+    return split_contractions(std::move(s));
 }
 
 struct Piece {
