@@ -5,6 +5,7 @@
 #  2. the logic tests under AddressSanitizer and UBSan (scripts/sanitize.sh);
 #  3. the fuzz targets over their seed corpora plus 20 s each (scripts/fuzz.sh).
 # Steps 2 and 3 share one clang build; without clang they are left out, said so.
+# TOLVEX_DEBUG_INFO=none (what CI sets) builds step 1 without debug information.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-debian.sh
@@ -17,7 +18,15 @@ stage() {
   "$@"
   echo "test: $name took $((SECONDS - start)) s"
 }
-stage "the hardened build" bash -c "cmake -S . -B '$BUILD_DIR' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_HARDENED=ON && cmake --build '$BUILD_DIR'"
+flags=()
+if [ "${TOLVEX_DEBUG_INFO:-}" = none ]; then
+  flags=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
+fi
+hardened_build() {
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_HARDENED=ON "${flags[@]}"
+  cmake --build "$BUILD_DIR"
+}
+stage "the hardened build" hardened_build
 export QT_QPA_PLATFORM=offscreen
 stage "the suite" ctest --test-dir "$BUILD_DIR" -j "$(nproc)" --output-on-failure --timeout 600
 if command -v clang++ >/dev/null; then

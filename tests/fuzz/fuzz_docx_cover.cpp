@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         read_document(*doc);
         // the cover's road: blank paragraphs at its end go, a page break ends it
         for (int i = 0; i < 4; ++i) {
-            const docx::Paragraph last = doc->body().last_paragraph();
+            docx::Paragraph last = doc->body().last_paragraph();
             if (!last.valid() || !last.is_blank() || last.has_page_break()) break;
             last.remove();
         }
