@@ -3,22 +3,30 @@
 // (1,048,576) in each sheet. The passage list's column reader, the table's load and save
 // and the run's row search are timed on both in the same run; the ratio far / small is what
 // counts (about 1: the work follows the cells that exist, never the highest row number).
+// Then the same for a far column: a sheet of 1,500 rows (id, passage) with and without one
+// cell in column XFD, through the row sorter ("지문번호 정렬 툴"), the table's sort by
+// passage id, the table's load and the library import of all 1,500 ids; the process's
+// peak memory is printed after them.
 //   build/bin/far_row_bench
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "generation/result_rows.h"
+#include "library/exam_library_merge.h"
+#include "library/workbook_tools.h"
 #include "make_questions/passage_list_model.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 #include "workbook/project_workbook.h"
 #include "workbook/sheet_table.h"
+#include "workbook/table_editing.h"
 
 namespace {
 
@@ -36,6 +44,20 @@ QString make_workbook(const QString& path, bool far) {
         queue.set_text(project_workbook::kMaxSheetRows, 1, QStringLiteral("far"));
         topic.set_text(project_workbook::kMaxSheetRows, 1, QStringLiteral("far"));
     }
+    wb->save_as(path);
+    return path;
+}
+
+// 1,500 rows of an id (A, the ids 1-1500 shuffled) and a passage (B) in 빈칸추론_Normal,
+// with one more cell in XFD1 when `far`.
+QString make_wide_workbook(const QString& path, bool far) {
+    auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
+    xlsx::Sheet& s = wb->append_sheet(QStringLiteral("빈칸추론_Normal"));
+    for (int r = 1; r <= 1500; ++r) {
+        s.set_text(r, 1, QString::number(r * 7919 % 1500 + 1));
+        s.set_text(r, 2, QStringLiteral("Passage %1.").arg(r));
+    }
+    if (far) s.set_text(1, 16384, QStringLiteral("먼 열"));
     wb->save_as(path);
     return path;
 }
@@ -102,5 +124,35 @@ int main(int argc, char** argv) {
     }
     std::printf("table rows held: small %d, far %d (the far sheet's last row is %d)\n", rows_shown[0], rows_shown[1],
                 project_workbook::kMaxSheetRows);
+
+    const QString narrow = QDir(home.path()).filePath(QStringLiteral("narrow.xlsx"));
+    const QString wide = QDir(home.path()).filePath(QStringLiteral("wide.xlsx"));
+    const QString sheet = QStringLiteral("빈칸추론_Normal");
+    auto import_all = [&](const QString& p) {
+        auto source = xlsx::Workbook::open(p, {.read_only = true});
+        std::vector<library::ImportRow> chosen;
+        for (int i = 1; i <= 1500; ++i) chosen.push_back({QString::number(i), QStringLiteral("bank.xlsx")});
+        std::unique_ptr<xlsx::Workbook> target;
+        library::write_in_user_order(chosen, {{QStringLiteral("bank.xlsx"), source.get()}}, target);
+        target->save_as(p + QStringLiteral(".imported.xlsx"));
+    };
+    const Step wide_steps[] = {
+        {"row sorter (지문번호 정렬 툴)", [&](const QString& p) { workbook_tools::sort_current_sheet(p, sheet, false); }},
+        {"table sort by passage id", [&](const QString& p) { table_editing::sort_sheet_in_file(p, sheet, true); }},
+        {"table load", [&](const QString& p) {
+             SheetTable t;
+             load_excel_into_table(t, p, sheet);
+         }},
+        {"library import (1,500 ids)", import_all},
+    };
+    std::printf("\n%-38s %10s %10s %8s\n", "step (1,500 rows, one cell in XFD)", "A-B ms", "XFD ms", "ratio");
+    for (const Step& s : wide_steps) {
+        const double a = median_ms([&] { s.work(narrow); }, [&] { make_wide_workbook(narrow, false); });
+        const double b = median_ms([&] { s.work(wide); }, [&] { make_wide_workbook(wide, true); });
+        std::printf("%-38s %10.2f %10.2f %8.2f\n", s.name, a, b, b / a);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory of the process: %ld MB\n", usage.ru_maxrss / 1024);
     return 0;
 }

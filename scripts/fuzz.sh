@@ -11,19 +11,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-20}
 shift || true
-BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
+source scripts/lib/sanitizer_build.sh
+BUILD_DIR=$SANITIZER_BUILD_DIR
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-  TARGETS=(fuzz_xlsx_bytes fuzz_xlsx_xml fuzz_result_parsers fuzz_json_store)
-fi
-if ! command -v clang++ >/dev/null; then
-  echo "fuzz: clang++ is missing (scripts/setup-debian.sh installs it)" >&2
-  exit 1
+  # every target of tests/fuzz/CMakeLists.txt
+  mapfile -t TARGETS < <(sed -n 's/^ *"\(fuzz_[a-z_]*\):.*/\1/p' tests/fuzz/CMakeLists.txt)
 fi
 
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTOLVEX_FUZZ=ON -DTOLVEX_BUILD_TESTS=OFF -DTOLVEX_BUILD_BENCHMARKS=OFF >/dev/null
+configure_sanitizer_build
 cmake --build "$BUILD_DIR" --target fuzz_targets
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=0}

@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test headless.
+# Installs what is missing, builds everything and runs every test headless:
+#  1. the hardened build (cmake/Hardening.cmake: warnings as errors, _FORTIFY_SOURCE=3,
+#     _GLIBCXX_ASSERTIONS) and the whole suite in it, window tests included;
+#  2. the logic tests under AddressSanitizer and UBSan (scripts/sanitize.sh);
+#  3. the fuzz targets over their seed corpora plus 20 s each (scripts/fuzz.sh).
+# Steps 2 and 3 share one clang build; without clang they are left out, said so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-debian.sh
 BUILD_DIR=${BUILD_DIR:-build}
 # let ccache reuse objects built from another checkout of the same sources
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD_DIR"
+stage() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "test: $name took $((SECONDS - start)) s"
+}
+stage "the hardened build" bash -c "cmake -S . -B '$BUILD_DIR' -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_HARDENED=ON && cmake --build '$BUILD_DIR'"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" -j "$(nproc)" --output-on-failure --timeout 600
-# the fuzz targets over their seed corpora plus 20 s each (clang only)
+stage "the suite" ctest --test-dir "$BUILD_DIR" -j "$(nproc)" --output-on-failure --timeout 600
 if command -v clang++ >/dev/null; then
-  ./scripts/fuzz.sh 20
+  stage "the logic tests under ASan and UBSan" ./scripts/sanitize.sh
+  stage "the fuzz targets" ./scripts/fuzz.sh 20
 else
-  echo "test: clang++ missing, fuzz targets not run"
+  echo "test: clang++ missing, the sanitizer run and the fuzz targets left out"
 fi

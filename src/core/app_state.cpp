@@ -127,7 +127,7 @@ void redirect_output_if_packaged() {
     const QByteArray out = QFile::encodeName(QDir(dir).filePath(QStringLiteral("stdout.log")));
     const QByteArray err = QFile::encodeName(QDir(dir).filePath(QStringLiteral("stderr.log")));
     if (!std::freopen(out.constData(), "w", stdout)) return;
-    std::freopen(err.constData(), "w", stderr);
+    if (!std::freopen(err.constData(), "w", stderr)) return;  // nothing more to redirect either way
 }
 
 void make_private_dir(const QString& path) {

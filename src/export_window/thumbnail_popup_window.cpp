@@ -835,10 +835,7 @@ ThumbnailPopupWindow* open_layout_window(ThumbnailPopupWindow::Args args) {
         return nullptr;
     }
     auto* w = new ThumbnailPopupWindow(std::move(args));
-    window_placement::place_over_owner(w);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    window_placement::show_over_owner(w);
     return w;
 }
 

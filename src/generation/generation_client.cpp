@@ -90,6 +90,23 @@ bool bool_of(const ojson& obj, const char* key) {
     return !it->empty();
 }
 
+// The fields every request's body begins with: who asks, the type and the passage.
+ojson request_head(const SessionSnapshot& ses, const QString& sheet_type, const QString& passage_id,
+                   const QString& passage) {
+    ojson body = ojson::object();
+    body["username"] = s(ses.username);
+    body["sheet_type"] = s(sheet_type);
+    body["title"] = s(passage_id);
+    body["passage"] = s(passage);
+    return body;
+}
+
+ojson roles_of(const SessionSnapshot& ses) {
+    ojson roles = ojson::array();
+    for (const QString& r : ses.user_role) roles.push_back(s(r));
+    return roles;
+}
+
 }  // namespace
 
 GenerationClient::GenerationClient(std::shared_ptr<ClientHost> host, std::shared_ptr<http::Transport> session_transport,
@@ -125,21 +142,25 @@ void GenerationClient::stop_everything() {
     ui_poster().post(posts_.target(), [host = host_] { host->end_busy_widgets(); });
 }
 
-ojson GenerationClient::build_passage_request(const PassageRequest& request) {
-    const QString& sheet_type = request.sheet_type;
+ojson GenerationClient::type_options(const QString& base_type) {
     {
         std::lock_guard lock(m_);
         make_questions_options_ = ojson::object();
     }
-    const QString base_type = tables::base_type_from_sheet(sheet_type, /*cut_mock=*/true);
-    const QString storage_key = tables::_normalize_storage_key(base_type);
-
     ojson option = ojson::object();
-    if (options::in_registry(storage_key)) {
+    if (options::in_registry(tables::_normalize_storage_key(base_type))) {
         option = options::load_values_from_json(base_type);
         std::lock_guard lock(m_);
         make_questions_options_ = option;
     }
+    return option;
+}
+
+ojson GenerationClient::build_passage_request(const PassageRequest& request) {
+    const QString& sheet_type = request.sheet_type;
+    const QString base_type = tables::base_type_from_sheet(sheet_type, /*cut_mock=*/true);
+    const QString storage_key = tables::_normalize_storage_key(base_type);
+    ojson option = type_options(base_type);
 
     ojson transformation = ojson::object();
     if (auto key = transformation_key_for(base_type)) {
@@ -166,20 +187,14 @@ ojson GenerationClient::build_passage_request(const PassageRequest& request) {
     }
 
     const SessionSnapshot ses = session();
-    ojson roles = ojson::array();
-    for (const QString& r : ses.user_role) roles.push_back(s(r));
-    ojson body = ojson::object();
-    body["username"] = s(ses.username);
-    body["sheet_type"] = s(sheet_type);
-    body["title"] = s(request.passage_id);
-    body["passage"] = s(request.passage);
+    ojson body = request_head(ses, sheet_type, request.passage_id, request.passage);
     body["custom_prompt"] = request.custom_prompt ? ojson(s(*request.custom_prompt)) : ojson(nullptr);
     body["ai"] = s(request.ai);
     body["option"] = option;
     body["transformation"] = transformation;
     body["os"] = s(platform_names::system_name());
     body["app_version"] = s(state::currentappver);
-    body["user_role"] = roles;
+    body["user_role"] = roles_of(ses);
     return body;
 }
 
@@ -369,34 +384,18 @@ std::optional<QString> GenerationClient::review_request(const char* path, const 
                                                         const QString& question, const QString& answer,
                                                         const QString& explanation) {
     logging::Logger& log = state::app_logger();
-    {
-        std::lock_guard lock(m_);
-        make_questions_options_ = ojson::object();
-    }
     QString base_type = sheet_type;
     base_type.remove(QStringLiteral("_Normal"));
     base_type.remove(QStringLiteral("_Hard"));
     base_type = base_type.trimmed().normalized(QString::NormalizationForm_C);
-    const QString storage_key = tables::_normalize_storage_key(base_type);
-    ojson option = ojson::object();
-    if (options::in_registry(storage_key)) {
-        option = options::load_values_from_json(base_type);
-        std::lock_guard lock(m_);
-        make_questions_options_ = option;
-    }
+    const ojson option = type_options(base_type);
     const SessionSnapshot ses = session();
-    ojson roles = ojson::array();
-    for (const QString& r : ses.user_role) roles.push_back(s(r));
-    ojson body = ojson::object();
-    body["username"] = s(ses.username);
-    body["sheet_type"] = s(sheet_type);
-    body["title"] = s(passage_id);
-    body["passage"] = s(passage);
+    ojson body = request_head(ses, sheet_type, passage_id, passage);
     body["question"] = s(question);
     body["answer"] = s(answer);
     body["explanation"] = s(explanation);
     body["option"] = option;
-    body["user_role"] = roles;
+    body["user_role"] = roles_of(ses);
 
     auto unusable = [&](const QString& description) -> std::optional<QString> {
         log.error(QStringLiteral("Unexpected error: ") + description);

@@ -54,7 +54,7 @@ struct PassageRequest {
     ojson transformation_settings = ojson::object();
     // A mock-exam row's override {storage_key, raw}: laid over the option object and the
     // paraphrase settings when its storage_key is the request's.
-    std::optional<ojson> override_raw;
+    std::optional<ojson> override_raw{};
 };
 
 // What the client asks of the program around it. session and silent_relogin run on the
@@ -132,6 +132,9 @@ private:
         enum Kind { Done, Retry, GiveUp } kind;
         FetchOutcome outcome = {};
     };
+    // The option object of a type as the options file holds it (empty for a type without
+    // options), kept as the last one asked (make_questions_options).
+    ojson type_options(const QString& base_type);
     Step attempt_passage(const PassageRequest& request, int attempt, Sleeper& sleeper);
     Step no_usable_reply(const QString& description, bool connection, int attempt, Sleeper& sleeper);
     // By the reply's status: 200; 429/500/502/503; 888; 401; any other.

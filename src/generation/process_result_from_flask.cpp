@@ -321,6 +321,31 @@ QString blank_one_line_spans(const QString& text) {
     return out;
 }
 
+// A writing exercise of one span: its answer, and the passage with the span showing its
+// translation (a blank in blank mode) after the tail removal.
+struct OneSpan {
+    QString answer;
+    QString text;
+};
+OneSpan one_span_exercise(const QString& result, bool blank_mode) {
+    const QString translation = translation_line(result);
+    OneSpan out{span_re().match(result).captured(1), tail_removal(replace_spans(result, translation))};
+    if (blank_mode) out.text = blank_one_line_spans(out.text);
+    return out;
+}
+
+// A writing exercise of numbered spans: item number -> answer, and the passage with each
+// item's first span showing its translation (a numbered blank in blank mode).
+struct NumberedSpans {
+    std::map<QString, QString> answers;
+    QString text;
+};
+NumberedSpans numbered_exercise(const QString& result, bool blank_mode) {
+    NumberedSpans out{numbered_answers(result), apply_numbered_translations(result, numbered_translations(result))};
+    if (blank_mode) out.text = blank_numbered_spans(out.text);
+    return out;
+}
+
 QString answers_block(const std::map<QString, QString>& answers) {
     QStringList lines;
     for (const auto& [number, answer] : answers) lines.append(QStringLiteral("(") + number + QStringLiteral(") ") + answer);
@@ -687,23 +712,17 @@ ResultParts result가공_영작1(const QString& result) {
     QString question;
     QString explanation;
     if (n == 1) {
-        const QString translation = translation_line(result);
-        const QString answer = span_re().match(result).captured(1);
-        QString text = tail_removal(replace_spans(result, translation));
-        if (blank_mode) text = blank_one_line_spans(text);
-        question = instruction + QLatin1Char('\n') + text + QStringLiteral("\n\n[보기] ") +
-                   nlp_utils::scramble_sentences(answer);
-        explanation = QStringLiteral("정답: ") + answer + QStringLiteral("\n\n") + additional;
+        const OneSpan one = one_span_exercise(result, blank_mode);
+        question = instruction + QLatin1Char('\n') + one.text + QStringLiteral("\n\n[보기] ") +
+                   nlp_utils::scramble_sentences(one.answer);
+        explanation = QStringLiteral("정답: ") + one.answer + QStringLiteral("\n\n") + additional;
     } else {
-        const auto translations = numbered_translations(result);
-        const auto answers = numbered_answers(result);
-        QString text = apply_numbered_translations(result, translations);
-        if (blank_mode) text = blank_numbered_spans(text);
+        const NumberedSpans spans = numbered_exercise(result, blank_mode);
         QStringList word_lines;
-        for (const auto& [number, answer] : answers)
+        for (const auto& [number, answer] : spans.answers)
             word_lines.append(QStringLiteral("(") + number + QStringLiteral(") ") + nlp_utils::scramble_sentences(answer));
-        question = instruction + QLatin1Char('\n') + text + QStringLiteral("\n\n[보기] \n") + word_lines.join(QLatin1Char('\n'));
-        explanation = QStringLiteral("정답: \n") + answers_block(answers) + QStringLiteral("\n\n") + additional;
+        question = instruction + QLatin1Char('\n') + spans.text + QStringLiteral("\n\n[보기] \n") + word_lines.join(QLatin1Char('\n'));
+        explanation = QStringLiteral("정답: \n") + answers_block(spans.answers) + QStringLiteral("\n\n") + additional;
     }
     if (!blank_mode) question.replace(QStringLiteral(".]]."), QStringLiteral("]]."));
     return three(question, k해설참조, explanation);
@@ -722,30 +741,24 @@ ResultParts result가공_영작2(const QString& result) {
     QString question;
     QString explanation;
     if (n == 1) {
-        const QString translation = translation_line(result);
-        const QString answer = span_re().match(result).captured(1);
-        QString text = tail_removal(replace_spans(result, translation));
-        if (blank_mode) text = blank_one_line_spans(text);
-        const QString k = QString::number(wordcount::count_words(answer));
+        const OneSpan one = one_span_exercise(result, blank_mode);
+        const QString k = QString::number(wordcount::count_words(one.answer));
         const QString instruction =
             blank_mode ? QStringLiteral("[보기]에 주어진 단어를 활용하여 빈칸에 들어갈 말을 ") + k +
                              QStringLiteral("단어로 영작하시오. (어형변화 가능, 단어추가 가능)\n")
                        : QStringLiteral("[보기]에 주어진 단어를 활용하여 밑줄 친 부분을 ") + k +
                              QStringLiteral("단어로 영작하시오. (어형변화 가능, 단어추가 가능)\n");
-        question = instruction + text + QStringLiteral("\n[보기] ") + word_list;
-        explanation = QStringLiteral("정답: ") + answer + QStringLiteral("\n\n") + additional;
+        question = instruction + one.text + QStringLiteral("\n[보기] ") + word_list;
+        explanation = QStringLiteral("정답: ") + one.answer + QStringLiteral("\n\n") + additional;
     } else {
-        const auto translations = numbered_translations(result);
-        const auto answers = numbered_answers(result);
-        QString text = apply_numbered_translations(result, translations);
-        if (blank_mode) text = blank_numbered_spans(text);
+        const NumberedSpans spans = numbered_exercise(result, blank_mode);
         const QString instruction =
             blank_mode ? QStringLiteral("[보기]에 주어진 단어를 활용하여 빈칸에 들어갈 말을 영작하시오. (어형변화 가능, 단어추가 가능)\n")
                        : QStringLiteral("[보기]에 주어진 단어를 활용하여 밑줄 친 부분을 영작하시오. (어형변화 가능, 단어추가 가능)\n");
         static const RE numbered_line(QStringLiteral("^\\(\\d+\\)"), kUnicode | RE::MultilineOption);
         const bool numbered = numbered_line.match(word_list).hasMatch();
-        question = instruction + text + (numbered ? QStringLiteral("\n[보기]\n") : QStringLiteral("\n[보기] ")) + word_list;
-        explanation = QStringLiteral("정답: \n") + answers_block(answers) + QStringLiteral("\n\n") + additional;
+        question = instruction + spans.text + (numbered ? QStringLiteral("\n[보기]\n") : QStringLiteral("\n[보기] ")) + word_list;
+        explanation = QStringLiteral("정답: \n") + answers_block(spans.answers) + QStringLiteral("\n\n") + additional;
     }
     if (!blank_mode) question.replace(QStringLiteral(".]]."), QStringLiteral("]]."));
     return three(collapse_line_breaks(question), k해설참조, explanation);

@@ -30,6 +30,7 @@
 #include "library/import_duplicate_dialog.h"
 #include "library/import_list_widget.h"
 #include "library/import_tooltip_widget.h"
+#include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
 #include "widgets/frame_host_widget.h"
 #include "workbook/open_workbook.h"
@@ -623,9 +624,10 @@ void ExamImportDialog::finish_import(const std::vector<ImportRow>& chosen, const
     if (!frame_) return;
     QStringList bad = failed;
     std::map<QString, std::unique_ptr<xlsx::Workbook>> books;
+    ooxml::SizeBudget budget;  // the downloads are held together
     for (const auto& [name, bytes] : files) {
         try {
-            books[name] = xlsx::Workbook::open_bytes(bytes, {.read_only = true});
+            books[name] = xlsx::Workbook::open_bytes(bytes, {.read_only = true, .budget = &budget});
         } catch (const std::exception&) {
             bad << name;
         }

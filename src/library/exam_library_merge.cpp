@@ -32,7 +32,10 @@ QString duplicate_report_text(const DuplicateReport& report) {
 
 namespace {
 
-using Row = std::vector<xlsx::CellValue>;
+// A row's cells as stored, ascending by column: sparse, so one far cell costs one entry.
+using Row = std::vector<xlsx::RowCell>;
+
+QString text_of_a(const Row& row) { return !row.empty() && row.front().column == 1 ? row.front().value.to_text() : QString(); }
 
 struct SourceSheet {
     QString name;
@@ -44,11 +47,10 @@ std::vector<SourceSheet> index_source(xlsx::Workbook& wb) {
     for (const QString& name : wb.sheet_names()) {
         SourceSheet s{name, {}};
         xlsx::Sheet& sh = wb.sheet(name);
-        const int cols = sh.max_column();
         for (int r : sh.used_rows()) {
-            Row row = sh.row(r, cols);
-            if (row.empty() || row[0].to_text().isEmpty()) continue;
-            const QString id = row[0].to_text();
+            Row row = sh.row_cells(r);
+            const QString id = text_of_a(row);
+            if (id.isEmpty()) continue;
             s.rows.insert(id, std::move(row));
         }
         out.push_back(std::move(s));
@@ -64,17 +66,18 @@ struct TargetSheet {
 };
 
 bool row_has_value(const Row& row) {
-    return std::any_of(row.begin(), row.end(), [](const xlsx::CellValue& v) { return !v.to_text().isEmpty() || !v.formula.isEmpty(); });
+    return std::any_of(row.begin(), row.end(),
+                       [](const xlsx::RowCell& c) { return !c.value.to_text().isEmpty() || !c.value.formula.isEmpty(); });
 }
 
 TargetSheet scan_target(xlsx::Sheet& sh) {
     TargetSheet t;
     std::set<int> filled_a;
     for (int r : sh.used_rows()) {
-        Row row = sh.row(r);
+        const Row row = sh.row_cells(r);
         if (!row_has_value(row)) continue;
         t.occupied.insert(r);
-        const QString a = row.empty() ? QString() : row[0].to_text();
+        const QString a = text_of_a(row);
         if (!a.isEmpty()) {
             t.ids.insert(a);
             filled_a.insert(r);
@@ -129,10 +132,8 @@ MergeOutcome write_in_user_order(const std::vector<ImportRow>& chosen,
                 continue;
             }
             while (t->occupied.count(t->next)) ++t->next;
-            const Row& row = *row_it;
-            for (size_t c = 0; c < row.size(); ++c)
-                if (!row[c].is_empty() || !row[c].formula.isEmpty())
-                    sh->set_value(t->next, static_cast<int>(c) + 1, row[c]);
+            for (const xlsx::RowCell& c : *row_it)
+                if (!c.value.is_empty() || !c.value.formula.isEmpty()) sh->set_value(t->next, c.column, c.value);
             t->ids.insert(pick.id);
             t->occupied.insert(t->next);
             ++t->next;

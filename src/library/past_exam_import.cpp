@@ -224,13 +224,18 @@ BankRead read_bank(const std::string& bytes) {
             return out;
         }
         xlsx::Sheet& sh = wb->sheet(kQueue);
-        const int cols = std::max(sh.max_column(), kBankColumns);
         int next = 1;
         for (int r : sh.used_rows()) {
             // rows between used ones are empty rows of the sheet
             for (; next < r; ++next) out.rows.push_back(BankRow(kBankColumns));
-            BankRow row;
-            for (const xlsx::CellValue& v : sh.row(r, cols)) row << v.to_text();
+            // A-N always, and the cells past N the row holds: only a row with a far cell is as
+            // wide as that cell, the others are not widened to it
+            BankRow row(kBankColumns);
+            for (const xlsx::RowCell& c : sh.row_cells(r)) {
+                const qsizetype i = c.column - 1;
+                if (i >= row.size()) row.resize(i + 1);
+                row[i] = c.value.to_text();
+            }
             out.rows.push_back(std::move(row));
             next = r + 1;
         }

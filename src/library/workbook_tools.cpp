@@ -8,6 +8,8 @@
 #include <numeric>
 #include <set>
 
+#include "platform/ooxml/package.h"
+
 namespace workbook_tools {
 
 namespace {
@@ -201,9 +203,10 @@ void merge_excel_files(const QStringList& inputs, const QString& output, const Q
     // 1. every input opened once; the distinct sheet names
     std::vector<std::unique_ptr<xlsx::Workbook>> books;
     QStringList names;
+    ooxml::SizeBudget budget;  // the inputs are held together
     for (const QString& file : inputs) {
         try {
-            books.push_back(xlsx::Workbook::open(file, {.read_only = true}));
+            books.push_back(xlsx::Workbook::open(file, {.read_only = true, .budget = &budget}));
         } catch (const std::exception& e) {
             throw ToolError(QStringLiteral("Failed to read %1: %2").arg(file, failure_text(e)));
         }

@@ -32,10 +32,7 @@ ToolWindow::ToolWindow(FrameHost& frame, const QString& title)
 }
 
 void ToolWindow::show_over_owner() {
-    window_placement::place_over_owner(this);
-    show();
-    raise();
-    activateWindow();
+    window_placement::show_over_owner(this);
 }
 
 void ToolWindow::keyPressEvent(QKeyEvent* event) {

@@ -224,6 +224,44 @@ MakeQuestionsWindow::~MakeQuestionsWindow() {
 
 // ---- building ---------------------------------------------------------------------------
 
+// The passage columns' parts: "전체선택", the passage list (filled from the tab's list) and
+// the "remember" box of the tab.
+QPushButton* MakeQuestionsWindow::make_select_all_button(const QString& tab) {
+    auto* b = new QPushButton(QStringLiteral("전체선택"));
+    b->setFont(QFont(font_family_, 11));
+    b->setStyleSheet(button_style(kAccent, kHover, QStringLiteral("white")));
+    connect(b, &QPushButton::clicked, this, [this, tab] { toggle_passage_selection(tab); });
+    return b;
+}
+
+PassageCheckboxList* MakeQuestionsWindow::make_passage_list(const QString& tab, int font_size, int height,
+                                                            QWidget* parent) {
+    const TextColors colors = text_widget_colors();
+    PassageCheckboxList::Settings s;
+    s.default_font = QFont(font_family_, font_size);
+    s.enable_drag = false;
+    s.background = colors.fg_color;
+    s.text_color = colors.text_color;
+    s.height = height;
+    fill_passage_list(tab);
+    return new PassageCheckboxList(*sel_.list_for(tab), s, parent);
+}
+
+QCheckBox* MakeQuestionsWindow::make_remember_box(const QString& tab, const QString& text) {
+    QFont bold(font_family_, 11);
+    bold.setBold(true);
+    auto* box = new QCheckBox(text);
+    box->setFont(bold);
+    box->setStyleSheet(box_style(20, 20, 3));
+    connect(box, &QCheckBox::toggled, this, [this, tab](bool on) {
+        if (updating_) return;
+        sel_.remember_flag(tab) = on;
+        store_.save_remember_flag(tab);
+        refresh_flag_boxes();
+    });
+    return box;
+}
+
 QWidget* MakeQuestionsWindow::build_passage_column(const QString& tab) {
     TabUi& ui = tab_ui_[tab];
     auto* col = new QWidget;
@@ -234,33 +272,15 @@ QWidget* MakeQuestionsWindow::build_passage_column(const QString& tab) {
     auto* title = new QLabel(QStringLiteral("출제할 지문번호 선택:"));
     title->setFont(QFont(font_family_, 12));
     v->addWidget(title);
-    ui.select_all = new QPushButton(QStringLiteral("전체선택"));
-    ui.select_all->setFont(QFont(font_family_, 11));
-    ui.select_all->setStyleSheet(button_style(kAccent, kHover, QStringLiteral("white")));
-    connect(ui.select_all, &QPushButton::clicked, this, [this, tab] { toggle_passage_selection(tab); });
+    ui.select_all = make_select_all_button(tab);
     v->addWidget(ui.select_all);
-    const TextColors colors = text_widget_colors();
-    PassageCheckboxList::Settings s;
-    s.default_font = QFont(font_family_, 11);
-    s.enable_drag = false;
-    s.background = colors.fg_color;
-    s.text_color = colors.text_color;
-    s.height = tab == kTab문제출제 ? 200 : 250;
-    fill_passage_list(tab);
-    ui.list = new PassageCheckboxList(*sel_.list_for(tab), s, col);
-    ui.list->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border-radius: 6px; }").arg(colors.fg_color));
+    ui.list = make_passage_list(tab, 11, tab == kTab문제출제 ? 200 : 250, col);
+    ui.list->setStyleSheet(
+        QStringLiteral("QScrollArea { background: %1; border-radius: 6px; }").arg(text_widget_colors().fg_color));
     v->addWidget(ui.list, 1);
     QFont bold(font_family_, 11);
     bold.setBold(true);
-    ui.remember = new QCheckBox(QStringLiteral("선택한 지문번호 기억 (%1)").arg(tab));
-    ui.remember->setFont(bold);
-    ui.remember->setStyleSheet(box_style(20, 20, 3));
-    connect(ui.remember, &QCheckBox::toggled, this, [this, tab](bool on) {
-        if (updating_) return;
-        sel_.remember_flag(tab) = on;
-        store_.save_remember_flag(tab);
-        refresh_flag_boxes();
-    });
+    ui.remember = make_remember_box(tab, QStringLiteral("선택한 지문번호 기억 (%1)").arg(tab));
     ui.sync = new QCheckBox(QStringLiteral("선택 동기화(문제+자료+교재)"));
     ui.sync->setFont(bold);
     ui.sync->setStyleSheet(box_style(20, 20, 3));
@@ -636,20 +656,9 @@ QWidget* MakeQuestionsWindow::build_mock_passage_column(const QString& tab) {
     count_row->addWidget(unit);
     count_row->addStretch(1);
     lv->addLayout(count_row);
-    ui.select_all = new QPushButton(QStringLiteral("전체선택"));
-    ui.select_all->setFont(QFont(font_family_, 11));
-    ui.select_all->setStyleSheet(button_style(kAccent, kHover, QStringLiteral("white")));
-    connect(ui.select_all, &QPushButton::clicked, this, [this, tab] { toggle_passage_selection(tab); });
+    ui.select_all = make_select_all_button(tab);
     lv->addWidget(ui.select_all);
-    const TextColors colors = text_widget_colors();
-    PassageCheckboxList::Settings s;
-    s.default_font = QFont(font_family_, 12);
-    s.enable_drag = false;
-    s.background = colors.fg_color;
-    s.text_color = colors.text_color;
-    s.height = 200;
-    fill_passage_list(tab);
-    ui.list = new PassageCheckboxList(*sel_.list_for(tab), s, left);
+    ui.list = make_passage_list(tab, 12, 200, left);
     ui.list->after_click = [this](int) {
         QPointer<MakeQuestionsWindow> self(this);
         QTimer::singleShot(10, this, [self] {
@@ -657,17 +666,7 @@ QWidget* MakeQuestionsWindow::build_mock_passage_column(const QString& tab) {
         });
     };
     lv->addWidget(ui.list, 1);
-    QFont bold(font_family_, 11);
-    bold.setBold(true);
-    ui.remember = new QCheckBox(QStringLiteral("선택한 지문번호 기억 (실전모의)"));
-    ui.remember->setFont(bold);
-    ui.remember->setStyleSheet(box_style(20, 20, 3));
-    connect(ui.remember, &QCheckBox::toggled, this, [this, tab](bool on) {
-        if (updating_) return;
-        sel_.remember_flag(tab) = on;
-        store_.save_remember_flag(tab);
-        refresh_flag_boxes();
-    });
+    ui.remember = make_remember_box(tab, QStringLiteral("선택한 지문번호 기억 (실전모의)"));
     lv->addWidget(ui.remember);
     return left;
 }

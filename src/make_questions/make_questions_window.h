@@ -101,6 +101,9 @@ private:
     QWidget* build_mock_passage_column(const QString& tab);
     QWidget* build_mock_type_column();
     QWidget* build_passage_column(const QString& tab);
+    QPushButton* make_select_all_button(const QString& tab);
+    PassageCheckboxList* make_passage_list(const QString& tab, int font_size, int height, QWidget* parent);
+    QCheckBox* make_remember_box(const QString& tab, const QString& text);
     QWidget* build_bottom_bar(const QString& tab);
     QWidget* build_counter_strip(const QString& tab);
     void fill_passage_list(const QString& tab);

@@ -749,10 +749,7 @@ void ManualMocktestPopup::_open_passage_editor(int number, const QString& id) {
         if (n > 0) self->_on_passage_edited(n, pid, t);
     }, family_);
     dlg->setObjectName(QStringLiteral("passage_edit_dialog"));
-    window_placement::place_over_owner(dlg);
-    dlg->show();
-    dlg->raise();
-    dlg->activateWindow();
+    window_placement::show_over_owner(dlg);
 }
 
 void ManualMocktestPopup::_on_passage_edited(int number, const QString& id, const QString& text) {

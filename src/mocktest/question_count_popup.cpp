@@ -326,10 +326,7 @@ ManualMocktestPopup* open_composer(FrameHost& frame, const HandOffFn& hand_off, 
     ctx.sample_file_exists = [] { return QFileInfo::exists(저장된동형문제샘플_path()); };
     auto* composer = new ManualMocktestPopup(std::move(ctx));
     mq.manual_mocktest_popup = composer;
-    window_placement::place_over_owner(composer);
-    composer->show();
-    composer->raise();
-    composer->activateWindow();
+    window_placement::show_over_owner(composer);
     return composer;
 }
 
@@ -343,10 +340,7 @@ void install_frame_openers(FrameHost& frame, HandOffFn hand_off) {
                 if (guard) open_composer(*guard, hand_off, count, selected, restore);
             },
             f->font_family());
-        window_placement::place_over_owner(launcher);
-        launcher->show();
-        launcher->raise();
-        launcher->activateWindow();
+        window_placement::show_over_owner(launcher);
         return true;
     };
 }

@@ -241,10 +241,7 @@ QuestionTypeOrderSettings* open_question_type_order_settings(QWidget* parent, co
                                                              const QString& font_family, const QStringList& type_list,
                                                              QuestionTypeOrderSettings::Callback callback) {
     auto* d = new QuestionTypeOrderSettings(parent, data_dir, font_family, type_list, std::move(callback));
-    window_placement::place_over_owner(d);
-    d->show();
-    d->raise();
-    d->activateWindow();
+    window_placement::show_over_owner(d);
     return d;
 }
 

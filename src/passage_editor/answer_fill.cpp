@@ -365,13 +365,6 @@ Correction correction_line(const QString& body) {
 
 const QString kWordChars = QStringLiteral("\\w'\\-\"\u2014!");
 
-QString remove_marked_paragraphs(const QString& text, const QStringList& marks, const QStringList& keep) {
-    return drop_lines(text, [&](const QString& l) {
-        if (keep.contains(l.trimmed())) return false;
-        return std::any_of(marks.begin(), marks.end(), [&](const QString& m) { return l.contains(m); });
-    });
-}
-
 QString Filler::kind5(const Section& s) const {
     QString t = s.text;
     if (!s.has_title && t.count(u'>') > 1) throw Stop{QStringLiteral("어법/어휘 문제") + kMultipleTail};

@@ -4,10 +4,21 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QSemaphore>
 #include <QThread>
 #include <atomic>
 #include <mutex>
+#include <semaphore>
+
+#if defined(__SANITIZE_THREAD__)
+#define TOLVEX_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TOLVEX_TSAN 1
+#endif
+#endif
+#ifdef TOLVEX_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace ui_post_detail {
 
@@ -50,6 +61,20 @@ private:
     std::shared_ptr<ReceiverState> state_;
 };
 
+// Qt's event queue locks with a mutex of its own that ThreadSanitizer cannot see, so a closure
+// handed to the UI thread would look like a race with the thread that made it. These mark the
+// hand-over (before the event is queued) and the take-over (first thing when it runs, before
+// the closure reads anything of its own) on one address, as the queue's mutex is one; they are
+// nothing outside a TSan build.
+#ifdef TOLVEX_TSAN
+char g_event_queue;
+void handing_over() { __tsan_release(&g_event_queue); }
+void taking_over() { __tsan_acquire(&g_event_queue); }
+#else
+void handing_over() {}
+void taking_over() {}
+#endif
+
 QThread* ui_thread() {
     QCoreApplication* app = QCoreApplication::instance();
     return app ? app->thread() : nullptr;
@@ -58,7 +83,7 @@ QThread* ui_thread() {
 // Releases the waiting thread when the queued call is done with: run, or dropped with its
 // receiver (the closure, and with it this guard, is destroyed either way).
 struct Release {
-    std::shared_ptr<QSemaphore> sem;
+    std::shared_ptr<std::binary_semaphore> sem;
     ~Release() { sem->release(); }
 };
 
@@ -99,9 +124,11 @@ void QtUiPoster::post(const PostTarget& receiver, std::function<void()> fn) {
     if (!s) return;
     std::lock_guard lock(s->m);
     if (!s->context) return;
+    handing_over();
     QMetaObject::invokeMethod(
         s->context,
         [s, fn = std::move(fn)] {
+            taking_over();
             if (s->alive()) fn();
         },
         Qt::QueuedConnection);
@@ -121,15 +148,17 @@ bool QtUiPoster::post_and_wait(const PostTarget& receiver, std::function<void()>
         fn();
         return true;
     }
-    auto sem = std::make_shared<QSemaphore>();
+    auto sem = std::make_shared<std::binary_semaphore>(0);
     auto ran = std::make_shared<std::atomic<bool>>(false);
     {
         std::shared_ptr<Release> release(new Release{sem});
         std::lock_guard lock(s->m);
         if (!s->context) return false;
+        handing_over();
         QMetaObject::invokeMethod(
             s->context,
             [s, fn = std::move(fn), ran, release] {
+                taking_over();
                 if (!s->alive()) return;
                 fn();
                 *ran = true;

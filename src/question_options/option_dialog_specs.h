@@ -82,8 +82,8 @@ struct RadioSection {
     bool label_inline = false;  // label and radios on one row (else radios under the label)
     bool vertical = false;      // radios one under another (단어정리)
     bool centred = false;       // label centred (단어정리)
-    QString note;               // a line above the section ("(Normal 전용)")
-    QString hint;               // a grey line under the radios (내용일치)
+    QString note{};             // a line above the section ("(Normal 전용)")
+    QString hint{};             // a grey line under the radios (내용일치)
 };
 
 struct RangeDefaults {

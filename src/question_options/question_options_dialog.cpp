@@ -609,10 +609,7 @@ void QuestionOptionsPopup::on_manual_placement() {
     else
         on_popup_close();
     popup->setWindowModality(Qt::ApplicationModal);
-    window_placement::place_over_owner(popup);
-    popup->show();
-    popup->raise();
-    popup->activateWindow();
+    window_placement::show_over_owner(popup);
 }
 
 void QuestionOptionsPopup::on_manual_placement_mock() {
@@ -633,10 +630,7 @@ void QuestionOptionsPopup::on_manual_placement_mock() {
     else
         on_popup_close();
     popup->setWindowModality(Qt::ApplicationModal);
-    window_placement::place_over_owner(popup);
-    popup->show();
-    popup->raise();
-    popup->activateWindow();
+    window_placement::show_over_owner(popup);
 }
 
 // ---- the classes -------------------------------------------------------------------------------------

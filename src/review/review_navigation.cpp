@@ -115,10 +115,28 @@ void log_walk_failure(const char* what) {
     state::app_logger().error(QStringLiteral("유형 이동 중 오류가 발생했습니다: ") + QString::fromUtf8(what));
 }
 
-void previous_or_next_type(ReviewHost& host, ReviewView& view, ReviewState& state, Direction direction) {
+// One type step: `walk(start, id, moved)` goes from sheet to sheet looking for the row
+// shown (setting `moved` once it has left the start). A failure on the way logs its reason
+// and, once the walk had moved, goes back to the start; the step's end comes either way.
+template <typename Walk>
+void type_step(ReviewHost& host, ReviewView& view, ReviewState& state, Walk walk) {
     const QString id = shown_id(host), start = host.selector_sheet();
     bool moved = false;
     try {
+        walk(start, id, moved);
+    } catch (const std::exception& e) {
+        log_walk_failure(e.what());
+        if (moved) try {
+                return_to_start(host, view, state, start, id);
+            } catch (const std::exception& again) {
+                log_walk_failure(again.what());
+            }
+    }
+    finish_type_step(host, view);
+}
+
+void previous_or_next_type(ReviewHost& host, ReviewView& view, ReviewState& state, Direction direction) {
+    type_step(host, view, state, [&](const QString& start, const QString& id, bool& moved) {
         QSet<QString> visited{start};
         for (;;) {
             const SheetStep r = host.step_sheet(direction);
@@ -137,21 +155,11 @@ void previous_or_next_type(ReviewHost& host, ReviewView& view, ReviewState& stat
             }
             visited.insert(now);
         }
-    } catch (const std::exception& e) {
-        log_walk_failure(e.what());
-        if (moved) try {
-                return_to_start(host, view, state, start, id);
-            } catch (const std::exception& again) {
-                log_walk_failure(again.what());
-            }
-    }
-    finish_type_step(host, view);
+    });
 }
 
 void first_or_last_type(ReviewHost& host, ReviewView& view, ReviewState& state, bool first) {
-    const QString id = shown_id(host), start = host.selector_sheet();
-    bool moved = false;
-    try {
+    type_step(host, view, state, [&](const QString& start, const QString& id, bool& moved) {
         QStringList names = host.read_sheet_names();
         if (!first) std::reverse(names.begin(), names.end());
         bool found = false;
@@ -161,15 +169,7 @@ void first_or_last_type(ReviewHost& host, ReviewView& view, ReviewState& state, 
             if ((found = restore_selection(host, view, state, id))) break;
         }
         if (!found) return_to_start(host, view, state, start, id);
-    } catch (const std::exception& e) {
-        log_walk_failure(e.what());
-        if (moved) try {
-                return_to_start(host, view, state, start, id);
-            } catch (const std::exception& again) {
-                log_walk_failure(again.what());
-            }
-    }
-    finish_type_step(host, view);
+    });
 }
 
 }  // namespace

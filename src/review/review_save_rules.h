@@ -26,9 +26,9 @@ inline const QString kStemS8 = QStringLiteral("밑줄 친 부분 중 어법상 �
 // What the rules know of the row's type: the type field (the shown sheet) and, on a
 // mock-exam sheet, the mock type and level from the two menus (empty elsewhere).
 struct RowType {
-    QString type_field;
-    QString mock_type;
-    QString mock_level;
+    QString type_field{};
+    QString mock_type{};
+    QString mock_level{};
     // The rule of a Normal type applies when the type field or "type_level" of the menus
     // contains it; the Hard rules test the type field alone.
     bool is_normal(const QString& name) const;

@@ -375,10 +375,7 @@ void CopyQuestionPopup::open_transform_options() {
             update_transform_button_style();
         });
     transform_popup_ = p;
-    window_placement::place_over_owner(p);
-    p->show();
-    p->raise();
-    p->activateWindow();
+    window_placement::show_over_owner(p);
 }
 
 // ---- samples -----------------------------------------------------------------------------------

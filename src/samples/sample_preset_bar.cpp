@@ -14,6 +14,12 @@ bool SamplePresetBar::warn(const QString& text) {
     return false;
 }
 
+bool SamplePresetBar::category_found(const QString& category) {
+    if (category.isEmpty()) return warn(QStringLiteral("카테고리를 먼저 선택해주세요."));
+    if (!lib_.has_category(category)) return warn(QStringLiteral("카테고리 '%1'을(를) 찾을 수 없습니다.").arg(category));
+    return true;
+}
+
 QString SamplePresetBar::current_category() const { return selected_ ? *selected_ : category_text_; }
 
 // ---- the file ----------------------------------------------------------------------------------
@@ -125,14 +131,7 @@ void SamplePresetBar::on_preset_selected(const QString& shown) {
             }
         }
     }
-    if (category.isEmpty()) {
-        warn(QStringLiteral("카테고리를 먼저 선택해주세요."));
-        return;
-    }
-    if (!lib_.has_category(category)) {
-        warn(QStringLiteral("카테고리 '%1'을(를) 찾을 수 없습니다.").arg(category));
-        return;
-    }
+    if (!category_found(category)) return;
     const ojson* p = lib_.preset(category, name);
     if (!p || !p->is_object()) {
         warn(QStringLiteral("프리셋 '%1'을(를) 찾을 수 없습니다.").arg(name));
@@ -217,14 +216,7 @@ void SamplePresetBar::delete_preset() {
         return;
     }
     const QString category = current_category();
-    if (category.isEmpty()) {
-        warn(QStringLiteral("카테고리를 먼저 선택해주세요."));
-        return;
-    }
-    if (!lib_.has_category(category)) {
-        warn(QStringLiteral("카테고리 '%1'을(를) 찾을 수 없습니다.").arg(category));
-        return;
-    }
+    if (!category_found(category)) return;
     if (!lib_.has_preset(category, name)) {
         warn(QStringLiteral("프리셋 '%1'을(를) 찾을 수 없습니다.").arg(name));
         return;

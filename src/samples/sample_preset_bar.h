@@ -82,6 +82,8 @@ public:
 
 private:
     bool warn(const QString& text);
+    // A category chosen and in the library; else the warning box and false.
+    bool category_found(const QString& category);
     QString current_category() const;  // the selected one, else the category box's text
 
     PresetBarHost& host_;

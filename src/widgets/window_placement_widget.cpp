@@ -21,4 +21,11 @@ void place_over_owner(QWidget* window) {
     window->move(top_left);
 }
 
+void show_over_owner(QWidget* window) {
+    place_over_owner(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 }  // namespace window_placement

@@ -9,5 +9,7 @@ namespace window_placement {
 // Moves `window` so that it stands centred over its parent's top-level window, kept inside
 // that screen's free area. Nothing happens for a window without a parent.
 void place_over_owner(QWidget* window);
+// Places `window` over its owner, shows it and brings it to the front with the focus.
+void show_over_owner(QWidget* window);
 
 }  // namespace window_placement

@@ -1,43 +1,54 @@
 #include "workbook/sheet_rewrite.h"
 
+#include <algorithm>
+
 namespace sheet_rewrite {
 
 // ---- rows -----------------------------------------------------------------------------------
 
+Row::Row(std::vector<xlsx::RowCell> cells) : cells_(std::move(cells)) {
+    std::erase_if(cells_, [](const xlsx::RowCell& c) { return c.value.is_empty(); });
+}
+
+const xlsx::CellValue& Row::operator[](size_t column) const {
+    static const xlsx::CellValue empty;
+    const auto it = std::lower_bound(cells_.begin(), cells_.end(), column + 1,
+                                     [](const xlsx::RowCell& c, size_t col) { return static_cast<size_t>(c.column) < col; });
+    return it != cells_.end() && static_cast<size_t>(it->column) == column + 1 ? it->value : empty;
+}
+
 Rows read_rows(const xlsx::Sheet& sheet) {
     Rows out;
-    const std::vector<int> used = sheet.used_rows();
-    const int columns = sheet.max_column();
-    int last = 0;
-    std::vector<std::pair<int, Row>> read;
-    for (int r : used) {
-        Row row = sheet.row(r, columns);
-        while (!row.empty() && row.back().is_empty()) row.pop_back();
+    for (int r : sheet.used_rows()) {
+        Row row(sheet.row_cells(r));
         if (row.empty()) continue;
-        last = r;
-        read.emplace_back(r, std::move(row));
+        out.resize(static_cast<size_t>(r));
+        out.back() = std::move(row);
     }
-    out.resize(static_cast<size_t>(last));
-    for (auto& [r, row] : read) out[static_cast<size_t>(r - 1)] = std::move(row);
     return out;
 }
 
 bool is_sheet_empty(const xlsx::Sheet& sheet) {
     for (int r : sheet.used_rows())
-        for (const xlsx::CellValue& v : sheet.row(r))
-            if (!v.is_empty() && !v.to_text().isEmpty()) return false;
+        for (const xlsx::RowCell& c : sheet.row_cells(r))
+            if (!c.value.is_empty() && !c.value.to_text().isEmpty()) return false;
     return true;
 }
 
 void apply_tool_layout(xlsx::Sheet& sheet, Wrap wrap) {
     for (int c = 0; c < 5; ++c) sheet.set_column_width(c + 1, kToolWidths[c]);
     switch (wrap) {
-    case Wrap::AllCells:
+    case Wrap::AllCells: {
+        // the rows' width as far as the tool columns go; past them only the cells that exist,
+        // so one far cell does not fill every row out to its column
+        const int dense = std::min(sheet.max_column(), 5);
         for (int r : sheet.used_rows()) {
-            const std::vector<xlsx::CellValue> row = sheet.row(r);
-            for (size_t c = 0; c < row.size(); ++c) sheet.set_wrap_text(r, static_cast<int>(c) + 1);
+            for (int c = 1; c <= dense; ++c) sheet.set_wrap_text(r, c);
+            for (int c : sheet.used_columns(r))
+                if (c > dense) sheet.set_wrap_text(r, c);
         }
         break;
+    }
     case Wrap::NonEmptyAtoE:
         for (int r : sheet.used_rows()) {
             const std::vector<xlsx::CellValue> row = sheet.row(r, 5);
@@ -57,8 +68,7 @@ void apply_tool_layout(xlsx::Sheet& sheet, Wrap wrap) {
 
 void write_rows(xlsx::Sheet& sheet, const Rows& rows) {
     for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].is_empty()) sheet.set_value(static_cast<int>(r) + 1, static_cast<int>(c) + 1, rows[r][c]);
+        for (const xlsx::RowCell& c : rows[r].cells()) sheet.set_value(static_cast<int>(r) + 1, c.column, c.value);
 }
 
 void rewrite_sheet(xlsx::Workbook& wb, const QString& sheet_name, const Rows& rows, Wrap wrap) {

@@ -11,11 +11,26 @@
 
 namespace sheet_rewrite {
 
-using Row = std::vector<xlsx::CellValue>;
+// One row's values, sparse: the cells holding a value, ascending by column, so a row with
+// one cell in column XFD costs one entry. Read like the row's columns from A (index 0):
+// an empty value where the row holds none.
+class Row {
+public:
+    Row() = default;
+    explicit Row(std::vector<xlsx::RowCell> cells);
+    const xlsx::CellValue& operator[](size_t column) const;
+    // One past the last column holding a value (the row's width); 0 for an empty row.
+    size_t size() const { return cells_.empty() ? 0 : static_cast<size_t>(cells_.back().column); }
+    bool empty() const { return cells_.empty(); }
+    const std::vector<xlsx::RowCell>& cells() const { return cells_; }
+
+private:
+    std::vector<xlsx::RowCell> cells_;
+};
 using Rows = std::vector<Row>;
 
 // Every row from row 1 to the last one holding a value, without a header; rows between
-// without cells come back empty. Columns up to the last one used.
+// without cells come back empty. Work and memory follow the cells the sheet holds.
 Rows read_rows(const xlsx::Sheet& sheet);
 // True when no cell of the sheet holds a value.
 bool is_sheet_empty(const xlsx::Sheet& sheet);
@@ -23,7 +38,8 @@ bool is_sheet_empty(const xlsx::Sheet& sheet);
 // Column widths A-E of every sheet a tool writes.
 inline constexpr double kToolWidths[5] = {10, 80, 80, 20, 60};
 enum class Wrap {
-    AllCells,      // every cell of the sheet that exists (the row sorter, the deletion tool)
+    AllCells,      // in every row holding a cell, each cell of A to the last used column up to E,
+                   // and every cell past E that exists (the row sorters, the deletion tool)
     NonEmptyAtoE,  // the non-empty cells of A-E (the sheet-order tool)
     AllAtoE,       // every cell of A-E up to the last row, empty ones included (the merger)
 };

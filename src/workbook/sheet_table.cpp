@@ -97,19 +97,10 @@ void SheetTable::changed() {
 // ---------------------------------------------------------------------------------
 
 TableRow table_row_from_sheet(const xlsx::Sheet& sheet, int row) {
-    const int width = std::max(SheetTable::kColumns, sheet.max_column());
-    QStringList values;
-    values.reserve(SheetTable::kColumns);
-    int kept = 0;  // values up to the last non-empty cell
-    for (int c = 1; c <= width; ++c) {
-        QString text = sheet.text(row, c);
-        if (text.isEmpty() && c > SheetTable::kColumns) continue;
-        while (values.size() < c - 1) values.append(QString());
-        values.append(std::move(text));
-        kept = static_cast<int>(values.size());
-    }
-    values.resize(kept);
-    return TableRow(std::move(values));
+    // only the cells the row holds are read and kept (a far cell is one entry)
+    TableRow out;
+    for (const xlsx::RowCell& c : sheet.row_cells(row)) out.set(static_cast<size_t>(c.column - 1), c.value.to_text());
+    return out;
 }
 
 namespace {
@@ -216,10 +207,10 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
         else
             sheet.clear_used_range();
         for (size_t r = 0; r < rows.size(); ++r)
-            for (size_t c = 0; c < rows[r].size(); ++c) {
-                const QString text = state::remove_illegal_characters(rows[r][c]).trimmed();
+            rows[r].for_each_column([&](size_t c, const QString& value) {
+                const QString text = state::remove_illegal_characters(value).trimmed();
                 if (!text.isEmpty()) sheet.set_text(static_cast<int>(r) + 1, static_cast<int>(c) + 1, text);
-            }
+            });
         wb->save({.durable = true});
     } catch (const std::exception& e) {
         result.outcome = SaveOutcome::Failed;

@@ -9,8 +9,10 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <map>
 #include <vector>
 
 namespace xlsx {
@@ -18,46 +20,93 @@ class Sheet;
 class Workbook;
 }  // namespace xlsx
 
-// One row's texts: columns A-E (지문번호, 지문, 문제, 정답, 해설) always, and as many
-// further columns (F onward) as the row brought from its sheet or from a paste. Trailing
-// empty texts past E are not kept, so a row costs what it holds.
+// One row's texts: columns A-E (지문번호, 지문, 문제, 정답, 해설) always, and the further
+// columns (F onward) the row brought from its sheet or from a paste. Past E only the
+// columns holding text are kept, so a row costs what it holds: one cell in column XFD is
+// one entry, not 16,379 empty ones.
 class TableRow {
 public:
     static constexpr int kMinColumns = 5;
 
-    TableRow() : values_(kMinColumns) {}
-    TableRow(std::initializer_list<QString> values) : values_(values) { normalize(); }
-    explicit TableRow(QStringList values) : values_(std::move(values)) { normalize(); }
+    TableRow() : head_(kMinColumns) {}
+    TableRow(std::initializer_list<QString> values) : TableRow(QStringList(values)) {}
+    explicit TableRow(const QStringList& values) : head_(kMinColumns) {
+        for (qsizetype c = 0; c < values.size(); ++c) set(static_cast<size_t>(c), values[c]);
+    }
 
     // A column's text; empty past the row's end.
     const QString& operator[](size_t column) const {
         static const QString empty;
-        return column < static_cast<size_t>(values_.size()) ? values_[static_cast<qsizetype>(column)] : empty;
+        if (column < kMinColumns) return head_[static_cast<qsizetype>(column)];
+        auto it = tail_.find(column);
+        return it == tail_.end() ? empty : it->second;
     }
-    // Writable; the row grows to reach the column.
+    // Writable; the row reaches the column.
     QString& operator[](size_t column) {
-        while (static_cast<size_t>(values_.size()) <= column) values_.append(QString());
-        return values_[static_cast<qsizetype>(column)];
+        if (column < kMinColumns) return head_[static_cast<qsizetype>(column)];
+        return tail_[column];
     }
-    size_t size() const { return static_cast<size_t>(values_.size()); }
-    const QStringList& values() const { return values_; }
-    QStringList::const_iterator begin() const { return values_.begin(); }
-    QStringList::const_iterator end() const { return values_.end(); }
+    // Sets a column's text (an empty text past E leaves the column out).
+    void set(size_t column, const QString& text) {
+        if (column < kMinColumns)
+            head_[static_cast<qsizetype>(column)] = text;
+        else if (text.isEmpty())
+            tail_.erase(column);
+        else
+            tail_[column] = text;
+    }
+    // One past the last column held: 5 at least.
+    size_t size() const { return tail_.empty() ? kMinColumns : tail_.rbegin()->first + 1; }
+    // Calls f(column, text) for A-E and then each column held past E, in column order.
+    template <class F>
+    void for_each_column(F f) const {
+        for (size_t c = 0; c < kMinColumns; ++c) f(c, head_[static_cast<qsizetype>(c)]);
+        for (const auto& [c, text] : tail_) f(c, text);
+    }
+
+    // Every column from A to the last one held, the empty ones between included.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = QString;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const QString*;
+        using reference = const QString&;
+        const_iterator(const TableRow* row, size_t column) : row_(row), column_(column) {}
+        reference operator*() const { return (*row_)[column_]; }
+        const_iterator& operator++() {
+            ++column_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++column_;
+            return before;
+        }
+        bool operator==(const const_iterator& o) const { return column_ == o.column_; }
+
+    private:
+        const TableRow* row_;
+        size_t column_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
 
     // Rows are equal when their texts are, whatever empty columns past E they carry.
     bool operator==(const TableRow& other) const {
-        const size_t n = std::max(size(), other.size());
-        for (size_t c = 0; c < n; ++c)
-            if ((*this)[c] != other[c]) return false;
-        return true;
+        if (head_ != other.head_) return false;
+        auto texts = [](const std::map<size_t, QString>& tail) {
+            std::vector<std::pair<size_t, QString>> out;
+            for (const auto& [c, t] : tail)
+                if (!t.isEmpty()) out.emplace_back(c, t);
+            return out;
+        };
+        return texts(tail_) == texts(other.tail_);
     }
 
 private:
-    void normalize() {
-        while (values_.size() > kMinColumns && values_.back().isEmpty()) values_.removeLast();
-        while (values_.size() < kMinColumns) values_.append(QString());
-    }
-    QStringList values_;
+    QStringList head_;                    // A-E
+    std::map<size_t, QString> tail_;      // F onward, by column (0-based)
 };
 
 class SheetTable {
@@ -118,8 +167,8 @@ private:
     bool pending_ = false;
 };
 
-// The texts of one sheet row as the table holds them: every cell up to the row's last
-// non-empty one, at least five.
+// The texts of one sheet row as the table holds them: A-E, and the cells past E that hold
+// text.
 TableRow table_row_from_sheet(const xlsx::Sheet& sheet, int row);
 
 // load_excel_into_treeview: empties the table, opens the workbook read-only (with the

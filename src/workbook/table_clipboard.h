@@ -27,11 +27,6 @@ QString rows_to_clipboard_windows(const ClipboardRows& rows);
 // text gives no rows; a text without a line break gives one row.
 ClipboardRows parse_clipboard_rows(const QString& text);
 
-inline constexpr int COMMAND_KEY_MASK = 8;
-inline constexpr int SHIFT_KEY_MASK = 1;
-inline constexpr int WINDOWS_CONTROL = 4;
-inline constexpr int WINDOWS_SHIFT = 1;
-
 class CopyManager {
 public:
     // `get_excel_file` gives the current workbook path (empty: none); without it, pastes

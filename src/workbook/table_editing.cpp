@@ -6,6 +6,7 @@
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 #include "workbook/project_workbook.h"
+#include "workbook/sheet_rewrite.h"
 
 namespace table_editing {
 
@@ -212,19 +213,19 @@ SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet_name, b
     }
     try {
         auto workbook = xlsx::Workbook::open(path);
-        xlsx::Sheet& sheet = workbook->sheet(sheet_name);
-        std::vector<std::vector<xlsx::CellValue>> rows = sheet.rows();
-        auto row_blank = [](const std::vector<xlsx::CellValue>& r) {
-            return std::all_of(r.begin(), r.end(), [](const xlsx::CellValue& v) { return is_blank(v); });
+        // the rows as their cells (sparse: one far cell does not widen every row)
+        sheet_rewrite::Rows rows = sheet_rewrite::read_rows(workbook->sheet(sheet_name));
+        auto row_blank = [](const sheet_rewrite::Row& r) {
+            return std::all_of(r.cells().begin(), r.cells().end(), [](const xlsx::RowCell& c) { return is_blank(c.value); });
         };
         while (!rows.empty() && row_blank(rows.back())) rows.pop_back();
-        if (rows.empty() || sheet.max_column() < 1) {
+        if (rows.empty()) {
             say(QStringLiteral("Sheet '%1' has no rows to sort.").arg(sheet_name));
             return SortOutcome::NoRows;
         }
         std::optional<KeyKind> kind;
         for (const auto& r : rows) {
-            const KeyKind k = key_kind(r.at(0));
+            const KeyKind k = key_kind(r[0]);
             if (k == KeyKind::Empty) continue;
             if (kind && *kind != k) {
                 say(QStringLiteral("Sort of '%1' stopped: column A mixes numbers and texts.").arg(sheet_name));
@@ -233,8 +234,8 @@ SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet_name, b
             kind = k;
         }
         std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-            const xlsx::CellValue& x = a.at(0);
-            const xlsx::CellValue& y = b.at(0);
+            const xlsx::CellValue& x = a[0];
+            const xlsx::CellValue& y = b[0];
             const bool ex = is_blank(x), ey = is_blank(y);
             if (ex || ey) return !ex && ey;  // empty ids last in both directions
             int c = 0;
@@ -245,24 +246,15 @@ SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet_name, b
             }
             return ascending ? c < 0 : c > 0;
         });
-        std::vector<QStringList> texts;
-        texts.reserve(rows.size());
-        int columns = 0;
-        for (const auto& r : rows) {
-            QStringList t;
-            for (const auto& v : r) t << v.to_text();
-            while (!t.isEmpty() && t.back().isEmpty()) t.removeLast();
-            columns = std::max(columns, static_cast<int>(t.size()));
-            texts.push_back(std::move(t));
-        }
+        // written back as texts, then the tool layout (widths of A-E, wrapped cells)
         xlsx::Sheet& fresh = workbook->replace_sheet(sheet_name);
-        fresh.replace_rows(texts);
-        const double widths[5] = {10, 80, 80, 20, 60};
-        for (int c = 0; c < 5; ++c) fresh.set_column_width(c + 1, widths[c]);
-        for (int r = 1; r <= static_cast<int>(texts.size()); ++r)
-            for (int c = 1; c <= columns; ++c) fresh.set_wrap_text(r, c, true);
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (const xlsx::RowCell& c : rows[r].cells())
+                if (const QString text = c.value.to_text(); !text.isEmpty())
+                    fresh.set_text(static_cast<int>(r) + 1, c.column, text);
+        sheet_rewrite::apply_tool_layout(fresh, sheet_rewrite::Wrap::AllCells);
         workbook->save({.durable = true});
-        say(QStringLiteral("Sheet '%1' sorted (%2 rows).").arg(sheet_name).arg(texts.size()));
+        say(QStringLiteral("Sheet '%1' sorted (%2 rows).").arg(sheet_name).arg(rows.size()));
         return SortOutcome::Sorted;
     } catch (const std::exception& e) {
         say(QStringLiteral("Sort of '%1' failed: %2").arg(sheet_name, QString::fromUtf8(e.what())));
@@ -439,17 +431,20 @@ int find_replace_in_workbook(const QString& path, const QString& find, const QSt
 }
 
 bool refuse_over_long_cells(TableHost& host, const TableRows& rows) {
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c) {
-            if (rows[r][c].size() <= kMaxCellChars) continue;
-            host.show_message(MessageKind::Warning, QStringLiteral("경고"),
-                              QStringLiteral("엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다.\n"
-                                             "%1행 %2열의 내용이 %3자여서 이 편집을 적용하지 않았습니다.")
-                                  .arg(r + 1)
-                                  .arg(xlsx::column_letter(static_cast<int>(c) + 1))
-                                  .arg(rows[r][c].size()));
-            return true;
-        }
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::optional<size_t> over;  // the row's first column holding more than a cell can
+        rows[r].for_each_column([&](size_t c, const QString& text) {
+            if (!over && text.size() > kMaxCellChars) over = c;
+        });
+        if (!over) continue;
+        host.show_message(MessageKind::Warning, QStringLiteral("경고"),
+                          QStringLiteral("엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다.\n"
+                                         "%1행 %2열의 내용이 %3자여서 이 편집을 적용하지 않았습니다.")
+                              .arg(r + 1)
+                              .arg(xlsx::column_letter(static_cast<int>(*over) + 1))
+                              .arg(rows[r][*over].size()));
+        return true;
+    }
     return false;
 }
 

@@ -189,10 +189,11 @@ TEST(Looks, SignInFrameTextsAreWholeAndApart) {
     }
     for (qsizetype i = 0; i < placed.size(); ++i)
         for (qsizetype j = i + 1; j < placed.size(); ++j)
-            if (placed[i]->parentWidget() == placed[j]->parentWidget())
+            if (placed[i]->parentWidget() == placed[j]->parentWidget()) {
                 EXPECT_FALSE(placed[i]->geometry().intersects(placed[j]->geometry()))
                     << placed[i]->property("text").toString().left(20).toStdString() << " / "
                     << placed[j]->property("text").toString().left(20).toStdString();
+            }
     shot(app.get(), QStringLiteral("signin"));
 }
 

@@ -52,8 +52,12 @@ TEST(CoverDrop, SlotsAndTargets) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_FALSE(drop_target(i, over(i, 20), 4)) << i;   // on itself, either half
         EXPECT_FALSE(drop_target(i, over(i, 70), 4)) << i;   // the centre counts as the right half
-        if (i > 0) EXPECT_FALSE(drop_target(i, over(i - 1, 100), 4)) << i;  // right half of the left neighbour
-        if (i < 3) EXPECT_FALSE(drop_target(i, over(i + 1, 20), 4)) << i;   // left half of the right neighbour
+        if (i > 0) {
+            EXPECT_FALSE(drop_target(i, over(i - 1, 100), 4)) << i;  // right half of the left neighbour
+        }
+        if (i < 3) {
+            EXPECT_FALSE(drop_target(i, over(i + 1, 20), 4)) << i;  // left half of the right neighbour
+        }
     }
     // a release below the last row: the end
     const GridGeometry g{10, 0, 150, 210};

@@ -88,6 +88,8 @@ wb.save(sys.argv[1])
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
 }
 
+// A sheet of one row is QJsonArray{QJsonValue(row(...))}: clang reads QJsonArray{row(...)} as a
+// copy of the row itself, gcc as a list holding it.
 QJsonArray row(const QString& a, const QString& b, const QString& c, const QString& d, const QString& e) {
     return QJsonArray{a, b, c, d, e};
 }
@@ -132,9 +134,9 @@ TEST(HwpxExporter, SelectionSectionsAnswersAndGrid) {
     make_workbook(xlsx, QJsonObject{
         {"빈칸추론_Normal", QJsonArray{row("P1", "old", "old q", "1", ""), row("P2", "two", "q2", "2", ""),
                                        row("P9", "nine", "q9", "9", ""), row("P1", "first\nsecond", "new q", "3", "e1\n\ne3")}},
-        {"빈칸추론_Hard", QJsonArray{row("P2", "", "hard q", "4", "")}},
-        {"연결어_Normal", QJsonArray{row("P1", "ignored", "intro text (1) first\n(2) second", "①", "")}},
-        {"빈칸암기_Normal", QJsonArray{row("P2", "passage", "blank words", "", "")}},
+        {"빈칸추론_Hard", QJsonArray{QJsonValue(row("P2", "", "hard q", "4", ""))}},
+        {"연결어_Normal", QJsonArray{QJsonValue(row("P1", "ignored", "intro text (1) first\n(2) second", "①", ""))}},
+        {"빈칸암기_Normal", QJsonArray{QJsonValue(row("P2", "passage", "blank words", "", ""))}},
         {"실전모의고사 1회", many},
     });
     ExcelToHwpxExporter exporter(template_path());
@@ -142,7 +144,7 @@ TEST(HwpxExporter, SelectionSectionsAnswersAndGrid) {
     export_window::ExportCheckboxState state{{"주제_Normal", true}, {"빈칸추론_Normal", true}, {"빈칸추론_Hard", true},
                                              {"연결어_Normal", true}, {"빈칸암기_Normal", true}, {"실전모의고사 1회", true}};
     EXPECT_EQ(exporter.export_to(xlsx, out, {" P2 ", "", "P1", "P5"}, {"주제", "빈칸추론", "연결어", "빈칸암기", "실전모의고사 1회"},
-                                 state, {.mock_test_rows = {"실전모의고사 1회"}}),
+                                 state, {.copyquestion_rows = {}, .mock_test_rows = {"실전모의고사 1회"}, .past_test_rows = {}}),
               out);
     const QJsonObject o = read_back(out);
     EXPECT_EQ(o["mimetype"].toString(), "application/hwp+zip");
@@ -225,7 +227,7 @@ TEST(HwpxExporter, SelectionSectionsAnswersAndGrid) {
 TEST(HwpxExporter, NoQuestionsAndFailedWritesLeaveFilesAlone) {
     QTemporaryDir dir;
     const QString xlsx = dir.filePath("w.xlsx");
-    make_workbook(xlsx, QJsonObject{{"주제_Normal", QJsonArray{row("P1", "p", "q", "1", "")}}});
+    make_workbook(xlsx, QJsonObject{{"주제_Normal", QJsonArray{QJsonValue(row("P1", "p", "q", "1", ""))}}});
     ExcelToHwpxExporter exporter(template_path());
     const QString none = dir.filePath("none.hwpx");
     try {
@@ -258,7 +260,7 @@ TEST(HwpxExporter, NoQuestionsAndFailedWritesLeaveFilesAlone) {
 TEST(HwpxExporter, BrokenTemplatesAreNamed) {
     QTemporaryDir dir;
     const QString xlsx = dir.filePath("w.xlsx");
-    make_workbook(xlsx, QJsonObject{{"주제_Normal", QJsonArray{row("P1", "p", "q", "1", "")}}});
+    make_workbook(xlsx, QJsonObject{{"주제_Normal", QJsonArray{QJsonValue(row("P1", "p", "q", "1", ""))}}});
     const std::vector<hwpx::Entry> good = hwpx::read_entries(template_path());
     std::string section;
     for (const auto& e : good)
@@ -341,8 +343,8 @@ TEST(HwpxExportAction, RefusalsDialogSuccessAndErrorBox) {
     testing_support::TempHome home;
     QTemporaryDir dir;
     const QString xlsx = dir.filePath("수업.xlsx");
-    make_workbook(xlsx, QJsonObject{{"주제_Normal", QJsonArray{row("P1", "p", "q", "1", "")}},
-                                    {"실전모의고사 1회", QJsonArray{row("P1 // 주제_Normal", "p", "mq", "2", "")}}});
+    make_workbook(xlsx, QJsonObject{{"주제_Normal", QJsonArray{QJsonValue(row("P1", "p", "q", "1", ""))}},
+                                    {"실전모의고사 1회", QJsonArray{QJsonValue(row("P1 // 주제_Normal", "p", "mq", "2", ""))}}});
     // the program's assets folder: only the template
     QDir(dir.path()).mkpath("base/assets/hwp");
     ASSERT_TRUE(QFile::copy(template_path(), dir.filePath("base/assets/hwp/questions.hwpx")));

@@ -204,6 +204,41 @@ TEST(ExamLibraryMerge, ANewTargetGetsItsSheetsInOrderOfFirstUse) {
               "#대기열\nb|pb\na|pa\n#순서배열\nb|qb\na|qa\n#빈칸추론\na|ba");
 }
 
+// A library workbook, or the target, with one cell in column XFD (1,500 rows): the import
+// reads the cells that exist, and the far cell travels with its row alone.
+TEST(ExamLibraryMerge, AFarCellCostsOnlyItsOwnRow) {
+    QTemporaryDir dir;
+    const QString far = QDir(testing_support::fixtures_dir()).filePath("hostile_xlsx/far_column.xlsx");
+    QFile f(far);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    auto source = xlsx::Workbook::open_bytes(std::string(bytes.constData(), bytes.size()), {.read_only = true});
+    std::unique_ptr<xlsx::Workbook> target;
+    const MergeOutcome out = write_in_user_order({{"420", "far.xlsx"}, {"1", "far.xlsx"}}, {{"far.xlsx", source.get()}}, target);
+    EXPECT_EQ(out.rows_written, 2);
+    ASSERT_TRUE(target);
+    target->save_as(dir.path() + "/new.xlsx");
+    const QJsonObject cells = library_test::openpyxl_cells(dir.path() + "/new.xlsx", "빈칸추론_Normal");
+    EXPECT_EQ(cells["count"].toInt(), 5);  // 420: A, B and XFD; 1: A and B
+    EXPECT_EQ(cells["past_e"].toObject(), (QJsonObject{{"XFD1", "먼 열"}}));
+
+    // into the far workbook itself: its rows are scanned as their cells
+    const QString copy = dir.path() + "/far.xlsx";
+    ASSERT_TRUE(QFile::copy(far, copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    target = xlsx::Workbook::open(copy);
+    auto small = book({{"빈칸추론_Normal", {{"420", "dup"}, {"new-id", "p"}}}});
+    auto s = as_download(*small, dir.path(), "small.xlsx");
+    const MergeOutcome again =
+        write_in_user_order({{"420", "small.xlsx"}, {"new-id", "small.xlsx"}}, {{"small.xlsx", s.get()}}, target);
+    target->save();
+    EXPECT_EQ(again.rows_written, 1);
+    ASSERT_EQ(again.duplicates.size(), 1u);
+    const QJsonObject back = library_test::openpyxl_cells(copy, "빈칸추론_Normal");
+    EXPECT_EQ(back["count"].toInt(), 1500 * 2 + 1 + 2);
+    EXPECT_EQ(back["column_a"].toArray().last().toString(), "new-id");
+}
+
 // ---- against the stand-in ----------------------------------------------------------------------
 
 TEST(ExamLibraryStandin, ListingDownloadsAuthorisationAndTheCache) {

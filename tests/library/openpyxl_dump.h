@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 #include "support/test_support.h"
@@ -29,6 +33,17 @@ for ws in wb.worksheets:
                                                {path, only_sheet, mark_line_feeds ? "1" : "0"});
     EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
     return QString::fromUtf8(r.out).trimmed();
+}
+
+// The cells a sheet holds, read sparsely by openpyxl (tests/fixtures/xlsx_make_fixture.py
+// "cells"): count, wrapped, past_e (ref -> value), column_a.
+inline QJsonObject openpyxl_cells(const QString& path, const QString& sheet) {
+    const auto r = testing_support::run_process(
+        QStringLiteral("/usr/bin/python3"),
+        {QDir(testing_support::fixtures_dir()).filePath(QStringLiteral("xlsx_make_fixture.py")), QStringLiteral("cells"),
+         path, sheet});
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    return QJsonDocument::fromJson(r.out).object();
 }
 
 }  // namespace library_test

@@ -5,11 +5,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include "core/type_tables.h"
+#include "library/openpyxl_dump.h"
 #include "library/workbook_tools.h"
 #include "support/test_support.h"
 #include "tableedit_fake_host.h"
@@ -123,6 +125,25 @@ TEST_F(WorkbookTools, NumbersStayNumbersThroughARewrite) {
     EXPECT_EQ(rows[0].toArray().at(0).toDouble(), 3);
     EXPECT_EQ(rows[1].toArray().at(0).toDouble(), 12);
     EXPECT_EQ(rows[2].toArray().at(0).toString(), "x");
+}
+
+// One cell in column XFD in a sheet of 1,500 rows (a 20 KB file): the row sorter reads and
+// writes the cells that exist; the far cell moves with its row and widens no other.
+TEST_F(WorkbookTools, TheRowSorterKeepsAFarColumnSheetSparse) {
+    const QString file = path("far.xlsx");
+    ASSERT_TRUE(QFile::copy(QDir(testing_support::fixtures_dir()).filePath("hostile_xlsx/far_column.xlsx"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(wt::sort_current_sheet(file, "빈칸추론_Normal", false));
+    QStringList ids;
+    for (int i = 1; i <= 1500; ++i) ids << QString::number(i);
+    std::sort(ids.begin(), ids.end());
+    const QJsonObject cells = library_test::openpyxl_cells(file, "빈칸추론_Normal");
+    EXPECT_EQ(cells["count"].toInt(), 1500 * 5 + 1);  // A-E of every row wrapped, and the far cell
+    EXPECT_EQ(cells["wrapped"].toInt(), 1500 * 5 + 1);
+    EXPECT_EQ(cells["past_e"].toObject(),
+              (QJsonObject{{QStringLiteral("XFD%1").arg(ids.indexOf("420") + 1), "먼 열"}}));
+    EXPECT_EQ(cells["column_a"].toVariant().toStringList(), ids);
+    EXPECT_LT(QFileInfo(file).size(), 200 * 1024);
 }
 
 // ---- sheet-order tool -------------------------------------------------------------------------

@@ -217,11 +217,12 @@ TEST(SubmitSelections, GrammarNoticeAndCopyQuestionConfirmations) {
         EXPECT_EQ(f.submit(), c.tail == QStringList{"run"});
         ASSERT_GE(f.ui.events.size(), 1);
         EXPECT_EQ(f.ui.events.mid(1), c.tail);
-        if (c.exists)
+        if (c.exists) {
             EXPECT_EQ(f.ui.events[0],
                       "ask|확인|현재 입력된 동형문제 샘플:\n\n[Passage]\n"
                       "The quick brown fox jumps over the lazy dog and...\n\n[Question]\nWhich is true?...\n\n"
                       "위 샘플을 바탕으로 동형문제를 출제하시겠습니까?");
+        }
     }
     {  // the loader failed (it showed its own box): stop
         Fixture f;
@@ -296,7 +297,9 @@ TEST(SubmitSelections, CustomPromptQuestions) {
         f.ui.answers = {c.answer};
         f.submit();
         EXPECT_EQ(f.ui.events, QStringList{c.question} + c.tail);
-        if (c.tail == QStringList{"run"}) EXPECT_EQ(f.ui.live.existing_prompt, c.prompt);
+        if (c.tail == QStringList{"run"}) {
+            EXPECT_EQ(f.ui.live.existing_prompt, c.prompt);
+        }
     }
 }
 

@@ -249,7 +249,7 @@ TEST(MakeQuestionsWindow, PresetsSaveLoadAndDeleteAcrossTabs) {
     w->save_preset("문제출제");
     w->preset_name_entry("문제출제")->setText("둘째");
     w->save_preset("문제출제");
-    for (const QString& tab : {"문제출제", "자료제작", "교재제작"}) {
+    for (const QString& tab : QStringList{"문제출제", "자료제작", "교재제작"}) {
         EXPECT_EQ(w->preset_combobox(tab)->count(), 2);
         EXPECT_EQ(w->preset_combobox(tab)->currentText(), "둘째");
     }
@@ -270,7 +270,7 @@ TEST(MakeQuestionsWindow, PresetsSaveLoadAndDeleteAcrossTabs) {
                         {MAKE_QUESTIONS_PRESETS_FILE()});
     EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), "['내 조합', '둘째'] 57 True");
     w->delete_preset("자료제작");  // deletes the shown name
-    for (const QString& tab : {"문제출제", "자료제작", "교재제작"}) {
+    for (const QString& tab : QStringList{"문제출제", "자료제작", "교재제작"}) {
         EXPECT_EQ(w->preset_combobox(tab)->count(), 1);
         EXPECT_EQ(w->preset_combobox(tab)->currentIndex(), -1);
         EXPECT_EQ(w->preset_combobox(tab)->placeholderText(), "불러올 이름 선택");
@@ -311,7 +311,7 @@ TEST(MakeQuestionsWindow, MockTabSpreadCountsAndManualRoad) {
     EXPECT_EQ(dlg->windowTitle(), "유형 랜덤선택");
     auto* entry = dlg->findChild<QLineEdit*>("spreadEntry");
     auto* ok = dlg->findChild<QPushButton*>("spreadOk");
-    for (const QString& bad : {"abc", "0", "-2"}) {
+    for (const QString& bad : QStringList{"abc", "0", "-2"}) {
         entry->setText(bad);
         ok->click();
     }
@@ -329,7 +329,7 @@ TEST(MakeQuestionsWindow, MockTabSpreadCountsAndManualRoad) {
     QLineEdit* count = w->count_field("요약");
     count->clear();
     count->setFocus();
-    for (const QString& key : {"7", "x"}) {
+    for (const QString& key : QStringList{"7", "x"}) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
         QApplication::sendEvent(count, &press);
     }
@@ -411,7 +411,7 @@ TEST(MakeQuestionsWindow, TypeLabelsCarryTheirDescriptions) {
     Fixture f;
     MakeQuestionsWindow* w = f.open();
     const QString none = "No description available.";
-    for (const QString& type : {"무관한문장", "동형문제", "단어정리"})
+    for (const QString& type : QStringList{"무관한문장", "동형문제", "단어정리"})
         EXPECT_EQ(f.host.tooltips.value(type), none) << type.toStdString();
     EXPECT_EQ(f.host.tooltips.value("빈칸추론"),
               "[Normal] 단어 1~4개 길이의 어구로 출제되는 빈칸추론 문제입니다.\n"

@@ -266,7 +266,7 @@ TEST_F(MocktestStandinTest, RequestsCarryTheRowsTypeLevelOverrideAndEnvelope) {
     const auto& body = batch[0]["json"];
     EXPECT_EQ(batch[0]["headers"]["authorization"], "Bearer tok");
     EXPECT_EQ(body["username"], "demo");
-    EXPECT_EQ(body["user_role"], ojson({"subscriber"}));
+    EXPECT_EQ(body["user_role"], nlohmann::json::array({"subscriber"}));
     EXPECT_EQ(body["app_version"], "v3.1.1");
     EXPECT_TRUE(body.contains("os"));
     const auto& item = body["passages"][1];

@@ -86,7 +86,9 @@ TEST(Classification, CasesOfTheThreeModes) {
         SCOPED_TRACE(c.name);
         const ClassifyResult r = classify_passages(c.text, c.options);
         EXPECT_EQ(r.error, c.error);
-        if (c.error.isEmpty()) EXPECT_EQ(r.rows, c.rows);
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(r.rows, c.rows);
+        }
     }
 }
 

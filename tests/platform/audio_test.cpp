@@ -70,7 +70,9 @@ TEST(AudioSamples, TrimKeepsSpeechWithHalfAFrameOfMargin) {
         if (c.first <= c.last) s[c.first] = 0.011f;
         const std::vector<float> t = trim_silence(s);
         EXPECT_EQ(t.size(), c.want_size) << c.name;
-        if (c.first <= c.last && c.want_start + 1024 <= c.first) EXPECT_EQ(t[c.first - c.want_start], 0.011f) << c.name;
+        if (c.first <= c.last && c.want_start + 1024 <= c.first) {
+            EXPECT_EQ(t[c.first - c.want_start], 0.011f) << c.name;
+        }
     }
     EXPECT_TRUE(trim_silence({}).empty());
 }

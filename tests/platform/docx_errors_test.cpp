@@ -79,6 +79,16 @@ TEST(DocxErrors, BrokenInputsGiveTheirErrorsAndWriteNothing) {
         p->set("word/styles.xml", "<w:styles><unclosed>");
         p->save_as(dir.filePath("badstyles.docx"));
     }
+    {
+        // runs nested 100,000 deep (removing them would recurse once per level)
+        std::string deep = R"(<?xml version="1.0"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p>)";
+        for (int i = 0; i < 100000; ++i) deep += "<w:r>";
+        for (int i = 0; i < 100000; ++i) deep += "</w:r>";
+        deep += "</w:p></w:body></w:document>";
+        auto p = ooxml::Package::open(good);
+        p->set("word/document.xml", deep);
+        p->save_as(dir.filePath("deep.docx"));
+    }
     const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 
     struct Case {
@@ -89,7 +99,7 @@ TEST(DocxErrors, BrokenInputsGiveTheirErrorsAndWriteNothing) {
         {"missing.docx", ErrorKind::FileMissing},  {"truncated.docx", ErrorKind::NotZip},
         {"text.docx", ErrorKind::NotZip},          {"empty.docx", ErrorKind::NotZip},
         {"other.docx", ErrorKind::NotDocument},    {"workbook.docx", ErrorKind::NotDocument},
-        {"badxml.docx", ErrorKind::BadPart},
+        {"badxml.docx", ErrorKind::BadPart},      {"deep.docx", ErrorKind::BadPart},
     };
     for (const Case& c : cases) EXPECT_EQ(open_error(dir.filePath(c.file)), c.kind) << c.file;
 
@@ -158,10 +168,11 @@ TEST(DocxErrors, OddButReadableDocumentsOpenEditAndSave) {
     const std::string open_tag =
         R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
         R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)";
+    // hyperlinks nested as deep as a part may nest (deeper is refused, see above)
     std::string deep;
-    for (int i = 0; i < 5000; ++i) deep += "<w:hyperlink>";
+    for (int i = 0; i < 240; ++i) deep += "<w:hyperlink>";
     deep += "<w:r><w:t>깊은</w:t></w:r>";
-    for (int i = 0; i < 5000; ++i) deep += "</w:hyperlink>";
+    for (int i = 0; i < 240; ++i) deep += "</w:hyperlink>";
     const std::string variants[] = {
         open_tag + "</w:document>",  // no body
         open_tag + R"(<w:body><w:p><w:pPr><w:pStyle w:val="Missing"/><w:spacing w:line="abc"/></w:pPr>)"

@@ -159,6 +159,61 @@ TEST(OoxmlPackage, BrokenAndHostileArchivesGiveTheirKind) {
     }
 }
 
+TEST(OoxmlPackage, NestingBeyondTheLimitIsRefusedWhenParsed) {
+    auto nested = [](int depth) {
+        std::string xml;
+        for (int i = 0; i < depth; ++i) xml += "<r>";
+        for (int i = 0; i < depth; ++i) xml += "</r>";
+        return xml;
+    };
+    pugi::xml_document doc;
+    EXPECT_NO_THROW(ooxml::parse_xml(doc, nested(ooxml::kMaxXmlDepth), "a.xml"));
+    for (int depth : {ooxml::kMaxXmlDepth + 1, 200000}) {
+        std::string xml = nested(depth);
+        for (bool in_place : {false, true}) {
+            SCOPED_TRACE(depth);
+            try {
+                if (in_place)
+                    ooxml::parse_xml_in_place(doc, xml.data(), xml.size(), "xl/worksheets/sheet1.xml");
+                else
+                    ooxml::parse_xml(doc, xml, "xl/worksheets/sheet1.xml");
+                ADD_FAILURE() << "parsed";
+            } catch (const ooxml::Error& e) {
+                EXPECT_EQ(e.kind(), ErrorKind::BadPart);
+                EXPECT_EQ(e.part(), "xl/worksheets/sheet1.xml");
+                EXPECT_EQ(e.message(), "XML nested deeper than 256 levels in xl/worksheets/sheet1.xml");
+            }
+        }
+    }
+}
+
+// A road's budget over several packages: each open counts the entries' total; the one
+// that would pass the limit is refused and counts nothing.
+TEST(OoxmlPackage, PackagesOpenedTogetherShareOneSizeBudget) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.docx");
+    auto p = Package::create();
+    p->set("a.xml", std::string(100000, 'x'));
+    p->set("b.xml", "<b/>");
+    p->save_as(path);
+    const uint64_t total = 100000 + 4;
+
+    ooxml::SizeBudget budget(2 * total + 10);
+    auto first = Package::open(path, &budget);
+    EXPECT_EQ(budget.used(), total);
+    auto second = Package::from_bytes(file_bytes(path).toStdString(), &budget);
+    EXPECT_EQ(budget.used(), 2 * total);
+    try {
+        Package::open(path, &budget);
+        ADD_FAILURE() << "a third package within the budget";
+    } catch (const ooxml::Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::BadPart);
+        EXPECT_TRUE(e.message().contains("over the limit")) << e.message().toStdString();
+    }
+    EXPECT_EQ(budget.used(), 2 * total);
+    EXPECT_EQ(second->read("b.xml"), "<b/>");
+}
+
 TEST(OoxmlPackage, OurStaleTemporariesGoAtOpenAndNothingElse) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("과제.xlsx"));

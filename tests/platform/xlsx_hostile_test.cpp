@@ -43,7 +43,8 @@ TEST(XlsxHostile, RowsColumnsAndSizesBeyondTheLimitsAreBadParts) {
     for (const Case& c : {Case{"row_int_max", "Row 2147483647"}, Case{"row_100m", "Row 100000000"},
                           Case{"column_beyond", "XFE1"}, Case{"row_attr_beyond", "Row 1048577"},
                           Case{"size_claim_2g", "xl/worksheets/sheet2.xml"},
-                          Case{"size_claim_ratio", "xl/worksheets/sheet2.xml"}}) {
+                          Case{"size_claim_ratio", "xl/worksheets/sheet2.xml"},
+                          Case{"deep_rich_text", "nested deeper than 256 levels in xl/worksheets/sheet2.xml"}}) {
         SCOPED_TRACE(c.name);
         QElapsedTimer t;
         t.start();
@@ -92,4 +93,44 @@ TEST(XlsxHostile, DateSerialsNoDateCanHaveReadAsNumbers) {
     EXPECT_EQ(serial_date_text(std::numeric_limits<double>::infinity(), false), "inf");
     EXPECT_EQ(serial_date_text(9.3e18, true), "9.3e+18");
     EXPECT_EQ(serial_date_text(std::numeric_limits<double>::quiet_NaN(), false), "nan");
+}
+
+// Six sheets of 480 MB of blanks in a 2.9 MB file: each part under the per-part limit,
+// together far over the workbook's. Refused at open, before anything is inflated.
+TEST(XlsxHostile, PartsInflatingBeyondTheWorkbookLimitTogetherAreRefusedAtOpen) {
+    QTemporaryDir dir;
+    const auto made = testing_support::run_process(
+        QStringLiteral("/usr/bin/python3"),
+        {QDir(testing_support::fixtures_dir()).filePath(QStringLiteral("xlsx_hostile.py")), dir.path(),
+         QStringLiteral("whitespace_bomb")});
+    ASSERT_EQ(made.exit_code, 0) << made.err.toStdString();
+    const QString path = dir.filePath(QStringLiteral("whitespace_bomb.xlsx"));
+    for (bool verify : {false, true}) {
+        QElapsedTimer t;
+        t.start();
+        try {
+            xlsx::Workbook::open(path, {.read_only = true, .verify_sheets = verify});
+            ADD_FAILURE() << "opened";
+        } catch (const xlsx::Error& e) {
+            EXPECT_TRUE(e.is_invalid_file());
+            EXPECT_TRUE(e.message().startsWith("Too large: its parts hold 2747 MB inflated, over the limit of 1024 MB"))
+                << e.message().toStdString();
+        }
+        EXPECT_LT(t.elapsed(), 1000);  // nothing inflated
+    }
+}
+
+// One cell in column XFD: the row holding it reads as its cells, the other rows are not
+// widened to it.
+TEST(XlsxHostile, AFarColumnCostsItsOwnCellOnly) {
+    auto wb = xlsx::Workbook::open(fixture("far_column"), {.read_only = true});
+    const xlsx::Sheet& s = wb->sheet(QStringLiteral("빈칸추론_Normal"));
+    EXPECT_EQ(s.max_column(), 16384);
+    const std::vector<xlsx::RowCell> first = s.row_cells(1);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[2].column, 16384);
+    EXPECT_EQ(first[2].value.text, "먼 열");
+    EXPECT_EQ(s.used_columns(1), (std::vector<int>{1, 2, 16384}));
+    EXPECT_EQ(s.used_columns(2), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(s.row_cells(1501).empty());
 }

@@ -94,7 +94,9 @@ TEST(DialogSpecs, TheTwentySixClassesAndTheirKeys) {
     const ojson& d = options::OPTION_DEFAULTS();
     for (const char* t : {"빈칸추론", "내용일치", "내용일치(한)", "추론", "추론불가"})
         for (const DialogKey& k : spec_for_type(QString::fromUtf8(t))->keys)
-            if (d.contains(k.key)) EXPECT_EQ(k.absent, d[k.key]) << k.key;
+            if (d.contains(k.key)) {
+                EXPECT_EQ(k.absent, d[k.key]) << k.key;
+            }
 }
 
 TEST(DialogSpecs, KeywordsOutsideTheClassAreRefusedByName) {

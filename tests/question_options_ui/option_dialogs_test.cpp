@@ -595,7 +595,9 @@ TEST_F(OptionDialogsTest, ModeAndManualDialogsOpenWithTheirShapes) {
         EXPECT_EQ(d->intro_label() != nullptr, c.intro);
         EXPECT_EQ(d->transform_frame() != nullptr, c.transform);
         ASSERT_EQ(d->manual_button() != nullptr, c.manual);
-        if (c.manual) EXPECT_EQ(d->manual_button()->text(), QString::fromUtf8(c.manual_text));
+        if (c.manual) {
+            EXPECT_EQ(d->manual_button()->text(), QString::fromUtf8(c.manual_text));
+        }
         EXPECT_EQ(d->reset_button()->width(), c.reset_w);
         EXPECT_EQ(d->confirm_button()->width(), c.confirm_w);
         press_escape(d);

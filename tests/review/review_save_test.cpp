@@ -210,8 +210,12 @@ TEST_F(ReviewFlowTest, TheWindowClosesOnlyWhenTheSheetWasWritten) {
         EXPECT_FALSE(view.closed);
         EXPECT_EQ(view.text(Box::Question), "Q new");
         EXPECT_EQ(host.boxes.size(), 1) << host.boxes.join("\n").toStdString();
-        if (outcome == SaveOutcome::Failed) EXPECT_EQ(host.boxes[0], "error|Error|sheet part does not parse");
-        if (outcome == SaveOutcome::NoFile) EXPECT_EQ(host.boxes[0], "error|Error|파일을 찾을 수 없습니다: /book.xlsx");
+        if (outcome == SaveOutcome::Failed) {
+            EXPECT_EQ(host.boxes[0], "error|Error|sheet part does not parse");
+        }
+        if (outcome == SaveOutcome::NoFile) {
+            EXPECT_EQ(host.boxes[0], "error|Error|파일을 찾을 수 없습니다: /book.xlsx");
+        }
         // closing with Yes keeps the window too
         host.answer3 = Answer3::Yes;
         cancel_edit(host, view, st);

@@ -117,7 +117,7 @@ TEST(ServerActionRules, ParserTableOfARemadeQuestion) {
 }
 
 TEST(ServerActionRules, WritingExerciseErrorResultIsLoggedWithItsReason) {
-    for (const QString type : {QStringLiteral("영작1_Normal"), QStringLiteral("영작2_Hard")}) {
+    for (const QString& type : {QStringLiteral("영작1_Normal"), QStringLiteral("영작2_Hard")}) {
         const RegeneratedParts p = parse_regenerated("Error: 밑줄 범위를 찾지 못했습니다", type, type, "p");
         EXPECT_EQ(p.parts, (QStringList{"Error", "", ""}));
         ASSERT_TRUE(p.error_log.has_value());

@@ -242,7 +242,9 @@ TEST_F(ReviewWindowTest, HelpShowsTheTypesTextOrWarns) {
         ASSERT_NE(v, nullptr);
         v->button(Button::Help)->click();
         EXPECT_EQ(boxes, QStringList{"warning|경고|현재 유형은 도움말이 없습니다."}) << sheet.toStdString();
-        if (sheet == QStringLiteral("동형문제 2회")) EXPECT_TRUE(v->button_enabled(Button::Options));
+        if (sheet == QStringLiteral("동형문제 2회")) {
+            EXPECT_TRUE(v->button_enabled(Button::Options));
+        }
         v->close();
         QApplication::processEvents();
     }

@@ -104,7 +104,9 @@ TEST_F(Fixture, ManagerCategoryOrderIsShownAndStored) {
         bool stored = false;
         EXPECT_EQ(manager_category_order(lib, &stored), c.shown) << c.lib;
         EXPECT_EQ(stored, c.stored) << c.lib;
-        if (c.stored) EXPECT_EQ(lib.category_order(), c.shown);
+        if (c.stored) {
+            EXPECT_EQ(lib.category_order(), c.shown);
+        }
     }
 }
 

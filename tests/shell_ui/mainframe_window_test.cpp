@@ -226,8 +226,11 @@ TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
     frame->document().table().set_cell(0, 1, "edited passage");
     frame->rename_current_file();
     EXPECT_EQ(answers.count(prompts::Kind::Text), 2);
-    for (const prompts::Prompt& p : answers.asked)
-        if (p.kind == prompts::Kind::Text) EXPECT_EQ(p.value, "과제");
+    for (const prompts::Prompt& p : answers.asked) {
+        if (p.kind == prompts::Kind::Text) {
+            EXPECT_EQ(p.value, "과제");
+        }
+    }
     const QString renamed = QDir(home.path()).filePath("과제2.xlsx");
     EXPECT_FALSE(QFile::exists(path));
     ASSERT_TRUE(QFile::exists(renamed));

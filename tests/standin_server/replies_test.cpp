@@ -151,22 +151,30 @@ void check_printable(const QString& sheet_type, const QString& result, const QSt
         EXPECT_FALSE(text.contains(QStringLiteral("문제 미출제")));
     }
     EXPECT_FALSE((e.question_line + e.question_part).trimmed().isEmpty() && !mock) << "nothing to print";
-    if (!prints_no_answer(parse_type)) EXPECT_FALSE(e.answer_part.trimmed().isEmpty()) << "no answer";
-    if (needs_explanation(parse_type)) EXPECT_FALSE(e.explanation_part.trimmed().isEmpty()) << "no explanation";
+    if (!prints_no_answer(parse_type)) {
+        EXPECT_FALSE(e.answer_part.trimmed().isEmpty()) << "no answer";
+    }
+    if (needs_explanation(parse_type)) {
+        EXPECT_FALSE(e.explanation_part.trimmed().isEmpty()) << "no explanation";
+    }
     for (const Shape& s : shapes()) {
         if (!parse_type.contains(QString::fromUtf8(s.type))) continue;
         auto holds = [](const QString& text, const char* m) {
             return std::string(m) == "<passage>" ? quotes_passage(text) : text.contains(QString::fromUtf8(m));
         };
         for (const char* m : s.in_passage) EXPECT_TRUE(holds(e.passage, m)) << "passage lacks " << m;
-        if (!mock)
+        if (!mock) {
             for (const char* m : s.in_question) EXPECT_TRUE(holds(e.question_part, m)) << "question lacks " << m;
+        }
         break;
     }
     if (mock && !parse_type.contains(QStringLiteral("동형문제")) && !parse_type.contains(QStringLiteral("영작")) &&
-        !parse_type.contains(QStringLiteral("요약")))
+        !parse_type.contains(QStringLiteral("요약"))) {
         EXPECT_FALSE(holds_a_stem(e.question_part)) << "the mock page would print a second stem";
-    if (mock && !parse_type.contains(QStringLiteral("동형문제"))) EXPECT_FALSE(e.question_line.isEmpty());
+    }
+    if (mock && !parse_type.contains(QStringLiteral("동형문제"))) {
+        EXPECT_FALSE(e.question_line.isEmpty());
+    }
 }
 
 }  // namespace

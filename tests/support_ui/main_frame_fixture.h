@@ -34,13 +34,13 @@ struct RecordedBox {
 struct MainFrameOptions {
     // where each box is also written as "kind|title|text" (for tests that compare lines)
     QStringList* box_lines = nullptr;
-    std::optional<logging::Level> log_level;  // set on the "app" logger before capturing
+    std::optional<logging::Level> log_level{};  // set on the "app" logger before capturing
     // the frame only:
     QSize size{1400, 900};                        // an empty size leaves the window's own
     bool logged_in = true;
     QString username = QStringLiteral("teacher");  // with logged_in; empty leaves it unset
     bool menu_bar = false;                        // the frame's menus in the window's menu bar
-    std::function<void(MainFrame&)> before_show;  // openers and the like
+    std::function<void(MainFrame&)> before_show{};  // openers and the like
     bool show = true;
 };
 

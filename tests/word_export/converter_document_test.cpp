@@ -61,7 +61,9 @@ TEST(ConverterStyles, TheTenStylesAsPythonDocxReadsThem) {
         SCOPED_TRACE(r.name);
         ASSERT_TRUE(styles.contains(r.name));
         const json& s = styles[r.name];
-        if (!r.base.is_null()) EXPECT_EQ(s["base"], r.base);
+        if (!r.base.is_null()) {
+            EXPECT_EQ(s["base"], r.base);
+        }
         EXPECT_EQ(s["fonts"], r.fonts);
         EXPECT_EQ(s["sz"], r.sz);
         EXPECT_EQ(s["color"], r.color);
@@ -146,14 +148,18 @@ TEST(ConverterPageSetup, BreaksSectionsColumnsFooterAndMirrorMargins) {
     for (const json& p : read["body"]) {
         page_breaks += p["page_break"].get<bool>();
         section_ends += p["sect"].get<bool>();
-        if (p["page_break"].get<bool>() || p["sect"].get<bool>()) EXPECT_TRUE(QString::fromStdString(p["text"].get<std::string>()).trimmed().isEmpty()) << p.dump();
+        if (p["page_break"].get<bool>() || p["sect"].get<bool>()) {
+            EXPECT_TRUE(QString::fromStdString(p["text"].get<std::string>()).trimmed().isEmpty()) << p.dump();
+        }
     }
     EXPECT_EQ(page_breaks, 1);
     EXPECT_EQ(section_ends, 2);
     // the blank paragraph before the first break is gone: the box's last line comes right before it
     const json& body_read = read["body"];
     for (size_t i = 0; i + 1 < body_read.size(); ++i)
-        if (body_read[i + 1]["page_break"].get<bool>()) EXPECT_EQ(body_read[i]["text"], "* 출처: 교과서");
+        if (body_read[i + 1]["page_break"].get<bool>()) {
+            EXPECT_EQ(body_read[i]["text"], "* 출처: 교과서");
+        }
 
     const json& secs = read["sections"];
     ASSERT_EQ(secs.size(), 3u);

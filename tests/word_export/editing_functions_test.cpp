@@ -190,8 +190,9 @@ TEST(EditingFunctions, EverySheetKindAndMockTypeFindsItsFunction) {
         if (type == S("실전모의고사") || type == S("기출문제세트")) continue;
         const QString sheet = tables::교재rows.contains(type) || type == S("동형문제") ? type : type + S("_Normal");
         EXPECT_TRUE(FUNCTION_MAP().count(word_export::editing_key(sheet))) << sheet.toStdString();
-        if (tables::문제rows_with_hard_level.contains(type))
+        if (tables::문제rows_with_hard_level.contains(type)) {
             EXPECT_TRUE(FUNCTION_MAP().count(word_export::editing_key(type + S("_Hard")))) << type.toStdString();
+        }
     }
     for (const QString& type : tables::실모rows)
         for (const char* level : {"_Normal", "_Hard"}) {

@@ -74,7 +74,7 @@ protected:
     }
 };
 
-json five_rows(const std::string& sheet_type, int n = 5) {
+json five_rows([[maybe_unused]] const std::string& sheet_type, int n = 5) {
     json rows = json::array();
     for (int i = 1; i <= n; ++i) rows.push_back(row("P" + std::to_string(i), kBlank));
     return rows;

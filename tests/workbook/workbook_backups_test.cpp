@@ -57,8 +57,12 @@ TEST(WorkbookBackups, SlotsFillThenRotateKeepingFifteen) {
     for (int i = 1; i <= 16; ++i) {
         write_file(wb, "copy " + QByteArray::number(i));
         ASSERT_TRUE(workbook_backups::create_backup(wb));
-        if (i == 1) EXPECT_EQ(backups(), QStringList{"과제_backup.xlsx"});
-        if (i == 2) EXPECT_EQ(read_file(QDir(bdir).filePath("과제_backup2.xlsx")), "copy 2");
+        if (i == 1) {
+            EXPECT_EQ(backups(), QStringList{"과제_backup.xlsx"});
+        }
+        if (i == 2) {
+            EXPECT_EQ(read_file(QDir(bdir).filePath("과제_backup2.xlsx")), "copy 2");
+        }
     }
     EXPECT_EQ(backups().size(), 15);
     EXPECT_EQ(read_file(QDir(bdir).filePath("과제_backup.xlsx")), "copy 2");

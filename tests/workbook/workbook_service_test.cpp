@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/json_store.h"
@@ -13,6 +14,7 @@
 #include "workbook/open_workbook.h"
 #include "workbook/project_workbook.h"
 #include "workbook/sheet_table.h"
+#include "workbook/table_editing.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
@@ -360,4 +362,68 @@ TEST_F(WorkbookService, EmptyRowsBetweenAreKeptWhenFew) {
     EXPECT_EQ(table.row(5)[0], "b");
     ASSERT_EQ(save_table_to_excel(table, path, "주제_Normal").outcome, SaveOutcome::Wrote);
     EXPECT_EQ(xlsx::Workbook::open(path, {true})->sheet("주제_Normal").text(6, 1), "b");
+}
+
+// Workbooks from outside that nest too deep or inflate too far (tests/fixtures/xlsx_hostile.py):
+// Open File refuses them with the invalid-file box, at once; a table save into the deep sheet
+// fails and leaves the file as it was.
+TEST_F(WorkbookService, TooDeepOrTooLargeWorkbooksAreInvalidFiles) {
+    const QString deep = file("deep.xlsx");
+    ASSERT_TRUE(QFile::copy(QDir(testing_support::fixtures_dir()).filePath("hostile_xlsx/deep_rich_text.xlsx"), deep));
+    const auto made = testing_support::run_process(
+        QStringLiteral("/usr/bin/python3"),
+        {QDir(testing_support::fixtures_dir()).filePath("xlsx_hostile.py"), home.path(), "whitespace_bomb"});
+    ASSERT_EQ(made.exit_code, 0) << made.err.toStdString();
+    for (const QString& path : {deep, file("whitespace_bomb.xlsx")}) {
+        SCOPED_TRACE(path.toStdString());
+        testing_support::LogCapture log;
+        const pw::OpenOutcome o = pw::open_and_prepare(path);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.box_title, "Error");
+        EXPECT_EQ(o.box_text, "The selected file is not a valid Excel file or is corrupted.");
+        EXPECT_EQ(o.log_text, "파일을 불러오는데 실패했습니다.");
+    }
+
+    const QByteArray before = file_bytes(deep);
+    SheetTable table;
+    table.set_loaded_sheet("빈칸추론_Normal");
+    table.set_rows({TableRow{"a", "b"}});
+    const SaveResult r = save_table_to_excel(table, deep, "빈칸추론_Normal");
+    EXPECT_EQ(r.outcome, SaveOutcome::Failed);
+    EXPECT_TRUE(r.message.contains("nested deeper than 256 levels")) << r.message.toStdString();
+    EXPECT_EQ(file_bytes(deep), before);
+}
+
+// One cell in column XFD (1,500 rows, a 20 KB file): the table's sort by passage id reads
+// and writes the cells that exist; the far cell moves with its row and no row is widened.
+TEST_F(WorkbookService, SortingASheetWithOneFarCellKeepsItsCellsSparse) {
+    const QString path = file("far.xlsx");
+    ASSERT_TRUE(QFile::copy(QDir(testing_support::fixtures_dir()).filePath("hostile_xlsx/far_column.xlsx"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(table_editing::sort_sheet_in_file(path, "빈칸추론_Normal", true), table_editing::SortOutcome::Sorted);
+
+    QStringList ids;
+    for (int i = 1; i <= 1500; ++i) ids << QString::number(i);
+    std::sort(ids.begin(), ids.end());  // texts compare character by character
+    const int far_row = static_cast<int>(ids.indexOf("420")) + 1;  // row 1 held id 420 and the far cell
+    const json cells = oracle({"cells", path, "빈칸추론_Normal"});
+    EXPECT_EQ(cells["count"], 1500 * 5 + 1);  // A-E wrapped in every row, and the far cell
+    EXPECT_EQ(cells["wrapped"], cells["count"]);
+    EXPECT_EQ(cells["past_e"], json({{"XFD" + std::to_string(far_row), "먼 열"}}));
+    QStringList column_a;
+    for (const auto& v : cells["column_a"]) column_a << QString::fromStdString(v.get<std::string>());
+    EXPECT_EQ(column_a, ids);
+    EXPECT_LT(QFileInfo(path).size(), 200 * 1024);
+
+    SheetTable table;
+    ASSERT_TRUE(load_excel_into_table(table, path, "빈칸추론_Normal"));
+    EXPECT_EQ(table.row(far_row - 1)[16383], "먼 열");
+    EXPECT_EQ(table.row(far_row - 1).size(), 16384u);
+    EXPECT_EQ(std::count_if(table.row(far_row - 1).begin(), table.row(far_row - 1).end(),
+                            [](const QString& t) { return !t.isEmpty(); }),
+              3);  // id, passage and the far cell; the columns between read as empty
+    EXPECT_EQ(table.row(far_row).size(), 5u);
+    // the table's save writes the far cell back where it was
+    ASSERT_EQ(save_table_to_excel(table, path, "빈칸추론_Normal").outcome, SaveOutcome::Wrote);
+    EXPECT_EQ(oracle({"cells", path, "빈칸추론_Normal"})["past_e"], cells["past_e"]);
 }

@@ -539,6 +539,20 @@ bool sync_to_disk(const QString& path, QString* error) {
            sync_one(QFile::encodeName(fi.absolutePath()), O_RDONLY | O_DIRECTORY);
 }
 
+namespace {
+
+QString megabytes(uint64_t bytes) { return QString::number(static_cast<double>(bytes) / (1 << 20), 'f', 0) + QStringLiteral(" MB"); }
+
+}  // namespace
+
+void SizeBudget::take(uint64_t bytes, const QString& where) {
+    if (bytes > limit_ - used_)
+        throw Error(ErrorKind::BadPart, QStringLiteral("Too large together with the files opened before it: %1 more "
+                                                       "inflated, over the limit of %2 for files opened together: %3")
+                                            .arg(megabytes(bytes), megabytes(limit_), where));
+    used_ += bytes;
+}
+
 // ---------------------------------------------------------------------------------
 
 struct Package::Impl {
@@ -603,20 +617,39 @@ struct Package::Impl {
         on_disk = true;
     }
 
+    // At open: what the entries could inflate to together (an entry that could never be
+    // read fails on its own when read, and counts nothing) against the package's limit and
+    // the road's.
+    void check_total(const QString& where, SizeBudget* budget) const {
+        uint64_t total = 0;  // each term is at most kMaxPartSize: no overflow
+        for (const Stored& s : stored)
+            if (unreadable_claim(s).isEmpty()) total += s.size;
+        if (total > kMaxPackageSize)
+            throw Error(ErrorKind::BadPart, QStringLiteral("Too large: its parts hold %1 inflated, over the limit of %2: %3")
+                                                .arg(megabytes(total), megabytes(kMaxPackageSize), where));
+        if (budget) budget->take(total, where);
+    }
+
     const Stored* find_stored(std::string_view name) const {
         auto it = index.find(name);
         return it == index.end() ? nullptr : &stored[it->second];
     }
 
+    // Why an entry cannot be inflated, judged from its directory record alone; empty when
+    // it can be (it then holds at most its claimed size).
+    static QString unreadable_claim(const Stored& s) {
+        if (s.flags & 0x0001) return QStringLiteral("Encrypted part");
+        if (s.method != 0 && s.method != 8) return QStringLiteral("Part compressed by an unknown method");
+        if (s.size > kMaxPartSize) return QStringLiteral("Part too large (%1 bytes; the limit is %2)").arg(s.size).arg(kMaxPartSize);
+        if (s.method == 8 ? s.size > s.comp_size * kMaxDeflateRatio + 1024 : s.size != s.comp_size)
+            return QStringLiteral("Damaged part (claims %1 bytes from %2 stored)").arg(s.size).arg(s.comp_size);
+        return {};
+    }
+
     // Where an entry's bytes lie, after the checks of what it claims. Throws BadPart.
     EntryBytes entry_bytes(const Stored& s) const {
         const std::string_view name = s.name;
-        if (s.flags & 0x0001) bad_part(name, QStringLiteral("Encrypted part"));
-        if (s.method != 0 && s.method != 8) bad_part(name, QStringLiteral("Part compressed by an unknown method"));
-        if (s.size > kMaxPartSize)
-            bad_part(name, QStringLiteral("Part too large (%1 bytes; the limit is %2)").arg(s.size).arg(kMaxPartSize));
-        if (s.method == 8 ? s.size > s.comp_size * kMaxDeflateRatio + 1024 : s.size != s.comp_size)
-            bad_part(name, QStringLiteral("Damaged part (claims %1 bytes from %2 stored)").arg(s.size).arg(s.comp_size));
+        if (const QString why = unreadable_claim(s); !why.isEmpty()) bad_part(name, why);
         unsigned char lh[30];
         if (!source->read_at(s.offset, lh, 30) || get32(lh) != kSigLocal)
             bad_part(name, QStringLiteral("Damaged part (no local header)"));
@@ -733,19 +766,22 @@ struct Package::Impl {
 Package::Package() : d(std::make_unique<Impl>()) {}
 Package::~Package() = default;
 
-std::unique_ptr<Package> Package::open(const QString& path) {
+std::unique_ptr<Package> Package::open(const QString& path, SizeBudget* budget) {
     std::unique_ptr<Package> p(new Package());
     p->d->open_file(path);
+    p->d->check_total(path, budget);
     remove_stale_temporaries(path);
     return p;
 }
 
-std::unique_ptr<Package> Package::from_bytes(std::string bytes) {
+std::unique_ptr<Package> Package::from_bytes(std::string bytes, SizeBudget* budget) {
     std::unique_ptr<Package> p(new Package());
     auto src = std::make_unique<Source>();
     src->size = bytes.size();
     src->memory = std::move(bytes);
-    p->d->load(std::move(src), QStringLiteral("(in memory)"));
+    const QString where = QStringLiteral("(in memory)");
+    p->d->load(std::move(src), where);
+    p->d->check_total(where, budget);
     return p;
 }
 

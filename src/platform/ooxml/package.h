@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -67,6 +68,29 @@ private:
 
 // The largest part we inflate: far above any real document, far below a hostile claim.
 inline constexpr size_t kMaxPartSize = 512u << 20;
+// The most all the entries of one package may hold inflated, together: the sum of the
+// sizes their directory records claim (reading holds each entry to its claim). Checked at
+// open, before anything is inflated: a small archive of many large parts is refused at once.
+inline constexpr uint64_t kMaxPackageSize = 1ull << 30;
+// The same for a road that holds several packages at once (the merger's inputs, the
+// downloads of one library import), through one SizeBudget.
+inline constexpr uint64_t kMaxRoadSize = 2ull << 30;
+
+// The inflated bytes a road may open over several packages: each package opened with it
+// counts its entries' total against it. One thread at a time.
+class SizeBudget {
+public:
+    explicit SizeBudget(uint64_t limit = kMaxRoadSize) : limit_(limit) {}
+    uint64_t limit() const { return limit_; }
+    uint64_t used() const { return used_; }
+    // Counts `bytes` for the package at `where`; throws BadPart, counting nothing, when the
+    // total would pass the limit.
+    void take(uint64_t bytes, const QString& where);
+
+private:
+    uint64_t limit_;
+    uint64_t used_ = 0;
+};
 
 struct SaveOptions {
     // fsync the new file and its folder before returning: for the saves that must
@@ -80,12 +104,14 @@ public:
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
 
-    // Throws FileMissing, PermissionDenied or NotZip. Removes our own temporary files
-    // left beside it by an earlier, interrupted save (atomic_file's rule). A save removes
-    // those of every file in the folder it writes into, the first time it writes there.
-    static std::unique_ptr<Package> open(const QString& path);
-    // A package read from memory (no path until save_as). Throws NotZip.
-    static std::unique_ptr<Package> from_bytes(std::string bytes);
+    // Throws FileMissing, PermissionDenied or NotZip, or BadPart when the entries claim
+    // more than kMaxPackageSize inflated (or more than `budget` has left). Removes our own
+    // temporary files left beside it by an earlier, interrupted save (atomic_file's rule).
+    // A save removes those of every file in the folder it writes into, the first time it
+    // writes there.
+    static std::unique_ptr<Package> open(const QString& path, SizeBudget* budget = nullptr);
+    // A package read from memory (no path until save_as). Throws NotZip or BadPart as open.
+    static std::unique_ptr<Package> from_bytes(std::string bytes, SizeBudget* budget = nullptr);
     // An empty package, not on disk.
     static std::unique_ptr<Package> create();
 

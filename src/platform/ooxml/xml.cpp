@@ -29,16 +29,53 @@ pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local) {
     return {};
 }
 
-void parse_xml(pugi::xml_document& doc, std::string_view data, std::string_view part_name) {
-    unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-    pugi::xml_parse_result r = doc.load_buffer(data.data(), data.size(), flags, pugi::encoding_auto);
+namespace {
+
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+
+QString qname(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// True when a node lies more than `limit` levels below the document. A walk without
+// recursion, by the tree's own links.
+bool nests_deeper_than(const pugi::xml_document& doc, int limit) {
+    pugi::xml_node n = doc.first_child();
+    int depth = 1;
+    while (n) {
+        if (pugi::xml_node c = n.first_child()) {
+            if (++depth > limit) return true;
+            n = c;
+            continue;
+        }
+        while (!n.next_sibling()) {
+            n = n.parent();
+            if (--depth == 0) return false;
+        }
+        n = n.next_sibling();
+    }
+    return false;
+}
+
+void check_parsed(const pugi::xml_document& doc, const pugi::xml_parse_result& r, std::string_view part_name) {
     if (!r || !doc.document_element())
         throw Error(ErrorKind::BadPart,
                     QStringLiteral("Invalid XML in %1: %2 (offset %3)")
-                        .arg(QString::fromUtf8(part_name.data(), static_cast<qsizetype>(part_name.size())),
-                             QString::fromUtf8(r ? "no root element" : r.description()))
+                        .arg(qname(part_name), QString::fromUtf8(r ? "no root element" : r.description()))
                         .arg(static_cast<qlonglong>(r.offset)),
                     std::string(part_name));
+    if (nests_deeper_than(doc, kMaxXmlDepth))
+        throw Error(ErrorKind::BadPart,
+                    QStringLiteral("XML nested deeper than %1 levels in %2").arg(kMaxXmlDepth).arg(qname(part_name)),
+                    std::string(part_name));
+}
+
+}  // namespace
+
+void parse_xml(pugi::xml_document& doc, std::string_view data, std::string_view part_name) {
+    check_parsed(doc, doc.load_buffer(data.data(), data.size(), kParseFlags, pugi::encoding_auto), part_name);
+}
+
+void parse_xml_in_place(pugi::xml_document& doc, char* data, size_t size, std::string_view part_name) {
+    check_parsed(doc, doc.load_buffer_inplace(data, size, kParseFlags, pugi::encoding_auto), part_name);
 }
 
 void parse_part(pugi::xml_document& doc, const Package& package, std::string_view part_name) {

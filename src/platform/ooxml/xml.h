@@ -20,8 +20,17 @@ std::string prefix_of(pugi::xml_node node);
 // A prefixed attribute by its local name ("r:id" by "id").
 pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local);
 
-// Parses a part's bytes (copied); throws BadPart naming the part.
+// The deepest nesting a part may have. Real documents stay far below it (a worksheet's
+// rich text about 8 levels, Word's nested tables a few dozen); a part nested deeper is
+// refused when it is parsed, so no walk over a part recurses over untrusted depth
+// (pugixml removes a node's subtree recursively).
+inline constexpr int kMaxXmlDepth = 256;
+
+// Parses a part's bytes (copied); throws BadPart naming the part when they are not XML or
+// nest deeper than kMaxXmlDepth.
 void parse_xml(pugi::xml_document& doc, std::string_view data, std::string_view part_name);
+// The same in place: the document points into `data`, which must outlive it.
+void parse_xml_in_place(pugi::xml_document& doc, char* data, size_t size, std::string_view part_name);
 // Parses a part read from the package; throws BadPart (missing, damaged, not XML).
 void parse_part(pugi::xml_document& doc, const Package& package, std::string_view part_name);
 // A document as a part's bytes: declaration kept (one added when missing), no

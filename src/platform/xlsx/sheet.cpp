@@ -20,13 +20,11 @@ QString CellValue::to_text() const { return type == Type::Empty ? QString() : te
 
 void Sheet::Impl::load(ooxml::Bytes xml) {
     source = std::move(xml);
-    unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-    pugi::xml_parse_result r = doc.load_buffer_inplace(source.data(), source.size(), flags, pugi::encoding_auto);
-    if (!r || !doc.document_element())
-        throw Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2 (offset %3)")
-                                            .arg(QString::fromStdString(entry->part),
-                                                 QString::fromUtf8(r ? "no root element" : r.description()))
-                                            .arg(static_cast<qlonglong>(r.offset)));
+    try {
+        ooxml::parse_xml_in_place(doc, source.data(), source.size(), entry->part);
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
+    }
     index();
 }
 
@@ -328,6 +326,24 @@ std::vector<CellValue> Sheet::row(int row, int columns) const {
     return out;
 }
 
+std::vector<RowCell> Sheet::row_cells(int row) const {
+    std::vector<RowCell> out;
+    auto it = d->rows.find(row);
+    if (it == d->rows.end()) return out;
+    out.reserve(it->second.cells.size());
+    for (const auto& [c, node] : it->second.cells) out.push_back({c, d->value_of(node)});
+    return out;
+}
+
+std::vector<int> Sheet::used_columns(int row) const {
+    std::vector<int> out;
+    auto it = d->rows.find(row);
+    if (it == d->rows.end()) return out;
+    out.reserve(it->second.cells.size());
+    for (const auto& [c, node] : it->second.cells) out.push_back(c);
+    return out;
+}
+
 void Sheet::set_text(int row, int column, const QString& text) {
     if (has_illegal_characters(text))
         throw Error(ErrorKind::IllegalCharacter,
@@ -379,7 +395,7 @@ void Sheet::set_formula(int row, int column, const QString& formula, const CellV
     switch (cached.type) {
         case CellValue::Type::Empty: return;
         case CellValue::Type::String: c.append_attribute("t") = "str"; v = cached.text.toStdString(); break;
-        case CellValue::Type::Boolean: c.append_attribute("t") = "b"; v = cached.number != 0 ? "1" : "0"; break;
+        case CellValue::Type::Boolean: c.append_attribute("t") = "b"; v.push_back(cached.number != 0 ? '1' : '0'); break;
         case CellValue::Type::Error: c.append_attribute("t") = "e"; v = cached.text.toStdString(); break;
         case CellValue::Type::Number:
         case CellValue::Type::Date: v = number_literal(cached.number); break;

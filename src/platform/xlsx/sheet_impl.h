@@ -58,7 +58,7 @@ struct Workbook::Impl {
     std::set<std::string> deleted_parts;
 
     // reading
-    void open_reader();
+    void open_reader(ooxml::SizeBudget* budget);
     bool has_entry(const std::string& name) const;
     std::string read_entry(const std::string& name) const;
     ooxml::Bytes read_entry_bytes(const std::string& name) const;

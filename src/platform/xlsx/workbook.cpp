@@ -69,9 +69,9 @@ ooxml::Bytes Workbook::Impl::read_entry_bytes(const std::string& name) const {
     }
 }
 
-void Workbook::Impl::open_reader() {
+void Workbook::Impl::open_reader(ooxml::SizeBudget* budget) {
     try {
-        pkg = ooxml::Package::open(path);
+        pkg = ooxml::Package::open(path, budget);
     } catch (const ooxml::Error& e) {
         throw from_package_error(e);
     }
@@ -741,7 +741,7 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path, const OpenOptions&
     std::unique_ptr<Workbook> wb(new Workbook());
     wb->d->path = path;
     wb->d->read_only = options.read_only;
-    wb->d->open_reader();
+    wb->d->open_reader(options.budget);
     wb->d->load_structure();
     if (options.verify_sheets) {
         // every sheet parsed and indexed (its rows and columns within the sheet's limits)
@@ -759,7 +759,7 @@ std::unique_ptr<Workbook> Workbook::open_bytes(std::string bytes, const OpenOpti
     std::unique_ptr<Workbook> wb(new Workbook());
     wb->d->read_only = options.read_only;
     try {
-        wb->d->pkg = ooxml::Package::from_bytes(std::move(bytes));
+        wb->d->pkg = ooxml::Package::from_bytes(std::move(bytes), options.budget);
     } catch (const ooxml::Error& e) {
         throw from_package_error(e);
     }

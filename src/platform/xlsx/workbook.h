@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+namespace ooxml {
+class SizeBudget;
+}
+
 namespace xlsx {
 
 enum class ErrorKind {
@@ -64,6 +68,12 @@ struct CellValue {
     QString to_text() const;
 };
 
+// One cell of a row as stored, with its column.
+struct RowCell {
+    int column = 0;
+    CellValue value;
+};
+
 class Workbook;
 
 class Sheet {
@@ -89,6 +99,11 @@ public:
     std::vector<int> used_rows() const;
     // One row's `columns` values (max_column() when 0).
     std::vector<CellValue> row(int row, int columns = 0) const;
+    // The cells one row holds (an emptied cell included), ascending by column, and their
+    // columns alone: work and memory follow the cells that exist, never the column of the
+    // farthest one (a single cell in XFD is one entry, not 16,384).
+    std::vector<RowCell> row_cells(int row) const;
+    std::vector<int> used_columns(int row) const;
 
     // Writes a text cell (an inline string). An empty text empties the cell. Throws
     // IllegalCharacter for control characters (all but tab, line feed, carriage return).
@@ -128,6 +143,9 @@ struct OpenOptions {
     // or holds cells beyond the sheet's limits fails the open (BadPart) instead of its
     // first read.
     bool verify_sheets = false;
+    // A road holding several workbooks at once counts each one's inflated size against
+    // one budget (ooxml::SizeBudget); a workbook over it fails the open (BadPart).
+    ooxml::SizeBudget* budget = nullptr;
 };
 
 struct SaveOptions {
