@@ -56,7 +56,7 @@ QString placeholder_colour() {
 
 ManualSaveCallback mocktest_save_callback(QObject* manual_mocktest_popup) {
     QPointer<QObject> composer(manual_mocktest_popup);
-    return [composer](int row_idx, const QString& id, const QString& type, const QString& level, const QString& text) {
+    return [composer](int, const QString& id, const QString& type, const QString& level, const QString& text) {
         manual_edited_texts().set(manual_text_key(id, type, level), text);
         if (auto* c = composer ? composer_of(composer.data()) : nullptr)
             c->update_current_status_label수동실모(std::nullopt, manual_text_key(id, type, level));
