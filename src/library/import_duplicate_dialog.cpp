@@ -7,13 +7,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/prompts_dialog.h"
+
 namespace library {
-
-namespace {
-std::function<void(const DuplicateReport&)> g_hook;
-}
-
-void set_duplicate_dialog_hook_for_tests(std::function<void(const DuplicateReport&)> hook) { g_hook = std::move(hook); }
 
 QDialog* build_duplicate_dialog(QWidget* parent, const DuplicateReport& report, const QString& font_name) {
     auto* dlg = new QDialog(parent);
@@ -54,10 +50,9 @@ QDialog* build_duplicate_dialog(QWidget* parent, const DuplicateReport& report, 
 }
 
 void show_duplicate_dialog(QWidget* parent, const DuplicateReport& report, const QString& font_name) {
-    if (g_hook) {
-        g_hook(report);
+    // a test's answerer takes the report as an information box of the same title and text
+    if (prompts::scripted({prompts::Kind::Info, QStringLiteral("중복 알림"), duplicate_report_text(report), {}, {}}))
         return;
-    }
     QDialog* dlg = build_duplicate_dialog(parent, report, font_name);
     dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QTimer::singleShot(500, dlg, [dlg] {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 #include "library/exam_library_merge.h"
 
@@ -14,8 +13,8 @@ namespace library {
 // Builds the window (500 × 500, the heading, the report's text, "확인") without showing it.
 QDialog* build_duplicate_dialog(QWidget* parent, const DuplicateReport& report, const QString& font_name);
 // Shows it modal over the parent and returns when it has been closed ("확인", Escape or the
-// close box). Tests install a hook that receives the report instead.
+// close box). Under a test's prompts answerer it shows nothing: the answerer records an
+// information box "중복 알림" with the report's text (duplicate_report_text).
 void show_duplicate_dialog(QWidget* parent, const DuplicateReport& report, const QString& font_name);
-void set_duplicate_dialog_hook_for_tests(std::function<void(const DuplicateReport&)> hook);
 
 }  // namespace library

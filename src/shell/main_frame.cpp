@@ -195,6 +195,9 @@ QPushButton* MainFrame::make_panel_button(const QString& text, const QString& bg
     return b;
 }
 
+// The frame is built in steps: the left panel (file and run buttons, the sheet selector,
+// the log and the run's progress, the signed-in user), the table with the path strip, the
+// left panel's tooltips, then what the frame reads at start.
 void MainFrame::build_layout() {
     setObjectName(QStringLiteral("MainFrame"));
     auto* outer = new QHBoxLayout(this);
@@ -203,7 +206,20 @@ void MainFrame::build_layout() {
     setStyleSheet(QStringLiteral("#MainFrame { background-color: #FFFFFF; }"));
     setAutoFillBackground(true);
 
-    // ---- left panel
+    outer->addWidget(build_left_panel());
+    outer->addWidget(build_table_side(), 1);
+    attach_left_panel_tooltips();
+
+    // the log handler, the tooltip setting, the last workbook, the path label
+    log_handler_ = std::make_unique<TextHandler>(log_pane);
+    log_handler_->attach(state::app_logger());
+    settings_file = tooltip_settings::settings_file();
+    load_settings();
+    load_recent_file();
+    update_filepath_label();
+}
+
+QWidget* MainFrame::build_left_panel() {
     left_panel = new QWidget;
     left_panel->setObjectName(QStringLiteral("LeftPanel"));
     left_panel->setFixedWidth(200);
@@ -212,8 +228,17 @@ void MainFrame::build_layout() {
     auto* lp = new QVBoxLayout(left_panel);
     lp->setContentsMargins(10, 10, 10, 8);
     lp->setSpacing(8);
-    const auto center = Qt::AlignHCenter;
 
+    add_panel_buttons(lp);
+    add_sheet_selector(lp);
+    add_run_display(lp);
+    add_user_line(lp);
+    return left_panel;
+}
+
+// The logo, "편집모드" in edit mode, and the six buttons New File … Export Questions.
+void MainFrame::add_panel_buttons(QVBoxLayout* lp) {
+    const auto center = Qt::AlignHCenter;
     auto* logo = new QLabel;
     logo->setFixedSize(50, 50);
     logo->setStyleSheet(QStringLiteral("background-color: white;"));
@@ -263,6 +288,9 @@ void MainFrame::build_layout() {
     lp->addWidget(추출유형_button, 0, center);
     separator();
 
+}
+
+void MainFrame::add_sheet_selector(QVBoxLayout* lp) {
     sheet_selector = new QComboBox;
     sheet_selector->setFixedSize(135, 30);
     {
@@ -286,8 +314,13 @@ void MainFrame::build_layout() {
             .arg(QDir::fromNativeSeparators(arrow)));
     connect(sheet_selector, &QComboBox::activated, this,
             [this](int index) { on_sheet_select(sheet_selector->itemText(index)); });
-    lp->addWidget(sheet_selector, 0, center);
+    lp->addWidget(sheet_selector, 0, Qt::AlignHCenter);
 
+}
+
+// The log pane, the progress bar with its status line and STOP.
+void MainFrame::add_run_display(QVBoxLayout* lp) {
+    const auto center = Qt::AlignHCenter;
     log_pane = new LogPaneWidget;
     log_pane->setMinimumHeight(40);
     lp->addWidget(log_pane, 1);
@@ -325,6 +358,10 @@ void MainFrame::build_layout() {
     abort_button->setEnabled(false);  // only a run or a server action enables it
     lp->addWidget(abort_button, 0, center);
 
+}
+
+// The signed-in user and "logout".
+void MainFrame::add_user_line(QVBoxLayout* lp) {
     auto* foot = new QWidget;
     auto* fl = new QHBoxLayout(foot);
     fl->setContentsMargins(0, 0, 0, 0);
@@ -346,9 +383,10 @@ void MainFrame::build_layout() {
     fl->addWidget(user_label);
     fl->addWidget(logout_button);
     lp->addWidget(foot);
-    outer->addWidget(left_panel);
+}
 
-    // ---- right side
+// The table and, below it, the strip with the workbook's path.
+QWidget* MainFrame::build_table_side() {
     auto* right = new QWidget;
     auto* rl = new QVBoxLayout(right);
     rl->setContentsMargins(0, 0, 0, 0);
@@ -375,9 +413,12 @@ void MainFrame::build_layout() {
     filepath_label->installEventFilter(this);
     sl->addWidget(filepath_label);
     rl->addWidget(strip);
-    outer->addWidget(right, 1);
 
-    // ---- left-panel tooltips (1000 ms)
+    return right;
+}
+
+// The left panel's tooltips (1000 ms): the six buttons, the sheet selector and STOP.
+void MainFrame::attach_left_panel_tooltips() {
     const QStringList tips = {
         QStringLiteral("아무것도 들어 있지 않은 빈 파일을 새로 생성합니다."),
         QStringLiteral("Tolvex으로 제작한 기존의 엑셀(.xslx)파일을 불러옵니다."),
@@ -396,13 +437,6 @@ void MainFrame::build_layout() {
     attach_tooltip(sheet_selector, QStringLiteral("원하는 유형을 선택하면 해당 유형으로 제작된 문제를 볼 수 있습니다."), 1000);
     attach_tooltip(abort_button, QStringLiteral("문제 출제를 중지합니다."), 1000);
 
-    // ---- the log handler, the tooltip setting, the last workbook, the path label
-    log_handler_ = std::make_unique<TextHandler>(log_pane);
-    log_handler_->attach(state::app_logger());
-    settings_file = tooltip_settings::settings_file();
-    load_settings();
-    load_recent_file();
-    update_filepath_label();
 }
 
 void MainFrame::build_table(QWidget* parent) {

@@ -39,6 +39,7 @@ class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
+class QVBoxLayout;
 class TextHandler;
 class ToolTip;
 class ToolTip유형설명;
@@ -241,6 +242,13 @@ private:
     std::function<void()> abort_handler;  // STOP
 
     void build_layout();
+    QWidget* build_left_panel();
+    void add_panel_buttons(QVBoxLayout* lp);
+    void add_sheet_selector(QVBoxLayout* lp);
+    void add_run_display(QVBoxLayout* lp);
+    void add_user_line(QVBoxLayout* lp);
+    QWidget* build_table_side();
+    void attach_left_panel_tooltips();
     void build_table(QWidget* parent);
     void build_context_menus();
     void setup_bindings();

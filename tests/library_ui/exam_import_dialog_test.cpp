@@ -45,13 +45,8 @@ namespace {
 
 class ImportTest : public testing_support::ImportFrameTest {
 protected:
-    void SetUp() override {
-        set_duplicate_dialog_hook_for_tests([this](const DuplicateReport& r) { duplicates = r; });
-        ImportFrameTest::SetUp();
-    }
     void TearDown() override {
         ImportFrameTest::TearDown();
-        set_duplicate_dialog_hook_for_tests({});
         ExamImportDialog::set_listing_timeout_for_tests(30);
     }
 
@@ -70,7 +65,6 @@ protected:
             out << QString::fromStdString(r["path"].get<std::string>()).section('/', -1);
         return out;
     }
-    DuplicateReport duplicates;
 };
 
 }  // namespace
@@ -255,9 +249,7 @@ TEST_F(ImportTest, ImportIntoTheOpenWorkbookInListOrder) {
     d->action_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
     EXPECT_TRUE(log.messages().contains("지문 불러오기를 완료했습니다."));
-    ASSERT_EQ(duplicates.size(), 1u);
-    EXPECT_EQ(duplicates[0].first, "대기열");
-    EXPECT_EQ(duplicates[0].second, (QStringList{"24-11-고1-18"}));
+    EXPECT_TRUE(has_box("중복 알림", duplicate_report_text({{"대기열", {"24-11-고1-18"}}})));
     QStringList expected{"#대기열"};
     for (int i = 1; i <= 12; ++i) expected << (i == 3 ? "24-11-고1-18|mine" : QStringLiteral("t-%1|x").arg(i));
     expected << QStringLiteral("24-03-고1-18|Passage 24-03-고1-18. Students who read widely learn to think clearly about the world.")
