@@ -150,6 +150,23 @@ LiveSelection build_live_selection(const MakeQuestionsSelection& sel, const Make
 
 namespace {
 
+// Whether the selection asks for anything: a ticked type on a ticked tab, or a mock-exam count above 0.
+bool any_type_chosen(const MakeQuestionsSelection& sel, const RunSelection& collected_data) {
+    if (sel.문제checked_var && any_on(sel.문제checkbox_vars)) return true;
+    if (sel.자료checked_var && any_on(sel.자료checkbox_vars)) return true;
+    if (sel.교재checked_var && any_on(sel.교재checkbox_vars)) return true;
+    if (!sel.실모checked_var) return false;
+    const auto counts = collected_data.find("실모entry_vars");
+    if (counts == collected_data.end()) return false;
+    for (const auto& [type, count] : counts->items()) {
+        (void)type;
+        bool ok = false;
+        const long long n = QString::fromStdString(count.get<std::string>()).trimmed().toLongLong(&ok);
+        if (ok && n > 0) return true;
+    }
+    return false;
+}
+
 bool run_steps(MakeQuestionsSelection& sel, MakeQuestionsState& mq, RunState& run, SubmitServices& ui) {
     RememberedSelections store(sel);
     const QString current_tab = sel.current_tab;
@@ -264,18 +281,7 @@ bool run_steps(MakeQuestionsSelection& sel, MakeQuestionsState& mq, RunState& ru
     check_write(store.save_checkbox_states(&err), err);
 
     // 10. At least one type.
-    bool chosen = false;
-    if (sel.문제checked_var && any_on(sel.문제checkbox_vars)) chosen = true;
-    else if (sel.자료checked_var && any_on(sel.자료checkbox_vars)) chosen = true;
-    else if (sel.교재checked_var && any_on(sel.교재checkbox_vars)) chosen = true;
-    else if (sel.실모checked_var) {
-        for (const auto& [type, count] : collected_data["실모entry_vars"].items()) {
-            (void)type;
-            bool ok = false;
-            const long long n = QString::fromStdString(count.get<std::string>()).trimmed().toLongLong(&ok);
-            if (ok && n > 0) chosen = true;
-        }
-    }
+    const bool chosen = any_type_chosen(sel, collected_data);
     if (!chosen) {
         ui.warning(QStringLiteral("경고"), QStringLiteral("출제할 문제 유형과 난이도를 선택하세요."));
         return false;
