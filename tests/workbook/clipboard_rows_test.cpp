@@ -77,7 +77,7 @@ protected:
                                                            /*mac_form=*/false);
     }
     void open_with(const QString& sheet, const QJsonArray& rows) {
-        make_workbook(path, QJsonArray{sheet_spec("대기열", QJsonArray{QJsonArray{"q1", "qp"}}),
+        make_workbook(path, QJsonArray{sheet_spec("대기열", QJsonArray{QJsonValue(QJsonArray{"q1", "qp"})}),
                                        sheet_spec("빈칸추론_Normal", rows)});
         host.open(path, {"대기열", "빈칸추론_Normal"}, sheet);
     }
@@ -115,7 +115,7 @@ TEST_F(ClipboardOnTable, CopyThenPasteNearTheEndOverwritesAndAppends) {
 }
 
 TEST_F(ClipboardOnTable, PastePlacementRules) {
-    open_with("빈칸추론_Normal", QJsonArray{QJsonArray{"1", "p1", "q1", "a1", "e1"}});
+    open_with("빈칸추론_Normal", QJsonArray{QJsonValue(QJsonArray{"1", "p1", "q1", "a1", "e1"})});
     // a single field replaces the whole row with that value in column A
     clipboard.content = "only";
     host.focus = 0;
@@ -183,7 +183,7 @@ TEST_F(ClipboardOnTable, RowsCarryEveryColumnOfTheirSheetAndOfAPaste) {
 
 // A teacher's paste that would put more than a cell can hold into one is refused with a box.
 TEST_F(ClipboardOnTable, PasteOfAnOverLongFieldIsRefusedWithABox) {
-    open_with("빈칸추론_Normal", QJsonArray{QJsonArray{"1", "p1"}});
+    open_with("빈칸추론_Normal", QJsonArray{QJsonValue(QJsonArray{"1", "p1"})});
     const QByteArray before = file_bytes(path);
     clipboard.content = "2\t" + QString(32768, 'x');
     host.focus = 0;
@@ -236,7 +236,7 @@ TEST_F(ClipboardOnTable, CutOfRowsThreeAndFourOfTenSelectsTheFormerSixth) {
 }
 
 TEST_F(ClipboardOnTable, WarningsEndWithoutASnapshot) {
-    open_with("빈칸추론_Normal", QJsonArray{QJsonArray{"1", "p"}});
+    open_with("빈칸추론_Normal", QJsonArray{QJsonValue(QJsonArray{"1", "p"})});
     host.selected = {};
     manager->copy_treeview();
     manager->cut_treeview();

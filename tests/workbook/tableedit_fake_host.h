@@ -88,7 +88,8 @@ public:
 };
 
 // Writes a workbook with openpyxl: sheets in order, each a list of rows; a cell is a JSON
-// string or number (null for empty).
+// string or number (null for empty). A sheet of one row is written
+// QJsonArray{QJsonValue(QJsonArray{...})}: clang reads QJsonArray{QJsonArray{...}} as a copy.
 inline void make_workbook(const QString& path, const QJsonArray& sheets) {
     const QString script = QStringLiteral(R"(
 import json, sys, openpyxl

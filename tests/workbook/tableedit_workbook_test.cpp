@@ -126,7 +126,7 @@ TEST_F(TableEditWorkbook, SortOfMixedNumbersAndTextsWritesNothing) {
 }
 
 TEST_F(TableEditWorkbook, FindReplaceCurrentAndAllTypes) {
-    make(QJsonArray{sheet_spec("대기열", QJsonArray{QJsonArray{"1", "ABCx abc. ABC.", QJsonValue(), "abc."}}),
+    make(QJsonArray{sheet_spec("대기열", QJsonArray{QJsonValue(QJsonArray{"1", "ABCx abc. ABC.", QJsonValue(), "abc."})}),
                     sheet_spec("빈칸추론_Normal", QJsonArray{QJsonArray{"1", "abc.", "q", "ABC.", "e"},
                                                              QJsonArray{"2", "p", "q", "none", "e"}})});
     open();
@@ -165,8 +165,8 @@ TEST_F(TableEditWorkbook, FindReplaceCurrentAndAllTypes) {
 // says so in a box: in the table (현재유형) and in the whole workbook (전체유형).
 TEST_F(TableEditWorkbook, ReplaceThatWouldOverfillACellIsRefused) {
     const QString long_text = QString(20000, 'a') + "#";
-    make(QJsonArray{sheet_spec("대기열", QJsonArray{QJsonArray{"1", "short"}}),
-                    sheet_spec("빈칸추론_Normal", QJsonArray{QJsonArray{"1", long_text}})});
+    make(QJsonArray{sheet_spec("대기열", QJsonArray{QJsonValue(QJsonArray{"1", "short"})}),
+                    sheet_spec("빈칸추론_Normal", QJsonArray{QJsonValue(QJsonArray{"1", long_text})})});
     open("빈칸추론_Normal");
     const QByteArray before = file_bytes(path);
     FindReplaceRequest r;

@@ -23,7 +23,7 @@ protected:
         undo = std::make_unique<UndoManager>(host);
         host.undo = undo.get();
         make_workbook(path, QJsonArray{sheet_spec("대기열", QJsonArray{QJsonArray{"018", "p1"}, QJsonArray{"2", "p2"}}),
-                                       sheet_spec("요약문_Normal", QJsonArray{QJsonArray{"x", "s1", "c1"}})});
+                                       sheet_spec("요약문_Normal", QJsonArray{QJsonValue(QJsonArray{"x", "s1", "c1"})})});
         host.open(path, {"대기열", "요약문_Normal"}, "요약문_Normal");
     }
     QStringList file_ids(const QString& sheet) { return column_of(read_workbook(path), sheet, 0); }
@@ -102,8 +102,8 @@ TEST_F(UndoOnWorkbook, UndoAfterSwitchingWorkbooksChangesNothing) {
     host.selected = {0};
     table_editing::delete_row(host, *undo);
     const QString other = dir.filePath("b.xlsx");
-    make_workbook(other, QJsonArray{sheet_spec("대기열", QJsonArray{QJsonArray{"b1", "q"}}),
-                                    sheet_spec("요약문_Normal", QJsonArray{QJsonArray{"b2", "r"}})});
+    make_workbook(other, QJsonArray{sheet_spec("대기열", QJsonArray{QJsonValue(QJsonArray{"b1", "q"})}),
+                                    sheet_spec("요약문_Normal", QJsonArray{QJsonValue(QJsonArray{"b2", "r"})})});
     host.open(other, {"대기열", "요약문_Normal"}, "요약문_Normal");
     const QByteArray before_a = file_bytes(path);
     const QByteArray before_b = file_bytes(other);
