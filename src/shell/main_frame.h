@@ -24,13 +24,6 @@
 
 class LogPaneWidget;
 struct LiveSelection;
-class UserSession;
-class RunState;
-struct ReviewState;
-struct ExportState;
-namespace make_questions {
-class MakeQuestionsState;
-}
 class QAction;
 class QComboBox;
 class QLabel;
