@@ -24,7 +24,7 @@
 #include "shell/main_frame.h"
 #include "shell/main_table_host_frame.h"
 #include "support_ui/frame_parts.h"
-#include "shell/startup_dialog.h"
+#include "widgets/notice_window_widget.h"
 #include "workbook/daegiyeol_delete_warning_dialog.h"
 #include "workbook/passage_id_tool_window.h"
 #include "assembly/program_assembly_frame.h"
