@@ -185,7 +185,7 @@ ManualMocktestPopup::ManualMocktestPopup(ComposerContext ctx)
     add_button_->setFixedHeight(28);
     connect(add_button_, &QPushButton::clicked, this, [this] { add_row(); });
 
-    for (int i = 0; i < ctx_.count; ++i) add_row();
+    add_rows(ctx_.count);
     if (ctx_.restore_state_data) {
         model_.apply_last_state(*ctx_.restore_state_data);
         for (int i = 1; i <= model_.row_count(); ++i) sync_row(i);
@@ -449,14 +449,22 @@ void ManualMocktestPopup::refresh_waiting_dropdowns() {
     for (auto& w : rows_) w->waiting_menu->refresh_duplicates();
 }
 
-void ManualMocktestPopup::add_row() {
-    const int k = model_.add_row();
-    build_row_widgets(k);
+void ManualMocktestPopup::add_row() { add_rows(1); }
+
+void ManualMocktestPopup::add_rows(int count) {
+    // the grid, the numbers and the duplicate marks are redone once for all the new rows:
+    // redone per row, a count of a few thousand kept the window busy for minutes
+    std::vector<int> added;
+    for (int i = 0; i < count; ++i) {
+        added.push_back(model_.add_row());
+        build_row_widgets(added.back());
+    }
+    if (added.empty()) return;
     regrid();
-    sync_row(k);
+    for (int k : added) sync_row(k);
     update_row_indices();
     refresh_waiting_dropdowns();
-    update_option_button_color_for_row(k);
+    for (int k : added) update_option_button_color_for_row(k);
 }
 
 void ManualMocktestPopup::delete_row(int number) {
@@ -720,7 +728,7 @@ void ManualMocktestPopup::on_preset_selected(const QString& name) {
                       ? static_cast<int>(preset["types"].size())
                       : 0;
     while (row_count() > n) delete_row(row_count());
-    while (row_count() < n) add_row();
+    add_rows(n - row_count());
     (void)before;
     model_.apply_preset(preset);
     for (int i = 1; i <= row_count(); ++i) sync_row(i);

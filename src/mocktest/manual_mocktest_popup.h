@@ -89,6 +89,7 @@ public:
 
     // ---- operations ------------------------------------------------------------------------
     void add_row();
+    void add_rows(int count);  // count new rows at the end, laid out once
     void delete_row(int number);
     void reorder_rows_and_regrid(int start, int target, bool after);
     void update_row_indices();

@@ -339,6 +339,33 @@ TEST_F(ComposerWindowsTest, PickerMarksDuplicatesSizesItsListAndKeepsTheRowsStil
     EXPECT_TRUE(c->model().edited_passages().empty());
 }
 
+TEST_F(ComposerWindowsTest, AComposerOfManyRowsOpensNumberedAndLaidOutInOrder) {
+    // the rows of a large count are laid out together; each keeps its number, its place
+    // below the one before, its type and the duplicate marks of the whole list
+    const int n = 90;
+    ManualMocktestPopup* c = composer(40, n);
+    ASSERT_EQ(c->row_count(), n);
+    c->on_waiting_type_change(n, "P1");
+    flush();
+    int above = -1;
+    for (int i = 1; i <= n; ++i) {
+        auto& w = c->row_widgets(i);
+        EXPECT_EQ(w.index_label->text(), QString::number(i));
+        EXPECT_GT(w.index_label->y(), above) << i;
+        above = w.index_label->y();
+        EXPECT_EQ(w.problem_menu->currentText(), "어휘3단계") << i;
+    }
+    EXPECT_EQ(c->row_widgets(1).waiting_menu->face_text_color(), "#B22222");
+    EXPECT_EQ(c->row_widgets(n).waiting_menu->face_text_color(), "#B22222");
+    EXPECT_EQ(c->row_widgets(2).waiting_menu->face_text_color(), "#1F2937");
+    // "+" still adds one row at the end, below the others
+    c->findChild<QPushButton*>("add_row")->click();
+    flush(50);
+    ASSERT_EQ(c->row_count(), n + 1);
+    EXPECT_EQ(c->row_widgets(n + 1).index_label->text(), QString::number(n + 1));
+    EXPECT_GT(c->row_widgets(n + 1).index_label->y(), above);
+}
+
 TEST_F(ComposerWindowsTest, PassageEditDialogCountsWordsAndSavesWithinBounds) {
     QStringList saved;
     auto open = [&](const QString& text) {
