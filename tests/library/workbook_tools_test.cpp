@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <functional>
 
 #include "core/type_tables.h"
 #include "library/openpyxl_dump.h"
@@ -289,6 +290,41 @@ TEST_F(WorkbookTools, AnIdStoredWithBlanksIsDeletedWhenTicked) {
     const QJsonObject wb = read_workbook(file);
     EXPECT_EQ(column_a(wb, "대기열"), (QStringList() << "P3"));
     EXPECT_EQ(column_a(wb, "빈칸추론_Normal"), (QStringList() << "P3"));
+}
+
+TEST_F(WorkbookTools, DatesStayDatesThroughEveryRewrite) {
+    // Excel turns an id typed as "3-1" into a date; the tools must not turn it into its serial
+    const QString file = path("dates.xlsx");
+    const auto made = testing_support::run_python(QStringLiteral(R"(
+import sys, datetime, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "대기열"
+for a in [datetime.datetime(2025, 3, 1), "P2", datetime.datetime(2025, 1, 1)]: ws.append([a, "text"])
+wb.create_sheet("순서_Normal").append([datetime.datetime(2025, 3, 1), "text", "Q"])
+wb.save(sys.argv[1])
+)"), {file});
+    ASSERT_EQ(made.exit_code, 0) << made.err.toStdString();
+    const QString merged = path("merged.xlsx");
+    const struct {
+        const char* tool;
+        std::function<void()> run;
+        QString result;
+    } cases[] = {
+        {"row sort", [&] { wt::sort_current_sheet(file, "대기열", false); }, file},
+        {"all sheets", [&] { wt::sort_all_sheets(file, true); }, file},
+        {"deletion", [&] { wt::perform_deletion(file, {"P2"}, false, "대기열"); }, file},
+        {"merger", [&] { wt::merge_excel_files({file}, merged, tables::tools::시트_DEFAULT_ORDER); }, merged},
+    };
+    for (const auto& c : cases) {
+        c.run();
+        const QStringList ids = wt::load_items_from_waiting_sheet(c.result).ids;
+        EXPECT_TRUE(ids.contains("2025-03-01 00:00:00") && ids.contains("2025-01-01 00:00:00")) << c.tool << ": " << ids.join(", ").toStdString();
+        const auto read = testing_support::run_python(QStringLiteral(R"(
+import sys, datetime, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(" ".join(str(isinstance(r[0], datetime.datetime)) for ws in wb for r in ws.iter_rows(values_only=True) if r[0] != "P2"))
+)"), {c.result});
+        EXPECT_EQ(read.out.trimmed(), "True True True") << c.tool << ": " << read.err.toStdString();
+    }
 }
 
 // ---- single-sheet tools ---------------------------------------------------------------------------

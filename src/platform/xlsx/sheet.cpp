@@ -443,7 +443,17 @@ void Sheet::set_value(int row, int column, const CellValue& value) {
             c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(raw.toLatin1().constData());
             return;
         }
-        case CellValue::Type::Date: set_number(row, column, value.number); return;
+        case CellValue::Type::Date: {
+            // the serial with a date format, so that the cell reads back as the same date
+            set_number(row, column, value.number);
+            pugi::xml_node c = d->cell_for_write(row, column);
+            const int base = c.attribute("s").as_int(0);
+            const int xf = d->wb->xf_with_date(base);
+            if (xf == base) return;
+            if (!c.attribute("s")) c.append_attribute("s");
+            c.attribute("s") = xf;
+            return;
+        }
         case CellValue::Type::Boolean: set_boolean(row, column, value.number != 0); return;
         case CellValue::Type::Error: {
             pugi::xml_node c = d->cell_for_write(row, column);

@@ -44,6 +44,7 @@ struct Workbook::Impl {
 
     std::vector<char> xf_is_date;
     std::map<std::pair<int, bool>, int> wrap_xf;
+    std::map<int, int> date_xf;
     // Shared strings. The first text asked for starts one pass over the part that keeps
     // the texts the sheets read so far refer to (sst_count: the items it found); a text
     // asked for after that pass and not kept loads the whole part (sst_loaded): its
@@ -88,6 +89,8 @@ struct Workbook::Impl {
     void renumber_sheet_references(const std::vector<SheetEntry*>& before);
     void ensure_styles();
     int xf_with_wrap(int base, bool wrap);
+    // The cell format `base` showing a date (itself when it already does).
+    int xf_with_date(int base);
 
     // saving
     // The parts to write besides the sheets, which it hands to the package itself (in

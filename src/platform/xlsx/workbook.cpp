@@ -451,6 +451,35 @@ int Workbook::Impl::xf_with_wrap(int base, bool wrap) {
     return wrap_xf[key] = index;
 }
 
+int Workbook::Impl::xf_with_date(int base) {
+    if (style_is_date(base)) return base;
+    auto it = date_xf.find(base);
+    if (it != date_xf.end()) return it->second;
+    ensure_styles();
+    pugi::xml_node root = styles->document_element();
+    std::string pfx = prefix_of(root);
+    pugi::xml_node xfs = child(root, "cellXfs");
+    if (!xfs) xfs = root.append_child((pfx + "cellXfs").c_str());
+    std::vector<pugi::xml_node> list;
+    for (pugi::xml_node xf : xfs.children())
+        if (local_name(xf.name()) == "xf") list.push_back(xf);
+    pugi::xml_node source = base >= 0 && base < static_cast<int>(list.size()) ? list[static_cast<size_t>(base)] : pugi::xml_node();
+    pugi::xml_node xf = source ? xfs.append_copy(source) : xfs.append_child((pfx + "xf").c_str());
+    if (!source) {
+        for (const char* a : {"numFmtId", "fontId", "fillId", "borderId", "xfId"}) xf.append_attribute(a) = 0;
+    }
+    // the built-in date and time format (22, "m/d/yy h:mm")
+    if (!xf.attribute("numFmtId")) xf.append_attribute("numFmtId");
+    xf.attribute("numFmtId") = 22;
+    if (!xf.attribute("applyNumberFormat")) xf.append_attribute("applyNumberFormat");
+    xf.attribute("applyNumberFormat") = 1;
+    int index = static_cast<int>(list.size());
+    if (xfs.attribute("count")) xfs.attribute("count") = index + 1;
+    styles_dirty = true;
+    xf_is_date.push_back(1);
+    return date_xf[base] = index;
+}
+
 // ---------------------------------------------------------------------------------
 // Package structure edits
 // ---------------------------------------------------------------------------------

@@ -116,7 +116,8 @@ public:
     void set_boolean(int row, int column, bool value);
     void set_formula(int row, int column, const QString& formula, const CellValue& cached = {});
     // Copies a value as read from another workbook: its type, and its formula when it has
-    // one. A date is written as its serial number (no formatting is copied).
+    // one. A date is written as its serial number in a date format, so it reads back as the
+    // same date (the source cell's own format is not copied).
     // (A number keeps the text the file wrote; an empty value clears only an existing cell.)
     void set_value(int row, int column, const CellValue& value);
     // Empties a cell: its value and formula go; the cell element and its style stay.
