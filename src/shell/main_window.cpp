@@ -7,6 +7,7 @@
 #include "core/font_handler.h"
 #include "shell/login_frame.h"
 #include "shell/startup_dialog.h"
+#include "widgets/notice_window_widget.h"
 #include "account/support_mail.h"
 #include "core/system_power.h"
 #include "core/prompts_dialog.h"
@@ -66,7 +67,7 @@ MainApp::MainApp(bool run_startup) : QWidget(nullptr), session_(std::make_shared
     appearance::install_desktop_sources();
     font_handler().set_default_font();
     default_font_ = font_handler().default_font();
-    if (!default_font_.isEmpty()) startup_ui::set_default_font_family(default_font_);
+    if (!default_font_.isEmpty()) linked_text::set_default_font_family(default_font_);
     // 4. the icon
 #ifdef Q_OS_WIN
     const QString ico = state::base_path() + QStringLiteral("/orlenlogo.ico");
@@ -150,7 +151,7 @@ VersionDialog* MainApp::_show_version_dialog(const QString& title, const QString
     auto* d = new VersionDialog(this, title, text, ok_text, cancel_text);
     d->on_close = [this] { _exit_application(); };
     d->on_ok = [this] {
-        startup_ui::open_url(QString::fromUtf8(build_settings::page_download));
+        linked_text::open_url(QString::fromUtf8(build_settings::page_download));
         _exit_application();
     };
     d->on_cancel = [this, d, cancel_exits] {
