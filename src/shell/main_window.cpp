@@ -6,6 +6,7 @@
 #include "widgets/appearance_widget.h"
 #include "core/font_handler.h"
 #include "shell/login_frame.h"
+#include "shell/basic_usage_window.h"
 #include "shell/startup_dialog.h"
 #include "widgets/notice_window_widget.h"
 #include "account/support_mail.h"
@@ -253,10 +254,7 @@ NoticeWindow* MainApp::notice_window(const QString& text, bool show_checkbox) {
 }
 
 NoticeWindow* MainApp::manual_window(const QString& text) {
-    auto* w = new NoticeWindow(this, NoticeWindow::Kind::BasicUsage, text, true, version_policy::basic_usage_dismissed());
-    w->on_confirm = [](bool dont) { version_policy::save_notice_preferences_mainframe(dont); };
-    w->show();
-    return w;
+    return basic_usage::open_window(this, text);
 }
 
 void MainApp::open_notice_window() { notice_window(notice_message(), false); }

@@ -3,6 +3,9 @@
 // the workbook roads (open → rename → save, new workbook, broken file).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +31,8 @@
 #include "widgets/appearance_widget.h"
 #include "shell/log_pane_widget.h"
 #include "shell/main_frame.h"
+#include "widgets/notice_window_widget.h"
+#include "account/version_policy.h"
 #include "workbook/project_workbook.h"
 #include "core/support_links.h"
 #include "shell/tooltip_settings.h"
@@ -264,6 +269,43 @@ TEST_F(MainFrameTest, NewWorkbookThroughTheSavePrompt) {
         "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nprint(wb.sheetnames, wb['대기열']['A1'].value)",
         {dialog_answer});
     EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), "['대기열'] 1-1") << r.err.toStdString();
+}
+
+// "New File" shows the basic-usage window over the main window until its box is ticked;
+// "확인" stores the box, and the help menu's entry shows it whatever the box says.
+TEST_F(MainFrameTest, NewFileShowsTheBasicUsageWindowUntilItIsDismissed) {
+    make();
+    window->show();
+    auto open_windows = [this] {
+        QList<NoticeWindow*> out;
+        for (NoticeWindow* w : window->findChildren<NoticeWindow*>())
+            if (w->isVisible()) out << w;
+        return out;
+    };
+    testing_support::press(testing_support::parts(frame).newfile_button);
+    auto shown = open_windows();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->windowTitle(), "알림");
+    EXPECT_FALSE(shown[0]->isModal());
+    EXPECT_TRUE(shown[0]->shown_text().startsWith("[기본 사용법]"));
+    ASSERT_NE(shown[0]->checkbox(), nullptr);
+    EXPECT_FALSE(shown[0]->checkbox()->isChecked());
+    // pressed again: the one window stands anew, not a second one
+    testing_support::press(testing_support::parts(frame).newfile_button);
+    QApplication::processEvents();
+    shown = open_windows();
+    ASSERT_EQ(shown.size(), 1);
+    shown[0]->checkbox()->setChecked(true);
+    shown[0]->ok_button()->click();
+    EXPECT_TRUE(version_policy::basic_usage_dismissed());
+    QApplication::processEvents();
+    testing_support::press(testing_support::parts(frame).newfile_button);
+    EXPECT_TRUE(open_windows().isEmpty());
+    testing_support::parts(frame).choose("기본 사용법 보기");
+    shown = open_windows();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0]->checkbox()->isChecked());
+    shown[0]->close();
 }
 
 TEST_F(MainFrameTest, BrokenFileGetsItsBoxAndNothingChanges) {
