@@ -51,6 +51,14 @@ LaunchOutcome save_document_as(ExportState& state, const ExportSelectionStore& s
             ui.ask_save_path ? ui.ask_save_path(folder, name, kWordFilterName, kWordFilterPattern, QStringLiteral("docx"))
                              : QString();
         if (output.isEmpty()) return LaunchOutcome::Cancelled;
+        // A name typed with another extension ("문제집.xlsx", perhaps the open workbook itself)
+        // would be replaced by a Word document under that name: refused, nothing written.
+        if (QFileInfo(output).suffix().compare(QStringLiteral("docx"), Qt::CaseInsensitive) != 0) {
+            if (ui.show_error)
+                ui.show_error(QStringLiteral("오류"),
+                              QStringLiteral("편집본은 Word 문서(.docx)로만 저장할 수 있습니다.\n선택한 파일: ") + output);
+            return LaunchOutcome::Refused;
+        }
 
         const ExportCheckboxState last_state = store.EXPORT_QUESTIONS_load_last_state();
         const QStringList rows_order = store.load_last_rows_order();

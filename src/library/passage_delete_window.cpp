@@ -14,6 +14,7 @@
 #include "core/prompts_dialog.h"
 #include "library/workbook_tools.h"
 #include "widgets/frame_host_widget.h"
+#include "widgets/literal_label_widget.h"
 #include "workbook/open_workbook.h"
 
 namespace workbook_tools {
@@ -132,7 +133,7 @@ void ExcelDeleteAppCurrent::load_items_from_waiting_sheet() {
     }
     ids_ = items.ids;
     for (int i = 0; i < ids_.size(); ++i) {
-        auto* box = new QCheckBox(ids_[i], list_inner_);
+        auto* box = new QCheckBox(literal_label(ids_[i]), list_inner_);
         box->setFont(tool_font(12));
         box->setStyleSheet(kBoxStyle);
         layout->addWidget(box);

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "widgets/literal_label_widget.h"
+
 namespace make_questions {
 
 PassageCheckboxList::PassageCheckboxList(PassageListModel& model, Settings settings, QWidget* parent)
@@ -74,7 +76,7 @@ void PassageCheckboxList::rebuild() {
             h->addWidget(r.handle);
             h->addSpacing(5);
         }
-        r.box = new QCheckBox(ids[i], r.frame);
+        r.box = new QCheckBox(literal_label(ids[i]), r.frame);
         r.box->setFont(settings_.default_font);
         r.box->setMinimumSize(75, 15);
         r.box->setChecked(model_->is_checked(i));

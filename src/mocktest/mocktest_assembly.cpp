@@ -10,6 +10,7 @@
 #include "core/type_tables.h"
 #include "generation/run_selection.h"
 #include "platform/xlsx/workbook.h"
+#include "samples/copyquestion.h"
 #include "workbook/project_workbook.h"
 
 namespace mocktest {
@@ -268,7 +269,7 @@ Assembly assemble_manual(const ojson& selection, const Queue& queue) {
 
 ojson transformation_from_sample(const QString& sample) {
     ojson out = ojson::object();
-    const qsizetype at = sample.indexOf(QStringLiteral("[Transform]"));
+    const qsizetype at = transform_block_at(sample);
     if (at < 0) return out;
     const QStringList lines = sample.mid(at + 11).split(QLatin1Char('\n'));
     auto whole = [](const QString& v) {

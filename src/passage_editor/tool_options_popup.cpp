@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "passage_editor/text_tools.h"
+#include "widgets/literal_label_widget.h"
 
 namespace passage_editor {
 
@@ -200,7 +201,7 @@ ToolOptionsPopup* create_options_popup_숫자(QWidget* owner, ToolPopupSettings&
     left->addWidget(label(QStringLiteral("숫자/문자 종류"), family, 15, true));
     std::vector<QCheckBox*> kinds;
     for (int i = 0; i < 13; ++i) {
-        auto* c = new QCheckBox(QString(numbering_kind_labels()[i]).replace(u'&', QStringLiteral("&&")));  // "&" shown, not a mnemonic
+        auto* c = new QCheckBox(literal_label(numbering_kind_labels()[i]));
         c->setChecked(s.checkbox_states[i]);
         left->addWidget(c);
         kinds.push_back(c);

@@ -13,6 +13,7 @@
 
 #include "samples/preset_look_widget.h"
 #include "core/prompts_dialog.h"
+#include "widgets/literal_label_widget.h"
 
 namespace samples {
 
@@ -63,7 +64,7 @@ CategorySelectionDialog::CategorySelectionDialog(QWidget* parent, const CopyQues
     if (lib_.has_category(u)) order_ << u;
     order_ << others;
     for (const QString& n : order_) {
-        auto* r = new QRadioButton(n, column);
+        auto* r = new QRadioButton(literal_label(n), column);
         r->setFont(preset_font(family, font_size));
         r->setCursor(Qt::PointingHandCursor);
         r->setStyleSheet(QStringLiteral("QRadioButton { color: %1; }"

@@ -8,9 +8,16 @@
 
 QString 저장된동형문제샘플_path() { return state::app_file(QStringLiteral("last_copy_question.txt")); }
 
+qsizetype transform_block_at(const QString& sample) {
+    const QString header = QStringLiteral("[Transform]");
+    for (qsizetype at = sample.lastIndexOf(header); at >= 0; at = at == 0 ? -1 : sample.lastIndexOf(header, at - 1))
+        if (at == 0 || sample[at - 1] == u'\n') return at;
+    return -1;
+}
+
 QString strip_transform_block(const QString& sample) {
     QString text = sample;
-    const qsizetype at = text.indexOf(QStringLiteral("[Transform]"));
+    const qsizetype at = transform_block_at(text);
     if (at >= 0) {
         qsizetype cut = at;
         if (cut > 0 && text[cut - 1] == u'\n') --cut;

@@ -9,6 +9,10 @@
 // The sample file last_copy_question.txt in the per-user folder.
 QString 저장된동형문제샘플_path();
 
+// Where the sample's "[Transform]" block begins: the last line that starts with the header
+// (the block is written last; a passage or explanation may quote the word), or -1.
+qsizetype transform_block_at(const QString& sample);
+
 // The sample text without its "[Transform]" block (the line break before it and everything
 // after it) and without trailing white space.
 QString strip_transform_block(const QString& sample);

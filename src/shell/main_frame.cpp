@@ -16,6 +16,7 @@
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 #include "widgets/appearance_widget.h"
+#include "widgets/literal_label_widget.h"
 #include "shell/basic_usage_window.h"
 #include "account/version_policy.h"
 #include "widgets/notice_window_widget.h"
@@ -1129,7 +1130,7 @@ void MainFrame::update_recent_files_menu() {
     recent_files_menu->clear();
     const QStringList& recent = document().recent_files();
     for (const QString& p : recent)
-        recent_files_menu->addAction(QFileInfo(p).fileName(), this, [this, p] { load_file(p); });
+        recent_files_menu->addAction(literal_label(QFileInfo(p).fileName()), this, [this, p] { load_file(p); });
     if (!recent.isEmpty()) {
         recent_files_menu->addSeparator();
         recent_files_menu->addAction(QStringLiteral("최근 파일 목록 삭제"), this, [this] { clear_recent_files(); });

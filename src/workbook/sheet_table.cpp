@@ -213,9 +213,11 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
             });
         wb->save({.durable = true});
     } catch (const std::exception& e) {
+        // the box shows this line too: the reader's or writer's own text alone ("Permission
+        // denied: … (temporary file)") does not tell the teacher that nothing was saved
         result.outcome = SaveOutcome::Failed;
-        result.message = QString::fromUtf8(e.what());
-        state::app_logger().error(QStringLiteral("'%1' 시트를 저장하지 못했습니다: %2").arg(sheet_name, result.message));
+        result.message = QStringLiteral("'%1' 시트를 저장하지 못했습니다: %2").arg(sheet_name, QString::fromUtf8(e.what()));
+        state::app_logger().error(result.message);
         return result;
     }
     project_workbook::write_last_saved_file(path);

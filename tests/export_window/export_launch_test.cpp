@@ -299,6 +299,23 @@ TEST(ExportLaunch, RefusalsDialogCancelAndTheRememberedFolder) {
         f.run(recording_writer(unused));
         EXPECT_EQ(f.dialog.mid(0, 2), (QStringList{QDir::homePath(), "output.docx"}));
     }
+    {
+        // a name typed with another extension is refused before anything is written: the
+        // open workbook chosen by mistake stays a workbook; the extension's case does not matter
+        for (const QString name : {"book.xlsx", "문제", "문제.docx.bak", "문제.DOCX"}) {
+            Fixture f;
+            f.answer = f.home.path() + "/out/" + name;
+            write_file(f.answer, "workbook bytes");
+            Captured cap;
+            const bool docx = name.endsWith(".DOCX");
+            EXPECT_EQ(f.run(recording_writer(cap)), docx ? LaunchOutcome::Written : LaunchOutcome::Refused) << name.toStdString();
+            EXPECT_EQ(cap.calls, docx ? 1 : 0);
+            if (!docx) {
+                EXPECT_EQ(read_file(f.answer), "workbook bytes");
+                EXPECT_EQ(f.errors, QStringList{"오류|편집본은 Word 문서(.docx)로만 저장할 수 있습니다.\n선택한 파일: " + f.answer});
+            }
+        }
+    }
 }
 
 TEST(ExportLaunch, WrittenAbandonedAndFailedExports) {

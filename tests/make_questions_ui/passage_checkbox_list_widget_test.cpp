@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeySequence>
 
 #include "make_questions/passage_checkbox_list_widget.h"
 
@@ -79,4 +80,29 @@ TEST(PassageCheckboxListWidget, DraggingARowOfACheckedRunBelowTheLast) {
     EXPECT_EQ(s.list->checkbox_at(0)->text(), "D");
     EXPECT_FALSE(s.list->checkbox_at(0)->isChecked());
     EXPECT_TRUE(s.list->checkbox_at(3)->isChecked());
+}
+
+// A passage id is shown as it stands: "&" would otherwise mark a shortcut letter and vanish
+// from the row ("P<4>&" read "P<4>", "Q&A" read "QA" with Alt+A ticking the box).
+TEST(PassageCheckboxListWidget, IdsWithAmpersandsShowAsTheyStand) {
+    // what a button shows of its text: "&&" is one "&", a lone "&" is dropped
+    auto shown = [](const QString& text) {
+        QString out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'&' && i + 1 < text.size()) ++i;
+            else if (text[i] == u'&') continue;
+            out += text[i];
+        }
+        return out;
+    };
+    const QStringList ids{"Q&A", "P<4>&", "&&1", "plain"};
+    PassageListModel model;
+    model.set_passage_list(ids);
+    QWidget host;
+    auto* list = new PassageCheckboxList(model, PassageCheckboxList::Settings{}, &host);
+    ASSERT_EQ(list->row_count(), ids.size());
+    for (int i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(shown(list->checkbox_at(i)->text()), ids[i]);
+        EXPECT_TRUE(QKeySequence::mnemonic(list->checkbox_at(i)->text()).isEmpty()) << ids[i].toStdString();
+    }
 }

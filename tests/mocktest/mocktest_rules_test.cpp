@@ -184,6 +184,9 @@ TEST(MocktestSampleTransform, ReadsTheTransformBlock) {
               j({{"paraphrase_enabled", true}, {"difficulty_level", 3}, {"length_level", 1}, {"content_change_mode", 2}}));
     EXPECT_EQ(transformation_from_sample("[Passage]\np"), ojson::object());
     EXPECT_THROW(transformation_from_sample("[Transform]\ndifficulty=hard"), std::invalid_argument);
+    // the teacher's explanation quoting the header is text, not the block
+    EXPECT_EQ(transformation_from_sample("[Explanation]\nsee [Transform]\nlength=long\n[Transform]\nenabled=False\nlength=3"),
+              j({{"paraphrase_enabled", false}, {"length_level", 3}}));
 }
 
 namespace {

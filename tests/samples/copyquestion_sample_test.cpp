@@ -26,6 +26,14 @@ TEST(CopyQuestionSample, TheExactFileAndTheSettingsBlock) {
     CopyQuestionTransform on{true, 3, 1, 2};
     const auto c = build_copy_question_sample({"P", "Q", "A", "E"}, on);
     EXPECT_TRUE(c.text->endsWith("[Explanation]\nE\n[Transform]\nenabled=True\ndifficulty=3\nlength=1\ncontent_change=2"));
+
+    // a teacher's text that quotes the header keeps its words: only the block written last goes
+    const auto quoted = build_copy_question_sample({"P", "Q", "A", "See [Transform] below.\n[Transform] again"}, on);
+    ASSERT_TRUE(quoted.text);
+    EXPECT_EQ(strip_transform_block(*quoted.text),
+              "[Passage]\nP\n[Question]\nQ\n[Answer]\nA\n[Explanation]\nSee [Transform] below.\n[Transform] again");
+    EXPECT_EQ(strip_transform_block("[Transform]\nenabled=True"), "");
+    EXPECT_EQ(strip_transform_block("[Passage]\nP"), "[Passage]\nP");
 }
 
 TEST(CopyQuestionSample, ValidationRules) {

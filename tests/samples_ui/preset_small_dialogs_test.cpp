@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,6 +54,15 @@ TEST(CategorySelectionDialogTest, RadiosOrderPreselectionAndTypedNameWins) {
     const CopyQuestionPresets no_unclassified = lib_of(R"({"categories": {"Z": {}, "A": {}}})");
     CategorySelectionDialog g(nullptr, no_unclassified, "Arial", 12, std::nullopt);
     EXPECT_TRUE(g.radio("Z")->isChecked());  // the first in key order
+
+    // a category named with "&" reads as it stands, not as a shortcut mark ("Q&A" showed "QA")
+    const CopyQuestionPresets amp = lib_of(R"({"categories": {"Q&A": {}, "미분류": {}}})");
+    CategorySelectionDialog h(nullptr, amp, "Arial", 12, QString("Q&A"));
+    ASSERT_NE(h.radio("Q&A"), nullptr);
+    EXPECT_EQ(h.radio("Q&A")->text(), "Q&&A");
+    EXPECT_TRUE(QKeySequence::mnemonic(h.radio("Q&A")->text()).isEmpty());
+    when_open(h, [](CategorySelectionDialog& dd) { dd.confirm(); });
+    EXPECT_EQ(h.ask(), QString("Q&A"));
 }
 
 TEST(StyledInputDialogTest, BlanksGiveEmptyTextAndCancelGivesNone) {

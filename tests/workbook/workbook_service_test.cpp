@@ -135,6 +135,8 @@ TEST_F(WorkbookService, TableSaveWritesTextGuardsTheSheetAndKeepsTheFileOnFailur
     EXPECT_EQ(failed.outcome, SaveOutcome::Failed);
     ASSERT_EQ(log.messages_from(logging::Level::Error).size(), 1);
     EXPECT_TRUE(log.messages_from(logging::Level::Error)[0].startsWith("'빈칸추론_Normal' 시트를 저장하지 못했습니다: ")) << log.messages_from(logging::Level::Error)[0].toStdString();
+    // the box shown to the teacher says that the sheet was not saved, not only the reader's text
+    EXPECT_EQ(failed.message, log.messages_from(logging::Level::Error)[0]);
     EXPECT_EQ(file_bytes(broken), broken_before);
 }
 
