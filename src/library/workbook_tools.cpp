@@ -320,7 +320,9 @@ DeletionOutcome perform_deletion(const QString& path, const QStringList& ids, bo
         Rows kept;
         kept.reserve(rows.size());
         for (Row& r : rows) {
-            const QString a = text_of(r, 0);
+            // the ids come trimmed (the tick list and the typed lines), so the cell is compared
+            // trimmed too: an id stored with a blank around it is still the id the teacher ticked
+            const QString a = text_of(r, 0).trimmed();
             if (!a.isEmpty() && wanted.contains(a)) continue;
             kept.push_back(std::move(r));
         }

@@ -11,6 +11,7 @@
 #include "generation/run_selection.h"
 #include "platform/xlsx/workbook.h"
 #include "samples/copyquestion.h"
+#include "workbook/project_workbook.h"
 
 namespace mocktest {
 
@@ -103,8 +104,8 @@ Queue read_queue(xlsx::Workbook& wb) {
     Queue q;
     if (!wb.has_sheet(QStringLiteral("대기열"))) return q;
     xlsx::Sheet& s = wb.sheet(QStringLiteral("대기열"));
-    const int last = s.max_row();
-    for (int r = 1; r <= last; ++r) q.emplace_back(s.text(r, 1), s.text(r, 2));
+    // the rows that hold a cell: a stray cell far down costs one entry, not a million
+    for (int r : project_workbook::used_rows(s)) q.emplace_back(s.text(r, 1), s.text(r, 2));
     return q;
 }
 
@@ -119,8 +120,7 @@ PairSet earlier_pairs(xlsx::Workbook& wb) {
     for (const QString& name : wb.sheet_names()) {
         if (!name.startsWith(kMocktestPrefix)) continue;
         xlsx::Sheet& s = wb.sheet(name);
-        const int last = s.max_row();
-        for (int r = 1; r <= last; ++r) {
+        for (int r : project_workbook::used_rows(s)) {
             const QString a = s.text(r, 1);
             if (a.isEmpty() || !a.contains(kSep)) continue;
             const QStringList pieces = a.split(kSep);

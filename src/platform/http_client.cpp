@@ -1,13 +1,12 @@
 #include "platform/http_client.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/curl_library.h"
 #include "platform/json_bounds.h"
 #include "platform/sleeper.h"
 
@@ -29,11 +28,6 @@ std::string trim(std::string s) {
     while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
     return s.substr(b, e - b);
 }
-
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-void ensure_curl_global() { static CurlGlobal g; }
 
 struct Sink {
     Response* response;
@@ -175,89 +169,102 @@ std::string encode_non_ascii(std::string_view url) {
 
 // ---- CurlTransport --------------------------------------------------------------------
 
-CurlTransport::CurlTransport() {
-    ensure_curl_global();
-    curl_ = curl_easy_init();
-}
+CurlTransport::CurlTransport() = default;
+
+CurlTransport::CurlTransport(std::vector<std::string> library_names) : library_names_(std::move(library_names)) {}
 
 CurlTransport::~CurlTransport() {
-    if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
+    if (curl_) api_->easy_cleanup(static_cast<CURL*>(curl_));
+}
+
+const curl_library::Api& CurlTransport::api(const std::string& url) {
+    if (!api_) {
+        const curl_library::Loaded loaded =
+            library_names_.empty() ? curl_library::get() : curl_library::open(library_names_);
+        if (!loaded.api) throw TransportError(TransportError::Kind::Other, loaded.error, url);
+        api_ = loaded.api;
+    }
+    return *api_;
 }
 
 void CurlTransport::reset() {
     std::lock_guard lock(m_);
-    if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
-    curl_ = curl_easy_init();
+    // nothing was sent yet: there is no connection to drop
+    if (!curl_) return;
+    api_->easy_cleanup(static_cast<CURL*>(curl_));
+    curl_ = nullptr;
 }
 
 Response CurlTransport::perform(const Request& request) {
     std::lock_guard lock(m_);
     const std::string url = encode_non_ascii(request.url);
-    if (!curl_) curl_ = curl_easy_init();
+    const curl_library::Api& lib = api(url);
+    if (!curl_) curl_ = lib.easy_init();
     CURL* c = static_cast<CURL*>(curl_);
     if (!c) throw TransportError(TransportError::Kind::Other, "curl could not be initialised", url);
     // Options go back to their defaults; the kept connection stays.
-    curl_easy_reset(c);
+    lib.easy_reset(c);
 
     Response response;
     Sink sink{&response, request.max_body_bytes};
     char errbuf[CURL_ERROR_SIZE];
     errbuf[0] = 0;
 
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // whatever curl can decode
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "tolvex-http/" LIBCURL_VERSION);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeouts.connect.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeouts.total.count()));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, write_header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &sink);
+    const auto setopt = lib.easy_setopt;
+    setopt(c, CURLOPT_URL, url.c_str());
+    setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    setopt(c, CURLOPT_NOSIGNAL, 1L);
+    setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    setopt(c, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
+    setopt(c, CURLOPT_MAXREDIRS, 5L);
+    setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // whatever curl can decode
+    setopt(c, CURLOPT_USERAGENT, "tolvex-http/" LIBCURL_VERSION);
+    setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeouts.connect.count()));
+    setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeouts.total.count()));
+    setopt(c, CURLOPT_WRITEFUNCTION, write_body);
+    setopt(c, CURLOPT_WRITEDATA, &sink);
+    setopt(c, CURLOPT_HEADERFUNCTION, write_header);
+    setopt(c, CURLOPT_HEADERDATA, &sink);
 
     const std::string& m = request.method;
     if (m == "GET") {
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        setopt(c, CURLOPT_HTTPGET, 1L);
     } else if (m == "HEAD") {
-        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        setopt(c, CURLOPT_NOBODY, 1L);
     } else {
-        if (m != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, m.c_str());
+        if (m != "POST") setopt(c, CURLOPT_CUSTOMREQUEST, m.c_str());
         if (m == "POST" || !request.body.empty()) {
-            curl_easy_setopt(c, CURLOPT_POST, 1L);
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+            setopt(c, CURLOPT_POST, 1L);
+            setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            setopt(c, CURLOPT_POSTFIELDS, request.body.data());
         }
     }
 
     curl_slist* list = nullptr;
-    for (const auto& [k, v] : request.headers) list = curl_slist_append(list, (k + ": " + v).c_str());
+    for (const auto& [k, v] : request.headers) list = lib.slist_append(list, (k + ": " + v).c_str());
     // no "Expect: 100-continue" round trip on large bodies
-    list = curl_slist_append(list, "Expect:");
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
+    list = lib.slist_append(list, "Expect:");
+    setopt(c, CURLOPT_HTTPHEADER, list);
 
-    CURLcode rc = curl_easy_perform(c);
-    curl_slist_free_all(list);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    CURLcode rc = lib.easy_perform(c);
+    lib.slist_free_all(list);
+    setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    setopt(c, CURLOPT_ERRORBUFFER, nullptr);
 
     if (sink.too_large) throw too_large(url, request.max_body_bytes);
     if (rc != CURLE_OK) {
-        std::string message = curl_easy_strerror(rc);
+        std::string message = lib.easy_strerror(rc);
         if (errbuf[0] && message != errbuf) message += std::string(": ") + errbuf;
         throw TransportError(kind_of(rc), message, url);
     }
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    lib.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     response.status = static_cast<int>(status);
     char* eff = nullptr;
-    if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) response.effective_url = eff;
+    if (lib.easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) response.effective_url = eff;
     return response;
 }
 

@@ -30,6 +30,9 @@
 #include <vector>
 
 class Sleeper;
+namespace curl_library {
+struct Api;
+}
 
 namespace http {
 
@@ -105,10 +108,14 @@ public:
 };
 
 // libcurl, one easy handle reused for every request (one connection kept per host).
-// Requests on one transport are serialised.
+// Requests on one transport are serialised. The library is opened by the first request
+// (platform/curl_library); when it cannot be, every request fails with kind Other and
+// the loader's reason.
 class CurlTransport final : public Transport {
 public:
     CurlTransport();
+    // The library from these file names instead of the process's (tests: one that is missing).
+    explicit CurlTransport(std::vector<std::string> library_names);
     ~CurlTransport() override;
     CurlTransport(const CurlTransport&) = delete;
     CurlTransport& operator=(const CurlTransport&) = delete;
@@ -117,8 +124,12 @@ public:
     void reset() override;
 
 private:
+    const curl_library::Api& api(const std::string& url);  // throws TransportError when unusable
+
     std::mutex m_;
-    void* curl_ = nullptr;  // CURL*
+    std::vector<std::string> library_names_;  // empty: the process's libcurl
+    const curl_library::Api* api_ = nullptr;
+    void* curl_ = nullptr;                    // CURL*
 };
 
 // Replies from a script, for unit tests. Each perform() records the request and takes the

@@ -1,8 +1,8 @@
 #include "platform/smtp_client.h"
 
-#include <curl/curl.h>
 #include <cstring>
-#include <mutex>
+
+#include "platform/curl_library.h"
 
 namespace smtp {
 
@@ -21,11 +21,6 @@ size_t read_cb(char* buffer, size_t size, size_t nitems, void* userp) {
     std::memcpy(buffer, u->data->constData() + u->pos, n);
     u->pos += static_cast<qsizetype>(n);
     return n;
-}
-
-void global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 QByteArray bracketed(const QString& addr) {
@@ -57,47 +52,50 @@ std::string failure_sentence(CURLcode rc) {
 }  // namespace
 
 void send(const Settings& s, const QString& from, const QStringList& to, const QByteArray& message) {
-    global_init();
     if (s.host.isEmpty()) throw Error("메일 서버가 설정되지 않았습니다.");
     if (to.isEmpty()) throw Error("받는 사람이 설정되지 않았습니다.");
-    CURL* curl = curl_easy_init();
+    const curl_library::Loaded& loaded = curl_library::get();
+    if (!loaded.api) throw Error("메일을 보낼 준비를 할 수 없습니다. (" + loaded.error + ")");
+    const curl_library::Api& lib = *loaded.api;
+    const auto setopt = lib.easy_setopt;
+    CURL* curl = lib.easy_init();
     if (!curl) throw Error("메일을 보낼 준비를 할 수 없습니다. (curl_easy_init failed)");
     curl_slist* rcpt = nullptr;
     const QByteArray url = "smtp://" + s.host.toUtf8() + ":" + QByteArray::number(s.port);
     const QByteArray mail_from = bracketed(from);
     std::vector<QByteArray> rcpt_texts;
     for (const QString& r : to) rcpt_texts.push_back(bracketed(r));
-    for (const QByteArray& r : rcpt_texts) rcpt = curl_slist_append(rcpt, r.constData());
+    for (const QByteArray& r : rcpt_texts) rcpt = lib.slist_append(rcpt, r.constData());
     const QByteArray user = s.user.toUtf8();
     const QByteArray password = s.password.toUtf8();
     Upload upload{&message};
     char errbuf[CURL_ERROR_SIZE] = {0};
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, s.plain_for_tests ? static_cast<long>(CURLUSESSL_NONE)
+    setopt(curl, CURLOPT_URL, url.constData());
+    setopt(curl, CURLOPT_USE_SSL, s.plain_for_tests ? static_cast<long>(CURLUSESSL_NONE)
                                                                : static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!user.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        setopt(curl, CURLOPT_USERNAME, user.constData());
+        setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mail_from.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, read_cb);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, s.connect_timeout_s);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, s.total_timeout_s);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    setopt(curl, CURLOPT_MAIL_FROM, mail_from.constData());
+    setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+    setopt(curl, CURLOPT_READFUNCTION, read_cb);
+    setopt(curl, CURLOPT_READDATA, &upload);
+    setopt(curl, CURLOPT_UPLOAD, 1L);
+    setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    setopt(curl, CURLOPT_CONNECTTIMEOUT, s.connect_timeout_s);
+    setopt(curl, CURLOPT_TIMEOUT, s.total_timeout_s);
+    setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
 
-    const CURLcode rc = curl_easy_perform(curl);
-    curl_slist_free_all(rcpt);
-    curl_easy_cleanup(curl);
+    const CURLcode rc = lib.easy_perform(curl);
+    lib.slist_free_all(rcpt);
+    lib.easy_cleanup(curl);
     if (rc != CURLE_OK) {
-        const std::string technical = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+        const std::string technical = errbuf[0] ? errbuf : lib.easy_strerror(rc);
         throw Error(failure_sentence(rc) + " (" + technical + ")");
     }
 }

@@ -20,14 +20,20 @@ QStringList installed_families() {
     // Qt lists each family under one name, the one in the system's language: under a
     // Korean locale NanumGothic is "나눔고딕", under any other "NanumGothic". A wanted name
     // that the font system resolves to an installed family (and not to its fallback) is
-    // that family under another name, so it counts as installed too.
-    const QString fallback = QFontInfo(QFont(QStringLiteral("__no_such_family__"))).family();
+    // that family under another name, so it counts as installed too. The UI font is the
+    // first wanted name installed, so the names after it are not probed: each probe loads
+    // a font (a fontconfig match), a cost the program's start pays.
+    QString fallback;
     for (const QString& wanted : FontHandler::wanted_families()) {
-        if (names.contains(wanted)) continue;
+        if (names.contains(wanted)) break;
+        if (fallback.isEmpty()) fallback = QFontInfo(QFont(QStringLiteral("__no_such_family__"))).family();
         QFont probe(wanted);
         probe.setStyleStrategy(QFont::NoFontMerging);
         const QString resolved = QFontInfo(probe).family();
-        if (resolved != fallback && names.contains(resolved)) names << wanted;
+        if (resolved != fallback && names.contains(resolved)) {
+            names << wanted;
+            break;
+        }
     }
     return names;
 }

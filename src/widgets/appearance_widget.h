@@ -7,7 +7,8 @@
 
 namespace appearance {
 
-// The font families installed, each also under the wanted UI-font names it answers to.
+// The font families installed, and the first wanted UI-font name that answers to one of
+// them under another name (what FontHandler::choose_family takes).
 QStringList installed_families();
 
 // Installs the desktop sources above; safe to call more than once.

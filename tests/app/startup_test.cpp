@@ -19,8 +19,8 @@ TEST(Startup, ProgramOpensWindowAndExitsCleanly) {
     EXPECT_TRUE(QFileInfo(QDir(home.path()).filePath(".my_application_data/key.key")).isFile());
 }
 
-// The libraries of the voice samples, the audio files and the cover thumbnails are opened
-// on first use: the program's start does not load them (the dynamic loader lists what it
+// The libraries of the voice samples, the audio files, the cover thumbnails and HTTP are
+// opened on first use: the loader does not load them before main() (it lists what it
 // would load, as ldd does).
 TEST(Startup, AudioAndPdfLibrariesAreNotLoadedAtStart) {
     auto r = testing_support::run_process(testing_support::program_path(), {}, {}, 30000,
@@ -28,7 +28,7 @@ TEST(Startup, AudioAndPdfLibrariesAreNotLoadedAtStart) {
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exit_code, 0) << r.err.constData();
     ASSERT_TRUE(r.out.contains("libQt6Widgets")) << r.out.constData();
-    for (const char* lib : {"libsndfile", "libSDL2", "libpoppler"})
+    for (const char* lib : {"libsndfile", "libSDL2", "libpoppler", "libcurl"})
         EXPECT_FALSE(r.out.contains(lib)) << lib << " is loaded at start:\n" << r.out.constData();
 }
 

@@ -278,6 +278,19 @@ TEST_F(WorkbookTools, DeletionMatchesWholeCellsAndRemovesEmptiedSheets) {
     EXPECT_TRUE(wt::load_items_from_waiting_sheet(path("missing.xlsx")).message.startsWith("오류: "));
 }
 
+TEST_F(WorkbookTools, AnIdStoredWithBlanksIsDeletedWhenTicked) {
+    // ids pasted from elsewhere often bring a blank along; the tick list shows them trimmed
+    const QString file = path("blanks.xlsx");
+    make_workbook(file, {sheet("대기열", ids({"P1 ", " P2", "P3"})), sheet("빈칸추론_Normal", ids({"P1 ", "P3"}))});
+    const wt::QueueItems items = wt::load_items_from_waiting_sheet(file);
+    ASSERT_EQ(items.ids, (QStringList{"P1", "P2", "P3"}));
+    const wt::DeletionOutcome out = wt::perform_deletion(file, wt::deletion_list({items.ids[0]}, "P2"), false, "빈칸추론_Normal");
+    EXPECT_TRUE(out.removed_sheets.isEmpty());
+    const QJsonObject wb = read_workbook(file);
+    EXPECT_EQ(column_a(wb, "대기열"), (QStringList() << "P3"));
+    EXPECT_EQ(column_a(wb, "빈칸추론_Normal"), (QStringList() << "P3"));
+}
+
 // ---- single-sheet tools ---------------------------------------------------------------------------
 
 TEST_F(WorkbookTools, SheetToolsCreateRenameDelete) {

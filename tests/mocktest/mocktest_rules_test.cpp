@@ -9,6 +9,7 @@
 #include "generation/run_state.h"
 #include "mocktest/manual_mocktest.h"
 #include "mocktest/mocktest_assembly.h"
+#include "platform/xlsx/workbook.h"
 #include "support/null_run_view.h"
 #include "support/test_support.h"
 
@@ -141,6 +142,25 @@ TEST(MocktestAutomatic, RefusalsCarryTheirBoxesAndLines) {
     EXPECT_EQ(missing.box_title, "Error");
     EXPECT_EQ(missing.box_text, "지문번호 'P9'가 '대기열'에 없습니다.");
     EXPECT_EQ(missing.error_lines, QStringList({"지문번호 'P9'가 '대기열'에 없습니다.", "실전모의고사 출제 실패"}));
+}
+
+TEST(MocktestWorkbook, AStrayCellFarDownAddsOneEntryNotAMillion) {
+    // a teacher's workbook with one cell typed on the last row of 대기열 and of an earlier
+    // mock sheet: the queue and the earlier pairs hold the rows with cells, nothing between
+    auto wb = xlsx::Workbook::create("대기열");
+    xlsx::Sheet& queue = wb->sheet("대기열");
+    queue.set_text(1, 1, "P1");
+    queue.set_text(1, 2, "Passage one.");
+    queue.set_text(3, 1, "P2");
+    queue.set_text(3, 2, "Passage two.");
+    queue.set_text(1048576, 3, "stray");
+    xlsx::Sheet& mock = wb->append_sheet("실전모의고사 1회");
+    mock.set_text(1, 1, "P1 // 빈칸추론_Normal");
+    mock.set_text(1048576, 1, "P2 // 주제_Normal");
+    const Queue q = read_queue(*wb);
+    EXPECT_EQ(q, (Queue{{"P1", "Passage one."}, {"P2", "Passage two."}, {"", ""}}));
+    EXPECT_EQ(lookup(q, "P2"), std::optional<QString>("Passage two."));
+    EXPECT_EQ(earlier_pairs(*wb), (PairSet{{"P1", "빈칸추론_Normal"}, {"P2", "주제_Normal"}}));
 }
 
 TEST(MocktestManual, EditedPassagesOnlyForTheirOwnIdAndMissingIdsRefused) {

@@ -240,6 +240,31 @@ TEST(HttpCurl, RefusedConnectionIsAConnectionFailure) {
     EXPECT_THROW(client.get("file:///etc/passwd"), TransportError);  // http and https only
 }
 
+// libcurl is opened by the first request: a library that is missing, or one that is not
+// curl, fails each request with the reason (and the program goes on).
+TEST(HttpCurl, AnUnusableLibraryFailsEachRequestWithTheReason) {
+    struct Case {
+        const char* library;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"libtolvex-no-such-curl.so.4", "libtolvex-no-such-curl.so.4"},
+                          Case{"libz.so.1", "it lacks curl_global_init, curl_easy_init"}}) {
+        http::Client client(std::make_shared<http::CurlTransport>(std::vector<std::string>{c.library}));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                client.get("http://127.0.0.1:" + std::to_string(unused_port()) + "/check_version");
+                ADD_FAILURE() << c.library << " served a request";
+            } catch (const TransportError& e) {
+                EXPECT_EQ(e.kind(), TransportError::Kind::Other);
+                const std::string what = e.what();
+                EXPECT_EQ(what.rfind("libcurl could not be loaded: ", 0), 0u) << what;
+                EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+            }
+        }
+        client.reset_session();  // nothing to drop
+    }
+}
+
 TEST(HttpCurl, SelfSignedCertificateIsRefused) {
     QTemporaryDir dir;
     const QString key = dir.filePath("key.pem"), cert = dir.filePath("cert.pem");
