@@ -69,7 +69,7 @@ struct Fixture {
         for (int i = 0; i < 5; ++i) frame->load_excel_into_treeview(path, sheet);
         anchor_ms = double(t.nsecsElapsed()) / 1e6 / 5;
         frame->document().set_sheet_selector(sheet);
-        frame->on_sheet_select(sheet);
+        frame->document().on_sheet_select(sheet);
         frame->select_rows({150}, 150);
         frame->review().last_click_time = 0;
         frame->edit_cell_main();

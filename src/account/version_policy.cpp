@@ -244,17 +244,4 @@ QString 안내메시지() {
            QString::fromUtf8(build_settings::page_image_manual) + QStringLiteral("\n");
 }
 
-std::vector<std::pair<int, int>> find_links(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("https?://\\S+"));
-    std::vector<std::pair<int, int>> out;
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        auto m = it.next();
-        // a link starts a run of non-blank characters
-        if (m.capturedStart() > 0 && !text.at(m.capturedStart() - 1).isSpace()) continue;
-        out.emplace_back(m.capturedStart(), m.capturedLength());
-    }
-    return out;
-}
-
 }  // namespace version_policy

@@ -98,8 +98,4 @@ bool basic_usage_dismissed();
 // The basic-usage text, with the image manual page at its end.
 QString 안내메시지();
 
-// The runs of non-blank characters starting with http:// or https:// in a text:
-// (start, length) in UTF-16 units.
-std::vector<std::pair<int, int>> find_links(const QString& text);
-
 }  // namespace version_policy

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <mutex>
 
 namespace support_links {
@@ -93,6 +94,19 @@ bool open_directory(const QString& folder, QString* error) {
     }
     return start_detached(opener_program(), {QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))},
                           error);
+}
+
+std::vector<std::pair<int, int>> find_links(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("https?://\\S+"));
+    std::vector<std::pair<int, int>> out;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        auto m = it.next();
+        // a link starts a run of non-blank characters
+        if (m.capturedStart() > 0 && !text.at(m.capturedStart() - 1).isSpace()) continue;
+        out.emplace_back(m.capturedStart(), m.capturedLength());
+    }
+    return out;
 }
 
 }  // namespace support_links

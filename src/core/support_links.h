@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace support_links {
 
@@ -13,6 +15,10 @@ namespace support_links {
 using UrlOpener = std::function<bool(const QString& url)>;
 void set_url_opener(UrlOpener opener);
 bool open_url(const QString& url);
+
+// The runs of non-blank characters starting with http:// or https:// in a text:
+// (start, length) in UTF-16 units.
+std::vector<std::pair<int, int>> find_links(const QString& text);
 
 // Starts a program detached (no shell). Replaceable for tests.
 using ProcessStarter = std::function<bool(const QString& program, const QStringList& args)>;

@@ -36,7 +36,7 @@
 #include "review/server_actions_frame.h"
 #include "widgets/frame_host_widget.h"
 #include "workbook/open_workbook.h"
-#include "shell/startup_dialog.h"
+#include "widgets/notice_window_widget.h"
 
 namespace review {
 

@@ -1,52 +1,17 @@
-// The basic-usage window ("알림"): the basic-usage text with its links and the box
-// "다시 보지 않기", stored in newfile_notice_data.json.
+// The basic-usage window ("알림"): the basic-usage text in the notice window's basic-usage
+// form, its box "다시 보지 않기" kept in newfile_notice_data.json. It opens at start and on
+// "New File" until that box is ticked, and from 도움말 > "기본 사용법 보기".
 #pragma once
 
-#include <QDialog>
-#include <QString>
-
-class QCheckBox;
-class QTextBrowser;
+class NoticeWindow;
+class QString;
+class QWidget;
 
 namespace basic_usage {
 
-// The basic-usage text (안내메시지), ending with the image manual page.
-QString 안내메시지();
+// Opens the window over `parent` (not modal, kept above others; deleted when closed), its
+// box as stored, and returns it. "확인", Return and Escape store the box; the close
+// button closes without storing.
+NoticeWindow* open_window(QWidget* parent, const QString& text);
 
-QString newfile_notice_data_file();  // ~/.my_application_data/newfile_notice_data.json
-// dont_show_again of newfile_notice_data.json (false when missing or unreadable).
-bool newfile_dont_show_again();
-// Reads the object, sets dont_show_again, writes it back.
-void save_notice_preferences_mainframe(bool dont_show_again);
-
-// Text as rich text: every run of non-blank characters starting with http:// or https://
-// becomes a link.
-QString linkify(const QString& text);
-
-}  // namespace basic_usage
-
-class BasicUsageWindow : public QDialog {
-    Q_OBJECT
-public:
-    BasicUsageWindow(QWidget* parent, const QString& text);
-
-    QCheckBox* dont_show_again_box() const { return box_; }
-    QTextBrowser* text_box() const { return text_; }
-    // "확인", Return and Escape: store the box and close.
-    void confirm();
-
-protected:
-    void reject() override;  // Escape
-    void closeEvent(QCloseEvent* e) override;  // the close button: closes without storing
-
-private:
-    QCheckBox* box_;
-    QTextBrowser* text_;
-    bool closing_by_button_ = false;
-    bool done_ = false;
-};
-
-namespace basic_usage {
-// Opens the window (not modal, kept above others) and returns it.
-BasicUsageWindow* manual_window(QWidget* parent, const QString& text);
 }  // namespace basic_usage

@@ -1,7 +1,6 @@
 #include "shell/email_inquiry_dialog.h"
 
 #include "core/app_state.h"
-#include "shell/startup_dialog.h"
 #include "account/support_mail.h"
 #include "core/prompts_dialog.h"
 

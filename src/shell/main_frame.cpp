@@ -17,6 +17,8 @@
 #include "core/app_state.h"
 #include "widgets/appearance_widget.h"
 #include "shell/basic_usage_window.h"
+#include "account/version_policy.h"
+#include "widgets/notice_window_widget.h"
 #include "core/font_handler.h"
 #include "shell/log_pane_widget.h"
 #include "workbook/project_workbook.h"
@@ -1057,9 +1059,9 @@ void MainFrame::newfile_clicked() {
                            "빈 행을 더블클릭하여 '지문번호'와 '지문'을 입력하세요. 혹은 'Editor'를 사용해 여러 지문을 "
                            "간편하게 입력할 수도 있습니다.\n(사용법은 상단 메뉴의 '도움말' 참고)")
                 .arg(nfc(current)));
-    if (!basic_usage::newfile_dont_show_again()) {
+    if (!version_policy::basic_usage_dismissed()) {
         if (basic_usage_window_) basic_usage_window_->close();
-        basic_usage_window_ = basic_usage::manual_window(window(), basic_usage::안내메시지());
+        basic_usage_window_ = basic_usage::open_window(window(), version_policy::안내메시지());
     }
     document().start_new_file();  // no path, 30 empty rows, the selector on 대기열
     on_treeview_change();
@@ -1385,7 +1387,7 @@ void MainFrame::on_send_excelfile_email() {
 
 void MainFrame::manual_window() {
     if (basic_usage_window_) basic_usage_window_->close();
-    basic_usage_window_ = basic_usage::manual_window(window(), basic_usage::안내메시지());
+    basic_usage_window_ = basic_usage::open_window(window(), version_policy::안내메시지());
 }
 
 // ---- table editing: routed here, each to its own operation ---------------------------------------

@@ -61,7 +61,6 @@ public:
     static QString user_label_text(const QString& name);
     // Called by "logout" (button and menu) outside edit mode; the sign-in installs it.
     void set_logout_handler(std::function<void()> handler) { logout_handler = std::move(handler); }
-    void perform_logout();
     // The administrators' entry "대기열 제외 모두 삭제" in 편집 (position 8), present or not.
     void set_admin_entry(bool present);
 
@@ -70,21 +69,21 @@ public:
     std::vector<int> selected_rows() const override;
     void select_rows(const std::vector<int>& rows, int focus_row = -1) override;
     void scroll_to_row(int row) override;
+    // The table shows `sheet_name` of the workbook at `path` (the document reads it).
+    void load_excel_into_treeview(const QString& path, const QString& sheet_name);
+    // "Open File": the shown sheet saved, then the workbook at `path` (asked for when
+    // empty) opened and prepared; refused while a run is busy.
+    void load_file(const QString& path = QString());
 
     // ---- tooltips ------------------------------------------------------------------
     void attach_tooltip(QWidget* widget, const QString& text, int delay_ms = 500) override;
     void rebind_all_menubutton_tooltips() override;
-    ToolTip유형설명* menubutton_tooltip(int index) const;  // 0..5
-    void on_treeview_motion(const QPoint& viewport_pos, const QPoint& global_pos);
-    void save_settings();
-
 
     // ---- what the windows read of the frame --------------------------------------------------
     QWidget* master_window() const override { return master; }  // the application window (none in some tests)
     const QString& font_family() const override { return default_font; }  // the UI font chosen at start
-    // The program's folder (assets, hwp templates): the start-up base path unless set.
+    // The program's folder (assets, hwp templates): the start-up base path.
     const QString& base_path() const override { return base_path_; }
-    void set_base_path(const QString& path) { base_path_ = path; }
 
     // ---- the run on the left panel (the run's view writes these) ------------------------------
     void set_progress_range(int maximum);
@@ -93,32 +92,37 @@ public:
     void set_stop_button(const QString& text, bool enabled, const QString& style);
     // STOP calls it; the run control installs it.
     void set_abort_handler(std::function<void()> handler) { abort_handler = std::move(handler); }
-
-    // ---- small operations ---------------------------------------------------------------
     void update_run_button_state() override;
     void update_filepath_label() override;
-    void cleanup_system_resources();
+    void cleanup_system_resources();  // keep-awake ended (at exit)
 
-    // ---- workbook roads -------------------------------------------------------------------
-    void load_excel_into_treeview(const QString& path, const QString& sheet_name);
-    void on_treeview_change();
-    void on_sheet_select(const QString& chosen);
-    void load_file(const QString& path = QString());
-    void on_excel_drop(const QString& dropped_text);
-    void load_questions();
-    void newfile_clicked();
+    // ---- roads of the frame the windows take ------------------------------------------------
     void new_새파일저장묻기() override;
-    void rename_current_file();
-
-    // ---- openers of other windows (checks, then the window) ---------------------------------
-    void button_1_clicked();              // Editor
-    void pre_open_question_checkbox();    // Make Questions
-    void open_extract_checkbox();         // Export Questions
     // The export window's "편집본 추출": its three checks in order, then the export, whose
     // dialogs `owner` (the export window) holds.
     void save_document_as(QWidget* owner = nullptr) override;
-    void abort_processing();              // STOP
     void edit_cell_main() override;       // double click: the review window
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    // ---- what the panel buttons, the menus, the keys and the table's menus call ------------
+    // (tests reach them as a teacher does, through testing_support::FrameParts)
+    void perform_logout();
+    ToolTip유형설명* menubutton_tooltip(int index) const;  // 0..5
+    void on_treeview_motion(const QPoint& viewport_pos, const QPoint& global_pos);
+    void save_settings();
+    void abort_processing();              // STOP
+    void on_treeview_change();
+    void on_sheet_select(const QString& chosen);
+    void on_excel_drop(const QString& dropped_text);
+    void load_questions();                // Load from
+    void newfile_clicked();               // New File
+    void rename_current_file();
+    void button_1_clicked();              // Editor
+    void pre_open_question_checkbox();    // Make Questions
+    void open_extract_checkbox();         // Export Questions
     void open_excel_merger();
     void open_excel_sheet_delete_app();
     void open_excel_sheet_create_app();
@@ -135,8 +139,7 @@ public:
     void open_options_dashboard();
     void open_copyquestion_preset_manager();
     void open_notice_window();
-
-    // ---- table editing (routed here; the operations follow) ---------------------------
+    // the table's row operations, each forwarded to the table's host
     void move_row_up();
     void move_row_down();
     void insert_row_above();
@@ -154,10 +157,6 @@ public:
     void select_first_item_in_sheet_selector();
     void select_last_item_in_sheet_selector();
 
-protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
-
-private:
     void set_user_label(const QString& name);
     void set_tooltip_enabled(bool enabled);
     // The six left-panel button tooltips (New File … Export Questions).

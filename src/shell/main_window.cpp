@@ -6,7 +6,9 @@
 #include "widgets/appearance_widget.h"
 #include "core/font_handler.h"
 #include "shell/login_frame.h"
+#include "shell/basic_usage_window.h"
 #include "shell/startup_dialog.h"
+#include "widgets/notice_window_widget.h"
 #include "account/support_mail.h"
 #include "core/system_power.h"
 #include "core/prompts_dialog.h"
@@ -66,7 +68,7 @@ MainApp::MainApp(bool run_startup) : QWidget(nullptr), session_(std::make_shared
     appearance::install_desktop_sources();
     font_handler().set_default_font();
     default_font_ = font_handler().default_font();
-    if (!default_font_.isEmpty()) startup_ui::set_default_font_family(default_font_);
+    if (!default_font_.isEmpty()) linked_text::set_default_font_family(default_font_);
     // 4. the icon
 #ifdef Q_OS_WIN
     const QString ico = state::base_path() + QStringLiteral("/orlenlogo.ico");
@@ -150,7 +152,7 @@ VersionDialog* MainApp::_show_version_dialog(const QString& title, const QString
     auto* d = new VersionDialog(this, title, text, ok_text, cancel_text);
     d->on_close = [this] { _exit_application(); };
     d->on_ok = [this] {
-        startup_ui::open_url(QString::fromUtf8(build_settings::page_download));
+        linked_text::open_url(QString::fromUtf8(build_settings::page_download));
         _exit_application();
     };
     d->on_cancel = [this, d, cancel_exits] {
@@ -252,10 +254,7 @@ NoticeWindow* MainApp::notice_window(const QString& text, bool show_checkbox) {
 }
 
 NoticeWindow* MainApp::manual_window(const QString& text) {
-    auto* w = new NoticeWindow(this, NoticeWindow::Kind::BasicUsage, text, true, version_policy::basic_usage_dismissed());
-    w->on_confirm = [](bool dont) { version_policy::save_notice_preferences_mainframe(dont); };
-    w->show();
-    return w;
+    return basic_usage::open_window(this, text);
 }
 
 void MainApp::open_notice_window() { notice_window(notice_message(), false); }

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "account/version_policy.h"
+#include "core/support_links.h"
 #include "support/test_support.h"
 
 using namespace version_policy;
@@ -143,7 +144,7 @@ TEST(StartupNotice, BasicUsageBoxAndText) {
     EXPECT_EQ(text.count(QStringLiteral("\n\n")), 4);
 
     const QString t = QStringLiteral("안내 https://a.example/x?y=1 와 xhttp://no 그리고 http://b.example");
-    auto links = find_links(t);
+    auto links = support_links::find_links(t);
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(t.mid(links[0].first, links[0].second), QStringLiteral("https://a.example/x?y=1"));
     EXPECT_EQ(t.mid(links[1].first, links[1].second), QStringLiteral("http://b.example"));

@@ -55,7 +55,7 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
     frame->load_file(path);
     ASSERT_EQ(frame->document().path(), path);
 
-    frame->pre_open_question_checkbox();
+    testing_support::press(testing_support::parts(frame).출제유형_button);
     auto* w = qobject_cast<make_questions::MakeQuestionsWindow*>(
         make_questions::questions_selection(*frame).popup.data());
     ASSERT_NE(w, nullptr) << boxes.join("\n").toStdString();
@@ -74,7 +74,7 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
     shot(app.get(), QStringLiteral("e2e_3_after_run"));
 
     // the rows are in the workbook and the table shows them
-    frame->on_sheet_select(QStringLiteral("주제_Normal"));
+    testing_support::parts(frame).choose_sheet(QStringLiteral("주제_Normal"));
     ASSERT_EQ(frame->document().treeview_loaded_sheet(), QStringLiteral("주제_Normal"));
     ASSERT_GE(frame->document().table().row_count(), 2);
     EXPECT_EQ(frame->document().table().cell(0, 0), "23-01");

@@ -40,6 +40,7 @@
 #include "platform/xlsx/workbook.h"
 #include "road_helpers.h"
 #include "shell/main_frame.h"
+#include "support_ui/frame_parts.h"
 #include "support/test_support.h"
 #include "support_ui/login_fixture_helpers.h"
 #include "support_ui/main_frame_fixture.h"
@@ -275,7 +276,7 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
     ASSERT_EQ(ids.size(), 4);
 
     // ---- the run -------------------------------------------------------------------------
-    frame->pre_open_question_checkbox();
+    testing_support::press(testing_support::parts(frame).출제유형_button);
     make_questions::MakeQuestionsSelection& sel = make_questions::questions_selection(*frame);
     auto* w = qobject_cast<make_questions::MakeQuestionsWindow*>(sel.popup.data());
     ASSERT_NE(w, nullptr) << boxes.join("\n").toStdString();
@@ -378,7 +379,7 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
         SCOPED_TRACE(tab_name(e.tab).toStdString());
         // The first document starts from the factory cover ("옵션 적용"), the others blank.
         for (int attempt = 0; attempt < 12 && !e.written && !e.keys.isEmpty(); ++attempt) {
-            frame->open_extract_checkbox();
+            testing_support::press(testing_support::parts(frame).추출유형_button);
             auto* window = qobject_cast<ExportSelectionWindow*>(state::export_popup.data());
             ASSERT_NE(window, nullptr) << boxes.join("\n").toStdString();
             for (auto& [row_key, box] : window->checkbox_vars)

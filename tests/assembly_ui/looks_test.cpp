@@ -24,7 +24,7 @@
 #include "shell/main_frame.h"
 #include "shell/main_table_host_frame.h"
 #include "support_ui/frame_parts.h"
-#include "shell/startup_dialog.h"
+#include "widgets/notice_window_widget.h"
 #include "workbook/daegiyeol_delete_warning_dialog.h"
 #include "workbook/passage_id_tool_window.h"
 #include "assembly/program_assembly_frame.h"
@@ -257,14 +257,14 @@ TEST(Looks, NoticeCheckBoxShowsOnTheDarkBar) {
 TEST(Looks, PresetManagerOpensFromTheMenuModalAndOnce) {
     FrameWindow fw;
     samples::install_frame_openers(*fw.frame);
-    fw.frame->open_copyquestion_preset_manager();
+    testing_support::parts(fw.frame).choose("동형문제 프리셋 관리");
     auto* m = fw.opened<samples::PresetManagerDialog>();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->windowTitle(), QStringLiteral("동형문제 프리셋 관리"));
     EXPECT_EQ(m->windowModality(), Qt::ApplicationModal);
     EXPECT_GE(m->width(), 850);
     shot(m, QStringLiteral("preset_manager"));
-    fw.frame->open_copyquestion_preset_manager();  // raised, not opened twice
+    testing_support::parts(fw.frame).choose("동형문제 프리셋 관리");  // raised, not opened twice
     EXPECT_EQ(fw.window.findChildren<samples::PresetManagerDialog*>().size(), 1);
     m->close_dialog();
 }

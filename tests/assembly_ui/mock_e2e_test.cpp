@@ -24,6 +24,7 @@
 #include "question_options/question_options_dialog.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
+#include "support_ui/frame_parts.h"
 #include "support_ui/login_fixture_helpers.h"
 #include "support_ui/main_frame_fixture.h"
 #include "road_helpers.h"
@@ -59,7 +60,7 @@ TEST(MockExamEndToEnd, LauncherComposerStartWritesTheSheetAndRestoreBringsTheRow
     ASSERT_EQ(frame->document().path(), path);
 
     auto open_launcher = [&]() -> mocktest::QuestionCountPopup* {
-        frame->pre_open_question_checkbox();
+        testing_support::press(testing_support::parts(frame).출제유형_button);
         auto* w = qobject_cast<make_questions::MakeQuestionsWindow*>(make_questions::questions_selection(*frame).popup.data());
         if (!w) return nullptr;
         w->open_question_count_popup();

@@ -33,6 +33,7 @@
 #include "platform/log.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
+#include "support_ui/frame_parts.h"
 #include "widgets/tooltip_widget.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
@@ -103,7 +104,7 @@ protected:
     }
     ExportSelectionWindow* popup() const { return qobject_cast<ExportSelectionWindow*>(state::export_popup.data()); }
     ExportSelectionWindow* open() {
-        frame->open_extract_checkbox();
+        testing_support::press(testing_support::parts(frame).추출유형_button);
         return popup();
     }
     QCheckBox* box(const QString& key) {
@@ -111,7 +112,7 @@ protected:
         return it == popup()->checkbox_vars.end() ? nullptr : it->second.data();
     }
     QString data(const QString& name) const { return ExportSelectionStore().file(name); }
-    bool tooltips_bound() const { return frame->menubutton_tooltip(5) && frame->menubutton_tooltip(5)->is_bound(); }
+    bool tooltips_bound() const { return testing_support::parts(frame).menubutton_tooltip(5) && testing_support::parts(frame).menubutton_tooltip(5)->is_bound(); }
 
     testing_support::TempHome home;
     std::unique_ptr<testing_support::MainFrameFixture> fx;
@@ -170,7 +171,7 @@ TEST_F(ExportWindowTest, OpeningRefusalsAndOneWindow) {
     EXPECT_EQ(w->minimumSize(), QSize(700, 600));
     EXPECT_FALSE(tooltips_bound());
     EXPECT_EQ(state::global_text_input_to_extract.data(), w->passage_list);
-    frame->open_extract_checkbox();
+    testing_support::press(testing_support::parts(frame).추출유형_button);
     EXPECT_EQ(popup(), w);
     EXPECT_EQ(QApplication::topLevelWidgets().count(w), 1);
 }
@@ -522,7 +523,7 @@ TEST_F(ExportWindowTest, SubmitWritesARealDocument) {
     }
     frame->document().adopt_path(path);
     frame->document().update_sheet_selector(path);
-    frame->set_base_path(testing_support::source_dir());
+    testing_support::parts(frame).base_path = testing_support::source_dir();
     frame->export_state().export_layout.book_cover_path_default =
         testing_support::source_dir() + "/assets/bookcovers/default_bookcover01.docx";
     export_window::reset_document_writer();

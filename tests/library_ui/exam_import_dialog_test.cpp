@@ -27,6 +27,7 @@
 #include "library/library_chooser_popup.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
+#include "support_ui/frame_parts.h"
 #include "widgets/tooltip_widget.h"
 #include "library/openpyxl_dump.h"
 #include "support/log_capture.h"
@@ -71,12 +72,12 @@ protected:
 
 TEST_F(ImportTest, ChooserOpensTheDialogsAndGivesBackTheTooltips) {
     testing_support::LogCapture log;
-    frame->load_questions();
+    testing_support::press(testing_support::parts(frame).loadfrom_button);
     auto* chooser = window->findChild<LoadTextOrQuestionPopup*>();
     ASSERT_TRUE(chooser);
     EXPECT_TRUE(chooser->isVisible());
     EXPECT_EQ(chooser->windowTitle(), "지문/문제 불러오기");
-    EXPECT_FALSE(frame->menubutton_tooltip(2)->is_bound());
+    EXPECT_FALSE(testing_support::parts(frame).menubutton_tooltip(2)->is_bound());
     EXPECT_EQ(chooser->passages_button->accessibleName(), "지문만 불러오기");
     EXPECT_EQ(chooser->tooltips[1]->tip_text.left(20), QString("역대 수능/평가원/교육청 모의고사의 '원본문제'").left(20));
     EXPECT_FALSE(log.messages().contains("'Load from'은(는) 아직 사용할 수 없습니다."));
@@ -84,10 +85,10 @@ TEST_F(ImportTest, ChooserOpensTheDialogsAndGivesBackTheTooltips) {
     QTest::keyClick(chooser, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window->findChild<LoadTextOrQuestionPopup*>());
-    EXPECT_TRUE(frame->menubutton_tooltip(2)->is_bound());
+    EXPECT_TRUE(testing_support::parts(frame).menubutton_tooltip(2)->is_bound());
 
     // a dialog opened from it: the chooser hides, and goes when the dialog goes
-    frame->load_questions();
+    testing_support::press(testing_support::parts(frame).loadfrom_button);
     chooser = window->findChild<LoadTextOrQuestionPopup*>();
     ASSERT_TRUE(chooser);
     chooser->variants_button->click();
@@ -100,14 +101,14 @@ TEST_F(ImportTest, ChooserOpensTheDialogsAndGivesBackTheTooltips) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window->findChild<LoadTextOrQuestionPopup*>());
-    EXPECT_TRUE(frame->menubutton_tooltip(2)->is_bound());
+    EXPECT_TRUE(testing_support::parts(frame).menubutton_tooltip(2)->is_bound());
 }
 
 TEST_F(ImportTest, EditModeRefusesTheChooser) {
     auto edit_window = std::make_unique<QMainWindow>();
     auto* edit_frame = new MainFrame(edit_window.get(), true);
     install_import_openers(*edit_frame);
-    edit_frame->load_questions();
+    testing_support::press(testing_support::parts(edit_frame).loadfrom_button);
     EXPECT_TRUE(has_box("편집모드", "편집모드에서는 서버에서 문제를 불러올 수 없습니다.\n정상 로그인 후 사용하세요."));
     EXPECT_FALSE(edit_window->findChild<LoadTextOrQuestionPopup*>());
 }

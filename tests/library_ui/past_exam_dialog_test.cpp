@@ -23,6 +23,7 @@
 #include "library/past_exam_import_dialog.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
+#include "support_ui/frame_parts.h"
 #include "library/openpyxl_dump.h"
 #include "support/standin.h"
 #include "support_ui/login_fixture_helpers.h"
@@ -66,7 +67,7 @@ protected:
 TEST_F(PastExamTest, ChooserOpensItAndTheListingsFollowTheMenus) {
     frame->account().set_user_token(QStringLiteral("tok"));
     frame->account().set_user_role_value({"a", "b"});
-    frame->load_questions();
+    testing_support::press(testing_support::parts(frame).loadfrom_button);
     auto* chooser = window->findChild<LoadTextOrQuestionPopup*>();
     ASSERT_TRUE(chooser);
     chooser->past_exam_button->click();

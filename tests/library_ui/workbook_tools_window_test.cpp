@@ -83,7 +83,7 @@ protected:
     }
     void show_sheet(const QString& name) {
         frame->document().set_sheet_selector(name);
-        frame->on_sheet_select(name);
+        testing_support::parts(frame).choose_sheet(name);
     }
     QString last_text() const { return fx->boxes.empty() ? QString() : fx->boxes.back().text; }
 
@@ -106,10 +106,10 @@ TEST_F(WorkbookToolWindows, SheetDeleteRefusesTheQueueAndShowsTheQueueAfterwards
     EXPECT_EQ(open_tool<wt::ExcelSheetDeleteApp>(), nullptr);
 
     show_sheet("ABC");
-    frame->open_excel_sheet_delete_app();
+    testing_support::parts(frame).choose("현재 유형(시트) 삭제 툴");
     auto* tool = open_tool<wt::ExcelSheetDeleteApp>();
     ASSERT_NE(tool, nullptr);
-    frame->open_excel_sheet_delete_app();  // raised, not a second one
+    testing_support::parts(frame).choose("현재 유형(시트) 삭제 툴");  // raised, not a second one
     int count = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) count += dynamic_cast<wt::ExcelSheetDeleteApp*>(w) && w->isVisible();
     EXPECT_EQ(count, 1);
@@ -122,7 +122,7 @@ TEST_F(WorkbookToolWindows, SheetDeleteRefusesTheQueueAndShowsTheQueueAfterwards
 }
 
 TEST_F(WorkbookToolWindows, CreateAndRenameCheckNamesAndShowTheSheet) {
-    frame->open_excel_sheet_create_app();
+    testing_support::parts(frame).choose("새로운 시트 생성 툴");
     auto* create = open_tool<wt::ExcelSheetCreateApp>();
     ASSERT_NE(create, nullptr);
     create->entry()->setText(" abc ");
@@ -143,7 +143,7 @@ TEST_F(WorkbookToolWindows, CreateAndRenameCheckNamesAndShowTheSheet) {
     EXPECT_EQ(xlsx::Workbook::open(path, {.read_only = true})->sheet("새 시트").max_row(), 30);
 
     show_sheet("ABC");
-    frame->open_excel_sheet_rename_app();
+    testing_support::parts(frame).choose("시트 이름 변경 툴");
     auto* rename = open_tool<wt::ExcelSheetRenameApp>();
     ASSERT_NE(rename, nullptr);
     EXPECT_EQ(rename->entry()->text(), "ABC");
@@ -163,12 +163,12 @@ TEST_F(WorkbookToolWindows, CreateAndRenameCheckNamesAndShowTheSheet) {
 
 TEST_F(WorkbookToolWindows, ABusyRunRefusesEveryToolThatWritesTheWorkbook) {
     show_sheet("ABC");
-    frame->open_excel_sheet_delete_app();
-    frame->open_excel_sheet_create_app();
-    frame->open_excel_sheet_rename_app();
-    frame->open_excel_deleteapp_current();
-    frame->open_combined_sorting_app();
-    frame->open_excel_sheet_sorting_app();
+    testing_support::parts(frame).choose("현재 유형(시트) 삭제 툴");
+    testing_support::parts(frame).choose("새로운 시트 생성 툴");
+    testing_support::parts(frame).choose("시트 이름 변경 툴");
+    testing_support::parts(frame).choose("특정 지문 전체 삭제 툴");
+    testing_support::parts(frame).choose("지문번호 정렬 툴");
+    testing_support::parts(frame).choose("유형순서 정렬 툴");
     fx->box_answer = true;  // the deletion's "경고": 확인
     const QByteArray before = file_bytes(path);
     state::processing_flag = true;
@@ -183,7 +183,9 @@ TEST_F(WorkbookToolWindows, ABusyRunRefusesEveryToolThatWritesTheWorkbook) {
     open_tool<wt::CombinedSortingApp>()->execute_sorting_current();
     open_tool<wt::CombinedSortingApp>()->execute_sorting_all();
     open_tool<wt::ExcelSheetSortingApp>()->execute_sheet_sorting();
-    frame->delete_all_sheets_except_daegiyeol();
+    testing_support::parts(frame).menus();
+    frame->set_admin_entry(true);  // the administrators' entry
+    testing_support::parts(frame).choose("대기열 제외 모두 삭제");
     ASSERT_EQ(fx->boxes.size(), 8u);
     for (const Box& b : fx->boxes) {
         EXPECT_EQ(b.title, "Error");
@@ -195,7 +197,7 @@ TEST_F(WorkbookToolWindows, ABusyRunRefusesEveryToolThatWritesTheWorkbook) {
 }
 
 TEST_F(WorkbookToolWindows, SortersRefreshTheFrame) {
-    frame->open_combined_sorting_app();
+    testing_support::parts(frame).choose("지문번호 정렬 툴");
     auto* rows = open_tool<wt::CombinedSortingApp>();
     ASSERT_NE(rows, nullptr);
     EXPECT_TRUE(rows->current_button()->isEnabled());
@@ -209,7 +211,7 @@ TEST_F(WorkbookToolWindows, SortersRefreshTheFrame) {
     EXPECT_EQ(column_a(path, "대기열"), (QStringList{"P6", "P5", "P4", "P3", "P2", "P1"}));
     EXPECT_EQ(frame->document().table().row(0)[0], "P6");
 
-    frame->open_excel_sheet_sorting_app();
+    testing_support::parts(frame).choose("유형순서 정렬 툴");
     auto* order = open_tool<wt::ExcelSheetSortingApp>();
     ASSERT_NE(order, nullptr);
     show_sheet("ABC");
@@ -224,7 +226,7 @@ TEST_F(WorkbookToolWindows, SortersRefreshTheFrame) {
 
 TEST_F(WorkbookToolWindows, PassageDeletionTicksRangesAndRemovesEverywhere) {
     show_sheet("ABC");
-    frame->open_excel_deleteapp_current();
+    testing_support::parts(frame).choose("특정 지문 전체 삭제 툴");
     auto* tool = open_tool<wt::ExcelDeleteAppCurrent>();
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(tool->boxes().size(), 6u);
@@ -269,7 +271,7 @@ TEST_F(WorkbookToolWindows, MergerChecksTheOutputAndKeepsTheListOrder) {
         wb->save_as(other);
     }
     QString& output = fx->file_answer;  // the output file dialog
-    frame->open_excel_merger();
+    testing_support::parts(frame).choose("엑셀파일 합치기");
     auto* merger = open_tool<wt::ExcelMergerApp>();
     ASSERT_NE(merger, nullptr);
     merger->select_output_and_merge();  // cancelled

@@ -35,6 +35,7 @@
 #include "platform/log.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
+#include "support_ui/frame_parts.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
 
@@ -415,7 +416,7 @@ TEST_F(DashboardTest, ScreenshotOverTheMainWindow) {
     window->move(20, 20);
     window->show();
     QTest::qWait(300);
-    frame->open_options_dashboard();
+    testing_support::parts(frame).choose("문제 옵션 관리");
     dashboard = top_level<OptionsDashboard>();
     ASSERT_TRUE(dashboard);
     tick("순서");

@@ -22,6 +22,7 @@
 #include "account/loginwindowapp.h"
 #include "generation/run_state.h"
 #include "shell/main_frame.h"
+#include "support_ui/frame_parts.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
 
@@ -84,7 +85,7 @@ protected:
 TEST_F(SubmitRoadTest, MakeQuestionsThenStartHandsTheSelectionToTheRun) {
     frame->load_file(workbook({{"P1", words(60)}, {"P2", words(120)}}));
     ASSERT_EQ(frame->document().path(), QDir(home.path()).filePath("수업.xlsx"));
-    frame->pre_open_question_checkbox();
+    testing_support::press(testing_support::parts(frame).출제유형_button);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
     MakeQuestionsWindow* w = popup();
     ASSERT_NE(w, nullptr);
@@ -109,7 +110,7 @@ TEST_F(SubmitRoadTest, MakeQuestionsThenStartHandsTheSelectionToTheRun) {
 
 TEST_F(SubmitRoadTest, AFaultyRowIsReportedAndSelected) {
     frame->load_file(workbook({{"P1", words(60)}, {"P2", words(49)}}));
-    frame->pre_open_question_checkbox();
+    testing_support::press(testing_support::parts(frame).출제유형_button);
     EXPECT_EQ(boxes, QStringList{"error|오류|오류: 2행 (지문번호: P2)\n지문이 너무 짧습니다 (현재 49단어, 50단어 이상 필요)"});
     EXPECT_EQ(frame->selected_rows(), std::vector<int>{1});
     EXPECT_EQ(popup(), nullptr);
@@ -118,7 +119,7 @@ TEST_F(SubmitRoadTest, AFaultyRowIsReportedAndSelected) {
     // while a run is busy: refused before the rows are read
     boxes.clear();
     state::processing_flag = true;
-    frame->pre_open_question_checkbox();
+    testing_support::press(testing_support::parts(frame).출제유형_button);
     state::processing_flag = false;
     EXPECT_EQ(boxes, QStringList{"error|Error|진행중인 작업이 있습니다. 문제를 출제하려면 'STOP' 버튼을 눌러 기존 작업을 "
                                  "중단하세요."});
@@ -126,7 +127,7 @@ TEST_F(SubmitRoadTest, AFaultyRowIsReportedAndSelected) {
 
 TEST_F(SubmitRoadTest, CustomPromptQuestionOpensTheEditorAndStops) {
     frame->load_file(workbook({{"P1", words(60)}}));
-    frame->pre_open_question_checkbox();
+    testing_support::press(testing_support::parts(frame).출제유형_button);
     MakeQuestionsWindow* w = popup();
     ASSERT_NE(w, nullptr);
     w->tabs()->setCurrentIndex(1);  // 자료제작
@@ -143,11 +144,11 @@ TEST_F(SubmitRoadTest, CustomPromptQuestionOpensTheEditorAndStops) {
 }
 
 TEST_F(SubmitRoadTest, ANewTableIsSavedBeforeTheWindowOpens) {
-    frame->newfile_clicked();
+    testing_support::press(testing_support::parts(frame).newfile_button);
     frame->document().table().set_cell(0, 0, "N1");
     frame->document().table().set_cell(0, 1, words(70));
     fx->file_answer = QDir(home.path()).filePath("새 파일.xlsx");
-    frame->pre_open_question_checkbox();
+    testing_support::press(testing_support::parts(frame).출제유형_button);
     ASSERT_EQ(boxes.value(0), "info|Info|문제를 출제하기 전에 현재 파일을 먼저 저장해야 합니다. 'OK'를 클릭하면 파일을 "
                               "저장합니다.");
     EXPECT_EQ(frame->document().path(), fx->file_answer);

@@ -18,6 +18,7 @@
 #include "mocktest/question_type_order_dialog.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
+#include "support_ui/frame_parts.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
 
@@ -52,7 +53,7 @@ protected:
         wb->save_as(path);
         frame->load_file(path);
         frame->document().set_sheet_selector("실전모의고사 1회");
-        frame->on_sheet_select("실전모의고사 1회");
+        testing_support::parts(frame).choose_sheet("실전모의고사 1회");
         window->show();
         fx->boxes.clear();
     }
@@ -68,19 +69,19 @@ protected:
 }  // namespace
 
 TEST_F(TypeOrder, SortWithoutSettingsAndOneUndoRestoresTableAndSheet) {
-    frame->sort_by_question_type();
+    testing_support::parts(frame).choose_row_entry("유형별 정렬");
     const QStringList sorted = {"d // 어휘3단계_Normal", "c // 빈칸추론_Normal", "b // 빈칸추론_Hard", "a // 순서_Normal", "", "plain"};
     EXPECT_EQ(column_a(path, "실전모의고사 1회"), sorted);
     EXPECT_EQ(frame->document().table().row(0)[0], sorted[0]);
     EXPECT_EQ(frame->document().table().row(0)[1], "q5");
     EXPECT_EQ(xlsx::Workbook::open(path, {.read_only = true})->sheet("실전모의고사 1회").column_width(5), 60);
-    frame->undo();
+    testing_support::parts(frame).table().undo();
     EXPECT_EQ(column_a(path, "실전모의고사 1회"), keys);
     EXPECT_EQ(frame->document().table().row(0)[0], keys[0]);
     EXPECT_TRUE(fx->boxes.empty());
 
     state::processing_flag = true;
-    frame->sort_by_question_type();
+    testing_support::parts(frame).choose_row_entry("유형별 정렬");
     ASSERT_EQ(fx->boxes.size(), 1u);
     EXPECT_EQ(fx->boxes[0].text, "출제중엔 내용을 수정할 수 없습니다.");
     EXPECT_EQ(column_a(path, "실전모의고사 1회"), keys);

@@ -48,7 +48,7 @@ protected:
         for (EditorApp* e : window->findChildren<EditorApp*>()) n += !e->is_closing();
         return n;
     }
-    bool help_on() const { return frame->menubutton_tooltip(3)->is_bound(); }
+    bool help_on() const { return testing_support::parts(frame).menubutton_tooltip(3)->is_bound(); }
     void classify(EditorApp* e, const QString& text) {
         e->edit_box->setPlainText(text);
         e->classify_tab->run_button->click();
@@ -63,13 +63,13 @@ protected:
 }  // namespace
 
 TEST_F(EditorOpenerTest, OneEditorAtATimeAndTheHelpComesBack) {
-    frame->button_1_clicked();
+    testing_support::press(testing_support::parts(frame).editor_button);
     EditorApp* e = open_editor(*frame);
     ASSERT_TRUE(e);
     EXPECT_FALSE(help_on());
     EXPECT_EQ(e->parentWidget(), window);
     EXPECT_TRUE(window->frameGeometry().contains(e->geometry().center()));  // over its owner
-    frame->button_1_clicked();
+    testing_support::press(testing_support::parts(frame).editor_button);
     EXPECT_EQ(editors(), 1);
     EXPECT_EQ(open_editor(*frame), e);
     EXPECT_FALSE(help_on());
@@ -77,14 +77,14 @@ TEST_F(EditorOpenerTest, OneEditorAtATimeAndTheHelpComesBack) {
     flush_deletes();
     EXPECT_EQ(editors(), 0);
     EXPECT_TRUE(help_on());
-    frame->button_1_clicked();  // the slot was cleared: a new editor opens
+    testing_support::press(testing_support::parts(frame).editor_button);  // the slot was cleared: a new editor opens
     EXPECT_EQ(editors(), 1);
     EXPECT_TRUE(fx->boxes.empty());
 }
 
 TEST_F(EditorOpenerTest, RefusedWhileARunIsBusy) {
     state::processing_flag = true;
-    frame->button_1_clicked();
+    testing_support::press(testing_support::parts(frame).editor_button);
     EXPECT_EQ(editors(), 0);
     ASSERT_EQ(fx->boxes.size(), 1u);
     EXPECT_EQ(fx->boxes[0].title, "Error");
@@ -102,7 +102,7 @@ TEST_F(EditorOpenerTest, SaveAppendsToTheQueueOfTheOpenWorkbook) {
     ASSERT_EQ(made.exit_code, 0) << made.err.constData();
     frame->load_file(path);
     ASSERT_EQ(frame->document().path(), path);
-    frame->button_1_clicked();
+    testing_support::press(testing_support::parts(frame).editor_button);
     QPointer<EditorApp> e = open_editor(*frame);
     ASSERT_TRUE(e);
     classify(e, QStringList{"P1", words(60), "P2", words(80)}.join('\n'));
@@ -136,7 +136,7 @@ TEST_F(EditorOpenerTest, SaveAppendsToTheQueueOfTheOpenWorkbook) {
 }
 
 TEST_F(EditorOpenerTest, NoWorkbookAndThePromptCancelledKeepsTheEditor) {
-    frame->button_1_clicked();
+    testing_support::press(testing_support::parts(frame).editor_button);
     QPointer<EditorApp> e = open_editor(*frame);
     ASSERT_TRUE(e);
     classify(e, QStringList{"P1", words(60)}.join('\n'));
@@ -168,7 +168,7 @@ TEST_F(EditorOpenerTest, ScreenshotOverTheMainWindow) {
     window->setWindowTitle("Tolvex v3.1.1");
     window->move(20, 20);
     QTest::qWait(300);
-    frame->button_1_clicked();
+    testing_support::press(testing_support::parts(frame).editor_button);
     EditorApp* e = open_editor(*frame);
     ASSERT_TRUE(e);
     e->on_entry_click();

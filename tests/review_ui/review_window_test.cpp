@@ -28,7 +28,7 @@
 #include "review/review_texts.h"
 #include "review/review_window.h"
 #include "shell/main_frame.h"
-#include "shell/startup_dialog.h"
+#include "widgets/notice_window_widget.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
 #include "support_ui/frame_parts.h"

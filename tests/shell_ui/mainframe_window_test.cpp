@@ -3,6 +3,9 @@
 // the workbook roads (open → rename → save, new workbook, broken file).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +31,8 @@
 #include "widgets/appearance_widget.h"
 #include "shell/log_pane_widget.h"
 #include "shell/main_frame.h"
+#include "widgets/notice_window_widget.h"
+#include "account/version_policy.h"
 #include "workbook/project_workbook.h"
 #include "core/support_links.h"
 #include "shell/tooltip_settings.h"
@@ -159,7 +164,7 @@ TEST_F(MainFrameTest, EditModePanel) {
     EXPECT_EQ(testing_support::parts(frame).edit_mode_label->text(), "편집모드");
     EXPECT_FALSE(testing_support::parts(frame).loadfrom_button->isEnabled());
     EXPECT_FALSE(testing_support::parts(frame).출제유형_button->isEnabled());
-    frame->load_questions();
+    testing_support::press(testing_support::parts(frame).loadfrom_button);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "편집모드");
 }
@@ -167,17 +172,17 @@ TEST_F(MainFrameTest, EditModePanel) {
 TEST_F(MainFrameTest, RefusalsWhileARunIsBusy) {
     make();
     state::processing_flag = true;
-    frame->newfile_clicked();
+    testing_support::press(testing_support::parts(frame).newfile_button);
     frame->load_file();
-    frame->on_excel_drop("/tmp/x.xlsx");
+    testing_support::parts(frame).drop("/tmp/x.xlsx");
     frame->document().load_file_from_server("/tmp/x.xlsx");
-    frame->button_1_clicked();
+    testing_support::press(testing_support::parts(frame).editor_button);
     state::processing_flag = false;
     ASSERT_EQ(boxes.size(), 5u);
     EXPECT_EQ(boxes[0].text, "출제중엔 새 파일을 만들 수 없습니다.");
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(boxes[size_t(i)].text, "출제중엔 다른 파일을 열 수 없습니다.");
     EXPECT_TRUE(boxes[4].text.startsWith("진행중인 작업이 있습니다."));
-    EXPECT_TRUE(frame->menubutton_tooltip(0)->is_bound());  // rebound after the refusal
+    EXPECT_TRUE(testing_support::parts(frame).menubutton_tooltip(0)->is_bound());  // rebound after the refusal
     EXPECT_TRUE(frame->document().path().isEmpty());
 }
 
@@ -185,9 +190,9 @@ TEST_F(MainFrameTest, DropAcceptsOnlyAnExistingXlsx) {
     make();
     const QString doc = QDir(home.path()).filePath("notes.docx");
     QFile(doc).open(QIODevice::WriteOnly);
-    frame->on_excel_drop(doc);
-    frame->on_excel_drop("{" + QDir(home.path()).filePath("no such file.xlsx") + "}");
-    frame->on_excel_drop("{/a b.xlsx} {/c d.xlsx}");  // several files at once
+    testing_support::parts(frame).drop(doc);
+    testing_support::parts(frame).drop("{" + QDir(home.path()).filePath("no such file.xlsx") + "}");
+    testing_support::parts(frame).drop("{/a b.xlsx} {/c d.xlsx}");  // several files at once
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text, "Excel 파일(.xlsx)만 드래그앤드롭 할 수 있습니다.");
     EXPECT_EQ(boxes[1].text, "유효하지 않은 파일 경로입니다.");
@@ -196,7 +201,7 @@ TEST_F(MainFrameTest, DropAcceptsOnlyAnExistingXlsx) {
     // a braced path with a blank opens without the braces
     boxes.clear();
     const QString path = make_workbook("내 파일.xlsx");
-    frame->on_excel_drop(" {" + path + "} ");
+    testing_support::parts(frame).drop(" {" + path + "} ");
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(frame->document().path(), path);
 }
@@ -216,15 +221,15 @@ TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
         EXPECT_EQ(wb->sheet_names().first(), "대기열");  // renamed on disk at once
     }
     // another sheet through the selector shows exactly its rows
-    frame->on_sheet_select("빈칸추론_Normal");
+    testing_support::parts(frame).choose_sheet("빈칸추론_Normal");
     EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItemCount(), 1);
-    frame->on_sheet_select("대기열");
+    testing_support::parts(frame).choose_sheet("대기열");
 
     // rename the file
     answers.queue_value("  ");  // empty: warned, the dialog stays
     answers.queue_value(" 과제2 ");
     frame->document().table().set_cell(0, 1, "edited passage");
-    frame->rename_current_file();
+    testing_support::parts(frame).choose("파일명 변경");
     EXPECT_EQ(answers.count(prompts::Kind::Text), 2);
     for (const prompts::Prompt& p : answers.asked) {
         if (p.kind == prompts::Kind::Text) {
@@ -247,7 +252,7 @@ TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
 TEST_F(MainFrameTest, NewWorkbookThroughTheSavePrompt) {
     make();
     answer_yes = true;
-    frame->newfile_clicked();
+    testing_support::press(testing_support::parts(frame).newfile_button);
     EXPECT_TRUE(frame->document().path().isEmpty());
     EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItemCount(), 30);
     dialog_answer.clear();
@@ -264,6 +269,43 @@ TEST_F(MainFrameTest, NewWorkbookThroughTheSavePrompt) {
         "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nprint(wb.sheetnames, wb['대기열']['A1'].value)",
         {dialog_answer});
     EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), "['대기열'] 1-1") << r.err.toStdString();
+}
+
+// "New File" shows the basic-usage window over the main window until its box is ticked;
+// "확인" stores the box, and the help menu's entry shows it whatever the box says.
+TEST_F(MainFrameTest, NewFileShowsTheBasicUsageWindowUntilItIsDismissed) {
+    make();
+    window->show();
+    auto open_windows = [this] {
+        QList<NoticeWindow*> out;
+        for (NoticeWindow* w : window->findChildren<NoticeWindow*>())
+            if (w->isVisible()) out << w;
+        return out;
+    };
+    testing_support::press(testing_support::parts(frame).newfile_button);
+    auto shown = open_windows();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->windowTitle(), "알림");
+    EXPECT_FALSE(shown[0]->isModal());
+    EXPECT_TRUE(shown[0]->shown_text().startsWith("[기본 사용법]"));
+    ASSERT_NE(shown[0]->checkbox(), nullptr);
+    EXPECT_FALSE(shown[0]->checkbox()->isChecked());
+    // pressed again: the one window stands anew, not a second one
+    testing_support::press(testing_support::parts(frame).newfile_button);
+    QApplication::processEvents();
+    shown = open_windows();
+    ASSERT_EQ(shown.size(), 1);
+    shown[0]->checkbox()->setChecked(true);
+    shown[0]->ok_button()->click();
+    EXPECT_TRUE(version_policy::basic_usage_dismissed());
+    QApplication::processEvents();
+    testing_support::press(testing_support::parts(frame).newfile_button);
+    EXPECT_TRUE(open_windows().isEmpty());
+    testing_support::parts(frame).choose("기본 사용법 보기");
+    shown = open_windows();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0]->checkbox()->isChecked());
+    shown[0]->close();
 }
 
 TEST_F(MainFrameTest, BrokenFileGetsItsBoxAndNothingChanges) {
@@ -302,20 +344,22 @@ TEST_F(MainFrameTest, ReopensTheLastWorkbookAtStartAndStoresTheTooltipFlag) {
     testing_support::parts(frame).tooltip->hide_tip();
     // at exit the flag is written back
     QFile::remove(tooltip_settings::settings_file());
-    frame->save_settings();
+    testing_support::parts(frame).save_settings();
     EXPECT_FALSE(tooltip_settings::load_settings());
 }
 
 TEST_F(MainFrameTest, OpenersCheckForAWorkbookFirst) {
     make();
-    frame->open_excel_sheet_create_app();
-    frame->delete_all_sheets_except_daegiyeol();
-    frame->open_extract_checkbox();
+    testing_support::parts(frame).choose("새로운 시트 생성 툴");
+    testing_support::parts(frame).menus();
+    frame->set_admin_entry(true);  // the administrators' entry
+    testing_support::parts(frame).choose("대기열 제외 모두 삭제");
+    testing_support::press(testing_support::parts(frame).추출유형_button);
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text, "현재 작업중인 엑셀 파일이 없습니다. 액셀 파일을 불러오세요.");
     EXPECT_EQ(boxes[1].text, "현재 작업중인 엑셀 파일이 없습니다. 액셀 파일을 불러오세요.");
     EXPECT_EQ(boxes[2].text, "파일이 없습니다.");
-    EXPECT_TRUE(frame->menubutton_tooltip(5)->is_bound());
+    EXPECT_TRUE(testing_support::parts(frame).menubutton_tooltip(5)->is_bound());
 }
 
 TEST_F(MainFrameTest, SaveWritesTheShownSheetAndRefusesAnother) {
@@ -334,7 +378,7 @@ TEST_F(MainFrameTest, SaveWritesTheShownSheetAndRefusesAnother) {
     EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), "대기열 'edited passage' id-12 id-13 None") << r.err.toStdString();
 
     // the table shows another sheet: a save into 대기열 is refused and writes nothing
-    frame->on_sheet_select("빈칸추론_Normal");
+    testing_support::parts(frame).choose_sheet("빈칸추론_Normal");
     const QByteArray before = file_bytes(path);
     frame->document().save_sheet(path, "대기열");
     ASSERT_EQ(boxes.size(), 1u);
@@ -383,8 +427,8 @@ TEST_F(MainFrameTest, RefusalsWhileBusyKeepTheOpenWorkbook) {
     const QByteArray before = file_bytes(path), other_before = file_bytes(other);
     state::processing_flag = true;
     frame->load_file(other);
-    frame->on_excel_drop(other);
-    frame->newfile_clicked();
+    testing_support::parts(frame).drop(other);
+    testing_support::press(testing_support::parts(frame).newfile_button);
     frame->edit_cell_main();
     state::processing_flag = false;
     ASSERT_EQ(boxes.size(), 4u);

@@ -149,17 +149,17 @@ TEST_F(TableEditWindow, BackspaceOnTheQueueAsksAndRemembersDontShowAgain) {
 
 TEST_F(TableEditWindow, RowMenuOffersTheMockExamEntriesOnlyOnMockExamSheets) {
     const QPoint on_row = testing_support::parts(frame).treeview->visualItemRect(testing_support::parts(frame).treeview->topLevelItem(0)).center();
-    frame->on_right_click(on_row);
+    testing_support::parts(frame).right_click(on_row);
     testing_support::parts(frame).context_menu->hide();
     EXPECT_FALSE(entries(testing_support::parts(frame).context_menu).contains("유형별 정렬"));
-    frame->select_last_item_in_sheet_selector();
-    frame->on_right_click(on_row);
+    testing_support::parts(frame).table().select_sheet(table_editing::SheetStep::Last);
+    testing_support::parts(frame).right_click(on_row);
     testing_support::parts(frame).context_menu->hide();
     const QStringList mock = entries(testing_support::parts(frame).context_menu);
     EXPECT_EQ(mock.mid(mock.indexOf("내림차순 정렬"), 3),
               (QStringList{"내림차순 정렬", "유형별 정렬", "유형별 정렬 세팅"}));
-    frame->select_first_item_in_sheet_selector();
-    frame->on_right_click(on_row);
+    testing_support::parts(frame).table().select_sheet(table_editing::SheetStep::First);
+    testing_support::parts(frame).right_click(on_row);
     testing_support::parts(frame).context_menu->hide();
     EXPECT_EQ(entries(testing_support::parts(frame).context_menu).count("유형별 정렬"), 0);
     EXPECT_EQ(entries(testing_support::parts(frame).context_menu).count("유형별 정렬 세팅"), 0);
@@ -167,22 +167,22 @@ TEST_F(TableEditWindow, RowMenuOffersTheMockExamEntriesOnlyOnMockExamSheets) {
 
 TEST_F(TableEditWindow, EveryEditIsRefusedWhileARunIsBusyAndViewingStaysAllowed) {
     select({0, 1});
-    frame->copy_row();
+    testing_support::parts(frame).table().copy_row();
     testing_support::parts(frame).treeview->header()->sectionClicked(1);  // remembers 지문 for Backspace without rows
     select({0});
     const QByteArray before = file_bytes(path);
     state::processing_flag = true;
     const std::vector<std::pair<const char*, std::function<void()>>> roads = {
-        {"move up", [&] { frame->move_row_up(); }},
-        {"move down", [&] { frame->move_row_down(); }},
-        {"insert above", [&] { frame->insert_row_above(); }},
-        {"insert below", [&] { frame->insert_row_below(); }},
-        {"delete", [&] { frame->delete_row(); }},
-        {"cut", [&] { frame->cut_row(); }},
-        {"paste", [&] { frame->paste_row(); }},
-        {"sort ascending", [&] { frame->sort_ascend(); }},
-        {"sort descending", [&] { frame->sort_descend(); }},
-        {"undo", [&] { frame->undo(); }},
+        {"move up", [&] { testing_support::parts(frame).table().move_row_up(); }},
+        {"move down", [&] { testing_support::parts(frame).table().move_row_down(); }},
+        {"insert above", [&] { testing_support::parts(frame).table().insert_row_above(); }},
+        {"insert below", [&] { testing_support::parts(frame).table().insert_row_below(); }},
+        {"delete", [&] { testing_support::parts(frame).table().delete_row(); }},
+        {"cut", [&] { testing_support::parts(frame).table().cut_row(); }},
+        {"paste", [&] { testing_support::parts(frame).table().paste_row(); }},
+        {"sort ascending", [&] { testing_support::parts(frame).table().sort_ascend(); }},
+        {"sort descending", [&] { testing_support::parts(frame).table().sort_descend(); }},
+        {"undo", [&] { testing_support::parts(frame).table().undo(); }},
         {"Backspace on rows", [&] { key(Qt::Key_Backspace); }},
         {"Backspace clears a column", [&] { testing_support::parts(frame).treeview->clearSelection(); key(Qt::Key_Delete); }},
     };
@@ -208,11 +208,11 @@ TEST_F(TableEditWindow, EveryEditIsRefusedWhileARunIsBusyAndViewingStaysAllowed)
         EXPECT_EQ(fx->boxes[0].text, "출제중엔 내용을 수정할 수 없습니다.");
     }
     // viewing another sheet stays allowed
-    frame->select_next_item_in_sheet_selector();
+    testing_support::parts(frame).table().select_sheet(table_editing::SheetStep::Next);
     EXPECT_EQ(frame->document().get_sheetname(), "빈칸추론_Normal");
     state::processing_flag = false;
     EXPECT_EQ(file_bytes(path), before);
-    frame->select_first_item_in_sheet_selector();
+    testing_support::parts(frame).table().select_sheet(table_editing::SheetStep::First);
     EXPECT_EQ(id(0), "1");
     EXPECT_EQ(id(1), "2");
 }
@@ -234,7 +234,7 @@ TEST(TableEditWarningLook, TextBoxFollowsTheAppearance) {
 // even when the first one is opened again.
 TEST_F(TableEditWindow, OpeningAnotherWorkbookEmptiesTheUndoStacks) {
     select({0});
-    frame->insert_row_below();
+    testing_support::parts(frame).table().insert_row_below();
     ASSERT_EQ(frame->document().table().row_count() >= 4, true);
     const QString other = QDir(home.path()).filePath("other.xlsx");
     {
@@ -245,6 +245,6 @@ TEST_F(TableEditWindow, OpeningAnotherWorkbookEmptiesTheUndoStacks) {
     frame->load_file(other);
     frame->load_file(path);
     const QByteArray before = file_bytes(path);
-    frame->undo();
+    testing_support::parts(frame).table().undo();
     EXPECT_EQ(file_bytes(path), before);
 }

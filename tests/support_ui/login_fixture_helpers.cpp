@@ -7,7 +7,7 @@ StartupFixture::StartupFixture() {
     answers.on_asked = [this](const prompts::Prompt& p) {
         if (p.is_box()) boxes.push_back({p.kind, p.title, p.text});
     };
-    startup_ui::set_url_handler([this](const QString& url) {
+    linked_text::set_url_handler([this](const QString& url) {
         urls.push_back(url);
         if (browse_social_pages && url.contains(QStringLiteral("/tolvex-social/v1/login/"))) {
             http::Client c;
@@ -21,7 +21,7 @@ StartupFixture::StartupFixture() {
 }
 
 StartupFixture::~StartupFixture() {
-    startup_ui::set_url_handler({});
+    linked_text::set_url_handler({});
     MainApp::set_exit_function({});
 }
 

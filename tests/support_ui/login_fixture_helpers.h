@@ -14,6 +14,7 @@
 #include "core/prompts_dialog.h"
 #include "shell/main_window.h"
 #include "shell/startup_dialog.h"
+#include "widgets/notice_window_widget.h"
 #include "support/standin.h"
 #include "support/test_support.h"
 

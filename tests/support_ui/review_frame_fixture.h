@@ -75,7 +75,7 @@ protected:
     // The sheet in the sheet selector and the table.
     void select_sheet(const QString& sheet) {
         frame->document().set_sheet_selector(sheet);
-        frame->on_sheet_select(sheet);
+        testing_support::parts(frame).choose_sheet(sheet);
     }
     // A double click on a table row (the click guard reset first): the review window it
     // opened, or null.
