@@ -151,7 +151,7 @@ QString finite_margin_text(const ojson& value, const char* key, const QString& s
         }
     }
     if (bad) {
-        state::app_logger().warning(QStringLiteral("The stored value %1 of %2 is not a finite number; %3 is used.")
+        state::app_logger().warning(QStringLiteral("저장된 편집 옵션 값 %1(%2)은(는) 유한한 수가 아니어서 %3을(를) 씁니다.")
                                         .arg(values::text(value), QString::fromLatin1(key), start));
         return start;
     }
