@@ -55,10 +55,10 @@ try:
         return [line.split()[0] for line in r.text.splitlines() if line.strip()]
 
     ours_libs, anchor_libs = libraries(ours_bin), libraries(anchor_bin)
-    late = [n for n in ('libsndfile', 'libSDL2', 'libpoppler') if any(l.startswith(n) for l in ours_libs)]
+    late = [n for n in ('libsndfile', 'libSDL2', 'libpoppler', 'libcurl') if any(l.startswith(n) for l in ours_libs)]
     row('shared libraries loaded at start', str(len(ours_libs)), 'minimal Qt Widgets window %d' % len(anchor_libs),
         '%.1fx' % (len(ours_libs) / len(anchor_libs)),
-        'audio and PDF libraries on first use' + (' (loaded now: %s)' % ', '.join(late) if late else ''))
+        'audio, PDF and HTTP libraries on first use' + (' (loaded now: %s)' % ', '.join(late) if late else ''))
 finally:
     server.terminate()
     xvfb.terminate()

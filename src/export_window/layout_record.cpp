@@ -83,8 +83,10 @@ RecordResult make_record(const LayoutEntries& e, const LayoutOptionVars& v, cons
         {"line_text", &e.line_text},       {"size_exp", &e.size_exp}, {"line_exp", &e.line_exp}};
     std::map<std::string, double> n;
     for (const auto& [key, text] : numbers) {
+        // a size or spacing of 0 or below is no usable number either: the export would only
+        // drop it later with a log line, while the window had closed as if it applied
         const auto d = read_number(*text);
-        if (!d) {
+        if (!d || *d <= 0) {
             r.bad_key = QString::fromLatin1(key);
             return r;
         }

@@ -377,7 +377,7 @@ layout_record::RecordResult ThumbnailPopupWindow::make_record_or_tell() {
     auto r = layout_record::make_record(entries(), vars_, *args_.margins);
     if (r.ok()) return r;
     prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("입력 오류"),
-                      QStringLiteral("폰트 크기와 줄간격에는 숫자를 입력하세요."));
+                      QStringLiteral("폰트 크기와 줄간격에는 0보다 큰 숫자를 입력하세요."));
     const QStringList order = {"size_heading", "size_num", "size_text", "size_exp", "line_text", "line_exp"};
     const int i = int(order.indexOf(r.bad_key));
     QLineEdit* e = i < 4 ? size_entries[i] : line_entries[i - 4];

@@ -62,11 +62,12 @@ TEST(LayoutRecord, RecordHasTheFortyEightKeysInOrderWithReals) {
     EXPECT_EQ(r.record["mirror_margins"], false);
     EXPECT_EQ(r.record["margin_top"], "1.5");
 
-    for (const char* key : {"size_num", "line_exp"}) {
-        auto bad = e;
-        (QString(key) == "size_num" ? bad.size_num : bad.line_exp) = "abc";
-        EXPECT_EQ(make_record(bad, vars, margins).bad_key, key);
-    }
+    for (const char* key : {"size_num", "line_exp"})
+        for (const char* text : {"abc", "0", "-1", " -0.5 "}) {  // no number, or none above 0
+            auto bad = e;
+            (QString(key) == "size_num" ? bad.size_num : bad.line_exp) = text;
+            EXPECT_EQ(make_record(bad, vars, margins).bad_key, key) << text;
+        }
 }
 
 TEST(LayoutRecord, ApplyingARecordFillsMissingKeysWithTheirDefaults) {

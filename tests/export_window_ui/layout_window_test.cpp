@@ -148,7 +148,7 @@ TEST_F(LayoutWindowTest, ANonNumericSizeStopsSelectAndSave) {
     EXPECT_EQ(applyoption, "0");
     EXPECT_FALSE(QFile::exists(state_file()));
     EXPECT_TRUE(window && w->isVisible());
-    EXPECT_EQ(boxes, QStringList{"입력 오류|폰트 크기와 줄간격에는 숫자를 입력하세요."});
+    EXPECT_EQ(boxes, QStringList{"입력 오류|폰트 크기와 줄간격에는 0보다 큰 숫자를 입력하세요."});
     EXPECT_EQ(w->focusWidget(), w->size_entries[2]);
     retype(w->preset_name_entry, "mine");
     w->save_button->click();
