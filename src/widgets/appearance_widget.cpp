@@ -50,6 +50,12 @@ void install_desktop_sources() {
     support_links::set_url_opener([](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); });
 }
 
+QString ui_font_family() {
+    install_desktop_sources();
+    if (font_handler().default_font().isEmpty()) font_handler().set_default_font();
+    return font_handler().default_font();
+}
+
 void apply_program_style() {
     if (!qApp) return;
     if (QApplication::style() && QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0)
