@@ -464,13 +464,15 @@ void MainFrame::build_table(QWidget* parent) {
     treeview->setAcceptDrops(true);
     treeview->setDragDropMode(QAbstractItemView::DropOnly);
     {
-        QFont f(default_font);
-        f.setPointSize(13);
-        treeview->setFont(f);
+        // the header's font first: the header measures its sections in a bold form of its
+        // font, so with the table's font set first it would load a 13 pt bold it never shows
         QFont hf(default_font);
         hf.setPointSize(12);
         hf.setBold(true);
         treeview->header()->setFont(hf);
+        QFont f(default_font);
+        f.setPointSize(13);
+        treeview->setFont(f);
     }
     treeview->setStyleSheet(QStringLiteral(
         // rows carry their own stripes; the field below the last row is #EFF3F0; no frame
