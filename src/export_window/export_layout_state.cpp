@@ -79,7 +79,8 @@ NaeyongilchiForm naeyongilchi_of(const ojson& rec) {
 }
 
 void warn_unusable(const char* key, const ojson& value, const QString& kept) {
-    state::app_logger().warning(QStringLiteral("The stored value %1 of %2 cannot be used; %3 is kept.")
+    // the teacher reads this in the log pane: Korean, with the stored key for the support desk
+    state::app_logger().warning(QStringLiteral("저장된 편집 옵션 값 %1(%2)은(는) 쓸 수 없어 %3을(를) 그대로 씁니다.")
                                     .arg(values::text(value), QString::fromLatin1(key), kept));
 }
 
@@ -150,7 +151,7 @@ QString finite_margin_text(const ojson& value, const char* key, const QString& s
         }
     }
     if (bad) {
-        state::app_logger().warning(QStringLiteral("The stored value %1 of %2 is not a finite number; %3 is used.")
+        state::app_logger().warning(QStringLiteral("저장된 편집 옵션 값 %1(%2)은(는) 유한한 수가 아니어서 %3을(를) 씁니다.")
                                         .arg(values::text(value), QString::fromLatin1(key), start));
         return start;
     }

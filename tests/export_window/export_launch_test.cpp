@@ -367,9 +367,9 @@ TEST(ExportLaunch, WrittenAbandonedAndFailedExports) {
         EXPECT_EQ(l.size_num, 10);
         EXPECT_EQ(l.color_text.hex(), "#000000");
         EXPECT_EQ(l.size_exp, 9);
-        EXPECT_TRUE(f.logs().contains("WARNING The stored value abc of size_heading cannot be used; 12 is kept."))
+        EXPECT_TRUE(f.logs().contains("WARNING 저장된 편집 옵션 값 abc(size_heading)은(는) 쓸 수 없어 12을(를) 그대로 씁니다."))
             << f.logs().join("\n").toStdString();
-        EXPECT_EQ(f.logs().filter("cannot be used").size(), 3);
+        EXPECT_EQ(f.logs().filter("쓸 수 없어").size(), 3);
     }
     {
         // no writer yet: the last step logs its line
