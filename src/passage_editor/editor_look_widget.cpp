@@ -9,16 +9,11 @@
 #include <QScreen>
 
 #include "widgets/appearance_widget.h"
-#include "core/font_handler.h"
 
 namespace passage_editor::look {
 
 QString ui_family() {
-    if (font_handler().default_font().isEmpty()) {
-        appearance::install_desktop_sources();
-        font_handler().set_default_font();
-    }
-    const QString f = font_handler().default_font();
+    const QString f = appearance::ui_font_family();
     return f.isEmpty() ? QApplication::font().family() : f;
 }
 

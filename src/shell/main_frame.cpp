@@ -20,7 +20,6 @@
 #include "shell/basic_usage_window.h"
 #include "account/version_policy.h"
 #include "widgets/notice_window_widget.h"
-#include "core/font_handler.h"
 #include "shell/log_pane_widget.h"
 #include "workbook/project_workbook.h"
 #include "workbook/recent_files.h"
@@ -129,6 +128,7 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners ow
                      },
                      [this](const QString& title, const QString& text) { return prompts::ask_yes_no(this, title, text); }});
     connect(&doc, &OpenWorkbook::rows_changed, this, [this] {
+        if (building_) return;  // the build fills the table once, at its end
         refresh_table_widget();
         update_filepath_label();
     });
@@ -141,9 +141,7 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners ow
     connect(&doc, &OpenWorkbook::opened, this, [this] { update_run_button_state(); });
     connect(&doc, &OpenWorkbook::recent_files_changed, this, [this] { update_recent_files_menu(); });
     // fonts
-    appearance::install_desktop_sources();
-    font_handler().set_default_font();
-    default_font = font_handler().default_font();
+    default_font = appearance::ui_font_family();
     default_font_size = 15;
     // modifier names
 #ifdef __APPLE__
@@ -219,6 +217,8 @@ void MainFrame::build_layout() {
     settings_file = tooltip_settings::settings_file();
     load_settings();
     load_recent_file();
+    building_ = false;
+    refresh_table_widget();
     update_filepath_label();
 }
 
@@ -464,13 +464,15 @@ void MainFrame::build_table(QWidget* parent) {
     treeview->setAcceptDrops(true);
     treeview->setDragDropMode(QAbstractItemView::DropOnly);
     {
-        QFont f(default_font);
-        f.setPointSize(13);
-        treeview->setFont(f);
+        // the header's font first: the header measures its sections in a bold form of its
+        // font, so with the table's font set first it would load a 13 pt bold it never shows
         QFont hf(default_font);
         hf.setPointSize(12);
         hf.setBold(true);
         treeview->header()->setFont(hf);
+        QFont f(default_font);
+        f.setPointSize(13);
+        treeview->setFont(f);
     }
     treeview->setStyleSheet(QStringLiteral(
         // rows carry their own stripes; the field below the last row is #EFF3F0; no frame

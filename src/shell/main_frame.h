@@ -259,6 +259,7 @@ private:
     QPushButton* make_panel_button(const QString& text, const QString& bg, bool bold = true);
     QPointer<QWidget> basic_usage_window_;
     bool scrollbar_shown_ = false;
+    bool building_ = true;  // the table widget is filled once, when the frame is built
     bool menus_built_ = false;
     QAction* admin_action_ = nullptr;
     QAction* rename_sheet_action_ = nullptr;

@@ -4,7 +4,6 @@
 #include "platform/ui_poster.h"
 #include "core/app_state.h"
 #include "widgets/appearance_widget.h"
-#include "core/font_handler.h"
 #include "shell/login_frame.h"
 #include "shell/basic_usage_window.h"
 #include "shell/startup_dialog.h"
@@ -65,9 +64,7 @@ MainApp::MainApp(bool run_startup) : QWidget(nullptr), session_(std::make_shared
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 1);
     // 3. the UI font: the font handler's choice, used by the start-up windows too
-    appearance::install_desktop_sources();
-    font_handler().set_default_font();
-    default_font_ = font_handler().default_font();
+    default_font_ = appearance::ui_font_family();
     if (!default_font_.isEmpty()) linked_text::set_default_font_family(default_font_);
     // 4. the icon
 #ifdef Q_OS_WIN

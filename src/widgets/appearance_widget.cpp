@@ -27,9 +27,9 @@ QStringList installed_families() {
     for (const QString& wanted : FontHandler::wanted_families()) {
         if (names.contains(wanted)) break;
         if (fallback.isEmpty()) fallback = QFontInfo(QFont(QStringLiteral("__no_such_family__"))).family();
-        QFont probe(wanted);
-        probe.setStyleStrategy(QFont::NoFontMerging);
-        const QString resolved = QFontInfo(probe).family();
+        // a plain font of that name (the family reported is its first font, merging or
+        // not), so the font loaded here is the one the windows' 12 pt text takes later
+        const QString resolved = QFontInfo(QFont(wanted)).family();
         if (resolved != fallback && names.contains(resolved)) {
             names << wanted;
             break;
@@ -48,6 +48,12 @@ void install_desktop_sources() {
         return QApplication::palette().color(QPalette::Window).lightness() < 128;
     });
     support_links::set_url_opener([](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); });
+}
+
+QString ui_font_family() {
+    install_desktop_sources();
+    if (font_handler().default_font().isEmpty()) font_handler().set_default_font();
+    return font_handler().default_font();
 }
 
 void apply_program_style() {

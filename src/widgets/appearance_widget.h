@@ -14,6 +14,10 @@ QStringList installed_families();
 // Installs the desktop sources above; safe to call more than once.
 void install_desktop_sources();
 
+// The UI font family: chosen once, by the first window that asks (font_handler holds the
+// choice); every later ask reads it. Empty only when no family source answers.
+QString ui_font_family();
+
 // One consistent style for every window (set when the main table is built).
 void apply_program_style();
 

@@ -1,7 +1,6 @@
 #include "widgets/tooltip_widget.h"
 
 #include "widgets/appearance_widget.h"
-#include "core/font_handler.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -70,9 +69,7 @@ void close_tip(QPointer<QLabel>& tip) {
 // ---- ToolTip ---------------------------------------------------------------------------
 
 ToolTip::ToolTip(QWidget* w) : widget(w), auto_hide_(std::make_unique<QTimer>()) {
-    appearance::install_desktop_sources();
-    font_handler().set_default_font();
-    default_font = font_handler().default_font();
+    default_font = appearance::ui_font_family();
     auto_hide_->setSingleShot(true);
     QObject::connect(auto_hide_.get(), &QTimer::timeout, [this] { hide_tip(); });
 }
