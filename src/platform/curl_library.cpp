@@ -57,7 +57,7 @@ Loaded open(const std::vector<std::string>& names) {
         return out;
     }
     // curl keeps global state for the rest of the process: so do the library and the table
-    lib.release();
+    out.library = lib.release();
     out.api = api.release();
     return out;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class SharedLibrary;
+
 namespace curl_library {
 
 // The functions of libcurl that we call, bound by name.
@@ -29,6 +31,7 @@ struct Api {
 // The library, or why it could not be used ("libcurl could not be loaded: ...").
 struct Loaded {
     const Api* api = nullptr;
+    const SharedLibrary* library = nullptr;  // held open with the table for the rest of the process
     std::string error;
 };
 
