@@ -11,6 +11,7 @@
 #include "generation/run_control.h"
 #include "make_questions/remembered_selections.h"
 #include "make_questions/submit_selections.h"
+#include "support/null_run_view.h"
 #include "support/test_support.h"
 
 using namespace make_questions;
@@ -58,29 +59,19 @@ public:
     ojson load_transformation_settings() override { return ojson{{"빈칸추론", {{"paraphrase_enabled", false}}}}; }
 };
 
-// The run's view with a workbook open and nothing to show.
-class QuietRunView : public RunView {
-public:
-    void set_stop_button(StopButtonState) override {}
-    void show_progress(const ProgressDisplay&) override {}
-    void update_run_button_state() override {}
-    void reload_table_from_file() override {}
-    void save_shown_sheet() override {}
-    void show_error(const QString&, const QString&) override {}
-    bool ask_yes_no_warning(const QString&, const QString&) override { return false; }
-    QString workbook_path() const override { return QStringLiteral("book.xlsx"); }
-};
-
 struct Fixture {
     TempHome home;
     MakeQuestionsSelection sel;
     FakeServices ui;
     MakeQuestionsState mq;
-    QuietRunView view;
+    testing_support::NullRunView view;
     RunState run;
     QObject window;
 
     Fixture() {
+        // the run's view: a workbook open, nothing shown, "no" to every question
+        view.answer = false;
+        view.workbook = QStringLiteral("book.xlsx");
         // the run starts through its own control, whose worker records the start and runs nothing
         run.install(nullptr, std::make_unique<RunControl>(&view, [this](std::shared_ptr<RunToken>, const QString&, bool) {
                         ui.record_run(run.collected_data(), run.live());

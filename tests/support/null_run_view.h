@@ -1,4 +1,4 @@
-// A run view that shows nothing and answers "yes" to every question (runs driven by tests).
+// A run view that shows nothing and gives one answer to every question (runs driven by tests).
 #pragma once
 
 #include "generation/run_control.h"
@@ -12,7 +12,8 @@ struct NullRunView : RunView {
     void reload_table_from_file() override {}
     void save_shown_sheet() override {}
     void show_error(const QString&, const QString&) override {}
-    bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
+    bool answer = true;  // to every yes/no question
+    bool ask_yes_no_warning(const QString&, const QString&) override { return answer; }
     QString workbook;  // the open workbook's path
     QString workbook_path() const override { return workbook; }
 };

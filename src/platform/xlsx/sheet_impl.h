@@ -88,6 +88,10 @@ struct Workbook::Impl {
     void drop_calc_chain();
     void renumber_sheet_references(const std::vector<SheetEntry*>& before);
     void ensure_styles();
+    // The styles' cellXfs (made when missing) with its formats in order in `list`.
+    pugi::xml_node cell_formats(std::vector<pugi::xml_node>& list);
+    // A new format at the end of `xfs`, after `count` others: a copy of `source`, or a plain one.
+    pugi::xml_node append_format(pugi::xml_node xfs, pugi::xml_node source, int count, bool is_date);
     int xf_with_wrap(int base, bool wrap);
     // The cell format `base` showing a date (itself when it already does).
     int xf_with_date(int base);

@@ -411,43 +411,63 @@ void Workbook::Impl::ensure_styles() {
     index_styles();
 }
 
+pugi::xml_node Workbook::Impl::cell_formats(std::vector<pugi::xml_node>& list) {
+    ensure_styles();
+    pugi::xml_node root = styles->document_element();
+    pugi::xml_node xfs = child(root, "cellXfs");
+    if (!xfs) xfs = root.append_child((prefix_of(root) + "cellXfs").c_str());
+    for (pugi::xml_node xf : xfs.children())
+        if (local_name(xf.name()) == "xf") list.push_back(xf);
+    return xfs;
+}
+
+pugi::xml_node Workbook::Impl::append_format(pugi::xml_node xfs, pugi::xml_node source, int count, bool is_date) {
+    pugi::xml_node xf = source ? xfs.append_copy(source)
+                               : xfs.append_child((prefix_of(styles->document_element()) + "xf").c_str());
+    if (!source) {
+        for (const char* a : {"numFmtId", "fontId", "fillId", "borderId", "xfId"}) xf.append_attribute(a) = 0;
+    }
+    if (xfs.attribute("count")) xfs.attribute("count") = count + 1;
+    styles_dirty = true;
+    xf_is_date.push_back(is_date ? 1 : 0);
+    return xf;
+}
+
+namespace {
+
+pugi::xml_node format_at(const std::vector<pugi::xml_node>& list, int index) {
+    return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)] : pugi::xml_node();
+}
+
+void set_attribute(pugi::xml_node node, const char* name, int value) {
+    if (!node.attribute(name)) node.append_attribute(name);
+    node.attribute(name) = value;
+}
+
+}  // namespace
+
 int Workbook::Impl::xf_with_wrap(int base, bool wrap) {
     auto key = std::make_pair(base, wrap);
     auto it = wrap_xf.find(key);
     if (it != wrap_xf.end()) return it->second;
-    ensure_styles();
-    pugi::xml_node root = styles->document_element();
-    std::string pfx = prefix_of(root);
-    pugi::xml_node xfs = child(root, "cellXfs");
-    if (!xfs) xfs = root.append_child((pfx + "cellXfs").c_str());
     std::vector<pugi::xml_node> list;
-    for (pugi::xml_node xf : xfs.children())
-        if (local_name(xf.name()) == "xf") list.push_back(xf);
-    pugi::xml_node source = base >= 0 && base < static_cast<int>(list.size()) ? list[static_cast<size_t>(base)] : pugi::xml_node();
+    pugi::xml_node xfs = cell_formats(list);
+    pugi::xml_node source = format_at(list, base);
     // an existing format already saying so serves
     if (source) {
         pugi::xml_node al = child(source, "alignment");
         bool has = al && al.attribute("wrapText").as_bool(false);
         if (has == wrap) return wrap_xf[key] = base;
     }
-    pugi::xml_node xf = source ? xfs.append_copy(source) : xfs.append_child((pfx + "xf").c_str());
-    if (!source) {
-        for (const char* a : {"numFmtId", "fontId", "fillId", "borderId", "xfId"}) xf.append_attribute(a) = 0;
-    }
-    if (!xf.attribute("applyAlignment")) xf.append_attribute("applyAlignment");
-    xf.attribute("applyAlignment") = 1;
+    const int index = static_cast<int>(list.size());
+    pugi::xml_node xf = append_format(xfs, source, index, style_is_date(base));
+    set_attribute(xf, "applyAlignment", 1);
     pugi::xml_node al = child(xf, "alignment");
-    if (!al) al = xf.prepend_child((pfx + "alignment").c_str());
-    if (wrap) {
-        if (!al.attribute("wrapText")) al.append_attribute("wrapText");
-        al.attribute("wrapText") = 1;
-    } else {
+    if (!al) al = xf.prepend_child((prefix_of(styles->document_element()) + "alignment").c_str());
+    if (wrap)
+        set_attribute(al, "wrapText", 1);
+    else
         al.remove_attribute("wrapText");
-    }
-    int index = static_cast<int>(list.size());
-    if (xfs.attribute("count")) xfs.attribute("count") = index + 1;
-    styles_dirty = true;
-    xf_is_date.push_back(style_is_date(base) ? 1 : 0);
     return wrap_xf[key] = index;
 }
 
@@ -455,28 +475,13 @@ int Workbook::Impl::xf_with_date(int base) {
     if (style_is_date(base)) return base;
     auto it = date_xf.find(base);
     if (it != date_xf.end()) return it->second;
-    ensure_styles();
-    pugi::xml_node root = styles->document_element();
-    std::string pfx = prefix_of(root);
-    pugi::xml_node xfs = child(root, "cellXfs");
-    if (!xfs) xfs = root.append_child((pfx + "cellXfs").c_str());
     std::vector<pugi::xml_node> list;
-    for (pugi::xml_node xf : xfs.children())
-        if (local_name(xf.name()) == "xf") list.push_back(xf);
-    pugi::xml_node source = base >= 0 && base < static_cast<int>(list.size()) ? list[static_cast<size_t>(base)] : pugi::xml_node();
-    pugi::xml_node xf = source ? xfs.append_copy(source) : xfs.append_child((pfx + "xf").c_str());
-    if (!source) {
-        for (const char* a : {"numFmtId", "fontId", "fillId", "borderId", "xfId"}) xf.append_attribute(a) = 0;
-    }
+    pugi::xml_node xfs = cell_formats(list);
+    const int index = static_cast<int>(list.size());
+    pugi::xml_node xf = append_format(xfs, format_at(list, base), index, true);
     // the built-in date and time format (22, "m/d/yy h:mm")
-    if (!xf.attribute("numFmtId")) xf.append_attribute("numFmtId");
-    xf.attribute("numFmtId") = 22;
-    if (!xf.attribute("applyNumberFormat")) xf.append_attribute("applyNumberFormat");
-    xf.attribute("applyNumberFormat") = 1;
-    int index = static_cast<int>(list.size());
-    if (xfs.attribute("count")) xfs.attribute("count") = index + 1;
-    styles_dirty = true;
-    xf_is_date.push_back(1);
+    set_attribute(xf, "numFmtId", 22);
+    set_attribute(xf, "applyNumberFormat", 1);
     return date_xf[base] = index;
 }
 
