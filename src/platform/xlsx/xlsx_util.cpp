@@ -89,7 +89,23 @@ bool ref_beyond_limits(const char* ref) {
     return col > kMaxColumns || row > kMaxRows;
 }
 
-QString cell_ref(int row, int column) { return column_letter(column) + QString::number(row); }
+QString cell_ref(int row, int column) {
+    char buf[32];
+    const size_t n = cell_ref_chars(row, column, buf);
+    return QString::fromLatin1(buf, static_cast<qsizetype>(n));
+}
+
+size_t cell_ref_chars(int row, int column, char* out) {
+    char letters[8];
+    size_t n = 0;
+    for (; column > 0 && n < sizeof letters; column = (column - 1) / 26) letters[n++] = static_cast<char>('A' + (column - 1) % 26);
+    size_t len = 0;
+    while (n > 0) out[len++] = letters[--n];
+    const auto r = std::to_chars(out + len, out + 31, row);
+    len = static_cast<size_t>(r.ptr - out);
+    out[len] = '\0';
+    return len;
+}
 
 QString unescape_ooxml(const QString& s) {
     if (!s.contains(QLatin1String("_x"))) return s;
@@ -107,7 +123,7 @@ QString unescape_ooxml(const QString& s) {
     return out;
 }
 
-QString string_item_text(pugi::xml_node item) {
+std::string string_item_utf8(pugi::xml_node item) {
     std::string acc;
     for (pugi::xml_node n = item.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
@@ -118,6 +134,11 @@ QString string_item_text(pugi::xml_node item) {
             if (pugi::xml_node t = child(n, "t")) acc += t.child_value();
         }
     }
+    return acc;
+}
+
+QString string_item_text(pugi::xml_node item) {
+    const std::string acc = string_item_utf8(item);
     QString text = QString::fromUtf8(acc.data(), static_cast<qsizetype>(acc.size()));
     return acc.find("_x") == std::string::npos ? text : unescape_ooxml(text);
 }
@@ -297,6 +318,38 @@ bool has_illegal_characters(const QString& text) {
         if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF) return true;
     }
     return false;
+}
+
+bool is_plain_cell_text(std::string_view utf8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = p + utf8.size();
+    if (utf8.starts_with("\xEF\xBB\xBF")) return false;
+    auto continuation = [&](size_t i) { return (p[i] & 0xC0) == 0x80; };
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            if (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D) return false;
+            if (b == '_' && p + 1 < end && p[1] == 'x') return false;
+            ++p;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (end - p < 2 || !continuation(1)) return false;
+            p += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (end - p < 3 || !continuation(1) || !continuation(2)) return false;
+            if (b == 0xE0 && p[1] < 0xA0) return false;   // overlong
+            if (b == 0xED && p[1] > 0x9F) return false;   // a surrogate
+            if (b == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return false;  // U+FFFE, U+FFFF
+            p += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (end - p < 4 || !continuation(1) || !continuation(2) || !continuation(3)) return false;
+            if (b == 0xF0 && p[1] < 0x90) return false;  // overlong
+            if (b == 0xF4 && p[1] > 0x8F) return false;  // past U+10FFFF
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace detail
