@@ -401,3 +401,23 @@ TEST(XlsxStoredCells, ACopyWritesWhatTheDecodedValuesWrite) {
         EXPECT_EQ(e.kind(), ErrorKind::IllegalCharacter);
     }
 }
+
+// Which texts a copy may take as their bytes: anything the decoded route would change or
+// refuse must fail, wherever it lies (the scan takes eight ASCII bytes at a time).
+TEST(XlsxStoredCells, PlainTextIsWellFormedAndHoldsNothingToDecode) {
+    const std::string pad = "abcdefghijklmno";  // moves each case across the eight-byte steps
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", true}, {"23-고2-5 passage text", true}, {"tab\tLF\nCR\r", true}, {"😀\xF4\x8F\xBF\xBF", true},
+        {"\xEF\xBF\xBD", true}, {"snake_case x_y", true}, {"\xEF\xBB\xBF" "bom", false},
+        {"a\x01" "b", false}, {"a\x1F", false}, {"\x7F", true}, {"_x0041_", false}, {"end_x", false},
+        {"\xC3(", false}, {"\xC0\xAF", false}, {"\xE0\x80\xAF", false}, {"\xED\xA0\x80", false},
+        {"\xEF\xBF\xBE", false}, {"\xEF\xBF\xBF", false}, {"\xF0\x80\x80\x80", false}, {"\xF4\x90\x80\x80", false},
+        {"\xF5\x80\x80\x80", false}, {"\x80", false}, {"\xEA\xB0", false}, {"\xF0\x9F\x98", false},
+    };
+    for (const auto& [text, plain] : cases)
+        for (size_t lead = 0; lead <= pad.size(); ++lead) {
+            if (text.starts_with("\xEF\xBB\xBF") && lead > 0) continue;  // a mark only counts at the start
+            const std::string s = pad.substr(0, lead) + text + pad.substr(0, (lead * 7) % 9);
+            EXPECT_EQ(xlsx::detail::is_plain_cell_text(s), plain) << lead << " " << text;
+        }
+}
