@@ -150,11 +150,14 @@ pugi::xml_node Sheet::Impl::cell_for_write(int row, int column) {
         pugi::xml_node node = next != rows.end() ? sheet_data.insert_child_before((pfx + "row").c_str(), next->second.node)
                                                  : sheet_data.append_child((pfx + "row").c_str());
         node.append_attribute("r") = row;
-        it = rows.emplace(row, RowRef{node, {}}).first;
+        it = rows.emplace(row, RowRef{node, {}, true}).first;
     }
     RowRef& ref = it->second;
-    if (!ref.node.attribute("r")) ref.node.prepend_attribute("r") = row;
-    ref.node.remove_attribute("spans");  // a hint only; it would be stale
+    if (!ref.written) {
+        if (!ref.node.attribute("r")) ref.node.prepend_attribute("r") = row;
+        ref.node.remove_attribute("spans");  // a hint only; it would be stale
+        ref.written = true;
+    }
     auto c = ref.cells.find(column);
     if (c != ref.cells.end()) {
         if (!c->second.attribute("r")) {
@@ -587,11 +590,12 @@ void Sheet::replace_rows(const std::vector<QStringList>& rows) {
 
 void Sheet::set_wrap_text(int row, int column, bool wrap) {
     pugi::xml_node c = d->cell_for_write(row, column);
-    int base = c.attribute("s").as_int(0);
-    int xf = d->wb->xf_with_wrap(base, wrap);
+    pugi::xml_attribute s = c.attribute("s");
+    const int base = s.as_int(0);
+    const int xf = d->wb->xf_with_wrap(base, wrap);
     if (xf == base) return;
-    if (!c.attribute("s")) c.append_attribute("s");
-    c.attribute("s") = xf;
+    if (!s) s = c.append_attribute("s");
+    s = xf;
 }
 
 void Sheet::set_column_width(int column, double width) {

@@ -116,6 +116,7 @@ struct Sheet::Impl {
     struct RowRef {
         pugi::xml_node node;
         std::map<int, pugi::xml_node> cells;
+        bool written = false;  // its number set and its span hint dropped for a write
     };
     std::map<int, RowRef> rows;
     bool dirty = false;
