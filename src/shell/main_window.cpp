@@ -15,11 +15,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <QStackedWidget>
+#include <QStackedLayout>
 
 namespace {
 
@@ -57,12 +56,11 @@ MainApp::MainApp(bool run_startup) : QWidget(nullptr), session_(std::make_shared
     setWindowTitle(QStringLiteral("Tolvex v3.1.1"));
     resize(1100, 700);
     setMinimumSize(1100, 700);
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    stack_ = new QStackedWidget;
-    grid->addWidget(stack_, 0, 0);
-    grid->setRowStretch(0, 1);
-    grid->setColumnStretch(0, 1);
+    // the frames are children of this window from their construction, stacked by its own
+    // layout: a frame moved to another parent would have every style sheet under it applied
+    // again
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
     // 3. the UI font: the font handler's choice, used by the start-up windows too
     default_font_ = appearance::ui_font_family();
     if (!default_font_.isEmpty()) linked_text::set_default_font_family(default_font_);

@@ -14,7 +14,7 @@
 #include "account/loginwindowapp.h"
 #include "account/version_policy.h"
 
-class QStackedWidget;
+class QStackedLayout;
 
 class VersionDialog;
 class ConnectionErrorDialog;
@@ -120,7 +120,7 @@ private:
     void sync_frame_session();
     void replace_dialog(QDialog* d);
 
-    QStackedWidget* stack_;
+    QStackedLayout* stack_;
     QPointer<LoginWindowApp> login_;
     QPointer<QWidget> main_;
     QPointer<QDialog> dialog_;
