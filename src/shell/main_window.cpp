@@ -188,8 +188,18 @@ void MainApp::place_frames(QWidget* login, QWidget* main) {
         stack_->removeWidget(w);
         w->deleteLater();
     }
+    if (waiting_main_) waiting_main_->deleteLater();
+    waiting_main_ = nullptr;
     if (login) stack_->addWidget(login);
-    if (main) stack_->addWidget(main);
+    if (!main) return;
+    if (!login) {
+        stack_->addWidget(main);
+        return;
+    }
+    // the main frame waits behind the sign-in frame outside the layout until it is first
+    // raised: the window's first showing measures only what it shows
+    main->hide();
+    waiting_main_ = main;
 }
 
 void MainApp::initialize_app() {
@@ -221,6 +231,10 @@ bool MainApp::has_frame(Frame f) const { return f == Frame::Login ? !login_.isNu
 void MainApp::show_frame(Frame f) {
     QWidget* w = f == Frame::Login ? static_cast<QWidget*>(login_) : main_.data();
     if (!w) return;
+    if (w == waiting_main_) {
+        stack_->addWidget(w);
+        waiting_main_ = nullptr;
+    }
     stack_->setCurrentWidget(w);
     w->raise();
     w->setFocus();

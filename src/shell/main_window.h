@@ -123,6 +123,7 @@ private:
     QStackedLayout* stack_;
     QPointer<LoginWindowApp> login_;
     QPointer<QWidget> main_;
+    QPointer<QWidget> waiting_main_;  // built, not yet in the layout (place_frames)
     QPointer<QDialog> dialog_;
     MainFrameHooks hooks_;
     std::shared_ptr<UserSession> session_;
