@@ -330,7 +330,11 @@ TEST_F(ServerActionsTest, AContentPolicyRefusalStopsAfterOneTry) {
     click(w, Button::Regenerate);
     ASSERT_TRUE(settle());
     EXPECT_EQ(requests("/process_passage").size(), 1u);
-    EXPECT_EQ(w->text(Box::Question), result가공_문제만(kPolicyRefusal)[0]);
+    // the refusal holds no question: the row stays as it was (the boxes were emptied before)
+    ASSERT_TRUE(result가공_문제만(kPolicyRefusal)[0].isEmpty());
+    EXPECT_EQ(w->text(Box::Question), "원래 문제");
+    EXPECT_EQ(w->text(Box::Answer), "②");
+    EXPECT_TRUE(logged("⚠️ P1: 서버 응답에 문제가 없어 원래 문제를 그대로 둡니다. 응답: Error - openAI 정책위반"));
 }
 
 TEST_F(ServerActionsTest, PremadeSectionsCAndELeaveTheAnswerEmpty) {
