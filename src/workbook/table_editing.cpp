@@ -430,22 +430,26 @@ int find_replace_in_workbook(const QString& path, const QString& find, const QSt
     return count;
 }
 
-bool refuse_over_long_cells(TableHost& host, const TableRows& rows) {
+std::optional<QString> over_long_cell_text(const TableRows& rows) {
     for (size_t r = 0; r < rows.size(); ++r) {
         std::optional<size_t> over;  // the row's first column holding more than a cell can
         rows[r].for_each_column([&](size_t c, const QString& text) {
             if (!over && text.size() > kMaxCellChars) over = c;
         });
         if (!over) continue;
-        host.show_message(MessageKind::Warning, QStringLiteral("경고"),
-                          QStringLiteral("엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다.\n"
-                                         "%1행 %2열의 내용이 %3자여서 이 편집을 적용하지 않았습니다.")
-                              .arg(r + 1)
-                              .arg(xlsx::column_letter(static_cast<int>(*over) + 1))
-                              .arg(rows[r][*over].size()));
-        return true;
+        return QStringLiteral("엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다.\n%1행 %2열의 내용이 %3자여서 ")
+            .arg(r + 1)
+            .arg(xlsx::column_letter(static_cast<int>(*over) + 1))
+            .arg(rows[r][*over].size());
     }
-    return false;
+    return std::nullopt;
+}
+
+bool refuse_over_long_cells(TableHost& host, const TableRows& rows) {
+    const std::optional<QString> over = over_long_cell_text(rows);
+    if (!over) return false;
+    host.show_message(MessageKind::Warning, QStringLiteral("경고"), *over + QStringLiteral("이 편집을 적용하지 않았습니다."));
+    return true;
 }
 
 int find_replace_current_type(TableHost& host, const QString& find, const QString& replace, const QString& section,
