@@ -136,8 +136,7 @@ void ExcelMergerApp::start_merging() {
     }
     // the open workbook replaced by the merge: the selector and the table show the merged
     // file, or the next edit would write the rows the table still held back over it
-    const QString open = frame_ ? frame_->document().path() : QString();
-    if (!open.isEmpty() && same_file(output_path, open)) show_sheet(*frame_, open, frame_->document().get_sheetname());
+    if (frame_) show_sheet(*frame_, output_path, frame_->document().get_sheetname());
     prompts::show_box(this, QStringLiteral("info"), QStringLiteral("Success"), QStringLiteral("파일이 성공적으로 통합되었습니다."));
 }
 
