@@ -134,6 +134,9 @@ void ExcelMergerApp::start_merging() {
         prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("An error occurred: ") + failure_text(e));
         return;
     }
+    // the open workbook replaced by the merge: the selector and the table show the merged
+    // file, or the next edit would write the rows the table still held back over it
+    if (frame_) show_sheet(*frame_, output_path, frame_->document().get_sheetname());
     prompts::show_box(this, QStringLiteral("info"), QStringLiteral("Success"), QStringLiteral("파일이 성공적으로 통합되었습니다."));
 }
 

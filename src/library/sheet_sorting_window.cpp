@@ -63,7 +63,7 @@ void CombinedSortingApp::set_method(int method) {
 void CombinedSortingApp::update_buttons() { current_button_->setEnabled(method() != 3); }
 
 void CombinedSortingApp::finish(const QString& shown_sheet) {
-    if (frame_) frame_->document().load_sheet(excel_file_, shown_sheet);
+    if (frame_ && is_open_workbook(*frame_, excel_file_)) frame_->document().load_sheet(excel_file_, shown_sheet);
     prompts::show_box(this, QStringLiteral("info"), QStringLiteral("알림"), QStringLiteral("실행이 완료되었습니다."));
     close();
 }

@@ -113,7 +113,7 @@ void ExcelSheetCreateApp::create_sheet() {
     }
     prompts::show_box(this, QStringLiteral("info"), QStringLiteral("Success"),
                       QStringLiteral("시트 '%1'이(가) 성공적으로 생성되었습니다.").arg(name));
-    if (frame_) {
+    if (frame_ && is_open_workbook(*frame_, excel_file_)) {
         show_sheet(*frame_, excel_file_, name);
         // the rows the table offers for editing, saved into the new sheet
         frame_->document().table().set_rows(std::vector<TableRow>(kCreatedSheetRows, TableRow{}));

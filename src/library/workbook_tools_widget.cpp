@@ -11,6 +11,7 @@
 #include "widgets/frame_host_widget.h"
 #include "workbook/open_workbook.h"
 #include "widgets/window_placement_widget.h"
+#include "library/workbook_tools.h"
 
 namespace workbook_tools {
 
@@ -69,7 +70,13 @@ bool refuse_while_busy(QWidget* parent) {
     return true;
 }
 
+bool is_open_workbook(FrameHost& frame, const QString& path) {
+    const QString open = frame.document().path();
+    return !open.isEmpty() && same_file(path, open);
+}
+
 void show_sheet(FrameHost& frame, const QString& path, const QString& sheet) {
+    if (!is_open_workbook(frame, path)) return;
     frame.document().update_sheet_selector_realtime(path, sheet);
     frame.document().load_sheet(path, frame.document().get_sheetname());
 }

@@ -41,6 +41,11 @@ bool refuse_while_busy(QWidget* parent);
 
 // The main frame after a tool wrote the workbook: the selector's list reloaded from the
 // file with `sheet` selected, and `sheet` shown in the table.
+// Whether `path` is the workbook the main window has open. A tool window stays open while the
+// teacher opens another workbook; it still writes the file it was opened for, but the main
+// window then keeps showing the open one.
+bool is_open_workbook(FrameHost& frame, const QString& path);
+// The selector and the table from the file, when it is the open workbook.
 void show_sheet(FrameHost& frame, const QString& path, const QString& sheet);
 
 }  // namespace workbook_tools

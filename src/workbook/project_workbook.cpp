@@ -194,6 +194,14 @@ QByteArray file_hash(const QString& path, bool* ok) {
 
 // Makes the first sheet 대기열 (a later sheet of that name moves to the front). True when
 // something changed.
+// A password-protected workbook (and an old .xls one) is an OLE compound file, not a zip
+// package: it is no damaged file, and the teacher can open it once the password is off.
+bool is_compound_file(const QString& path) {
+    static constexpr char kMagic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray(kMagic, 8);
+}
+
 bool make_first_sheet_queue(xlsx::Workbook& wb) {
     if (wb.sheet_count() == 0 || wb.sheet_names().front() == kQueueSheet) return false;
     if (wb.has_sheet(kQueueSheet))
@@ -249,6 +257,12 @@ OpenOutcome open_and_prepare(const QString& path) {
             out.box_title = QStringLiteral("Error");
             out.box_text = QStringLiteral("The selected file is not a valid Excel file or is corrupted.");
             out.log_text = QStringLiteral("파일을 불러오는데 실패했습니다.");
+            if (is_compound_file(path)) {
+                const QString why = QStringLiteral("암호가 걸려 있거나 예전 형식(.xls)으로 저장된 엑셀 파일입니다. Excel에서 암호를 "
+                                                   "해제하거나 'Excel 통합 문서(.xlsx)'로 다시 저장한 뒤 열어주세요.");
+                out.box_text += QStringLiteral("\n\n") + why;
+                out.log_text += u' ' + why;
+            }
         } else {
             out.box_title = QStringLiteral("Unexpected Error");
             out.box_text = QStringLiteral("An unexpected error occurred: ") + e.message();

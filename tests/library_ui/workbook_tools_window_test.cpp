@@ -301,3 +301,69 @@ TEST_F(WorkbookToolWindows, MergerChecksTheOutputAndKeepsTheListOrder) {
     EXPECT_EQ(fx->boxes[0].title, "파일 존재");
     EXPECT_TRUE(merger->isVisible());
 }
+
+// The open workbook chosen as the merger's output: the table and the selector show the merged
+// file, so the teacher's next edit saves into it instead of writing the old rows back over it.
+TEST_F(WorkbookToolWindows, MergingIntoTheOpenWorkbookShowsTheMergedFile) {
+    const QString first = QDir(home.path()).filePath("first.xlsx"), second = QDir(home.path()).filePath("second.xlsx");
+    for (const auto& [file, id] : {std::pair{first, QStringLiteral("Q1")}, std::pair{second, QStringLiteral("R1")}}) {
+        auto wb = xlsx::Workbook::create("대기열");
+        wb->sheet("대기열").set_text(1, 1, id);
+        wb->sheet("대기열").set_text(1, 2, "text of " + id);
+        wb->append_sheet("순서_Normal").set_text(1, 1, id);
+        wb->save_as(file);
+    }
+    testing_support::parts(frame).choose("엑셀파일 합치기");
+    auto* merger = open_tool<wt::ExcelMergerApp>();
+    ASSERT_NE(merger, nullptr);
+    fx->answers.queue(prompts::Answer{prompts::Reply::Yes, {first, second}}, prompts::Kind::OpenFiles);
+    merger->add_files();
+    fx->file_answer = path;  // the open workbook, overwrite confirmed
+    fx->box_answer = true;
+    merger->select_output_and_merge();
+    ASSERT_EQ(last_text(), "파일이 성공적으로 통합되었습니다.");
+    EXPECT_EQ(frame->document().table().cell(0, 0), "Q1");
+    EXPECT_EQ(frame->document().table().cell(1, 0), "R1");
+    EXPECT_EQ(frame->document().sheet_selector_values(), (QStringList{"대기열", "순서_Normal"}));
+    // the teacher's next save of the queue keeps the merged rows
+    frame->document().table().set_cell(0, 1, "edited");
+    frame->document().save_sheet(path, "대기열");
+    EXPECT_EQ(column_a(path, "대기열"), (QStringList{"Q1", "R1"}));
+}
+
+// A tool window stays open while the teacher opens another workbook: it still works on the file
+// it was opened for, and the main window keeps showing the workbook now open (the tool's sheet
+// loaded into the table was saved over the other workbook's sheet of that name).
+TEST_F(WorkbookToolWindows, AToolOpenedForAnEarlierWorkbookLeavesTheOpenOneAlone) {
+    const QString other = QDir(home.path()).filePath("other.xlsx");
+    {
+        auto wb = xlsx::Workbook::create("대기열");
+        wb->sheet("대기열").set_text(1, 1, "Q1");
+        wb->sheet("대기열").set_text(2, 1, "Q2");
+        wb->save_as(other);
+    }
+    testing_support::parts(frame).choose("지문번호 정렬 툴");
+    auto* rows = open_tool<wt::CombinedSortingApp>();
+    ASSERT_NE(rows, nullptr);
+    testing_support::parts(frame).choose("새로운 시트 생성 툴");
+    auto* create = open_tool<wt::ExcelSheetCreateApp>();
+    ASSERT_NE(create, nullptr);
+    frame->load_file(other);
+    ASSERT_EQ(frame->document().path(), other);
+
+    rows->set_method(2);
+    rows->execute_sorting_all();
+    EXPECT_EQ(last_text(), "실행이 완료되었습니다.");
+    EXPECT_EQ(column_a(path, "대기열"), (QStringList{"P6", "P5", "P4", "P3", "P2", "P1"}));
+    EXPECT_EQ(frame->document().table().cell(0, 0), "Q1");
+    create->entry()->setText("새 시트");
+    create->create_sheet();
+    EXPECT_EQ(sheet_names(path).last(), "새 시트");
+    EXPECT_EQ(sheet_names(other), QStringList{"대기열"});
+
+    EXPECT_EQ(frame->document().table().cell(0, 0), "Q1");
+    EXPECT_EQ(frame->document().treeview_loaded_sheet(), "대기열");
+    frame->document().table().set_cell(0, 1, "edited");
+    frame->document().save_sheet(other, "대기열");
+    EXPECT_EQ(column_a(other, "대기열"), (QStringList{"Q1", "Q2"}));
+}

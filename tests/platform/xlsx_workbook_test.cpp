@@ -189,6 +189,17 @@ TEST_F(XlsxFixture, SaveRewritesOnlyChangedPartsAndOpenpyxlReadsIt) {
 }
 
 TEST_F(XlsxFixture, SheetStructureChangesReadBackInOrder) {
+    // a sheet the teacher hid stays hidden when it is written anew
+    ASSERT_EQ(testing_support::run_python(
+                  "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\n"
+                  "items = [(i.filename, z.read(i.filename)) for i in z.infolist()]\nz.close()\n"
+                  "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as o:\n"
+                  "    for n, d in items:\n"
+                  "        o.writestr(n, d.replace(b'name=\"Sheet1\"', b'name=\"Sheet1\" state=\"hidden\"')"
+                  " if n == 'xl/workbook.xml' else d)\n",
+                  {path})
+                  .exit_code,
+              0);
     {
         auto wb = xlsx::Workbook::open(path);
         wb->append_sheet("동형문제 1회").set_text(1, 1, "끝에");
@@ -209,6 +220,9 @@ TEST_F(XlsxFixture, SheetStructureChangesReadBackInOrder) {
     EXPECT_EQ(after["sheets"]["손대지 않는 시트"][4][3], json::parse(R"(["float","6.5"])"));
     auto wb = xlsx::Workbook::open(path, {.read_only = true, .verify_sheets = true});
     EXPECT_EQ(wb->sheet_count(), 4);
+    const auto states = testing_support::run_python(
+        "import sys, openpyxl\nprint(' '.join(ws.sheet_state for ws in openpyxl.load_workbook(sys.argv[1])))", {path});
+    EXPECT_EQ(states.out.trimmed().toStdString(), "visible hidden visible visible");
 }
 
 TEST(XlsxCreate, NewWorkbookSavedAndSavedAsAnotherPath) {

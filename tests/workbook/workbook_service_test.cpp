@@ -207,6 +207,18 @@ TEST_F(WorkbookService, RetryLoaderFailuresCarryTheirGuidance) {
     pw::OpenOutcome o2 = pw::open_and_prepare(damaged);
     EXPECT_EQ(o2.box_title, "Error");
     EXPECT_EQ(o2.box_text, "The selected file is not a valid Excel file or is corrupted.");
+    // a password-protected workbook (an OLE compound file) says why it cannot be opened
+    const QString locked = file("암호.xlsx");
+    {
+        QFile f(locked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4088, '\0'));
+    }
+    const pw::OpenOutcome o3 = pw::open_and_prepare(locked);
+    EXPECT_FALSE(o3.ok);
+    EXPECT_EQ(o3.box_title, "Error");
+    EXPECT_TRUE(o3.box_text.startsWith("The selected file is not a valid Excel file or is corrupted.\n\n암호가 걸려 있거나"))
+        << o3.box_text.toStdString();
 }
 
 TEST_F(WorkbookService, ReopenAtStartFillsTheQueueAndRecentFileInfo) {

@@ -942,12 +942,15 @@ Sheet& Workbook::replace_sheet(const QString& name) {
     int i = d->index_of(name);
     if (i < 0) throw Error(ErrorKind::NoSuchSheet, QStringLiteral("Worksheet %1 does not exist.").arg(name));
     bool was_active = d->sheets[static_cast<size_t>(i)].get() == d->active_entry;
+    // a hidden sheet stays hidden
+    const std::string state = d->sheets[static_cast<size_t>(i)]->node.attribute("state").value();
     // the new sheet goes in under a placeholder name, the old one goes, the name comes back
     QString temp = QStringLiteral("~replace~%1").arg(i);
     SheetEntry& fresh = d->new_entry(temp, i);
     remove_sheet(name);
     fresh.name = name;
     fresh.node.attribute("name") = name.toUtf8().constData();
+    if (!state.empty()) fresh.node.append_attribute("state") = state.c_str();
     if (was_active) d->active_entry = &fresh;
     return d->sheet_of(fresh);
 }
