@@ -28,11 +28,8 @@ void MainFrameEditorHost::set_main_table_rows(const std::vector<QStringList>& ro
     if (!frame_) return;
     std::vector<TableRow> out;
     out.reserve(rows.size());
-    for (const QStringList& r : rows) {
-        TableRow t;
-        for (int c = 0; c < SheetTable::kColumns; ++c) t[static_cast<size_t>(c)] = r.value(c);
-        out.push_back(std::move(t));
-    }
+    // every column a row holds: a teacher's notes past E go back into the sheet with it
+    for (const QStringList& r : rows) out.emplace_back(r);
     frame_->document().table().set_rows(std::move(out));
 }
 

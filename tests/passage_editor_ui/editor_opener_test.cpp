@@ -1,6 +1,6 @@
 // "Editor" on a real main frame: one editor at a time, the refusal while a run is busy, the
 // left-panel help off while it is open and back after any closing, and a whole save into
-// 대기열 read back with openpyxl.
+// 대기열 read back with openpyxl (a teacher's note past column E stays with its passage).
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -96,7 +96,7 @@ TEST_F(EditorOpenerTest, SaveAppendsToTheQueueOfTheOpenWorkbook) {
     const QString path = home.path() + "/수업.xlsx";
     const auto made = testing_support::run_python(
         "import sys, openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\nws.title = 'Sheet1'\n"
-        "for row in [['E1', 'old'], [None, None], ['E2', 'older']]:\n    ws.append(row)\n"
+        "for row in [['E1', 'old', None, None, None, '출처: 6월 모의'], [None, None], ['E2', 'older']]:\n    ws.append(row)\n"
         "wb.create_sheet('빈칸추론_Normal')\nwb.save(sys.argv[1])\n",
         {path});
     ASSERT_EQ(made.exit_code, 0) << made.err.constData();
@@ -116,11 +116,12 @@ TEST_F(EditorOpenerTest, SaveAppendsToTheQueueOfTheOpenWorkbook) {
     EXPECT_TRUE(fx->boxes.empty()) << fx->boxes[0].text.toStdString();
     const auto r = testing_support::run_python(
         "import sys, json, openpyxl\nws = openpyxl.load_workbook(sys.argv[1])['대기열']\n"
-        "print(json.dumps([[c.value for c in row[:2]] for row in ws.iter_rows(max_col=2)]))",
+        "print(json.dumps([[c.value for c in row] for row in ws.iter_rows(max_col=6)]))",
         {path});
     const QJsonArray rows = QJsonDocument::fromJson(r.out).array();
     ASSERT_EQ(rows.size(), 4) << r.out.constData();
     EXPECT_EQ(rows[0].toArray()[0].toString(), "E1");
+    EXPECT_EQ(rows[0].toArray()[5].toString(), "출처: 6월 모의");
     EXPECT_EQ(rows[1].toArray()[0].toString(), "E2");
     EXPECT_EQ(rows[2].toArray()[0].toString(), "P1");
     EXPECT_EQ(rows[3].toArray()[1].toString(), words(80));

@@ -280,6 +280,17 @@ TEST(XlsxErrors, BrokenFilesGiveTheirKindAndStayUntouched) {
         }
     }
     EXPECT_EQ(file_bytes(broken), broken_before);
+
+    // texts kept in a shared-strings part the archive lost: an error, not a sheet of empty cells
+    const QString lost = dir.filePath("lost_strings.xlsx");
+    oracle({QStringLiteral("lost_shared_strings"), lost});
+    EXPECT_EQ(open_error(lost, {.read_only = false, .verify_sheets = true}), ErrorKind::BadPart);
+    try {
+        auto wb = xlsx::Workbook::open(lost, {.read_only = true});
+        ADD_FAILURE() << "read as " << wb->sheet("대기열").text(1, 1).toStdString();
+    } catch (const xlsx::Error& e) {
+        EXPECT_TRUE(e.is_invalid_file()) << e.message().toStdString();
+    }
 }
 
 TEST(XlsxErrors, RefusedPermissionAndFailedSaveLeaveTheFileWhole) {

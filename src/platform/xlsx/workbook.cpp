@@ -288,6 +288,15 @@ private:
 
 }  // namespace
 
+namespace {
+// Text cells refer to items of a shared-strings part that is not there: the texts are lost
+// to us, so the workbook is broken (read on, every text would be an empty cell).
+Error missing_shared_strings(const std::string& part) {
+    return Error(ErrorKind::BadPart, QStringLiteral("Missing part: %1 (the texts of the cells)")
+                                         .arg(part.empty() ? QStringLiteral("shared strings") : QString::fromStdString(part)));
+}
+}  // namespace
+
 Error Workbook::Impl::bad_shared_strings(const char* why) const {
     return Error(ErrorKind::BadPart, QStringLiteral("Invalid XML in %1: %2").arg(QString::fromStdString(sst_part), why));
 }
@@ -337,8 +346,9 @@ std::unordered_set<uint32_t> Workbook::Impl::shared_string_refs() const {
 // only: a workbook from Excel keeps every sheet's texts there, and reading one sheet needs
 // its own. The slice grows only for an item larger than it.
 void Workbook::Impl::keep_shared_strings(const std::unordered_set<uint32_t>& wanted) {
+    // only a text cell asks for the part
+    if (sst_part.empty() || !has_entry(sst_part)) throw missing_shared_strings(sst_part);
     sst_count = 0;
-    if (sst_part.empty() || !has_entry(sst_part)) return;
     try {
         std::unique_ptr<ooxml::PartReader> in = pkg->read_in_slices(sst_part);
         std::string buf(256u << 10, '\0');
@@ -794,6 +804,8 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path, const OpenOptions&
         if (!wb->d->sst_part.empty() && wb->d->has_entry(wb->d->sst_part)) {
             pugi::xml_document doc;
             parse_part(doc, wb->d->sst_data.view(), wb->d->sst_part);
+        } else if (!wb->d->shared_string_refs().empty()) {
+            throw missing_shared_strings(wb->d->sst_part);
         }
     }
     return wb;
