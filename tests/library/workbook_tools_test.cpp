@@ -183,6 +183,14 @@ TEST_F(WorkbookTools, MergeJoinsSheetsInListOrderAndSortsThem) {
     // the same input twice gives its rows twice
     wt::merge_excel_files({second, second}, out, tables::tools::시트_DEFAULT_ORDER);
     EXPECT_EQ(column_a(read_workbook(out), "대기열"), (QStringList{"s1", "s2", "s1", "s2"}));
+
+    // our own output (inline strings, copied as their bytes) merged again reads back the same
+    const QString again = path("again.xlsx");
+    wt::merge_excel_files({out, first}, again, tables::tools::시트_DEFAULT_ORDER);
+    const QJsonObject twice = read_workbook(again);
+    EXPECT_EQ(column_a(twice, "대기열"), (QStringList{"s1", "s2", "s1", "s2", "f1", "f2", "f3"}));
+    EXPECT_EQ(column_of(twice, "대기열", 1),
+              (QStringList{"text of s1", "text of s2", "text of s1", "text of s2", "text of f1", "text of f2", "text of f3"}));
 }
 
 TEST_F(WorkbookTools, MergeOutputPathsAndAFailedMergeLeavesTheOutputWhole) {

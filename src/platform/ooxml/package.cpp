@@ -819,14 +819,24 @@ struct Package::Impl {
         if (s.method == 0) {
             if (!source->read_at(data_at, out.data(), out.size())) bad_part(name, QStringLiteral("Unreadable part"));
         } else {
-            Bytes in(static_cast<size_t>(s.comp_size));
+            // the compressed bytes go into one buffer per thread, kept between parts (a
+            // fresh one would cost a page fault per page); one far larger than usual is let go
+            static thread_local std::vector<char> in;
+            constexpr size_t kKeptInput = 16u << 20;
             const char* packed = nullptr;
             if (source->fd < 0) {
                 packed = source->memory.data() + data_at;
             } else {
-                if (!source->read_at(data_at, in.data(), in.size())) bad_part(name, QStringLiteral("Unreadable part"));
+                if (in.size() < s.comp_size) in.resize(static_cast<size_t>(s.comp_size));
+                if (!source->read_at(data_at, in.data(), static_cast<size_t>(s.comp_size)))
+                    bad_part(name, QStringLiteral("Unreadable part"));
                 packed = in.data();
             }
+            struct Trim {
+                ~Trim() {
+                    if (in.size() > kKeptInput) std::vector<char>().swap(in);
+                }
+            } trim;
             // a part an earlier save wrote in pieces is read piece by piece, so that the
             // next save of it knows which pieces it still holds
             if (keep_pieces && !piece_cache.count(name)) {

@@ -254,12 +254,16 @@ bool Sheet::Impl::plain_text_of(pugi::xml_node c, std::string& utf8) const {
     for (pugi::xml_node n = c.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
         const auto ln = local_name(n.name());
-        if (ln == "is") is = n;
+        if (ln == "is") {
+            if (!is) is = n;  // the first, as value_of() reads it
+        }
         else if (ln == "f" || ln == "v") return false;  // read as value_of() reads them
     }
     if (!is) return false;
     utf8 = string_item_utf8(is);
-    return is_plain_cell_text(utf8);
+    if (is_plain_cell_text(utf8)) return true;
+    utf8.clear();
+    return false;
 }
 
 void Sheet::Impl::write_text(pugi::xml_node c, std::string_view utf8, bool preserve_space) {

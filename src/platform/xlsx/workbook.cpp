@@ -705,8 +705,15 @@ std::map<std::string, std::string> Workbook::Impl::changed_parts(bool& sheets_se
         if (e->sheet && (e->sheet->d->dirty || e->is_new)) any_sheet_dirty = true;
     if (any_sheet_dirty) drop_calc_chain();
     // each sheet written and deflated in its row groups before the next one is written,
-    // into the same text
-    std::string xml;
+    // into the same text, kept for this thread's next save (fresh memory costs a page fault
+    // per page); one far larger than usual is let go
+    static thread_local std::string xml;
+    constexpr size_t kKeptText = 16u << 20;
+    struct Trim {
+        ~Trim() {
+            if (xml.capacity() > kKeptText) std::string().swap(xml);
+        }
+    } trim;
     sheets_set = false;
     for (auto& e : sheets)
         if (e->sheet && (e->sheet->d->dirty || e->is_new)) {
