@@ -45,9 +45,10 @@ QString opener_program() {
 }
 }  // namespace
 
-void set_url_opener(UrlOpener opener) {
+UrlOpener set_url_opener(UrlOpener opener) {
     std::lock_guard lock(g_mutex);
-    g_url_opener = std::move(opener);
+    std::swap(g_url_opener, opener);
+    return opener;
 }
 
 void set_process_starter(ProcessStarter starter) {

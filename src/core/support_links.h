@@ -10,10 +10,13 @@
 
 namespace support_links {
 
-// Opens an address in the default browser. The window layer installs the desktop's opener
-// (appearance_widget.h); until then the platform's opener program is started.
+// Opens an address in the default browser: the one way every link, page button and link
+// in a text opens. The window layer installs the desktop's opener once per process
+// (appearance_widget.h); until then, or with none, the platform's opener program is
+// started. Tests install a recorder in its place: the opener it replaced is returned, for
+// putting back.
 using UrlOpener = std::function<bool(const QString& url)>;
-void set_url_opener(UrlOpener opener);
+UrlOpener set_url_opener(UrlOpener opener);
 bool open_url(const QString& url);
 
 // The runs of non-blank characters starting with http:// or https:// in a text:

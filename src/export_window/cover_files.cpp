@@ -19,7 +19,7 @@
 namespace book_covers {
 
 namespace {
-std::atomic<int> g_timeout_ms{60000};
+std::atomic<int> g_timeout_ms{kConverterTimeoutMs};
 std::mutex g_mutex;
 QString g_converter_override;
 }  // namespace
@@ -55,7 +55,7 @@ QString pdf_for_docx(const QString& docx_path) {
 }
 
 int converter_timeout_ms() { return g_timeout_ms.load(); }
-void set_converter_timeout_ms(int ms) { g_timeout_ms = ms > 0 ? ms : 60000; }
+void set_converter_timeout_ms(int ms) { g_timeout_ms = ms > 0 ? ms : kConverterTimeoutMs; }
 
 ConvertOutcome convert_to_pdf(const QString& docx_path) {
     const QString pdf = pdf_for_docx(docx_path);

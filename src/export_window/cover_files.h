@@ -23,9 +23,12 @@ QStringList converter_arguments(const QString& docx_path);
 // The PDF beside a document (same folder and stem).
 QString pdf_for_docx(const QString& docx_path);
 
-// How long one conversion may take before the child is killed (60 s; tests shorten it).
+// How long one conversion may take before the child is killed (tests shorten it). Generous:
+// the office suite's first start makes its profile, most of a minute on a busy computer, and
+// a cover whose conversion was cut short keeps its placeholder for good.
+constexpr int kConverterTimeoutMs = 5 * 60 * 1000;
 int converter_timeout_ms();
-void set_converter_timeout_ms(int ms);
+void set_converter_timeout_ms(int ms);  // 0: back to kConverterTimeoutMs
 // Test seam: the program to run instead of find_converter() (an empty text puts it back).
 void set_converter_for_tests(const QString& program);
 

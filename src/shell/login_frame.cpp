@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "core/app_state.h"
+#include "core/support_links.h"
 #include "shell/main_window.h"
 #include "shell/startup_dialog.h"
 #include "widgets/notice_window_widget.h"
@@ -136,7 +137,7 @@ QWidget* LoginWindowApp::build_top_band(const QString& ui) {
     logo->setIconSize(QSize(100, 100));
     logo->setFlat(true);
     logo->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;}QPushButton:hover{background:#DDA15C;}"));
-    connect(logo, &QPushButton::clicked, this, [] { linked_text::open_url(QString::fromUtf8(build_settings::page_home)); });
+    connect(logo, &QPushButton::clicked, this, [] { support_links::open_home_webpage(); });
     return top;
 }
 
@@ -225,14 +226,13 @@ const QWidget* LoginWindowApp::build_sign_in_fields(QWidget* right, const QStrin
     signup->setStyleSheet(link_style);
     fit(signup);
     place(signup, 56, 398, login_button_, 4);
-    connect(signup, &QPushButton::clicked, this, [] { linked_text::open_url(QString::fromUtf8(build_settings::page_signup)); });
+    connect(signup, &QPushButton::clicked, this, [] { support_links::open_signup_webpage(); });
     auto* forgot = new QPushButton(QStringLiteral("Forgot ID/Password?"), right);
     forgot->setFont(font_of(times, 12, true));
     forgot->setStyleSheet(link_style);
     fit(forgot, 550 - 8 - (signup->geometry().right() + 1 + 12));
     forgot->move(std::min(370, 550 - 8 - forgot->width()), signup->y());
-    connect(forgot, &QPushButton::clicked, this,
-            [] { linked_text::open_url(QString::fromUtf8(build_settings::page_password_reset)); });
+    connect(forgot, &QPushButton::clicked, this, [] { support_links::open_password_reset_webpage(); });
     return signup->height() > forgot->height() ? signup : forgot;
 }
 
@@ -312,7 +312,7 @@ void LoginWindowApp::hand_over(const QString& token, const std::optional<QString
     if (master_) master_->hand_over(token, username, roles);
 }
 
-void LoginWindowApp::open_url(const QString& url) { linked_text::open_url(url); }
+void LoginWindowApp::open_url(const QString& url) { support_links::open_url(url); }
 
 void LoginWindowApp::show_waiting_dialog(const QString& provider) {
     if (waiting_dialog_) waiting_dialog_->close_quietly();

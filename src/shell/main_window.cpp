@@ -1,8 +1,8 @@
 #include "shell/main_window.h"
 
-#include "build_settings.h"
 #include "platform/ui_poster.h"
 #include "core/app_state.h"
+#include "core/support_links.h"
 #include "widgets/appearance_widget.h"
 #include "shell/login_frame.h"
 #include "shell/basic_usage_window.h"
@@ -149,7 +149,7 @@ VersionDialog* MainApp::_show_version_dialog(const QString& title, const QString
     auto* d = new VersionDialog(this, title, text, ok_text, cancel_text);
     d->on_close = [this] { _exit_application(); };
     d->on_ok = [this] {
-        linked_text::open_url(QString::fromUtf8(build_settings::page_download));
+        support_links::open_download_webpage();
         _exit_application();
     };
     d->on_cancel = [this, d, cancel_exits] {

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -16,24 +15,11 @@
 namespace linked_text {
 
 namespace {
-UrlHandler& url_handler() {
-    static UrlHandler h;
-    return h;
-}
 QString& font_family() {
     static QString f;
     return f;
 }
 }  // namespace
-
-void open_url(const QString& url) {
-    if (url_handler()) {
-        url_handler()(url);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl(url));
-}
-void set_url_handler(UrlHandler handler) { url_handler() = std::move(handler); }
 
 void set_default_font_family(const QString& family) { font_family() = family; }
 QString default_font_family() {
@@ -88,7 +74,7 @@ QTextBrowser* text_box(const QString& text) {
     const ui_theme::TextWidgetColors colors = ui_theme::get_text_widget_colors();
     t->setStyleSheet(QStringLiteral("QTextBrowser{background:%1;color:%2;}").arg(colors.fg_color, colors.text_color));
     t->setHtml(linkified_html(text));
-    QObject::connect(t, &QTextBrowser::anchorClicked, t, [](const QUrl& u) { open_url(u.toString()); });
+    QObject::connect(t, &QTextBrowser::anchorClicked, t, [](const QUrl& u) { support_links::open_url(u.toString()); });
     return t;
 }
 

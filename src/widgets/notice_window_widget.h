@@ -1,8 +1,8 @@
 // The notice window ("알림": the server's notice, a review type's help) and the basic-usage
 // window built like it, with the pieces every window that shows a text with web links is
 // made of (the start-up dialogs too): the text box whose addresses are links, the dark
-// button bar and its buttons, the UI font, and the one place where those links open, so
-// tests can watch them (message boxes go through core/prompts_dialog).
+// button bar and its buttons and the UI font. A clicked link opens through
+// support_links::open_url, where tests watch it (message boxes go through core/prompts_dialog).
 #pragma once
 
 #include <QDialog>
@@ -17,11 +17,6 @@ class QTextBrowser;
 
 namespace linked_text {
 
-// Opens a page in the default browser (tests install a recorder instead).
-void open_url(const QString& url);
-using UrlHandler = std::function<void(const QString&)>;
-void set_url_handler(UrlHandler handler);
-
 // The UI font family of these windows (the font handler's choice; the toolkit's default
 // until set), and a font of it.
 void set_default_font_family(const QString& family);
@@ -30,7 +25,8 @@ QFont ui_font(int point_size, bool bold = false);
 
 // The text as HTML with its web addresses made links.
 QString linkified_html(const QString& text);
-// A read-only text box showing `text` with its links; a click opens the link (open_url).
+// A read-only text box showing `text` with its links; a click opens the link
+// (support_links::open_url).
 QTextBrowser* text_box(const QString& text);
 // The dark bar under the text that holds the buttons, and one of its buttons.
 QWidget* button_bar();

@@ -54,7 +54,7 @@ protected:
     void TearDown() override {
         window.reset();
         book_covers::set_converter_for_tests({});
-        book_covers::set_converter_timeout_ms(60000);
+        book_covers::set_converter_timeout_ms(0);
         ThumbnailPopupWindow::set_reset_copy_for_tests({});
         support_links::set_process_starter({});
     }

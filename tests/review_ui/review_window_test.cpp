@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -73,6 +74,8 @@ protected:
         return double_click(row);
     }
     bool logged(const QString& line) const { return fx->log.messages().contains(line); }
+    // The clock the double-click guard reads, in its unit.
+    static double seconds_now() { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }
 };
 
 }  // namespace
@@ -119,18 +122,23 @@ TEST_F(ReviewWindowTest, DoubleClickOpensTheRowWithTheControls) {
               QStringLiteral("P1 %1 [[blank]] 질문 <x> ② 해설 [a]").arg(words(60)));
     EXPECT_FALSE(state::unsaved_changes_edit.load());
 
-    // a second request within 0.3 s does nothing; one later raises the window, which keeps its row
+    // a second request within 0.3 s does nothing; one later raises the window, which keeps its
+    // row, and is the one the next requests are timed from
     frame->select_rows({1}, 1);
     frame->edit_cell_main();
     EXPECT_EQ(popup(), w);
+    const double raised_after = seconds_now();
     EXPECT_EQ(double_click(1), w);
+    EXPECT_GE(frame->review().last_click_time, raised_after);
     EXPECT_EQ(w->text(Box::Id), QStringLiteral("P1"));
     EXPECT_EQ(frame->window()->findChildren<ReviewWindow*>().size(), 1);
 
-    // closed, a request within 0.3 s of the last one let through opens nothing
+    // closed, a request within 0.3 s of the last one let through opens nothing. Closing takes
+    // its time on a busy machine, so the request let through is stamped again just before.
     w->close();
     QApplication::processEvents();
     ASSERT_EQ(popup(), nullptr);
+    frame->review().last_click_time = seconds_now();
     frame->edit_cell_main();
     EXPECT_EQ(popup(), nullptr);
 }

@@ -3,6 +3,12 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "core/support_links.h"
+#include "shell/login_frame.h"
 
 #include "support_ui/login_fixture_helpers.h"
 
@@ -162,4 +168,37 @@ TEST(StartupApp, NoticeShownUntilDismissedWithTheBox) {
         ASSERT_EQ(notices.size(), 1);
         EXPECT_FALSE(notices[0]->checkbox()->isChecked());
     }
+}
+
+// A link clicked in the notice's text and the sign-in page's links all open through the one
+// opener, so the desktop's browser gets each address once.
+TEST(StartupApp, NoticeLinksAndPageButtonsOpenThroughTheOneOpener) {
+    StartupFixture f;
+    json p = go_on_policy();
+    p["notice_message"] = "점검 안내 https://example.invalid/n 참고";
+    f.policy(p);
+    auto app = f.start();
+    auto notices = app->findChildren<NoticeWindow*>();
+    ASSERT_EQ(notices.size(), 1);
+    auto* text = notices[0]->findChild<QTextBrowser*>();
+    ASSERT_TRUE(text);
+    QTextCursor link = text->document()->find(QStringLiteral("example.invalid"));
+    ASSERT_FALSE(link.isNull());
+    const QPoint at = text->cursorRect(link).center();
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(f.urls, std::vector<QString>{QStringLiteral("https://example.invalid/n")});
+    notices[0]->ok_button()->click();
+
+    ASSERT_TRUE(app->login_frame());
+    for (const char* label : {"Sign up", "Forgot ID/Password?"}) {
+        bool clicked = false;
+        for (QPushButton* b : app->login_frame()->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String(label)) {
+                b->click();
+                clicked = true;
+            }
+        EXPECT_TRUE(clicked) << label;
+    }
+    EXPECT_EQ(f.urls, (std::vector<QString>{QStringLiteral("https://example.invalid/n"), support_links::signup_page(),
+                                            support_links::password_reset_page()}));
 }

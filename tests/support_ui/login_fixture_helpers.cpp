@@ -1,13 +1,18 @@
 #include "support_ui/login_fixture_helpers.h"
 
+#include "core/support_links.h"
 #include "platform/http_client.h"
+#include "widgets/appearance_widget.h"
 
 StartupFixture::StartupFixture() {
     env = std::make_unique<testing_support::StandinServer::EnvScope>(server.point_program_here());
     answers.on_asked = [this](const prompts::Prompt& p) {
         if (p.is_box()) boxes.push_back({p.kind, p.title, p.text});
     };
-    linked_text::set_url_handler([this](const QString& url) {
+    // the program installs the desktop's opener once, at its first window: installed now,
+    // it cannot take the recorder's place when the program starts
+    appearance::install_desktop_sources();
+    previous_opener_ = support_links::set_url_opener([this](const QString& url) {
         urls.push_back(url);
         if (browse_social_pages && url.contains(QStringLiteral("/tolvex-social/v1/login/"))) {
             http::Client c;
@@ -16,12 +21,13 @@ StartupFixture::StartupFixture() {
             } catch (...) {
             }
         }
+        return true;
     });
     MainApp::set_exit_function([this](int status) { exits.push_back(status); });
 }
 
 StartupFixture::~StartupFixture() {
-    linked_text::set_url_handler({});
+    support_links::set_url_opener(std::move(previous_opener_));
     MainApp::set_exit_function({});
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/prompts_dialog.h"
+#include "core/support_links.h"
 #include "shell/main_window.h"
 #include "shell/startup_dialog.h"
 #include "widgets/notice_window_widget.h"
@@ -42,6 +43,9 @@ public:
     std::unique_ptr<MainApp> start();
     void policy(const nlohmann::json& p) { server.configure({{"policy", p}}); }
     bool has_box(const QString& title) const;
+
+private:
+    support_links::UrlOpener previous_opener_;
 };
 
 // Runs the event loop until pred holds or the time runs out.

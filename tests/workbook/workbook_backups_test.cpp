@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
@@ -180,11 +181,24 @@ TEST(WorkbookBackups, KilledAtRandomPointsNeverLeavesAHalfSlot) {
         env.insert("TOLVEX_BACKUP_CHILD_WORKBOOK", wb);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=WorkbookBackupsChild.CopiesUntilKilled"});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        ASSERT_TRUE(child.waitForReadyRead(20000));
+        ASSERT_TRUE(child.waitForStarted(60000));
+        // the test framework's own lines come first: the kill waits for "ready", so it lands
+        // in the copies after a first whole one however slow the machine is
+        QElapsedTimer started;
+        started.start();
+        bool ready = false;
+        while (!ready && started.elapsed() < 120000) {
+            if (!child.canReadLine() && !child.waitForReadyRead(1000)) {
+                ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
+                continue;
+            }
+            while (child.canReadLine() && !ready) ready = child.readLine().trimmed() == "ready";
+        }
+        ASSERT_TRUE(ready) << "the child made no first copy in 2 minutes";
         std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms(random)));
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-        child.waitForFinished(10000);
+        // reaped before the slots are read: a zombie would still count as a live copier
+        ASSERT_TRUE(child.waitForFinished(60000));
         // every slot there is holds the whole workbook
         for (const QString& name : bdir.entryList({"*_backup*.xlsx"}, QDir::Files))
             ASSERT_EQ(QFileInfo(bdir.filePath(name)).size(), content.size()) << name.toStdString() << " after kill " << kill;
