@@ -1,6 +1,7 @@
 #include "platform/http_client.h"
 
 #include <algorithm>
+#include <string_view>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -354,9 +355,29 @@ double RetryPolicy::backoff_seconds(int repeat_number) const {
 Client::Client(std::shared_ptr<Transport> transport)
     : transport_(transport ? std::move(transport) : make_transport()) {}
 
-Response Client::send(const Request& request) { return transport_->perform(request); }
+namespace {
+
+// A header made of outside input (a token, a key from a reply) that holds a line break would
+// add header lines of its own to the request: such a request is never sent.
+void refuse_split_headers(const Request& request) {
+    static constexpr std::string_view kBreaks("\r\n\0", 3);
+    for (const auto& [name, value] : request.headers)
+        if (name.find_first_of(kBreaks) != std::string::npos || value.find_first_of(kBreaks) != std::string::npos)
+            throw TransportError(TransportError::Kind::Other,
+                                 "The header '" + name.substr(0, std::min<size_t>(name.find_first_of(kBreaks), 64)) +
+                                     "' holds a line break; the request was not sent",
+                                 request.url);
+}
+
+}  // namespace
+
+Response Client::send(const Request& request) {
+    refuse_split_headers(request);
+    return transport_->perform(request);
+}
 
 Response Client::send(const Request& request, const RetryPolicy& policy, Sleeper* sleeper) {
+    refuse_split_headers(request);
     std::shared_ptr<Sleeper> keep;
     if (!sleeper) {
         keep = default_sleeper();

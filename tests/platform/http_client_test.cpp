@@ -60,6 +60,44 @@ TEST(HttpRetry, ListedStatusesRepeatWithBackoffThenGiveUpAsTooManyRetries) {
     EXPECT_EQ(sleeper.wait_seconds(), (std::vector<double>{1, 2, 4}));
 }
 
+// A token or key from a reply that holds a line break would add header lines of its own (to
+// the speech service's request, say): nothing is sent, and it is not repeated.
+TEST(HttpHeaders, AHeaderWithALineBreakIsNeverSent) {
+    const std::pair<std::string, std::string> headers[] = {
+        {"Authorization", "Bearer key\r\nX-Forwarded-For: 10.0.0.1"},
+        {"Authorization", "Bearer key\nHost: elsewhere"},
+        {"Authorization", std::string("Bearer key\0tail", 15)},
+        {"X-Name\r\nX-Other", "v"},
+    };
+    for (const auto& [name, value] : headers) {
+        SCOPED_TRACE(name + "|" + value);
+        auto t = std::make_shared<http::ScriptedTransport>();
+        t->reply(200, "ok").reply(200, "ok");
+        http::Client client(t);
+        http::Request req;
+        req.url = "http://example.invalid/x";
+        req.headers = {{"Accept", "*/*"}, {name, value}};
+        FakeSleeper sleeper;
+        http::RetryPolicy policy;
+        policy.retries = 3;
+        policy.retry_transport_failures = true;
+        for (int with_policy = 0; with_policy < 2; ++with_policy) {
+            try {
+                with_policy ? client.send(req, policy, &sleeper) : client.send(req);
+                ADD_FAILURE() << "sent";
+            } catch (const TransportError& e) {
+                EXPECT_EQ(e.kind(), TransportError::Kind::Other);
+                EXPECT_NE(std::string(e.what()).find("holds a line break"), std::string::npos) << e.what();
+            }
+        }
+        EXPECT_TRUE(t->requests().empty());
+        EXPECT_TRUE(sleeper.wait_seconds().empty());
+    }
+    auto t = std::make_shared<http::ScriptedTransport>();
+    t->reply(200, "ok");
+    EXPECT_EQ(http::Client(t).get("http://example.invalid/x", {{"Authorization", "Bearer a.b-c_d=="}}).status, 200);
+}
+
 TEST(HttpRetry, UnlistedStatusIsReturnedAndConnectionFailuresAreRepeated) {
     auto t = std::make_shared<http::ScriptedTransport>();
     t->fail(TransportError::Kind::Connection).reply(429, "slow", {{"Retry-After", "7"}}).reply(404, "nope");
