@@ -14,6 +14,7 @@
 #include "core/type_tables.h"
 #include "library/openpyxl_dump.h"
 #include "library/workbook_tools.h"
+#include "platform/xlsx/workbook.h"
 #include "support/test_support.h"
 #include "tableedit_fake_host.h"
 
@@ -332,6 +333,43 @@ wb = openpyxl.load_workbook(sys.argv[1])
 print(" ".join(str(isinstance(r[0], datetime.datetime)) for ws in wb for r in ws.iter_rows(values_only=True) if r[0] != "P2"))
 )"), {c.result});
         EXPECT_EQ(read.out.trimmed(), "True True True") << c.tool << ": " << read.err.toStdString();
+    }
+}
+
+TEST_F(WorkbookTools, FormulasAreCopiedAsTheirLastValues) {
+    // a formula moved to another row would point at another passage's cells; the tools copy
+    // what it showed (a formula without a stored result has nothing to copy)
+    const QString file = path("formulas.xlsx");
+    make_workbook(file, {sheet("대기열", ids({"P2", "P1"})), sheet("순서_Normal", ids({"P2", "P1"}))});
+    {
+        auto wb = xlsx::Workbook::open(file);
+        for (const char* name : {"대기열", "순서_Normal"}) {
+            xlsx::CellValue shown;
+            shown.type = xlsx::CellValue::Type::String;
+            shown.text = "shown by P2";
+            wb->sheet(name).set_formula(1, 3, "B1", shown);
+            wb->sheet(name).set_formula(1, 4, "B1&\"x\"");
+        }
+        wb->save();
+    }
+    const QString merged = path("merged.xlsx");
+    const struct {
+        const char* tool;
+        std::function<void()> run;
+        QString result;
+    } cases[] = {
+        {"merger", [&] { wt::merge_excel_files({file}, merged, tables::tools::시트_DEFAULT_ORDER); }, merged},
+        {"all sheets", [&] { wt::sort_all_sheets(file, true); }, file},
+        {"by queue", [&] { wt::sort_all_sheets_by_queue(file); }, file},
+    };
+    for (const auto& c : cases) {
+        c.run();
+        const auto read = testing_support::run_python(QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(" | ".join(f"{ws.title}:{r[0]}:{r[2]}:{r[3]}" for ws in wb for r in ws.iter_rows(min_col=1, max_col=4, values_only=True) if r[0] == "P2"))
+)"), {c.result});
+        EXPECT_EQ(read.out.trimmed(), "대기열:P2:shown by P2:None | 순서_Normal:P2:shown by P2:None") << c.tool << ": " << read.err.toStdString();
     }
 }
 

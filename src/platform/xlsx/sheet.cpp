@@ -429,8 +429,10 @@ std::vector<StoredCell> Sheet::stored_cells(int row) const {
         cell.column = c;
         if (d->plain_text_of(node, cell.value.utf8_))
             cell.value.is_text_ = true;
-        else
+        else {
             cell.value.value_ = d->value_of(node);
+            cell.value.value_.formula.clear();  // copied as what it showed
+        }
     }
     return out;
 }

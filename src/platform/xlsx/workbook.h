@@ -129,7 +129,9 @@ public:
     // columns alone: work and memory follow the cells that exist, never the column of the
     // farthest one (a single cell in XFD is one entry, not 16,384).
     std::vector<RowCell> row_cells(int row) const;
-    // The same cells for copying into another sheet with set_stored().
+    // The same cells for copying into another sheet with set_stored(), as values: a
+    // formula cell gives its last stored result without the formula (none when no result
+    // is stored), so a row moved elsewhere shows what it showed.
     std::vector<StoredCell> stored_cells(int row) const;
     std::vector<int> used_columns(int row) const;
 
