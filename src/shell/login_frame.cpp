@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -105,15 +106,17 @@ void LoginWindowApp::draw_login_elements() {
     left->resize(550, std::max(560, bottom));
     right->resize(550, std::max(560, bottom));
     lower->setMinimumHeight(bottom);
-    // A short screen (1366x768 at 125 %) leaves less room than the band needs: it scrolls, so
+    // A short or narrow screen (1366x768 at 125 %) leaves less room than the band needs: it scrolls, so
     // "Sign up" and the social buttons stay within reach instead of falling off the window.
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("signInScroll"));
     scroll->setStyleSheet(QStringLiteral("#signInScroll{background:white;border:none;}"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFocusPolicy(Qt::NoFocus);  // Return on the frame itself still signs in
     scroll->setWidgetResizable(true);
+    // the right half's last texts end well before its edge: a vertical scroll bar alone does not
+    // bring a horizontal one
+    lower->setMinimumWidth(1100 - scroll->verticalScrollBar()->sizeHint().width());
     scroll->setWidget(lower);
     grid->addWidget(scroll, 2, 0);
     grid->setRowStretch(2, 1);
