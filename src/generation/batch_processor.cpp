@@ -92,9 +92,13 @@ std::vector<BatchResult> BatchProcessor::parse_batch_response(const ojson& reply
         if (item.contains("retries") && item["retries"].is_number_integer()) r.retries = numbers::clamped<int>(item["retries"].get<long long>());
         if (item.contains("premadedata_flag")) r.premadedata_flag = truthy(item["premadedata_flag"]);
         if (item.contains("paraphrased_flag")) r.paraphrased_flag = truthy(item["paraphrased_flag"]);
-        if (item.contains("paraphrased_passage") && truthy(item["paraphrased_passage"]))
+        // a paraphrase is a text: a number or an object would become the row's passage
+        auto paraphrase = [&item](const char* key) {
+            return item.contains(key) && item[key].is_string() && truthy(item[key]);
+        };
+        if (paraphrase("paraphrased_passage"))
             r.paraphrased_passage = text_of(item["paraphrased_passage"]);
-        else if (item.contains("passage") && truthy(item["passage"]))
+        else if (paraphrase("passage"))
             r.paraphrased_passage = text_of(item["passage"]);
         out.push_back(std::move(r));
     }

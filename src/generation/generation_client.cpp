@@ -72,6 +72,13 @@ QString text_of(const ojson& obj, const char* key, const QString& def) {
     return q(json_bounds::excerpt(*it));
 }
 
+// A reply's paraphrased passage: a text only (a number or an object would become the row's
+// passage in place of the teacher's).
+QString paraphrase_of(const ojson& obj) {
+    auto it = obj.find("passage");
+    return it != obj.end() && it->is_string() ? q(it->get<std::string>()) : QString();
+}
+
 // The line of a result that is no text (a number, an object, null): nothing is stored.
 QString not_text_line(const QString& passage_id, const ojson& result) {
     return QStringLiteral("⚠️ 서버 응답의 결과가 글이 아니어서 저장하지 않습니다 (%1): %2")
@@ -296,7 +303,7 @@ GenerationClient::Step GenerationClient::read_result_reply(const http::Response&
         return {Step::GiveUp};
     }
     o.paraphrased_flag = bool_of(p.value, "paraphrased_flag");
-    o.paraphrased_passage = text_of(p.value, "passage", QString());
+    o.paraphrased_passage = paraphrase_of(p.value);
     return {Step::Done, std::move(o)};
 }
 
@@ -371,7 +378,7 @@ GenerationClient::Step GenerationClient::read_other_reply(const http::Response& 
         FetchOutcome o;
         o.result = QStringLiteral("Error");
         o.paraphrased_flag = bool_of(p.value, "paraphrased_flag");
-        o.paraphrased_passage = text_of(p.value, "passage", QString());
+        o.paraphrased_passage = paraphrase_of(p.value);
         return {Step::Done, std::move(o)};
     }
     state::app_logger().error(QStringLiteral("Error: ") + shown(error) + QStringLiteral("\nTries: ") +
@@ -420,7 +427,13 @@ std::optional<QString> GenerationClient::review_request(const char* path, const 
             log.error(not_text_line(passage_id, *fr));
             return std::nullopt;
         }
-        return q(fr->get<std::string>());
+        const QString text = q(fr->get<std::string>());
+        if (text.trimmed().isEmpty()) {
+            // a blank explanation would take the place of the row's own at the next save
+            log.error(QStringLiteral("⚠️ 서버 응답의 결과가 비어 있어 저장하지 않습니다 (%1)").arg(passage_id));
+            return std::nullopt;
+        }
+        return text;
     } catch (const http::TransportError& e) {
         return unusable(q(e.what()));
     }

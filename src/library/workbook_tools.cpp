@@ -26,8 +26,9 @@ struct IdKey {
 };
 IdKey id_key(const Row& row) {
     IdKey k;
-    if (row.empty() || row[0].is_empty() || row[0].to_text().isEmpty()) return k;
-    const xlsx::CellValue& v = row[0];
+    if (row.empty()) return k;
+    const xlsx::CellValue v = row[0];
+    if (v.is_empty() || v.to_text().isEmpty()) return k;
     if (v.type == xlsx::CellValue::Type::Number) {
         k.kind = 0;
         k.number = v.number;

@@ -1,9 +1,11 @@
 #include "review/server_action_rules.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "generation/process_result_from_flask.h"
 #include "generation/result_rows.h"
+#include "platform/json_bounds.h"
 #include "review/review_rules.h"
 
 namespace review {
@@ -109,6 +111,20 @@ QStringList premade_parts(const QString& result) {
         out << (it == sections.end() ? QString() : it->second.trimmed());
     }
     return out;
+}
+
+std::optional<QString> unusable_regenerated_parts(const QStringList& parts, const QString& result,
+                                                  const QString& row_type, const QString& passage_id) {
+    if (result_rows::question_part_missing(row_type, parts))
+        return QStringLiteral("⚠️ %1: 서버 응답에 문제가 없어 원래 문제를 그대로 둡니다. 응답: %2")
+            .arg(passage_id, QString::fromStdString(json_bounds::cut(result.toStdString())));
+    if (!std::all_of(parts.begin(), parts.end(), result_rows::fits_in_cell))
+        return result_rows::too_long_line(row_type, passage_id);
+    return std::nullopt;
+}
+
+QString no_regenerated_result_line(const QString& passage_id) {
+    return QStringLiteral("⚠️ %1: 서버에서 새 문제를 받지 못해 원래 문제를 그대로 둡니다.").arg(passage_id);
 }
 
 QString normalize_reexplain(const QString& result) {

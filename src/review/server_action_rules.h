@@ -76,6 +76,14 @@ RegeneratedParts parse_regenerated(const QString& result, const QString& row_typ
 // A premade result: sections C, D, E, each stripped, an empty text where one is missing.
 QStringList premade_parts(const QString& result);
 
+// Why a re-made question's parts cannot fill the boxes, as the ERROR line to log, or none:
+// no question part (a server's passing trouble sent as its result), or a part longer than a
+// workbook cell holds. The run refuses such a row the same way; the boxes keep the row.
+std::optional<QString> unusable_regenerated_parts(const QStringList& parts, const QString& result,
+                                                  const QString& row_type, const QString& passage_id);
+// The ERROR line of a re-make that got no result from the server (the boxes keep the row).
+QString no_regenerated_result_line(const QString& passage_id);
+
 // ---- "해설 재시도" and "추가선지 제작" -------------------------------------------------------
 
 // Every run of two or more line breaks becomes one; a line break goes in front of every

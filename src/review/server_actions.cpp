@@ -313,7 +313,10 @@ void regenerate_worker(Job job) {
             result = last.result;
             if (!result || *result != result_texts::kError) break;  // a policy refusal stops too
         }
-        if (!result) return regenerate_without_result(job);
+        if (!result) {
+            log().error(no_regenerated_result_line(id));
+            return regenerate_without_result(job);
+        }
         if (*result == result_texts::kError)
             log().error(QStringLiteral("%1: AI가 올바른 형식의 문제를 생성하지 못했습니다 (3회 시도). 해당 유형의 '문제' 칸에 "
                                        "'Error'가 표시되어 있으며, 문제를 더블클릭 후 '문제 재출제'를 클릭하여 다시 출제하세요.")
@@ -321,6 +324,10 @@ void regenerate_worker(Job job) {
 
         if (premade) {
             const QStringList parts = premade_parts(*result);
+            if (const std::optional<QString> refusal = unusable_regenerated_parts(parts, *result, row_type, id)) {
+                log().error(*refusal);
+                return regenerate_without_result(job);
+            }
             post_view(job, [parts](ReviewView& v) {
                 v.set_boxes_busy(false);
                 v.set_review_buttons_enabled(true);
@@ -329,6 +336,10 @@ void regenerate_worker(Job job) {
         } else {
             const RegeneratedParts parsed = parse_regenerated(*result, row_type, job.type_field, passage_sent);
             if (parsed.error_log) log().error(*parsed.error_log);
+            if (const std::optional<QString> refusal = unusable_regenerated_parts(parsed.parts, *result, row_type, id)) {
+                log().error(*refusal);
+                return regenerate_without_result(job);
+            }
             const bool paraphrase = last.paraphrased_flag && !last.paraphrased_passage.isEmpty() &&
                                     result_rows::should_replace_passage_with_paraphrase(row_type);
             const QString paraphrased = last.paraphrased_passage;

@@ -84,14 +84,14 @@ void LoginWindowApp::draw_login_elements() {
     grid->setSpacing(0);
     grid->addWidget(build_top_band(ui), 0, 0);
 
-    auto* progress = new QProgressBar;
+    auto* progress = new QProgressBar(this);
     progress->setRange(0, 0);
     progress->setFixedHeight(4);
     progress->setTextVisible(false);
     progress->setStyleSheet(QStringLiteral("QProgressBar{background:#2B3D2D;border:none;}QProgressBar::chunk{background:#BF7503;}"));
     grid->addWidget(progress, 1, 0);
 
-    auto* lower = new QWidget;
+    auto* lower = new QWidget(this);
     QWidget* left = build_intro_half(lower, times);
     auto* right = new QWidget(lower);
     right->setGeometry(550, 0, 550, 560);
@@ -125,9 +125,10 @@ void LoginWindowApp::draw_login_elements() {
 }
 
 // The top band: the program's name and version on the dark half, the logo (a link to the
-// home page) on the white one.
+// home page) on the white one. Made in this frame, the parent its grid gives it: a widget
+// moved to another parent has every style sheet under it applied again.
 QWidget* LoginWindowApp::build_top_band(const QString& ui) {
-    auto* top = new QWidget;
+    auto* top = new QWidget(this);
     top->setFixedHeight(150);
     top->setObjectName(QStringLiteral("topBand"));
     top->setAttribute(Qt::WA_StyledBackground, true);

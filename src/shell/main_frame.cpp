@@ -185,7 +185,7 @@ MainFrame::~MainFrame() {
 }
 
 QPushButton* MainFrame::make_panel_button(const QString& text, const QString& bg, bool bold) {
-    auto* b = new QPushButton(text);
+    auto* b = new QPushButton(text, left_panel);
     b->setFixedSize(135, 25);
     QFont f(default_font);
     f.setPixelSize(13);
@@ -198,7 +198,9 @@ QPushButton* MainFrame::make_panel_button(const QString& text, const QString& bg
 
 // The frame is built in steps: the left panel (file and run buttons, the sheet selector,
 // the log and the run's progress, the signed-in user), the table with the path strip, the
-// left panel's tooltips, then what the frame reads at start.
+// left panel's tooltips, then what the frame reads at start. Each widget is made in the
+// parent its layout gives it: a widget moved to another parent has every style sheet under
+// it applied again.
 void MainFrame::build_layout() {
     setObjectName(QStringLiteral("MainFrame"));
     auto* outer = new QHBoxLayout(this);
@@ -223,7 +225,7 @@ void MainFrame::build_layout() {
 }
 
 QWidget* MainFrame::build_left_panel() {
-    left_panel = new QWidget;
+    left_panel = new QWidget(this);
     left_panel->setObjectName(QStringLiteral("LeftPanel"));
     left_panel->setFixedWidth(200);
     left_panel->setAttribute(Qt::WA_StyledBackground, true);
@@ -242,7 +244,7 @@ QWidget* MainFrame::build_left_panel() {
 // The logo, "편집모드" in edit mode, and the six buttons New File … Export Questions.
 void MainFrame::add_panel_buttons(QVBoxLayout* lp) {
     const auto center = Qt::AlignHCenter;
-    auto* logo = new QLabel;
+    auto* logo = new QLabel(left_panel);
     logo->setFixedSize(50, 50);
     logo->setStyleSheet(QStringLiteral("background-color: white;"));
     const QPixmap logo_pix(QDir(state::images_dir()).filePath(QStringLiteral("orlenlogo.png")));
@@ -250,7 +252,7 @@ void MainFrame::add_panel_buttons(QVBoxLayout* lp) {
     lp->addWidget(logo, 0, center);
 
     if (edit_mode()) {
-        edit_mode_label = new QLabel(QStringLiteral("편집모드"));
+        edit_mode_label = new QLabel(QStringLiteral("편집모드"), left_panel);
         QFont f(default_font);
         f.setPixelSize(17);
         f.setBold(true);
@@ -276,7 +278,7 @@ void MainFrame::add_panel_buttons(QVBoxLayout* lp) {
     for (QPushButton* b : {newfile_button, openfile_button, loadfrom_button, editor_button}) lp->addWidget(b, 0, center);
 
     auto separator = [&] {
-        auto* line = new QFrame;
+        auto* line = new QFrame(left_panel);
         line->setFixedSize(135, 2);
         line->setStyleSheet(QStringLiteral("background-color: #FEF9E0; border: none;"));
         lp->addWidget(line, 0, center);
@@ -294,7 +296,7 @@ void MainFrame::add_panel_buttons(QVBoxLayout* lp) {
 }
 
 void MainFrame::add_sheet_selector(QVBoxLayout* lp) {
-    sheet_selector = new QComboBox;
+    sheet_selector = new QComboBox(left_panel);
     sheet_selector->setFixedSize(135, 30);
     {
         QFont f(default_font);
@@ -324,11 +326,11 @@ void MainFrame::add_sheet_selector(QVBoxLayout* lp) {
 // The log pane, the progress bar with its status line and STOP.
 void MainFrame::add_run_display(QVBoxLayout* lp) {
     const auto center = Qt::AlignHCenter;
-    log_pane = new LogPaneWidget;
+    log_pane = new LogPaneWidget(left_panel);
     log_pane->setMinimumHeight(40);
     lp->addWidget(log_pane, 1);
 
-    progressbar = new QProgressBar;
+    progressbar = new QProgressBar(left_panel);
     progressbar->setFixedSize(153, 4);
     progressbar->setRange(0, 100);
     progressbar->setValue(0);
@@ -337,7 +339,7 @@ void MainFrame::add_run_display(QVBoxLayout* lp) {
         "QProgressBar { background-color: #3A4C3C; border: none; }"
         "QProgressBar::chunk { background-color: #BF7503; }"));
     lp->addWidget(progressbar, 0, center);
-    progress_status_label = new QLabel(QStringLiteral("대기"));
+    progress_status_label = new QLabel(QStringLiteral("대기"), left_panel);
     {
         QFont f(default_font);
         f.setPixelSize(10);
@@ -348,7 +350,7 @@ void MainFrame::add_run_display(QVBoxLayout* lp) {
     progress_status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lp->addWidget(progress_status_label);
 
-    abort_button = new QPushButton(QStringLiteral("STOP"));
+    abort_button = new QPushButton(QStringLiteral("STOP"), left_panel);
     abort_button->setFixedSize(127, 25);
     {
         QFont f(default_font);
@@ -365,10 +367,10 @@ void MainFrame::add_run_display(QVBoxLayout* lp) {
 
 // The signed-in user and "logout".
 void MainFrame::add_user_line(QVBoxLayout* lp) {
-    auto* foot = new QWidget;
+    auto* foot = new QWidget(left_panel);
     auto* fl = new QHBoxLayout(foot);
     fl->setContentsMargins(0, 0, 0, 0);
-    user_label = new QLabel;
+    user_label = new QLabel(foot);
     user_label->setFixedWidth(100);
     {
         QFont f(default_font);
@@ -376,7 +378,7 @@ void MainFrame::add_user_line(QVBoxLayout* lp) {
         user_label->setFont(f);
     }
     user_label->setStyleSheet(QStringLiteral("color: white;"));
-    logout_button = new QPushButton(QStringLiteral("logout"));
+    logout_button = new QPushButton(QStringLiteral("logout"), foot);
     logout_button->setFixedSize(50, 15);
     logout_button->setFont(user_label->font());
     logout_button->setStyleSheet(QStringLiteral(
@@ -390,20 +392,20 @@ void MainFrame::add_user_line(QVBoxLayout* lp) {
 
 // The table and, below it, the strip with the workbook's path.
 QWidget* MainFrame::build_table_side() {
-    auto* right = new QWidget;
+    auto* right = new QWidget(this);
     auto* rl = new QVBoxLayout(right);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->setSpacing(0);
     build_table(right);
     rl->addWidget(treeview, 1);
-    auto* strip = new QWidget;
+    auto* strip = new QWidget(right);
     strip->setObjectName(QStringLiteral("PathStrip"));
     strip->setAttribute(Qt::WA_StyledBackground, true);
     strip->setStyleSheet(QStringLiteral("#PathStrip { background-color: #FEF9E0; }"));
     strip->setMinimumHeight(40);
     auto* sl = new QHBoxLayout(strip);
     sl->setContentsMargins(6, 2, 6, 2);
-    filepath_label = new QLabel;
+    filepath_label = new QLabel(strip);
     filepath_label->setWordWrap(true);
     filepath_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     filepath_label->setStyleSheet(QStringLiteral("color: black;"));

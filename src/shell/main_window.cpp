@@ -16,11 +16,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <QStackedWidget>
+#include <QStackedLayout>
 
 namespace {
 
@@ -60,12 +59,11 @@ MainApp::MainApp(bool run_startup) : QWidget(nullptr), session_(std::make_shared
     setMinimumSize(1100, 700);
     // a smaller or scaled screen (1366x768 at 125 %) gets a window that fits it
     window_placement::fit_to_screen(this);
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    stack_ = new QStackedWidget;
-    grid->addWidget(stack_, 0, 0);
-    grid->setRowStretch(0, 1);
-    grid->setColumnStretch(0, 1);
+    // the frames are children of this window from their construction, stacked by its own
+    // layout: a frame moved to another parent would have every style sheet under it applied
+    // again
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
     // 3. the UI font: the font handler's choice, used by the start-up windows too
     default_font_ = appearance::ui_font_family();
     if (!default_font_.isEmpty()) linked_text::set_default_font_family(default_font_);
@@ -193,8 +191,18 @@ void MainApp::place_frames(QWidget* login, QWidget* main) {
         stack_->removeWidget(w);
         w->deleteLater();
     }
+    if (waiting_main_) waiting_main_->deleteLater();
+    waiting_main_ = nullptr;
     if (login) stack_->addWidget(login);
-    if (main) stack_->addWidget(main);
+    if (!main) return;
+    if (!login) {
+        stack_->addWidget(main);
+        return;
+    }
+    // the main frame waits behind the sign-in frame outside the layout until it is first
+    // raised: the window's first showing measures only what it shows
+    main->hide();
+    waiting_main_ = main;
 }
 
 void MainApp::initialize_app() {
@@ -226,6 +234,10 @@ bool MainApp::has_frame(Frame f) const { return f == Frame::Login ? !login_.isNu
 void MainApp::show_frame(Frame f) {
     QWidget* w = f == Frame::Login ? static_cast<QWidget*>(login_) : main_.data();
     if (!w) return;
+    if (w == waiting_main_) {
+        stack_->addWidget(w);
+        waiting_main_ = nullptr;
+    }
     stack_->setCurrentWidget(w);
     w->raise();
     w->setFocus();

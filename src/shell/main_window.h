@@ -14,7 +14,7 @@
 #include "account/loginwindowapp.h"
 #include "account/version_policy.h"
 
-class QStackedWidget;
+class QStackedLayout;
 
 class VersionDialog;
 class ConnectionErrorDialog;
@@ -120,9 +120,10 @@ private:
     void sync_frame_session();
     void replace_dialog(QDialog* d);
 
-    QStackedWidget* stack_;
+    QStackedLayout* stack_;
     QPointer<LoginWindowApp> login_;
     QPointer<QWidget> main_;
+    QPointer<QWidget> waiting_main_;  // built, not yet in the layout (place_frames)
     QPointer<QDialog> dialog_;
     MainFrameHooks hooks_;
     std::shared_ptr<UserSession> session_;

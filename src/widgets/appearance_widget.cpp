@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -19,18 +18,13 @@ QStringList installed_families() {
     QStringList names = QFontDatabase::families();
     // Qt lists each family under one name, the one in the system's language: under a
     // Korean locale NanumGothic is "나눔고딕", under any other "NanumGothic". A wanted name
-    // that the font system resolves to an installed family (and not to its fallback) is
-    // that family under another name, so it counts as installed too. The UI font is the
-    // first wanted name installed, so the names after it are not probed: each probe loads
-    // a font (a fontconfig match), a cost the program's start pays.
-    QString fallback;
+    // that the font system knows as another name of an installed family counts as installed
+    // too. The UI font is the first wanted name installed, so the names after it are not
+    // asked about. The question loads no font: a font load (a fontconfig match and a
+    // FreeType face) is a cost the program's start pays for each font it shows.
     for (const QString& wanted : FontHandler::wanted_families()) {
         if (names.contains(wanted)) break;
-        if (fallback.isEmpty()) fallback = QFontInfo(QFont(QStringLiteral("__no_such_family__"))).family();
-        // a plain font of that name (the family reported is its first font, merging or
-        // not), so the font loaded here is the one the windows' 12 pt text takes later
-        const QString resolved = QFontInfo(QFont(wanted)).family();
-        if (resolved != fallback && names.contains(resolved)) {
+        if (QFontDatabase::hasFamily(wanted)) {
             names << wanted;
             break;
         }

@@ -109,8 +109,10 @@ void ExcelToWordConverter::빠른정답찾기(docx::Document& doc, const QString
                 cell.set_vertical_alignment(docx::VerticalAlignment::Top);
                 for (docx::Paragraph p : cell.paragraphs()) {
                     p.set_alignment(align);
-                    if (r == 0)
+                    if (r == 0) {
                         for (docx::Run run : p.runs()) run.set_bold(true);
+                        p.set_keep_with_next();  // the numbers never end a page apart from their answers
+                    }
                 }
                 if (r == 0) cell.set_shading(QStringLiteral("D9D9D9"));
             }

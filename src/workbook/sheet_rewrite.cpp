@@ -6,21 +6,20 @@ namespace sheet_rewrite {
 
 // ---- rows -----------------------------------------------------------------------------------
 
-Row::Row(std::vector<xlsx::RowCell> cells) : cells_(std::move(cells)) {
-    std::erase_if(cells_, [](const xlsx::RowCell& c) { return c.value.is_empty(); });
+Row::Row(std::vector<xlsx::StoredCell> cells) : cells_(std::move(cells)) {
+    std::erase_if(cells_, [](const xlsx::StoredCell& c) { return c.value.is_empty(); });
 }
 
-const xlsx::CellValue& Row::operator[](size_t column) const {
-    static const xlsx::CellValue empty;
+xlsx::CellValue Row::operator[](size_t column) const {
     const auto it = std::lower_bound(cells_.begin(), cells_.end(), column + 1,
-                                     [](const xlsx::RowCell& c, size_t col) { return static_cast<size_t>(c.column) < col; });
-    return it != cells_.end() && static_cast<size_t>(it->column) == column + 1 ? it->value : empty;
+                                     [](const xlsx::StoredCell& c, size_t col) { return static_cast<size_t>(c.column) < col; });
+    return it != cells_.end() && static_cast<size_t>(it->column) == column + 1 ? it->value.value() : xlsx::CellValue();
 }
 
 Rows read_rows(const xlsx::Sheet& sheet) {
     Rows out;
     for (int r : sheet.used_rows()) {
-        Row row(sheet.row_cells(r));
+        Row row(sheet.stored_cells(r));
         if (row.empty()) continue;
         out.resize(static_cast<size_t>(r));
         out.back() = std::move(row);
@@ -68,7 +67,7 @@ void apply_tool_layout(xlsx::Sheet& sheet, Wrap wrap) {
 
 void write_rows(xlsx::Sheet& sheet, const Rows& rows) {
     for (size_t r = 0; r < rows.size(); ++r)
-        for (const xlsx::RowCell& c : rows[r].cells()) sheet.set_value(static_cast<int>(r) + 1, c.column, c.value);
+        for (const xlsx::StoredCell& c : rows[r].cells()) sheet.set_stored(static_cast<int>(r) + 1, c.column, c.value);
 }
 
 void rewrite_sheet(xlsx::Workbook& wb, const QString& sheet_name, const Rows& rows, Wrap wrap) {

@@ -13,19 +13,20 @@ namespace sheet_rewrite {
 
 // One row's values, sparse: the cells holding a value, ascending by column, so a row with
 // one cell in column XFD costs one entry. Read like the row's columns from A (index 0):
-// an empty value where the row holds none.
+// an empty value where the row holds none. The cells are kept as stored (a text as the
+// file's bytes), so a rewrite copies them without decoding; a value is decoded when read.
 class Row {
 public:
     Row() = default;
-    explicit Row(std::vector<xlsx::RowCell> cells);
-    const xlsx::CellValue& operator[](size_t column) const;
+    explicit Row(std::vector<xlsx::StoredCell> cells);
+    xlsx::CellValue operator[](size_t column) const;
     // One past the last column holding a value (the row's width); 0 for an empty row.
     size_t size() const { return cells_.empty() ? 0 : static_cast<size_t>(cells_.back().column); }
     bool empty() const { return cells_.empty(); }
-    const std::vector<xlsx::RowCell>& cells() const { return cells_; }
+    const std::vector<xlsx::StoredCell>& cells() const { return cells_; }
 
 private:
-    std::vector<xlsx::RowCell> cells_;
+    std::vector<xlsx::StoredCell> cells_;
 };
 using Rows = std::vector<Row>;
 

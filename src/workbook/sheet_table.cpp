@@ -7,6 +7,7 @@
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 #include "workbook/project_workbook.h"
+#include "workbook/table_editing.h"
 #include "workbook/workbook_backups.h"
 
 // ---------------------------------------------------------------------------------
@@ -190,6 +191,13 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
         result.outcome = SaveOutcome::Refused;
         result.message = QStringLiteral("WARNING: Attempting to save sheet '") + sheet_name +
                          QStringLiteral("' but treeview contains data from '") + table.loaded_sheet() + QStringLiteral("'");
+        return result;
+    }
+    // a text longer than a cell holds makes a file Excel cannot open whole: nothing is written
+    if (const std::optional<QString> over = table_editing::over_long_cell_text(table.rows())) {
+        result.outcome = SaveOutcome::Failed;
+        result.message = *over + QStringLiteral("'%1' 시트를 저장하지 않았습니다.").arg(sheet_name);
+        state::app_logger().error(result.message);
         return result;
     }
     try {

@@ -216,7 +216,7 @@ SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet_name, b
         // the rows as their cells (sparse: one far cell does not widen every row)
         sheet_rewrite::Rows rows = sheet_rewrite::read_rows(workbook->sheet(sheet_name));
         auto row_blank = [](const sheet_rewrite::Row& r) {
-            return std::all_of(r.cells().begin(), r.cells().end(), [](const xlsx::RowCell& c) { return is_blank(c.value); });
+            return std::all_of(r.cells().begin(), r.cells().end(), [](const xlsx::StoredCell& c) { return is_blank(c.value.value()); });
         };
         while (!rows.empty() && row_blank(rows.back())) rows.pop_back();
         if (rows.empty()) {
@@ -234,8 +234,8 @@ SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet_name, b
             kind = k;
         }
         std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-            const xlsx::CellValue& x = a[0];
-            const xlsx::CellValue& y = b[0];
+            const xlsx::CellValue x = a[0];
+            const xlsx::CellValue y = b[0];
             const bool ex = is_blank(x), ey = is_blank(y);
             if (ex || ey) return !ex && ey;  // empty ids last in both directions
             int c = 0;
@@ -249,7 +249,7 @@ SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet_name, b
         // written back as texts, then the tool layout (widths of A-E, wrapped cells)
         xlsx::Sheet& fresh = workbook->replace_sheet(sheet_name);
         for (size_t r = 0; r < rows.size(); ++r)
-            for (const xlsx::RowCell& c : rows[r].cells())
+            for (const xlsx::StoredCell& c : rows[r].cells())
                 if (const QString text = c.value.to_text(); !text.isEmpty())
                     fresh.set_text(static_cast<int>(r) + 1, c.column, text);
         sheet_rewrite::apply_tool_layout(fresh, sheet_rewrite::Wrap::AllCells);
@@ -430,22 +430,26 @@ int find_replace_in_workbook(const QString& path, const QString& find, const QSt
     return count;
 }
 
-bool refuse_over_long_cells(TableHost& host, const TableRows& rows) {
+std::optional<QString> over_long_cell_text(const TableRows& rows) {
     for (size_t r = 0; r < rows.size(); ++r) {
         std::optional<size_t> over;  // the row's first column holding more than a cell can
         rows[r].for_each_column([&](size_t c, const QString& text) {
             if (!over && text.size() > kMaxCellChars) over = c;
         });
         if (!over) continue;
-        host.show_message(MessageKind::Warning, QStringLiteral("경고"),
-                          QStringLiteral("엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다.\n"
-                                         "%1행 %2열의 내용이 %3자여서 이 편집을 적용하지 않았습니다.")
-                              .arg(r + 1)
-                              .arg(xlsx::column_letter(static_cast<int>(*over) + 1))
-                              .arg(rows[r][*over].size()));
-        return true;
+        return QStringLiteral("엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다.\n%1행 %2열의 내용이 %3자여서 ")
+            .arg(r + 1)
+            .arg(xlsx::column_letter(static_cast<int>(*over) + 1))
+            .arg(rows[r][*over].size());
     }
-    return false;
+    return std::nullopt;
+}
+
+bool refuse_over_long_cells(TableHost& host, const TableRows& rows) {
+    const std::optional<QString> over = over_long_cell_text(rows);
+    if (!over) return false;
+    host.show_message(MessageKind::Warning, QStringLiteral("경고"), *over + QStringLiteral("이 편집을 적용하지 않았습니다."));
+    return true;
 }
 
 int find_replace_current_type(TableHost& host, const QString& find, const QString& replace, const QString& section,

@@ -40,6 +40,9 @@ inline constexpr qsizetype kMaxCellChars = 32767;
 // A teacher's edit that would put a longer text into a cell is refused with a warning box
 // naming the cell; the table and the file keep what they had. True when refused.
 bool refuse_over_long_cells(TableHost& host, const TableRows& rows);
+// The first cell of the rows holding more than a cell can, as "엑셀 한 칸에는 32,767자까지만
+// 넣을 수 있습니다.\n{row}행 {column}열의 내용이 {n}자여서 " (the caller ends the sentence), or none.
+std::optional<QString> over_long_cell_text(const TableRows& rows);
 
 // ---- row operations (MainFrame methods) ------------------------------------------------
 void insert_row_above(TableHost& host, UndoManager& undo_manager);

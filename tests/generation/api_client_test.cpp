@@ -156,6 +156,14 @@ TEST(FetchResult, CompletedRepliesAndSingleAttemptStatuses) {
         EXPECT_EQ(o.paraphrased_passage, "new");
         EXPECT_EQ(rig.client->request_count(), 1);
     }
+    using njson = nlohmann::json;
+    for (const njson& passage : {njson(42), njson{{"text", "x"}}, njson::array({"a"}), njson(true)}) {
+        Rig rig;  // a paraphrase that is no text is none: the row keeps the teacher's passage
+        rig.transport->reply_json(200, {{"result", "Q\nAnswer: ②"}, {"paraphrased_flag", true}, {"passage", passage}})
+            .reply_json(422, {{"error", "Failed to comply with condition"}, {"paraphrased_flag", true}, {"passage", passage}});
+        EXPECT_EQ(rig.fetch().paraphrased_passage, "") << passage.dump();
+        EXPECT_EQ(rig.fetch().paraphrased_passage, "") << passage.dump();
+    }
     {
         Rig rig;  // 200 without a result: none, but the request completed
         rig.transport->reply_json(200, {{"premadedata_flag", true}});
@@ -365,6 +373,20 @@ TEST(ReviewRequests, AFinalResultThatIsNoTextIsRefused) {
         EXPECT_EQ(rig.app.with_levels(), (QStringList{line.arg("P1"), line.arg("P2")}));
         EXPECT_TRUE(state::processing_flag);  // the action ends its busy state itself
     }
+}
+
+// A blank text is no explanation and no choices either: it would replace the row's
+// explanation at the next save.
+TEST(ReviewRequests, ABlankFinalResultIsRefused) {
+    Rig rig;
+    rig.review->reply(200, R"({"final_result": ""})").reply(200, R"({"final_result": " \n\t "})");
+    state::processing_flag = true;
+    EXPECT_FALSE(rig.client->fetch_result_재해설("내용일치_Normal", "P1", "p", "q", "a", "e").has_value());
+    EXPECT_FALSE(rig.client->fetch_result_추가선지("빈칸추론_Normal", "P2", "p", "q", "a", "e").has_value());
+    EXPECT_EQ(rig.app.with_levels(), (QStringList{"ERROR ⚠️ 서버 응답의 결과가 비어 있어 저장하지 않습니다 (P1)",
+                                                  "ERROR ⚠️ 서버 응답의 결과가 비어 있어 저장하지 않습니다 (P2)"}));
+    EXPECT_TRUE(state::processing_flag);  // the action ends its busy state itself
+    state::processing_flag = false;
 }
 
 TEST(ReviewRequests, OneAttemptEachWithTheirFailureRoads) {

@@ -303,6 +303,13 @@ TEST(BatchProcessor, RequestBodyAndReplyParsing) {
     EXPECT_EQ(results[1].result, "Error");
     EXPECT_EQ(results[1].status, "error");
     EXPECT_TRUE(bp.parse_batch_response(ojson::object()).empty());
+    // a paraphrase that is no text is none (it would have become the row's passage)
+    results = bp.parse_batch_response(ojson::parse(
+        R"({"results":[{"title":"a","result":"R","paraphrased_flag":true,"paraphrased_passage":{"text":"x"},"passage":42},)"
+        R"({"title":"b","result":"R","paraphrased_flag":true,"paraphrased_passage":7,"passage":"para"}]})"));
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].paraphrased_passage, "");
+    EXPECT_EQ(results[1].paraphrased_passage, "para");
     EXPECT_EQ(split_type_level("빈칸추론_Hard"), (std::pair<QString, QString>{"빈칸추론", "Hard"}));
     EXPECT_EQ(split_type_level("한글해석"), (std::pair<QString, QString>{"한글해석", "Normal"}));
 }

@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
+#include <tuple>
 #include <unistd.h>
 
+#include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
 #include "platform/xlsx/xlsx_internal.h"
 #include "support/test_support.h"
@@ -319,4 +321,114 @@ TEST(XlsxErrors, RefusedPermissionAndFailedSaveLeaveTheFileWhole) {
     // the same workbook saves once the folder allows it
     wb->save();
     EXPECT_EQ(xlsx::Workbook::open(path)->sheet_at(0).text(1, 1), "changed");
+}
+
+// A rewrite copies the cells it read as stored (a plain text as its bytes); the sheet it
+// writes must be the very XML the decoded values write, whatever the text holds: blanks
+// at either end (Unicode ones too), characters beyond the BMP, markup characters, an
+// escape, bytes that are not UTF-8; a character no cell may hold still refuses the write.
+TEST(XlsxStoredCells, ACopyWritesWhatTheDecodedValuesWrite) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.xlsx"));
+    const std::vector<QString> texts = {
+        QStringLiteral("23-고2-5 지문"), QStringLiteral("  앞 공백"), QStringLiteral("뒤 공백\t"),
+        QStringLiteral("\u3000전각 공백"), QStringLiteral("끝\u00A0"), QStringLiteral("😀 그림"), QStringLiteral("그림 😀"),
+        QStringLiteral("<b> & \"q\" 'a' >"), QStringLiteral("줄\r\n바꿈"), QStringLiteral("a_x0041_b"),
+        QStringLiteral("INVALID"), QStringLiteral("FEFF"),
+    };
+    {
+        auto wb = xlsx::Workbook::create(QStringLiteral("s"));
+        xlsx::Sheet& s = wb->sheet(QStringLiteral("s"));
+        for (size_t i = 0; i < texts.size(); ++i) s.set_text(static_cast<int>(i) + 1, 2, texts[i]);
+        s.set_number(1, 1, 18.5);
+        s.set_boolean(2, 1, true);
+        CellValue cached, date;
+        cached.type = CellValue::Type::String;
+        cached.text = QStringLiteral("v");
+        s.set_formula(3, 1, QStringLiteral("B1&\"x\""), cached);
+        date.type = CellValue::Type::Date;
+        date.number = 45356.5;
+        s.set_value(4, 1, date);
+        wb->save_as(source);
+    }
+    {  // bytes no writer of ours makes: a broken UTF-8 sequence, a byte-order mark
+        auto pkg = ooxml::Package::open(source);
+        std::string xml = pkg->read("xl/worksheets/sheet1.xml");
+        for (auto [from, to] : {std::pair<std::string, std::string>{"INVALID", "in\xC3(valid"}, {"FEFF", "\xEF\xBB\xBF" "bom"}}) {
+            const size_t at = xml.find(from);
+            ASSERT_NE(at, std::string::npos);
+            xml.replace(at, from.size(), to);
+        }
+        pkg->set("xl/worksheets/sheet1.xml", xml);
+        pkg->save();
+    }
+    auto in = xlsx::Workbook::open(source, {.read_only = true});
+    const xlsx::Sheet& s = in->sheet(QStringLiteral("s"));
+    auto out = xlsx::Workbook::create(QStringLiteral("copied"));
+    xlsx::Sheet& copied = out->sheet(QStringLiteral("copied"));
+    xlsx::Sheet& decoded = out->append_sheet(QStringLiteral("decoded"));
+    for (int r : s.used_rows()) {
+        const std::vector<xlsx::StoredCell> stored = s.stored_cells(r);
+        const std::vector<xlsx::RowCell> values = s.row_cells(r);
+        ASSERT_EQ(stored.size(), values.size());
+        for (size_t i = 0; i < stored.size(); ++i) {
+            const CellValue a = stored[i].value.value(), &b = values[i].value;
+            EXPECT_EQ(std::tuple(a.type, a.text, a.number, a.formula), std::tuple(b.type, b.text, b.number, b.formula)) << r;
+            EXPECT_EQ(stored[i].value.to_text(), b.to_text());
+            copied.set_stored(r, stored[i].column, stored[i].value);
+            decoded.set_value(r, values[i].column, values[i].value);
+        }
+    }
+    EXPECT_EQ(s.text(11, 2), QStringLiteral("in\uFFFD(valid"));
+    const QString saved = dir.filePath(QStringLiteral("out.xlsx"));
+    out->save_as(saved);
+    auto pkg = ooxml::Package::open(saved);
+    auto cells_of = [&](const char* part) {
+        const std::string xml = pkg->read(part);
+        return xml.substr(xml.find("<sheetData>"));
+    };
+    const std::string a = cells_of("xl/worksheets/sheet1.xml"), b = cells_of("xl/worksheets/sheet2.xml");
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a.find("xml:space=\"preserve\">\xE3\x80\x80전각"), std::string::npos) << a;
+    EXPECT_NE(a.find("<t>😀 그림</t>"), std::string::npos) << a;
+
+    // a character no cell may hold, stored raw in the file: refused like the decoded text
+    {
+        auto pkg2 = ooxml::Package::open(source);
+        std::string xml = pkg2->read("xl/worksheets/sheet1.xml");
+        const size_t at = xml.find("23-");
+        ASSERT_NE(at, std::string::npos);
+        xml.replace(at, 3, "\x01" "23-");
+        pkg2->set("xl/worksheets/sheet1.xml", xml);
+        pkg2->save();
+    }
+    auto bad = xlsx::Workbook::open(source, {.read_only = true});
+    const std::vector<xlsx::StoredCell> row1 = bad->sheet(QStringLiteral("s")).stored_cells(1);
+    ASSERT_EQ(row1.size(), 2u);
+    try {
+        copied.set_stored(1, 2, row1[1].value);
+        ADD_FAILURE() << "wrote a control character";
+    } catch (const xlsx::Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::IllegalCharacter);
+    }
+}
+
+// Which texts a copy may take as their bytes: anything the decoded route would change or
+// refuse must fail, wherever it lies (the scan takes eight ASCII bytes at a time).
+TEST(XlsxStoredCells, PlainTextIsWellFormedAndHoldsNothingToDecode) {
+    const std::string pad = "abcdefghijklmno";  // moves each case across the eight-byte steps
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", true}, {"23-고2-5 passage text", true}, {"tab\tLF\nCR\r", true}, {"😀\xF4\x8F\xBF\xBF", true},
+        {"\xEF\xBF\xBD", true}, {"snake_case x_y", true}, {"\xEF\xBB\xBF" "bom", false},
+        {"a\x01" "b", false}, {"a\x1F", false}, {"\x7F", true}, {"_x0041_", false}, {"end_x", false},
+        {"\xC3(", false}, {"\xC0\xAF", false}, {"\xE0\x80\xAF", false}, {"\xED\xA0\x80", false},
+        {"\xEF\xBF\xBE", false}, {"\xEF\xBF\xBF", false}, {"\xF0\x80\x80\x80", false}, {"\xF4\x90\x80\x80", false},
+        {"\xF5\x80\x80\x80", false}, {"\x80", false}, {"\xEA\xB0", false}, {"\xF0\x9F\x98", false},
+    };
+    for (const auto& [text, plain] : cases)
+        for (size_t lead = 0; lead <= pad.size(); ++lead) {
+            if (text.starts_with("\xEF\xBB\xBF") && lead > 0) continue;  // a mark only counts at the start
+            const std::string s = pad.substr(0, lead) + text + pad.substr(0, (lead * 7) % 9);
+            EXPECT_EQ(xlsx::detail::is_plain_cell_text(s), plain) << lead << " " << text;
+        }
 }

@@ -330,7 +330,11 @@ TEST_F(ServerActionsTest, AContentPolicyRefusalStopsAfterOneTry) {
     click(w, Button::Regenerate);
     ASSERT_TRUE(settle());
     EXPECT_EQ(requests("/process_passage").size(), 1u);
-    EXPECT_EQ(w->text(Box::Question), result가공_문제만(kPolicyRefusal)[0]);
+    // the refusal holds no question: the row stays as it was (the boxes were emptied before)
+    ASSERT_TRUE(result가공_문제만(kPolicyRefusal)[0].isEmpty());
+    EXPECT_EQ(w->text(Box::Question), "원래 문제");
+    EXPECT_EQ(w->text(Box::Answer), "②");
+    EXPECT_TRUE(logged("⚠️ P1: 서버 응답에 문제가 없어 원래 문제를 그대로 둡니다. 응답: Error - openAI 정책위반"));
 }
 
 TEST_F(ServerActionsTest, PremadeSectionsCAndELeaveTheAnswerEmpty) {
@@ -662,6 +666,50 @@ TEST_F(ServerActionsTest, AGiveUpOrAMalformedReplyLeavesTheRowAsItWas) {
         EXPECT_TRUE(w->button(Button::Regenerate)->isEnabled());
         EXPECT_TRUE(w->button(Button::NextRow)->isEnabled());
         EXPECT_FALSE(testing_support::parts(frame).abort_button->isEnabled());
+    }
+}
+
+// A reply that carries no usable question (a server's passing trouble sent on as the result,
+// an empty or missing result, an explanation longer than a workbook cell holds) is no new
+// question: the row stays as it was, unsaved_changes_edit untouched, an ERROR line says why,
+// and the next press re-makes the row.
+TEST_F(ServerActionsTest, AReplyWithoutAUsableQuestionLeavesTheRowAsItWas) {
+    const std::string overlong = kTopic.toStdString() + std::string(40000, 'x');
+    const struct {
+        const char* name;
+        json body;
+        const char* line;
+    } cases[] = {
+        {"trouble text", {{"result", "Service temporarily unavailable, please try later."}},
+         "⚠️ P1: 서버 응답에 문제가 없어 원래 문제를 그대로 둡니다. 응답: Service temporarily unavailable, please try later."},
+        {"empty", {{"result", ""}}, "⚠️ P1: 서버 응답에 문제가 없어 원래 문제를 그대로 둡니다. 응답: "},
+        {"missing", {{"premadedata_flag", false}}, "⚠️ P1: 서버에서 새 문제를 받지 못해 원래 문제를 그대로 둡니다."},
+        {"overlong", {{"result", overlong}}, "●주제_Normal - 결과가 엑셀 셀 한도(32,767자)보다 길어 저장하지 않습니다(P1)"},
+        {"overlong premade",
+         {{"result", "ColumnCdata:\n새 문제\nColumnEdata:\n" + std::string(40000, 'x')}, {"premadedata_flag", true}},
+         "●주제_Normal - 결과가 엑셀 셀 한도(32,767자)보다 길어 저장하지 않습니다(P1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReviewWindow* w = open_on("주제_Normal", 0);
+        ASSERT_NE(w, nullptr);
+        state::unsaved_changes_edit = false;
+        fx->log.clear();
+        server.script("/process_passage", StandinReply::json(200, c.body));
+        click(w, Button::Regenerate);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(w->text(Box::Question), "원래 문제");
+        EXPECT_EQ(w->text(Box::Answer), "②");
+        EXPECT_EQ(w->text(Box::Explanation), "원래 해설");
+        EXPECT_FALSE(state::unsaved_changes_edit);
+        EXPECT_TRUE(fx->log.messages_from(logging::Level::Error).contains(QString::fromUtf8(c.line)))
+            << lines().join("\n").left(2000).toStdString();
+        // the row is re-made by the next press
+        server.script("/process_passage", StandinReply::json(200, {{"result", kTopic.toStdString()}}));
+        click(w, Button::Regenerate);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(w->text(Box::Question), result가공_문제만(kTopic)[0]);
+        EXPECT_TRUE(state::unsaved_changes_edit);
     }
 }
 

@@ -34,6 +34,9 @@ TEST_F(AnswerPages, GridsOfTwentyThreeEntries) {
                 EXPECT_EQ(c["borders"]["bottom"], json::array({"single", 8, "auto"}));
                 EXPECT_EQ(c["paras"][0]["style"], "Normal_exp");
                 EXPECT_EQ(c["paras"][0]["jc"], "center");
+                // the numbers stay on the page of their answers (a grid split after its top
+                // row printed the numbers at a page's foot and the answers on the next)
+                EXPECT_EQ(c["paras"][0]["keep_next"], r == 0);
                 if (r == 0) {
                     EXPECT_EQ(c["shd"], json::array({"clear", "auto", "D9D9D9"}));
                     for (const auto& run : c["paras"][0]["runs"]) EXPECT_EQ(run["bold"], true);

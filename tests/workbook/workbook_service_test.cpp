@@ -111,6 +111,24 @@ TEST_F(WorkbookService, TableSaveWritesTextGuardsTheSheetAndKeepsTheFileOnFailur
     EXPECT_EQ(file_bytes(path), before);
     EXPECT_EQ(save_table_to_excel(table, file("none.xlsx"), "대기열").outcome, SaveOutcome::NoFile);
 
+    // a text longer than a workbook cell holds (a reviewed row with a huge re-made answer):
+    // nothing is written, and the message names the cell
+    {
+        const QString copy = file("long.xlsx");
+        ASSERT_TRUE(QFile::copy(path, copy));
+        SheetTable overlong = table;
+        overlong.set_cell(2, 3, QString(32768, u'x'));
+        testing_support::LogCapture log;
+        const SaveResult r = save_table_to_excel(overlong, copy, "대기열");
+        EXPECT_EQ(r.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(r.message, "엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다.\n3행 D열의 내용이 32768자여서 '대기열' 시트를 저장하지 않았습니다.");
+        EXPECT_EQ(log.messages_from(logging::Level::Error), QStringList{r.message});
+        EXPECT_EQ(file_bytes(copy), before);
+        overlong.set_cell(2, 3, QString(32767, u'x'));  // exactly a cell's worth is written
+        EXPECT_EQ(save_table_to_excel(overlong, copy, "대기열").outcome, SaveOutcome::Wrote);
+        EXPECT_EQ(oracle({"dump", copy})["sheets"]["대기열"][2][3][1].get<std::string>().size(), 32767u);
+    }
+
     SaveResult wrote = save_table_to_excel(table, path, "대기열");
     ASSERT_EQ(wrote.outcome, SaveOutcome::Wrote) << wrote.message.toStdString();
     json d = oracle({"dump", path});

@@ -298,6 +298,19 @@ void ParagraphFormat::set_indent_left(int twips) {
     h_.doc->mark(i);
 }
 
+void ParagraphFormat::set_keep_with_next() {
+    pugi::xml_node k = schema::ensure(props(true), "w:keepNext");
+    k.remove_attribute("w:val");
+    h_.doc->mark(k);
+}
+
+bool ParagraphFormat::keeps_with_next() const {
+    pugi::xml_node k = props(false).child("w:keepNext");
+    if (!k) return false;
+    const std::string_view v = k.attribute("w:val").value();
+    return v.empty() || (v != "0" && v != "false" && v != "off");
+}
+
 void ParagraphFormat::set_indent_right(int twips) {
     pugi::xml_node i = schema::ensure(props(true), "w:ind");
     i.remove_attribute("w:end");

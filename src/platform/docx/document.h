@@ -132,6 +132,10 @@ public:
     void add_left_tab_stop(int twips);
     std::vector<int> tab_stops() const;  // positions of its own tab stops
     void set_border(BorderSide side, const Border& border);  // top, left, bottom, right
+    // Kept on the page of the next paragraph (w:keepNext); in a table row it keeps the row
+    // with the next one.
+    void set_keep_with_next();
+    bool keeps_with_next() const;
 
 protected:
     ParagraphFormat() = default;

@@ -14,6 +14,40 @@ using namespace detail;
 
 QString CellValue::to_text() const { return type == Type::Empty ? QString() : text; }
 
+CellValue StoredValue::value() const {
+    if (!is_text_) return value_;
+    CellValue v;
+    v.type = CellValue::Type::String;
+    v.text = QString::fromUtf8(utf8_.data(), static_cast<qsizetype>(utf8_.size()));
+    return v;
+}
+
+QString StoredValue::to_text() const {
+    return is_text_ ? QString::fromUtf8(utf8_.data(), static_cast<qsizetype>(utf8_.size())) : value_.to_text();
+}
+
+namespace {
+
+// Whether a text needs xml:space="preserve": a blank (QChar::isSpace) at either end. A
+// character beyond the BMP is no blank (its UTF-16 end is a surrogate).
+bool ends_in_space(const QString& text) { return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace()); }
+bool ends_in_space(std::string_view utf8) {  // well-formed UTF-8
+    if (utf8.empty()) return false;
+    auto is_space = [](char32_t cp) { return cp <= 0xFFFF && QChar::isSpace(cp); };
+    auto decode = [&](size_t at) {
+        const auto b = static_cast<unsigned char>(utf8[at]);
+        const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        char32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
+        for (int i = 1; i <= extra; ++i) cp = (cp << 6) | (static_cast<unsigned char>(utf8[at + static_cast<size_t>(i)]) & 0x3F);
+        return cp;
+    };
+    size_t last = utf8.size() - 1;
+    while (last > 0 && (static_cast<unsigned char>(utf8[last]) & 0xC0) == 0x80) --last;
+    return is_space(decode(0)) || is_space(decode(last));
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------
 // Sheet::Impl
 // ---------------------------------------------------------------------------------
@@ -116,20 +150,29 @@ pugi::xml_node Sheet::Impl::cell_for_write(int row, int column) {
         pugi::xml_node node = next != rows.end() ? sheet_data.insert_child_before((pfx + "row").c_str(), next->second.node)
                                                  : sheet_data.append_child((pfx + "row").c_str());
         node.append_attribute("r") = row;
-        it = rows.emplace(row, RowRef{node, {}}).first;
+        it = rows.emplace(row, RowRef{node, {}, true}).first;
     }
     RowRef& ref = it->second;
-    if (!ref.node.attribute("r")) ref.node.prepend_attribute("r") = row;
-    ref.node.remove_attribute("spans");  // a hint only; it would be stale
+    if (!ref.written) {
+        if (!ref.node.attribute("r")) ref.node.prepend_attribute("r") = row;
+        ref.node.remove_attribute("spans");  // a hint only; it would be stale
+        ref.written = true;
+    }
     auto c = ref.cells.find(column);
     if (c != ref.cells.end()) {
-        if (!c->second.attribute("r")) c->second.prepend_attribute("r") = cell_ref(row, column).toLatin1().constData();
+        if (!c->second.attribute("r")) {
+            char name[32];
+            cell_ref_chars(row, column, name);
+            c->second.prepend_attribute("r") = name;
+        }
         return c->second;
     }
     auto next = ref.cells.upper_bound(column);
     pugi::xml_node node = next != ref.cells.end() ? ref.node.insert_child_before((pfx + "c").c_str(), next->second)
                                                   : ref.node.append_child((pfx + "c").c_str());
-    node.append_attribute("r") = cell_ref(row, column).toLatin1().constData();
+    char name[32];
+    cell_ref_chars(row, column, name);
+    node.append_attribute("r") = name;
     ref.cells.emplace(column, node);
     return node;
 }
@@ -203,6 +246,27 @@ CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
         }
     }
     return v;
+}
+
+bool Sheet::Impl::plain_text_of(pugi::xml_node c, std::string& utf8) const {
+    if (std::string_view(c.attribute("t").value()) != "inlineStr") return false;
+    pugi::xml_node is;
+    for (pugi::xml_node n = c.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element) continue;
+        const auto ln = local_name(n.name());
+        if (ln == "is") is = n;
+        else if (ln == "f" || ln == "v") return false;  // read as value_of() reads them
+    }
+    if (!is) return false;
+    utf8 = string_item_utf8(is);
+    return is_plain_cell_text(utf8);
+}
+
+void Sheet::Impl::write_text(pugi::xml_node c, std::string_view utf8, bool preserve_space) {
+    c.append_attribute("t") = "inlineStr";
+    pugi::xml_node t = c.append_child((pfx + "is").c_str()).append_child((pfx + "t").c_str());
+    if (preserve_space) t.append_attribute("xml:space") = "preserve";
+    t.append_child(pugi::node_pcdata).set_value(utf8.data(), utf8.size());
 }
 
 void Sheet::Impl::set_tab_selected(bool selected) {
@@ -351,6 +415,22 @@ std::vector<RowCell> Sheet::row_cells(int row) const {
     return out;
 }
 
+std::vector<StoredCell> Sheet::stored_cells(int row) const {
+    std::vector<StoredCell> out;
+    auto it = d->rows.find(row);
+    if (it == d->rows.end()) return out;
+    out.reserve(it->second.cells.size());
+    for (const auto& [c, node] : it->second.cells) {
+        StoredCell& cell = out.emplace_back();
+        cell.column = c;
+        if (d->plain_text_of(node, cell.value.utf8_))
+            cell.value.is_text_ = true;
+        else
+            cell.value.value_ = d->value_of(node);
+    }
+    return out;
+}
+
 std::vector<int> Sheet::used_columns(int row) const {
     std::vector<int> out;
     auto it = d->rows.find(row);
@@ -367,11 +447,19 @@ void Sheet::set_text(int row, int column, const QString& text) {
     pugi::xml_node c = d->cell_for_write(row, column);
     d->clear_value(c);
     if (text.isEmpty()) return;
-    c.append_attribute("t") = "inlineStr";
-    pugi::xml_node t = c.append_child((d->pfx + "is").c_str()).append_child((d->pfx + "t").c_str());
-    if (text.front().isSpace() || text.back().isSpace()) t.append_attribute("xml:space") = "preserve";
-    QByteArray utf8 = text.toUtf8();
-    t.append_child(pugi::node_pcdata).set_value(utf8.constData());
+    const QByteArray utf8 = text.toUtf8();
+    d->write_text(c, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), ends_in_space(text));
+}
+
+void Sheet::set_stored(int row, int column, const StoredValue& value) {
+    if (!value.is_text_) {
+        set_value(row, column, value.value_);
+        return;
+    }
+    pugi::xml_node c = d->cell_for_write(row, column);
+    d->clear_value(c);
+    if (value.utf8_.empty()) return;
+    d->write_text(c, value.utf8_, ends_in_space(value.utf8_));
 }
 
 namespace {
@@ -502,11 +590,12 @@ void Sheet::replace_rows(const std::vector<QStringList>& rows) {
 
 void Sheet::set_wrap_text(int row, int column, bool wrap) {
     pugi::xml_node c = d->cell_for_write(row, column);
-    int base = c.attribute("s").as_int(0);
-    int xf = d->wb->xf_with_wrap(base, wrap);
+    pugi::xml_attribute s = c.attribute("s");
+    const int base = s.as_int(0);
+    const int xf = d->wb->xf_with_wrap(base, wrap);
     if (xf == base) return;
-    if (!c.attribute("s")) c.append_attribute("s");
-    c.attribute("s") = xf;
+    if (!s) s = c.append_attribute("s");
+    s = xf;
 }
 
 void Sheet::set_column_width(int column, double width) {

@@ -116,6 +116,7 @@ struct Sheet::Impl {
     struct RowRef {
         pugi::xml_node node;
         std::map<int, pugi::xml_node> cells;
+        bool written = false;  // its number set and its span hint dropped for a write
     };
     std::map<int, RowRef> rows;
     bool dirty = false;
@@ -131,6 +132,10 @@ struct Sheet::Impl {
     // its text element), told without decoding anything.
     bool holds_value(pugi::xml_node c) const;
     CellValue value_of(pugi::xml_node c) const;
+    // A plain text cell's text as its bytes (see StoredValue); false for any other cell.
+    bool plain_text_of(pugi::xml_node c, std::string& utf8) const;
+    // Makes an emptied cell an inline string of this text (not empty).
+    void write_text(pugi::xml_node c, std::string_view utf8, bool preserve_space);
     void set_tab_selected(bool selected);
     void touch();
     // The part's XML into `xml` (its old text replaced, its room kept).

@@ -74,6 +74,30 @@ struct RowCell {
     CellValue value;
 };
 
+// A cell's value as stored, for copying it into another sheet (Sheet::stored_cells,
+// Sheet::set_stored). A plain text (an inline string without formula, well-formed and
+// legal in a cell as it stands) keeps the file's UTF-8 bytes and is written back as those
+// bytes, neither converted nor checked again; any other value is held as its CellValue.
+class StoredValue {
+public:
+    bool is_empty() const { return !is_text_ && value_.is_empty(); }
+    // The value as Sheet::cell() reads it (a text decoded here).
+    CellValue value() const;
+    QString to_text() const;
+
+private:
+    friend class Sheet;
+    bool is_text_ = false;
+    std::string utf8_;  // the plain text
+    CellValue value_;   // any other value
+};
+
+// One cell of a row as stored, with its column.
+struct StoredCell {
+    int column = 0;
+    StoredValue value;
+};
+
 class Workbook;
 
 class Sheet {
@@ -105,6 +129,8 @@ public:
     // columns alone: work and memory follow the cells that exist, never the column of the
     // farthest one (a single cell in XFD is one entry, not 16,384).
     std::vector<RowCell> row_cells(int row) const;
+    // The same cells for copying into another sheet with set_stored().
+    std::vector<StoredCell> stored_cells(int row) const;
     std::vector<int> used_columns(int row) const;
 
     // Writes a text cell (an inline string). An empty text empties the cell. Throws
@@ -120,6 +146,9 @@ public:
     // same date (the source cell's own format is not copied).
     // (A number keeps the text the file wrote; an empty value clears only an existing cell.)
     void set_value(int row, int column, const CellValue& value);
+    // Writes a value read by stored_cells() as set_value() writes its CellValue; a plain
+    // text goes in as its bytes.
+    void set_stored(int row, int column, const StoredValue& value);
     // Empties a cell: its value and formula go; the cell element and its style stay.
     void clear_cell(int row, int column);
     // Empties every cell from A1 to the used range's corner; rows are kept.

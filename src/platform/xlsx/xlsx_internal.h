@@ -35,10 +35,14 @@ bool ref_beyond_limits(const char* ref);
 // "B12" -> (12, 2); false when it is not a cell reference.
 bool parse_ref(const char* ref, int& row, int& column);
 QString cell_ref(int row, int column);
+// The same into `out` (room for 32), zero-ended; returns its length.
+size_t cell_ref_chars(int row, int column, char* out);
 // Decodes the _xHHHH_ escapes of OOXML strings.
 QString unescape_ooxml(const QString& s);
 // The concatenated text of a <si> or <is> element (rich-text runs joined, phonetic runs left out).
 QString string_item_text(pugi::xml_node item);
+// The same runs joined as the file's UTF-8, _xHHHH_ escapes left as written.
+std::string string_item_utf8(pugi::xml_node item);
 // The text of one <si> item given as its own XML text (prefix allowed, no namespace
 // declarations needed); an item that does not parse reads as empty.
 QString decode_string_item(std::string_view xml);
@@ -55,5 +59,9 @@ QString serial_date_text(double serial, bool date1904);
 // Text of an ISO 8601 cell value of type "d".
 QString iso_date_text(const QString& iso);
 bool has_illegal_characters(const QString& text);
+// True when `utf8` is well-formed UTF-8 without a byte-order mark, holds only characters a
+// cell may hold and no "_x" (where an escape could start): such a text is the same bytes
+// after QString::fromUtf8(...).toUtf8(), so it can be copied without either.
+bool is_plain_cell_text(std::string_view utf8);
 
 }  // namespace xlsx::detail

@@ -1,6 +1,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -89,7 +90,23 @@ bool ref_beyond_limits(const char* ref) {
     return col > kMaxColumns || row > kMaxRows;
 }
 
-QString cell_ref(int row, int column) { return column_letter(column) + QString::number(row); }
+QString cell_ref(int row, int column) {
+    char buf[32];
+    const size_t n = cell_ref_chars(row, column, buf);
+    return QString::fromLatin1(buf, static_cast<qsizetype>(n));
+}
+
+size_t cell_ref_chars(int row, int column, char* out) {
+    char letters[8];
+    size_t n = 0;
+    for (; column > 0 && n < sizeof letters; column = (column - 1) / 26) letters[n++] = static_cast<char>('A' + (column - 1) % 26);
+    size_t len = 0;
+    while (n > 0) out[len++] = letters[--n];
+    const auto r = std::to_chars(out + len, out + 31, row);
+    len = static_cast<size_t>(r.ptr - out);
+    out[len] = '\0';
+    return len;
+}
 
 QString unescape_ooxml(const QString& s) {
     if (!s.contains(QLatin1String("_x"))) return s;
@@ -107,7 +124,7 @@ QString unescape_ooxml(const QString& s) {
     return out;
 }
 
-QString string_item_text(pugi::xml_node item) {
+std::string string_item_utf8(pugi::xml_node item) {
     std::string acc;
     for (pugi::xml_node n = item.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
@@ -118,6 +135,11 @@ QString string_item_text(pugi::xml_node item) {
             if (pugi::xml_node t = child(n, "t")) acc += t.child_value();
         }
     }
+    return acc;
+}
+
+QString string_item_text(pugi::xml_node item) {
+    const std::string acc = string_item_utf8(item);
     QString text = QString::fromUtf8(acc.data(), static_cast<qsizetype>(acc.size()));
     return acc.find("_x") == std::string::npos ? text : unescape_ooxml(text);
 }
@@ -297,6 +319,84 @@ bool has_illegal_characters(const QString& text) {
         if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF) return true;
     }
     return false;
+}
+
+namespace {
+
+// The scan of is_plain_cell_text as a state machine without branches (a shift-based DFA:
+// each state is a bit offset, each byte's entry holds every state's next state in six
+// bits), for the common characters: ASCII and up to three bytes. A four-byte character
+// ends it in kErr too, and the exact scan below decides.
+constexpr unsigned kErr = 0, kAcc = 6, kUnderscore = 12, kCont1 = 18, kCont2 = 24, kE0 = 30, kED = 36, kEF = 42,
+                   kEFBF = 48;
+constexpr std::array<uint64_t, 256> plain_text_table() {
+    std::array<uint64_t, 256> t{};
+    auto on = [&](unsigned b, unsigned from, unsigned to) { t[b] |= static_cast<uint64_t>(to) << from; };
+    for (unsigned b = 0; b < 256; ++b) {
+        for (unsigned from : {kAcc, kUnderscore}) {
+            if (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D) continue;
+            if (b == 'x' && from == kUnderscore) continue;  // "_x": where an escape could start
+            if (b == '_') on(b, from, kUnderscore);
+            else if (b < 0x80) on(b, from, kAcc);
+            else if (b >= 0xC2 && b <= 0xDF) on(b, from, kCont1);
+            else if (b == 0xE0) on(b, from, kE0);
+            else if (b == 0xED) on(b, from, kED);
+            else if (b == 0xEF) on(b, from, kEF);
+            else if (b >= 0xE1 && b <= 0xEE) on(b, from, kCont2);
+        }
+        if (b >= 0x80 && b <= 0xBF) {
+            on(b, kCont1, kAcc);
+            on(b, kCont2, kCont1);
+            if (b >= 0xA0) on(b, kE0, kCont1);   // E0 80-9F would be overlong
+            if (b <= 0x9F) on(b, kED, kCont1);   // ED A0-BF would be a surrogate
+            on(b, kEF, b == 0xBF ? kEFBF : kCont1);
+            if (b <= 0xBD) on(b, kEFBF, kAcc);  // U+FFFE and U+FFFF are no cell's
+        }
+    }
+    return t;
+}
+constexpr std::array<uint64_t, 256> kPlainTextTable = plain_text_table();
+
+// The same rules byte by byte, four-byte characters included.
+bool plain_text_exact(std::string_view utf8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = p + utf8.size();
+    auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            if (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D) return false;
+            if (b == '_' && p + 1 < end && p[1] == 'x') return false;
+            ++p;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (end - p < 2 || !cont(p[1])) return false;
+            p += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (end - p < 3 || !cont(p[1]) || !cont(p[2])) return false;
+            if (b == 0xE0 && p[1] < 0xA0) return false;                  // overlong
+            if (b == 0xED && p[1] > 0x9F) return false;                  // a surrogate
+            if (b == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return false;  // U+FFFE, U+FFFF
+            p += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (end - p < 4 || !cont(p[1]) || !cont(p[2]) || !cont(p[3])) return false;
+            if (b == 0xF0 && p[1] < 0x90) return false;  // overlong
+            if (b == 0xF4 && p[1] > 0x8F) return false;  // past U+10FFFF
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool is_plain_cell_text(std::string_view utf8) {
+    if (utf8.starts_with("\xEF\xBB\xBF")) return false;
+    uint64_t state = kAcc;
+    for (const char c : utf8) state = (kPlainTextTable[static_cast<unsigned char>(c)] >> state) & 63;
+    if (state == kAcc || state == kUnderscore) return true;
+    return plain_text_exact(utf8);
 }
 
 }  // namespace detail
