@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "account/support_mail.h"
 #include "core/prompts_dialog.h"
+#include "widgets/window_placement_widget.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 EmailInquiryDialog::EmailInquiryDialog(QWidget* parent, const QString& username, const QString& excel_file,
                                        std::shared_ptr<BackupMailer> mailer, const QString& default_font)
@@ -90,6 +92,10 @@ EmailInquiryDialog::EmailInquiryDialog(QWidget* parent, const QString& username,
     lay->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &EmailInquiryDialog::on_cancel);
     connect(send_, &QPushButton::clicked, this, &EmailInquiryDialog::on_send);
+    // On a short screen (1366x768 at 125 % leaves about 600 points) the window gets the height
+    // there is, and the inquiry box gives up what is missing, so the buttons stay in sight.
+    window_placement::fit_to_screen(this);
+    inquiry_->setMinimumHeight(std::max(60, 150 - (650 - height())));
     if (QScreen* s = QApplication::primaryScreen()) {
         const QRect g = s->geometry();
         move((g.width() - width()) / 2, (g.height() - height()) / 2);

@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -104,7 +106,19 @@ void LoginWindowApp::draw_login_elements() {
     left->resize(550, std::max(560, bottom));
     right->resize(550, std::max(560, bottom));
     lower->setMinimumHeight(bottom);
-    grid->addWidget(lower, 2, 0);
+    // A short or narrow screen (1366x768 at 125 %) leaves less room than the band needs: it scrolls, so
+    // "Sign up" and the social buttons stay within reach instead of falling off the window.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("signInScroll"));
+    scroll->setStyleSheet(QStringLiteral("#signInScroll{background:white;border:none;}"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // Return on the frame itself still signs in
+    scroll->setWidgetResizable(true);
+    // the right half's last texts end well before its edge: a vertical scroll bar alone does not
+    // bring a horizontal one
+    lower->setMinimumWidth(1100 - scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setWidget(lower);
+    grid->addWidget(scroll, 2, 0);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 1);
     setFocusPolicy(Qt::StrongFocus);

@@ -8,6 +8,7 @@
 #include "shell/basic_usage_window.h"
 #include "shell/startup_dialog.h"
 #include "widgets/notice_window_widget.h"
+#include "widgets/window_placement_widget.h"
 #include "account/support_mail.h"
 #include "core/system_power.h"
 #include "core/prompts_dialog.h"
@@ -56,6 +57,8 @@ MainApp::MainApp(bool run_startup) : QWidget(nullptr), session_(std::make_shared
     setWindowTitle(QStringLiteral("Tolvex v3.1.1"));
     resize(1100, 700);
     setMinimumSize(1100, 700);
+    // a smaller or scaled screen (1366x768 at 125 %) gets a window that fits it
+    window_placement::fit_to_screen(this);
     // the frames are children of this window from their construction, stacked by its own
     // layout: a frame moved to another parent would have every style sheet under it applied
     // again

@@ -1,5 +1,6 @@
 #include "widgets/window_placement_widget.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
 #include <QWidget>
@@ -26,6 +27,37 @@ void show_over_owner(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+namespace {
+QRect& free_area_for_tests() {
+    static QRect area;
+    return area;
+}
+}  // namespace
+
+void set_free_area_for_tests(const QRect& area) { free_area_for_tests() = area; }
+
+void fit_to_screen(QWidget* window) {
+    if (!window) return;
+    QRect free = free_area_for_tests();
+    if (free.isEmpty()) {
+        const QScreen* screen = window->screen();
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        free = screen->availableGeometry();
+    }
+    // the window frame's title bar and borders take their share of the free area too
+    const QSize frame_extra(16, 48);
+    const QSize room = free.size() - frame_extra;
+    if (room.isEmpty()) return;
+    window->setMinimumSize(window->minimumSize().boundedTo(room));
+    // a fixed size (maximum = minimum) shrinks with the minimum; an open maximum stays open
+    if (window->maximumSize().width() > room.width() && window->maximumSize().width() < QWIDGETSIZE_MAX)
+        window->setMaximumWidth(room.width());
+    if (window->maximumSize().height() > room.height() && window->maximumSize().height() < QWIDGETSIZE_MAX)
+        window->setMaximumHeight(room.height());
+    window->resize(window->size().boundedTo(room));
 }
 
 }  // namespace window_placement

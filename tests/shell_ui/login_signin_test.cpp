@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <thread>
 
@@ -370,4 +371,23 @@ TEST(LoginSignIn, MainFrameSessionFollowsSignInLogoutAndRelogin) {
     ASSERT_TRUE(wait_until([&] { return !seen.empty(); }));
     EXPECT_TRUE(seen.back().logged_in);
     EXPECT_EQ(seen.back().token, QStringLiteral("standin-token-demo"));
+}
+
+// A window shorter than the sign-in form (a 1366x768 screen at 125 %): the lower band scrolls,
+// and the last row, the social buttons, can be brought into the frame.
+TEST(LoginSignIn, ShortWindowKeepsTheSocialButtonsWithinReach) {
+    StartupFixture f;
+    auto app = started(f);
+    LoginWindowApp* lf = app->login_frame();
+    app->setMinimumSize(0, 0);
+    app->resize(1077, 566);
+    app->show();
+    QCoreApplication::processEvents();
+    QPushButton* kakao = lf->social_button(QStringLiteral("kakao"));
+    auto* scroll = lf->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->ensureWidgetVisible(kakao);
+    QCoreApplication::processEvents();
+    const QRect in_frame(kakao->mapTo(lf, QPoint(0, 0)), kakao->size());
+    EXPECT_TRUE(lf->rect().contains(in_frame)) << in_frame.y() << " " << lf->height();
 }

@@ -11,6 +11,7 @@
 #include "support_ui/login_fixture_helpers.h"
 #include "shell/email_inquiry_dialog.h"
 #include "account/support_mail.h"
+#include "widgets/window_placement_widget.h"
 
 // The dialog's checks and its failure road (a mailer that cannot reach its server).
 TEST(MailInquiry, RequiresAllFieldsAndKeepsInputOnFailure) {
@@ -99,4 +100,20 @@ TEST(MailInquiry, OpeningKeepsPlaceholderAndReturnPressesNoButton) {
     EXPECT_EQ(d.result(), 0);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(d.phone_entry()->text(), QStringLiteral("010"));
+}
+
+// A screen shorter than the window's 650 points (1366x768 at 125 % leaves 1093x614): the
+// window fits the free area and its fields and buttons stay inside it.
+TEST(MailInquiry, StaysWholeOnAShortScreen) {
+    window_placement::set_free_area_for_tests(QRect(0, 0, 1093, 614));
+    EmailInquiryDialog d(nullptr, QStringLiteral("kim"), QStringLiteral("/tmp/w.xlsx"), nullptr);
+    window_placement::set_free_area_for_tests(QRect());
+    d.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(d.height(), 614 - 48);
+    for (QWidget* w : {static_cast<QWidget*>(d.send_button()), static_cast<QWidget*>(d.phone_entry())}) {
+        const QRect in_dialog(w->mapTo(&d, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(d.rect().contains(in_dialog)) << w->metaObject()->className();
+    }
+    EXPECT_GE(d.inquiry_box()->height(), 60);
 }

@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -112,6 +114,11 @@ TEST(StartupApp, EditModeRefusesLogoutAndHasNoSignIn) {
     EXPECT_FALSE(app->has_frame(MainApp::Frame::Login));
     EXPECT_TRUE(app->has_frame(MainApp::Frame::Main));
     EXPECT_TRUE(app->edit_mode());
+    // the window's least size fits the screen (the test screen, 800x800, is narrower than 1100)
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(app->minimumWidth(), free.width());
+    EXPECT_LE(app->minimumHeight(), free.height());
+    EXPECT_LE(app->height(), free.height());
     EXPECT_FALSE(app->session()->user_token());
     EXPECT_TRUE(app->session()->user_role().isEmpty());
     app->perform_logout();
