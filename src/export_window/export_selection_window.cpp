@@ -29,6 +29,7 @@
 #include "widgets/frame_host_widget.h"
 #include "workbook/open_workbook.h"
 #include "workbook/project_workbook.h"
+#include "widgets/window_placement_widget.h"
 
 using export_window::ExportCheckboxState;
 using export_window::StoreError;
@@ -118,6 +119,7 @@ ExportSelectionWindow::ExportSelectionWindow(FrameHost& frame, const QStringList
 #endif
     setMinimumSize(size);
     resize(size);
+    window_placement::fit_to_screen(this);
     setStyleSheet(QStringLiteral("#exportSelectionWindow { background: %1; }").arg(kBackground));
     covers_folder = state::bookcovers_dir();
     font_family_ = frame.font_family().isEmpty() ? font_handler().default_font() : frame.font_family();

@@ -34,6 +34,7 @@
 #include "platform/xlsx/workbook.h"
 #include "widgets/frame_host_widget.h"
 #include "workbook/open_workbook.h"
+#include "widgets/window_placement_widget.h"
 
 namespace library {
 
@@ -105,6 +106,7 @@ ExamImportDialog::ExamImportDialog(FrameHost& frame, ImportKind kind, QString wo
     setWindowTitle(kind_.title);
     resize(800, 600);
     setMinimumSize(800, 600);
+    window_placement::fit_to_screen(this);
     target_new_ = kind_.new_at_start;
     preview_tip = std::make_unique<ToolTip>(this, font_);
     build();

@@ -26,6 +26,7 @@
 #include "platform/xlsx/workbook.h"
 #include "widgets/frame_host_widget.h"
 #include "workbook/open_workbook.h"
+#include "widgets/window_placement_widget.h"
 
 namespace library {
 
@@ -66,6 +67,7 @@ DragDropDialogTK::DragDropDialogTK(FrameHost& frame, QString workbook_path, QStr
     setWindowTitle(QStringLiteral("모의고사 원본문제 불러오기"));
     resize(800, 600);
     setMinimumSize(800, 600);
+    window_placement::fit_to_screen(this);
     left_tip = std::make_unique<ToolTip>(this, font_);
     right_tip = std::make_unique<ToolTip>(this, font_);
     build();

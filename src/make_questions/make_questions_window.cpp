@@ -107,6 +107,7 @@ MakeQuestionsWindow::MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuesti
     setFixedWidth(w);
     setMinimumHeight(600);
     resize(w, 600);
+    window_placement::fit_to_screen(this);
     QFont base(font_family_, 10);
     setFont(base);
     setObjectName(QStringLiteral("makeQuestionsWindow"));

@@ -159,6 +159,7 @@ void QuestionTypeOrderSettings::create_popup() {
     resize(380, 600);
     setMinimumSize(380, 650);
 #endif
+    window_placement::fit_to_screen(this);
     setObjectName(QStringLiteral("type_order"));
     setStyleSheet(QStringLiteral("QWidget#type_order{background:#EFF3F0;}"));
     auto* v = new QVBoxLayout(this);

@@ -42,6 +42,7 @@
 #include "workbook/shortcut_keys_widget.h"
 #include "workbook/table_clipboard.h"
 #include "widgets/tooltip_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace passage_editor {
 
@@ -82,6 +83,7 @@ EditorApp::EditorApp(EditorHost& h)
     setWindowModality(Qt::ApplicationModal);
     resize(1100, 700);
     setMinimumSize(1100, 700);
+    window_placement::fit_to_screen(this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

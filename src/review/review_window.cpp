@@ -37,6 +37,7 @@
 #include "widgets/frame_host_widget.h"
 #include "workbook/open_workbook.h"
 #include "widgets/notice_window_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace review {
 
@@ -135,6 +136,7 @@ ReviewWindow::ReviewWindow(FrameHost& frame, const TableRow& row)
     const WindowSize size = load_window_size();
     setMinimumSize(kDefaultWidth, kDefaultHeight);
     resize(std::max(size.width, kDefaultWidth), std::max(size.height, kDefaultHeight));
+    window_placement::fit_to_screen(this);
     default_font_size_ = load_font_size();
     build();
     load_row(row);

@@ -60,6 +60,7 @@ CopyQuestionPopup::CopyQuestionPopup(CopyQuestionPopupArgs args) : QDialog(args.
     setWindowTitle(QStringLiteral("동형문제 복사기"));
     resize(1250, 720);
     setMinimumSize(1250, 680);
+    window_placement::fit_to_screen(this);
     family_ = args_.default_font.isEmpty() ? QStringLiteral("Arial") : args_.default_font;
     options_file_ = args_.options_file.isEmpty() ? state::app_file(QStringLiteral("make_questions_options.json"))
                                                  : args_.options_file;

@@ -16,6 +16,7 @@
 #include "samples/copyquestion_sample.h"
 #include "samples/preset_editing.h"
 #include "samples/preset_look_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace samples {
 
@@ -38,6 +39,7 @@ EditPresetDialog::EditPresetDialog(QWidget* parent, PresetProvider& provider, co
     setWindowTitle(QStringLiteral("프리셋 편집: %1").arg(preset_name.isEmpty() ? QStringLiteral("새 프리셋") : preset_name));
     resize(1250, 720);
     setMinimumSize(1250, 680);
+    window_placement::fit_to_screen(this);
     setWindowModality(Qt::ApplicationModal);
     fill_window(this, c.bg_window);
     size_ = read_copyquestion_font_size();

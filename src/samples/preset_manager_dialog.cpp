@@ -24,6 +24,7 @@
 #include "samples/styled_input_dialog.h"
 #include "widgets/frame_host_widget.h"
 #include "workbook/open_workbook.h"
+#include "widgets/window_placement_widget.h"
 
 namespace samples {
 
@@ -129,6 +130,7 @@ PresetManagerDialog::PresetManagerDialog(QWidget* parent, const CopyQuestionPres
     setWindowTitle(QStringLiteral("동형문제 프리셋 관리"));
     resize(850, 600);
     setMinimumSize(850, 600);
+    window_placement::fit_to_screen(this);
     fill_window(this, c.bg_window);
 
     // the library file, and the library: the provider's, or the built-in one's

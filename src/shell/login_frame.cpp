@@ -105,7 +105,7 @@ void LoginWindowApp::draw_login_elements() {
             bottom = std::max(bottom, below(w, 20));
     left->resize(550, std::max(560, bottom));
     right->resize(550, std::max(560, bottom));
-    lower->setMinimumHeight(bottom);
+    lower->setMinimumHeight(bottom - 20);  // the foot's margin may go before a scroll bar comes
     // A short or narrow screen (1366x768 at 125 %) leaves less room than the band needs: it scrolls, so
     // "Sign up" and the social buttons stay within reach instead of falling off the window.
     auto* scroll = new QScrollArea;

@@ -32,6 +32,7 @@
 #include "platform/xlsx/workbook.h"
 #include "support/test_support.h"
 #include "core/prompts_dialog.h"
+#include "support_ui/desktop_screen.h"
 
 namespace {
 
@@ -255,6 +256,7 @@ TEST(Looks, NoticeCheckBoxShowsOnTheDarkBar) {
 }
 
 TEST(Looks, PresetManagerOpensFromTheMenuModalAndOnce) {
+    testing_support::DesktopScreen desktop;
     FrameWindow fw;
     samples::install_frame_openers(*fw.frame);
     testing_support::parts(fw.frame).choose("동형문제 프리셋 관리");

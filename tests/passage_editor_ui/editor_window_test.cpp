@@ -29,6 +29,7 @@
 #include "core/app_state.h"
 #include "widgets/tooltip_widget.h"
 #include "support/test_support.h"
+#include "support_ui/desktop_screen.h"
 
 using namespace passage_editor;
 using editor_test::FakeHost;
@@ -86,6 +87,7 @@ void flush_deletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::Defer
 }  // namespace
 
 TEST(EditorWindow, OpensWithItsStartValues) {
+    testing_support::DesktopScreen desktop;
     testing_support::TempHome home;
     Fixture f;
     EditorApp& e = *f.editor;

@@ -386,11 +386,14 @@ TEST(XlsxStoredCells, ACopyWritesWhatTheDecodedValuesWrite) {
         const std::vector<xlsx::RowCell> values = s.row_cells(r);
         ASSERT_EQ(stored.size(), values.size());
         for (size_t i = 0; i < stored.size(); ++i) {
-            const CellValue a = stored[i].value.value(), &b = values[i].value;
+            // copied as values: the formula cell as its stored result
+            CellValue b = values[i].value;
+            b.formula.clear();
+            const CellValue a = stored[i].value.value();
             EXPECT_EQ(std::tuple(a.type, a.text, a.number, a.formula), std::tuple(b.type, b.text, b.number, b.formula)) << r;
             EXPECT_EQ(stored[i].value.to_text(), b.to_text());
             copied.set_stored(r, stored[i].column, stored[i].value);
-            decoded.set_value(r, values[i].column, values[i].value);
+            decoded.set_value(r, values[i].column, b);
         }
     }
     EXPECT_EQ(s.text(11, 2), QStringLiteral("in\uFFFD(valid"));

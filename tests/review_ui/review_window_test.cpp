@@ -34,6 +34,7 @@
 #include "support_ui/main_frame_fixture.h"
 #include "support_ui/frame_parts.h"
 #include "support_ui/review_frame_fixture.h"
+#include "support_ui/desktop_screen.h"
 
 using namespace review;
 
@@ -81,6 +82,7 @@ protected:
 }  // namespace
 
 TEST_F(ReviewWindowTest, DoubleClickOpensTheRowWithTheControls) {
+    testing_support::DesktopScreen desktop;
     ReviewWindow* w = open_on(QStringLiteral("빈칸추론_Normal"), 0);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
@@ -377,6 +379,7 @@ TEST_F(ReviewWindowTest, PluggedActionsRunOnTheView) {
 }
 
 TEST_F(ReviewWindowTest, EscapeClosesAndWritesTheWindowSize) {
+    testing_support::DesktopScreen desktop;
     ReviewWindow* w = open_on(QStringLiteral("빈칸추론_Normal"), 0);
     ASSERT_NE(w, nullptr);
     w->resize(1300, 700);
@@ -389,6 +392,19 @@ TEST_F(ReviewWindowTest, EscapeClosesAndWritesTheWindowSize) {
     ReviewWindow* v = double_click(0);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->size(), QSize(1300, 700));
+}
+
+// A laptop screen at 150 % (1920x1080 leaves about 1280x680): the window shrinks into it and
+// its save button stays within reach.
+TEST_F(ReviewWindowTest, FitsAScaledLaptopScreen) {
+    testing_support::DesktopScreen laptop(QRect(0, 0, 1280, 680));
+    ReviewWindow* w = open_on(QStringLiteral("빈칸추론_Normal"), 0);
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    EXPECT_LE(w->width(), 1280 - 16);
+    EXPECT_LE(w->height(), 680 - 48);
+    QWidget* save = w->button(Button::SaveAndClose);
+    EXPECT_TRUE(w->rect().contains(QRect(save->mapTo(w, QPoint(0, 0)), save->size())));
 }
 
 TEST_F(ReviewWindowTest, OptionButtonColourFollowsTheStoredOptions) {
