@@ -52,6 +52,13 @@ QByteArray digest(const QString& path) {
     return QCryptographicHash::hash(tableedit_test::file_bytes(path), QCryptographicHash::Sha256);
 }
 
+// One tool run over a file, and the file it writes its result to.
+struct ToolRun {
+    const char* tool;
+    std::function<void()> run;
+    QString result;
+};
+
 class WorkbookTools : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return QDir(home.path()).filePath(name); }
@@ -313,11 +320,7 @@ wb.save(sys.argv[1])
 )"), {file});
     ASSERT_EQ(made.exit_code, 0) << made.err.toStdString();
     const QString merged = path("merged.xlsx");
-    const struct {
-        const char* tool;
-        std::function<void()> run;
-        QString result;
-    } cases[] = {
+    const ToolRun cases[] = {
         {"row sort", [&] { wt::sort_current_sheet(file, "대기열", false); }, file},
         {"all sheets", [&] { wt::sort_all_sheets(file, true); }, file},
         {"deletion", [&] { wt::perform_deletion(file, {"P2"}, false, "대기열"); }, file},
@@ -353,11 +356,7 @@ TEST_F(WorkbookTools, FormulasAreCopiedAsTheirLastValues) {
         wb->save();
     }
     const QString merged = path("merged.xlsx");
-    const struct {
-        const char* tool;
-        std::function<void()> run;
-        QString result;
-    } cases[] = {
+    const ToolRun cases[] = {
         {"merger", [&] { wt::merge_excel_files({file}, merged, tables::tools::시트_DEFAULT_ORDER); }, merged},
         {"all sheets", [&] { wt::sort_all_sheets(file, true); }, file},
         {"by queue", [&] { wt::sort_all_sheets_by_queue(file); }, file},

@@ -106,6 +106,14 @@ protected:
                              nullptr);
     }
 
+    // 주제_Normal row 1 as the workbook holds it, nothing marked unsaved.
+    static void expect_row_as_made(ReviewWindow* w) {
+        EXPECT_EQ(w->text(Box::Question), "원래 문제");
+        EXPECT_EQ(w->text(Box::Answer), "②");
+        EXPECT_EQ(w->text(Box::Explanation), "원래 해설");
+        EXPECT_FALSE(state::unsaved_changes_edit);
+    }
+
     QString workbook_path() const { return QDir(home.path()).filePath("수업.xlsx"); }
     // The workbook of the tests; `with_translation_sheet` adds 한글해석 with a gap in A.
     void make_workbook(bool with_translation_sheet = false) {
@@ -657,10 +665,7 @@ TEST_F(ServerActionsTest, AGiveUpOrAMalformedReplyLeavesTheRowAsItWas) {
         server.script("/process_passage", reply);
         click(w, Button::Regenerate);
         ASSERT_TRUE(settle());
-        EXPECT_EQ(w->text(Box::Question), "원래 문제");
-        EXPECT_EQ(w->text(Box::Answer), "②");
-        EXPECT_EQ(w->text(Box::Explanation), "원래 해설");
-        EXPECT_FALSE(state::unsaved_changes_edit);
+        expect_row_as_made(w);
         EXPECT_TRUE(w->box(Box::Passage)->isEnabled());
         EXPECT_TRUE(w->id_field()->isEnabled());
         EXPECT_TRUE(w->button(Button::Regenerate)->isEnabled());
@@ -698,10 +703,7 @@ TEST_F(ServerActionsTest, AReplyWithoutAUsableQuestionLeavesTheRowAsItWas) {
         server.script("/process_passage", StandinReply::json(200, c.body));
         click(w, Button::Regenerate);
         ASSERT_TRUE(settle());
-        EXPECT_EQ(w->text(Box::Question), "원래 문제");
-        EXPECT_EQ(w->text(Box::Answer), "②");
-        EXPECT_EQ(w->text(Box::Explanation), "원래 해설");
-        EXPECT_FALSE(state::unsaved_changes_edit);
+        expect_row_as_made(w);
         EXPECT_TRUE(fx->log.messages_from(logging::Level::Error).contains(QString::fromUtf8(c.line)))
             << lines().join("\n").left(2000).toStdString();
         // the row is re-made by the next press
