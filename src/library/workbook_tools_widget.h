@@ -39,13 +39,12 @@ QPushButton* cream_button(const QString& text, QWidget* parent, int w, int h, in
 // writes: the box "Error" / "출제중엔 내용을 수정할 수 없습니다." and true.
 bool refuse_while_busy(QWidget* parent);
 
-// The main frame after a tool wrote the workbook: the selector's list reloaded from the
-// file with `sheet` selected, and `sheet` shown in the table.
 // Whether `path` is the workbook the main window has open. A tool window stays open while the
 // teacher opens another workbook; it still writes the file it was opened for, but the main
 // window then keeps showing the open one.
 bool is_open_workbook(FrameHost& frame, const QString& path);
-// The selector and the table from the file, when it is the open workbook.
+// The main frame after a tool wrote the workbook, when it is the open one: the selector's
+// list reloaded from the file with `sheet` selected, and `sheet` shown in the table.
 void show_sheet(FrameHost& frame, const QString& path, const QString& sheet);
 
 }  // namespace workbook_tools

@@ -192,8 +192,6 @@ QByteArray file_hash(const QString& path, bool* ok) {
     return h.result();
 }
 
-// Makes the first sheet 대기열 (a later sheet of that name moves to the front). True when
-// something changed.
 // A password-protected workbook (and an old .xls one) is an OLE compound file, not a zip
 // package: it is no damaged file, and the teacher can open it once the password is off.
 bool is_compound_file(const QString& path) {
@@ -202,6 +200,8 @@ bool is_compound_file(const QString& path) {
     return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray(kMagic, 8);
 }
 
+// Makes the first sheet 대기열 (a later sheet of that name moves to the front). True when
+// something changed.
 bool make_first_sheet_queue(xlsx::Workbook& wb) {
     if (wb.sheet_count() == 0 || wb.sheet_names().front() == kQueueSheet) return false;
     if (wb.has_sheet(kQueueSheet))

@@ -46,6 +46,17 @@ bool ends_in_space(std::string_view utf8) {  // well-formed UTF-8
     return is_space(decode(0)) || is_space(decode(last));
 }
 
+// Gives a cell the format `to_format` makes of its own (its "s", 0 when it has none).
+template <typename ToFormat>
+void restyle(pugi::xml_node c, ToFormat to_format) {
+    pugi::xml_attribute s = c.attribute("s");
+    const int base = s.as_int(0);
+    const int xf = to_format(base);
+    if (xf == base) return;
+    if (!s) s = c.append_attribute("s");
+    s = xf;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -540,12 +551,7 @@ void Sheet::set_value(int row, int column, const CellValue& value) {
         case CellValue::Type::Date: {
             // the serial with a date format, so that the cell reads back as the same date
             set_number(row, column, value.number);
-            pugi::xml_node c = d->cell_for_write(row, column);
-            const int base = c.attribute("s").as_int(0);
-            const int xf = d->wb->xf_with_date(base);
-            if (xf == base) return;
-            if (!c.attribute("s")) c.append_attribute("s");
-            c.attribute("s") = xf;
+            restyle(d->cell_for_write(row, column), [&](int base) { return d->wb->xf_with_date(base); });
             return;
         }
         case CellValue::Type::Boolean: set_boolean(row, column, value.number != 0); return;
@@ -595,13 +601,7 @@ void Sheet::replace_rows(const std::vector<QStringList>& rows) {
 }
 
 void Sheet::set_wrap_text(int row, int column, bool wrap) {
-    pugi::xml_node c = d->cell_for_write(row, column);
-    pugi::xml_attribute s = c.attribute("s");
-    const int base = s.as_int(0);
-    const int xf = d->wb->xf_with_wrap(base, wrap);
-    if (xf == base) return;
-    if (!s) s = c.append_attribute("s");
-    s = xf;
+    restyle(d->cell_for_write(row, column), [&](int base) { return d->wb->xf_with_wrap(base, wrap); });
 }
 
 void Sheet::set_column_width(int column, double width) {
