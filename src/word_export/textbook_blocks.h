@@ -38,8 +38,8 @@ QStringList _lemmatize_tokens(const QString& sentence, const nlp::Pipeline* pipe
 // The rows of a markdown table (header and separator lines dropped); each line loses the
 // pieces before its first and after its last "|".
 std::vector<QStringList> parse_data(const QString& markdown_table);
-// The synonym table ("영어", "뜻", "동의어", "반의어") and the definition table ("영어", "뜻",
-// "영영정의"); nothing without rows.
+// The synonym table ("영어", "뜻", "동의어", "반의어"; columns 1 : 1 : 3 : 3) and the definition
+// table ("영어", "뜻", "영영정의"; 1 : 1 : 6), across the text width; nothing without rows.
 void insert_data_into_table(docx::Document& doc, const std::vector<QStringList>& rows);
 void insert_data_into_table_영영정의(docx::Document& doc, const std::vector<QStringList>& rows);
 
