@@ -13,6 +13,7 @@
 #include "generation/run_control.h"
 #include "generation/run_effects.h"
 #include "platform/audio/audio_samples.h"
+#include "platform/file_mode.h"
 #include "platform/json_bounds.h"
 #include "platform/json_store.h"
 #include "platform/xlsx/workbook.h"
@@ -358,6 +359,7 @@ void AudioRoad::join_parts(const std::vector<QString>& parts, const std::set<int
     tmp.close();
     audio::encode_mp3(joined, rate, tmp.fileName());
     if (abandoned()) throw Abandoned{};
+    file_mode::apply(tmp.fileName(), out);  // the mode of the other files we write, not the temporary's 0600
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(tmp.fileName()).toStdString()),
                             std::filesystem::path(QFile::encodeName(out).toStdString()), ec);

@@ -991,4 +991,15 @@ bool Settings::do_not_expand_shift_return() const {
     return m && on_off_value(m);
 }
 
+void Settings::complete_zoom() {
+    XmlPart& part = doc_->settings();
+    bool changed = false;
+    for (pugi::xml_node zoom : part.doc.document_element().children("w:zoom")) {
+        if (*zoom.attribute("w:percent").value()) continue;
+        set_attr(zoom, "w:percent", "100");
+        changed = true;
+    }
+    if (changed) part.dirty = true;
+}
+
 }  // namespace docx

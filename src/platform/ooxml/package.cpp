@@ -31,6 +31,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "platform/file_mode.h"
 #include "platform/file_stamps.h"
 
 namespace ooxml {
@@ -1032,14 +1033,8 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
         tmp.path.clear();
         write_failed(e, target, QStringLiteral("temporary file"));
     }
-    // the new file keeps the old one's permissions (a new one gets the usual 0666 - umask)
-    mode_t mode = old.st_mode & 07777;
-    if (!exists) {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(tmp.fd, mode);
+    // the new file keeps the old one's permissions (a new one gets the user's usual mode)
+    ::fchmod(tmp.fd, file_mode::for_target(fi.absoluteFilePath()));
 
     std::string central;
     std::string pending;  // headers and bodies not yet written
