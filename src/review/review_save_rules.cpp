@@ -135,13 +135,12 @@ std::optional<QString> word_limit_refusal(int word_count) {
     return std::nullopt;
 }
 
-TableRow new_row_values(const RowType& type, const RowTexts& t) {
-    const auto clean = [](const QString& s) {
-        QString out = s.trimmed();
-        out.replace(QChar(0x2013), u'-');
-        return out;
-    };
-    TableRow row{clean(t.id), clean(t.passage), clean(t.question), clean(t.answer), clean(t.explanation)};
+TableRow new_row_values(const RowType& type, const TableRow& texts) {
+    TableRow row;
+    for (size_t c = 0; c < TableRow::kMinColumns; ++c) {
+        row[c] = texts[c].trimmed();
+        row[c].replace(QChar(0x2013), u'-');
+    }
     if (is_mock_sheet(type.type_field) && !type.mock_type.isEmpty() && !type.mock_level.isEmpty())
         row[0] = row[0] + QStringLiteral(" // ") + type.mock_type + u'_' + type.mock_level;
     return row;

@@ -55,11 +55,9 @@ std::optional<QString> number_mismatch(const RowType& type, const QString& answe
 // passage is too short (below 50 words) or too long (above 800), else none.
 std::optional<QString> word_limit_refusal(int word_count);
 
-// The five values a row is saved with: the id field and the four boxes, each trimmed,
-// every en dash made "-"; on a mock-exam row column A is "id // type_level".
-struct RowTexts {
-    QString id, passage, question, answer, explanation;
-};
-TableRow new_row_values(const RowType& type, const RowTexts& texts);
+// The five values a row is saved with: the texts of the id field and the four boxes in
+// column order (row_texts), each trimmed, every en dash made "-"; on a mock-exam row
+// column A is "id // type_level".
+TableRow new_row_values(const RowType& type, const TableRow& texts);
 
 }  // namespace review
