@@ -13,7 +13,7 @@
 #include "generation/result_rows.h"
 #include "generation/tts_audio.h"
 #include "platform/xlsx/workbook.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "core/app_state.h"
 #include "workbook/project_workbook.h"
 #include "workbook/workbook_backups.h"

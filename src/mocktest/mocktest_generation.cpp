@@ -11,7 +11,7 @@
 #include "platform/numbers.h"
 #include "platform/random.h"
 #include "platform/xlsx/workbook.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 
 namespace mocktest {
 
