@@ -17,6 +17,9 @@ namespace generation {
 
 namespace {
 
+// How often one request is tried in all: three times (a reply that cannot be used, a busy
+// server, an expired session), five when a busy server says `retry`, six for a broken
+// connection.
 constexpr int kBaseCap = 3;
 constexpr int kRetryCap = 5;
 constexpr int kConnectionCap = 6;  // 5 repeats
@@ -274,7 +277,7 @@ GenerationClient::Step GenerationClient::no_usable_reply(const QString& descript
         }
         return {Step::GiveUp};
     }
-    if (attempt < 2) {
+    if (attempt < kBaseCap - 1) {
         log.error(QStringLiteral("재시도중..."));
         sleeper.sleep_seconds(std::pow(2.0, attempt));
         return {Step::Retry};

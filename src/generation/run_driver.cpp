@@ -13,7 +13,7 @@
 #include "generation/result_rows.h"
 #include "generation/tts_audio.h"
 #include "platform/xlsx/workbook.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "core/app_state.h"
 #include "workbook/project_workbook.h"
 #include "workbook/workbook_backups.h"
@@ -435,7 +435,7 @@ void RunDriver::process_other_sheet(const QString& sheet_type_in, xlsx::Workbook
 FetchOutcome RunDriver::fetch_and_retry_result(const QString& sheet_type, const QString& passage_id,
                                                const QString& passage) {
     FetchOutcome total;
-    for (int attempt = 1; attempt <= 4; ++attempt) {
+    for (int attempt = 1; attempt <= kPassageTries; ++attempt) {
         if (state::abort_flag || hard_stopped()) {
             info(passage_id + QStringLiteral(": 작업 중단으로 재시도 취소됨"));
             return FetchOutcome{QStringLiteral("Error"), false, false, QString()};

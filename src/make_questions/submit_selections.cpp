@@ -10,7 +10,7 @@
 #include "generation/option_payload.h"
 #include "make_questions/custom_prompt.h"
 #include "make_questions/remembered_selections.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "core/type_tables.h"
 
 namespace make_questions {

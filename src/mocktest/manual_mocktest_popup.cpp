@@ -30,7 +30,7 @@
 #include "core/app_state.h"
 #include "question_options/make_questions_options.h"
 #include "question_options/question_options_dialog.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "samples/copyquestion_sample.h"
 #include "widgets/window_placement_widget.h"
 

@@ -10,7 +10,7 @@
 #include "core/type_tables.h"
 #include "generation/run_selection.h"
 #include "platform/xlsx/workbook.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "workbook/project_workbook.h"
 
 namespace mocktest {

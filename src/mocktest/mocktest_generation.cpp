@@ -11,7 +11,7 @@
 #include "platform/numbers.h"
 #include "platform/random.h"
 #include "platform/xlsx/workbook.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 
 namespace mocktest {
 
@@ -177,7 +177,7 @@ void MocktestGeneration::_process_실모_individually(const std::vector<MockExam
         QString paraphrased_passage;
         QString reason;
         int errors = 0;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < kItemTries; ++attempt) {
             FetchOutcome f = m_.services.fetch_result(request);
             result = f.result;
             premade = f.premadedata_flag;
@@ -197,7 +197,7 @@ void MocktestGeneration::_process_실모_individually(const std::vector<MockExam
             ++errors;
             if (abandoned()) break;
         }
-        if (errors == 3)
+        if (errors == kItemTries)
             info(QStringLiteral("%1행-%2: GPT가 문제를 제대로 출제하지 못하여 에러가 발생했습니다.%3")
                      .arg(item.row)
                      .arg(item.title)

@@ -17,7 +17,7 @@
 #include "platform/xlsx/workbook.h"
 #include "review/review_state.h"
 #include "review/server_action_rules.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "workbook/project_workbook.h"
 
 namespace review {

@@ -2,33 +2,29 @@
 // wrote, and a fixed printed-exam instruction becomes the question line.
 #include <QRegularExpression>
 
+#include "core/stem_lines.h"
 #include "platform/log.h"
 #include "word_export/editing_internal.h"
 
 namespace word_export::edit {
 namespace {
 
-const QString k밑줄친부분중 = QStringLiteral("밑줄 친 부분 중");
 const QString kWhichOfThe = QStringLiteral("Which of the");
 const QString kWhichOfTheFollowing = QStringLiteral("Which of the following");
 
 EditingResult 어휘3단계_편집_실모(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
-    const Cut c = cut_at(t.result, k밑줄친부분중, t.passage);
-    const QString question =
-        QString(c.question).remove(QStringLiteral("밑줄 친 부분 중 문맥상 적절하지 않은 것을 고르시오.")).trimmed();
+    const Cut c = cut_at(t.result, stems::kBeginning, t.passage);
+    const QString question = QString(c.question).remove(stems::kS1).trimmed();
     return six(t, c.passage, QStringLiteral("다음 글의 밑줄 친 부분 중, 문맥상 낱말의 쓰임이 적절하지 않은 것은?"), question,
                t.answer_part, t.explanation_part);
 }
 
 EditingResult 어법2단계_편집_실모(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
-    const QString line = t.result.contains(QStringLiteral("모두 고르시오"))
+    const QString line = t.result.contains(stems::kChooseAll)
                              ? QStringLiteral("다음 글의 밑줄 친 부분 중, 어법상 적절하지 않은 것을 모두 고르시오.")
                              : QStringLiteral("다음 글의 밑줄 친 부분 중, 어법상 적절하지 않은 것은?");
-    const Cut c = cut_at(t.result, k밑줄친부분중, t.passage);
-    const QString question = QString(c.question)
-                                 .remove(QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 고르시오."))
-                                 .remove(QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 모두 고르시오."))
-                                 .trimmed();
+    const Cut c = cut_at(t.result, stems::kBeginning, t.passage);
+    const QString question = QString(c.question).remove(stems::kS3).remove(stems::kS5).trimmed();
     return six(t, c.passage, line, question, t.answer_part, t.explanation_part);
 }
 

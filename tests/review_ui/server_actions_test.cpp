@@ -33,7 +33,7 @@
 #include "review/server_action_rules.h"
 #include "review/server_actions.h"
 #include "review/server_actions_frame.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "shell/main_frame.h"
 #include "support/run_fakes.h"
 #include "support/standin.h"

@@ -1,4 +1,4 @@
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 
 #include <QFile>
 #include <QFileInfo>
