@@ -118,7 +118,7 @@ TransportError too_large(const std::string& url, std::size_t max_body_bytes) {
     else if (max_body_bytes >= 1024 && max_body_bytes % 1024 == 0)
         limit = std::to_string(max_body_bytes >> 10) + " KB";
     else
-        limit = std::to_string(max_body_bytes) + " bytes";
+        limit = std::to_string(max_body_bytes) + "바이트";
     return TransportError(TransportError::Kind::TooLarge,
                           "응답이 이 요청의 한도 " + limit + "보다 큽니다", url);
 }

@@ -409,7 +409,7 @@ TEST(EditingFunctions, FailuresLogTheirLineAndKeepTheOtherTexts) {
         LogCapture cap;
         EXPECT_EQ(run(key, row("Given.\n(B) b\n(C) c"), cap), out("COLUMN B", "", ""));
         EXPECT_EQ(cap.messages(logging::Level::Error),
-                  QStringList{S("Error executing %1: the question text holds no \"(A) \"").arg(S(key))});
+                  QStringList{S("Error executing %1: '문제' 칸에 \"(A) \"이(가) 없습니다").arg(S(key))});
     }
     for (const char* key : {"장문독해1_편집_기출", "장문독해2_편집_기출"}) {
         LogCapture cap;
