@@ -135,7 +135,7 @@ QString smtp_password(const QStringList& settings_files) {
         if (l.status != JsonStore::LoadStatus::Ok || !l.value.is_object()) {
             logging::get(QStringLiteral("app")).warning(
                 QStringLiteral("%1을(를) 읽을 수 없어 메일 비밀번호를 찾지 못했습니다: %2")
-                    .arg(path, l.error.isEmpty() ? QStringLiteral("not a JSON object") : l.error));
+                    .arg(path, l.error.isEmpty() ? QStringLiteral("JSON 객체가 아닙니다") : l.error));
             continue;
         }
         const auto it = l.value.find("smtp_password");

@@ -99,7 +99,7 @@ bool RunDriver::save_workbook(xlsx::Workbook& wb, bool durable) {
         wb.save({.durable = durable});
         return true;
     } catch (const std::exception& e) {
-        error(QStringLiteral("Error saving workbook: ") + QString::fromUtf8(e.what()));
+        error(QStringLiteral("엑셀 파일을 저장하지 못했습니다: ") + QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -192,7 +192,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
     try {
         wb = project_workbook::load_workbook_with_retry(excel_file);
     } catch (const std::exception& e) {
-        run_failure(e, "process_excel_기본: opening the workbook");
+        run_failure(e, "process_excel_기본: 엑셀 파일 열기");
         if (abandoned()) return;
         if (!수동flag && !hard_stopped()) info(QStringLiteral("★★★작업 완료!★★★"));
         finalize_run();

@@ -483,9 +483,9 @@ void CopyQuestionPopup::load_last_copy_question() {
     QString error;
     std::optional<CopyQuestionParsed> parsed;
     if (!ok)
-        error = QStringLiteral("could not read %1").arg(path);
+        error = QStringLiteral("%1을(를) 읽을 수 없습니다").arg(path);
     else if (decoder.hasError())
-        error = QStringLiteral("'utf-8' codec can't decode the file");
+        error = QStringLiteral("파일이 UTF-8 텍스트가 아닙니다");
     else
         parsed = parse_copy_question_sample(text, &error);
     if (!parsed) {

@@ -25,7 +25,7 @@ Cut cut_at(const QString& text, const QString& marker, const QString& column_b) 
 
 Cut cut_required(const QString& text, const QString& marker) {
     const qsizetype at = text.indexOf(marker);
-    if (at < 0) throw EditError(QStringLiteral("the question text holds no \"%1\"").arg(marker));
+    if (at < 0) throw EditError(QStringLiteral("'문제' 칸에 \"%1\"이(가) 없습니다").arg(marker));
     return {text.left(at).trimmed(), text.mid(at).trimmed(), true};
 }
 

@@ -42,7 +42,7 @@ EditingResult 내용일치_편집_실모(const EditingTexts& t, docx::Document*,
     case 3: line = QStringLiteral("다음 글의 내용과 일치하지 않는 것을 2개 고르시오."), pick = QLatin1Char('F'); break;
     case 4: line = QStringLiteral("다음 글의 내용과 일치하지 않는 것을 고르시오."), pick = QLatin1Char('F'); break;
     default:
-        throw EditError(QStringLiteral("the answer holds %1 true statements, expected 1 to 4").arg(trues));
+        throw EditError(QStringLiteral("정답에 T로 표시된 진술이 %1개 있습니다 (1~4개여야 합니다)").arg(trues));
     }
     QString answer;
     for (const QString& l : t.answer_part.split(QLatin1Char('\n'))) {
@@ -50,8 +50,8 @@ EditingResult 내용일치_편집_실모(const EditingTexts& t, docx::Document*,
         const QRegularExpressionMatch m = first_parens.match(l);
         bool ok = false;
         const int n = m.hasMatch() ? m.captured(1).toInt(&ok) : 0;
-        if (!ok) throw EditError(QStringLiteral("the answer line '%1' has no number in parentheses").arg(l));
-        if (n < 1 || n > 5) throw EditError(QStringLiteral("the answer line '%1' names statement %2").arg(l).arg(n));
+        if (!ok) throw EditError(QStringLiteral("정답 줄 '%1'에 괄호 안의 번호가 없습니다").arg(l));
+        if (n < 1 || n > 5) throw EditError(QStringLiteral("정답 줄 '%1'의 진술 번호 %2은(는) 1~5가 아닙니다").arg(l).arg(n));
         answer += circled(n);
     }
     const QString question = circle_numbers(t.result).remove(tf_box);

@@ -321,7 +321,7 @@ TEST_F(TtsStandinTest, ASpeechTimeOutIsAFailedPiece) {
     run({{"23-01", a + "\n\n" + b}}, "alloy");
     const QStringList got = lines.messages();
     EXPECT_EQ(got.count("Error type: APITimeoutError"), 1);
-    EXPECT_EQ(got.count("Error message: Request timed out."), 1);
+    EXPECT_EQ(got.count("Error message: 요청 시간이 초과되었습니다."), 1);
     EXPECT_EQ(got.filter("Response status").size(), 0);
     EXPECT_NEAR(audio::decode_file(QDir(out).filePath("23_01.mp3")).seconds(), piece_seconds(b), 0.05);
     EXPECT_EQ(lines.count("완료!"), 1);
