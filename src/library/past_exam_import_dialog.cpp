@@ -71,8 +71,7 @@ DragDropDialogTK::DragDropDialogTK(FrameHost& frame, QString workbook_path, QStr
     left_tip = std::make_unique<ToolTip>(this, font_);
     right_tip = std::make_unique<ToolTip>(this, font_);
     build();
-    const QRect owner = frame.window()->frameGeometry();
-    move(owner.center() - QPoint(400, 300));
+    window_placement::place_over_owner(this);
     fill_set_menu();
     set_mode_whole_exam(true);
 

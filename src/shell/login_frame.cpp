@@ -118,6 +118,7 @@ void LoginWindowApp::draw_login_elements() {
     // bring a horizontal one
     lower->setMinimumWidth(1100 - scroll->verticalScrollBar()->sizeHint().width());
     scroll->setWidget(lower);
+    lower_scroll_ = scroll;
     grid->addWidget(scroll, 2, 0);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 1);
@@ -291,6 +292,16 @@ QPushButton* LoginWindowApp::social_button(const QString& provider) const {
     if (provider == u"naver") return naver_;
     if (provider == u"kakao") return kakao_;
     return nullptr;
+}
+
+// In a window too short for the whole band the band scrolls past its empty top margin, so the
+// login button stays in sight.
+void LoginWindowApp::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // once the layout has given the band its new height
+    QMetaObject::invokeMethod(this, [this] {
+        if (lower_scroll_ && login_button_) lower_scroll_->ensureWidgetVisible(login_button_, 0, 12);
+    }, Qt::QueuedConnection);
 }
 
 void LoginWindowApp::keyPressEvent(QKeyEvent* e) {
