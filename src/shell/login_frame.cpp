@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -114,9 +113,12 @@ void LoginWindowApp::draw_login_elements() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);  // Return on the frame itself still signs in
     scroll->setWidgetResizable(true);
-    // the right half's last texts end well before its edge: a vertical scroll bar alone does not
-    // bring a horizontal one
-    lower->setMinimumWidth(1100 - scroll->verticalScrollBar()->sizeHint().width());
+    // the right half's last texts end before its edge: the band scrolls sideways only in a
+    // window too narrow for them, not because a vertical scroll bar came
+    int right_end = 0;
+    for (QWidget* w : right->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        right_end = std::max(right_end, right->x() + w->geometry().right() + 1);
+    lower->setMinimumWidth(right_end);
     scroll->setWidget(lower);
     lower_scroll_ = scroll;
     grid->addWidget(scroll, 2, 0);
@@ -247,7 +249,9 @@ const QWidget* LoginWindowApp::build_sign_in_fields(QWidget* right, const QStrin
     forgot->setFont(font_of(times, 12, true));
     forgot->setStyleSheet(link_style);
     fit(forgot, 550 - 8 - (signup->geometry().right() + 1 + 12));
-    forgot->move(std::min(370, 550 - 8 - forgot->width()), signup->y());
+    // under the login button's right end at most, so the band's texts end before a scroll bar
+    // beside it on a narrow screen
+    forgot->move(std::min(370, login_button_->geometry().right() + 1 - forgot->width()), signup->y());
     connect(forgot, &QPushButton::clicked, this, [] { support_links::open_password_reset_webpage(); });
     return signup->height() > forgot->height() ? signup : forgot;
 }

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -554,6 +555,15 @@ std::vector<WindowCase> windows() {
                          ASSERT_NE(e, nullptr);
                          e->open_options_popup(i, false);
                      }});
+    // the make-questions window's other tabs
+    for (int tab = 1; tab < 4; ++tab)
+        t.push_back({QStringLiteral("make_questions_tab%1").arg(tab), QStringLiteral("문제 유형 선택"),
+                     [tab](Program& p) {
+                         auto* w = p.make_questions();
+                         ASSERT_NE(w, nullptr);
+                         w->tabs()->setCurrentIndex(tab);
+                     },
+                     {QStringLiteral("출제 시작")}});
     // every type's option dialog, from the make-questions window's "옵션"
     for (const question_options::DialogSpec& s : question_options::all_specs())
         t.push_back({QStringLiteral("options_") + s.type, s.title(), [type = s.type](Program& p) {
