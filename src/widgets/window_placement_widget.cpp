@@ -45,6 +45,33 @@ void move_centred(QWidget* window, const QRect& over, const QRect& free) {
     }
     window->move(top_left);
 }
+// Scrolls up and down only: as wide as its content needs, and a scroll bar's width more while
+// it is shorter than the content (so a window tall enough keeps the width it was drawn with).
+class ShortWindowScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize minimumSizeHint() const override {
+        const QSize hint = QScrollArea::minimumSizeHint();
+        if (!widget()) return hint;
+        int w = widget()->minimumSizeHint().width();
+        if (scrolls()) w += verticalScrollBar()->sizeHint().width();
+        return {std::max(hint.width(), w), hint.height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QScrollArea::resizeEvent(e);
+        if (scrolls() != scrolled_) {
+            scrolled_ = !scrolled_;
+            updateGeometry();
+        }
+    }
+
+private:
+    // before it is shown its height means nothing yet: the window opens with its own width
+    bool scrolls() const { return isVisible() && widget() && widget()->minimumSizeHint().height() > height(); }
+    bool scrolled_ = false;
+};
 }  // namespace
 
 void place_over(QWidget* window, const QWidget* owner) {
@@ -70,13 +97,11 @@ void show_over_owner(QWidget* window) {
 }
 
 QScrollArea* scroll_when_short(QWidget* content, QWidget* parent) {
-    auto* area = new QScrollArea(parent);
+    auto* area = new ShortWindowScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->viewport()->setAutoFillBackground(false);
-    // it scrolls up and down only: as wide as the content needs beside the scroll bar
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setMinimumWidth(content->minimumSizeHint().width() + area->verticalScrollBar()->sizeHint().width());
     area->setWidget(content);
     return area;
 }
