@@ -6,9 +6,10 @@
 // the imports, the workbook tools) and the small dialogs they ask with. Each must stand
 // within the screen's free area with every button inside the window (a button in a scroll
 // area inside the area's contents, so scrolling reaches it; the action buttons in sight), and
-// no layout squeezed below the room its items need, so no panel lies over
-// another. With TOLVEX_SHOTS_DIR set each window is also saved there as a PNG, for a look
-// by eye (under xvfb-run with QT_QPA_PLATFORM=xcb and QT_SCALE_FACTOR=1.25).
+// no layout may be squeezed below the room its items need, so no panel lies over another.
+// With TOLVEX_SHOTS_DIR set each window is also saved there as a PNG, for a look by eye (under
+// xvfb-run with QT_QPA_PLATFORM=xcb and QT_SCALE_FACTOR=1.25); TOLVEX_FIT_ONLY
+// ("layout_window,passage_editor") picks cases by name.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -577,7 +578,7 @@ std::vector<WindowCase> windows() {
 TEST(ScreenFit, EveryWindowStandsWithinALaptopScreenAt125Percent) {
     testing_support::DesktopScreen screen(kLaptop);
     Program p;
-    const QString only = qEnvironmentVariable("FIT_ONLY");  // DEBUG
+    const QString only = qEnvironmentVariable("TOLVEX_FIT_ONLY");
     for (const WindowCase& c : windows()) {
         if (!only.isEmpty() && !c.keep_open && !only.split(',').contains(c.name)) continue;
         run_case(p, c);
