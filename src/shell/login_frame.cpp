@@ -115,9 +115,9 @@ void LoginWindowApp::draw_login_elements() {
     scroll->setWidgetResizable(true);
     // the right half's last texts end before its edge: the band scrolls sideways only in a
     // window too narrow for them, not because a vertical scroll bar came
-    int right_end = 0;
+    int right_end = right->x() + forgot_min_x_ + forgot_->width();
     for (QWidget* w : right->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        right_end = std::max(right_end, right->x() + w->geometry().right() + 1);
+        if (w != forgot_) right_end = std::max(right_end, right->x() + w->geometry().right() + 1);
     lower->setMinimumWidth(right_end);
     scroll->setWidget(lower);
     lower_scroll_ = scroll;
@@ -249,9 +249,13 @@ const QWidget* LoginWindowApp::build_sign_in_fields(QWidget* right, const QStrin
     forgot->setFont(font_of(times, 12, true));
     forgot->setStyleSheet(link_style);
     fit(forgot, 550 - 8 - (signup->geometry().right() + 1 + 12));
-    // under the login button's right end at most, so the band's texts end before a scroll bar
-    // beside it on a narrow screen
-    forgot->move(std::min(370, login_button_->geometry().right() + 1 - forgot->width()), signup->y());
+    forgot->move(std::min(370, 550 - 8 - forgot->width()), signup->y());
+    // a band narrower than the form (a small or scaled screen) moves it left, at most as far as
+    // under the login button's right end, so it is not cut at the window's edge
+    forgot_ = forgot;
+    forgot_x_ = forgot->x();
+    forgot_min_x_ = std::max(signup->geometry().right() + 1 + 12,
+                             std::min(forgot_x_, login_button_->geometry().right() + 1 - forgot->width()));
     connect(forgot, &QPushButton::clicked, this, [] { support_links::open_password_reset_webpage(); });
     return signup->height() > forgot->height() ? signup : forgot;
 }
@@ -299,12 +303,15 @@ QPushButton* LoginWindowApp::social_button(const QString& provider) const {
 }
 
 // In a window too short for the whole band the band scrolls past its empty top margin, so the
-// login button stays in sight.
+// login button stays in sight; in one too narrow the password link moves left.
 void LoginWindowApp::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    // once the layout has given the band its new height
+    // once the layout has given the band its new size
     QMetaObject::invokeMethod(this, [this] {
-        if (lower_scroll_ && login_button_) lower_scroll_->ensureWidgetVisible(login_button_, 0, 12);
+        if (!lower_scroll_ || !login_button_ || !forgot_) return;
+        const int room = lower_scroll_->viewport()->width() - 550;  // the right half's visible width
+        forgot_->move(std::clamp(room - forgot_->width(), forgot_min_x_, forgot_x_), forgot_->y());
+        lower_scroll_->ensureWidgetVisible(login_button_, 0, 12);
     }, Qt::QueuedConnection);
 }
 

@@ -75,5 +75,8 @@ private:
     QPushButton* naver_ = nullptr;
     QPushButton* kakao_ = nullptr;
     QScrollArea* lower_scroll_ = nullptr;
+    QPushButton* forgot_ = nullptr;  // "Forgot ID/Password?", at forgot_x_ where there is room
+    int forgot_x_ = 0;
+    int forgot_min_x_ = 0;
     QPointer<SocialWaitingDialog> waiting_dialog_;
 };

@@ -102,7 +102,11 @@ QScrollArea* scroll_when_short(QWidget* content, QWidget* parent) {
     area->setWidgetResizable(true);
     area->viewport()->setAutoFillBackground(false);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // setWidget fills the content's background: what it did before is kept, so the window's own
+    // background shows through as it did without the area
+    const bool fills = content->autoFillBackground();
     area->setWidget(content);
+    content->setAutoFillBackground(fills);
     return area;
 }
 
