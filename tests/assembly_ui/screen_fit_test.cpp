@@ -38,6 +38,7 @@
 #include "generation/file_exists_dialog.h"
 #include "library/import_duplicate_dialog.h"
 #include "library/library_chooser_popup.h"
+#include "library/passage_delete_window.h"
 #include "make_questions/make_questions_window.h"
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
@@ -65,6 +66,7 @@
 #include "support_ui/main_frame_fixture.h"
 #include "support_ui/review_frame_fixture.h"
 #include "widgets/notice_window_widget.h"
+#include "word_export/answer_sections_popup.h"
 #include "workbook/daegiyeol_delete_warning_dialog.h"
 #include "workbook/rename_file_dialog.h"
 #include "workbook/table_editing.h"
@@ -319,6 +321,17 @@ std::vector<WindowCase> windows() {
         {"sheet_create", QStringLiteral("새 시트 생성 툴"), [](Program& p) { p.choose("새로운 시트 생성 툴"); }},
         {"sheet_rename", QStringLiteral("현재 시트 이름 변경 툴"), [](Program& p) { p.choose("시트 이름 변경 툴"); }},
         {"passage_delete", QStringLiteral("현재 파일에서 지문 전체 삭제 툴"), [](Program& p) { p.choose("특정 지문 전체 삭제 툴"); }},
+        {"passage_delete_confirm", QStringLiteral("경고"),
+         [](Program& p) {
+             p.choose("특정 지문 전체 삭제 툴");
+             auto* tool = p.top_level<workbook_tools::ExcelDeleteAppCurrent>();
+             ASSERT_NE(tool, nullptr);
+             ASSERT_FALSE(tool->boxes().empty());
+             tool->boxes().front()->setChecked(true);
+             p.road.seams.answers.active = false;  // the real question this time
+             tool->execute_delete();
+             p.road.seams.answers.active = true;
+         }},
         {"combined_sorting", QStringLiteral("지문번호 정렬 툴"), [](Program& p) { p.choose("지문번호 정렬 툴"); }},
         {"sheet_sorting", QStringLiteral("유형순서 정렬 및 빈 시트 삭제 툴"), [](Program& p) { p.choose("유형순서 정렬 툴"); }},
         {"type_order_settings", QStringLiteral("유형별 정렬 세팅"),
@@ -523,6 +536,11 @@ std::vector<WindowCase> windows() {
         {"layout_window", QStringLiteral("편집 옵션"), [](Program& p) { p.layout_window(); },
          {QStringLiteral("취소"), QStringLiteral("저장"), QStringLiteral("삭제"), QStringLiteral("서식 초기화"),
           QStringLiteral("선택")}},
+        {"nothing_to_export", QStringLiteral("오류"),
+         [](Program& p) {
+             word_export::ExportPromptsPopup(p.frame->window())
+                 .show_nothing_to_export(QStringLiteral("선택된 유형에 추출할 문제가 없습니다."), {});
+         }},
         {"export_warnings", QStringLiteral("편집본 추출 경고"),
          [](Program& p) {
              std::vector<word_export::ExportWarning> warnings;
