@@ -143,6 +143,12 @@ struct Program {
         choose("동형문제 프리셋 관리");
         return top_level<samples::PresetManagerDialog>();
     }
+    void review(const QString& sheet) const {  // a double click on the sheet's first row
+        show_sheet(sheet);
+        frame->review().last_click_time = 0;
+        frame->select_rows({0}, 0);
+        frame->edit_cell_main();
+    }
     QString font() const { return font_handler().default_font(); }
 };
 
@@ -522,13 +528,10 @@ std::vector<WindowCase> windows() {
          }},
 
         // ---- the review window
-        {"review", QStringLiteral("문제 검토창"),
-         [](Program& p) {
-             p.show_sheet(QStringLiteral("주제_Normal"));
-             p.frame->review().last_click_time = 0;
-             p.frame->select_rows({0}, 0);
-             p.frame->edit_cell_main();
-         }},
+        {"review", QStringLiteral("문제 검토창"), [](Program& p) { p.review(QStringLiteral("주제_Normal")); },
+         {QStringLiteral("저장 후 닫기")}},
+        {"review_mock", QStringLiteral("문제 검토창"), [](Program& p) { p.review(QStringLiteral("실전모의고사 1회")); },
+         {QStringLiteral("저장 후 닫기")}},
 
         // ---- the export
         {"export_selection", QStringLiteral("추출 유형 선택"), [](Program& p) { p.export_window(); },
