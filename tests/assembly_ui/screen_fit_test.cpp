@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <tuple>
 
 #include "assembly/program_assembly_frame.h"
 #include "core/font_handler.h"
@@ -151,6 +152,13 @@ struct Program {
     }
     QString font() const { return font_handler().default_font(); }
 };
+
+// A window the program asks with through the prompts seam, or opens on a road the table does
+// not take: shown as the program shows it, gone once closed.
+void show_built(QWidget* w) {
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+}
 
 struct WindowCase {
     QString name;   // the screenshot's name
@@ -314,9 +322,7 @@ std::vector<WindowCase> windows() {
         {"rename_file", QStringLiteral("파일명 변경"),
          [](Program& p) {
              // asked through the prompts seam in the program: built as the question builds it
-             auto* d = new RenameFileDialog(p.frame->window(), QStringLiteral("수업"), [](const QString&) { return QString(); });
-             d->setAttribute(Qt::WA_DeleteOnClose);
-             d->show();
+             show_built(new RenameFileDialog(p.frame->window(), QStringLiteral("수업"), [](const QString&) { return QString(); }));
          }},
         {"excel_merger", QStringLiteral("Excel Merger Tool"), [](Program& p) { p.choose("엑셀파일 합치기"); }},
         {"sheet_delete", QStringLiteral("현재 유형 전체 삭제 툴"),
@@ -351,32 +357,24 @@ std::vector<WindowCase> windows() {
          {QStringLiteral("보내기"), QStringLiteral("취소")}},
         {"queue_delete_warning", QStringLiteral("알림"),
          [](Program& p) {
-             auto* d = new WarningWindowDialog(p.frame->window(), table_editing::queue_delete_warning_text(),
-                                               QStringLiteral("삭제"));
-             d->setAttribute(Qt::WA_DeleteOnClose);
-             d->show();
+             show_built(new WarningWindowDialog(p.frame->window(), table_editing::queue_delete_warning_text(),
+                                               QStringLiteral("삭제")));
          }},
 
         // ---- the start and the sign-in
         {"version_outdated", QStringLiteral("Version Outdated"),
          [](Program& p) {
-             auto* d = new VersionDialog(p.app.get(), QStringLiteral("Version Outdated"),
+             show_built(new VersionDialog(p.app.get(), QStringLiteral("Version Outdated"),
                                          QStringLiteral("새로운 버전이 출시되었습니다.\n\n최신 버전을 내려받아 설치해 주세요."),
-                                         QStringLiteral("다운로드"), QStringLiteral("종료"));
-             d->setAttribute(Qt::WA_DeleteOnClose);
-             d->show();
+                                         QStringLiteral("다운로드"), QStringLiteral("종료")));
          }},
         {"connection_error", QStringLiteral("연결 오류"),
          [](Program& p) {
-             auto* d = new ConnectionErrorDialog(p.app.get());
-             d->setAttribute(Qt::WA_DeleteOnClose);
-             d->show();
+             show_built(new ConnectionErrorDialog(p.app.get()));
          }},
         {"social_waiting", QStringLiteral("소셜 로그인"),
          [](Program& p) {
-             auto* d = new SocialWaitingDialog(p.app.get(), QStringLiteral("google"));
-             d->setAttribute(Qt::WA_DeleteOnClose);
-             d->show();
+             show_built(new SocialWaitingDialog(p.app.get(), QStringLiteral("google")));
          }},
 
         // ---- settings
@@ -408,52 +406,26 @@ std::vector<WindowCase> windows() {
          }},
         {"category_name", QStringLiteral("카테고리 추가"),
          [](Program& p) {
-             auto* d = new samples::StyledInputDialog(p.frame->window(), QStringLiteral("카테고리 추가"),
-                                             QStringLiteral("새 카테고리 이름을 입력하세요:"));
-             d->setAttribute(Qt::WA_DeleteOnClose);
-             d->show();
+             show_built(new samples::StyledInputDialog(p.frame->window(), QStringLiteral("카테고리 추가"),
+                                             QStringLiteral("새 카테고리 이름을 입력하세요:")));
          }},
         {"import_choice", QStringLiteral("가져오기 방식 선택"),
          [](Program& p) {
-             auto* d = new samples::ImportChoiceDialog(p.frame->window());
-             d->setAttribute(Qt::WA_DeleteOnClose);
-             d->show();
+             show_built(new samples::ImportChoiceDialog(p.frame->window()));
          }},
         {"category_choice", QStringLiteral("카테고리 선택"),
          [](Program& p) {
              static const samples::CopyQuestionPresets presets = samples::CopyQuestionPresets::defaults();
-             auto* d = new samples::CategorySelectionDialog(p.frame->window(), presets, p.font(), 12, std::nullopt);
-             d->setAttribute(Qt::WA_DeleteOnClose);
-             d->show();
+             show_built(new samples::CategorySelectionDialog(p.frame->window(), presets, p.font(), 12, std::nullopt));
          }},
 
         // ---- the imports
         {"library_chooser", QStringLiteral("지문/문제 불러오기"), [](Program& p) { p.library_chooser(); }},
-        {"passages_import", QStringLiteral("모의고사 지문 불러오기"),
-         [](Program& p) {
-             auto* c = p.library_chooser();
-             ASSERT_NE(c, nullptr);
-             c->open_passages();
-         }},
-        {"variants_import", QStringLiteral("모의고사 변형문제 불러오기"),
-         [](Program& p) {
-             auto* c = p.library_chooser();
-             ASSERT_NE(c, nullptr);
-             c->open_variants();
-         }},
-        {"past_exam_import", QStringLiteral("모의고사 원본문제 불러오기"),
-         [](Program& p) {
-             auto* c = p.library_chooser();
-             ASSERT_NE(c, nullptr);
-             c->open_past_exam();
-         }},
         {"import_duplicates", QStringLiteral("중복 알림"),
          [](Program& p) {
              library::DuplicateReport report;
              for (int i = 1; i <= 30; ++i) library::add_duplicate(report, QStringLiteral("대기열"), QStringLiteral("23-%1").arg(i));
-             QDialog* d = library::build_duplicate_dialog(p.frame->window(), report, p.font());
-             d->setAttribute(Qt::WA_DeleteOnClose);
-             d->show();
+             show_built(library::build_duplicate_dialog(p.frame->window(), report, p.font()));
          }},
 
         // ---- make questions
@@ -472,16 +444,11 @@ std::vector<WindowCase> windows() {
         {"voice_alternating_info", QStringLiteral("남녀 교차 음성 안내"),
          [](Program& p) {
              auto* w = new make_questions::VoiceOptionsWindow(p.frame->window());
-             w->setAttribute(Qt::WA_DeleteOnClose);
-             w->show();
+             show_built(w);
              w->show_alternating_info();
          }},
         {"file_exists", QStringLiteral("파일 이름 중복"),
-         [](Program&) {
-             auto* d = new tts::FileExistsDialog(QStringLiteral("23_03_고2_18.mp3"));
-             d->setAttribute(Qt::WA_DeleteOnClose);
-             d->show();
-         }},
+         [](Program&) { show_built(new tts::FileExistsDialog(QStringLiteral("23_03_고2_18.mp3"))); }},
         {"sample_editor", QStringLiteral("동형문제 복사기"), [](Program& p) { p.sample_editor(); }},
         {"sample_transform", QStringLiteral("지문 변형 옵션"),
          [](Program& p) {
@@ -550,11 +517,21 @@ std::vector<WindowCase> windows() {
              for (int i = 1; i <= 40; ++i)
                  warnings.push_back({QStringLiteral("빈칸추론_Normal"), QStringLiteral("23-%1").arg(i),
                                      QStringLiteral("문제 칸이 비어 있습니다")});
-             auto* d = new ExportWarningsDialog(warnings, p.font(), p.frame->window());
-             d->setAttribute(Qt::WA_DeleteOnClose);
-             d->show();
+             show_built(new ExportWarningsDialog(warnings, p.font(), p.frame->window()));
          }},
     };
+    // the chooser's three imports
+    const std::tuple<const char*, const char*, void (library::LoadTextOrQuestionPopup::*)()> imports[] = {
+        {"passages_import", "모의고사 지문 불러오기", &library::LoadTextOrQuestionPopup::open_passages},
+        {"variants_import", "모의고사 변형문제 불러오기", &library::LoadTextOrQuestionPopup::open_variants},
+        {"past_exam_import", "모의고사 원본문제 불러오기", &library::LoadTextOrQuestionPopup::open_past_exam},
+    };
+    for (const auto& [name, title, open] : imports)
+        t.push_back({QString::fromUtf8(name), QString::fromUtf8(title), [open = open](Program& p) {
+                         library::LoadTextOrQuestionPopup* c = p.library_chooser();
+                         ASSERT_NE(c, nullptr);
+                         (c->*open)();
+                     }});
     // the layout window's four dialogs
     const std::pair<const char*, QDialog* (ThumbnailPopupWindow::*)()> layout_dialogs[] = {
         {"교재제작 옵션", &ThumbnailPopupWindow::open_gyojae_options_dialog},
