@@ -98,7 +98,6 @@ void register_option_dialog(const QString& class_name, OptionDialogFactory facto
 
 bool is_option_dialog_registered(const QString& class_name) { return registry().contains(class_name); }
 
-
 // ---- the dashboard ----------------------------------------------------------------------------
 
 OptionsDashboard::OptionsDashboard(QWidget* parent, const QString& default_font, FrameHost* main_frame_ref,

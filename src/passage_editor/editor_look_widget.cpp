@@ -98,5 +98,4 @@ QPlainTextEdit* small_text_box(int w, int h, bool vertical_scroll) {
     return b;
 }
 
-
 }  // namespace passage_editor::look

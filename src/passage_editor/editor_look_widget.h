@@ -41,5 +41,4 @@ void set_indicator_enabled(QAbstractButton* b, bool enabled);
 inline const QString kBoxBase = QStringLiteral("background-color: white; border: 1px solid #B4B4B4; border-radius: 4px;");
 QPlainTextEdit* small_text_box(int w, int h, bool vertical_scroll);
 
-
 }  // namespace passage_editor::look

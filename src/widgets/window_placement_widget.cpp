@@ -45,6 +45,7 @@ void move_centred(QWidget* window, const QRect& over, const QRect& free) {
     }
     window->move(top_left);
 }
+
 // Scrolls up and down only: as wide as its content needs, and a scroll bar's width more while
 // it is shorter than the content (so a window tall enough keeps the width it was drawn with).
 class ShortWindowScrollArea : public QScrollArea {
