@@ -1,5 +1,6 @@
-// Where a top-level window opens: over the window it was opened from, not wherever the
-// window system puts a new window (the screen's corner without a window manager).
+// Where a top-level window opens and how it fits the screen: over the window it was opened
+// from, not wherever the window system puts a new window (the screen's corner without a window
+// manager), and whole on a small or scaled screen.
 #pragma once
 
 class QRect;
@@ -22,11 +23,12 @@ void show_over_owner(QWidget* window);
 void fit_to_screen(QWidget* window);
 // A frameless scroll area over the window's own background, holding `content` (built whole
 // before): in a window shorter than the content needs, the content scrolls up and down; in one
-// large enough it stands as it would without the area. The area is as wide as the content
-// needs beside a scroll bar. Put a window's action buttons outside it, so they stay in sight.
+// large enough it stands as it would without the area. While it scrolls, the area is as wide as
+// the content needs beside the scroll bar. Put a window's action buttons outside it, so they
+// stay in sight.
 QScrollArea* scroll_when_short(QWidget* content, QWidget* parent = nullptr);
-// Tests stand a smaller screen in for the real one's free area in fit_to_screen and
-// place_over_owner; an empty rectangle gives the real one back.
+// Tests stand a smaller screen in for the real one's free area in fit_to_screen and the
+// placements; an empty rectangle gives the real one back.
 void set_free_area_for_tests(const QRect& area);
 
 }  // namespace window_placement
