@@ -814,8 +814,7 @@ ExportSelectionWindow* open_export_selection_window(FrameHost& frame) {
         return nullptr;
     }
     auto* w = new ExportSelectionWindow(frame, names, frame.window());
-    const QRect owner = frame.window()->frameGeometry();
-    w->move(owner.center() - QPoint(w->width() / 2, w->height() / 2));
+    window_placement::place_over_owner(w);
     w->show();
     w->raise();
     w->activateWindow();

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "export_window/export_launch.h"
+#include "widgets/window_placement_widget.h"
 
 namespace {
 
@@ -90,10 +91,7 @@ ExportWarningsDialog* show_export_warnings(QWidget* parent, const std::vector<wo
     if (warnings.empty()) return nullptr;
     auto* dlg = new ExportWarningsDialog(warnings, font_family, parent);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    if (parent) {
-        const QRect owner = parent->window()->frameGeometry();
-        dlg->move(owner.center() - QPoint(350, 250));
-    }
+    window_placement::place_over_owner(dlg);
     dlg->show();
     dlg->raise();
     dlg->activateWindow();

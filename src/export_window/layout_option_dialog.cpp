@@ -173,6 +173,7 @@ QDialog* open_once(QPointer<QDialog>& slot, QWidget* owner, LayoutOptionsOwner& 
     }
     auto* d = new Dialog(owner, holder);
     slot = d;
+    window_placement::fit_to_screen(d);
     window_placement::place_over_owner(d);
     d->setFocus(Qt::OtherFocusReason);
     d->show();

@@ -69,7 +69,7 @@ SearchableFontComboBox::SearchableFontComboBox(QWidget* parent, Options options)
     setFixedSize(opt_.width, opt_.height);
 
     auto* lay = new QHBoxLayout(inner_);
-    lay->setContentsMargins(6, 2, 2, 2);
+    lay->setContentsMargins(6, 1, 2, 1);  // the frame's border takes the other pixel
     lay->setSpacing(2);
     entry_ = new QLineEdit(inner_);
     entry_->setObjectName(QStringLiteral("font_picker_entry"));

@@ -71,6 +71,7 @@ ThumbnailPopupWindow::ThumbnailPopupWindow(Args args) : QWidget(args.master, Qt:
     setAttribute(Qt::WA_StyledBackground);
     setWindowModality(Qt::ApplicationModal);
     resize(1000, 680);
+    window_placement::fit_to_screen(this);
 
     covers_folder_ = absolute(args_.docx_folder);
     resource_root_ = args_.resource_root.isEmpty() ? state::base_path() : args_.resource_root;
@@ -128,9 +129,15 @@ ThumbnailPopupWindow::~ThumbnailPopupWindow() {
 
 void ThumbnailPopupWindow::build() {
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(20, 8, 20, 10);
+    root->setContentsMargins(0, 8, 0, 10);
     root->setSpacing(6);
-    root->addWidget(build_cover_bar());
+    // everything above the action bar scrolls in a window shorter than it (a small or scaled
+    // screen); the action bar stays in sight under it
+    auto* body = new QWidget(this);
+    auto* lay = new QVBoxLayout(body);
+    lay->setContentsMargins(20, 0, 20, 0);
+    lay->setSpacing(6);
+    lay->addWidget(build_cover_bar());
 
     // the gallery, after the missing thumbnails are made (the opener checked the folder)
     gallery_holder_ = new QWidget(this);
@@ -144,12 +151,15 @@ void ThumbnailPopupWindow::build() {
         logging::get("app").error(QString::fromUtf8(e.what()));
     }
     build_gallery(thumbs, covers_folder_);
-    root->addWidget(gallery_holder_, 0, Qt::AlignHCenter);
-    root->addWidget(build_cover_texts());
-    root->addWidget(build_format_row(), 0, Qt::AlignHCenter);
-    root->addWidget(build_font_blocks());
-    root->addStretch();
-    root->addWidget(build_action_bar());
+    lay->addWidget(gallery_holder_, 0, Qt::AlignHCenter);
+    lay->addWidget(build_cover_texts());
+    lay->addWidget(build_format_row(), 0, Qt::AlignHCenter);
+    lay->addWidget(build_font_blocks());
+    lay->addStretch();
+    root->addWidget(window_placement::scroll_when_short(body, this), 1);
+    QWidget* actions = build_action_bar();
+    actions->setContentsMargins(20, 0, 20, 0);
+    root->addWidget(actions);
 }
 
 QWidget* ThumbnailPopupWindow::build_cover_bar() {

@@ -111,8 +111,7 @@ ExamImportDialog::ExamImportDialog(FrameHost& frame, ImportKind kind, QString wo
     preview_tip = std::make_unique<ToolTip>(this, font_);
     build();
     // over the owner's window
-    const QRect owner = frame.window()->frameGeometry();
-    move(owner.center() - QPoint(400, 300));
+    window_placement::place_over_owner(this);
 
     const QString base = base_url_;
     run_off_ui([base] { return fetch_listing(base, g_listing_timeout); },

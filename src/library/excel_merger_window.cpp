@@ -44,7 +44,7 @@ ExcelMergerApp::ExcelMergerApp(FrameHost& frame) : ToolWindow(frame, QStringLite
     for (QPushButton* b : {add, clear, up, down}) row->addWidget(b, 1);
     panel_layout()->addWidget(bar);
     list_ = new QListWidget(panel());
-    list_->setMinimumSize(600, 160);
+    list_->setMinimumHeight(160);  // as wide as the window leaves it
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setStyleSheet(QStringLiteral("QListWidget{background:white;color:black;}"));
     panel_layout()->addWidget(list_, 1);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/prompts_dialog.h"
+#include "widgets/window_placement_widget.h"
 
 namespace library {
 
@@ -42,10 +43,7 @@ QDialog* build_duplicate_dialog(QWidget* parent, const DuplicateReport& report, 
     QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
     lay->addWidget(ok, 0, Qt::AlignHCenter);
     lay->addStretch(1);
-    if (parent) {
-        const QRect pr = parent->window()->frameGeometry();
-        dlg->move(pr.center() - QPoint(250, 250));
-    }
+    window_placement::place_over_owner(dlg);
     return dlg;
 }
 

@@ -14,6 +14,7 @@
 #include "widgets/frame_host_widget.h"
 #include "workbook/open_workbook.h"
 #include "widgets/tooltip_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace library {
 
@@ -80,8 +81,7 @@ LoadTextOrQuestionPopup::LoadTextOrQuestionPopup(FrameHost& frame) : QWidget(&fr
     connect(passages_button, &QToolButton::clicked, this, [this] { open_passages(); });
     connect(past_exam_button, &QToolButton::clicked, this, [this] { open_past_exam(); });
     connect(variants_button, &QToolButton::clicked, this, [this] { open_variants(); });
-    const QRect owner = frame.window()->frameGeometry();
-    move(owner.center() - QPoint(300, 175));
+    window_placement::place_over_owner(this);
 }
 
 LoadTextOrQuestionPopup::~LoadTextOrQuestionPopup() {

@@ -36,8 +36,9 @@ QString rate_text(const QString& h) {
     const double v = h.trimmed().toDouble(&ok);
     const double percent = std::nearbyint(v * 100.0);  // an exact half to the even neighbour
     if (!ok || !std::isfinite(percent)) return h;
-    // every digit of the whole number, however large; + 0.0 turns -0 into 0
-    return QString::number(percent + 0.0, 'f', 0) + u'%';
+    // up to six digits as they stand, an absurd rate in six significant digits with its power
+    // of ten ("1e+302%"), never hundreds of digits; + 0.0 turns -0 into 0
+    return QString::number(percent + 0.0, 'g', 6) + u'%';
 }
 
 QString compose_explanation(const BankRow& row) {

@@ -33,7 +33,8 @@ using BankRow = QStringList;
 inline QString cell(const BankRow& row, int column) { return column < row.size() ? row[column] : QString(); }
 
 // The rate as shown: H × 100 rounded to a whole number (a half to the even neighbour) and
-// "%"; a text that is not a number is shown unchanged.
+// "%", in at most six significant digits (a larger one with its power of ten: "1e+302%"); a
+// text that is not a number is shown unchanged.
 QString rate_text(const QString& h);
 // The explanation block of a set row (lines joined by "\n").
 QString compose_explanation(const BankRow& row);

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "core/prompts_dialog.h"
@@ -71,8 +72,7 @@ DragDropDialogTK::DragDropDialogTK(FrameHost& frame, QString workbook_path, QStr
     left_tip = std::make_unique<ToolTip>(this, font_);
     right_tip = std::make_unique<ToolTip>(this, font_);
     build();
-    const QRect owner = frame.window()->frameGeometry();
-    move(owner.center() - QPoint(400, 300));
+    window_placement::place_over_owner(this);
     fill_set_menu();
     set_mode_whole_exam(true);
 
@@ -381,17 +381,28 @@ void DragDropDialogTK::connect_controls() {
 
 void DragDropDialogTK::update_count() {
     count_label->setText(QStringLiteral("3. 선택된 문제 (총 %1개)").arg(right_tree->topLevelItemCount()));
+    fit_columns();  // the import list's texts changed
 }
 
 void DragDropDialogTK::fit_columns() {
-    // 50, 25 and 25 % of the data width; the import list's handle column (24 px) comes off
-    // its own width, so neither list needs a horizontal scroll bar
+    // The id and the type take what their texts and headings need, the rate what is left up to
+    // its own need, and any width beyond goes to the id; when the list is too narrow for all
+    // three the rate gives way first. The import list's handle column (24 px) comes off its own
+    // width, so neither list needs a horizontal scroll bar.
     for (QTreeWidget* t : {left_tree, static_cast<QTreeWidget*>(right_tree)}) {
         const int first = t == left_tree ? 0 : 1;
         const int w = t->viewport()->width() - (first ? 24 : 0);
-        t->setColumnWidth(first, w / 2);
-        t->setColumnWidth(first + 1, w / 4);
-        t->setColumnWidth(first + 2, w - w / 2 - w / 4);
+        int need[3];
+        for (int i = 0; i < 3; ++i) {
+            t->resizeColumnToContents(first + i);
+            need[i] = t->columnWidth(first + i);
+        }
+        const int rate = std::clamp(w - need[0] - need[1], 0, need[2]);
+        const int rest = w - rate;
+        const int type = need[0] + need[1] <= rest ? need[1] : rest * need[1] / std::max(1, need[0] + need[1]);
+        t->setColumnWidth(first, rest - type);
+        t->setColumnWidth(first + 1, type);
+        t->setColumnWidth(first + 2, rate);
     }
     right_tree->setColumnWidth(0, 24);
 }

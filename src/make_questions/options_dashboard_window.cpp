@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -31,6 +30,7 @@
 #include "platform/log.h"
 #include "widgets/frame_host_widget.h"
 #include "workbook/open_workbook.h"
+#include "widgets/window_placement_widget.h"
 
 namespace make_questions {
 
@@ -98,24 +98,6 @@ void register_option_dialog(const QString& class_name, OptionDialogFactory facto
 
 bool is_option_dialog_registered(const QString& class_name) { return registry().contains(class_name); }
 
-void place_over_owner(QWidget* window, QWidget* owner) {
-    QWidget* top = owner ? owner->window() : nullptr;
-    QRect area = top ? top->frameGeometry() : QRect();
-    if (!top || !top->isVisible()) {
-        if (QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
-            area = s->availableGeometry();
-    }
-    if (area.isNull()) return;
-    QRect r(QPoint(0, 0), window->size());
-    r.moveCenter(area.center());
-    if (QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-        const QRect avail = s->availableGeometry();
-        r.moveLeft(std::max(avail.left(), std::min(r.left(), avail.right() - r.width())));
-        r.moveTop(std::max(avail.top(), std::min(r.top(), avail.bottom() - r.height())));
-    }
-    window->move(r.topLeft());
-}
-
 // ---- the dashboard ----------------------------------------------------------------------------
 
 OptionsDashboard::OptionsDashboard(QWidget* parent, const QString& default_font, FrameHost* main_frame_ref,
@@ -129,6 +111,7 @@ OptionsDashboard::OptionsDashboard(QWidget* parent, const QString& default_font,
     setWindowTitle(QStringLiteral("문제 옵션 관리"));
     setMinimumSize(680, 680);
     resize(700, 720);
+    window_placement::fit_to_screen(this);  // the rows scroll in a shorter window
     setObjectName(QStringLiteral("optionsDashboard"));
     setStyleSheet(QStringLiteral("#optionsDashboard { background: #F4F6F3; }"));
     setFont(QFont(font_, 11));
@@ -412,7 +395,7 @@ void OptionsDashboard::open_bulk_paraphrase_settings() {
     }
     BulkParaphrasePopup popup(this, font_, this);
     popup.setWindowModality(Qt::WindowModal);
-    place_over_owner(&popup, this);
+    window_placement::place_over(&popup, this);
     popup.exec();
 }
 
@@ -479,7 +462,7 @@ void OptionsDashboard::show_dialog_modal(QWidget* dialog, const QString& type) {
     if (dialog->parentWidget() != this) dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
     dialog->setWindowModality(Qt::WindowModal);
     if (!dialog->isVisible()) {
-        place_over_owner(dialog, this);
+        window_placement::place_over(dialog, this);
         dialog->show();
     }
     dialog->raise();
@@ -501,7 +484,7 @@ OptionsDashboard* open_options_dashboard(FrameHost& frame) {
     QObject* composer = frame.make_questions().manual_mocktest_popup.data();
     auto* d = new OptionsDashboard(frame.window(), frame.font_family(), &frame, composer);
     d->setWindowModality(Qt::ApplicationModal);
-    place_over_owner(d, frame.window());
+    window_placement::place_over(d, frame.window());
     d->show();
     d->raise();
     d->activateWindow();

@@ -129,7 +129,4 @@ OptionsDashboard* open_options_dashboard(FrameHost& frame);
 // Fills the main frame's opener of the dashboard. The program assembly calls it.
 void install_options_dashboard_opener(FrameHost& frame);
 
-// Places a top-level window centred over its owner's window.
-void place_over_owner(QWidget* window, QWidget* owner);
-
 }  // namespace make_questions

@@ -18,6 +18,7 @@
 #include "platform/audio/mp3_player.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
+#include "widgets/window_placement_widget.h"
 
 namespace make_questions {
 
@@ -52,6 +53,7 @@ VoiceOptionsWindow::VoiceOptionsWindow(QWidget* master, std::function<void(bool)
     setObjectName(QStringLiteral("voiceOptionsWindow"));
     setModal(true);
     resize(450, 720);
+    window_placement::fit_to_screen(this);  // the voices scroll in a shorter window
     setStyleSheet(QStringLiteral("#voiceOptionsWindow, #voiceBody { background: #eff3f0; }"));
     const QString family = font_handler().default_font();
     if (!family.isEmpty()) setFont(QFont(family));
@@ -278,7 +280,7 @@ void VoiceOptionsWindow::show_alternating_info() {
     connect(ok, &QPushButton::clicked, w, &QDialog::accept);
     col->addWidget(ok, 0, Qt::AlignHCenter);
     info_ = w;
-    w->move(geometry().center() - QPoint(275, 200));
+    window_placement::place_over_owner(w);
     w->show();
 }
 
@@ -321,10 +323,7 @@ void VoiceOptionsWindow::drop_samples() {
 
 std::optional<QString> run_voice_options_window(QWidget* master, std::function<void(bool)> set_checkbox_func) {
     VoiceOptionsWindow w(master, std::move(set_checkbox_func));
-    if (master) {
-        const QRect owner = master->window()->frameGeometry();
-        w.move(owner.center() - QPoint(w.width() / 2, w.height() / 2));
-    }
+    window_placement::place_over_owner(&w);
     w.exec();
     return w.selected_voice;
 }

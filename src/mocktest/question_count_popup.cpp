@@ -60,6 +60,7 @@ QuestionCountPopup::QuestionCountPopup(QWidget* parent, const QString& excel_fil
     setWindowTitle(QStringLiteral("출제 문항 수 설정"));
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(600, 550);
+    window_placement::fit_to_screen(this);
     const QString family = default_font.isEmpty() ? font_handler().default_font() : default_font;
     setFont(QFont(family, 12));
 

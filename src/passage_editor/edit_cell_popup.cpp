@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "passage_editor/editor_look_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace passage_editor {
 
@@ -39,7 +40,7 @@ EditCellPopup::EditCellPopup(QWidget* owner, const QString& text, const QString&
     layout->addLayout(buttons);
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
-    look::place_over(this, owner);
+    window_placement::place_over(this, owner);
 }
 
 void EditCellPopup::save() {

@@ -6,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "widgets/appearance_widget.h"
 
@@ -97,16 +96,6 @@ QPlainTextEdit* small_text_box(int w, int h, bool vertical_scroll) {
     b->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (!vertical_scroll) b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return b;
-}
-
-void place_over(QWidget* window, QWidget* owner) {
-    QWidget* top = owner ? owner->window() : nullptr;
-    QRect area;
-    if (top && top->isVisible()) area = top->frameGeometry();
-    else if (QScreen* s = QApplication::primaryScreen()) area = s->availableGeometry();
-    if (area.isEmpty()) return;
-    const QSize size = window->size();
-    window->move(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2);
 }
 
 }  // namespace passage_editor::look

@@ -41,7 +41,4 @@ void set_indicator_enabled(QAbstractButton* b, bool enabled);
 inline const QString kBoxBase = QStringLiteral("background-color: white; border: 1px solid #B4B4B4; border-radius: 4px;");
 QPlainTextEdit* small_text_box(int w, int h, bool vertical_scroll);
 
-// Centres a top-level window over its owner's window.
-void place_over(QWidget* window, QWidget* owner);
-
 }  // namespace passage_editor::look

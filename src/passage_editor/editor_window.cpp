@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
@@ -99,7 +100,7 @@ EditorApp::EditorApp(EditorHost& h)
     if (shortcut_keys::is_macos()) install_copy_manager();
     // the focus starts on the table, so the edit box shows its placeholder until clicked
     tree_view->setFocus();
-    look::place_over(this, owner_window(h));
+    window_placement::place_over(this, owner_window(h));
 }
 
 EditorApp::EditorApp(std::unique_ptr<EditorHost> h) : EditorApp(*h) { owned_host_ = std::move(h); }
@@ -203,8 +204,9 @@ void EditorApp::build_layout() {
         p.setColor(QPalette::Window, QColor(look::kPanel));
         t->setPalette(p);
     }
-    tabs->addTab(classify_tab, QStringLiteral("출제용 편집기"));
-    tabs->addTab(advanced_tab, QStringLiteral("고급 편집기"));
+    // each tab scrolls in a window shorter than its tools (a small or scaled screen)
+    tabs->addTab(window_placement::scroll_when_short(classify_tab), QStringLiteral("출제용 편집기"));
+    tabs->addTab(window_placement::scroll_when_short(advanced_tab), QStringLiteral("고급 편집기"));
     tabs->setCurrentIndex(0);
     root->addWidget(tabs);
 

@@ -17,6 +17,7 @@
 
 #include "passage_editor/text_tools.h"
 #include "widgets/literal_label_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace passage_editor {
 
@@ -98,6 +99,7 @@ ToolOptionsPopup::ToolOptionsPopup(QWidget* owner, const QString& title, int w, 
     } else {
         setFixedSize(w, h);
     }
+    window_placement::fit_to_screen(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -124,10 +126,7 @@ ToolOptionsPopup::ToolOptionsPopup(QWidget* owner, const QString& title, int w, 
         auto* sc = new QShortcut(k, this);
         connect(sc, &QShortcut::activated, this, [this] { confirm(); });
     }
-    if (owner) {
-        QWidget* top = owner->window();
-        move(top->geometry().center() - QPoint(w / 2, h / 2));
-    }
+    window_placement::place_over_owner(this);
 }
 
 void ToolOptionsPopup::confirm() {

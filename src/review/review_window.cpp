@@ -248,6 +248,9 @@ QWidget* ReviewWindow::build_text_area() {
     g->addWidget(col4, 1, 3);
 
     word_count_ = new QLabel(area);
+    // its own font: the colour's style sheet, set again at every row, would otherwise bring the
+    // application's smaller font back
+    word_count_->setFont(font());
     g->addWidget(word_count_, 2, 0);
     g->setColumnStretch(0, 10);
     g->setColumnStretch(1, 10);

@@ -5,7 +5,6 @@
 #include "core/prompts_dialog.h"
 #include "widgets/window_placement_widget.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -96,10 +94,7 @@ EmailInquiryDialog::EmailInquiryDialog(QWidget* parent, const QString& username,
     // there is, and the inquiry box gives up what is missing, so the buttons stay in sight.
     window_placement::fit_to_screen(this);
     inquiry_->setMinimumHeight(std::max(60, 150 - (650 - height())));
-    if (QScreen* s = QApplication::primaryScreen()) {
-        const QRect g = s->geometry();
-        move((g.width() - width()) / 2, (g.height() - height()) / 2);
-    }
+    window_placement::place_over(this, nullptr);  // in the middle of the screen
     // The window itself takes the first focus; otherwise the inquiry box would get it on
     // opening and clear its placeholder before the teacher ever saw it.
     setFocusPolicy(Qt::StrongFocus);

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -114,10 +113,14 @@ void LoginWindowApp::draw_login_elements() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);  // Return on the frame itself still signs in
     scroll->setWidgetResizable(true);
-    // the right half's last texts end well before its edge: a vertical scroll bar alone does not
-    // bring a horizontal one
-    lower->setMinimumWidth(1100 - scroll->verticalScrollBar()->sizeHint().width());
+    // the right half's last texts end before its edge: the band scrolls sideways only in a
+    // window too narrow for them, not because a vertical scroll bar came
+    int right_end = right->x() + forgot_min_x_ + forgot_->width();
+    for (QWidget* w : right->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != forgot_) right_end = std::max(right_end, right->x() + w->geometry().right() + 1);
+    lower->setMinimumWidth(right_end);
     scroll->setWidget(lower);
+    lower_scroll_ = scroll;
     grid->addWidget(scroll, 2, 0);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 1);
@@ -247,6 +250,12 @@ const QWidget* LoginWindowApp::build_sign_in_fields(QWidget* right, const QStrin
     forgot->setStyleSheet(link_style);
     fit(forgot, 550 - 8 - (signup->geometry().right() + 1 + 12));
     forgot->move(std::min(370, 550 - 8 - forgot->width()), signup->y());
+    // a band narrower than the form (a small or scaled screen) moves it left, at most as far as
+    // under the login button's right end, so it is not cut at the window's edge
+    forgot_ = forgot;
+    forgot_x_ = forgot->x();
+    forgot_min_x_ = std::max(signup->geometry().right() + 1 + 12,
+                             std::min(forgot_x_, login_button_->geometry().right() + 1 - forgot->width()));
     connect(forgot, &QPushButton::clicked, this, [] { support_links::open_password_reset_webpage(); });
     return signup->height() > forgot->height() ? signup : forgot;
 }
@@ -291,6 +300,19 @@ QPushButton* LoginWindowApp::social_button(const QString& provider) const {
     if (provider == u"naver") return naver_;
     if (provider == u"kakao") return kakao_;
     return nullptr;
+}
+
+// In a window too short for the whole band the band scrolls past its empty top margin, so the
+// login button stays in sight; in one too narrow the password link moves left.
+void LoginWindowApp::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // once the layout has given the band its new size
+    QMetaObject::invokeMethod(this, [this] {
+        if (!lower_scroll_ || !login_button_ || !forgot_) return;
+        const int room = lower_scroll_->viewport()->width() - 550;  // the right half's visible width
+        forgot_->move(std::clamp(room - forgot_->width(), forgot_min_x_, forgot_x_), forgot_->y());
+        lower_scroll_->ensureWidgetVisible(login_button_, 0, 12);
+    }, Qt::QueuedConnection);
 }
 
 void LoginWindowApp::keyPressEvent(QKeyEvent* e) {

@@ -13,6 +13,7 @@ class MainApp;
 class QLineEdit;
 class QCheckBox;
 class QPushButton;
+class QScrollArea;
 
 
 class LoginWindowApp : public QWidget, public signin::SignInUi {
@@ -53,6 +54,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void draw_login_elements();
@@ -72,5 +74,9 @@ private:
     QPushButton* google_ = nullptr;
     QPushButton* naver_ = nullptr;
     QPushButton* kakao_ = nullptr;
+    QScrollArea* lower_scroll_ = nullptr;
+    QPushButton* forgot_ = nullptr;  // "Forgot ID/Password?", at forgot_x_ where there is room
+    int forgot_x_ = 0;
+    int forgot_min_x_ = 0;
     QPointer<SocialWaitingDialog> waiting_dialog_;
 };

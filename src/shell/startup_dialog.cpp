@@ -104,6 +104,9 @@ ConnectionErrorDialog::ConnectionErrorDialog(QWidget* parent) : QDialog(parent) 
             if (*fn) (*fn)();
         };
     };
+    // the text takes the height it needs when the font is larger than the window was drawn for
+    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+    resize(size().expandedTo(minimumSize()));
     connect(retry_, &QAbstractButton::clicked, this, fire(&on_retry));
     connect(edit_, &QAbstractButton::clicked, this, fire(&on_edit_mode));
     connect(exit_, &QAbstractButton::clicked, this, fire(&on_exit));

@@ -95,7 +95,8 @@ public:
         if (ev->type() == QEvent::Enter) {
             auto* e = static_cast<QEnterEvent*>(ev);
             owner_->schedule(e->globalPosition().toPoint());
-        } else if (ev->type() == QEvent::Leave) {
+        } else if (ev->type() == QEvent::Leave || ev->type() == QEvent::Wheel) {
+            // a wheel scrolls the widget away from under the pointer without a leave
             owner_->cancel();
         }
         return QObject::eventFilter(obj, ev);

@@ -52,7 +52,8 @@ private:
 
 class ToolTip유형설명 {
 public:
-    // Binds the widget's pointer enter to schedule and leave to cancel.
+    // Binds the widget's pointer enter to schedule, and leave and a wheel turned over it (which
+    // scrolls it away from the pointer) to cancel.
     ToolTip유형설명(QWidget* widget, QString text, QString default_font = QStringLiteral("Arial"), int delay_ms = 500);
     ~ToolTip유형설명();
     ToolTip유형설명(const ToolTip유형설명&) = delete;

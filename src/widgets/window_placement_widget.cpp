@@ -2,24 +2,92 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <algorithm>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
+#include <algorithm>
 
 namespace window_placement {
 
-void place_over_owner(QWidget* window) {
-    if (!window || !window->parentWidget()) return;
-    const QWidget* owner = window->parentWidget()->window();
-    const QRect over = owner->frameGeometry();
-    QSize size = window->frameGeometry().size();
-    if (!window->testAttribute(Qt::WA_WState_Created) || size.isEmpty()) size = window->size();
+namespace {
+QRect& free_area_for_tests() {
+    static QRect area;
+    return area;
+}
+
+// The free area of the screen `window` stands on (the primary screen's when it has none), or
+// the one a test stands in for it; empty when there is no screen.
+QRect free_area(const QWidget* window) {
+    if (!free_area_for_tests().isEmpty()) return free_area_for_tests();
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// What the window system's title bar and borders add to a window, as long as the window has
+// no frame yet to measure.
+const QSize kFrameExtra(16, 48);
+
+// The size of `window` with its frame.
+QSize framed_size(const QWidget* window) {
+    const QSize framed = window->frameGeometry().size();
+    if (window->testAttribute(Qt::WA_WState_Created) && framed != window->size()) return framed;
+    return window->size() + kFrameExtra;
+}
+
+// Moves `window` (its frame counted) to stand centred over `over`, kept inside `free`.
+void move_centred(QWidget* window, const QRect& over, const QRect& free) {
+    const QSize size = framed_size(window);
     QPoint top_left(over.center().x() - size.width() / 2, over.center().y() - size.height() / 2);
-    if (const QScreen* screen = owner->screen()) {
-        const QRect free = screen->availableGeometry();
+    if (!free.isEmpty()) {
         top_left.setX(qBound(free.left(), top_left.x(), std::max(free.left(), free.right() - size.width() + 1)));
         top_left.setY(qBound(free.top(), top_left.y(), std::max(free.top(), free.bottom() - size.height() + 1)));
     }
     window->move(top_left);
+}
+
+// Scrolls up and down only: as wide as its content needs, and a scroll bar's width more while
+// it is shorter than the content (so a window tall enough keeps the width it was drawn with).
+class ShortWindowScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize minimumSizeHint() const override {
+        const QSize hint = QScrollArea::minimumSizeHint();
+        if (!widget()) return hint;
+        int w = widget()->minimumSizeHint().width();
+        if (scrolls()) w += verticalScrollBar()->sizeHint().width();
+        return {std::max(hint.width(), w), hint.height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QScrollArea::resizeEvent(e);
+        if (scrolls() != scrolled_) {
+            scrolled_ = !scrolled_;
+            updateGeometry();
+        }
+    }
+
+private:
+    // before it is shown its height means nothing yet: the window opens with its own width
+    bool scrolls() const { return isVisible() && widget() && widget()->minimumSizeHint().height() > height(); }
+    bool scrolled_ = false;
+};
+}  // namespace
+
+void place_over(QWidget* window, const QWidget* owner) {
+    if (!window) return;
+    const QWidget* top = owner ? owner->window() : nullptr;
+    if (top && !top->isVisible()) top = nullptr;
+    const QRect free = free_area(top ? top : window);
+    move_centred(window, top ? top->frameGeometry() : free, free);
+}
+
+void place_over_owner(QWidget* window) {
+    if (!window || !window->parentWidget()) return;
+    // an owner not shown yet stands where it will be shown
+    const QWidget* owner = window->parentWidget()->window();
+    move_centred(window, owner->frameGeometry(), free_area(owner));
 }
 
 void show_over_owner(QWidget* window) {
@@ -29,27 +97,27 @@ void show_over_owner(QWidget* window) {
     window->activateWindow();
 }
 
-namespace {
-QRect& free_area_for_tests() {
-    static QRect area;
+QScrollArea* scroll_when_short(QWidget* content, QWidget* parent) {
+    auto* area = new ShortWindowScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->viewport()->setAutoFillBackground(false);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // setWidget fills the content's background: what it did before is kept, so the window's own
+    // background shows through as it did without the area
+    const bool fills = content->autoFillBackground();
+    area->setWidget(content);
+    content->setAutoFillBackground(fills);
     return area;
 }
-}  // namespace
 
 void set_free_area_for_tests(const QRect& area) { free_area_for_tests() = area; }
 
 void fit_to_screen(QWidget* window) {
     if (!window) return;
-    QRect free = free_area_for_tests();
-    if (free.isEmpty()) {
-        const QScreen* screen = window->screen();
-        if (!screen) screen = QGuiApplication::primaryScreen();
-        if (!screen) return;
-        free = screen->availableGeometry();
-    }
+    const QRect free = free_area(window);
     // the window frame's title bar and borders take their share of the free area too
-    const QSize frame_extra(16, 48);
-    const QSize room = free.size() - frame_extra;
+    const QSize room = free.size() - kFrameExtra;
     if (room.isEmpty()) return;
     window->setMinimumSize(window->minimumSize().boundedTo(room));
     // a fixed size (maximum = minimum) shrinks with the minimum; an open maximum stays open

@@ -1,23 +1,34 @@
-// Where a top-level window opens: over the window it was opened from, not wherever the
-// window system puts a new window (the screen's corner without a window manager).
+// Where a top-level window opens and how it fits the screen: over the window it was opened
+// from, not wherever the window system puts a new window (the screen's corner without a window
+// manager), and whole on a small or scaled screen.
 #pragma once
 
 class QRect;
+class QScrollArea;
 class QWidget;
 
 namespace window_placement {
 
 // Moves `window` so that it stands centred over its parent's top-level window, kept inside
-// that screen's free area. Nothing happens for a window without a parent.
+// that screen's free area (its frame counted). Nothing happens for a window without a parent.
 void place_over_owner(QWidget* window);
+// The same over `owner`'s window; centred in the free area when there is no owner or it is
+// hidden.
+void place_over(QWidget* window, const QWidget* owner);
 // Places `window` over its owner, shows it and brings it to the front with the focus.
 void show_over_owner(QWidget* window);
 // Caps the window's size, and its minimum and maximum sizes, to the free area of its screen (or
 // the primary screen), so that a window drawn for a large screen stays whole on a small or
 // scaled one (1366x768 at 125 %). A screen large enough changes nothing.
 void fit_to_screen(QWidget* window);
-// Tests stand a smaller screen in for the real one's free area in fit_to_screen; an empty
-// rectangle gives the real one back.
+// A frameless scroll area over the window's own background, holding `content` (built whole
+// before): in a window shorter than the content needs, the content scrolls up and down; in one
+// large enough it stands as it would without the area. While it scrolls, the area is as wide as
+// the content needs beside the scroll bar. Put a window's action buttons outside it, so they
+// stay in sight.
+QScrollArea* scroll_when_short(QWidget* content, QWidget* parent = nullptr);
+// Tests stand a smaller screen in for the real one's free area in fit_to_screen and the
+// placements; an empty rectangle gives the real one back.
 void set_free_area_for_tests(const QRect& area);
 
 }  // namespace window_placement

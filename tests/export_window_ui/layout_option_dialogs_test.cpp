@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support_ui/desktop_screen.h"
 #include "export_window/export_layout_state.h"
 #include "export_window/gyojae_options_dialog.h"
 #include "export_window/margin_options_dialog.h"
@@ -90,6 +91,7 @@ void change_all(GyojaeOptionsDialog* d) {
 }
 
 TEST_F(LayoutDialogsTest, TextbookCancelEscapeDefaultsAndCloseBox) {
+    testing_support::DesktopScreen desktop;  // the size it is drawn with
     LayoutOptionVars& v = host->option_vars();
     v.hanjul_haesuk_font_var = QStringLiteral("Arial");
     const TextbookValues before = textbook(v);

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support_ui/desktop_screen.h"
 #include "export_window/export_layout_state.h"
 #include "export_window/scrollable_image_frame.h"
 #include "export_window/searchable_font_combo_box_widget.h"
@@ -99,6 +100,7 @@ protected:
 };
 
 TEST_F(LayoutWindowTest, NewWindowThenSelectHandsTheRecordAndStoresTheLastState) {
+    testing_support::DesktopScreen desktop;  // the size it is drawn with
     add_cover("002_b");
     add_cover("001_a");
     ThumbnailPopupWindow* w = open();

@@ -36,11 +36,10 @@ TEST(PastExamRules, BlockKeyAndSetRow) {
 
     const std::vector<std::pair<QString, QString>> rates{
         {"0.65", "65%"}, {"0.125", "12%"}, {"0.375", "38%"}, {"", ""}, {"n/a", "n/a"}, {"1", "100%"},
-        // a rate far outside 0..1 is still its exact whole percentage; one past a double's range stays text
-        {"1e300", "100000000000000007629703079084894925347346855150656811701601734206211380288125794484142188964691784076"
-                  "639747577138548761372210387844799938291815611350519830750167649856488981626536368095414607314235151058"
-                  "373458986890825155659063617715863205282622390509284183439858617103083735673849899204570498157510656%"},
-        {"-1e17", "-10000000000000000000%"}, {"-0.004", "0%"}, {"1e307", "1e307"}, {"nan", "nan"}};
+        // a rate far outside 0..1 is a short number, never hundreds of digits; one past a double's
+        // range stays text
+        {"9999.99", "999999%"}, {"10000", "1e+06%"}, {"1e300", "1e+302%"}, {"-1e17", "-1e+19%"},
+        {"123456.7", "1.23457e+07%"}, {"-0.004", "0%"}, {"1e307", "1e307"}, {"nan", "nan"}};
     for (const auto& [in, out] : rates) EXPECT_EQ(rate_text(in), out) << in.toStdString();
 }
 

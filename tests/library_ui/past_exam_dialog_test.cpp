@@ -3,6 +3,7 @@
 // openpyxl), the no-workbook road and the refusals.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include "library/openpyxl_dump.h"
 #include "support/standin.h"
 #include "support_ui/login_fixture_helpers.h"
+#include "support_ui/desktop_screen.h"
 #include "support_ui/import_frame_fixture.h"
 #include "support_ui/main_frame_fixture.h"
 #include "support/test_support.h"
@@ -296,5 +298,34 @@ TEST_F(PastExamTest, HeadingsAreWholeAndApart) {
     EXPECT_GE(second->x() - (first->x() + first->fontMetrics().horizontalAdvance(first->text())), 16);
     if (const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !dir.isEmpty())
         d->grab().save(dir + "/import_past_exam.png");
+    d->close();
+}
+
+// At the window's default size both lists show their ids and types whole, with no sideways
+// scroll bar: the rate gives way first (a fixed split of the width cut "24-03-고1-41~42" and
+// the type names while the rate column had room to spare).
+TEST_F(PastExamTest, ListsShowTheirColumnsWholeAtTheDefaultSize) {
+    testing_support::DesktopScreen desktop;
+    DragDropDialogTK* d = open();
+    ASSERT_EQ(d->size(), QSize(800, 600));
+    d->fetch_button->click();
+    ASSERT_TRUE(idle(d));
+    d->copy_all_button->click();
+    QApplication::processEvents();
+    for (QTreeWidget* t : {d->left_tree, static_cast<QTreeWidget*>(d->right_tree)}) {
+        ASSERT_EQ(t->topLevelItemCount(), 3);
+        const int first = t == d->left_tree ? 0 : 1;
+        int total = first ? t->columnWidth(0) : 0;
+        for (int c = first; c < first + 3; ++c) {
+            int need = t->header()->sectionSizeHint(c);
+            for (int r = 0; r < t->topLevelItemCount(); ++r)
+                need = std::max(need, t->fontMetrics().horizontalAdvance(t->topLevelItem(r)->text(c)) + 6);
+            if (c < first + 2) {
+                EXPECT_GE(t->columnWidth(c), need) << t->headerItem()->text(c).toStdString();
+            }
+            total += t->columnWidth(c);
+        }
+        EXPECT_LE(total, t->viewport()->width());
+    }
     d->close();
 }

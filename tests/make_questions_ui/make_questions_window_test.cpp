@@ -15,11 +15,15 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWheelEvent>
+#include <memory>
+#include <vector>
 
 #include "make_questions/make_questions_window.h"
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "make_questions/remembered_selections.h"
 #include "support/test_support.h"
+#include "widgets/tooltip_widget.h"
 
 using namespace make_questions;
 using testing_support::run_python;
@@ -63,6 +67,7 @@ public:
     QString workbook;
     QStringList sheets;
     QHash<QString, QString> tooltips;  // label text -> tooltip text
+    std::vector<std::unique_ptr<ToolTip유형설명>> tips;  // as the main frame attaches them
     int submits = 0;
     int count_seen = -1;
     bool opens_count_window = false;
@@ -71,6 +76,7 @@ public:
     OptionOpeners& openers() override { return openers_; }
     bool attach_tooltip(QWidget* widget, const QString& text) override {
         if (auto* l = qobject_cast<QLabel*>(widget)) tooltips.insert(l->text(), text);
+        tips.push_back(std::make_unique<ToolTip유형설명>(widget, text));
         return true;
     }
     void submit_selections() override { ++submits; }
@@ -417,6 +423,33 @@ TEST(MakeQuestionsWindow, TypeLabelsCarryTheirDescriptions) {
               "[Normal] 단어 1~4개 길이의 어구로 출제되는 빈칸추론 문제입니다.\n"
               "[Hard] 단어 5개 이상 길이의 긴 어구로 출제되는 빈칸추론 문제입니다.");
     EXPECT_EQ(f.host.tooltips.value("커스텀"), "커스텀 프롬프트에 입력된 대로 주어진 지문을 처리합니다.");
+    w->cancel_select();
+}
+
+// A type's description goes when the wheel scrolls the list under the pointer: another type
+// stands there then (the description stayed up over it).
+TEST(MakeQuestionsWindow, ATypesDescriptionGoesWhenTheWheelScrollsTheList) {
+    Fixture f;
+    MakeQuestionsWindow* w = f.open();
+    w->tabs()->setCurrentIndex(3);  // 실전모의
+    QApplication::processEvents();
+    ToolTip유형설명* tip = nullptr;
+    for (auto& t : f.host.tips) {
+        auto* label = qobject_cast<QLabel*>(t->widget.data());
+        if (label && label->text() == "빈칸추론" && label->isVisible()) tip = t.get();
+    }
+    ASSERT_NE(tip, nullptr);
+    QWidget* label = tip->widget;
+    const QPointF inside(5, 5);
+    QEnterEvent enter(inside, inside, label->mapToGlobal(inside));
+    QApplication::sendEvent(label, &enter);
+    tip->enter();  // the pointer rested there
+    ASSERT_TRUE(tip->is_shown());
+    QWheelEvent wheel(inside, label->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(label, &wheel);
+    EXPECT_FALSE(tip->is_shown());
+    EXPECT_FALSE(tip->is_pending());
     w->cancel_select();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -378,4 +379,19 @@ TEST_F(ReviewSaveStepsTest, Screenshot) {
     QTest::keyClick(w->box(Box::Passage), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(popup(), w);
+}
+
+// The word count under the passage keeps the window's font through the steps (it fell back to
+// the application's smaller one when a step redrew it).
+TEST_F(ReviewSaveStepsTest, TheWordCountKeepsItsFontThroughTheSteps) {
+    ReviewWindow* w = open_on("빈칸추론_Normal", 0);
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    const QFont opened = w->word_count_label()->font();
+    EXPECT_EQ(opened.family(), w->font().family());
+    EXPECT_EQ(opened.pointSizeF(), w->font().pointSizeF());
+    for (const Step s : {Step::NextRow, Step::NextType, Step::PrevType}) {
+        step(w, s);
+        EXPECT_EQ(w->word_count_label()->font().toString(), opened.toString()) << int(s);
+    }
 }

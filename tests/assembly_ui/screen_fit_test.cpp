@@ -1,0 +1,585 @@
+// Every window and dialog of the program on a 1366x768 laptop screen at 125 % (1093x614
+// logical pixels, less the task bar). The table `windows()` starts the program against the
+// stand-in, signs in, opens a workbook and then opens each window the way the teacher opens
+// it: the main window's buttons and menus, the windows opened from those (make-questions,
+// export, option dialogs, mock exam, samples and presets, the passage editor and its tools,
+// the imports, the workbook tools) and the small dialogs they ask with. Each must stand
+// within the screen's free area with every button inside the window (a button in a scroll
+// area inside the area's contents, so scrolling reaches it; the action buttons in sight), and
+// no layout may be squeezed below the room its items need, so no panel lies over another.
+// With TOLVEX_SHOTS_DIR set each window is also saved there as a PNG, for a look by eye (under
+// xvfb-run with QT_QPA_PLATFORM=xcb and QT_SCALE_FACTOR=1.25); TOLVEX_FIT_ONLY
+// ("layout_window,passage_editor") picks cases by name.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <tuple>
+
+#include "assembly/program_assembly_frame.h"
+#include "core/font_handler.h"
+#include "export_window/export_layout_state.h"
+#include "export_window/export_selection_window.h"
+#include "export_window/export_warnings_dialog.h"
+#include "export_window/thumbnail_popup_window.h"
+#include "generation/file_exists_dialog.h"
+#include "library/import_duplicate_dialog.h"
+#include "library/library_chooser_popup.h"
+#include "library/passage_delete_window.h"
+#include "make_questions/make_questions_window.h"
+#include "make_questions/options_dashboard_window.h"
+#include "make_questions/submit_selections_dialog.h"
+#include "make_questions/voice_options_window.h"
+#include "mocktest/manual_mocktest_popup.h"
+#include "mocktest/question_count_popup.h"
+#include "passage_editor/classify_tab_widget.h"
+#include "passage_editor/editor_window.h"
+#include "question_options/manual_placement_popup.h"
+#include "question_options/manual_question_popup.h"
+#include "question_options/option_dialog_specs.h"
+#include "road_helpers.h"
+#include "samples/category_selection_dialog.h"
+#include "samples/copy_question_popup.h"
+#include "samples/edit_preset_dialog.h"
+#include "samples/import_choice_dialog.h"
+#include "samples/preset_manager_dialog.h"
+#include "samples/styled_input_dialog.h"
+#include "shell/email_inquiry_dialog.h"
+#include "shell/main_frame.h"
+#include "shell/startup_dialog.h"
+#include "support_ui/desktop_screen.h"
+#include "support_ui/frame_parts.h"
+#include "support_ui/login_fixture_helpers.h"
+#include "support_ui/main_frame_fixture.h"
+#include "support_ui/review_frame_fixture.h"
+#include "widgets/notice_window_widget.h"
+#include "word_export/answer_sections_popup.h"
+#include "workbook/daegiyeol_delete_warning_dialog.h"
+#include "workbook/rename_file_dialog.h"
+#include "workbook/table_editing.h"
+
+namespace {
+
+// 1366x768 at 125 %: 1093x614 logical pixels, less a 40-pixel task bar.
+const QRect kLaptop(0, 0, 1093, 574);
+// what the window system's title bar and borders take (as fit_to_screen counts them)
+const QSize kFrame(16, 48);
+
+// The program as the teacher has it: started, signed in, a workbook open.
+struct Program {
+    road::ProgramRoad road;
+    std::unique_ptr<MainApp> app;
+    MainFrame* frame = nullptr;
+    QString workbook;
+
+    template <class W>
+    W* top_level() const {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = dynamic_cast<W*>(w); t && t->isVisible()) return t;
+        return nullptr;
+    }
+    testing_support::FrameParts parts() const { return testing_support::parts(frame); }
+    void choose(const char* entry) const { parts().choose(QString::fromUtf8(entry)); }
+    void show_sheet(const QString& sheet) const {
+        frame->document().set_sheet_selector(sheet);
+        parts().choose_sheet(sheet);
+    }
+    make_questions::MakeQuestionsWindow* make_questions() const {
+        testing_support::press(parts().출제유형_button);
+        return qobject_cast<make_questions::MakeQuestionsWindow*>(
+            make_questions::questions_selection(*frame).popup.data());
+    }
+    passage_editor::EditorApp* passage_editor() const {
+        testing_support::press(parts().editor_button);
+        return top_level<passage_editor::EditorApp>();
+    }
+    ExportSelectionWindow* export_window() const {
+        show_sheet(QStringLiteral("대기열"));
+        testing_support::press(parts().추출유형_button);
+        return top_level<ExportSelectionWindow>();
+    }
+    ThumbnailPopupWindow* layout_window() const {
+        ExportSelectionWindow* e = export_window();
+        if (!e) return nullptr;
+        e->create_edit_popup();
+        return top_level<ThumbnailPopupWindow>();
+    }
+    library::LoadTextOrQuestionPopup* library_chooser() const {
+        testing_support::press(parts().loadfrom_button);
+        return top_level<library::LoadTextOrQuestionPopup>();
+    }
+    mocktest::QuestionCountPopup* mock_launcher() const {
+        make_questions::MakeQuestionsWindow* w = make_questions();
+        if (!w) return nullptr;
+        w->open_question_count_popup();
+        QApplication::processEvents();
+        return top_level<mocktest::QuestionCountPopup>();
+    }
+    mocktest::ManualMocktestPopup* mock_composer() const {
+        mocktest::QuestionCountPopup* launcher = mock_launcher();
+        if (!launcher || !launcher->on_confirm_question_count(QStringLiteral("3"))) return nullptr;
+        QApplication::processEvents();
+        return top_level<mocktest::ManualMocktestPopup>();
+    }
+    CopyQuestionPopup* sample_editor() const {
+        make_questions::questions_host(*frame).openers().동형문제_option();
+        QApplication::processEvents();
+        return top_level<CopyQuestionPopup>();
+    }
+    samples::PresetManagerDialog* preset_manager() const {
+        choose("동형문제 프리셋 관리");
+        return top_level<samples::PresetManagerDialog>();
+    }
+    void review(const QString& sheet) const {  // a double click on the sheet's first row
+        show_sheet(sheet);
+        frame->review().last_click_time = 0;
+        frame->select_rows({0}, 0);
+        frame->edit_cell_main();
+    }
+    QString font() const { return font_handler().default_font(); }
+};
+
+// A window the program asks with through the prompts seam, or opens on a road the table does
+// not take: shown as the program shows it, gone once closed.
+void show_built(QWidget* w) {
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+}
+
+struct WindowCase {
+    QString name;   // the screenshot's name
+    QString title;  // the window the case looks at (the ones opened on the way do not count)
+    std::function<void(Program&)> open;  // what the teacher does to open it
+    // the buttons in sight as the window opens (the window's action row)
+    QStringList actions = {};
+    bool keep_open = false;  // the program's own window, kept for the cases after it
+};
+
+QString describe(const QWidget* w) {
+    QString text = w->property("text").toString();
+    if (text.isEmpty()) text = w->property("title").toString();
+    if (text.isEmpty()) text = w->objectName();
+    return QStringLiteral("%1 '%2'").arg(QString::fromLatin1(w->metaObject()->className()), text.left(30));
+}
+
+bool is_viewport(const QWidget* w) {
+    auto* area = w ? qobject_cast<QAbstractScrollArea*>(w->parentWidget()) : nullptr;
+    return area && area->viewport() == w;
+}
+
+// `w` in sight as the window opens: inside every scroll area's viewport that holds it.
+bool in_sight(const QWidget* w, const QWidget* window) {
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (is_viewport(p) && !p->rect().contains(QRect(w->mapTo(p, QPoint(0, 0)), w->size()))) return false;
+    return true;
+}
+
+// `w` whole: no parent between it and its window cuts it (up to a scroll area's viewport,
+// whose contents scroll; the area is checked by itself).
+void expect_whole(const QWidget* w, const QString& window) {
+    QRect r = w->rect();
+    for (const QWidget* c = w; !c->isWindow() && c->parentWidget(); c = c->parentWidget()) {
+        const QWidget* p = c->parentWidget();
+        r.translate(c->pos());
+        if (is_viewport(p)) return;
+        if (!p->rect().contains(r)) {
+            ADD_FAILURE() << window.toStdString() << ": " << describe(w).toStdString() << " cut by "
+                          << describe(p).toStdString() << " (" << r.x() << "," << r.y() << " " << r.width() << "x"
+                          << r.height() << " in " << p->width() << "x" << p->height() << ")";
+            return;
+        }
+    }
+}
+
+void check_window(const WindowCase& c, QWidget* w) {
+    QApplication::processEvents();
+    const std::string name = c.name.toStdString();
+    const QSize room = kLaptop.size() - kFrame;
+    EXPECT_LE(w->width(), room.width()) << name << " is " << w->width() << "x" << w->height();
+    EXPECT_LE(w->height(), room.height()) << name << " is " << w->width() << "x" << w->height();
+    // with the frame the window system adds (none offscreen)
+    const QRect framed(w->pos(), w->frameGeometry().size().expandedTo(w->size() + kFrame));
+    EXPECT_TRUE(kLaptop.contains(framed)) << name << " stands at " << w->x() << "," << w->y() << " "
+                                          << w->width() << "x" << w->height();
+
+    for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(w) || b->window() != w || qobject_cast<QTabBar*>(b->parentWidget())) continue;
+        expect_whole(b, c.name);
+        if (c.actions.contains(b->text())) {
+            EXPECT_TRUE(in_sight(b, w)) << name << ": " << describe(b).toStdString() << " out of sight";
+        }
+    }
+    for (const QString& text : c.actions) {
+        bool found = false;
+        for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) found |= b->text() == text && b->isVisibleTo(w);
+        EXPECT_TRUE(found) << name << ": no button " << text.toStdString();
+    }
+    for (const QAbstractScrollArea* a : w->findChildren<QAbstractScrollArea*>()) {
+        if (a->isVisibleTo(w) && a->window() == w) expect_whole(a, c.name);
+    }
+
+    // every layout has at least the room its items need: nothing lies over anything else
+    for (const QLayout* l : w->findChildren<QLayout*>()) {
+        const QWidget* owner = l->parentWidget();
+        if (!owner || !owner->isVisibleTo(w) || owner->window() != w || !l->isEnabled()) continue;
+        const QSize need = l->minimumSize();
+        const QSize got = l->geometry().size();
+        if (got.isEmpty()) continue;
+        EXPECT_TRUE(got.width() >= need.width() && got.height() >= need.height())
+            << name << ": the layout of " << describe(owner).toStdString() << " has " << got.width() << "x"
+            << got.height() << ", needs " << need.width() << "x" << need.height();
+    }
+    road::shot(w, QStringLiteral("fit_") + c.name);
+}
+
+bool counts_as_window(const QWidget* w) {
+    if (!w->isVisible() || !w->isWindow() || qobject_cast<const QMenu*>(w)) return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::ToolTip && type != Qt::Popup && type != Qt::Desktop && type != Qt::SplashScreen;
+}
+
+// Runs the case's opener and checks the window with the case's title that it shows, also
+// while a modal one runs its own event loop (rejected once checked). The windows the case
+// opened are closed after, the last opened first.
+void run_case(Program& p, const WindowCase& c) {
+    SCOPED_TRACE(c.name.toStdString());
+    QSet<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (counts_as_window(w)) before.insert(w);
+    bool checked = false;
+    auto look = [&] {
+        if (checked) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (counts_as_window(w) && (c.keep_open || !before.contains(w)) && w->windowTitle() == c.title) {
+                checked = true;
+                check_window(c, w);
+                if (auto* d = qobject_cast<QDialog*>(w); d && QApplication::activeModalWidget() == d)
+                    QTimer::singleShot(0, d, [d] { d->reject(); });
+                return;
+            }
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, look);
+    poll.start(20);
+    c.open(p);
+    QApplication::processEvents();
+    look();
+    poll.stop();
+    EXPECT_TRUE(checked) << c.name.toStdString() << ": no window \"" << c.title.toStdString() << "\" opened";
+    if (c.keep_open) return;
+    const QList<QWidget*> all = QApplication::topLevelWidgets();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (counts_as_window(*it) && !before.contains(*it)) (*it)->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The table. The program is started by its first two cases.
+std::vector<WindowCase> windows() {
+    std::vector<WindowCase> t = {
+        {"sign_in", QStringLiteral("Tolvex v3.1.1"),
+         [](Program& p) {
+             p.app = p.road.f.start();
+             p.app->show();
+         },
+         {QStringLiteral("login")}, true},
+        {"main_window", QStringLiteral("Tolvex v3.1.1"),
+         [](Program& p) {
+             p.frame = road::sign_in(*p.app);
+             ASSERT_NE(p.frame, nullptr);
+             wait_until([] { return false; }, 200);  // the notices of the start, if any, are shown by now
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (w != p.app.get() && w->isVisible()) w->close();
+             p.workbook = QDir(p.road.f.home.path()).filePath(QStringLiteral("수업.xlsx"));
+             testing_support::SheetRows rows;
+             for (int r = 1; r <= 4; ++r)
+                 rows.row(QStringLiteral("대기열"), r, {QStringLiteral("23-0%1").arg(r), road::readings(80, r)});
+             rows.row(QStringLiteral("주제_Normal"), 1, {"23-01", road::readings(80, 1), "What is the main idea?", "②", "해설"})
+                 .row(QStringLiteral("실전모의고사 1회"), 1, {"23-01 // 빈칸추론_Hard", road::readings(80, 1), "Q", "①", "E"})
+                 .save_as(p.workbook);
+             p.frame->load_file(p.workbook);
+             ASSERT_EQ(p.frame->document().path(), p.workbook);
+         },
+         {}, true},
+
+        // ---- the main window's menus
+        {"find_replace", QStringLiteral("찾아 바꾸기"), [](Program& p) { p.choose("찾아 바꾸기"); }},
+        {"passage_id_tool", QStringLiteral("지문번호 일괄수정 툴"), [](Program& p) { p.choose("지문번호 일괄수정 툴"); }},
+        {"rename_file", QStringLiteral("파일명 변경"),
+         [](Program& p) {
+             // asked through the prompts seam in the program: built as the question builds it
+             show_built(new RenameFileDialog(p.frame->window(), QStringLiteral("수업"), [](const QString&) { return QString(); }));
+         }},
+        {"excel_merger", QStringLiteral("Excel Merger Tool"), [](Program& p) { p.choose("엑셀파일 합치기"); }},
+        {"sheet_delete", QStringLiteral("현재 유형 전체 삭제 툴"),
+         [](Program& p) {
+             p.show_sheet(QStringLiteral("주제_Normal"));
+             p.choose("현재 유형(시트) 삭제 툴");
+         }},
+        {"sheet_create", QStringLiteral("새 시트 생성 툴"), [](Program& p) { p.choose("새로운 시트 생성 툴"); }},
+        {"sheet_rename", QStringLiteral("현재 시트 이름 변경 툴"), [](Program& p) { p.choose("시트 이름 변경 툴"); }},
+        {"passage_delete", QStringLiteral("현재 파일에서 지문 전체 삭제 툴"), [](Program& p) { p.choose("특정 지문 전체 삭제 툴"); }},
+        {"passage_delete_confirm", QStringLiteral("경고"),
+         [](Program& p) {
+             p.choose("특정 지문 전체 삭제 툴");
+             auto* tool = p.top_level<workbook_tools::ExcelDeleteAppCurrent>();
+             ASSERT_NE(tool, nullptr);
+             ASSERT_FALSE(tool->boxes().empty());
+             tool->boxes().front()->setChecked(true);
+             p.road.seams.answers.active = false;  // the real question this time
+             tool->execute_delete();
+             p.road.seams.answers.active = true;
+         }},
+        {"combined_sorting", QStringLiteral("지문번호 정렬 툴"), [](Program& p) { p.choose("지문번호 정렬 툴"); }},
+        {"sheet_sorting", QStringLiteral("유형순서 정렬 및 빈 시트 삭제 툴"), [](Program& p) { p.choose("유형순서 정렬 툴"); }},
+        {"type_order_settings", QStringLiteral("유형별 정렬 세팅"),
+         [](Program& p) {
+             p.show_sheet(QStringLiteral("실전모의고사 1회"));
+             p.parts().choose_row_entry(QStringLiteral("유형별 정렬 세팅"));
+         }},
+        {"notice", QStringLiteral("알림"), [](Program& p) { p.choose("공지사항 보기"); }},
+        {"basic_usage", QStringLiteral("알림"), [](Program& p) { p.choose("기본 사용법 보기"); }},
+        {"mail_inquiry", QStringLiteral("문의하기"), [](Program& p) { p.choose("관리자에게 현재 파일 보내기"); },
+         {QStringLiteral("보내기"), QStringLiteral("취소")}},
+        {"queue_delete_warning", QStringLiteral("알림"),
+         [](Program& p) {
+             show_built(new WarningWindowDialog(p.frame->window(), table_editing::queue_delete_warning_text(),
+                                               QStringLiteral("삭제")));
+         }},
+
+        // ---- the start and the sign-in
+        {"version_outdated", QStringLiteral("Version Outdated"),
+         [](Program& p) {
+             show_built(new VersionDialog(p.app.get(), QStringLiteral("Version Outdated"),
+                                         QStringLiteral("새로운 버전이 출시되었습니다.\n\n최신 버전을 내려받아 설치해 주세요."),
+                                         QStringLiteral("다운로드"), QStringLiteral("종료")));
+         }},
+        {"connection_error", QStringLiteral("연결 오류"),
+         [](Program& p) {
+             show_built(new ConnectionErrorDialog(p.app.get()));
+         }},
+        {"social_waiting", QStringLiteral("소셜 로그인"),
+         [](Program& p) {
+             show_built(new SocialWaitingDialog(p.app.get(), QStringLiteral("google")));
+         }},
+
+        // ---- settings
+        {"options_dashboard", QStringLiteral("문제 옵션 관리"), [](Program& p) { p.choose("문제 옵션 관리"); }},
+        {"bulk_paraphrase", QStringLiteral("지문변형 일괄 적용"),
+         [](Program& p) {
+             p.choose("문제 옵션 관리");
+             auto* d = p.top_level<make_questions::OptionsDashboard>();
+             ASSERT_NE(d, nullptr);
+             d->header_checkbox()->click();
+             d->open_bulk_paraphrase_settings();
+         }},
+        {"custom_options", QStringLiteral("커스텀 프롬프트 편집"), [](Program& p) { p.choose("커스텀 프롬프트 편집"); }},
+        {"preset_manager", QStringLiteral("동형문제 프리셋 관리"), [](Program& p) { p.preset_manager(); }},
+        {"edit_preset", QStringLiteral("프리셋 편집: 새 프리셋"),
+         [](Program& p) {
+             samples::PresetManagerDialog* m = p.preset_manager();
+             ASSERT_NE(m, nullptr);
+             m->add_preset();
+         }},
+        {"preset_help", QStringLiteral("동형문제 프리셋 도움말"),
+         [](Program& p) {
+             samples::PresetManagerDialog* m = p.preset_manager();
+             ASSERT_NE(m, nullptr);
+             m->add_preset();
+             auto* e = p.top_level<samples::EditPresetDialog>();
+             ASSERT_NE(e, nullptr);
+             e->show_help();
+         }},
+        {"category_name", QStringLiteral("카테고리 추가"),
+         [](Program& p) {
+             show_built(new samples::StyledInputDialog(p.frame->window(), QStringLiteral("카테고리 추가"),
+                                             QStringLiteral("새 카테고리 이름을 입력하세요:")));
+         }},
+        {"import_choice", QStringLiteral("가져오기 방식 선택"),
+         [](Program& p) {
+             show_built(new samples::ImportChoiceDialog(p.frame->window()));
+         }},
+        {"category_choice", QStringLiteral("카테고리 선택"),
+         [](Program& p) {
+             static const samples::CopyQuestionPresets presets = samples::CopyQuestionPresets::defaults();
+             show_built(new samples::CategorySelectionDialog(p.frame->window(), presets, p.font(), 12, std::nullopt));
+         }},
+
+        // ---- the imports
+        {"library_chooser", QStringLiteral("지문/문제 불러오기"), [](Program& p) { p.library_chooser(); }},
+        {"import_duplicates", QStringLiteral("중복 알림"),
+         [](Program& p) {
+             library::DuplicateReport report;
+             for (int i = 1; i <= 30; ++i) library::add_duplicate(report, QStringLiteral("대기열"), QStringLiteral("23-%1").arg(i));
+             show_built(library::build_duplicate_dialog(p.frame->window(), report, p.font()));
+         }},
+
+        // ---- make questions
+        {"make_questions", QStringLiteral("문제 유형 선택"), [](Program& p) { p.make_questions(); },
+         {QStringLiteral("출제 시작")}},
+        {"random_select", QStringLiteral("유형 랜덤선택"),
+         [](Program& p) {
+             auto* w = p.make_questions();
+             ASSERT_NE(w, nullptr);
+             w->random_select_function();
+         }},
+        {"prompt_editor", QStringLiteral("커스텀 프롬프트 편집"),
+         [](Program& p) { make_questions::open_prompt_editor(*p.frame); }},
+        {"voice_options", QStringLiteral("음성 옵션"),
+         [](Program& p) { make_questions::questions_host(*p.frame).open_voice_options(); }},
+        {"voice_alternating_info", QStringLiteral("남녀 교차 음성 안내"),
+         [](Program& p) {
+             auto* w = new make_questions::VoiceOptionsWindow(p.frame->window());
+             show_built(w);
+             w->show_alternating_info();
+         }},
+        {"file_exists", QStringLiteral("파일 이름 중복"),
+         [](Program&) { show_built(new tts::FileExistsDialog(QStringLiteral("23_03_고2_18.mp3"))); }},
+        {"sample_editor", QStringLiteral("동형문제 복사기"), [](Program& p) { p.sample_editor(); }},
+        {"sample_transform", QStringLiteral("지문 변형 옵션"),
+         [](Program& p) {
+             CopyQuestionPopup* s = p.sample_editor();
+             ASSERT_NE(s, nullptr);
+             s->open_transform_options();
+         }},
+        {"manual_placement", QStringLiteral("수동출제할 지문 수정"),
+         [](Program& p) {
+             auto* d = new question_options::ManualPlacementPopup(
+                 p.frame->window(), p.font(), p.workbook, 0, QStringLiteral("23-01"), QStringLiteral("요약"),
+                 QStringLiteral("Normal"), {}, nullptr, QStringLiteral("일반"));
+             d->show();
+         }},
+        {"manual_questions", QStringLiteral("수동으로 출제할 문제 선택"),
+         [](Program& p) {
+             auto* d = new question_options::ManualQuestionPopup문제선택(p.frame->window(), p.frame, p.workbook, p.font(),
+                                                    QStringList{"23-01", "23-02", "23-03", "23-04"},
+                                                    QStringLiteral("빈칸추론"), QStringLiteral("Normal"));
+             d->show();
+         }},
+
+        // ---- the mock exam
+        {"mock_launcher", QStringLiteral("출제 문항 수 설정"), [](Program& p) { p.mock_launcher(); }},
+        {"mock_composer", QStringLiteral("실전모의고사 수동출제"), [](Program& p) { p.mock_composer(); }},
+        {"mock_passage_edit", QStringLiteral("지문 수정: 23-01"),
+         [](Program& p) {
+             auto* c = p.mock_composer();
+             ASSERT_NE(c, nullptr);
+             c->on_waiting_type_change(1, QStringLiteral("23-01"));
+             c->_open_passage_editor(1, QStringLiteral("23-01"));
+         }},
+
+        // ---- the passage editor
+        {"passage_editor", QStringLiteral("지문 편집기"), [](Program& p) { p.passage_editor(); }},
+        {"edit_cell", QStringLiteral("Edit Cell"),
+         [](Program& p) {
+             passage_editor::EditorApp* e = p.passage_editor();
+             ASSERT_NE(e, nullptr);
+             e->edit_box->setPlainText(QStringLiteral("P1\n") + road::readings(60, 3));
+             e->classify_tab->run_button->click();
+             e->select_rows({0});
+             e->edit_cell(1, 1e9);
+         }},
+
+        // ---- the review window
+        {"review", QStringLiteral("문제 검토창"), [](Program& p) { p.review(QStringLiteral("주제_Normal")); },
+         {QStringLiteral("저장 후 닫기")}},
+        {"review_mock", QStringLiteral("문제 검토창"), [](Program& p) { p.review(QStringLiteral("실전모의고사 1회")); },
+         {QStringLiteral("저장 후 닫기")}},
+
+        // ---- the export
+        {"export_selection", QStringLiteral("추출 유형 선택"), [](Program& p) { p.export_window(); },
+         {QStringLiteral("편집 옵션"), QStringLiteral("편집본 추출")}},
+        {"layout_window", QStringLiteral("편집 옵션"), [](Program& p) { p.layout_window(); },
+         {QStringLiteral("취소"), QStringLiteral("저장"), QStringLiteral("삭제"), QStringLiteral("서식 초기화"),
+          QStringLiteral("선택")}},
+        {"nothing_to_export", QStringLiteral("오류"),
+         [](Program& p) {
+             word_export::ExportPromptsPopup(p.frame->window())
+                 .show_nothing_to_export(QStringLiteral("선택된 유형에 추출할 문제가 없습니다."), {});
+         }},
+        {"export_warnings", QStringLiteral("편집본 추출 경고"),
+         [](Program& p) {
+             std::vector<word_export::ExportWarning> warnings;
+             for (int i = 1; i <= 40; ++i)
+                 warnings.push_back({QStringLiteral("빈칸추론_Normal"), QStringLiteral("23-%1").arg(i),
+                                     QStringLiteral("문제 칸이 비어 있습니다")});
+             show_built(new ExportWarningsDialog(warnings, p.font(), p.frame->window()));
+         }},
+    };
+    // the chooser's three imports
+    const std::tuple<const char*, const char*, void (library::LoadTextOrQuestionPopup::*)()> imports[] = {
+        {"passages_import", "모의고사 지문 불러오기", &library::LoadTextOrQuestionPopup::open_passages},
+        {"variants_import", "모의고사 변형문제 불러오기", &library::LoadTextOrQuestionPopup::open_variants},
+        {"past_exam_import", "모의고사 원본문제 불러오기", &library::LoadTextOrQuestionPopup::open_past_exam},
+    };
+    for (const auto& [name, title, open] : imports)
+        t.push_back({QString::fromUtf8(name), QString::fromUtf8(title), [open = open](Program& p) {
+                         library::LoadTextOrQuestionPopup* c = p.library_chooser();
+                         ASSERT_NE(c, nullptr);
+                         (c->*open)();
+                     }});
+    // the layout window's four dialogs
+    const std::pair<const char*, QDialog* (ThumbnailPopupWindow::*)()> layout_dialogs[] = {
+        {"교재제작 옵션", &ThumbnailPopupWindow::open_gyojae_options_dialog},
+        {"문제 옵션", &ThumbnailPopupWindow::open_munje_options_dialog},
+        {"내지 서식 옵션", &ThumbnailPopupWindow::open_naeji_seosik_options_dialog},
+        {"여백설정", &ThumbnailPopupWindow::open_margin_options_dialog},
+    };
+    for (const auto& [title, open] : layout_dialogs)
+        t.push_back({QStringLiteral("layout_") + QString::fromUtf8(title), QString::fromUtf8(title),
+                     [open = open](Program& p) {
+                         ThumbnailPopupWindow* w = p.layout_window();
+                         ASSERT_NE(w, nullptr);
+                         (w->*open)();
+                     }});
+    // the passage editor's tool options
+    for (int i = 0; i < 8; ++i)
+        t.push_back({QStringLiteral("editor_tool_%1").arg(i),
+                     i == 3 ? QStringLiteral("특정 문자열 옵션") : QStringLiteral("Options"), [i](Program& p) {
+                         passage_editor::EditorApp* e = p.passage_editor();
+                         ASSERT_NE(e, nullptr);
+                         e->open_options_popup(i, false);
+                     }});
+    // the make-questions window's other tabs
+    for (int tab = 1; tab < 4; ++tab)
+        t.push_back({QStringLiteral("make_questions_tab%1").arg(tab), QStringLiteral("문제 유형 선택"),
+                     [tab](Program& p) {
+                         auto* w = p.make_questions();
+                         ASSERT_NE(w, nullptr);
+                         w->tabs()->setCurrentIndex(tab);
+                     },
+                     {QStringLiteral("출제 시작")}});
+    // every type's option dialog, from the make-questions window's "옵션"
+    for (const question_options::DialogSpec& s : question_options::all_specs())
+        t.push_back({QStringLiteral("options_") + s.type, s.title(), [type = s.type](Program& p) {
+                         make_questions::questions_host(*p.frame).openers().open(type);
+                     }});
+    return t;
+}
+
+}  // namespace
+
+TEST(ScreenFit, EveryWindowStandsWithinALaptopScreenAt125Percent) {
+    testing_support::DesktopScreen screen(kLaptop);
+    Program p;
+    const QString only = qEnvironmentVariable("TOLVEX_FIT_ONLY");
+    for (const WindowCase& c : windows()) {
+        if (!only.isEmpty() && !c.keep_open && !only.split(',').contains(c.name)) continue;
+        run_case(p, c);
+        if (!p.frame && c.name == QStringLiteral("main_window")) return;
+    }
+}
