@@ -3,10 +3,12 @@
 #include "build_settings.h"
 #include "core/app_state.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 
 #include "core/batch_size.h"
 
@@ -181,6 +183,14 @@ QString version_dialog_text(const QString& text, const QString& ok_text) {
 
 namespace {
 const JsonWriteOptions kNoticeJson{2, false};
+
+// A notice file's write, its failure logged (the windows that save it show nothing).
+bool write_notice_file(const QString& path, const std::function<bool(const JsonStore&, QString*)>& write) {
+    QString error;
+    if (write(JsonStore(path), &error)) return true;
+    state::app_logger().error(QFileInfo(path).fileName() + QStringLiteral(" 저장 실패: ") + error);
+    return false;
+}
 }
 
 bool notice_should_show(const QString& notice, const ojson& data) {
@@ -199,16 +209,20 @@ ojson load_notice_data() {
     return v.is_object() ? v : ojson::object();
 }
 
-bool save_notice_data(const ojson& data) { return JsonStore(state::notice_data_file()).write(data, kNoticeJson); }
+bool save_notice_data(const ojson& data) {
+    return write_notice_file(state::notice_data_file(),
+                             [&](const JsonStore& s, QString* error) { return s.write(data, kNoticeJson, error); });
+}
 
 bool save_notice_preferences(const QString& notice, bool dont_show_again) {
-    return JsonStore(state::notice_data_file())
-        .update(
+    return write_notice_file(state::notice_data_file(), [&](const JsonStore& s, QString* error) {
+        return s.update(
             [&](ojson& o) {
                 o["last_notice_shown"] = notice.toStdString();
                 o["dont_show_again"] = dont_show_again;
             },
-            kNoticeJson);
+            kNoticeJson, error);
+    });
 }
 
 QString newfile_notice_data_file() { return state::app_file(QStringLiteral("newfile_notice_data.json")); }
@@ -219,12 +233,14 @@ ojson load_notice_data_mainframe() {
 }
 
 bool save_notice_data_mainframe(const ojson& data) {
-    return JsonStore(newfile_notice_data_file()).write(data, kNoticeJson);
+    return write_notice_file(newfile_notice_data_file(),
+                             [&](const JsonStore& s, QString* error) { return s.write(data, kNoticeJson, error); });
 }
 
 bool save_notice_preferences_mainframe(bool dont_show_again) {
-    return JsonStore(newfile_notice_data_file())
-        .update([&](ojson& o) { o["dont_show_again"] = dont_show_again; }, kNoticeJson);
+    return write_notice_file(newfile_notice_data_file(), [&](const JsonStore& s, QString* error) {
+        return s.update([&](ojson& o) { o["dont_show_again"] = dont_show_again; }, kNoticeJson, error);
+    });
 }
 
 bool basic_usage_dismissed() {
