@@ -41,6 +41,14 @@ QString make_workbook(const QString& dir, int n) {
     return path;
 }
 
+// The make-questions tab with 주제_Normal alone ticked.
+LiveSelection topic_only() {
+    LiveSelection live;
+    live.문제checked_var = true;
+    live.문제checkbox_vars = {{"주제_Normal", true}};
+    return live;
+}
+
 RunSelection ids_selection(int n) {
     RunSelection sel = ojson::object();
     ojson ids = ojson::array();
@@ -117,9 +125,7 @@ TEST_F(RunStandinTest, ServerFailuresGetExactlyOneSecondPass) {
     server.script("/process_passage", errors);
     RunControl control(&view, {});
     Lines lines;
-    LiveSelection live;
-    live.문제checked_var = true;
-    live.문제checkbox_vars = {{"주제_Normal", true}};
+    LiveSelection live = topic_only();
     RunDriver driver(control, std::make_shared<RunToken>(), services(), window, ids_selection(2), live);
     driver.process_excel_기본(path, false);
     EXPECT_EQ(lines.count("Failed to process passage_id 23-01 - Result: Error"), 1);
@@ -139,9 +145,7 @@ TEST_F(RunStandinTest, BatchOverHttpMatchesByTitleAndResendsAtAdjustedSize) {
     server.script("/process_batch", StandinReply::json(400, {{"max_batch_size", 2}}));
     RunControl control(&view, {});
     Lines lines;
-    LiveSelection live;
-    live.문제checked_var = true;
-    live.문제checkbox_vars = {{"주제_Normal", true}};
+    LiveSelection live = topic_only();
     RunDriver driver(control, std::make_shared<RunToken>(), services(&bp), window, ids_selection(5), live);
     driver.process_excel_기본(path, false);
 
@@ -173,9 +177,7 @@ TEST_F(RunStandinTest, ForcedStopDuringASlowReplyWritesNothingAndTheNextRunGoesO
                                                                {"premadedata_flag", false}})
                                           .after_ms(1500));
     Lines lines;
-    LiveSelection live;
-    live.문제checked_var = true;
-    live.문제checkbox_vars = {{"주제_Normal", true}};
+    LiveSelection live = topic_only();
     RunServices& s = services();
     std::unique_ptr<RunControl> rc;
     rc = std::make_unique<RunControl>(
@@ -233,9 +235,7 @@ TEST_F(RunStandinTest, BadRepliesFailOnePassageAndTheSecondPassCompletesIt) {
         view.workbook = path;
         RunControl control(&view, {});
         Lines lines;
-        LiveSelection live;
-        live.문제checked_var = true;
-        live.문제checkbox_vars = {{"주제_Normal", true}};
+        LiveSelection live = topic_only();
         auto sleeper = std::make_shared<FakeSleeper>();
         RunDriver driver(control, std::make_shared<RunToken>(), services(nullptr, sleeper), window, ids_selection(3),
                          live);
@@ -272,9 +272,7 @@ TEST_F(RunStandinTest, FarCellsNeitherSlowNorDisturbTheRun) {
     view.workbook = path;
     RunControl control(&view, {});
     Lines lines;
-    LiveSelection live;
-    live.문제checked_var = true;
-    live.문제checkbox_vars = {{"주제_Normal", true}};
+    LiveSelection live = topic_only();
     RunDriver driver(control, std::make_shared<RunToken>(), services(), window, ids_selection(3), live);
     state::processing_flag = true;
     driver.process_excel_기본(path, false);
@@ -319,9 +317,7 @@ TEST_F(RunStandinTest, AReplyWithoutAQuestionFailsThePassageOnBothRoads) {
         view.workbook = path;
         RunControl control(&view, {});
         Lines lines;
-        LiveSelection live;
-        live.문제checked_var = true;
-        live.문제checkbox_vars = {{"주제_Normal", true}};
+        LiveSelection live = topic_only();
         BatchProcessor bp(2);
         RunDriver driver(control, std::make_shared<RunToken>(), services(c.batch ? &bp : nullptr), window,
                          ids_selection(2), live);
@@ -418,9 +414,7 @@ TEST_F(RunStandinTest, AWorkbookChangedOnDiskDuringTheRunKeepsBothSides) {
         view.workbook = path;
         RunControl control(&view, {});
         Lines lines;
-        LiveSelection live;
-        live.문제checked_var = true;
-        live.문제checkbox_vars = {{"주제_Normal", true}};
+        LiveSelection live = topic_only();
         RunServices& s = services();
         bool changed = false;
         fake.fetch = [&](const generation::PassageRequest& r) {
