@@ -23,7 +23,7 @@ bool start_detached(const QString& program, const QStringList& args, QString* er
     }
     if (starter) {
         const bool ok = starter(program, args);
-        if (!ok && error) *error = QStringLiteral("%1 could not be started").arg(program);
+        if (!ok && error) *error = QStringLiteral("%1을(를) 실행할 수 없습니다").arg(program);
         return ok;
     }
     QProcess p;
@@ -90,7 +90,7 @@ bool open_folder(const QString& file_path) {
 
 bool open_directory(const QString& folder, QString* error) {
     if (!QFileInfo(folder).isDir()) {
-        if (error) *error = QStringLiteral("No such folder: %1").arg(folder);
+        if (error) *error = QStringLiteral("폴더가 없습니다: %1").arg(folder);
         return false;
     }
     return start_detached(opener_program(), {QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))},

@@ -72,9 +72,6 @@ void launch_export(FrameHost& frame, QWidget* owner) {
 
 void install_frame_openers(FrameHost& frame) {
     QPointer<FrameHost> guard(&frame);
-    frame.openers().save_document_as = [guard](QWidget* owner) {
-        if (guard) launch_export(*guard, owner);
-    };
     frame.openers().extract_checkbox = [guard] {
         if (guard) open_export_selection_window(*guard);
     };

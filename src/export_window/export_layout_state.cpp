@@ -288,7 +288,7 @@ void load_편집옵션_for_save_document_as(ExportLayoutState& s, const QString&
     }
     try {
         if (loaded.status != JsonStore::LoadStatus::Ok) throw std::runtime_error(loaded.error.toStdString());
-        if (!loaded.value.is_object()) throw std::runtime_error("the stored options are no JSON object");
+        if (!loaded.value.is_object()) throw std::runtime_error("저장된 편집 옵션이 JSON 객체가 아닙니다");
         apply_layout_record(s, loaded.value, RecordSource::StoredFile);
     } catch (const std::exception& e) {
         log.warning(QStringLiteral("Unexpected error loading preset last state: %1").arg(QString::fromUtf8(e.what())));

@@ -59,7 +59,7 @@ QString ExportSelectionStore::file(const QString& name) const { return QDir(dir_
 
 void ExportSelectionStore::ensure_data_dir() const {
     if (QDir().mkpath(dir_)) return;
-    throw StoreError(classify(dir_), QStringLiteral("Cannot create the folder %1").arg(dir_));
+    throw StoreError(classify(dir_), QStringLiteral("폴더를 만들 수 없습니다: %1").arg(dir_));
 }
 
 void ExportSelectionStore::write_json(const QString& path, const ojson& value) const {
@@ -67,7 +67,7 @@ void ExportSelectionStore::write_json(const QString& path, const ojson& value) c
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString error;
     if (!JsonStore(path).write(value, compact(), &error))
-        throw StoreError(classify(path), error.isEmpty() ? QStringLiteral("Cannot write %1").arg(path) : error);
+        throw StoreError(classify(path), error.isEmpty() ? QStringLiteral("파일을 쓸 수 없습니다: %1").arg(path) : error);
 }
 
 // ---- the bundle --------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "core/font_handler.h"
 #include "core/ui_theme.h"
 #include "export_window/drag_reorder_frame.h"
+#include "export_window/export_launch_frame.h"
 #include "export_window/export_layout_state.h"
 #include "export_window/thumbnail_popup_window.h"
 #include "make_questions/passage_checkbox_list_widget.h"
@@ -747,7 +748,7 @@ bool ExportSelectionWindow::제출_selections_추출창() {
         show_error(f.title, f.text);
         return false;
     }
-    frame_.save_document_as(this);
+    export_window::launch_export(frame_, this);
     return true;
 }
 

@@ -17,6 +17,9 @@ namespace generation {
 
 namespace {
 
+// How often one request is tried in all: three times (a reply that cannot be used, a busy
+// server, an expired session), five when a busy server says `retry`, six for a broken
+// connection.
 constexpr int kBaseCap = 3;
 constexpr int kRetryCap = 5;
 constexpr int kConnectionCap = 6;  // 5 repeats
@@ -56,7 +59,7 @@ Parsed parse_body(const std::string& body, bool empty_is_object) {
         p.value = json_bounds::parse<ojson>(body);
         p.json_ok = true;
         p.is_object = p.value.is_object();
-        if (!p.is_object) p.error = "reply is JSON but not an object: " + json_bounds::excerpt(p.value, 200);
+        if (!p.is_object) p.error = "응답이 JSON 객체가 아닙니다: " + json_bounds::excerpt(p.value, 200);
     } catch (const ojson::exception& e) {
         // not JSON, JSON the library cannot hold (a number like 1e999) or nested past the
         // cap: unreadable alike
@@ -274,7 +277,7 @@ GenerationClient::Step GenerationClient::no_usable_reply(const QString& descript
         }
         return {Step::GiveUp};
     }
-    if (attempt < 2) {
+    if (attempt < kBaseCap - 1) {
         log.error(QStringLiteral("재시도중..."));
         sleeper.sleep_seconds(std::pow(2.0, attempt));
         return {Step::Retry};
@@ -421,7 +424,7 @@ std::optional<QString> GenerationClient::review_request(const char* path, const 
         Parsed p = parse_body(r.body, false);
         if (!p.is_object) return unusable(q(p.error));
         auto fr = p.value.find("final_result");
-        if (fr == p.value.end()) return unusable(QStringLiteral("'final_result' missing from the reply"));
+        if (fr == p.value.end()) return unusable(QStringLiteral("응답에 'final_result'가 없습니다"));
         if (!fr->is_string()) {
             // a number, an object or null is no text for the box: refused as the run refuses it
             log.error(not_text_line(passage_id, *fr));

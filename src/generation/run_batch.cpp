@@ -13,7 +13,7 @@
 #include "generation/option_payload.h"
 #include "platform/sleeper.h"
 #include "platform/xlsx/workbook.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "core/app_state.h"
 #include "workbook/project_workbook.h"
 #include "core/type_tables.h"

@@ -13,7 +13,7 @@
 #include "generation/result_rows.h"
 #include "generation/tts_audio.h"
 #include "platform/xlsx/workbook.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "core/app_state.h"
 #include "workbook/project_workbook.h"
 #include "workbook/workbook_backups.h"
@@ -111,7 +111,7 @@ bool RunDriver::save_workbook(xlsx::Workbook& wb, bool durable) {
             wb.save({.durable = durable});
         return true;
     } catch (const std::exception& e) {
-        error(QStringLiteral("Error saving workbook: ") + QString::fromUtf8(e.what()));
+        error(QStringLiteral("엑셀 파일을 저장하지 못했습니다: ") + QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -205,7 +205,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
     try {
         wb = project_workbook::load_workbook_with_retry(excel_file);
     } catch (const std::exception& e) {
-        run_failure(e, "process_excel_기본: opening the workbook");
+        run_failure(e, "process_excel_기본: 엑셀 파일 열기");
         if (abandoned()) return;
         if (!수동flag && !hard_stopped()) info(QStringLiteral("★★★작업 완료!★★★"));
         finalize_run();
@@ -456,7 +456,7 @@ void RunDriver::process_other_sheet(const QString& sheet_type_in, xlsx::Workbook
 FetchOutcome RunDriver::fetch_and_retry_result(const QString& sheet_type, const QString& passage_id,
                                                const QString& passage) {
     FetchOutcome total;
-    for (int attempt = 1; attempt <= 4; ++attempt) {
+    for (int attempt = 1; attempt <= kPassageTries; ++attempt) {
         if (state::abort_flag || hard_stopped()) {
             info(passage_id + QStringLiteral(": 작업 중단으로 재시도 취소됨"));
             return FetchOutcome{QStringLiteral("Error"), false, false, QString()};

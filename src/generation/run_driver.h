@@ -74,6 +74,9 @@ private:
     void make_prerequisite_sheet(const QString& prereq_type, xlsx::Workbook& wb);
     void process_passage_for_sheet(const QString& passage_id, const QString& passage, const QString& sheet_type,
                                    const QString& sheet_name, xlsx::Workbook& wb, const QString& word_table = {});
+    // A passage whose result is one of the error results is asked again, kPassageTries
+    // requests in all; then its result is "Error".
+    static constexpr int kPassageTries = 4;
     FetchOutcome fetch_and_retry_result(const QString& sheet_type, const QString& passage_id, const QString& passage);
     void _track_error_passage(const QString& sheet_type, const QString& passage_id);
     void second_pass_somehow(xlsx::Workbook& wb);

@@ -64,18 +64,18 @@ std::string SpeechClient::create_speech(const SpeechRequest& request) {
         r = http_.post_json(url, speech_body(request), headers, speech_timeouts().speech, kMaxAudioBytes);
     } catch (const http::TransportError& e) {
         if (e.kind() == http::TransportError::Kind::Timeout)
-            throw SpeechError(QStringLiteral("APITimeoutError"), QStringLiteral("Request timed out."));
+            throw SpeechError(QStringLiteral("APITimeoutError"), QStringLiteral("요청 시간이 초과되었습니다."));
         if (e.kind() == http::TransportError::Kind::TooLarge)
             throw SpeechError(QStringLiteral("APIError"), masked(e.what()));
         throw SpeechError(QStringLiteral("APIConnectionError"),
-                          QStringLiteral("Connection error: ") + masked(e.what()));
+                          QStringLiteral("연결 오류: ") + masked(e.what()));
     }
     if (r.status != 200) {
         const QString body = masked(r.body);
         throw SpeechError(kind_for_status(r.status),
                           QStringLiteral("Error code: %1 - %2").arg(r.status).arg(body.left(500)), true, r.status, body);
     }
-    if (r.body.empty()) throw SpeechError(QStringLiteral("APIError"), QStringLiteral("The service sent no audio"));
+    if (r.body.empty()) throw SpeechError(QStringLiteral("APIError"), QStringLiteral("음성 서비스가 오디오를 보내지 않았습니다"));
     return r.body;
 }
 

@@ -13,6 +13,7 @@
 #include "generation/run_control.h"
 #include "generation/run_effects.h"
 #include "platform/audio/audio_samples.h"
+#include "platform/file_mode.h"
 #include "platform/json_bounds.h"
 #include "platform/json_store.h"
 #include "platform/xlsx/workbook.h"
@@ -158,7 +159,7 @@ TtsOptions load_tts_options(QString* error) {
     if (status == JsonStore::ReadStatus::Unreadable) {
         if (error) {
             QFile f(path);
-            QString why = QStringLiteral("%1 does not parse").arg(QFileInfo(path).fileName());
+            QString why = QStringLiteral("%1의 내용을 읽을 수 없습니다").arg(QFileInfo(path).fileName());
             if (f.open(QIODevice::ReadOnly)) {
                 try {
                     const ojson probe = json_bounds::parse<ojson>(f.readAll().toStdString());
@@ -290,7 +291,7 @@ void AudioRoad::create_and_combine_audio_files(const QString& passage, const QSt
     };
     try {
         if (!parts_dir.isValid())
-            throw std::runtime_error("cannot make a temporary folder: " + parts_dir.errorString().toStdString());
+            throw std::runtime_error("임시 폴더를 만들 수 없습니다: " + parts_dir.errorString().toStdString());
         std::set<int> pause_after;
         if (ctx_.voice == QStringLiteral("alternating")) {
             int made = 0;
@@ -353,15 +354,16 @@ void AudioRoad::join_parts(const std::vector<QString>& parts, const std::set<int
     const QFileInfo target(out);
     QTemporaryFile tmp(target.dir().filePath(QStringLiteral(".") + target.completeBaseName() +
                                              QStringLiteral(".XXXXXX.part")));
-    if (!tmp.open()) throw std::runtime_error("cannot write in " + target.absolutePath().toStdString() + ": " +
+    if (!tmp.open()) throw std::runtime_error("이 폴더에 파일을 쓸 수 없습니다: " + target.absolutePath().toStdString() + ": " +
                                               tmp.errorString().toStdString());
     tmp.close();
     audio::encode_mp3(joined, rate, tmp.fileName());
     if (abandoned()) throw Abandoned{};
+    file_mode::apply(tmp.fileName(), out);  // the mode of the other files we write, not the temporary's 0600
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(tmp.fileName()).toStdString()),
                             std::filesystem::path(QFile::encodeName(out).toStdString()), ec);
-    if (ec) throw std::runtime_error("cannot save " + out.toStdString() + ": " + ec.message());
+    if (ec) throw std::runtime_error("MP3 파일을 저장할 수 없습니다: " + out.toStdString() + ": " + ec.message());
     tmp.setAutoRemove(false);
 }
 

@@ -214,7 +214,7 @@ void merge_excel_files(const QStringList& inputs, const QString& output, const Q
         for (const QString& n : books.back()->sheet_names())
             if (!names.contains(n)) names << n;
     }
-    if (names.isEmpty()) throw ToolError(QStringLiteral("Failed to process the output workbook: no sheets"));
+    if (names.isEmpty()) throw ToolError(QStringLiteral("Failed to process the output workbook: 시트가 없습니다"));
     // 2. each sheet's rows joined in file-list order
     const QStringList sorted = sort_sheet_names(names, order);
     std::unique_ptr<xlsx::Workbook> out = xlsx::Workbook::create(sorted.front());

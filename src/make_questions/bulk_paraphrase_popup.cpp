@@ -9,7 +9,7 @@
 
 #include "make_questions/make_questions_window.h"
 #include "make_questions/options_dashboard_window.h"
-#include "make_questions/transform_options_frame.h"
+#include "widgets/transform_options_widget.h"
 
 namespace make_questions {
 
@@ -45,7 +45,7 @@ BulkParaphrasePopup::BulkParaphrasePopup(QWidget* parent, const QString& default
     title->setStyleSheet(QStringLiteral("color: #2F855A;"));
     v->addWidget(title);
 
-    block_ = new TransformOptionsFrame(this, family, TransformVariant::A);
+    block_ = new paraphrase::TransformOptionsFrame(this, family, paraphrase::TransformVariant::A);
     v->addWidget(block_);
     v->addStretch(1);
 

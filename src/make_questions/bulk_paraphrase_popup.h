@@ -9,24 +9,27 @@
 
 class QPushButton;
 
+namespace paraphrase {
+class TransformOptionsFrame;
+}
+
 namespace make_questions {
 
 class OptionsDashboard;
-class TransformOptionsFrame;
 
 class BulkParaphrasePopup : public QDialog {
     Q_OBJECT
 public:
     BulkParaphrasePopup(QWidget* parent, const QString& default_font, OptionsDashboard* dashboard);
 
-    TransformOptionsFrame* block() const { return block_; }
+    paraphrase::TransformOptionsFrame* block() const { return block_; }
     QPushButton* ok_button() const { return ok_; }
     QPushButton* cancel_button() const { return cancel_; }
     void on_ok();
 
 private:
     OptionsDashboard* dashboard_;
-    TransformOptionsFrame* block_ = nullptr;
+    paraphrase::TransformOptionsFrame* block_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

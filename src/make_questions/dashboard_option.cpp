@@ -155,8 +155,8 @@ bool differs_from_baseline(const TypeValues& current, const TypeValues& baseline
     return false;
 }
 
-TransformValues transform_of(const TypeValues& v) {
-    TransformValues t;
+paraphrase::TransformValues transform_of(const TypeValues& v) {
+    paraphrase::TransformValues t;
     auto sw = v.find("paraphrase_enabled");
     t.paraphrase_enabled = sw != v.end() && sw->is_boolean() && sw->get<bool>();
     t.difficulty_level = int_of(v, "difficulty_level", 2);
@@ -165,7 +165,7 @@ TransformValues transform_of(const TypeValues& v) {
     return t;
 }
 
-void set_transform(TypeValues& v, const TransformValues& t) {
+void set_transform(TypeValues& v, const paraphrase::TransformValues& t) {
     v["paraphrase_enabled"] = t.paraphrase_enabled;
     v["difficulty_level"] = t.difficulty_level;
     v["length_level"] = t.length_level;
@@ -174,7 +174,7 @@ void set_transform(TypeValues& v, const TransformValues& t) {
 
 QString summary_text(const QString& type, const TypeValues& v) {
     QStringList items;
-    const TransformValues t = transform_of(v);
+    const paraphrase::TransformValues t = transform_of(v);
     items << QStringLiteral("지문 변형: ") + (t.paraphrase_enabled ? QStringLiteral("사용") : QStringLiteral("미사용"));
     if (t.paraphrase_enabled) {
         items << QStringLiteral("난이도: ") + pick(t.difficulty_level, {{1, "쉽게"}, {2, "같은 난이도"}, {3, "어렵게"}}, "같은 난이도");
@@ -317,7 +317,7 @@ void OptionsDashboardModel::reset_all() {
     selected_.clear();
 }
 
-void OptionsDashboardModel::apply_transform(const QStringList& types, const TransformValues& t) {
+void OptionsDashboardModel::apply_transform(const QStringList& types, const paraphrase::TransformValues& t) {
     for (const QString& type : types)
         if (DASHBOARD_TYPES().contains(type)) set_transform(current(type), t);
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/paraphrase_settings.h"
 #include "platform/json_store.h"
 
 namespace make_questions {
@@ -33,15 +34,6 @@ std::optional<CountDefaults> COUNT_DEFAULTS(const QString& type);
 // The truth of a stored switch: null, false, 0 and empty texts are off, anything else on.
 bool stored_truth(const ojson& v);
 
-// One paraphrase settings block: switch, difficulty (1-3), length (1-3), content change (0-3).
-struct TransformValues {
-    bool paraphrase_enabled = false;
-    int difficulty_level = 2;
-    int length_level = 2;
-    int content_change_mode = 0;
-    bool operator==(const TransformValues&) const = default;
-};
-
 // The values of one type: an object of suffix -> value ("paraphrase_enabled" a boolean,
 // every other suffix an integer: difficulty_level, length_level, content_change_mode, then
 // the type's own keys such as "normal_min_val", "mode", "_blank_mode", "vocab_level"), in
@@ -61,8 +53,8 @@ bool differs_from_baseline(const TypeValues& current, const TypeValues& baseline
 // The row's summary: one "• " line per item, joined by "\n".
 QString summary_text(const QString& type, const TypeValues& values);
 
-TransformValues transform_of(const TypeValues& values);
-void set_transform(TypeValues& values, const TransformValues& t);
+paraphrase::TransformValues transform_of(const TypeValues& values);
+void set_transform(TypeValues& values, const paraphrase::TransformValues& t);
 
 // The whole options file in the dashboard's form: every type's keys in list order (integers;
 // content_change_mode null while the switch is off), then the old object's keys that begin
@@ -104,7 +96,7 @@ public:
     void reset_types(const QStringList& types);
     void reset_all();  // all 27, selection cleared
     // The selected types' paraphrase settings take `t`; the selection stays.
-    void apply_transform(const QStringList& types, const TransformValues& t);
+    void apply_transform(const QStringList& types, const paraphrase::TransformValues& t);
 
 private:
     int index_of(const QString& type) const;

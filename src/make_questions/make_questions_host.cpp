@@ -33,7 +33,7 @@ CountCheck check_question_count_popup(const QString& workbook, const WorkbookCol
         return r;
     }
     if (!QFileInfo::exists(workbook)) {
-        r.error = QStringLiteral("Failed to load the 대기열 sheet: %1").arg(QStringLiteral("file not found: %1").arg(workbook));
+        r.error = QStringLiteral("Failed to load the 대기열 sheet: %1").arg(QStringLiteral("파일이 없습니다: %1").arg(workbook));
         return r;
     }
     try {

@@ -16,7 +16,7 @@
 #include "make_questions/option_openers.h"
 #include "make_questions/make_questions_selection.h"
 #include "make_questions/option_button_colors.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 
 namespace make_questions {
 

@@ -416,7 +416,7 @@ void OptionsDashboard::open_bulk_paraphrase_settings() {
     popup.exec();
 }
 
-bool OptionsDashboard::apply_bulk_paraphrase(const TransformValues& values) {
+bool OptionsDashboard::apply_bulk_paraphrase(const paraphrase::TransformValues& values) {
     const QStringList selected = model_.selected();
     model_.apply_transform(selected, values);
     for (const QString& type : selected) refresh_row(type);

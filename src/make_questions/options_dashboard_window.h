@@ -67,7 +67,7 @@ public:
     void reset_all_to_defaults();
     void open_bulk_paraphrase_settings();
     // The bulk popup's "확인": the values go to every selected type, rows refreshed, saved.
-    bool apply_bulk_paraphrase(const TransformValues& values);
+    bool apply_bulk_paraphrase(const paraphrase::TransformValues& values);
     void open_edit_dialog(const QString& type);
     void on_save_and_close();
 

@@ -37,8 +37,8 @@ ojson read_object_file(const QString& path, const ojson& def) {
     JsonStore::ReadStatus status;
     ojson v = store.read(def, &status);
     if (status == JsonStore::ReadStatus::Unreadable || !v.is_object()) {
-        state::app_logger().warning(QStringLiteral("%1 could not be read; using the defaults (the file is kept "
-                                                   "as %1.bak at the next save).")
+        state::app_logger().warning(QStringLiteral("%1을(를) 읽을 수 없어 기본값을 사용합니다 (이 파일은 다음 저장 때 "
+                                                   "%1.bak으로 보관됩니다).")
                                         .arg(QFileInfo(path).fileName()));
         return def;
     }
@@ -48,7 +48,7 @@ ojson read_object_file(const QString& path, const ojson& def) {
 bool write_file(const QString& path, const ojson& value, const JsonWriteOptions& opts, QString* error) {
     QString err;
     if (JsonStore(path).write(value, opts, &err)) return true;
-    state::app_logger().error(QStringLiteral("Could not save %1: %2").arg(QFileInfo(path).fileName(), err));
+    state::app_logger().error(QStringLiteral("%1을(를) 저장하지 못했습니다: %2").arg(QFileInfo(path).fileName(), err));
     if (error) *error = err;
     return false;
 }

@@ -10,7 +10,7 @@
 #include "generation/option_payload.h"
 #include "make_questions/custom_prompt.h"
 #include "make_questions/remembered_selections.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "core/type_tables.h"
 
 namespace make_questions {
@@ -38,12 +38,12 @@ int non_blank_lines(const QString& text) {
 long long whole_number(const QString& text) {
     bool ok = false;
     const long long n = text.trimmed().toLongLong(&ok);
-    if (!ok) throw std::runtime_error("invalid literal for int() with base 10: '" + s(text) + "'");
+    if (!ok) throw std::runtime_error("정수가 아닌 값입니다: '" + s(text) + "'");
     return n;
 }
 
 void check_write(bool ok, const QString& error) {
-    if (!ok) throw std::runtime_error(s(error.isEmpty() ? QStringLiteral("the state file could not be written") : error));
+    if (!ok) throw std::runtime_error(s(error.isEmpty() ? QStringLiteral("선택 상태 파일을 저장하지 못했습니다") : error));
 }
 
 QString preview_after(const QString& text, const QString& marker) {
@@ -265,7 +265,7 @@ bool run_steps(MakeQuestionsSelection& sel, MakeQuestionsState& mq, RunState& ru
             check_write(store.set_last_tts_folder(*folder, &err), err);
             mq.tts_file_path = *folder;
             if (!QFileInfo(*folder).isDir() && !QDir().mkpath(*folder))
-                throw std::runtime_error("could not create the folder " + s(*folder));
+                throw std::runtime_error("폴더를 만들 수 없습니다: " + s(*folder));
         }
     }
 

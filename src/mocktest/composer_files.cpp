@@ -24,7 +24,7 @@ PresetsLoad load_presets(const QString& path) {
             return out;
         }
         out.error = true;
-        out.reason = QStringLiteral("not a JSON object");
+        out.reason = QStringLiteral("JSON 객체가 아닙니다");
         return out;
     default:
         out.error = true;
@@ -75,7 +75,7 @@ LastStateRead read_last_state(const QString& path) {
     }
     if (!l.value.is_object()) {
         r.status = LastStateRead::Status::Failed;
-        r.error = QStringLiteral("not a JSON object");
+        r.error = QStringLiteral("JSON 객체가 아닙니다");
         return r;
     }
     const ojson& v = l.value;

@@ -30,7 +30,7 @@
 #include "core/app_state.h"
 #include "question_options/make_questions_options.h"
 #include "question_options/question_options_dialog.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "samples/copyquestion_sample.h"
 #include "widgets/window_placement_widget.h"
 
@@ -658,7 +658,7 @@ void ManualMocktestPopup::load_presets() {
     presets_ = l.presets;
     presets_unreadable_ = l.error;
     if (l.error) {
-        state::app_logger().warning(QStringLiteral("manual_mocktest_presets.json could not be read: %1").arg(l.reason));
+        state::app_logger().warning(QStringLiteral("manual_mocktest_presets.json을 읽을 수 없습니다: %1").arg(l.reason));
         show_message({QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("프리셋 파일을 불러오는 중 오류가 발생했습니다.")});
     }
     refresh_preset_combo({});
@@ -687,7 +687,7 @@ void ManualMocktestPopup::save_preset() {
     QString error, backed_up;
     const bool ok = save_presets_to_file(presets_file_path(), presets_, &error, &backed_up);
     if (!backed_up.isEmpty())
-        state::app_logger().warning(QStringLiteral("The unreadable presets file was kept as %1").arg(backed_up));
+        state::app_logger().warning(QStringLiteral("읽을 수 없던 프리셋 파일을 %1(으)로 보관했습니다").arg(backed_up));
     if (ok) presets_unreadable_ = false;
     if (!ok)
         show_message({QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("프리셋을 저장하는 중 오류가 발생했습니다: %1").arg(error)});
@@ -710,7 +710,7 @@ void ManualMocktestPopup::delete_preset() {
     QString error, backed_up;
     const bool ok = save_presets_to_file(presets_file_path(), presets_, &error, &backed_up);
     if (!backed_up.isEmpty())
-        state::app_logger().warning(QStringLiteral("The unreadable presets file was kept as %1").arg(backed_up));
+        state::app_logger().warning(QStringLiteral("읽을 수 없던 프리셋 파일을 %1(으)로 보관했습니다").arg(backed_up));
     if (!ok)
         show_message({QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("프리셋을 저장하는 중 오류가 발생했습니다: %1").arg(error)});
     refresh_preset_combo(presets_.empty() ? QString() : QString::fromStdString(presets_.begin().key()));

@@ -11,7 +11,7 @@
 #include "platform/numbers.h"
 #include "platform/random.h"
 #include "platform/xlsx/workbook.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "workbook/run_workbook.h"
 
 namespace mocktest {
@@ -124,7 +124,7 @@ void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamIt
                                                         state::currentappver);
             BatchPostOutcome out = m_.services.post_batch(body, m_.session.user_token);
             if (out.kind == BatchPostOutcome::Kind::SizeAdjustment)
-                throw std::runtime_error("BatchSizeAdjustmentRequired: max_batch_size=" + std::to_string(out.new_size));
+                throw std::runtime_error("Batch size must be adjusted to " + std::to_string(out.new_size));
             if (out.kind != BatchPostOutcome::Kind::Ok) throw std::runtime_error(out.error_text.toStdString());
             const std::vector<BatchResult> results = bp->parse_batch_response(out.reply);
             for (size_t i = start; i < end; ++i) {
@@ -182,7 +182,7 @@ void MocktestGeneration::_process_실모_individually(const std::vector<MockExam
         QString paraphrased_passage;
         QString reason;
         int errors = 0;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < kItemTries; ++attempt) {
             FetchOutcome f = m_.services.fetch_result(request);
             result = f.result;
             premade = f.premadedata_flag;
@@ -202,7 +202,7 @@ void MocktestGeneration::_process_실모_individually(const std::vector<MockExam
             ++errors;
             if (abandoned()) break;
         }
-        if (errors == 3)
+        if (errors == kItemTries)
             info(QStringLiteral("%1행-%2: GPT가 문제를 제대로 출제하지 못하여 에러가 발생했습니다.%3")
                      .arg(item.row)
                      .arg(item.title)
@@ -250,7 +250,7 @@ void run_step(xlsx::Workbook& wb, bool 수동flag, MocktestRun& m) {
             bool ok = false;
             const QString t = total.is_string() ? QString::fromStdString(total.get<std::string>()).trimmed() : QString();
             n = t.toInt(&ok);
-            if (!ok) throw std::invalid_argument("invalid literal for int() with base 10: '" + t.toStdString() + "'");
+            if (!ok) throw std::invalid_argument("정수가 아닌 값입니다: '" + t.toStdString() + "'");
         }
         const QStringList ids = get_passage_ids(sel, "entered_titles");
         const QStringList tls =

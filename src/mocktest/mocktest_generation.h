@@ -21,6 +21,9 @@ public:
     MocktestGeneration(xlsx::Workbook& wb, MocktestRun& run) : wb_(wb), m_(run) {}
 
     void _process_실모_in_batches(const std::vector<MockExamItem>& items, const QString& sheet_name);
+    // Each item alone: a result that is "Error" or breaks its worksheet's rules is asked
+    // again, kItemTries requests in all.
+    static constexpr int kItemTries = 3;
     void _process_실모_individually(const std::vector<MockExamItem>& items, const QString& sheet_name);
 
     // Writes one row (A key, B passage or allowed paraphrase, C.. the parts); no save.

@@ -22,7 +22,7 @@
 #include "make_questions/passage_list_model.h"
 #include "make_questions/submit_selections_dialog.h"
 #include "mocktest/composer_files.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "widgets/frame_host_widget.h"
 #include "workbook/open_workbook.h"
 #include "widgets/window_placement_widget.h"

@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "platform/file_mode.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,12 +38,6 @@ bool write_all(int fd, const char* p, size_t left) {
         left -= static_cast<size_t>(n);
     }
     return true;
-}
-
-mode_t usual_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -97,13 +93,8 @@ bool write(const QString& path, const QByteArray& data, bool owner_only, QString
         if (error) *error = errno_text(errno);
         return false;
     }
-    mode_t mode = S_IRUSR | S_IWUSR;
-    if (!owner_only) {
-        struct stat old {};
-        // the mode of the file replaced (not of a link at its name), else the usual one
-        const bool replaces = ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
-        mode = replaces ? (old.st_mode & 07777) : usual_mode();
-    }
+    // the mode of the file replaced, else the user's usual one
+    const mode_t mode = owner_only ? (S_IRUSR | S_IWUSR) : file_mode::for_target(fi.absoluteFilePath());
     bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, data.constData(), static_cast<size_t>(data.size())) &&
               ::fsync(fd) == 0;
     int saved = ok ? 0 : errno;

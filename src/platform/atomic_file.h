@@ -18,9 +18,9 @@
 namespace atomic_file {
 
 // owner_only: the new file is readable and writable by its owner alone (0600), for
-// secrets; otherwise it keeps the mode of the file it replaces, and a new file gets the
-// usual mode (0666 less the umask). Returns false (and leaves any old file whole) on
-// failure; error gets the reason.
+// secrets; otherwise it gets file_mode's (the mode of the file it replaces, else the user's
+// usual mode). Returns false (and leaves any old file whole) on failure; error gets the
+// reason.
 bool write(const QString& path, const QByteArray& data, bool owner_only = false, QString* error = nullptr);
 
 // ---- our temporary files -------------------------------------------------------------------

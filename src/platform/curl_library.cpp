@@ -37,7 +37,7 @@ Loaded open(const std::vector<std::string>& names) {
         out.tried += name;
     }
     if (!lib) {
-        out.error = "libcurl could not be loaded: " + reasons;
+        out.error = "libcurl을 불러올 수 없습니다: " + reasons;
         return out;
     }
     auto api = std::make_unique<Api>();
@@ -53,11 +53,11 @@ Loaded open(const std::vector<std::string>& names) {
     ok &= bind(*lib, api->slist_append, "curl_slist_append", missing);
     ok &= bind(*lib, api->slist_free_all, "curl_slist_free_all", missing);
     if (!ok) {
-        out.error = "libcurl could not be loaded: it lacks " + missing;
+        out.error = "libcurl을 불러올 수 없습니다: 다음 함수가 없습니다: " + missing;
         return out;
     }
     if (const CURLcode rc = api->global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
-        out.error = "libcurl could not be initialised (error " + std::to_string(int(rc)) + ")";
+        out.error = "libcurl을 초기화할 수 없습니다 (오류 " + std::to_string(int(rc)) + ")";
         return out;
     }
     // curl keeps global state for the rest of the process: so do the library and the table

@@ -34,7 +34,7 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)
 QByteArray Fernet::generate_key() {
     QByteArray raw(32, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), 32) != 1)
-        throw std::runtime_error("no random bytes");
+        throw std::runtime_error("난수를 만들 수 없습니다");
     return raw.toBase64(kB64);
 }
 
@@ -50,7 +50,7 @@ Fernet::Fernet(const QByteArray& key) {
 QByteArray Fernet::encrypt(const QByteArray& plaintext) const {
     QByteArray iv(16, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), 16) != 1)
-        throw std::runtime_error("no random bytes");
+        throw std::runtime_error("난수를 만들 수 없습니다");
     return encrypt_at(plaintext, static_cast<quint64>(std::time(nullptr)), iv);
 }
 
@@ -66,7 +66,7 @@ QByteArray Fernet::encrypt_at(const QByteArray& plaintext, quint64 timestamp, co
                           reinterpret_cast<const unsigned char*>(plaintext.constData()),
                           static_cast<int>(plaintext.size())) != 1 ||
         EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()) + len1, &len2) != 1)
-        throw std::runtime_error("encryption failed");
+        throw std::runtime_error("암호화에 실패했습니다");
     cipher.resize(len1 + len2);
 
     QByteArray body;

@@ -118,9 +118,9 @@ TransportError too_large(const std::string& url, std::size_t max_body_bytes) {
     else if (max_body_bytes >= 1024 && max_body_bytes % 1024 == 0)
         limit = std::to_string(max_body_bytes >> 10) + " KB";
     else
-        limit = std::to_string(max_body_bytes) + " bytes";
+        limit = std::to_string(max_body_bytes) + "바이트";
     return TransportError(TransportError::Kind::TooLarge,
-                          "Reply larger than " + limit + ", the most this request takes", url);
+                          "응답이 이 요청의 한도 " + limit + "보다 큽니다", url);
 }
 
 // ---- encoding ------------------------------------------------------------------------
@@ -202,7 +202,7 @@ Response CurlTransport::perform(const Request& request) {
     const curl_library::Api& lib = api(url);
     if (!curl_) curl_ = lib.easy_init();
     CURL* c = static_cast<CURL*>(curl_);
-    if (!c) throw TransportError(TransportError::Kind::Other, "curl could not be initialised", url);
+    if (!c) throw TransportError(TransportError::Kind::Other, "인터넷 연결을 준비할 수 없습니다 (curl)", url);
     // Options go back to their defaults; the kept connection stays.
     lib.easy_reset(c);
 
@@ -364,8 +364,8 @@ void refuse_split_headers(const Request& request) {
     for (const auto& [name, value] : request.headers)
         if (name.find_first_of(kBreaks) != std::string::npos || value.find_first_of(kBreaks) != std::string::npos)
             throw TransportError(TransportError::Kind::Other,
-                                 "The header '" + name.substr(0, std::min<size_t>(name.find_first_of(kBreaks), 64)) +
-                                     "' holds a line break; the request was not sent",
+                                 "요청 헤더 '" + name.substr(0, std::min<size_t>(name.find_first_of(kBreaks), 64)) +
+                                     "'에 줄바꿈이 있어 요청을 보내지 않았습니다",
                                  request.url);
 }
 
@@ -393,8 +393,8 @@ Response Client::send(const Request& request, const RetryPolicy& policy, Sleeper
             if (!listed) return r;
             if (last)
                 throw TransportError(TransportError::Kind::TooManyRetries,
-                                     "Max retries exceeded: too many " + std::to_string(r.status) +
-                                         " error responses",
+                                     "재시도 횟수를 모두 썼습니다: 서버가 " + std::to_string(r.status) +
+                                         " 오류로 계속 응답했습니다",
                                      request.url);
             std::string ra = trim(r.header("Retry-After"));
             if (!ra.empty() && std::all_of(ra.begin(), ra.end(), [](unsigned char ch) { return std::isdigit(ch); }))

@@ -207,7 +207,7 @@ private:
     std::shared_ptr<Transport> transport_;
 };
 
-// The failure of a reply past its cap: "Reply larger than 8 MB, the most this request takes".
+// The failure of a reply past its cap: "응답이 이 요청의 한도 8 MB보다 큽니다".
 TransportError too_large(const std::string& url, std::size_t max_body_bytes);
 
 // "a=1&b=x%20y": form encoding of fields (UTF-8).

@@ -45,7 +45,7 @@ Json parse(std::string_view text) {
     const std::size_t at = too_deep_at(text);
     if (at != std::string_view::npos)
         throw Json::parse_error::create(
-            101, at + 1, "nesting deeper than " + std::to_string(kMaxDepth) + " levels", nullptr);
+            101, at + 1, "JSON이 " + std::to_string(kMaxDepth) + "단계보다 깊게 중첩되어 있습니다", nullptr);
     return Json::parse(text);
 }
 

@@ -27,7 +27,7 @@ inline constexpr std::size_t kExcerptBytes = 300;
 std::size_t too_deep_at(std::string_view text, int max_depth = kMaxDepth);
 
 // nlohmann's parse behind the depth cap: a text nested deeper throws the library's
-// parse_error as any text that is no JSON does ("nesting deeper than 64 levels").
+// parse_error as any text that is no JSON does ("JSON이 64단계보다 깊게 중첩되어 있습니다").
 template <class Json>
 Json parse(std::string_view text);
 // The parsed value, or a discarded one (is_discarded()) when the text is no JSON or too deep.

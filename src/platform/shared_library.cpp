@@ -7,7 +7,7 @@ namespace {
 
 QString last_dl_error() {
     const char* e = ::dlerror();
-    return e ? QString::fromLocal8Bit(e) : QStringLiteral("unknown error");
+    return e ? QString::fromLocal8Bit(e) : QStringLiteral("알 수 없는 오류");
 }
 
 }  // namespace

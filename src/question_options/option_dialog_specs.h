@@ -66,7 +66,7 @@ struct OptionDialogKeywords {
 // ---- the dialog records -------------------------------------------------------------------------
 // The paraphrase block's texts: A the frame's ("내용 변화 없음"), B the range dialogs', C the
 // set of 순서/삽입/요약/요지/영작, D the second set ("변화 없음"; 주제영작, 어법2단계, the
-// transformation-only and combined dialogs). Same order as make_questions::TransformVariant.
+// transformation-only and combined dialogs). Same order as paraphrase::TransformVariant.
 enum class TransformTexts { A, B, C, D };
 
 struct Choice {

@@ -22,7 +22,7 @@
 #include "generation/run_selection.h"
 #include "generation/run_state.h"
 #include "make_questions/options_dashboard_window.h"
-#include "make_questions/transform_options_frame.h"
+#include "widgets/transform_options_widget.h"
 #include "question_options/manual_mocktest_composer.h"
 #include "question_options/manual_placement_popup.h"
 #include "question_options/manual_question_popup.h"
@@ -121,14 +121,14 @@ QPushButton* bottom_button(const QString& text, int width, const QString& family
     return b;
 }
 
-make_questions::TransformVariant variant_of(TransformTexts t) {
+paraphrase::TransformVariant variant_of(TransformTexts t) {
     switch (t) {
-        case TransformTexts::A: return make_questions::TransformVariant::A;
-        case TransformTexts::B: return make_questions::TransformVariant::B;
-        case TransformTexts::C: return make_questions::TransformVariant::C;
-        case TransformTexts::D: return make_questions::TransformVariant::D;
+        case TransformTexts::A: return paraphrase::TransformVariant::A;
+        case TransformTexts::B: return paraphrase::TransformVariant::B;
+        case TransformTexts::C: return paraphrase::TransformVariant::C;
+        case TransformTexts::D: return paraphrase::TransformVariant::D;
     }
-    return make_questions::TransformVariant::A;
+    return paraphrase::TransformVariant::A;
 }
 
 }  // namespace
@@ -369,7 +369,7 @@ void QuestionOptionsPopup::build_topic(QVBoxLayout* body) {
 }
 
 void QuestionOptionsPopup::build_transform(QVBoxLayout* body) {
-    transform_ = new make_questions::TransformOptionsFrame(this, font_, variant_of(spec_.transform_texts));
+    transform_ = new paraphrase::TransformOptionsFrame(this, font_, variant_of(spec_.transform_texts));
     transform_->set_follow_dark_appearance(true);
     transform_->enable_descriptions();
     // the range dialogs' switch is bold with a 20-pixel box; the others' only bold
@@ -380,7 +380,7 @@ void QuestionOptionsPopup::build_transform(QVBoxLayout* body) {
 // ---- values ----------------------------------------------------------------------------------------
 
 void QuestionOptionsPopup::apply_values(const ojson& v) {
-    make_questions::TransformValues tv;
+    paraphrase::TransformValues tv;
     std::array<bool, 3> tv_none{false, false, false};
     for (const DialogKey& k : spec_.keys) {
         const ojson& val = v.contains(k.key) ? v[k.key] : k.absent;
@@ -441,7 +441,7 @@ int QuestionOptionsPopup::section_value() const { return section_group_ ? sectio
 
 ojson QuestionOptionsPopup::current_values() const {
     ojson out = ojson::object();
-    const make_questions::TransformValues tv = transform_ ? transform_->values() : make_questions::TransformValues{};
+    const paraphrase::TransformValues tv = transform_ ? transform_->values() : paraphrase::TransformValues{};
     auto chosen_or_loaded = [this](const std::string& key, int chosen) -> ojson {
         if (chosen >= 0) return chosen;
         return loaded_.contains(key) ? loaded_[key] : ojson(nullptr);  // no choice: as loaded

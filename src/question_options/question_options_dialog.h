@@ -24,7 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
 
-namespace make_questions {
+namespace paraphrase {
 class TransformOptionsFrame;
 }
 
@@ -85,7 +85,7 @@ public:
     QCheckBox* blank_box() const { return blank_box_; }
     QLineEdit* topic_entry() const { return topic_entry_; }
     QPushButton* topic_default_button() const { return topic_default_; }
-    make_questions::TransformOptionsFrame* transform_frame() const { return transform_; }
+    paraphrase::TransformOptionsFrame* transform_frame() const { return transform_; }
     QPushButton* reset_button() const { return reset_button_; }
     QPushButton* manual_button() const { return manual_button_; }
     QPushButton* confirm_button() const { return confirm_button_; }
@@ -135,7 +135,7 @@ private:
     QCheckBox* blank_box_ = nullptr;
     QLineEdit* topic_entry_ = nullptr;
     QPushButton* topic_default_ = nullptr;
-    make_questions::TransformOptionsFrame* transform_ = nullptr;
+    paraphrase::TransformOptionsFrame* transform_ = nullptr;
     QPushButton* reset_button_ = nullptr;
     QPushButton* manual_button_ = nullptr;
     QPushButton* confirm_button_ = nullptr;

@@ -31,8 +31,7 @@ SheetStep step_sheet_selector(SheetStepHost& host, Direction direction) {
 
 void update_text_edits(ReviewHost& host, ReviewView& view, ReviewState& state, const TableRow& row) {
     host.forget_kept_explanation();  // it belonged to the row shown before
-    view.set_text(Box::Id, row[0]);
-    for (int i = 1; i <= 4; ++i) view.set_text(Box(i), row[size_t(i)]);
+    show_row(view, row);
     view.재해설버튼_refresh();
     view.setup_silm_option_menus();
     state.실모유형변경flag = false;

@@ -16,8 +16,8 @@ struct ReviewState;
 
 namespace review {
 
-// Fills the window from a table row (update_text_edits): id field and boxes [1] to [4]
-// (the memo keeps its text), the box and button states, the mock menus; the type-changed
+// Fills the window from a table row (update_text_edits): show_row (the memo keeps its
+// text), the box and button states, the mock menus; the type-changed
 // flag is cleared and the snapshot taken anew.
 void update_text_edits(ReviewHost& host, ReviewView& view, ReviewState& state, const TableRow& row);
 

@@ -25,9 +25,10 @@ bool numbers_accepted(ReviewHost& host, const ReviewView& view, const QString& h
 }
 
 TableRow values_of(const ReviewHost& host, const ReviewView& view) {
-    return new_row_values(row_type_of(view), {view.text(Box::Id), view.text(Box::Passage), view.text(Box::Question),
-                                              view.text(Box::Answer),
-                                              host.explanation_to_save(view.text(Box::Explanation))});
+    TableRow texts = row_texts(view);
+    QString& explanation = texts[size_t(Box::Explanation)];
+    explanation = host.explanation_to_save(explanation);
+    return new_row_values(row_type_of(view), texts);
 }
 
 // The whole shown sheet into the workbook; true only when the sheet was written. A

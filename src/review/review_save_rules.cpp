@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "core/stem_lines.h"
 #include "review/review_rules.h"
 
 namespace review {
@@ -53,52 +54,53 @@ QString stem_for_save_and_close(const RowType& type, const QString& question, co
                                 const QString& explanation) {
     const bool has_question = !question.trimmed().isEmpty();
     if (type.is_normal(k어휘Normal)) {
-        if (has_question && !question.contains(kStemS1)) return question + u'\n' + kStemS1;
+        if (has_question && !question.contains(stems::kS1)) return question + u'\n' + stems::kS1;
         return question;
     }
     if (type.is_hard(k어휘Hard)) {
-        if (has_question && !question.contains(kStemS2)) return question + u'\n' + kStemS2;
+        if (has_question && !question.contains(stems::kS2)) return question + u'\n' + stems::kS2;
         return question;
     }
     if (type.is_normal(k어법Normal)) {
         const QSet<QChar> n = first_five_in(answer), e = first_five_in(explanation);
         const bool equal = n == e, disjoint = !n.intersects(e);
-        if (!question.contains(QStringLiteral("모두 고르시오"))) {
+        if (!question.contains(stems::kChooseAll)) {
             const QString base = without_stem_lines(question);
             switch (n.size()) {
-            case 1: return base + u'\n' + (equal ? kStemS3 : disjoint ? kStemS4 : kStemS3);
-            case 2: return base + u'\n' + kStemS6;
-            case 3: return base + u'\n' + kStemS7;
-            case 4: return base + u'\n' + kStemS8;
+            case 1: return base + u'\n' + (equal ? stems::kS3 : disjoint ? stems::kS4 : stems::kS3);
+            case 2: return base + u'\n' + stems::kS6;
+            case 3: return base + u'\n' + stems::kS7;
+            case 4: return base + u'\n' + stems::kS8;
             default: return base;  // none or all five: no stem
             }
         }
-        if (n.size() == 1) return without_stem_lines(question) + u'\n' + (equal ? kStemS3 : disjoint ? kStemS4 : kStemS5);
+        if (n.size() == 1)
+            return without_stem_lines(question) + u'\n' + (equal ? stems::kS3 : disjoint ? stems::kS4 : stems::kS5);
         return question;
     }
     if (type.is_hard(k어법Hard)) {
-        if (!question.contains(kStemS5)) return question + kStemS5;
+        if (!question.contains(stems::kS5)) return question + stems::kS5;
         return question;
     }
     return question;
 }
 
 QString stem_for_stepping_save(const RowType& type, const QString& question, const QString& answer) {
-    if (type.is_normal(k어휘Normal)) return question.contains(kStemS1) ? question : question + kStemS1;
-    if (type.is_hard(k어휘Hard)) return question.contains(kStemS2) ? question : question + kStemS2;
+    if (type.is_normal(k어휘Normal)) return question.contains(stems::kS1) ? question : question + stems::kS1;
+    if (type.is_hard(k어휘Hard)) return question.contains(stems::kS2) ? question : question + stems::kS2;
     if (type.is_normal(k어법Normal)) {
         const qsizetype length = answer.size();  // untrimmed: "② " counts two
-        if (!question.contains(QStringLiteral("밑줄 친 부분 중"))) {
-            if (length == 1) return question + kStemS3;
-            if (length > 1) return question + kStemS5;
+        if (!question.contains(stems::kBeginning)) {
+            if (length == 1) return question + stems::kS3;
+            if (length > 1) return question + stems::kS5;
             return question;
         }
         QString q = question;
-        if (q.contains(kStemS3) && length > 1) return q.replace(kStemS3, kStemS5);
-        if (q.contains(kStemS5) && length == 1) return q.replace(kStemS5, kStemS3);
+        if (q.contains(stems::kS3) && length > 1) return q.replace(stems::kS3, stems::kS5);
+        if (q.contains(stems::kS5) && length == 1) return q.replace(stems::kS5, stems::kS3);
         return question;
     }
-    if (type.is_hard(k어법Hard)) return question.contains(kStemS5) ? question : question + kStemS5;
+    if (type.is_hard(k어법Hard)) return question.contains(stems::kS5) ? question : question + stems::kS5;
     return question;
 }
 
@@ -135,13 +137,12 @@ std::optional<QString> word_limit_refusal(int word_count) {
     return std::nullopt;
 }
 
-TableRow new_row_values(const RowType& type, const RowTexts& t) {
-    const auto clean = [](const QString& s) {
-        QString out = s.trimmed();
-        out.replace(QChar(0x2013), u'-');
-        return out;
-    };
-    TableRow row{clean(t.id), clean(t.passage), clean(t.question), clean(t.answer), clean(t.explanation)};
+TableRow new_row_values(const RowType& type, const TableRow& texts) {
+    TableRow row;
+    for (size_t c = 0; c < TableRow::kMinColumns; ++c) {
+        row[c] = texts[c].trimmed();
+        row[c].replace(QChar(0x2013), u'-');
+    }
     if (is_mock_sheet(type.type_field) && !type.mock_type.isEmpty() && !type.mock_level.isEmpty())
         row[0] = row[0] + QStringLiteral(" // ") + type.mock_type + u'_' + type.mock_level;
     return row;

@@ -1,8 +1,7 @@
-// The rules of saving a reviewed row that need no window: the stem lines that end a
-// vocabulary or grammar question, the two ways of completing a question with its stem
-// (save and close, and the save before a step), the check that the answer's circled
-// numbers and the explanation's agree, the passage word limits of 대기열 and the five
-// values a row is saved with.
+// The rules of saving a reviewed row that need no window: the two ways of completing a
+// vocabulary or grammar question with its stem (core/stem_lines.h: save and close, and the
+// save before a step), the check that the answer's circled numbers and the explanation's
+// agree, the passage word limits of 대기열 and the five values a row is saved with.
 #pragma once
 
 #include <QString>
@@ -12,16 +11,6 @@
 #include "workbook/sheet_table.h"
 
 namespace review {
-
-// The stem lines.
-inline const QString kStemS1 = QStringLiteral("밑줄 친 부분 중 문맥상 적절하지 않은 것을 고르시오.");
-inline const QString kStemS2 = QStringLiteral("밑줄 친 부분 중 문맥상 적절하지 않은 것을 모두 고르시오.");
-inline const QString kStemS3 = QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 고르시오.");
-inline const QString kStemS4 = QStringLiteral("밑줄 친 부분 중 어법상 맞는 것을 고르시오.");
-inline const QString kStemS5 = QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 모두 고르시오.");
-inline const QString kStemS6 = QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 2개 고르시오.");
-inline const QString kStemS7 = QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 3개 고르시오.");
-inline const QString kStemS8 = QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 4개 고르시오.");
 
 // What the rules know of the row's type: the type field (the shown sheet) and, on a
 // mock-exam sheet, the mock type and level from the two menus (empty elsewhere).
@@ -55,11 +44,9 @@ std::optional<QString> number_mismatch(const RowType& type, const QString& answe
 // passage is too short (below 50 words) or too long (above 800), else none.
 std::optional<QString> word_limit_refusal(int word_count);
 
-// The five values a row is saved with: the id field and the four boxes, each trimmed,
-// every en dash made "-"; on a mock-exam row column A is "id // type_level".
-struct RowTexts {
-    QString id, passage, question, answer, explanation;
-};
-TableRow new_row_values(const RowType& type, const RowTexts& texts);
+// The five values a row is saved with: the texts of the id field and the four boxes in
+// column order (row_texts), each trimmed, every en dash made "-"; on a mock-exam row
+// column A is "id // type_level".
+TableRow new_row_values(const RowType& type, const TableRow& texts);
 
 }  // namespace review

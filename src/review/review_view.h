@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+#include "workbook/sheet_table.h"
+
 namespace review {
 
 // text_edits: [0] 지문번호, [1] 지문, [2] 문제, [3] 정답, [4] 해설, [5] the memo box
@@ -110,6 +112,14 @@ public:
     // Closes the window at once: writes window_size.json, clears review_popup.
     virtual void close_window() = 0;
 };
+
+// ---- a table row in the window: column c (A to E) is Box(c), the id field and the four
+// boxes; the memo box has no column.
+inline constexpr int kRowBoxCount = TableRow::kMinColumns;
+// The row's texts into the id field and the four boxes (the memo keeps its text).
+void show_row(ReviewView& view, const TableRow& row);
+// The id field and the four boxes as a row, in column order.
+TableRow row_texts(const ReviewView& view);
 
 // What the window's buttons and keys do beyond the window itself. Each subsystem part
 // that comes later fills its entries when the window opener is installed; an empty entry

@@ -389,9 +389,8 @@ void ReviewWindow::run_step(Step step) {
 
 void ReviewWindow::load_row(const TableRow& row) {
     state_.forget_kept_explanation();  // it belonged to the row shown before
-    id_field_->setText(row[0]);
-    for (int i = 1; i <= 4; ++i) boxes_[size_t(i)]->setPlainText(row[size_t(i)]);
-    boxes_[5]->clear();
+    show_row(*this, row);
+    boxes_[size_t(Box::Memo)]->clear();
     const QString sheet = frame_.document().get_sheetname();
     type_field_->setText(sheet);
     setup_silm_option_menus();

@@ -17,7 +17,7 @@
 #include "platform/xlsx/workbook.h"
 #include "review/review_state.h"
 #include "review/server_action_rules.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "workbook/project_workbook.h"
 
 namespace review {
@@ -91,7 +91,7 @@ QString error_exit_line(const std::exception& e) {
 }
 
 generation::GenerationClient& client_of(const Job& job) {
-    if (!job.client) throw std::runtime_error("the generation client is not installed");
+    if (!job.client) throw std::runtime_error("문제 생성 서버와 연결할 준비가 되지 않았습니다");
     return *job.client;
 }
 
@@ -161,7 +161,7 @@ bool is_failure_text(const QString& result) {
 std::optional<QString> translation_step(const Job& job, const QString& prompt) {
     const QString& id = job.request.passage_id;
     try {
-        if (job.excel_file.isEmpty()) throw std::runtime_error("no workbook is open");
+        if (job.excel_file.isEmpty()) throw std::runtime_error("열린 엑셀 파일이 없습니다");
         auto host = job.host;
         result_rows::ResultRowWriter writer([host, ui = job.app_posts] {
             ui_poster().post(ui, [host] { host->refresh_sheet_selector(); });

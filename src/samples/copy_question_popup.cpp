@@ -24,10 +24,10 @@
 #include "core/ui_theme.h"
 #include "generation/options_store.h"
 #include "platform/numbers.h"
-#include "make_questions/transform_options_frame.h"
+#include "widgets/transform_options_widget.h"
 #include "platform/atomic_file.h"
 #include "samples/copy_question_composer.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "samples/category_selection_dialog.h"
 #include "samples/copyquestion_help_dialog.h"
 #include "samples/preset_editing.h"
@@ -483,9 +483,9 @@ void CopyQuestionPopup::load_last_copy_question() {
     QString error;
     std::optional<CopyQuestionParsed> parsed;
     if (!ok)
-        error = QStringLiteral("could not read %1").arg(path);
+        error = QStringLiteral("%1을(를) 읽을 수 없습니다").arg(path);
     else if (decoder.hasError())
-        error = QStringLiteral("'utf-8' codec can't decode the file");
+        error = QStringLiteral("파일이 UTF-8 텍스트가 아닙니다");
     else
         parsed = parse_copy_question_sample(text, &error);
     if (!parsed) {
@@ -598,9 +598,9 @@ TransformOptionsPopup::TransformOptionsPopup(QWidget* parent, CopyQuestionTransf
     card->setStyleSheet(QStringLiteral("QFrame#card { background: #FFFFFF; border: 1px solid #E0E0E0; border-radius: 8px; }"));
     auto* cl = new QVBoxLayout(card);
     cl->setContentsMargins(12, 10, 12, 10);
-    frame_ = new make_questions::TransformOptionsFrame(card, font_family);
+    frame_ = new paraphrase::TransformOptionsFrame(card, font_family);
     frame_->enable_descriptions();
-    make_questions::TransformValues v;
+    paraphrase::TransformValues v;
     v.paraphrase_enabled = values_->enabled;
     v.difficulty_level = values_->difficulty;
     v.length_level = values_->length;
@@ -608,8 +608,8 @@ TransformOptionsPopup::TransformOptionsPopup(QWidget* parent, CopyQuestionTransf
     frame_->set_values(v);
     cl->addWidget(frame_);
     root->addWidget(card, 1);
-    connect(frame_, &make_questions::TransformOptionsFrame::values_changed, this, [this] {
-        const make_questions::TransformValues now = frame_->values();
+    connect(frame_, &paraphrase::TransformOptionsFrame::values_changed, this, [this] {
+        const paraphrase::TransformValues now = frame_->values();
         values_->enabled = now.paraphrase_enabled;
         values_->difficulty = now.difficulty_level;
         values_->length = now.length_level;

@@ -24,7 +24,7 @@ class QComboBox;
 namespace copymanager {
 class CopyManager;
 }
-namespace make_questions {
+namespace paraphrase {
 class TransformOptionsFrame;
 }
 
@@ -143,7 +143,7 @@ public:
                           std::function<void()> on_cancel);
     void handle_confirm();
     void handle_cancel();
-    make_questions::TransformOptionsFrame* frame() const { return frame_; }
+    paraphrase::TransformOptionsFrame* frame() const { return frame_; }
 
 protected:
     void reject() override { handle_cancel(); }
@@ -152,7 +152,7 @@ protected:
 private:
     CopyQuestionTransform* values_;
     CopyQuestionTransform found_;
-    make_questions::TransformOptionsFrame* frame_ = nullptr;
+    paraphrase::TransformOptionsFrame* frame_ = nullptr;
     std::function<void()> on_change_, on_confirm_, on_cancel_;
     bool done_ = false;
 };

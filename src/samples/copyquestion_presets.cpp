@@ -204,9 +204,9 @@ QString unreadable_reason(const QByteArray& bytes, ojson* out) {
     } catch (const std::exception& e) {
         return QString::fromStdString(json_bounds::cut(e.what()));
     }
-    if (!v.is_object()) return QStringLiteral("the file does not hold a JSON object");
+    if (!v.is_object()) return QStringLiteral("파일에 JSON 객체가 없습니다");
     auto it = v.find("categories");
-    if (it != v.end() && !it->is_object()) return QStringLiteral("'categories' is not an object");
+    if (it != v.end() && !it->is_object()) return QStringLiteral("'categories' 항목이 JSON 객체가 아닙니다");
     if (out) *out = std::move(v);
     return {};
 }
@@ -249,13 +249,13 @@ PresetFileRead read_presets_file(const QString& path) {
     }
     if (!l.value.is_object()) {
         out.status = PresetFileRead::Status::Unreadable;
-        out.error = QStringLiteral("the file does not hold a JSON object");
+        out.error = QStringLiteral("파일에 JSON 객체가 없습니다");
         return out;
     }
     auto it = l.value.find("categories");
     if (it != l.value.end() && !it->is_object()) {
         out.status = PresetFileRead::Status::Unreadable;
-        out.error = QStringLiteral("'categories' is not an object");
+        out.error = QStringLiteral("'categories' 항목이 JSON 객체가 아닙니다");
         return out;
     }
     out.status = PresetFileRead::Status::Ok;

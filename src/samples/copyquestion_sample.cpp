@@ -123,7 +123,7 @@ std::optional<CopyQuestionParsed> parse_copy_question_sample(const QString& text
                 if (!line.startsWith(k)) return true;
                 const auto v = decimal(line.mid(k.size()));
                 if (!v) {
-                    if (error) *error = QStringLiteral("invalid literal for int() with base 10: '%1'").arg(line.mid(k.size()).trimmed());
+                    if (error) *error = QStringLiteral("정수가 아닌 값입니다: '%1'").arg(line.mid(k.size()).trimmed());
                     return false;
                 }
                 into = *v;

@@ -178,7 +178,7 @@ bool reorder_categories(CopyQuestionPresets& lib, const QString& dragged, const 
 
 bool copy_file_keeping_time(const QString& from, const QString& to, QString* error) {
     if (!QFileInfo(from).isFile()) {
-        if (error) *error = QStringLiteral("[Errno 2] No such file or directory: '%1'").arg(from);
+        if (error) *error = QStringLiteral("파일이 없습니다: '%1'").arg(from);
         return false;
     }
     return atomic_file::copy_file(from, to, error, {.keep_modification_time = true});
@@ -197,7 +197,7 @@ ImportRead read_import_file(const QString& path) {
     }
     if (l.status != JsonStore::LoadStatus::Ok) {
         out.error = QStringLiteral("파일을 읽는 중 오류가 발생했습니다:\n") +
-                    (l.status == JsonStore::LoadStatus::Missing ? QStringLiteral("No such file or directory") : l.error);
+                    (l.status == JsonStore::LoadStatus::Missing ? QStringLiteral("파일이 없습니다") : l.error);
         return out;
     }
     const auto cats = l.value.is_object() ? l.value.find("categories") : l.value.end();
@@ -212,7 +212,7 @@ ImportRead read_import_file(const QString& path) {
 std::optional<QString> make_import_backup(const QString& library_path, const QString& backup_dir,
                                           const QDateTime& now, QString* error) {
     if (!QDir().mkpath(backup_dir)) {
-        if (error) *error = QStringLiteral("cannot create the folder '%1'").arg(backup_dir);
+        if (error) *error = QStringLiteral("폴더를 만들 수 없습니다: '%1'").arg(backup_dir);
         return std::nullopt;
     }
     const QString stem = QStringLiteral("copyquestion_presets_backup_") + now.toString(QStringLiteral("yyyyMMdd_HHmmss"));

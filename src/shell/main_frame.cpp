@@ -1237,26 +1237,6 @@ void MainFrame::open_extract_checkbox() {
     rebind_all_menubutton_tooltips();
 }
 
-QString MainFrame::save_document_as_refusal() const {
-    if (!document().is_open()) return QStringLiteral("Excel file is not loaded");
-    if (document().get_sheetname().isEmpty()) return QStringLiteral("No sheet selected");
-    if (edit_mode() || !is_logged_in()) return QStringLiteral("User is not logged in");
-    return QString();
-}
-
-void MainFrame::save_document_as(QWidget* owner) {
-    const QString refusal = save_document_as_refusal();
-    if (!refusal.isEmpty()) {
-        prompts::show_box(owner ? owner : this, QStringLiteral("error"), QStringLiteral("Error"), refusal);
-        return;
-    }
-    if (openers().save_document_as) {
-        openers().save_document_as(owner);
-        return;
-    }
-    state::log_not_available(QStringLiteral("편집본 추출"));
-}
-
 void MainFrame::abort_processing() {
     if (abort_handler)
         abort_handler();

@@ -98,9 +98,6 @@ public:
 
     // ---- roads of the frame the windows take ------------------------------------------------
     void new_새파일저장묻기() override;
-    // The export window's "편집본 추출": its three checks in order, then the export, whose
-    // dialogs `owner` (the export window) holds.
-    void save_document_as(QWidget* owner = nullptr) override;
     void edit_cell_main() override;       // double click: the review window
 
 protected:
@@ -176,9 +173,6 @@ private:
     void update_recent_files_menu();
     void clear_recent_files();
     void update_prompt();                 // the plain custom prompt editor
-    // The text of the first failed check ("Excel file is not loaded", "No sheet selected",
-    // "User is not logged in"), empty when the export may go on.
-    QString save_document_as_refusal() const;
     void open_custom_options_from_menu();
     void open_backupfile_folder();
     void manual_window();  // 기본 사용법 보기

@@ -47,8 +47,6 @@ struct FrameOpeners {
     std::function<void()> preset_manager;     // 설정 > "동형문제 프리셋 관리" (stand-alone)
     // "Export Questions", after the frame's checks (the workbook can be read, 대기열 exists)
     std::function<void()> extract_checkbox;
-    // The export's launch with the export window (or none) as owner of its dialogs
-    std::function<void(QWidget* owner)> save_document_as;
     // "수동출제" of the make-questions window, after its checks: the hand-composed mock
     // exam's launcher; true when it opened
     std::function<bool(int passage_count)> question_count;
@@ -109,8 +107,6 @@ public:
     // Asks where to save a workbook that was never saved ("새파일저장").
     virtual void new_새파일저장묻기() = 0;
     virtual void edit_cell_main() = 0;  // the review window over the selected row, after the checks
-    // The export window's "편집본 추출": its checks, then the export, whose dialogs `owner` holds.
-    virtual void save_document_as(QWidget* owner = nullptr) = 0;
 
 private:
     FrameOwners owners_;

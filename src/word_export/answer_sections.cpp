@@ -401,7 +401,9 @@ void ExcelToWordConverter::handle_past_test_section_해설지(docx::Document& do
         put_plain(table.cell(row, 1), e.answer);
         add_formatted_text_to_cell(table.cell(row, 2), e.explanation);
     }
-    format_answer_table(table, conf.widths);
+    // 7.3 inches would end past the printable paper on A4: the columns' ratio across the text width
+    format_answer_table(table, {});
+    fit_columns_to_text_width(doc, table, conf.widths);
 }
 
 }  // namespace word_export

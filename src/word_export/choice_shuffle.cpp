@@ -167,14 +167,14 @@ std::map<int, QString> read_word_list(QString list, logging::Logger& log) {
         const QStringList halves = piece.split(QStringLiteral(") "));
         if (halves.size() != 2) {
             log.error(QStringLiteral("Error processing word '%1': %2")
-                          .arg(word, QStringLiteral("expected a number in parentheses and one word")));
+                          .arg(word, QStringLiteral("괄호 안의 번호와 단어 하나가 있어야 합니다")));
             continue;
         }
         bool ok = false;
         const int number = QString(halves[0]).remove(QLatin1Char('(')).trimmed().toInt(&ok);
         if (!ok) {
             log.error(QStringLiteral("Error processing word '%1': %2")
-                          .arg(word, QStringLiteral("'%1' is not a number").arg(halves[0])));
+                          .arg(word, QStringLiteral("'%1'은(는) 숫자가 아닙니다").arg(halves[0])));
             continue;
         }
         table[number] = halves[1].trimmed();
@@ -187,7 +187,7 @@ std::map<int, QString> read_word_list(QString list, logging::Logger& log) {
 EditingResult 어휘2단계_편집(const EditingTexts& t, docx::Document*, logging::Logger& log, bool) {
     const qsizetype dividers = t.result.count(kOriginalWords);
     if (dividers != 1) {
-        const QString e = QStringLiteral("\"%1\" found %2 times, expected once").arg(kOriginalWords).arg(dividers);
+        const QString e = QStringLiteral("\"%1\"이(가) %2번 있습니다 (한 번만 있어야 합니다)").arg(kOriginalWords).arg(dividers);
         log.error(QStringLiteral("어휘 2단계 Error: %1 - 어휘2단계 문제가 형식에 맞지 않습니다.").arg(e));
         return {QString(), QString(), QString(), QString(), QString()};
     }
@@ -200,7 +200,7 @@ EditingResult 어휘2단계_편집(const EditingTexts& t, docx::Document*, loggi
     if (boxes.empty()) {
         log.warning(t.title + QStringLiteral(": Warning! No brackets found in the passage."));
     } else {
-        if (words.empty()) throw EditError(QStringLiteral("the list after \"Original Words:\" holds no word"));
+        if (words.empty()) throw EditError(QStringLiteral("\"Original Words:\" 뒤의 목록에 단어가 없습니다"));
         int max_passage = 0;
         for (const auto& m : boxes) max_passage = std::max(max_passage, m.captured(1).toInt());
         const int max_words = words.rbegin()->first;

@@ -122,6 +122,8 @@ void ExcelToWordConverter::define_styles(docx::Document& doc) const {
         // breaks: without this setting Word and LibreOffice stretch each line before a break
         // letter by letter across the page.
         doc.settings().set_do_not_expand_shift_return(true);
+        // a cover's settings may hold a zoom Word's schema rejects
+        doc.settings().complete_zoom();
     } catch (const docx::Error& e) {
         throw ConverterError(QStringLiteral("문서 서식을 정의할 수 없습니다: ") + e.message());
     }

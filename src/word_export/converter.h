@@ -1,8 +1,10 @@
-// The Word (.docx) exporter: its layout options and how it reads them, the book-cover
-// lookup, the paragraph styles of every exported document, the page setup (margins,
-// columns, mirror margins, page numbers, page and section breaks), the predicates that
-// decide where two columns apply and which sections get answer pages, and the rendering of
-// the question markup (bold, underlined and italic spans, bordered boxes) into runs.
+// The Word (.docx) exporter. It is handed its layout whole, as one typed `LayoutOptions`
+// (stored values are read into that type by word_export/layout_options.h, never here).
+// Here are the book-cover lookup, the paragraph styles of every exported document, the
+// page setup (margins, columns, mirror margins, page numbers, page and section breaks),
+// the predicates that decide where two columns apply and which sections get answer pages,
+// and the rendering of the question markup (bold, underlined and italic spans, bordered
+// boxes) into runs.
 //
 // One converter serves one export on the UI thread. Every write goes through the .docx
 // layer (platform/docx). Logic only: no widget.

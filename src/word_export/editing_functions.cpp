@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/stem_lines.h"
 #include "platform/log.h"
 #include "word_export/editing_internal.h"
 
@@ -24,7 +25,7 @@ Cut cut_at(const QString& text, const QString& marker, const QString& column_b) 
 
 Cut cut_required(const QString& text, const QString& marker) {
     const qsizetype at = text.indexOf(marker);
-    if (at < 0) throw EditError(QStringLiteral("the question text holds no \"%1\"").arg(marker));
+    if (at < 0) throw EditError(QStringLiteral("'문제' 칸에 \"%1\"이(가) 없습니다").arg(marker));
     return {text.left(at).trimmed(), text.mid(at).trimmed(), true};
 }
 
@@ -77,10 +78,7 @@ QString circle_numbers(QString text) {
 
 namespace {
 
-const QString k밑줄친부분중 = QStringLiteral("밑줄 친 부분 중");
 const QString kWhichOfThe = QStringLiteral("Which of the");
-const QString k어법틀린것 = QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 고르시오.");
-const QString k어법틀린것모두 = QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 모두 고르시오.");
 const QString k밑줄의미English1 =
     QStringLiteral("Which of the following understanding for ⓐ-ⓔ is NOT correct?");
 const QString k밑줄의미English2 =
@@ -97,17 +95,17 @@ EditingResult cut_five(const EditingTexts& t, const QString& marker) {
 }
 
 EditingResult 어휘3단계_편집(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
-    return cut_five(t, k밑줄친부분중);
+    return cut_five(t, stems::kBeginning);
 }
 
 EditingResult 어법2단계_편집(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
     QString text = t.result;
     // An answer of more than one choice (②④) asks for all wrong parts.
-    if (text.contains(k어법틀린것) && t.answer_part.trimmed().size() > 1) {
-        text.remove(k어법틀린것);
-        text = text.trimmed() + QLatin1Char('\n') + k어법틀린것모두;
+    if (text.contains(stems::kS3) && t.answer_part.trimmed().size() > 1) {
+        text.remove(stems::kS3);
+        text = text.trimmed() + QLatin1Char('\n') + stems::kS5;
     }
-    const Cut c = cut_at(text, k밑줄친부분중, t.passage);
+    const Cut c = cut_at(text, stems::kBeginning, t.passage);
     return five(t, c.passage, c.question, t.answer_part, t.explanation_part);
 }
 

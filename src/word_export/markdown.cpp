@@ -21,7 +21,7 @@ constexpr double kRequestSeconds = 15;
 QByteArray raw_deflate(const QByteArray& data) {
     z_stream zs{};
     if (deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflateInit2 failed");
+        throw std::runtime_error("다이어그램 코드를 압축할 수 없습니다 (deflateInit2)");
     QByteArray out(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(data.size()))), '\0');
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     zs.avail_in = static_cast<uInt>(data.size());
@@ -30,7 +30,7 @@ QByteArray raw_deflate(const QByteArray& data) {
     const int rc = deflate(&zs, Z_FINISH);
     const auto written = static_cast<qsizetype>(zs.total_out);
     deflateEnd(&zs);
-    if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
+    if (rc != Z_STREAM_END) throw std::runtime_error("다이어그램 코드를 압축할 수 없습니다 (deflate)");
     out.truncate(written);
     return out;
 }
@@ -116,9 +116,9 @@ std::optional<QByteArray> ExcelToWordConverter::generate_diagram_from_plantuml(c
                 log.info(QStringLiteral("PlantUML diagram generated via public API"));
                 return keep(r.body);
             }
-            error = QStringLiteral("%1 %2 Error for url: %3")
+            error = QStringLiteral("%1 %2: %3")
                         .arg(r.status)
-                        .arg(r.status < 500 ? QStringLiteral("Client") : QStringLiteral("Server"),
+                        .arg(r.status < 500 ? QStringLiteral("요청 오류") : QStringLiteral("서버 오류"),
                              QString::fromStdString(req.url));
         } catch (const http::TransportError& e) {
             error = QString::fromUtf8(e.what());

@@ -2,33 +2,29 @@
 // wrote, and a fixed printed-exam instruction becomes the question line.
 #include <QRegularExpression>
 
+#include "core/stem_lines.h"
 #include "platform/log.h"
 #include "word_export/editing_internal.h"
 
 namespace word_export::edit {
 namespace {
 
-const QString k밑줄친부분중 = QStringLiteral("밑줄 친 부분 중");
 const QString kWhichOfThe = QStringLiteral("Which of the");
 const QString kWhichOfTheFollowing = QStringLiteral("Which of the following");
 
 EditingResult 어휘3단계_편집_실모(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
-    const Cut c = cut_at(t.result, k밑줄친부분중, t.passage);
-    const QString question =
-        QString(c.question).remove(QStringLiteral("밑줄 친 부분 중 문맥상 적절하지 않은 것을 고르시오.")).trimmed();
+    const Cut c = cut_at(t.result, stems::kBeginning, t.passage);
+    const QString question = QString(c.question).remove(stems::kS1).trimmed();
     return six(t, c.passage, QStringLiteral("다음 글의 밑줄 친 부분 중, 문맥상 낱말의 쓰임이 적절하지 않은 것은?"), question,
                t.answer_part, t.explanation_part);
 }
 
 EditingResult 어법2단계_편집_실모(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
-    const QString line = t.result.contains(QStringLiteral("모두 고르시오"))
+    const QString line = t.result.contains(stems::kChooseAll)
                              ? QStringLiteral("다음 글의 밑줄 친 부분 중, 어법상 적절하지 않은 것을 모두 고르시오.")
                              : QStringLiteral("다음 글의 밑줄 친 부분 중, 어법상 적절하지 않은 것은?");
-    const Cut c = cut_at(t.result, k밑줄친부분중, t.passage);
-    const QString question = QString(c.question)
-                                 .remove(QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 고르시오."))
-                                 .remove(QStringLiteral("밑줄 친 부분 중 어법상 틀린 것을 모두 고르시오."))
-                                 .trimmed();
+    const Cut c = cut_at(t.result, stems::kBeginning, t.passage);
+    const QString question = QString(c.question).remove(stems::kS3).remove(stems::kS5).trimmed();
     return six(t, c.passage, line, question, t.answer_part, t.explanation_part);
 }
 
@@ -46,7 +42,7 @@ EditingResult 내용일치_편집_실모(const EditingTexts& t, docx::Document*,
     case 3: line = QStringLiteral("다음 글의 내용과 일치하지 않는 것을 2개 고르시오."), pick = QLatin1Char('F'); break;
     case 4: line = QStringLiteral("다음 글의 내용과 일치하지 않는 것을 고르시오."), pick = QLatin1Char('F'); break;
     default:
-        throw EditError(QStringLiteral("the answer holds %1 true statements, expected 1 to 4").arg(trues));
+        throw EditError(QStringLiteral("정답에 T로 표시된 진술이 %1개 있습니다 (1~4개여야 합니다)").arg(trues));
     }
     QString answer;
     for (const QString& l : t.answer_part.split(QLatin1Char('\n'))) {
@@ -54,8 +50,8 @@ EditingResult 내용일치_편집_실모(const EditingTexts& t, docx::Document*,
         const QRegularExpressionMatch m = first_parens.match(l);
         bool ok = false;
         const int n = m.hasMatch() ? m.captured(1).toInt(&ok) : 0;
-        if (!ok) throw EditError(QStringLiteral("the answer line '%1' has no number in parentheses").arg(l));
-        if (n < 1 || n > 5) throw EditError(QStringLiteral("the answer line '%1' names statement %2").arg(l).arg(n));
+        if (!ok) throw EditError(QStringLiteral("정답 줄 '%1'에 괄호 안의 번호가 없습니다").arg(l));
+        if (n < 1 || n > 5) throw EditError(QStringLiteral("정답 줄 '%1'의 진술 번호 %2은(는) 1~5가 아닙니다").arg(l).arg(n));
         answer += circled(n);
     }
     const QString question = circle_numbers(t.result).remove(tf_box);

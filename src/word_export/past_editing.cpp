@@ -80,7 +80,7 @@ EditingResult 무관한문장_편집_기출(const EditingTexts& t, docx::Documen
 
 EditingResult 순서_편집_기출(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
     const qsizetype at = t.result.indexOf(QStringLiteral("(A) "));
-    if (at < 0) throw EditError(QStringLiteral("the question text holds no \"(A) \""));
+    if (at < 0) throw EditError(QStringLiteral("'문제' 칸에 \"(A) \"이(가) 없습니다"));
     const QString passage = t.result.left(at).remove(k순서지시).trimmed();
     return six(t, passage, k순서지시, t.result.mid(at).trimmed(), t.answer_part, t.explanation_part);
 }
@@ -111,7 +111,7 @@ EditingResult 요약_편집_기출(const EditingTexts& t, docx::Document*, loggi
 // 장문독해1, 장문독해2.
 EditingResult 장문독해_편집_기출(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
     const qsizetype at = t.result.indexOf(QStringLiteral("문제1"));
-    if (at < 0) throw EditError(QStringLiteral("the question text holds no \"문제1\""));
+    if (at < 0) throw EditError(QStringLiteral("'문제' 칸에 \"문제1\"이(가) 없습니다"));
     const QString passage = t.result.left(at).remove(k장문지시).trimmed();
     return six(t, passage, k장문지시, t.result.mid(at).trimmed(), t.answer_part, t.explanation_part);
 }

@@ -38,8 +38,8 @@ QStringList _lemmatize_tokens(const QString& sentence, const nlp::Pipeline* pipe
 // The rows of a markdown table (header and separator lines dropped); each line loses the
 // pieces before its first and after its last "|".
 std::vector<QStringList> parse_data(const QString& markdown_table);
-// The synonym table ("영어", "뜻", "동의어", "반의어") and the definition table ("영어", "뜻",
-// "영영정의"); nothing without rows.
+// The synonym table ("영어", "뜻", "동의어", "반의어"; columns 1 : 1 : 3 : 3) and the definition
+// table ("영어", "뜻", "영영정의"; 1 : 1 : 6), across the text width; nothing without rows.
 void insert_data_into_table(docx::Document& doc, const std::vector<QStringList>& rows);
 void insert_data_into_table_영영정의(docx::Document& doc, const std::vector<QStringList>& rows);
 
@@ -62,6 +62,10 @@ void add_formatted_text_to_cell(docx::Cell cell, const QString& text,
 // The usable width (twips) of the document's last section, one column's width when it has
 // several; none when it cannot be read.
 std::optional<int> usable_page_width(docx::Document& doc);
+// The table's columns in the ratio of `shares` (a column beyond them gets a share of 1),
+// together the usable width (16 cm when it cannot be read): the table ends at the right
+// margin whatever the page, the margins and the columns.
+void fit_columns_to_text_width(docx::Document& doc, docx::Table table, const std::vector<double>& shares);
 
 // ---- diagrams ------------------------------------------------------------------------------------
 // Raw deflate (level 6) of the UTF-8 text in the 64-character alphabet of diagram servers.

@@ -19,17 +19,17 @@ void bordered_cells(docx::Table table) {
 }
 
 // Header row and data rows; as many columns as the longest row; the header shows a name
-// for each column the table has (and no more).
+// for each column the table has (and no more); the columns in the ratio of `shares` across
+// the text width.
 void word_table(docx::Document& doc, const std::vector<QStringList>& rows, const QStringList& names,
-                const std::vector<double>& widths_inches) {
+                const std::vector<double>& shares) {
     if (rows.empty()) return;
     qsizetype columns = 0;
     for (const QStringList& r : rows) columns = std::max(columns, r.size());
     if (columns == 0) return;  // rows without a single cell: nothing to show
     const int cols = static_cast<int>(std::min<qsizetype>(columns, 63));
     docx::Table table = doc.body().add_table(static_cast<int>(rows.size()) + 1, cols, kInch);
-    for (int c = 0; c < cols && c < static_cast<int>(widths_inches.size()); ++c)
-        table.set_column_width(c, static_cast<int>(std::lround(widths_inches[c] * kInch)));
+    fit_columns_to_text_width(doc, table, shares);
     for (int c = 0; c < cols && c < names.size(); ++c) table.cell(0, c).first_paragraph().add_run(names[c]);
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < cols && c < rows[r].size(); ++c)
@@ -108,6 +108,25 @@ void ExcelToWordConverter::create_vocabulary_table_2col(docx::Document& doc, con
 }
 
 // ---- cell operations ---------------------------------------------------------------------------
+
+void fit_columns_to_text_width(docx::Document& doc, docx::Table table, const std::vector<double>& shares) {
+    const int cols = table.column_count();
+    if (cols == 0) return;
+    std::vector<double> share(static_cast<size_t>(cols), 1.0);
+    for (size_t c = 0; c < share.size() && c < shares.size(); ++c) share[c] = shares[c];
+    double total = 0;
+    for (double x : share) total += x;
+    const int usable = usable_page_width(doc).value_or(docx::twips_from_cm(16.0));
+    // each column ends where its share of the width ends, rounded: together exactly the width
+    double before = 0;
+    int start = 0;
+    for (int c = 0; c < cols; ++c) {
+        before += share[static_cast<size_t>(c)];
+        const int end = c + 1 == cols ? usable : static_cast<int>(std::lround(usable * before / total));
+        table.set_column_width(c, end - start);
+        start = end;
+    }
+}
 
 CellBorderEdges all_four_edges(const docx::Border& edge) {
     return {{docx::BorderSide::Top, edge},

@@ -166,11 +166,15 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
     if (would_write && by == SaveBy::Teacher && changed_on_disk(path)) {
         const QString question =
             QStringLiteral("엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다.\n(파일 경로: %1)\n\n"
-                           "지금 표의 내용으로 '%2' 시트를 덮어쓰시겠습니까?\n'아니오'를 누르면 저장하지 않습니다.")
+                           "'예'를 누르면 '%2' 시트를 지금 표의 내용으로 바꿉니다. 다른 프로그램이 이 시트에 한 "
+                           "변경은 사라지고, 다른 시트는 지금 파일에 있는 그대로 남습니다.\n"
+                           "'아니오'를 누르면 저장하지 않습니다.")
                 .arg(path, sheet_name);
         if (!ask_yes_no(QStringLiteral("파일 변경 확인"), question)) {
             SaveResult kept{SaveOutcome::ChangedOnDisk,
-                            QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았습니다. (파일 경로: %2)")
+                            QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았습니다. (파일 경로: %2)\n"
+                                           "수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다). 두 변경을 "
+                                           "모두 남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요.")
                                 .arg(sheet_name, path)};
             state::app_logger().warning(kept.message);
             return kept;

@@ -221,8 +221,8 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
             });
         wb->save({.durable = true});
     } catch (const std::exception& e) {
-        // the box shows this line too: the reader's or writer's own text alone ("Permission
-        // denied: … (temporary file)") does not tell the teacher that nothing was saved
+        // the box shows this line too: the reader's or writer's own text alone ("파일에 쓸
+        // 권한이 없습니다: … (임시 파일)") does not tell the teacher that nothing was saved
         result.outcome = SaveOutcome::Failed;
         result.message = QStringLiteral("'%1' 시트를 저장하지 못했습니다: %2").arg(sheet_name, QString::fromUtf8(e.what()));
         state::app_logger().error(result.message);

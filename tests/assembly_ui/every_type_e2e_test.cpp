@@ -5,7 +5,8 @@
 // export window's "편집본 추출" (the launch's own road; one document per tab) and to HWPX
 // (`export_hwpx_beta`), and the documents are read back by independent readers: python-docx
 // (tests/fixtures/e2e_docx_oracle.py: each ticked row's question and passage printed under
-// its id, the passage in the question's box, its answer in the answer part, no error text, A4 pages, the line setting),
+// its id, the passage in the question's box, its answer in the answer part, no error text, A4 pages, the line setting,
+// every table within the printable paper, a zoom setting the schema takes),
 // LibreOffice (a PDF of A4 pages) and hwpxjs (the HWPX text).
 //
 // The table `kTypes` drives it and names every type the window offers. A type that cannot be
@@ -476,6 +477,25 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
                 for (const QString& key : e.keys) fail(key, QStringLiteral("word: a page is not A4: ") + QString::fromStdString(size.dump()));
         if (doc["compat"].dump().find("doNotExpandShiftReturn") == std::string::npos)
             for (const QString& key : e.keys) fail(key, QStringLiteral("word: no doNotExpandShiftReturn"));
+        // the schema requires a zoom's percent (a whole number, or one with "%")
+        if (const json& zoom = doc["zoom"]; !zoom.is_null() &&
+            !QRegularExpression(QStringLiteral("^\\d+%?$")).match(q(zoom.value("percent", json()))).hasMatch())
+            for (const QString& key : e.keys) fail(key, QStringLiteral("word: an invalid w:zoom: ") + QString::fromStdString(zoom.dump()));
+        // every table ends within the printable paper: a quarter inch from the paper's right edge
+        for (const json& t : doc["tables"]) {
+            if (t["right"].get<int>() <= t["page"].get<int>() - 360) continue;
+            const QString where = without_number(q(t["where"])).remove(QStringLiteral("_정답"));
+            const QString why = QStringLiteral("word: a table under \"%1\" ends %2 inch past the printable paper (%3 inch wide, text width %4)")
+                                    .arg(q(t["where"]))
+                                    .arg((t["right"].get<int>() - (t["page"].get<int>() - 360)) / 1440.0, 0, 'f', 2)
+                                    .arg(t["width"].get<int>() / 1440.0, 0, 'f', 2)
+                                    .arg(t["text"].get<int>() / 1440.0, 0, 'f', 2);
+            const QString key = key_of_sheet(where);
+            if (e.keys.contains(key))
+                fail(key, why);
+            else
+                for (const QString& k : e.keys) fail(k, why);
+        }
         for (const json& err : doc["errors"]) {
             const QString where = without_number(q(err["section"])).remove(QStringLiteral("_정답"));
             fail(where.isEmpty() ? tab_name(e.tab) : key_of_sheet(where), QStringLiteral("word: error text: ") + q(err["text"]).left(80));

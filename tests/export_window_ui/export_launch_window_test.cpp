@@ -1,4 +1,4 @@
-// The export launch on a real main frame (offscreen): the frame's refusals before any dialog,
+// The export launch on a real main frame (offscreen): the refusals before any dialog,
 // the save dialog through the frame's seam, closing the export window after a written
 // document, and the warnings dialog "편집본 추출 경고".
 #include <gtest/gtest.h>
@@ -69,12 +69,12 @@ protected:
 }  // namespace
 
 TEST_F(ExportLaunchFrameTest, RefusalsComeBeforeAnyDialog) {
-    frame->save_document_as();
+    export_window::launch_export(*frame, nullptr);
     EXPECT_EQ(events, QStringList{"box error|Error|Excel file is not loaded"});
     events.clear();
     open_workbook();
     frame->account().set_logged_in(false);
-    frame->save_document_as();
+    export_window::launch_export(*frame, nullptr);
     EXPECT_EQ(events, QStringList{"box error|Error|User is not logged in"});
 }
 
@@ -96,7 +96,7 @@ TEST_F(ExportLaunchFrameTest, WrittenDocumentClosesTheExportWindow) {
     popup->show();
     QPointer<QWidget> guard(popup);
     state::export_popup = popup;
-    frame->save_document_as(popup);
+    export_window::launch_export(*frame, popup);
     EXPECT_EQ(written, 1);
     EXPECT_EQ(events, QStringList{"dialog save output.docx"});
     QTest::qWait(10);
@@ -105,7 +105,7 @@ TEST_F(ExportLaunchFrameTest, WrittenDocumentClosesTheExportWindow) {
     // cancelled: nothing else
     events.clear();
     answer.clear();
-    frame->save_document_as();
+    export_window::launch_export(*frame, nullptr);
     EXPECT_EQ(events, QStringList{"dialog save 시험지.docx"});
     EXPECT_EQ(written, 1);
 }

@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<docx::Section> sections = doc->sections();
         if (!sections.empty()) sections.front().set_margins(1134, 1134, 1134, 1134);
         doc->settings().set_mirror_margins(true);
+        doc->settings().complete_zoom();
         docx::Section added = doc->add_section(docx::SectionStart::NewPage);
         added.set_columns(2, true, 720);
         added.footer().add_paragraph(QStringLiteral("쪽"));

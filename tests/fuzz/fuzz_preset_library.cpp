@@ -28,7 +28,9 @@ void exercise(samples::CopyQuestionPresets& lib) {
     if (categories.size() > 1) {
         reorder_categories(lib, categories.back(), categories.front(), true);
         const QStringList first = lib.preset_keys(categories[1]);
-        if (!first.isEmpty()) move_preset_unchecked(lib, first.front(), categories[1], unclassified());
+        // as the windows do: a move goes only into a category the library has
+        if (!first.isEmpty() && lib.has_category(unclassified()))
+            move_preset_unchecked(lib, first.front(), categories[1], unclassified());
         rename_category_unchecked(lib, categories[1], QStringLiteral("옮긴 분류"));
         remove_category_into_unclassified(lib, QStringLiteral("옮긴 분류"));
     }

@@ -326,9 +326,9 @@ TEST(FetchResult, HostileRepliesFailWithBoundedLines) {
         std::string first_line;
     } cases[] = {
         {200, std::string(100000, '[') + std::string(100000, ']'), 6,
-         "ERROR Unexpected error: Expecting value: [json.exception.parse_error.101] parse error at byte 65: nesting "
-         "deeper than 64 levels"},
-        {200, wide, 3, "ERROR Unexpected error: reply is JSON but not an object: [12345,12345,"},
+         "ERROR Unexpected error: Expecting value: [json.exception.parse_error.101] parse error at byte 65: JSON이 "
+         "64단계보다 깊게 중첩되어 있습니다"},
+        {200, wide, 3, "ERROR Unexpected error: 응답이 JSON 객체가 아닙니다: [12345,12345,"},
         {500, ojson{{"error", std::string(100000, 'e')}}.dump(), 3,
          "ERROR Error code: 500. 재시도 1 of 3\nServer error message: eeee"},
     };
@@ -347,7 +347,7 @@ TEST(FetchResult, HostileRepliesFailWithBoundedLines) {
     rig.review->reply(200, std::string(100000, '{'));
     state::processing_flag = true;
     EXPECT_FALSE(rig.client->fetch_result_재해설("빈칸추론_Normal", "P1", "p", "q", "a", "e").has_value());
-    EXPECT_TRUE(rig.app.with_levels().last().endsWith("nesting deeper than 64 levels"));
+    EXPECT_TRUE(rig.app.with_levels().last().endsWith("JSON이 64단계보다 깊게 중첩되어 있습니다"));
     EXPECT_FALSE(state::processing_flag);
 }
 

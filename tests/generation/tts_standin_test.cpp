@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <mutex>
+#include <sys/stat.h>
 
 #include "core/app_state.h"
 #include "generation/run_control.h"
@@ -208,6 +209,31 @@ TEST_F(TtsStandinTest, ExistingFilesNewNameApplyToAllAndClosedDialog) {
     EXPECT_TRUE(tmp_entries().isEmpty());
 }
 
+// An MP3 file gets the mode the workbook and the exports get: a new one the user's usual mode
+// under the umask, an overwritten one the mode it had (not the owner-only temporary's).
+TEST_F(TtsStandinTest, Mp3FilesGetTheModeOfTheOtherFilesWeWrite) {
+    auto mode_of = [](const QString& p) {  // in octal
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? QString::number(st.st_mode & 07777, 8).toStdString()
+                                                                   : std::string("none");
+    };
+    const QString kept = QDir(out).filePath("23_02.mp3");
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0664), 0);
+    answers = {{ExistingChoice::Overwrite, false}};
+    const mode_t before = ::umask(027);
+    run({{"23-01", QStringLiteral("A passage to speak.")}, {"23-02", QStringLiteral("Another one.")}}, "alloy");
+    ::umask(before);
+    EXPECT_EQ(mode_of(QDir(home.path()).filePath("run.xlsx")), "640");  // the workbook, written under that umask
+    EXPECT_EQ(mode_of(QDir(out).filePath("23_01.mp3")), "640");
+    EXPECT_GT(audio::decode_file(kept).seconds(), 0.2);
+    EXPECT_EQ(mode_of(kept), "664");
+}
+
 TEST_F(TtsStandinTest, KeyFailuresGiveTheirLinesAndEndTheRun) {
     struct Case {
         const char* name;
@@ -295,7 +321,7 @@ TEST_F(TtsStandinTest, ASpeechTimeOutIsAFailedPiece) {
     run({{"23-01", a + "\n\n" + b}}, "alloy");
     const QStringList got = lines.messages();
     EXPECT_EQ(got.count("Error type: APITimeoutError"), 1);
-    EXPECT_EQ(got.count("Error message: Request timed out."), 1);
+    EXPECT_EQ(got.count("Error message: 요청 시간이 초과되었습니다."), 1);
     EXPECT_EQ(got.filter("Response status").size(), 0);
     EXPECT_NEAR(audio::decode_file(QDir(out).filePath("23_01.mp3")).seconds(), piece_seconds(b), 0.05);
     EXPECT_EQ(lines.count("완료!"), 1);

@@ -15,6 +15,7 @@
 #include "support/test_support.h"
 
 using namespace make_questions;
+using paraphrase::TransformValues;
 
 namespace {
 

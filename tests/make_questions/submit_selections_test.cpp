@@ -363,7 +363,7 @@ TEST(SubmitSelections, AnErrorShowsTheErrorBoxAndKeepsTheWindow) {
     f.ui.folder = blocker + "/inside";
     EXPECT_FALSE(f.submit());
     ASSERT_FALSE(f.ui.events.isEmpty());
-    EXPECT_TRUE(f.ui.events.last().startsWith("error|Error|An error occurred: ")) << f.ui.events.last().toStdString();
+    EXPECT_EQ(f.ui.events.last(), "error|Error|An error occurred: 폴더를 만들 수 없습니다: " + blocker + "/inside");
     EXPECT_EQ(f.sel.popup, &f.window);
     EXPECT_EQ(f.ui.runs, 0);
 }

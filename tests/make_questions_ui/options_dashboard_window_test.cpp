@@ -31,7 +31,7 @@
 #include "make_questions/option_button_colors.h"
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
-#include "make_questions/transform_options_frame.h"
+#include "widgets/transform_options_widget.h"
 #include "platform/log.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
@@ -40,6 +40,7 @@
 #include "support_ui/main_frame_fixture.h"
 
 using namespace make_questions;
+using namespace paraphrase;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "mocktest/mocktest_generation.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "support/log_capture.h"
 #include "support/null_run_view.h"
 #include "support/run_fakes.h"

@@ -87,7 +87,7 @@ TEST(HttpHeaders, AHeaderWithALineBreakIsNeverSent) {
                 ADD_FAILURE() << "sent";
             } catch (const TransportError& e) {
                 EXPECT_EQ(e.kind(), TransportError::Kind::Other);
-                EXPECT_NE(std::string(e.what()).find("holds a line break"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("에 줄바꿈이 있어 요청을 보내지 않았습니다"), std::string::npos) << e.what();
             }
         }
         EXPECT_TRUE(t->requests().empty());
@@ -247,7 +247,7 @@ TEST_F(HttpStandin, RepliesPastTheirCapStopAtOnceAsTooLarge) {
         FAIL() << "an endless reply was taken";
     } catch (const TransportError& e) {
         EXPECT_EQ(e.kind(), TransportError::Kind::TooLarge) << e.what();
-        EXPECT_EQ(std::string(e.what()), "Reply larger than 1 MB, the most this request takes");
+        EXPECT_EQ(std::string(e.what()), "응답이 이 요청의 한도 1 MB보다 큽니다");
     }
     EXPECT_LT(t.elapsed(), 5000);
     // one byte over (a known length) fails the same way; exactly the cap is a reply
@@ -262,7 +262,7 @@ TEST_F(HttpStandin, RepliesPastTheirCapStopAtOnceAsTooLarge) {
         small.get("http://example.invalid/", {}, {}, 10);
         FAIL();
     } catch (const TransportError& e) {
-        EXPECT_EQ(std::string(e.what()), "Reply larger than 10 bytes, the most this request takes");
+        EXPECT_EQ(std::string(e.what()), "응답이 이 요청의 한도 10바이트보다 큽니다");
     }
 }
 
@@ -286,7 +286,7 @@ TEST(HttpCurl, AnUnusableLibraryFailsEachRequestWithTheReason) {
         const char* reason;
     };
     for (const Case& c : {Case{"libtolvex-no-such-curl.so.4", "libtolvex-no-such-curl.so.4"},
-                          Case{"libz.so.1", "it lacks curl_global_init, curl_easy_init"}}) {
+                          Case{"libz.so.1", "다음 함수가 없습니다: curl_global_init, curl_easy_init"}}) {
         http::Client client(std::make_shared<http::CurlTransport>(std::vector<std::string>{c.library}));
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
@@ -295,7 +295,7 @@ TEST(HttpCurl, AnUnusableLibraryFailsEachRequestWithTheReason) {
             } catch (const TransportError& e) {
                 EXPECT_EQ(e.kind(), TransportError::Kind::Other);
                 const std::string what = e.what();
-                EXPECT_EQ(what.rfind("libcurl could not be loaded: ", 0), 0u) << what;
+                EXPECT_EQ(what.rfind("libcurl을 불러올 수 없습니다: ", 0), 0u) << what;
                 EXPECT_NE(what.find(c.reason), std::string::npos) << what;
             }
         }

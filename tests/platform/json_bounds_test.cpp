@@ -40,7 +40,7 @@ TEST(JsonBounds, ParseRefusesMoreThanSixtyFourLevelsAsNoJson) {
         json_bounds::parse<ojson>(nested(65, "1"));
         FAIL() << "65 levels parsed";
     } catch (const ojson::parse_error& e) {
-        EXPECT_NE(std::string(e.what()).find("nesting deeper than 64 levels"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("JSON이 64단계보다 깊게 중첩되어 있습니다"), std::string::npos) << e.what();
     }
     // the reply of the report: 100,000 nested arrays, 200 KB
     const std::string bomb = nested(100000);

@@ -63,7 +63,7 @@ TEST(JsonStore, StateFileNestedPastTheCapIsUnreadableAndKeptAside) {
     write_all(store.path(), deep);
     const JsonStore::Loaded l = store.load();
     EXPECT_EQ(l.status, JsonStore::LoadStatus::ParseError);
-    EXPECT_TRUE(l.error.contains("nesting deeper than 64 levels")) << l.error.toStdString();
+    EXPECT_TRUE(l.error.contains("JSON이 64단계보다 깊게 중첩되어 있습니다")) << l.error.toStdString();
     JsonStore::ReadStatus st;
     EXPECT_EQ(store.read(ojson::object(), &st), ojson::object());
     EXPECT_EQ(st, JsonStore::ReadStatus::Unreadable);

@@ -181,7 +181,7 @@ TEST(OoxmlPackage, NestingBeyondTheLimitIsRefusedWhenParsed) {
             } catch (const ooxml::Error& e) {
                 EXPECT_EQ(e.kind(), ErrorKind::BadPart);
                 EXPECT_EQ(e.part(), "xl/worksheets/sheet1.xml");
-                EXPECT_EQ(e.message(), "XML nested deeper than 256 levels in xl/worksheets/sheet1.xml");
+                EXPECT_EQ(e.message(), "XML이 256단계보다 깊게 중첩되어 있습니다: xl/worksheets/sheet1.xml");
             }
         }
     }
@@ -208,7 +208,7 @@ TEST(OoxmlPackage, PackagesOpenedTogetherShareOneSizeBudget) {
         ADD_FAILURE() << "a third package within the budget";
     } catch (const ooxml::Error& e) {
         EXPECT_EQ(e.kind(), ErrorKind::BadPart);
-        EXPECT_TRUE(e.message().contains("over the limit")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("함께 여는 파일의 한도")) << e.message().toStdString();
     }
     EXPECT_EQ(budget.used(), 2 * total);
     EXPECT_EQ(second->read("b.xml"), "<b/>");
@@ -543,9 +543,9 @@ TEST(OoxmlPackage, PartsReadInSlicesAsTheyReadWhole) {
     quint32 crc = 0, size = 0;
     std::memcpy(&crc, bytes.constData() + cd + 16, 4);
     std::memcpy(&size, bytes.constData() + cd + 24, 4);
-    EXPECT_TRUE(damaged([&](QByteArray& b) { patch32(b, cd + 16, crc ^ 1); }).contains("checksum"));
-    EXPECT_TRUE(damaged([&](QByteArray& b) { patch32(b, cd + 24, size + 1); }).contains("shorter"));
-    EXPECT_TRUE(damaged([&](QByteArray& b) { patch32(b, cd + 24, size - 1); }).contains("longer"));
+    EXPECT_TRUE(damaged([&](QByteArray& b) { patch32(b, cd + 16, crc ^ 1); }).contains("체크섬 불일치"));
+    EXPECT_TRUE(damaged([&](QByteArray& b) { patch32(b, cd + 24, size + 1); }).contains("적힌 크기보다 짧음"));
+    EXPECT_TRUE(damaged([&](QByteArray& b) { patch32(b, cd + 24, size - 1); }).contains("적힌 크기보다 김"));
     EXPECT_FALSE(damaged([&](QByteArray& b) { b[60 + b.size() / 8] = static_cast<char>(b[60 + b.size() / 8] ^ 0x5a); }).isEmpty());
     EXPECT_TRUE(damaged([](QByteArray&) {}).isEmpty());
 }

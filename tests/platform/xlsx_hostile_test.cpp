@@ -44,7 +44,7 @@ TEST(XlsxHostile, RowsColumnsAndSizesBeyondTheLimitsAreBadParts) {
                           Case{"column_beyond", "XFE1"}, Case{"row_attr_beyond", "Row 1048577"},
                           Case{"size_claim_2g", "xl/worksheets/sheet2.xml"},
                           Case{"size_claim_ratio", "xl/worksheets/sheet2.xml"},
-                          Case{"deep_rich_text", "nested deeper than 256 levels in xl/worksheets/sheet2.xml"}}) {
+                          Case{"deep_rich_text", "XML이 256단계보다 깊게 중첩되어 있습니다: xl/worksheets/sheet2.xml"}}) {
         SCOPED_TRACE(c.name);
         QElapsedTimer t;
         t.start();
@@ -113,7 +113,7 @@ TEST(XlsxHostile, PartsInflatingBeyondTheWorkbookLimitTogetherAreRefusedAtOpen) 
             ADD_FAILURE() << "opened";
         } catch (const xlsx::Error& e) {
             EXPECT_TRUE(e.is_invalid_file());
-            EXPECT_TRUE(e.message().startsWith("Too large: its parts hold 2747 MB inflated, over the limit of 1024 MB"))
+            EXPECT_TRUE(e.message().startsWith("너무 큽니다: 압축을 풀면 2747 MB(으)로 한도 1024 MB을(를) 넘습니다"))
                 << e.message().toStdString();
         }
         EXPECT_LT(t.elapsed(), 1000);  // nothing inflated

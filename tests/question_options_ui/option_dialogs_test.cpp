@@ -27,7 +27,7 @@
 #include "make_questions/make_questions_window.h"
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
-#include "make_questions/transform_options_frame.h"
+#include "widgets/transform_options_widget.h"
 #include "question_options/manual_mocktest_composer.h"
 #include "question_options/manual_placement_popup.h"
 #include "question_options/manual_question_popup.h"
@@ -277,14 +277,14 @@ TEST_F(OptionDialogsTest, TransformOnlyLoadingStopsAtTheFirstValueItsControlCann
         "주제length_level": "long", "주제content_change_mode": 2,
         "제목paraphrase_enabled": true, "제목difficulty_level": 3, "제목length_level": 1, "제목content_change_mode": null})"));
     QuestionOptionsPopup* d = open("주제");
-    const make_questions::TransformValues v = d->transform_frame()->values();
+    const paraphrase::TransformValues v = d->transform_frame()->values();
     EXPECT_TRUE(v.paraphrase_enabled);
     EXPECT_EQ(v.difficulty_level, 3);
     EXPECT_EQ(v.length_level, 2);         // stopped here
     EXPECT_EQ(v.content_change_mode, 0);  // not read
     press_escape(d);
     QuestionOptionsPopup* t = open("제목");
-    EXPECT_EQ(t->transform_frame()->values(), (make_questions::TransformValues{true, 3, 1, 0}));
+    EXPECT_EQ(t->transform_frame()->values(), (paraphrase::TransformValues{true, 3, 1, 0}));
     // levels chosen while on stay, greyed, when the switch goes off; "확인" writes them
     t->transform_frame()->switch_box()->click();
     EXPECT_FALSE(t->transform_frame()->radio(0, 3)->isEnabled());
@@ -607,9 +607,9 @@ TEST_F(OptionDialogsTest, ModeAndManualDialogsOpenWithTheirShapes) {
     // 순서 and 삽입 show the same content-change set, not the frame's
     QuestionOptionsPopup* order = open("순서");
     EXPECT_EQ(order->transform_frame()->radio(2, 0)->text(), "변화 없음");
-    EXPECT_EQ(order->transform_frame()->variant(), make_questions::TransformVariant::C);
+    EXPECT_EQ(order->transform_frame()->variant(), paraphrase::TransformVariant::C);
     QuestionOptionsPopup* insert = open("삽입");
-    EXPECT_EQ(insert->transform_frame()->variant(), make_questions::TransformVariant::C);
+    EXPECT_EQ(insert->transform_frame()->variant(), paraphrase::TransformVariant::C);
     QuestionOptionsPopup* implied = open("함축의미");
     EXPECT_EQ(implied->transform_frame()->radio(2, 0)->text(), "내용 변화 없음");
     // a composer row's label has its second line

@@ -3,6 +3,7 @@
 // review window over a small workbook view.
 #include <gtest/gtest.h>
 
+#include "core/stem_lines.h"
 #include "review/review_save.h"
 #include "review/review_save_rules.h"
 #include "review/review_state.h"
@@ -28,28 +29,28 @@ TEST(ReviewStemRules, SaveAndClose) {
         RowType type;
         QString question, answer, explanation, expected;
     } cases[] = {
-        {"어법 one number named in the explanation: S3", {kN어법}, kQ, "②", "② were → was", kQ + "\n" + kStemS3},
-        {"어법 explanation names only others: S4", {kN어법}, kQ, "②", "① ③ ④ ⑤ are fine", kQ + "\n" + kStemS4},
-        {"어법 explanation names ② and others: S3", {kN어법}, kQ, "②", "② and ③", kQ + "\n" + kStemS3},
-        {"어법 two numbers: S6 whatever the explanation", {kN어법}, kQ, "②④", "nothing", kQ + "\n" + kStemS6},
-        {"어법 three numbers: S7", {kN어법}, kQ, "①②④", "①②④", kQ + "\n" + kStemS7},
-        {"어법 four numbers: S8", {kN어법}, kQ, "①②③④", "", kQ + "\n" + kStemS8},
-        {"어법 all five: old stem removed, none added", {kN어법}, kQ + "\n" + kStemS3, "①②③④⑤", "", kQ},
-        {"어법 no number: old stem removed, none added", {kN어법}, kQ + "\n" + kStemS6, "", "", kQ},
+        {"어법 one number named in the explanation: S3", {kN어법}, kQ, "②", "② were → was", kQ + "\n" + stems::kS3},
+        {"어법 explanation names only others: S4", {kN어법}, kQ, "②", "① ③ ④ ⑤ are fine", kQ + "\n" + stems::kS4},
+        {"어법 explanation names ② and others: S3", {kN어법}, kQ, "②", "② and ③", kQ + "\n" + stems::kS3},
+        {"어법 two numbers: S6 whatever the explanation", {kN어법}, kQ, "②④", "nothing", kQ + "\n" + stems::kS6},
+        {"어법 three numbers: S7", {kN어법}, kQ, "①②④", "①②④", kQ + "\n" + stems::kS7},
+        {"어법 four numbers: S8", {kN어법}, kQ, "①②③④", "", kQ + "\n" + stems::kS8},
+        {"어법 all five: old stem removed, none added", {kN어법}, kQ + "\n" + stems::kS3, "①②③④⑤", "", kQ},
+        {"어법 no number: old stem removed, none added", {kN어법}, kQ + "\n" + stems::kS6, "", "", kQ},
         {"어법 an old 밑줄 친 line replaced, not doubled", {kN어법}, kQ + "\n밑줄 친 부분 중 아무거나 고르시오.", "②", "②",
-         kQ + "\n" + kStemS3},
-        {"어법 모두 고르시오 with one number named alone: S3", {kN어법}, kQ + "\n" + kStemS5, "②", "② only", kQ + "\n" + kStemS3},
-        {"어법 모두 고르시오 with one number, explanation elsewhere: S4", {kN어법}, kQ + "\n" + kStemS5, "②", "③",
-         kQ + "\n" + kStemS4},
-        {"어법 모두 고르시오, mixed: S5", {kN어법}, kQ + "\n" + kStemS5, "②", "①②", kQ + "\n" + kStemS5},
-        {"어법 모두 고르시오 with two numbers: unchanged", {kN어법}, kQ + "\n" + kStemS5, "②④", "②④", kQ + "\n" + kStemS5},
-        {"mock 어법2단계_Normal row: the menus count", {"실전모의고사 1회", "어법2단계", "Normal"}, kQ, "②", "②", kQ + "\n" + kStemS3},
-        {"어휘 Normal: line break and S1", {kN어휘}, "Q", "②", "", "Q\n" + kStemS1},
-        {"어휘 Normal holding S1: unchanged", {kN어휘}, "Q" + kStemS1, "②", "", "Q" + kStemS1},
+         kQ + "\n" + stems::kS3},
+        {"어법 모두 고르시오 with one number named alone: S3", {kN어법}, kQ + "\n" + stems::kS5, "②", "② only", kQ + "\n" + stems::kS3},
+        {"어법 모두 고르시오 with one number, explanation elsewhere: S4", {kN어법}, kQ + "\n" + stems::kS5, "②", "③",
+         kQ + "\n" + stems::kS4},
+        {"어법 모두 고르시오, mixed: S5", {kN어법}, kQ + "\n" + stems::kS5, "②", "①②", kQ + "\n" + stems::kS5},
+        {"어법 모두 고르시오 with two numbers: unchanged", {kN어법}, kQ + "\n" + stems::kS5, "②④", "②④", kQ + "\n" + stems::kS5},
+        {"mock 어법2단계_Normal row: the menus count", {"실전모의고사 1회", "어법2단계", "Normal"}, kQ, "②", "②", kQ + "\n" + stems::kS3},
+        {"어휘 Normal: line break and S1", {kN어휘}, "Q", "②", "", "Q\n" + stems::kS1},
+        {"어휘 Normal holding S1: unchanged", {kN어휘}, "Q" + stems::kS1, "②", "", "Q" + stems::kS1},
         {"어휘 Normal empty question stays empty", {kN어휘}, "", "②", "", ""},
-        {"어휘 Hard: line break and S2", {kH어휘}, "Q", "②④", "", "Q\n" + kStemS2},
-        {"어법 Hard: S5 without a line break", {kH어법}, "Q", "②", "", "Q" + kStemS5},
-        {"어법 Hard holding S5: unchanged", {kH어법}, "Q" + kStemS5, "②", "", "Q" + kStemS5},
+        {"어휘 Hard: line break and S2", {kH어휘}, "Q", "②④", "", "Q\n" + stems::kS2},
+        {"어법 Hard: S5 without a line break", {kH어법}, "Q", "②", "", "Q" + stems::kS5},
+        {"어법 Hard holding S5: unchanged", {kH어법}, "Q" + stems::kS5, "②", "", "Q" + stems::kS5},
         {"another type: unchanged", {"빈칸추론_Normal"}, "Q", "②", "", "Q"},
     };
     for (const Case& c : cases)
@@ -62,19 +63,19 @@ TEST(ReviewStemRules, SteppingSave) {
         RowType type;
         QString question, answer, expected;
     } cases[] = {
-        {"어법 one character: S3 appended directly", {kN어법}, kQ, "②", kQ + kStemS3},
-        {"어법 more characters: S5", {kN어법}, kQ, "②④", kQ + kStemS5},
+        {"어법 one character: S3 appended directly", {kN어법}, kQ, "②", kQ + stems::kS3},
+        {"어법 more characters: S5", {kN어법}, kQ, "②④", kQ + stems::kS5},
         {"어법 empty answer: nothing", {kN어법}, kQ, "", kQ},
-        {"어법 '② ' counts two characters: S5", {kN어법}, kQ, "② ", kQ + kStemS5},
-        {"어법 S3 with two numbers becomes S5 in place", {kN어법}, kQ + "\n" + kStemS3 + " 끝", "②④",
-         kQ + "\n" + kStemS5 + " 끝"},
-        {"어법 S5 with one number becomes S3", {kN어법}, kQ + "\n" + kStemS5, "②", kQ + "\n" + kStemS3},
-        {"어법 S3 with one number: unchanged", {kN어법}, kQ + "\n" + kStemS3, "②", kQ + "\n" + kStemS3},
-        {"어휘 Normal: S1 without a line break", {kN어휘}, "Q", "②", "Q" + kStemS1},
-        {"어휘 Normal: S1 also into an empty question", {kN어휘}, "", "", kStemS1},
-        {"어휘 Hard: S2", {kH어휘}, "Q", "②", "Q" + kStemS2},
-        {"어법 Hard: S5 without a line break", {kH어법}, "Q", "②", "Q" + kStemS5},
-        {"mock 어휘3단계 row", {"실전모의고사 2회", "어휘3단계", "Normal"}, "Q", "②", "Q" + kStemS1},
+        {"어법 '② ' counts two characters: S5", {kN어법}, kQ, "② ", kQ + stems::kS5},
+        {"어법 S3 with two numbers becomes S5 in place", {kN어법}, kQ + "\n" + stems::kS3 + " 끝", "②④",
+         kQ + "\n" + stems::kS5 + " 끝"},
+        {"어법 S5 with one number becomes S3", {kN어법}, kQ + "\n" + stems::kS5, "②", kQ + "\n" + stems::kS3},
+        {"어법 S3 with one number: unchanged", {kN어법}, kQ + "\n" + stems::kS3, "②", kQ + "\n" + stems::kS3},
+        {"어휘 Normal: S1 without a line break", {kN어휘}, "Q", "②", "Q" + stems::kS1},
+        {"어휘 Normal: S1 also into an empty question", {kN어휘}, "", "", stems::kS1},
+        {"어휘 Hard: S2", {kH어휘}, "Q", "②", "Q" + stems::kS2},
+        {"어법 Hard: S5 without a line break", {kH어법}, "Q", "②", "Q" + stems::kS5},
+        {"mock 어휘3단계 row", {"실전모의고사 2회", "어휘3단계", "Normal"}, "Q", "②", "Q" + stems::kS1},
         {"a Hard mock level does not make a Hard rule", {"실전모의고사 2회", "어법2단계", "Hard"}, "Q", "", "Q"},
     };
     for (const Case& c : cases) EXPECT_EQ(stem_for_stepping_save(c.type, c.question, c.answer), c.expected) << c.what;

@@ -33,7 +33,7 @@
 #include "review/server_action_rules.h"
 #include "review/server_actions.h"
 #include "review/server_actions_frame.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "shell/main_frame.h"
 #include "support/run_fakes.h"
 #include "support/standin.h"
@@ -590,7 +590,7 @@ TEST_F(ServerActionsTest, ReexplainErrorExitPutsTheExplanationBack) {
     ASSERT_TRUE(settle());
     EXPECT_EQ(w->text(Box::Explanation), "빈칸 해설");
     EXPECT_TRUE(w->box(Box::Explanation)->isEnabled());
-    EXPECT_TRUE(logged("Error: the generation client is not installed - 관리자에게 에러 내용과 엑셀파일을 보내주세요)"))
+    EXPECT_TRUE(logged("Error: 문제 생성 서버와 연결할 준비가 되지 않았습니다 - 관리자에게 에러 내용과 엑셀파일을 보내주세요)"))
         << lines().join("\n").toStdString();
     EXPECT_FALSE(state::processing_flag);
 }

@@ -7,7 +7,7 @@
 
 #include "core/app_state.h"
 #include "platform/atomic_file.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "samples/copyquestion_presets.h"
 #include "samples/copyquestion_sample.h"
 #include "samples/preset_editing.h"

@@ -15,11 +15,11 @@
 #include <QTest>
 
 #include "core/app_state.h"
-#include "make_questions/transform_options_frame.h"
+#include "widgets/transform_options_widget.h"
 #include "platform/json_store.h"
 #include "samples/copy_question_composer.h"
 #include "samples/copy_question_popup.h"
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 #include "samples/copyquestion_help_dialog.h"
 #include "samples/copyquestion_presets.h"
 #include "samples/preset_editing.h"

@@ -458,6 +458,31 @@ TEST_F(MainFrameTest, FailedOpenLogsOneRedLineInThePane) {
     EXPECT_TRUE(frame->document().path().isEmpty());
 }
 
+// "아니오" to the changed-file question: the log pane tells the teacher that the edit is only
+// in the window and how to keep both; the file stays as the other program left it.
+TEST_F(MainFrameTest, KeepingAChangedFileTellsInThePaneHowToKeepBoth) {
+    make();
+    const QString path = make_workbook("수업.xlsx", "대기열");
+    frame->load_file(path);
+    ASSERT_EQ(frame->document().path(), path);
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nwb['대기열']['C1']='outside'\nwb.save(sys.argv[1])",
+        {path});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    const QByteArray outside = file_bytes(path);
+    frame->document().table().set_cell(0, 1, "edited");
+    answer_yes = false;
+    testing_support::parts(frame).log_pane->clear_pane();
+    EXPECT_EQ(frame->document().save_sheet(path, "대기열").outcome, SaveOutcome::ChangedOnDisk);
+    QCoreApplication::processEvents();
+    const QString pane = testing_support::parts(frame).log_pane->toPlainText();
+    EXPECT_TRUE(pane.contains("수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다). 두 변경을 모두 "
+                              "남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요."))
+        << pane.toStdString();
+    EXPECT_EQ(file_bytes(path), outside);
+    EXPECT_EQ(frame->document().table().rows()[0][1], "edited");
+}
+
 TEST_F(MainFrameTest, DamagedLastWorkbookAtStartOpensNothing) {
     const QString path = QDir(home.path()).filePath("last.xlsx");
     {

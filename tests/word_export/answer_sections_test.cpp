@@ -272,7 +272,8 @@ TEST_F(AnswerPages, MockAndPastExamTables) {
     EXPECT_EQ(cell(ts[0], 1, 2)["paras"][0]["runs"][1]["italic"], true);
     EXPECT_EQ(widths(ts[0]), (std::vector<int>{1440, 432, 8208}));
     EXPECT_EQ(texts(ts[1]), (Rows{{"번호", "정답", "해설"}, {"1", "⑤", "풀이"}, {"2", "①", ""}}));
-    EXPECT_EQ(widths(ts[1]), (std::vector<int>{432, 432, 9648}));
+    // 0.3 : 0.3 : 6.7 across the text width (A4 less two 1-inch margins: 9026 twips), not 7.3 inches
+    EXPECT_EQ(widths(ts[1]), (std::vector<int>{371, 371, 8284}));
     EXPECT_TRUE(prompts.errors.empty());
 }
 

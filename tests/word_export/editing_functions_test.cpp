@@ -3,6 +3,7 @@
 // and the two-choice shuffles over seeded draws.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <ostream>
 #include <random>
@@ -409,13 +410,54 @@ TEST(EditingFunctions, FailuresLogTheirLineAndKeepTheOtherTexts) {
         LogCapture cap;
         EXPECT_EQ(run(key, row("Given.\n(B) b\n(C) c"), cap), out("COLUMN B", "", ""));
         EXPECT_EQ(cap.messages(logging::Level::Error),
-                  QStringList{S("Error executing %1: the question text holds no \"(A) \"").arg(S(key))});
+                  QStringList{S("Error executing %1: '문제' 칸에 \"(A) \"이(가) 없습니다").arg(S(key))});
     }
     for (const char* key : {"장문독해1_편집_기출", "장문독해2_편집_기출"}) {
         LogCapture cap;
         EXPECT_EQ(run(key, row("다음 글을 읽고, 물음에 답하시오.\nText."), cap), out("COLUMN B", "", ""));
-        EXPECT_EQ(cap.messages(logging::Level::Error).size(), 1);
+        EXPECT_EQ(cap.messages(logging::Level::Error),
+                  QStringList{S("Error executing %1: '문제' 칸에 \"문제1\"이(가) 없습니다").arg(S(key))});
     }
+}
+
+// Whatever an editing function fails on, the line in the log pane says why in Korean: the
+// lines' frames are fixed texts, the reason after them is ours. Quoted pieces (the stored
+// text's own words and markers) do not count as the reason's language.
+TEST(EditingFunctions, EveryFailureSaysWhyInKorean) {
+    static const QRegularExpression frames[] = {
+        QRegularExpression(S("^Error executing \\S+: (.*)$"), QRegularExpression::DotMatchesEverythingOption),
+        QRegularExpression(S("^Error processing word '.*?': (.*)$"), QRegularExpression::DotMatchesEverythingOption),
+        QRegularExpression(S("^어휘 2단계 Error: (.*) - 어휘2단계 문제가 형식에 맞지 않습니다\\.$"),
+                           QRegularExpression::DotMatchesEverythingOption),
+    };
+    static const QRegularExpression quoted(S("\"[^\"]*\"|'[^']*'"));
+    static const QRegularExpression hangul(S("[가-힣]"));
+    const std::vector<EditingTexts> failing = {
+        row("Given.\n(B) b\n(C) c"),
+        row("다음 글을 읽고, 물음에 답하시오.\nText."),
+        row("Q", "(1) T\n(2) T\n(3) T\n(4) T\n(5) T"),
+        row("Q", "T F\n(2) F"),
+        row("Q", "(1) T\n(7) T"),
+        row("A (1)❮ ■ a / □ b ❯\nOriginal Words:"),
+        row("A (1)❮ ■ a / □ b ❯\nOriginal Words: (1) x (y) z"),
+        row("A (1)❮ ■ a / □ b ❯\nOriginal Words: (1) x\nOriginal Words: (1) x"),
+    };
+    int failures = 0;
+    for (const auto& entry : FUNCTION_MAP()) {
+        for (const EditingTexts& in : failing) {
+            LogCapture cap;
+            process_question_part(nullptr, entry.first, in, cap.log);
+            for (const QString& line : cap.messages(logging::Level::Error)) {
+                ++failures;
+                QString why;
+                for (const QRegularExpression& frame : frames)
+                    if (const QRegularExpressionMatch m = frame.match(line); m.hasMatch()) why = m.captured(1);
+                EXPECT_FALSE(why.isEmpty()) << "a line without its frame: " << line.toStdString();
+                EXPECT_TRUE(QString(why).remove(quoted).contains(hangul)) << line.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(failures, 0);
 }
 
 // ---- the two-choice shuffles ----------------------------------------------------------------------

@@ -209,6 +209,73 @@ for path in sys.argv[1:]:
     }
 }
 
+// A teacher's cover may bring a zoom without the percent Word's schema requires (python-docx's
+// own template does): the question document and the answer key made from it carry a valid
+// one, and every other setting of the cover stays as it was.
+TEST_F(ExcelToWord, ACoversZoomIsMadeValidAndItsOtherSettingsKept) {
+    struct Case {
+        const char* zoom;  // the cover's w:zoom ("" for none)
+        json want;         // its attributes in both documents (null: no w:zoom)
+    };
+    const Case cases[] = {
+        {R"(<w:zoom w:val="bestFit"/>)", {{"val", "bestFit"}, {"percent", "100"}}},
+        {R"(<w:zoom w:val="fullPage" w:percent=""/>)", {{"val", "fullPage"}, {"percent", "100"}}},
+        {R"(<w:zoom w:percent="150"/>)", {{"percent", "150"}}},
+        {"", nullptr},
+    };
+    // the cover: python-docx's template with the zoom of the case and a tab stop of its own
+    const QString make = QStringLiteral(R"PY(
+import sys, docx
+from docx.oxml import parse_xml
+from docx.oxml.ns import nsdecls, qn
+path, zoom = sys.argv[1], sys.argv[2]
+d = docx.Document()
+s = d.settings.element
+s.remove(s.find(qn("w:zoom")))
+if zoom:
+    s.insert(0, parse_xml(zoom.replace("<w:zoom", "<w:zoom " + nsdecls("w"))))
+s.find(qn("w:defaultTabStop")).set(qn("w:val"), "777")
+d.add_paragraph("COVER")
+d.save(path)
+)PY");
+    // per document: the zoom's attributes and the settings' children, in order
+    const QString read = QStringLiteral(R"PY(
+import json, sys, docx
+from docx.oxml.ns import qn
+out = []
+for path in sys.argv[1:]:
+    s = docx.Document(path).settings.element
+    z = s.find(qn("w:zoom"))
+    out.append({"zoom": None if z is None else {k.split("}")[1]: v for k, v in z.attrib.items()},
+                "children": [c.tag.split("}")[1] + ("=" + c.get(qn("w:val")) if c.tag == qn("w:defaultTabStop") else "")
+                             for c in s]})
+print(json.dumps(out))
+)PY");
+    pages.options.applyoption = true;
+    pages.options.separate_answer_key = 1;
+    const json sheets = {{"빈칸추론_Normal", five_rows("빈칸추론", 1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        const QString cover = pages.dir.filePath(QStringLiteral("zoom_cover.docx"));
+        const auto made = testing_support::run_python(make, {cover, QString::fromUtf8(c.zoom)});
+        ASSERT_EQ(made.exit_code, 0) << made.err.toStdString();
+        pages.options.book_cover_path = cover;
+        run(sheets, {"P1"}, {{"빈칸추론_Normal", true}}, {"빈칸추론"});
+        ASSERT_TRUE(result.has_value());
+        const QString answers = pages.dir.filePath(QStringLiteral("out_정답지.docx"));
+        const auto r = testing_support::run_python(read, {cover, out, answers});
+        ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+        const json got = json::parse(r.out.toStdString());
+        ASSERT_EQ(got.size(), 3u);
+        for (size_t i = 1; i < 3; ++i) {
+            EXPECT_EQ(got[i]["zoom"], c.want) << i;
+            // the cover's settings, in their order (the export's compatibility flag goes into the
+            // cover's own w:compat)
+            EXPECT_EQ(got[i]["children"], got[0]["children"]) << i;
+        }
+    }
+}
+
 TEST_F(ExcelToWord, WalkHeadingsNumbersAndWarnings) {
     const json sheets = {{"빈칸추론_Normal", {row("A", kBlank), row("B", "Error: timeout")}},
                          {"순서_Normal", {row("A", "(A) one (B) two\n① (A)-(B)"), row("C", "재출제 중...")}}};

@@ -270,8 +270,8 @@ TEST_F(Diagrams, EveryRequestFailsGivesTheCodeBlock) {
     ASSERT_EQ(log.lines.size(), 4u);
     EXPECT_EQ(log.lines[0], "WARNING:Private PlantUML API returned 500, falling back to public API");
     const std::string url = server.base_url_std() + kPublic + word_export::encode_plantuml(kDiagramText).toStdString();
-    EXPECT_EQ(log.lines[1], "WARNING:Public API attempt 1 failed: 503 Server Error for url: " + url + ". Retrying in 3s...");
-    EXPECT_EQ(log.lines[2], "WARNING:Public API attempt 2 failed: 503 Server Error for url: " + url + ". Retrying in 6s...");
+    EXPECT_EQ(log.lines[1], "WARNING:Public API attempt 1 failed: 503 서버 오류: " + url + ". Retrying in 3s...");
+    EXPECT_EQ(log.lines[2], "WARNING:Public API attempt 2 failed: 503 서버 오류: " + url + ". Retrying in 6s...");
     EXPECT_EQ(log.lines[3].rfind("ERROR:Failed to generate PlantUML diagram after 3 public API attempts: ", 0), 0u)
         << log.lines[3];
     ASSERT_EQ(e.body.size(), 2u);

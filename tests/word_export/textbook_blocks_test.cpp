@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <numeric>
 
 #include "converter_helpers.h"
 #include "platform/nlp/nlp.h"
@@ -165,17 +166,38 @@ TEST(WordTables, SynonymAndDefinitionTables) {
     EXPECT_EQ(inner[0], QStringList{"y"});
     EXPECT_TRUE(inner[1].isEmpty());
 
+    // the text width of the default page, and of a Letter page with other margins
+    int width = 0, other_width = 0;
     const json body = write_and_read([&](ExcelToWordConverter&, docx::Document& doc) {
+        const docx::Section s = doc.sections().back();
+        width = s.page_width() - *s.margin(docx::BorderSide::Left) - *s.margin(docx::BorderSide::Right);
         word_export::insert_data_into_table(doc, rows);
         word_export::insert_data_into_table_영영정의(doc, {{"apt", "적절한", "suitable for the purpose"}});
         word_export::insert_data_into_table(doc, {});
         word_export::insert_data_into_table_영영정의(doc, {{"x", "y"}});  // two columns: two names
+        docx::Section letter = doc.add_section(docx::SectionStart::NewPage);
+        letter.set_page_size(12240, 15840);
+        letter.set_margins(1440, 1440, 2000, 700);
+        other_width = 12240 - 2000 - 700;
+        word_export::insert_data_into_table(doc, rows);
     });
     const json tables = tables_of(body);
-    ASSERT_EQ(tables.size(), 3u);
+    ASSERT_EQ(tables.size(), 4u);
+    // the columns in their ratio, together the text width
+    auto expect_columns = [](const json& grid, int text_width, const std::vector<int>& shares) {
+        ASSERT_EQ(grid.size(), shares.size()) << grid.dump();
+        const int total = std::accumulate(shares.begin(), shares.end(), 0);
+        int sum = 0;
+        for (size_t c = 0; c < shares.size(); ++c) {
+            EXPECT_NEAR(grid[c].get<int>(), double(text_width) * shares[c] / total, 1.0) << grid.dump();
+            sum += grid[c].get<int>();
+        }
+        EXPECT_EQ(sum, text_width) << grid.dump();
+    };
     const json& syn = tables[0];
     EXPECT_EQ(syn["style"], nullptr);
-    EXPECT_EQ(syn["grid"], json::array({1440, 1440, 4320, 4320}));
+    expect_columns(syn["grid"], width, {1, 1, 3, 3});
+    expect_columns(tables[3]["grid"], other_width, {1, 1, 3, 3});
     ASSERT_EQ(syn["rows"].size(), 5u);
     std::vector<std::string> header;
     for (const json& c : syn["rows"][0]) header.push_back(c["text"]);
@@ -192,11 +214,12 @@ TEST(WordTables, SynonymAndDefinitionTables) {
             EXPECT_EQ(row[c]["paras"][0]["style"], "Normal");
         }
     const json& def = tables[1];
-    EXPECT_EQ(def["grid"], json::array({1440, 1440, 8640}));
+    expect_columns(def["grid"], width, {1, 1, 6});
     EXPECT_EQ(def["rows"][0][2]["text"], "영영정의");
     EXPECT_EQ(def["rows"][1][2]["text"], "suitable for the purpose");
     ASSERT_EQ(tables[2]["rows"][0].size(), 2u);
     EXPECT_EQ(tables[2]["rows"][0][1]["text"], "뜻");
+    expect_columns(tables[2]["grid"], width, {1, 1});
 }
 
 TEST(WordTables, VocabularyTables) {
@@ -235,9 +258,10 @@ TEST(WordTables, TablesInATwoColumnSectionFitOneColumn) {
         column = (s.page_width() - *s.margin(docx::BorderSide::Left) - *s.margin(docx::BorderSide::Right) - 720) / 2;
         c.create_vocabulary_table_2col(doc, QStringLiteral("apple : 사과"));
         c.create_two_column_passage_table(doc, 6, 4);
+        word_export::insert_data_into_table_영영정의(doc, {{"apt", "적절한", "suitable"}});
     });
     const json tables = tables_of(body);
-    ASSERT_EQ(tables.size(), 2u);
+    ASSERT_EQ(tables.size(), 3u);
     for (const json& t : tables) {
         int total = 0;
         for (const json& w : t["grid"]) total += w.get<int>();

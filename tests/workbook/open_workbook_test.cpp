@@ -141,3 +141,41 @@ TEST_F(OpenWorkbookTest, ASaveAskedForWhileOneIsRunningWritesNothing) {
     // once the first has ended, the next save goes on
     EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
 }
+
+// What the question says "예" and "아니오" do is what they do: "예" writes the table into the
+// shown sheet alone (the other program's rows there are gone, its other sheets stay as it
+// left them); "아니오" writes nothing, keeps the edit in the table, and its line in the log
+// pane says how to keep both.
+TEST_F(OpenWorkbookTest, TheChangedFileQuestionSaysWhatYesAndNoDo) {
+    doc.table().set_cell(0, 1, "edited");
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nwb['대기열']['A3']='outside row'\n"
+        "wb.create_sheet('주제_Normal')['A1']='outside sheet'\nwb.save(sys.argv[1])",
+        {path});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    const QByteArray outside = bytes_of(path);
+
+    testing_support::LogCapture log;
+    const SaveResult kept = save();
+    EXPECT_EQ(kept.outcome, SaveOutcome::ChangedOnDisk);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], "파일 변경 확인|엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다.\n(파일 경로: " + path +
+                            ")\n\n'예'를 누르면 '대기열' 시트를 지금 표의 내용으로 바꿉니다. 다른 프로그램이 이 시트에 한 "
+                            "변경은 사라지고, 다른 시트는 지금 파일에 있는 그대로 남습니다.\n"
+                            "'아니오'를 누르면 저장하지 않습니다.");
+    EXPECT_EQ(log.messages(logging::Level::Warning),
+              QStringList{"다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았습니다. (파일 경로: " + path +
+                          ")\n수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다). 두 변경을 모두 "
+                          "남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요."});
+    EXPECT_EQ(bytes_of(path), outside);
+    EXPECT_EQ(doc.table().rows()[0][1], "edited");  // the edit stays in the window
+
+    answer = true;
+    EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
+    const auto back = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\n"
+        "print(wb.sheetnames, wb['대기열']['A1'].value, wb['대기열']['B1'].value, wb['대기열']['A3'].value,"
+        " wb['주제_Normal']['A1'].value)",
+        {path});
+    EXPECT_EQ(QString::fromUtf8(back.out).trimmed(), "['대기열', '주제_Normal'] P1 edited None outside sheet");
+}

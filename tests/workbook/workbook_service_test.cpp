@@ -422,7 +422,7 @@ TEST_F(WorkbookService, TooDeepOrTooLargeWorkbooksAreInvalidFiles) {
     table.set_rows({TableRow{"a", "b"}});
     const SaveResult r = save_table_to_excel(table, deep, "빈칸추론_Normal");
     EXPECT_EQ(r.outcome, SaveOutcome::Failed);
-    EXPECT_TRUE(r.message.contains("nested deeper than 256 levels")) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains("XML이 256단계보다 깊게 중첩되어 있습니다")) << r.message.toStdString();
     EXPECT_EQ(file_bytes(deep), before);
 }
 

@@ -37,7 +37,7 @@ const Sndfile& sndfile() {
                         lib.bind(api.writef_float, "sf_writef_float");
         if (!ok) failure = lib.error();
     });
-    if (!failure.isEmpty()) throw AudioError(("cannot load libsndfile: " + failure).toStdString());
+    if (!failure.isEmpty()) throw AudioError((QStringLiteral("오디오 라이브러리(libsndfile)를 불러올 수 없습니다: ") + failure).toStdString());
     return api;
 }
 
@@ -56,9 +56,9 @@ Samples decode_file(const QString& path) {
     const Sndfile& sf = sndfile();
     SF_INFO info{};
     SndFile f(sf.open(QFile::encodeName(path).constData(), SFM_READ, &info));
-    if (!f) throw AudioError(("cannot read audio file " + path + ": " + sf_message(nullptr)).toStdString());
+    if (!f) throw AudioError((QStringLiteral("오디오 파일을 읽을 수 없습니다: ") + path + QStringLiteral(": ") + sf_message(nullptr)).toStdString());
     if (info.channels < 1 || info.samplerate <= 0)
-        throw AudioError(("not an audio file: " + path).toStdString());
+        throw AudioError((QStringLiteral("오디오 파일이 아닙니다: ") + path).toStdString());
     Samples out;
     out.rate = info.samplerate;
     const int channels = info.channels;
@@ -73,28 +73,28 @@ Samples decode_file(const QString& path) {
         }
     }
     if (sf.error(f.get()) != SF_ERR_NO_ERROR)
-        throw AudioError(("cannot decode " + path + ": " + sf_message(f.get())).toStdString());
+        throw AudioError((QStringLiteral("오디오를 읽어 낼 수 없습니다: ") + path + QStringLiteral(": ") + sf_message(f.get())).toStdString());
     return out;
 }
 
 void encode_mp3(const std::vector<float>& samples, int rate, const QString& path) {
-    if (rate <= 0) throw AudioError("cannot encode audio without a sample rate");
+    if (rate <= 0) throw AudioError("샘플링 주파수가 없어 오디오를 만들 수 없습니다");
     const Sndfile& sf = sndfile();
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 1;
     info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     SndFile f(sf.open(QFile::encodeName(path).constData(), SFM_WRITE, &info));
-    if (!f) throw AudioError(("cannot write MP3 file " + path + ": " + sf_message(nullptr)).toStdString());
+    if (!f) throw AudioError((QStringLiteral("MP3 파일을 쓸 수 없습니다: ") + path + QStringLiteral(": ") + sf_message(nullptr)).toStdString());
     size_t done = 0;
     while (done < samples.size()) {
         const sf_count_t chunk = static_cast<sf_count_t>(std::min<size_t>(samples.size() - done, 65536));
         if (sf.writef_float(f.get(), samples.data() + done, chunk) != chunk)
-            throw AudioError(("cannot encode " + path + ": " + sf_message(f.get())).toStdString());
+            throw AudioError((QStringLiteral("MP3로 바꿀 수 없습니다: ") + path + QStringLiteral(": ") + sf_message(f.get())).toStdString());
         done += static_cast<size_t>(chunk);
     }
     SNDFILE* raw = f.release();
-    if (sf.close(raw) != 0) throw AudioError(("cannot finish MP3 file " + path).toStdString());
+    if (sf.close(raw) != 0) throw AudioError((QStringLiteral("MP3 파일을 마무리할 수 없습니다: ") + path).toStdString());
 }
 
 std::vector<float> create_silence(double seconds, int rate) {

@@ -38,7 +38,7 @@ std::optional<int> int_attr(pugi::xml_node n, const char* name) {
 }
 
 long long points_to_twips(double pt) {
-    if (!(pt >= 0) || pt > 1584) throw Error(ErrorKind::InvalidArgument, QStringLiteral("Spacing out of range: %1 pt").arg(pt));
+    if (!(pt >= 0) || pt > 1584) throw Error(ErrorKind::InvalidArgument, QStringLiteral("간격 값이 범위를 벗어났습니다: %1 pt").arg(pt));
     return std::llround(pt * 20);
 }
 
@@ -122,7 +122,7 @@ pugi::xml_node style_by_name(DocumentImpl* doc, const QString& ui_name, const ch
 
 std::string style_id_for(DocumentImpl* doc, const QString& name, const char* type) {
     pugi::xml_node s = style_by_name(doc, name, type);
-    if (!s) throw Error(ErrorKind::NoSuchStyle, QStringLiteral("No style named ") + name);
+    if (!s) throw Error(ErrorKind::NoSuchStyle, QStringLiteral("문서에 이 이름의 스타일이 없습니다: ") + name);
     return s.attribute("w:styleId").value();
 }
 
@@ -166,7 +166,7 @@ QString RunFormat::font_east_asia() const {
 
 void RunFormat::set_size(double points) {
     if (!(points > 0) || points > 1638)
-        throw Error(ErrorKind::InvalidArgument, QStringLiteral("Font size out of range: %1 pt").arg(points));
+        throw Error(ErrorKind::InvalidArgument, QStringLiteral("글자 크기가 범위를 벗어났습니다: %1 pt").arg(points));
     pugi::xml_node sz = schema::ensure(props(true), "w:sz");
     set_val(sz, std::to_string(std::llround(points * 2)).c_str());
     h_.doc->mark(sz);
@@ -275,7 +275,7 @@ std::optional<double> ParagraphFormat::space_after() const {
 
 void ParagraphFormat::set_line_spacing(double factor) {
     if (!(factor > 0) || factor > 100)
-        throw Error(ErrorKind::InvalidArgument, QStringLiteral("Line spacing out of range: %1").arg(factor));
+        throw Error(ErrorKind::InvalidArgument, QStringLiteral("줄 간격이 범위를 벗어났습니다: %1").arg(factor));
     pugi::xml_node s = schema::ensure(props(true), "w:spacing");
     set_attr(s, "w:line", std::llround(240 * factor));
     set_attr(s, "w:lineRule", "auto");
@@ -357,7 +357,7 @@ std::vector<int> ParagraphFormat::tab_stops() const {
 
 void ParagraphFormat::set_border(BorderSide side, const Border& border) {
     if (side == BorderSide::InsideH || side == BorderSide::InsideV)
-        throw Error(ErrorKind::InvalidArgument, QStringLiteral("A paragraph border has no inside edges"));
+        throw Error(ErrorKind::InvalidArgument, QStringLiteral("문단 테두리에는 안쪽 선이 없습니다"));
     pugi::xml_node b = schema::ensure(props(true), "w:pBdr");
     write_border(b, side_name(side), border);
     h_.doc->mark(b);
@@ -568,7 +568,7 @@ Paragraph BlockContainer::add_paragraph(const QString& text, const QString& styl
 
 Table BlockContainer::add_table(int rows, int columns, int column_width) {
     if (rows < 1 || columns < 1 || rows > 10000 || columns > 63 || column_width < 0)
-        throw Error(ErrorKind::InvalidArgument, QStringLiteral("A table cannot have %1 × %2 cells of width %3")
+        throw Error(ErrorKind::InvalidArgument, QStringLiteral("표를 %1 × %2칸, 칸 너비 %3(으)로 만들 수 없습니다")
                                                     .arg(rows).arg(columns).arg(column_width));
     pugi::xml_node at = insertion_point();
     pugi::xml_node tbl = at ? h_.node.insert_child_before("w:tbl", at) : h_.node.append_child("w:tbl");
@@ -614,7 +614,7 @@ namespace {
 pugi::xml_node tc_props(pugi::xml_node tc) { return schema::ensure(tc, "w:tcPr"); }
 
 void set_width_node(pugi::xml_node w, int twips) {
-    if (twips < 0) throw Error(ErrorKind::InvalidArgument, QStringLiteral("Negative width: %1").arg(twips));
+    if (twips < 0) throw Error(ErrorKind::InvalidArgument, QStringLiteral("너비가 음수입니다: %1").arg(twips));
     set_attr(w, "w:w", static_cast<long long>(twips));
     set_attr(w, "w:type", "dxa");
 }
@@ -624,7 +624,7 @@ void write_margins(pugi::xml_node mar, double top, double left, double bottom, d
     const char* names[] = {"w:top", "w:left", "w:bottom", "w:right"};
     for (int i = 0; i < 4; ++i) {
         if (!(values[i] >= 0) || values[i] > 1584)
-            throw Error(ErrorKind::InvalidArgument, QStringLiteral("Cell margin out of range: %1 pt").arg(values[i]));
+            throw Error(ErrorKind::InvalidArgument, QStringLiteral("칸 여백이 범위를 벗어났습니다: %1 pt").arg(values[i]));
     }
     for (int i = 0; i < 4; ++i) {
         // a margin written as "start"/"end" by other programs would stand beside ours
@@ -701,7 +701,7 @@ Cell Table::cell(int row, int column) const {
             if (c++ == column) return Cell({tc, h_.doc});
         break;
     }
-    throw Error(ErrorKind::InvalidArgument, QStringLiteral("No cell at row %1, column %2").arg(row).arg(column));
+    throw Error(ErrorKind::InvalidArgument, QStringLiteral("%1행 %2열에 칸이 없습니다").arg(row).arg(column));
 }
 
 void Table::set_column_width(int column, int twips) {
@@ -716,7 +716,7 @@ void Table::set_column_width(int column, int twips) {
         }
         total += g.attribute("w:w").as_llong();
     }
-    if (!found) throw Error(ErrorKind::InvalidArgument, QStringLiteral("No column %1").arg(column));
+    if (!found) throw Error(ErrorKind::InvalidArgument, QStringLiteral("%1열이 없습니다").arg(column));
     for (pugi::xml_node tr : h_.node.children("w:tr")) {
         int i = 0;
         for (pugi::xml_node tc : tr.children("w:tc"))
@@ -797,7 +797,7 @@ void Section::set_start(SectionStart s) {
 
 void Section::set_page_size(int width, int height) {
     if (width <= 0 || height <= 0)
-        throw Error(ErrorKind::InvalidArgument, QStringLiteral("Page size %1 × %2").arg(width).arg(height));
+        throw Error(ErrorKind::InvalidArgument, QStringLiteral("쓸 수 없는 쪽 크기입니다: %1 × %2").arg(width).arg(height));
     pugi::xml_node s = schema::ensure(h_.node, "w:pgSz");
     set_attr(s, "w:w", static_cast<long long>(width));
     set_attr(s, "w:h", static_cast<long long>(height));
@@ -830,7 +830,7 @@ std::optional<int> Section::margin(BorderSide side) const {
 
 void Section::set_columns(int count, bool separator, int space) {
     if (count < 1 || count > 45 || space < 0)
-        throw Error(ErrorKind::InvalidArgument, QStringLiteral("Columns: %1, space %2").arg(count).arg(space));
+        throw Error(ErrorKind::InvalidArgument, QStringLiteral("쓸 수 없는 단 설정입니다: %1단, 간격 %2").arg(count).arg(space));
     remove_children(h_.node, "w:cols");
     pugi::xml_node c = schema::insert_ordered(h_.node, "w:cols");
     set_attr(c, "w:num", static_cast<long long>(count));
@@ -929,12 +929,12 @@ std::optional<Style> Styles::find(const QString& name) const {
 
 Style Styles::get(const QString& name) const {
     auto s = find(name);
-    if (!s) throw Error(ErrorKind::NoSuchStyle, QStringLiteral("No style named ") + name);
+    if (!s) throw Error(ErrorKind::NoSuchStyle, QStringLiteral("문서에 이 이름의 스타일이 없습니다: ") + name);
     return *s;
 }
 
 Style Styles::add_paragraph_style(const QString& name, const QString& based_on) {
-    if (name.trimmed().isEmpty()) throw Error(ErrorKind::InvalidArgument, QStringLiteral("A style needs a name"));
+    if (name.trimmed().isEmpty()) throw Error(ErrorKind::InvalidArgument, QStringLiteral("스타일에는 이름이 있어야 합니다"));
     if (pugi::xml_node s = style_by_name(doc_, name, "paragraph")) return Style({s, doc_});
     std::string base_id;
     if (!based_on.isEmpty()) base_id = style_id_for(doc_, based_on, "paragraph");
@@ -989,6 +989,17 @@ void Settings::set_do_not_expand_shift_return(bool on) {
 bool Settings::do_not_expand_shift_return() const {
     pugi::xml_node m = doc_->settings().doc.document_element().child("w:compat").child("w:doNotExpandShiftReturn");
     return m && on_off_value(m);
+}
+
+void Settings::complete_zoom() {
+    XmlPart& part = doc_->settings();
+    bool changed = false;
+    for (pugi::xml_node zoom : part.doc.document_element().children("w:zoom")) {
+        if (*zoom.attribute("w:percent").value()) continue;
+        set_attr(zoom, "w:percent", "100");
+        changed = true;
+    }
+    if (changed) part.dirty = true;
 }
 
 }  // namespace docx

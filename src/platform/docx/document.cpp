@@ -77,7 +77,7 @@ QString normalize_color(const QString& c) {
     if (s.compare(QStringLiteral("auto"), Qt::CaseInsensitive) == 0) return QStringLiteral("auto");
     bool ok = s.size() == 6;
     for (QChar ch : s) ok = ok && ch.isLetterOrNumber() && QStringLiteral("0123456789abcdefABCDEF").contains(ch);
-    if (!ok) throw Error(ErrorKind::InvalidArgument, QStringLiteral("Not a colour (RRGGBB): ") + c);
+    if (!ok) throw Error(ErrorKind::InvalidArgument, QStringLiteral("색상 값(RRGGBB)이 아닙니다: ") + c);
     return s.toUpper();
 }
 
@@ -283,17 +283,17 @@ XmlPart& DocumentImpl::settings() {
 
 void DocumentImpl::load() {
     auto not_document = [&](const QString& why) {
-        return Error(ErrorKind::NotDocument, QStringLiteral("Not a Word document (%1): %2").arg(why, path));
+        return Error(ErrorKind::NotDocument, QStringLiteral("Word 문서가 아닙니다 (%1): %2").arg(why, path));
     };
-    if (!has_part("[Content_Types].xml")) throw not_document(QStringLiteral("no content types"));
-    if (!has_part("_rels/.rels")) throw not_document(QStringLiteral("no package relationships"));
+    if (!has_part("[Content_Types].xml")) throw not_document(QStringLiteral("콘텐츠 형식 파트가 없음"));
+    if (!has_part("_rels/.rels")) throw not_document(QStringLiteral("패키지 관계 파트가 없음"));
     main_part = related_part(*this, "", ns::kRelDoc);
-    if (main_part.empty() || !has_part(main_part)) throw not_document(QStringLiteral("no main document part"));
+    if (main_part.empty() || !has_part(main_part)) throw not_document(QStringLiteral("본문 파트가 없음"));
     XmlPart& main = part(main_part);
     pugi::xml_node root = main.doc.document_element();
     if (std::string_view(root.name()) != "w:document" ||
         std::string_view(root.attribute("xmlns:w").value()) != ns::kW)
-        throw not_document(QStringLiteral("the main part is not a WordprocessingML document"));
+        throw not_document(QStringLiteral("본문 파트가 Word 문서 형식이 아님"));
     body = root.child("w:body");
     if (!body) body = root.append_child("w:body");
     main.dirty = true;  // content is appended: the main part is always written

@@ -332,6 +332,9 @@ public:
     // (w:compat, made when missing), written once however often it is asked for.
     void set_do_not_expand_shift_return(bool on);
     bool do_not_expand_shift_return() const;
+    // Every w:zoom without the w:percent the schema requires (python-docx's template and some
+    // covers leave it out) gets w:percent="100"; its other attributes stay.
+    void complete_zoom();
 
 private:
     DocumentImpl* doc_;

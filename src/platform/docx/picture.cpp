@@ -48,9 +48,9 @@ void DocumentImpl::count_drawing_ids() {
 
 void Run::add_picture(const QByteArray& png, std::int64_t width_emu) {
     std::uint32_t pw = 0, ph = 0;
-    if (!png_size(png, pw, ph)) throw Error(ErrorKind::NotPng, QStringLiteral("The picture is not a PNG image"));
+    if (!png_size(png, pw, ph)) throw Error(ErrorKind::NotPng, QStringLiteral("그림이 PNG 이미지가 아닙니다"));
     if (width_emu <= 0 || width_emu > 100 * kEmuPerInch)
-        throw Error(ErrorKind::InvalidArgument, QStringLiteral("Picture width out of range: %1 EMU").arg(width_emu));
+        throw Error(ErrorKind::InvalidArgument, QStringLiteral("그림 너비가 범위를 벗어났습니다: %1 EMU").arg(width_emu));
     const std::int64_t height_emu = std::llround(static_cast<double>(width_emu) * ph / pw);
     DocumentImpl& d = *h_.doc;
 

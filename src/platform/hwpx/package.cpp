@@ -27,7 +27,7 @@ void pack_folder(const QString& folder, const QStringList& names, const QString&
     for (const QString& name : names) {
         QFile f(folder + QLatin1Char('/') + name);
         if (!f.open(QIODevice::ReadOnly))
-            throw ooxml::Error(ooxml::ErrorKind::FileMissing, QStringLiteral("Cannot read ") + f.fileName());
+            throw ooxml::Error(ooxml::ErrorKind::FileMissing, QStringLiteral("파일을 읽을 수 없습니다: ") + f.fileName());
         entries.push_back({name.toStdString(), f.readAll().toStdString()});
     }
     write_package(path, entries);

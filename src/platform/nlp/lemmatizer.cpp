@@ -110,7 +110,7 @@ bool Lemmatizer::open(const QString& path, Table& table, QString* error) {
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0) ::close(fd);
-        if (error) *error = QStringLiteral("cannot read %1").arg(path);
+        if (error) *error = QStringLiteral("%1을(를) 읽을 수 없습니다").arg(path);
         return false;
     }
     std::string_view text;
@@ -124,7 +124,7 @@ bool Lemmatizer::open(const QString& path, Table& table, QString* error) {
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly)) {
                 ::close(fd);
-                if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+                if (error) *error = QStringLiteral("%1을(를) 읽을 수 없습니다: %2").arg(path, f.errorString());
                 return false;
             }
             const QByteArray all = f.readAll();
@@ -148,7 +148,7 @@ bool Lemmatizer::load(const QString& dir, QString* error) {
             return false;
         }
         if (index_[p].lines.empty()) {
-            if (error) *error = QStringLiteral("WordNet index.%1 in %2 is empty").arg(QLatin1String(kNames[p]), dir);
+            if (error) *error = QStringLiteral("%2의 WordNet index.%1이(가) 비어 있습니다").arg(QLatin1String(kNames[p]), dir);
             close();
             return false;
         }

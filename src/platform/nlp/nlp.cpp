@@ -22,11 +22,11 @@ public:
     bool load(const QString& tagger_dir, const QString& wordnet_dir, QString* error) {
         QString reason;
         if (!tagger_.load(tagger_dir, &reason)) {
-            if (error) *error = QStringLiteral("part-of-speech model: %1").arg(reason);
+            if (error) *error = QStringLiteral("품사 모델: %1").arg(reason);
             return false;
         }
         if (!lemmatizer_.load(wordnet_dir, &reason)) {
-            if (error) *error = QStringLiteral("WordNet: %1").arg(reason);
+            if (error) *error = QStringLiteral("WordNet 사전: %1").arg(reason);
             return false;
         }
         for (int id = 0; id < tagger_.tag_count(); ++id) {
@@ -162,7 +162,7 @@ bool loaded() { return g_loaded.load(); }
 const Pipeline& pipeline() {
     if (!g_loaded.load()) {
         QString error;
-        if (!load(&error)) throw std::runtime_error(("English NLP model not loaded: " + error).toStdString());
+        if (!load(&error)) throw std::runtime_error((QStringLiteral("영어 문장 분석 모델을 불러오지 못했습니다: ") + error).toStdString());
     }
     return *g_pipeline;
 }

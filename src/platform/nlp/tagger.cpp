@@ -167,7 +167,7 @@ struct ParsedModel {
     bool parse_file(const QString& path, bool transitions, QString* error) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+            if (error) *error = QStringLiteral("%1을(를) 읽을 수 없습니다: %2").arg(path, file.errorString());
             return false;
         }
         buffers.push_back(file.readAll());
@@ -213,7 +213,7 @@ struct ParsedModel {
             ++lines;
         }
         if (lines == 0) {
-            if (error) *error = QStringLiteral("%1 holds no model entries").arg(path);
+            if (error) *error = QStringLiteral("%1에 모델 항목이 없습니다").arg(path);
             return false;
         }
         return true;
@@ -233,12 +233,12 @@ bool Tagger::compile(const QString& dir, std::string& image, QString* error) {
         !m.parse_file(dir + QStringLiteral("/unknown.yml"), false, error))
         return false;
     if (m.id("pp") < 0 || m.id("nn") < 0 || m.id("sym") < 0 || m.entries.empty() || m.names.size() > kMaxTags) {
-        if (error) *error = QStringLiteral("tagger model in %1 is incomplete").arg(dir);
+        if (error) *error = QStringLiteral("%1의 품사 모델이 완전하지 않습니다").arg(dir);
         return false;
     }
     for (const auto& n : m.names)
         if (n.size() >= kNameSize) {
-            if (error) *error = QStringLiteral("tagger model in %1 has a tag name too long").arg(dir);
+            if (error) *error = QStringLiteral("%1의 품사 모델에 너무 긴 품사 이름이 있습니다").arg(dir);
             return false;
         }
 
@@ -370,7 +370,7 @@ bool Tagger::load(const QString& dir, QString* error) {
     // else the model files themselves
     if (!compile(dir, owned_, error)) return false;
     if (!attach(owned_.data(), owned_.size())) {
-        if (error) *error = QStringLiteral("tagger model in %1 is incomplete").arg(dir);
+        if (error) *error = QStringLiteral("%1의 품사 모델이 완전하지 않습니다").arg(dir);
         return false;
     }
     return true;

@@ -17,7 +17,7 @@ constexpr size_t kSlice = 256u << 10;
 constexpr int kLevel = 1;
 
 [[noreturn]] void failed(const char* what) {
-    throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not deflate a part (%1)").arg(QString::fromLatin1(what)));
+    throw Error(ErrorKind::WriteFailed, QStringLiteral("파트를 압축할 수 없습니다 (%1)").arg(QString::fromUtf8(what)));
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ struct DeflateStream::Impl {
 
     Impl() {
         ready = deflateInit2(&zs, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-        if (!ready) failed("out of memory");
+        if (!ready) failed("메모리 부족");
         slice.reserve(kSlice);
         scratch_size = deflateBound(&zs, kSlice) + 64;
         scratch = std::make_unique<char[]>(scratch_size);
@@ -52,7 +52,7 @@ struct DeflateStream::Impl {
             zs.avail_out = static_cast<uInt>(scratch_size);
             const int r = deflate(&zs, flush);
             out.bytes.append(scratch.get(), scratch_size - zs.avail_out);
-            if (r != Z_OK && r != Z_BUF_ERROR) failed("zlib error");
+            if (r != Z_OK && r != Z_BUF_ERROR) failed("zlib 오류");
             if (zs.avail_in == 0 && zs.avail_out > 0) break;
         }
         slice.clear();
@@ -73,7 +73,7 @@ void DeflateStream::write(std::string_view text) {
 
 DeflatedPiece DeflateStream::finish() {
     d->run(Z_SYNC_FLUSH);
-    if (deflateReset(&d->zs) != Z_OK) failed("reset");
+    if (deflateReset(&d->zs) != Z_OK) failed("초기화 실패");
     DeflatedPiece piece = std::move(d->out);
     d->out = {};
     piece.bytes.shrink_to_fit();
@@ -88,7 +88,7 @@ std::string inflate_pieces(const DeflatedPiece* const* pieces, size_t count) {
     for (size_t i = 0; i < count; ++i) total += pieces[i]->size;
     text.resize(static_cast<size_t>(total) + 1);  // a byte over, so that a full buffer shows a longer text
     z_stream zs{};
-    if (inflateInit2(&zs, -15) != Z_OK) failed("out of memory");
+    if (inflateInit2(&zs, -15) != Z_OK) failed("메모리 부족");
     zs.next_out = reinterpret_cast<Bytef*>(text.data());
     zs.avail_out = static_cast<uInt>(text.size());
     bool ok = true;
@@ -102,7 +102,7 @@ std::string inflate_pieces(const DeflatedPiece* const* pieces, size_t count) {
     }
     ok = ok && zs.total_out == total;
     inflateEnd(&zs);
-    if (!ok) throw Error(ErrorKind::BadPart, QStringLiteral("Damaged deflated piece"));
+    if (!ok) throw Error(ErrorKind::BadPart, QStringLiteral("손상된 압축 조각"));
     text.resize(static_cast<size_t>(total));
     return text;
 }

@@ -32,6 +32,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "platform/file_mode.h"
 #include "platform/file_stamps.h"
 
 namespace ooxml {
@@ -123,15 +124,15 @@ struct Source {
 };
 
 [[noreturn]] void not_zip(const QString& where, const QString& why) {
-    throw Error(ErrorKind::NotZip, QStringLiteral("File is not a zip file (%1): %2").arg(why, where));
+    throw Error(ErrorKind::NotZip, QStringLiteral("zip 파일이 아닙니다 (%1): %2").arg(why, where));
 }
 
 // Reads the central directory. Throws NotZip.
 std::vector<Stored> read_directory(const Source& src, const QString& where) {
-    if (src.size < 22) not_zip(where, QStringLiteral("too short"));
+    if (src.size < 22) not_zip(where, QStringLiteral("너무 짧음"));
     const uint64_t tail_len = std::min<uint64_t>(src.size, 22 + 65535);
     std::string tail(static_cast<size_t>(tail_len), '\0');
-    if (!src.read_at(src.size - tail_len, tail.data(), tail.size())) not_zip(where, QStringLiteral("unreadable"));
+    if (!src.read_at(src.size - tail_len, tail.data(), tail.size())) not_zip(where, QStringLiteral("읽을 수 없음"));
     const auto* t = reinterpret_cast<const unsigned char*>(tail.data());
     int64_t eocd = -1;
     for (int64_t i = static_cast<int64_t>(tail_len) - 22; i >= 0; --i)
@@ -139,34 +140,34 @@ std::vector<Stored> read_directory(const Source& src, const QString& where) {
             eocd = i;
             break;
         }
-    if (eocd < 0) not_zip(where, QStringLiteral("no end of central directory"));
+    if (eocd < 0) not_zip(where, QStringLiteral("중앙 디렉터리의 끝이 없음"));
     const unsigned char* e = t + eocd;
     const uint64_t eocd_pos = src.size - tail_len + static_cast<uint64_t>(eocd);
     uint64_t count = get16(e + 10), cd_size = get32(e + 12), cd_offset = get32(e + 16);
     if (count == 0xffff || cd_size == 0xffffffff || cd_offset == 0xffffffff) {
         unsigned char loc[20];
         if (eocd_pos < 20 || !src.read_at(eocd_pos - 20, loc, 20) || get32(loc) != kSigEnd64Locator)
-            not_zip(where, QStringLiteral("no zip64 locator"));
+            not_zip(where, QStringLiteral("zip64 위치 정보가 없음"));
         unsigned char e64[56];
         if (!src.read_at(get64(loc + 8), e64, 56) || get32(e64) != kSigEnd64)
-            not_zip(where, QStringLiteral("no zip64 end of central directory"));
+            not_zip(where, QStringLiteral("zip64 중앙 디렉터리의 끝이 없음"));
         count = get64(e64 + 32);
         cd_size = get64(e64 + 40);
         cd_offset = get64(e64 + 48);
     }
-    if (cd_offset > eocd_pos || cd_size > eocd_pos - cd_offset) not_zip(where, QStringLiteral("truncated"));
-    if (count > cd_size / 46) not_zip(where, QStringLiteral("damaged central directory"));
+    if (cd_offset > eocd_pos || cd_size > eocd_pos - cd_offset) not_zip(where, QStringLiteral("잘린 파일"));
+    if (count > cd_size / 46) not_zip(where, QStringLiteral("손상된 중앙 디렉터리"));
     std::string cd(static_cast<size_t>(cd_size), '\0');
-    if (!src.read_at(cd_offset, cd.data(), cd.size())) not_zip(where, QStringLiteral("unreadable"));
+    if (!src.read_at(cd_offset, cd.data(), cd.size())) not_zip(where, QStringLiteral("읽을 수 없음"));
     std::vector<Stored> out;
     out.reserve(static_cast<size_t>(count));
     size_t pos = 0;
     for (uint64_t k = 0; k < count; ++k) {
         const auto* p = reinterpret_cast<const unsigned char*>(cd.data() + pos);
-        if (cd.size() - pos < 46 || get32(p) != kSigCentral) not_zip(where, QStringLiteral("damaged central directory"));
+        if (cd.size() - pos < 46 || get32(p) != kSigCentral) not_zip(where, QStringLiteral("손상된 중앙 디렉터리"));
         const size_t n = get16(p + 28), m = get16(p + 30), c = get16(p + 32);
         const size_t len = 46 + n + m + c;
-        if (cd.size() - pos < len) not_zip(where, QStringLiteral("damaged central directory"));
+        if (cd.size() - pos < len) not_zip(where, QStringLiteral("손상된 중앙 디렉터리"));
         Stored s;
         s.flags = get16(p + 8);
         s.method = get16(p + 10);
@@ -213,7 +214,7 @@ std::vector<Stored> read_directory(const Source& src, const QString& where) {
     std::sort(by_offset.begin(), by_offset.end(), [](auto* a, auto* b) { return a->offset < b->offset; });
     for (size_t i = 0; i < by_offset.size(); ++i) {
         const uint64_t next = i + 1 < by_offset.size() ? by_offset[i + 1]->offset : cd_offset;
-        if (by_offset[i]->offset + 30 > next) not_zip(where, QStringLiteral("overlapping entries"));
+        if (by_offset[i]->offset + 30 > next) not_zip(where, QStringLiteral("겹치는 항목"));
         by_offset[i]->end = next;
     }
     return out;
@@ -255,10 +256,10 @@ struct Prepared {
 
 // The headers of an entry whose body (deflated or stored) is ready.
 Prepared with_headers(std::string_view name, Prepared p, uint16_t method, uint32_t crc, size_t size) {
-    if (name.size() > 0xffff) throw Error(ErrorKind::WriteFailed, QStringLiteral("Part name too long: ") + qname(name));
+    if (name.size() > 0xffff) throw Error(ErrorKind::WriteFailed, QStringLiteral("파트 이름이 너무 깁니다: ") + qname(name));
     const size_t stored_size = p.body_size();
     if (size > 0xfffffffeu || stored_size > 0xfffffffeu)
-        throw Error(ErrorKind::WriteFailed, QStringLiteral("Part too large to write: ") + qname(name));
+        throw Error(ErrorKind::WriteFailed, QStringLiteral("파트가 너무 커서 쓸 수 없습니다: ") + qname(name));
     // plain names, not a structured binding: clang 14 cannot capture those in a lambda
     const auto dos = dos_now();
     const uint16_t time = dos.first, date = dos.second;
@@ -321,7 +322,7 @@ Prepared prepare_deflated(std::string_view name, const std::vector<std::shared_p
         size += p->size;
     }
     out.chunks.emplace_back(kFinalBlock, sizeof kFinalBlock);
-    if (size > 0xfffffffeu) throw Error(ErrorKind::WriteFailed, QStringLiteral("Part too large to write: ") + qname(name));
+    if (size > 0xfffffffeu) throw Error(ErrorKind::WriteFailed, QStringLiteral("파트가 너무 커서 쓸 수 없습니다: ") + qname(name));
     return with_headers(name, std::move(out), 8, crc, static_cast<size_t>(size));
 }
 
@@ -370,7 +371,7 @@ struct PieceDeflater {
             zs.avail_in = static_cast<uint32_t>(text.size());
             zs.next_out = reinterpret_cast<uint8_t*>(out.get());
             zs.avail_out = static_cast<uint32_t>(out_size);
-            if (isal_deflate(&zs) != COMP_OK) throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not deflate a part"));
+            if (isal_deflate(&zs) != COMP_OK) throw Error(ErrorKind::WriteFailed, QStringLiteral("파트를 압축할 수 없습니다"));
             // all of it taken and flushed: the stream is back at a block's start
             if (zs.avail_in == 0 && zs.avail_out > 0 && zs.internal_state.state == ZSTATE_NEW_HDR) break;
             room *= 2;
@@ -590,15 +591,15 @@ struct TempFile {
 
 [[noreturn]] void write_failed(int e, const QString& target, const QString& what) {
     if (is_permission_errno(e))
-        throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: %1 (%2)").arg(target, what));
-    throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not write %1: %2 (%3)").arg(target, errno_text(e), what));
+        throw Error(ErrorKind::PermissionDenied, QStringLiteral("파일에 쓸 권한이 없습니다: %1 (%2)").arg(target, what));
+    throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: %2 (%3)").arg(target, errno_text(e), what));
 }
 
 void write_all(int fd, const char* p, size_t n, const QString& target) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) write_failed(w < 0 ? errno : ENOSPC, target, QStringLiteral("write"));
+        if (w <= 0) write_failed(w < 0 ? errno : ENOSPC, target, QStringLiteral("쓰기"));
         p += w;
         n -= static_cast<size_t>(w);
     }
@@ -620,23 +621,23 @@ void copy_range(const Source& src, uint64_t offset, uint64_t n, int out, uint64_
             kernel = false;  // a file system without it: the plain loop below
             break;
         }
-        if (c < 0) write_failed(errno, target, QStringLiteral("copy"));
-        if (c == 0) throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not write %1: the source ended early").arg(target));
+        if (c < 0) write_failed(errno, target, QStringLiteral("복사"));
+        if (c == 0) throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: 원본이 중간에 끝났습니다").arg(target));
         offset += static_cast<uint64_t>(c);
         out_pos += static_cast<uint64_t>(c);
         n -= static_cast<uint64_t>(c);
     }
     if (n == 0) {
         // copy_file_range with explicit offsets leaves the file position where it was
-        if (::lseek(out, static_cast<off_t>(out_pos), SEEK_SET) < 0) write_failed(errno, target, QStringLiteral("seek"));
+        if (::lseek(out, static_cast<off_t>(out_pos), SEEK_SET) < 0) write_failed(errno, target, QStringLiteral("위치 이동"));
         return;
     }
-    if (::lseek(out, static_cast<off_t>(out_pos), SEEK_SET) < 0) write_failed(errno, target, QStringLiteral("seek"));
+    if (::lseek(out, static_cast<off_t>(out_pos), SEEK_SET) < 0) write_failed(errno, target, QStringLiteral("위치 이동"));
     std::string buf(std::min<uint64_t>(n, 1u << 20), '\0');
     while (n > 0) {
         const size_t k = static_cast<size_t>(std::min<uint64_t>(n, buf.size()));
         if (!src.read_at(offset, buf.data(), k))
-            throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not write %1: the source could not be read").arg(target));
+            throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: 원본을 읽을 수 없습니다").arg(target));
         write_all(out, buf.data(), k, target);
         offset += k;
         out_pos += k;
@@ -698,8 +699,8 @@ QString megabytes(uint64_t bytes) { return QString::number(static_cast<double>(b
 
 void SizeBudget::take(uint64_t bytes, const QString& where) {
     if (bytes > limit_ - used_)
-        throw Error(ErrorKind::BadPart, QStringLiteral("Too large together with the files opened before it: %1 more "
-                                                       "inflated, over the limit of %2 for files opened together: %3")
+        throw Error(ErrorKind::BadPart, QStringLiteral("먼저 연 파일들과 합쳐 너무 큽니다: 압축을 풀면 %1이(가) 더해져 "
+                                                       "함께 여는 파일의 한도 %2을(를) 넘습니다: %3")
                                             .arg(megabytes(bytes), megabytes(limit_), where));
     used_ += bytes;
 }
@@ -753,16 +754,16 @@ struct Package::Impl {
         int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             int e = errno;
-            if (e == ENOENT) throw Error(ErrorKind::FileMissing, QStringLiteral("No such file: ") + p);
-            if (is_permission_errno(e)) throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + p);
+            if (e == ENOENT) throw Error(ErrorKind::FileMissing, QStringLiteral("파일이 없습니다: ") + p);
+            if (is_permission_errno(e)) throw Error(ErrorKind::PermissionDenied, QStringLiteral("파일을 읽을 권한이 없습니다: ") + p);
             throw Error(ErrorKind::NotZip, QStringLiteral("%1: %2").arg(errno_text(e), p));
         }
         auto src = std::make_unique<Source>();
         src->fd = fd;
         struct stat st {};
         if (::fstat(fd, &st) != 0) not_zip(p, errno_text(errno));
-        if (S_ISDIR(st.st_mode)) throw Error(ErrorKind::NotZip, QStringLiteral("Is a directory: ") + p);
-        if (!S_ISREG(st.st_mode)) not_zip(p, QStringLiteral("not a regular file"));
+        if (S_ISDIR(st.st_mode)) throw Error(ErrorKind::NotZip, QStringLiteral("파일이 아니라 폴더입니다: ") + p);
+        if (!S_ISREG(st.st_mode)) not_zip(p, QStringLiteral("일반 파일이 아님"));
         src->size = static_cast<uint64_t>(st.st_size);
         src->stamp = file_stamps::of_descriptor(fd);
         load(std::move(src), p);
@@ -778,7 +779,7 @@ struct Package::Impl {
         for (const Stored& s : stored)
             if (unreadable_claim(s).isEmpty()) total += s.size;
         if (total > kMaxPackageSize)
-            throw Error(ErrorKind::BadPart, QStringLiteral("Too large: its parts hold %1 inflated, over the limit of %2: %3")
+            throw Error(ErrorKind::BadPart, QStringLiteral("너무 큽니다: 압축을 풀면 %1(으)로 한도 %2을(를) 넘습니다: %3")
                                                 .arg(megabytes(total), megabytes(kMaxPackageSize), where));
         if (budget) budget->take(total, where);
     }
@@ -791,11 +792,11 @@ struct Package::Impl {
     // Why an entry cannot be inflated, judged from its directory record alone; empty when
     // it can be (it then holds at most its claimed size).
     static QString unreadable_claim(const Stored& s) {
-        if (s.flags & 0x0001) return QStringLiteral("Encrypted part");
-        if (s.method != 0 && s.method != 8) return QStringLiteral("Part compressed by an unknown method");
-        if (s.size > kMaxPartSize) return QStringLiteral("Part too large (%1 bytes; the limit is %2)").arg(s.size).arg(kMaxPartSize);
+        if (s.flags & 0x0001) return QStringLiteral("암호화된 파트");
+        if (s.method != 0 && s.method != 8) return QStringLiteral("알 수 없는 방식으로 압축된 파트");
+        if (s.size > kMaxPartSize) return QStringLiteral("너무 큰 파트 (%1바이트, 한도 %2바이트)").arg(s.size).arg(kMaxPartSize);
         if (s.method == 8 ? s.size > s.comp_size * kMaxDeflateRatio + 1024 : s.size != s.comp_size)
-            return QStringLiteral("Damaged part (claims %1 bytes from %2 stored)").arg(s.size).arg(s.comp_size);
+            return QStringLiteral("손상된 파트 (저장된 %2바이트에서 %1바이트가 나온다고 적혀 있음)").arg(s.size).arg(s.comp_size);
         return {};
     }
 
@@ -805,9 +806,9 @@ struct Package::Impl {
         if (const QString why = unreadable_claim(s); !why.isEmpty()) bad_part(name, why);
         unsigned char lh[30];
         if (!source->read_at(s.offset, lh, 30) || get32(lh) != kSigLocal)
-            bad_part(name, QStringLiteral("Damaged part (no local header)"));
+            bad_part(name, QStringLiteral("손상된 파트 (로컬 헤더 없음)"));
         const uint64_t data_at = s.offset + 30 + get16(lh + 26) + get16(lh + 28);
-        if (data_at > s.end || s.comp_size > s.end - data_at) bad_part(name, QStringLiteral("Damaged part (truncated)"));
+        if (data_at > s.end || s.comp_size > s.end - data_at) bad_part(name, QStringLiteral("손상된 파트 (잘림)"));
         return EntryBytes{s.name, s.method, data_at, s.comp_size, s.size, s.crc};
     }
 
@@ -816,7 +817,7 @@ struct Package::Impl {
         const uint64_t data_at = entry_bytes(s).at;
         Bytes out(static_cast<size_t>(s.size));
         if (s.method == 0) {
-            if (!source->read_at(data_at, out.data(), out.size())) bad_part(name, QStringLiteral("Unreadable part"));
+            if (!source->read_at(data_at, out.data(), out.size())) bad_part(name, QStringLiteral("읽을 수 없는 파트"));
         } else {
             // the compressed bytes go into one buffer per thread, kept between parts (a
             // fresh one would cost a page fault per page); one far larger than usual is let go
@@ -828,7 +829,7 @@ struct Package::Impl {
             } else {
                 if (in.size() < s.comp_size) in.resize(static_cast<size_t>(s.comp_size));
                 if (!source->read_at(data_at, in.data(), static_cast<size_t>(s.comp_size)))
-                    bad_part(name, QStringLiteral("Unreadable part"));
+                    bad_part(name, QStringLiteral("읽을 수 없는 파트"));
                 packed = in.data();
             }
             struct Trim {
@@ -852,9 +853,9 @@ struct Package::Impl {
             size_t got = 0;
             libdeflate_result r =
                 libdeflate_deflate_decompress(dec.d, packed, static_cast<size_t>(s.comp_size), out.data(), out.size(), &got);
-            if (r != LIBDEFLATE_SUCCESS || got != out.size()) bad_part(name, QStringLiteral("Damaged part (does not inflate)"));
+            if (r != LIBDEFLATE_SUCCESS || got != out.size()) bad_part(name, QStringLiteral("손상된 파트 (압축이 풀리지 않음)"));
         }
-        if (libdeflate_crc32(0, out.data(), out.size()) != s.crc) bad_part(name, QStringLiteral("Damaged part (checksum)"));
+        if (libdeflate_crc32(0, out.data(), out.size()) != s.crc) bad_part(name, QStringLiteral("손상된 파트 (체크섬 불일치)"));
         return out;
     }
 
@@ -900,7 +901,7 @@ std::unique_ptr<Package> Package::from_bytes(std::string bytes, SizeBudget* budg
     auto src = std::make_unique<Source>();
     src->size = bytes.size();
     src->memory = std::move(bytes);
-    const QString where = QStringLiteral("(in memory)");
+    const QString where = QStringLiteral("(메모리 안)");
     p->d->load(std::move(src), where);
     p->d->check_total(where, budget);
     return p;
@@ -938,14 +939,14 @@ Bytes Package::read_bytes(std::string_view name) const {
         return b;
     }
     const Stored* s = d->removed.count(name) ? nullptr : d->find_stored(name);
-    if (!s) bad_part(name, QStringLiteral("Missing part"));
+    if (!s) bad_part(name, QStringLiteral("없는 파트"));
     return d->inflate(*s);
 }
 
 std::unique_ptr<PartReader> Package::read_in_slices(std::string_view name) const {
     if (d->deflated.count(name) || d->changed.count(name)) return text_reader(read(name));
     const Stored* s = d->removed.count(name) ? nullptr : d->find_stored(name);
-    if (!s) bad_part(name, QStringLiteral("Missing part"));
+    if (!s) bad_part(name, QStringLiteral("없는 파트"));
     const Source* src = d->source.get();
     return entry_reader(d->entry_bytes(*s), [src](uint64_t at, char* out, size_t n) { return src->read_at(at, out, n); });
 }
@@ -991,12 +992,12 @@ void Package::remove(std::string_view name) {
 bool Package::modified() const { return !d->on_disk || !d->changed.empty() || !d->removed.empty(); }
 
 void Package::save(const SaveOptions& options) {
-    if (d->path.isEmpty()) throw Error(ErrorKind::WriteFailed, QStringLiteral("The package has no path yet"));
+    if (d->path.isEmpty()) throw Error(ErrorKind::WriteFailed, QStringLiteral("아직 저장할 경로가 없습니다"));
     if (!modified()) {
         if (options.durable) {
             QString why;
             if (!sync_to_disk(d->path, &why))
-                throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not write %1: %2").arg(d->path, why));
+                throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: %2").arg(d->path, why));
         }
         return;
     }
@@ -1009,7 +1010,7 @@ void Package::Impl::check_unchanged(const QString& target, bool copies) const {
     if (!source || source->fd < 0 || !source->stamp) return;
     auto changed = [&] {
         return Error(ErrorKind::ChangedOnDisk,
-                     QStringLiteral("Changed on disk by another program since it was read, not saved: %1").arg(path));
+                     QStringLiteral("불러온 뒤에 다른 프로그램이 바꾼 파일이라 저장하지 않았습니다: %1").arg(path));
     };
     if (copies && file_stamps::of_descriptor(source->fd) != source->stamp) throw changed();
     if (QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) return;
@@ -1025,7 +1026,7 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
     struct stat old {};
     const bool exists = ::stat(native.constData(), &old) == 0;
     if (exists && ::access(native.constData(), W_OK) != 0 && is_permission_errno(errno))
-        throw Error(ErrorKind::PermissionDenied, QStringLiteral("Permission denied: ") + target);
+        throw Error(ErrorKind::PermissionDenied, QStringLiteral("파일에 쓸 권한이 없습니다: ") + target);
 
     // what goes in, in order: stored entries (copied or replaced), then the added ones
     struct Item {
@@ -1038,7 +1039,7 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
         items.push_back(changed.count(s.name) ? Item{nullptr, s.name} : Item{&s, {}});
     }
     for (const auto& n : added) items.push_back(Item{nullptr, n});
-    if (items.size() > 0xfffe) throw Error(ErrorKind::WriteFailed, QStringLiteral("Too many parts to write: ") + target);
+    if (items.size() > 0xfffe) throw Error(ErrorKind::WriteFailed, QStringLiteral("파트가 너무 많아 쓸 수 없습니다: ") + target);
     const bool copies = std::any_of(items.begin(), items.end(), [](const Item& i) { return i.copy != nullptr; });
     check_unchanged(target, copies);
 
@@ -1049,16 +1050,10 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
     if (tmp.fd < 0) {
         const int e = errno;
         tmp.path.clear();
-        write_failed(e, target, QStringLiteral("temporary file"));
+        write_failed(e, target, QStringLiteral("임시 파일"));
     }
-    // the new file keeps the old one's permissions (a new one gets the usual 0666 - umask)
-    mode_t mode = old.st_mode & 07777;
-    if (!exists) {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(tmp.fd, mode);
+    // the new file keeps the old one's permissions (a new one gets the user's usual mode)
+    ::fchmod(tmp.fd, file_mode::for_target(fi.absoluteFilePath()));
 
     std::string central;
     std::string pending;  // headers and bodies not yet written
@@ -1069,7 +1064,7 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
         pending.clear();
     };
     auto offset_for = [&](uint64_t at) {
-        if (at >= 0xffffffffu) throw Error(ErrorKind::WriteFailed, QStringLiteral("Package too large to write: ") + target);
+        if (at >= 0xffffffffu) throw Error(ErrorKind::WriteFailed, QStringLiteral("파일이 너무 커서 쓸 수 없습니다: ") + target);
         return static_cast<uint32_t>(at);
     };
     for (size_t i = 0; i < items.size();) {
@@ -1133,23 +1128,23 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
     put32(pending, offset_for(cd_offset));
     put16(pending, 0);
     flush();
-    if (options.durable && ::fsync(tmp.fd) != 0) write_failed(errno, target, QStringLiteral("fsync"));
+    if (options.durable && ::fsync(tmp.fd) != 0) write_failed(errno, target, QStringLiteral("디스크에 기록"));
     // the version of the file this process wrote, so its own saves are told from others'
     const std::optional<file_stamps::Stamp> written = file_stamps::of_descriptor(tmp.fd);
     if (::close(tmp.fd) != 0) {
         tmp.fd = -1;
-        write_failed(errno, target, QStringLiteral("close"));
+        write_failed(errno, target, QStringLiteral("닫기"));
     }
     tmp.fd = -1;
     // once more just before the rename: a change while the entries were copied
     check_unchanged(target, copies);
-    if (::rename(tmp.path.constData(), native.constData()) != 0) write_failed(errno, target, QStringLiteral("rename"));
+    if (::rename(tmp.path.constData(), native.constData()) != 0) write_failed(errno, target, QStringLiteral("이름 바꾸기"));
     tmp.path.clear();  // it is the target now
     if (written) file_stamps::record_written(*written);
     if (options.durable) {
         QString why;
         if (!sync_to_disk(target, &why))
-            throw Error(ErrorKind::WriteFailed, QStringLiteral("Could not write %1: %2").arg(target, why));
+            throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: %2").arg(target, why));
     }
     // the package now reads from the new file
     open_file(target);

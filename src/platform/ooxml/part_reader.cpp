@@ -16,7 +16,7 @@ constexpr size_t kInput = 256u << 10;
 
 [[noreturn]] void damaged(const std::string& name, const char* why) {
     throw Error(ErrorKind::BadPart,
-                QStringLiteral("Damaged part (%1): %2").arg(QString::fromLatin1(why), QString::fromStdString(name)), name);
+                QStringLiteral("손상된 파트 (%1): %2").arg(QString::fromUtf8(why), QString::fromStdString(name)), name);
 }
 
 class TextReader final : public PartReader {
@@ -52,7 +52,7 @@ public:
         if (ended_) return 0;
         const size_t n = e_.method == 8 ? inflate_into(out, room) : copy_into(out, room);
         produced_ += n;
-        if (produced_ > e_.size) damaged(e_.name, "longer than its size");
+        if (produced_ > e_.size) damaged(e_.name, "적힌 크기보다 김");
         if (e_.method != 8) crc_ = libdeflate_crc32(crc_, out, n);
         if (n < room) finish();
         return n;
@@ -61,7 +61,7 @@ public:
 private:
     size_t copy_into(char* out, size_t room) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(room, e_.size - produced_));
-        if (n > 0 && !read_at_(e_.at + produced_, out, n)) damaged(e_.name, "unreadable");
+        if (n > 0 && !read_at_(e_.at + produced_, out, n)) damaged(e_.name, "읽을 수 없음");
         return n;
     }
 
@@ -70,7 +70,7 @@ private:
         while (n < room && state_->block_state != ISAL_BLOCK_FINISH) {
             if (state_->avail_in == 0 && fed_ < e_.comp_size) {
                 const size_t k = static_cast<size_t>(std::min<uint64_t>(input_.size(), e_.comp_size - fed_));
-                if (!read_at_(e_.at + fed_, input_.data(), k)) damaged(e_.name, "unreadable");
+                if (!read_at_(e_.at + fed_, input_.data(), k)) damaged(e_.name, "읽을 수 없음");
                 fed_ += k;
                 state_->next_in = reinterpret_cast<uint8_t*>(input_.data());
                 state_->avail_in = static_cast<uint32_t>(k);
@@ -79,10 +79,10 @@ private:
             state_->next_out = reinterpret_cast<uint8_t*>(out + n);
             state_->avail_out = static_cast<uint32_t>(std::min<size_t>(room - n, 1u << 30));
             const uint32_t out_before = state_->avail_out, in_before = state_->avail_in;
-            if (isal_inflate(state_.get()) < 0) damaged(e_.name, "does not inflate");
+            if (isal_inflate(state_.get()) < 0) damaged(e_.name, "압축이 풀리지 않음");
             n += out_before - state_->avail_out;
             if (state_->avail_out == out_before && state_->avail_in == in_before && state_->block_state != ISAL_BLOCK_FINISH)
-                damaged(e_.name, fed_ == e_.comp_size ? "truncated" : "does not inflate");
+                damaged(e_.name, fed_ == e_.comp_size ? "잘림" : "압축이 풀리지 않음");
         }
         return n;
     }
@@ -90,8 +90,8 @@ private:
     void finish() {
         ended_ = true;
         const uint32_t crc = e_.method == 8 ? state_->crc : crc_;
-        if (produced_ != e_.size) damaged(e_.name, "shorter than its size");
-        if (crc != e_.crc) damaged(e_.name, "checksum");
+        if (produced_ != e_.size) damaged(e_.name, "적힌 크기보다 짧음");
+        if (crc != e_.crc) damaged(e_.name, "체크섬 불일치");
     }
 
     EntryBytes e_;

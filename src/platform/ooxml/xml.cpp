@@ -58,13 +58,13 @@ bool nests_deeper_than(const pugi::xml_document& doc, int limit) {
 void check_parsed(const pugi::xml_document& doc, const pugi::xml_parse_result& r, std::string_view part_name) {
     if (!r || !doc.document_element())
         throw Error(ErrorKind::BadPart,
-                    QStringLiteral("Invalid XML in %1: %2 (offset %3)")
-                        .arg(qname(part_name), QString::fromUtf8(r ? "no root element" : r.description()))
+                    QStringLiteral("%1의 XML이 올바르지 않습니다: %2 (위치 %3)")
+                        .arg(qname(part_name), QString::fromUtf8(r ? "루트 요소가 없음" : r.description()))
                         .arg(static_cast<qlonglong>(r.offset)),
                     std::string(part_name));
     if (nests_deeper_than(doc, kMaxXmlDepth))
         throw Error(ErrorKind::BadPart,
-                    QStringLiteral("XML nested deeper than %1 levels in %2").arg(kMaxXmlDepth).arg(qname(part_name)),
+                    QStringLiteral("XML이 %1단계보다 깊게 중첩되어 있습니다: %2").arg(kMaxXmlDepth).arg(qname(part_name)),
                     std::string(part_name));
 }
 
@@ -164,7 +164,7 @@ std::string relative_target(std::string_view from_part, std::string_view to_part
 
 std::string main_part(const Package& package) {
     if (!package.has("_rels/.rels"))
-        throw Error(ErrorKind::MissingMainPart, QStringLiteral("No package relationships (_rels/.rels)"));
+        throw Error(ErrorKind::MissingMainPart, QStringLiteral("패키지 관계 파트(_rels/.rels)가 없습니다"));
     pugi::xml_document rels;
     parse_part(rels, package, "_rels/.rels");
     for (pugi::xml_node r : rels.document_element().children()) {
@@ -173,11 +173,11 @@ std::string main_part(const Package& package) {
         if (type.ends_with("/officeDocument")) {
             std::string part = resolve_target("", r.attribute("Target").value());
             if (!package.has(part))
-                throw Error(ErrorKind::MissingMainPart, QStringLiteral("The main part is missing: ") + QString::fromStdString(part));
+                throw Error(ErrorKind::MissingMainPart, QStringLiteral("주 파트가 없습니다: ") + QString::fromStdString(part));
             return part;
         }
     }
-    throw Error(ErrorKind::MissingMainPart, QStringLiteral("No main part named in _rels/.rels"));
+    throw Error(ErrorKind::MissingMainPart, QStringLiteral("_rels/.rels에 주 파트가 적혀 있지 않습니다"));
 }
 
 }  // namespace ooxml

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "make_questions/dashboard_option.h"
+#include "core/paraphrase_settings.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -22,7 +22,7 @@ class QLabel;
 class QRadioButton;
 class ToolTip유형설명;
 
-namespace make_questions {
+namespace paraphrase {
 
 enum class TransformVariant { A, B, C, D };
 
@@ -79,4 +79,4 @@ private:
     std::vector<std::unique_ptr<ToolTip유형설명>> tips_;
 };
 
-}  // namespace make_questions
+}  // namespace paraphrase

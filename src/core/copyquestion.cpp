@@ -1,4 +1,4 @@
-#include "samples/copyquestion.h"
+#include "core/copyquestion.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +53,7 @@ bool CopyQuestionSampleStore::load_last_copy_question(const BoxHook& box) {
     if (decoder.hasError()) {
         show(QStringLiteral("error"), QStringLiteral("Error"),
              QStringLiteral("Failed to load last copy question content: ") +
-                 QStringLiteral("'utf-8' codec can't decode the file"));
+                 QStringLiteral("파일이 UTF-8 텍스트가 아닙니다"));
         return false;
     }
     std::lock_guard lock(m_);

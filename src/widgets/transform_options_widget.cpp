@@ -1,4 +1,4 @@
-#include "make_questions/transform_options_frame.h"
+#include "widgets/transform_options_widget.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "core/ui_theme.h"
-#include "make_questions/make_questions_window.h"
+#include "widgets/appearance_widget.h"
 #include "widgets/tooltip_widget.h"
 
-namespace make_questions {
+namespace paraphrase {
 
 namespace {
 
@@ -88,7 +88,7 @@ QStringList TransformOptionsFrame::row_titles() {
 }
 
 TransformOptionsFrame::TransformOptionsFrame(QWidget* parent, const QString& font_family, TransformVariant variant)
-    : QFrame(parent), variant_(variant), font_family_(font_family.isEmpty() ? ui_font_family() : font_family) {
+    : QFrame(parent), variant_(variant), font_family_(font_family.isEmpty() ? appearance::ui_font_family() : font_family) {
     setObjectName(QStringLiteral("transformOptionsFrame"));
     setStyleSheet(QStringLiteral("#transformOptionsFrame { background: transparent; }"));
     auto* v = new QVBoxLayout(this);
@@ -226,4 +226,4 @@ void TransformOptionsFrame::toggle() {
                            QStringLiteral("QCheckBox { color: %1; }").arg(enabled_text_color()));
 }
 
-}  // namespace make_questions
+}  // namespace paraphrase

@@ -1,0 +1,15 @@
+#include "review/review_view.h"
+
+namespace review {
+
+void show_row(ReviewView& view, const TableRow& row) {
+    for (int c = 0; c < kRowBoxCount; ++c) view.set_text(Box(c), row[size_t(c)]);
+}
+
+TableRow row_texts(const ReviewView& view) {
+    TableRow row;
+    for (int c = 0; c < kRowBoxCount; ++c) row[size_t(c)] = view.text(Box(c));
+    return row;
+}
+
+}  // namespace review
