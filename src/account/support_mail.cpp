@@ -133,9 +133,12 @@ QString smtp_password(const QStringList& settings_files) {
         const JsonStore::Loaded l = JsonStore(path).load();
         if (l.status == JsonStore::LoadStatus::Missing) continue;
         if (l.status != JsonStore::LoadStatus::Ok || !l.value.is_object()) {
+            // never the parser's message: it quotes what it read last, the password maybe
+            const QString why = l.status == JsonStore::LoadStatus::IoError     ? l.error
+                                : l.status == JsonStore::LoadStatus::ParseError ? QStringLiteral("JSON 형식이 아닙니다")
+                                                                                : QStringLiteral("JSON 객체가 아닙니다");
             logging::get(QStringLiteral("app")).warning(
-                QStringLiteral("%1을(를) 읽을 수 없어 메일 비밀번호를 찾지 못했습니다: %2")
-                    .arg(path, l.error.isEmpty() ? QStringLiteral("JSON 객체가 아닙니다") : l.error));
+                QStringLiteral("%1을(를) 읽을 수 없어 메일 비밀번호를 찾지 못했습니다: %2").arg(path, why));
             continue;
         }
         const auto it = l.value.find("smtp_password");

@@ -2,11 +2,14 @@
 
 #include "build_settings.h"
 #include "core/app_state.h"
+#include "platform/curl_library.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 
 #include "core/batch_size.h"
 
@@ -177,10 +180,28 @@ QString version_dialog_text(const QString& text, const QString& ok_text) {
     return text + QStringLiteral("\n\n아래에서 '") + ok_text + QStringLiteral("'를 클릭하시면 다운로드 페이지로 이동합니다.");
 }
 
+std::optional<QString> internet_library_problem() {
+    const curl_library::Loaded& lib = curl_library::get();
+    if (lib.api) return std::nullopt;
+    return QStringLiteral("프로그램의 인터넷 연결 라이브러리를 불러올 수 없어\n서버에 연결하지 못했습니다.\n(불러오려 한 파일: ") +
+           QString::fromStdString(lib.tried) +
+           QStringLiteral(")\n\n프로그램을 다시 설치하거나 Orlenfield 측에 문의하세요.\n\n(문의: ") +
+           QString::fromUtf8(build_settings::support_contact) +
+           QStringLiteral(")\n\n편집모드로 실행하시면 인터넷 연결 없이\n기존 파일을 편집할 수 있습니다.");
+}
+
 // ---- notices ------------------------------------------------------------------------
 
 namespace {
 const JsonWriteOptions kNoticeJson{2, false};
+
+// A notice file's write, its failure logged (the windows that save it show nothing).
+bool write_notice_file(const QString& path, const std::function<bool(const JsonStore&, QString*)>& write) {
+    QString error;
+    if (write(JsonStore(path), &error)) return true;
+    state::app_logger().error(QFileInfo(path).fileName() + QStringLiteral(" 저장 실패: ") + error);
+    return false;
+}
 }
 
 bool notice_should_show(const QString& notice, const ojson& data) {
@@ -199,16 +220,20 @@ ojson load_notice_data() {
     return v.is_object() ? v : ojson::object();
 }
 
-bool save_notice_data(const ojson& data) { return JsonStore(state::notice_data_file()).write(data, kNoticeJson); }
+bool save_notice_data(const ojson& data) {
+    return write_notice_file(state::notice_data_file(),
+                             [&](const JsonStore& s, QString* error) { return s.write(data, kNoticeJson, error); });
+}
 
 bool save_notice_preferences(const QString& notice, bool dont_show_again) {
-    return JsonStore(state::notice_data_file())
-        .update(
+    return write_notice_file(state::notice_data_file(), [&](const JsonStore& s, QString* error) {
+        return s.update(
             [&](ojson& o) {
                 o["last_notice_shown"] = notice.toStdString();
                 o["dont_show_again"] = dont_show_again;
             },
-            kNoticeJson);
+            kNoticeJson, error);
+    });
 }
 
 QString newfile_notice_data_file() { return state::app_file(QStringLiteral("newfile_notice_data.json")); }
@@ -219,12 +244,14 @@ ojson load_notice_data_mainframe() {
 }
 
 bool save_notice_data_mainframe(const ojson& data) {
-    return JsonStore(newfile_notice_data_file()).write(data, kNoticeJson);
+    return write_notice_file(newfile_notice_data_file(),
+                             [&](const JsonStore& s, QString* error) { return s.write(data, kNoticeJson, error); });
 }
 
 bool save_notice_preferences_mainframe(bool dont_show_again) {
-    return JsonStore(newfile_notice_data_file())
-        .update([&](ojson& o) { o["dont_show_again"] = dont_show_again; }, kNoticeJson);
+    return write_notice_file(newfile_notice_data_file(), [&](const JsonStore& s, QString* error) {
+        return s.update([&](ojson& o) { o["dont_show_again"] = dont_show_again; }, kNoticeJson, error);
+    });
 }
 
 bool basic_usage_dismissed() {

@@ -75,6 +75,11 @@ QString outdated_text(const QString& current, const VersionPolicy& policy);
 // the OK button.
 QString version_dialog_text(const QString& text, const QString& ok_text);
 
+// When the version check got no reply because the program's own internet library could
+// not be loaded (missing or broken), the text the connection-error dialog shows in place
+// of blaming the server, naming the files tried; none when the library is usable.
+std::optional<QString> internet_library_problem();
+
 // ---- notices ------------------------------------------------------------------------
 
 // notice_data.json: whether a start-up notice is to be shown. A notice of blanks only is

@@ -193,8 +193,15 @@ void load(const QString& program_dir) {
     make_private_dir(app_data_dir());
     make_private_dir(backup_data_dir());
     tighten_secret_files(app_data_dir());
-    // copies of secrets and state a killed write left behind ("credentials.enc.tmp-…")
-    atomic_file::remove_stale_temporaries(app_data_dir(), atomic_file::is_write_temporary);
+    // copies of secrets and state a killed write left behind: our temporaries
+    // (".~credentials.enc.tolvex-…"), and those of the secret files as earlier versions
+    // named them ("credentials.enc.tmp-…"), which no other program makes here
+    atomic_file::remove_stale_temporaries(app_data_dir(), [](std::string_view n) {
+        if (atomic_file::is_temporary(n)) return true;
+        if (!atomic_file::ends_in_mkstemp(n, ".tmp-")) return false;
+        const std::string_view stem = n.substr(0, n.size() - 11);
+        return stem == "key.key" || stem == "social_credentials.pkl" || (stem.size() > 4 && stem.ends_with(".enc"));
+    });
     // 8. key file and cipher
     auto cipher = load_key();
     std::lock_guard lock(g_paths_mutex);

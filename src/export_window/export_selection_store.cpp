@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "core/app_state.h"
+#include "platform/atomic_file.h"
 
 namespace export_window {
 
@@ -218,10 +218,9 @@ void ExportSelectionStore::write_text_input_data(const QString& text) const {
     const QString path = file(QStringLiteral("text_input_data.txt"));
     gate(path);
     QDir().mkpath(dir_);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-        throw StoreError(f.error() == QFileDevice::PermissionsError ? StoreError::Kind::Permission : classify(path),
-                         f.errorString());
+    QString error;
+    if (!atomic_file::write(path, text.toUtf8(), false, &error))
+        throw StoreError(classify(path), error.isEmpty() ? QStringLiteral("Cannot write %1").arg(path) : error);
 }
 
 }  // namespace export_window

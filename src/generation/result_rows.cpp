@@ -255,13 +255,15 @@ xlsx::Sheet& ResultRowWriter::get_or_create_sheet(xlsx::Workbook& workbook, cons
     versioned_name.set(name);
     if (workbook.has_sheet(name)) return workbook.sheet(name);
 
-    xlsx::Sheet& sheet = workbook.append_sheet(name);
+    workbook.append_sheet(name);
     if (!workbook_path.isEmpty() && workbook.path() != workbook_path)
         workbook.save_as(workbook_path);
+    else if (sheet_saver_)
+        sheet_saver_(workbook, name);
     else
         workbook.save();
     if (sheet_created_) sheet_created_();
-    return sheet;
+    return workbook.sheet(name);  // after the save: one that read the file again replaced the sheets
 }
 
 bool ResultRowWriter::insert_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,

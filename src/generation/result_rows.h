@@ -100,6 +100,10 @@ public:
     // save fails.
     xlsx::Sheet& get_or_create_sheet(xlsx::Workbook& workbook, const QString& sheet_type,
                                      const QString& workbook_path);
+    // How get_or_create_sheet saves a workbook with a sheet it made (a run saves through its
+    // RunWorkbook); none: Workbook::save.
+    using SheetSaver = std::function<void(xlsx::Workbook& workbook, const QString& made_sheet)>;
+    void set_sheet_saver(SheetSaver saver) { sheet_saver_ = std::move(saver); }
 
     // A: id; B: the passage (cut before "[해석]" unless the type needs it; the original
     // passage for 동형문제/한줄해석연습/한줄영작연습; the paraphrase where allowed); from C
@@ -118,6 +122,7 @@ public:
 
 private:
     std::function<void()> sheet_created_;
+    SheetSaver sheet_saver_;
 };
 
 // The name get_or_create_sheet chooses for the next 동형문제 sheet among these sheet names,

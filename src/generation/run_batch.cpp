@@ -383,6 +383,7 @@ bool RunDriver::store_batch_item(const BatchQueueItem& item, const BatchResult& 
         stored = refusal == result_rows::RowRefusal::None;
     }
     if (stored) {
+        if (book_) book_->wrote_row(item.target_sheet, find_row_for_id(sheet, item.passage_id));
         info(QStringLiteral("✓ %1 (%2): 완료").arg(item.passage_id, item.sheet_type));
         return true;
     }

@@ -57,7 +57,16 @@ RunDriver::RunDriver(RunControl& control, std::shared_ptr<RunToken> token, RunSe
       ui_(window, run_),
       collected_data_(std::move(collected_data)),
       live_(std::move(live)),
-      writer_([this] { ui_.refresh_sheet_selector(); }) {}
+      writer_([this] { ui_.refresh_sheet_selector(); }) {
+    writer_.set_sheet_saver([this](xlsx::Workbook& wb, const QString& made) {
+        if (book_ && &book_->book() == &wb) {
+            book_->made_sheet(made);
+            book_->save();
+        } else {
+            wb.save();
+        }
+    });
+}
 
 xlsx::Sheet& RunDriver::sheet_for(xlsx::Workbook& wb, const QString& sheet_type, QString* name) {
     xlsx::Sheet& sheet = writer_.get_or_create_sheet(wb, sheet_type, wb.path());
@@ -96,7 +105,10 @@ void RunDriver::finalize_run() {
 bool RunDriver::save_workbook(xlsx::Workbook& wb, bool durable) {
     if (abandoned()) return false;
     try {
-        wb.save({.durable = durable});
+        if (book_ && &book_->book() == &wb)
+            book_->save({.durable = durable});
+        else
+            wb.save({.durable = durable});
         return true;
     } catch (const std::exception& e) {
         error(QStringLiteral("엑셀 파일을 저장하지 못했습니다: ") + QString::fromUtf8(e.what()));
@@ -167,7 +179,8 @@ void RunDriver::run_mocktest(xlsx::Workbook& wb, const QString& excel_file, bool
                   .selected_ai = live_.selected_ai,
                   .session = s_.session(),
                   .batch_processor = s_.batch_processor(),
-                  .batch_min_size = s_.batch_min_size()};
+                  .batch_min_size = s_.batch_min_size(),
+                  .book = book_};
     s_.process_excel_실모(wb, 수동flag, m);
 }
 
@@ -198,6 +211,14 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         finalize_run();
         return;
     }
+    // every save of the run goes through it: a workbook another program changed meanwhile is
+    // read again rather than written over
+    RunWorkbook book(*wb);
+    book_ = &book;
+    struct Forget {
+        RunWorkbook*& book;
+        ~Forget() { book = nullptr; }
+    } forget{book_};
 
     if (수동flag) {
         try {
@@ -504,6 +525,7 @@ void RunDriver::process_passage_for_sheet(const QString& passage_id, const QStri
             ? writer_.insert_premade_result_into_sheet(sheet, row, passage_id, passage, *outcome.result)
             : writer_.insert_result_into_sheet(sheet, row, passage_id, passage, *outcome.result, sheet_type,
                                                outcome.paraphrased_flag, outcome.paraphrased_passage, &refusal);
+    if (written && book_) book_->wrote_row(sheet_name, row);
     if (!written) {
         // a reply without a question, or longer than any real question: a failed passage,
         // tried again in the second pass

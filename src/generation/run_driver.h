@@ -21,6 +21,7 @@
 #include "generation/run_selection.h"
 #include "generation/run_services.h"
 #include "generation/tts_audio.h"
+#include "workbook/run_workbook.h"
 #include "workbook/workbook_backups.h"
 
 namespace xlsx {
@@ -148,4 +149,6 @@ private:
     bool batch_road_ended_ = false;  // the re-sign-in limit or a failed re-sign-in ended it
     // the rotating backup after each saved result, made on a worker of its own
     workbook_backups::BackupQueue backups_;
+    // the run's saves of its workbook while process_excel_기본 runs (else none)
+    RunWorkbook* book_ = nullptr;
 };

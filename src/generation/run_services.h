@@ -32,6 +32,7 @@ struct BatchPostOutcome {
 };
 
 struct MocktestRun;
+class RunWorkbook;
 
 // Every method is called on the run's worker thread.
 class RunServices {
@@ -76,6 +77,8 @@ struct MocktestRun {
     generation::SessionSnapshot session;
     BatchProcessor* batch_processor = nullptr;
     int batch_min_size = 2;
+    // The run's saves of the workbook (a file changed on disk is read again); none: plain saves.
+    RunWorkbook* book = nullptr;
 };
 
 // POST to /process_batch through the retrying request (600 s per attempt, 3 attempts,

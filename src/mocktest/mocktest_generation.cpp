@@ -12,6 +12,7 @@
 #include "platform/random.h"
 #include "platform/xlsx/workbook.h"
 #include "core/copyquestion.h"
+#include "workbook/run_workbook.h"
 
 namespace mocktest {
 
@@ -31,7 +32,10 @@ bool MocktestGeneration::stopped() const { return state::작업중단flag || m_.
 
 bool MocktestGeneration::save() {
     if (abandoned()) return false;
-    wb_.save();
+    if (m_.book)
+        m_.book->save();
+    else
+        wb_.save();
     return true;
 }
 
@@ -71,11 +75,11 @@ void MocktestGeneration::write_row(xlsx::Sheet& sheet, const MockExamItem& item,
         for (int i = 0; i < parts.size(); ++i) safe_cell_write(sheet, r, 3 + i, parts[i]);
     }
     result_rows::set_column_widths(sheet);  // A 10, B 80, C 80, D 20, E 50
+    if (m_.book) m_.book->wrote_row(sheet.name(), r);
 }
 
 void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamItem>& items, const QString& sheet_name) {
     BatchProcessor* bp = m_.batch_processor;
-    xlsx::Sheet& sheet = wb_.sheet(sheet_name);
     std::vector<MockExamItem> retry;
     std::set<int> retry_rows;
     const int size = std::max(1, bp->batch_size());
@@ -146,7 +150,9 @@ void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamIt
                     continue;
                 }
                 if (abandoned() || state::작업중단flag) return;
-                write_row(sheet, item, r.result, r.premadedata_flag, r.paraphrased_flag, r.paraphrased_passage);
+                // looked up at each write: a save that read the file again replaced the sheets
+                write_row(wb_.sheet(sheet_name), item, r.result, r.premadedata_flag, r.paraphrased_flag,
+                          r.paraphrased_passage);
                 info(QStringLiteral("완료!"));
                 if (r.result != QStringLiteral("Error")) ++written_ok;
                 m_.run.advance(1);
@@ -165,7 +171,6 @@ void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamIt
 }
 
 void MocktestGeneration::_process_실모_individually(const std::vector<MockExamItem>& items, const QString& sheet_name) {
-    xlsx::Sheet& sheet = wb_.sheet(sheet_name);
     for (const MockExamItem& item : items) {
         if (stopped()) return;
         info(QStringLiteral("●%1 - %2행 출제중(%3)").arg(sheet_name).arg(item.row).arg(item.title));
@@ -210,7 +215,7 @@ void MocktestGeneration::_process_실모_individually(const std::vector<MockExam
             info(QStringLiteral(">>> passage_id=%1, 유형=%2").arg(item.key, item.type_level));
             info(QStringLiteral(">>> passage_to_write preview: %1...").arg(to_write.left(80)));
             info(QStringLiteral(">>> result preview: %1...").arg(result->left(80)));
-            write_row(sheet, item, *result, premade, paraphrased, paraphrased_passage);
+            write_row(wb_.sheet(sheet_name), item, *result, premade, paraphrased, paraphrased_passage);
             info(QStringLiteral("완료!"));
             if (!save()) return;
             reload_if_shown(sheet_name);
@@ -267,18 +272,27 @@ void run_step(xlsx::Workbook& wb, bool 수동flag, MocktestRun& m) {
     // the sheet, written and saved before any request
     if (abandoned()) return;
     const QString sheet_name = next_mocktest_sheet_name(wb.sheet_names());
-    xlsx::Sheet& sheet = wb.append_sheet(sheet_name);
-    for (size_t i = 0; i < a.questions.size(); ++i) {
-        const int r = static_cast<int>(i) + 1;
-        sheet.set_text(r, 1, MocktestItemKey::make(a.questions[i].title, a.questions[i].type_level));
-        sheet.set_text(r, 2, a.questions[i].text);
-        sheet.set_wrap_text(r, 1, true);
-        sheet.set_wrap_text(r, 2, true);
+    {
+        xlsx::Sheet& made = wb.append_sheet(sheet_name);
+        for (size_t i = 0; i < a.questions.size(); ++i) {
+            const int r = static_cast<int>(i) + 1;
+            made.set_text(r, 1, MocktestItemKey::make(a.questions[i].title, a.questions[i].type_level));
+            made.set_text(r, 2, a.questions[i].text);
+            made.set_wrap_text(r, 1, true);
+            made.set_wrap_text(r, 2, true);
+        }
+        const double widths[] = {10, 80, 80, 20, 60};
+        for (int c = 1; c <= 5; ++c) made.set_column_width(c, widths[c - 1]);
     }
-    const double widths[] = {10, 80, 80, 20, 60};
-    for (int c = 1; c <= 5; ++c) sheet.set_column_width(c, widths[c - 1]);
-    wb.save();
+    if (m.book) {
+        m.book->made_sheet(sheet_name);
+        m.book->save();
+    } else {
+        wb.save();
+    }
     m.effects.refresh_sheet_selector();
+    // looked up after the save: one that read the file again replaced the sheets
+    const xlsx::Sheet& sheet = wb.sheet(sheet_name);
 
     // the items
     const QStringList plain = [&] {

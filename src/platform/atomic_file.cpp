@@ -1,11 +1,11 @@
 #include "platform/atomic_file.h"
 
+#include "platform/file_mode.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#ifndef _WIN32
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -13,12 +13,33 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace atomic_file {
 
 namespace {
+
 const std::time_t g_process_start = std::time(nullptr);
+
+constexpr std::string_view kMarker = ".tolvex-";
+
+QString errno_text(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+// Writes every byte; false with errno set on failure (a write that takes nothing is a full
+// disk).
+bool write_all(int fd, const char* p, size_t left) {
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::time_t process_start() { return g_process_start; }
@@ -33,11 +54,19 @@ bool ends_in_mkstemp(std::string_view name, std::string_view marker) {
     return true;
 }
 
-bool is_write_temporary(std::string_view name) { return ends_in_mkstemp(name, ".tmp-"); }
+QString temporary_prefix(const QString& file_name) {
+    return QStringLiteral(".~") + file_name + QString::fromLatin1(kMarker.data(), static_cast<qsizetype>(kMarker.size()));
+}
+
+bool is_temporary(std::string_view name) { return name.starts_with(".~") && ends_in_mkstemp(name.substr(2), kMarker); }
+
+bool is_own_regular_file(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
 
 int remove_stale_temporaries(const QString& folder, const std::function<bool(std::string_view)>& ours) {
     int removed = 0;
-#ifndef _WIN32
     const QByteArray dir = QFile::encodeName(folder);
     DIR* d = ::opendir(dir.constData());
     if (!d) return 0;
@@ -50,108 +79,132 @@ int remove_stale_temporaries(const QString& folder, const std::function<bool(std
         if (st.st_mtime < g_process_start && ::unlink(full.c_str()) == 0) ++removed;
     }
     ::closedir(d);
-#else
-    (void)folder;
-    (void)ours;
-#endif
     return removed;
 }
 
 bool write(const QString& path, const QByteArray& data, bool owner_only, QString* error) {
-#ifndef _WIN32
-    if (owner_only) {
-        const QByteArray target = QFile::encodeName(path);
-        QByteArray tmp = target + ".tmp-XXXXXX";
-        int fd = mkstemp(tmp.data());  // mkstemp creates the file with mode 0600
-        if (fd < 0) {
-            if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        fchmod(fd, S_IRUSR | S_IWUSR);
-        const char* p = data.constData();
-        qsizetype left = data.size();
-        bool ok = true;
-        while (left > 0) {
-            ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                ok = false;
-                break;
-            }
-            p += n;
-            left -= n;
-        }
-        if (ok && fsync(fd) != 0) ok = false;
-        int saved = errno;
-        if (::close(fd) != 0) ok = false;
-        if (ok && ::rename(tmp.constData(), target.constData()) != 0) ok = false;
-        if (!ok) {
-            saved = errno ? errno : saved;
-            ::unlink(tmp.constData());
-            if (error) *error = QString::fromLocal8Bit(std::strerror(saved));
-        }
-        return ok;
-    }
-#endif
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
+    const QFileInfo fi(path);
+    const QByteArray target = QFile::encodeName(fi.absoluteFilePath());
+    QByteArray tmp = QFile::encodeName(fi.absolutePath() + u'/' + temporary_prefix(fi.fileName())) + "XXXXXX";
+    // mkostemp creates the file exclusively (a link planted at the name is never followed),
+    // readable by its owner alone until its mode is set
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = errno_text(errno);
         return false;
     }
-    if (f.write(data) != data.size()) {
-        if (error) *error = f.errorString();
-        f.cancelWriting();
-        return false;
+    // the mode of the file replaced, else the user's usual one
+    const mode_t mode = owner_only ? (S_IRUSR | S_IWUSR) : file_mode::for_target(fi.absoluteFilePath());
+    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, data.constData(), static_cast<size_t>(data.size())) &&
+              ::fsync(fd) == 0;
+    int saved = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
     }
-    if (!f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
+    // rename replaces a link at the target's name rather than the file it points to
+    if (ok && ::rename(tmp.constData(), target.constData()) != 0) {
+        ok = false;
+        saved = errno;
     }
-    if (owner_only) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    if (!ok) {
+        ::unlink(tmp.constData());
+        if (error) *error = errno_text(saved ? saved : EIO);
+    }
+    return ok;
 }
 
-bool copy_file(const QString& from, const QString& to, QString* error) {
-#ifdef Q_OS_LINUX
+bool copy_file(const QString& from, const QString& to, QString* error, const CopyOptions& options) {
     const QByteArray src_name = QFile::encodeName(from);
     const QByteArray dst_name = QFile::encodeName(to);
+    auto fail = [&](int e) {
+        if (error) *error = errno_text(e);
+        return false;
+    };
     const int in = ::open(src_name.constData(), O_RDONLY | O_CLOEXEC);
-    if (in >= 0) {
-        struct stat st {};
-        const int out = fstat(in, &st) == 0
-                            ? ::open(dst_name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777)
-                            : -1;
-        bool ok = out >= 0;
-        off_t left = st.st_size;
-        while (ok && left > 0) {
-            const ssize_t n = copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+    if (in < 0) return fail(errno);
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        const int e = errno;
+        ::close(in);
+        return fail(e);
+    }
+    // created here and now: whatever is at the name (a link included) is removed first
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int out = ::open(dst_name.constData(), flags, st.st_mode & 0777);
+    if (out < 0 && errno == EEXIST && ::unlink(dst_name.constData()) == 0)
+        out = ::open(dst_name.constData(), flags, st.st_mode & 0777);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        return fail(e);
+    }
+    bool ok = true;
+    int saved = 0;
+    off_t done = 0;
+#ifdef __linux__
+    bool kernel = true;
+#else
+    bool kernel = false;
+#endif
+    while (ok && done < st.st_size) {
+        const size_t want = static_cast<size_t>(st.st_size - done);
+#ifdef __linux__
+        if (kernel) {
+            loff_t in_off = done, out_off = done;
+            const ssize_t n = ::copy_file_range(in, &in_off, out, &out_off, want, 0);
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                kernel = false;  // a file system without it: read and write
+                continue;
+            }
             if (n <= 0) {
                 ok = false;
+                saved = n < 0 ? errno : EIO;  // the source ended early
                 break;
             }
-            left -= n;
+            done += n;
+            continue;
         }
-        const int saved = errno;
-        if (out >= 0 && ::close(out) != 0) ok = false;
-        ::close(in);
-        if (ok) return true;
-        ::unlink(dst_name.constData());
-        // a file system without copy_file_range falls back to the plain copy below
-        if (saved != EXDEV && saved != ENOSYS && saved != EOPNOTSUPP && saved != EINVAL) {
-            if (error) *error = QString::fromLocal8Bit(std::strerror(saved));
-            return false;
-        }
-    }
 #endif
-    QFile::remove(to);
-    QFile src(from);
-    if (!src.copy(to)) {
-        if (error) *error = src.errorString();
-        QFile::remove(to);
-        return false;
+        char buf[1 << 16];
+        const ssize_t got = ::pread(in, buf, std::min(want, sizeof buf), done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = false;
+            saved = got < 0 ? errno : EIO;
+            break;
+        }
+        if (::lseek(out, done, SEEK_SET) < 0 || !write_all(out, buf, static_cast<size_t>(got))) {
+            ok = false;
+            saved = errno;
+            break;
+        }
+        done += got;
     }
-    return true;
+    if (ok && options.keep_modification_time) {
+#if defined(__APPLE__)
+        const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtimespec};
+#else
+        const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+#endif
+        if (::futimens(out, times) != 0) {
+            ok = false;
+            saved = errno;
+        }
+    }
+    if (ok && options.flush && ::fsync(out) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    ::close(in);
+    if (ok) return true;
+    ::unlink(dst_name.constData());
+    return fail(saved ? saved : EIO);
 }
 
 QByteArray read(const QString& path, bool* ok) {

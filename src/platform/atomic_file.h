@@ -1,5 +1,12 @@
-// Whole-file writes that never leave a torn file: the data goes to a temporary file in
-// the same folder, which is then renamed over the target.
+// Whole-file writes that never leave a torn file: the data goes to a temporary file of ours
+// in the same folder, which is then renamed over the target. Every write, the flush to
+// disk and the close are checked: when one fails (a full disk, a quota) the old file stays
+// as it was, the temporary is removed and the caller gets the reason. A symbolic link at
+// the target's name is replaced by the new file, never written through.
+//
+// Our temporary files carry the program's own marker, ".~<file name>.tolvex-" and
+// mkstemp's six characters, a name no other program makes; only such files are ever swept
+// as left over (see remove_stale_temporaries).
 #pragma once
 
 #include <QByteArray>
@@ -10,11 +17,19 @@
 
 namespace atomic_file {
 
-// owner_only: the file is created readable and writable by its owner alone (0600), for
-// secrets. Returns false (and leaves any old file whole) on failure; error gets the reason.
+// owner_only: the new file is readable and writable by its owner alone (0600), for
+// secrets; otherwise it gets file_mode's (the mode of the file it replaces, else the user's
+// usual mode). Returns false (and leaves any old file whole) on failure; error gets the
+// reason.
 bool write(const QString& path, const QByteArray& data, bool owner_only = false, QString* error = nullptr);
 
-// ---- our temporary files left behind -----------------------------------------------------
+// ---- our temporary files -------------------------------------------------------------------
+// The name of our temporaries beside a file: ".~<file name>.tolvex-" and mkstemp's six
+// characters (letters and digits). Whole-file writes and package saves use it.
+QString temporary_prefix(const QString& file_name);
+// True for a name of that form (any file name).
+bool is_temporary(std::string_view name);
+
 // A process killed in the middle of a write leaves its temporary file. One rule says which
 // are left over: a name we make, a regular file of this user, last written before this
 // process started (a write still running in this process is newer than that).
@@ -25,18 +40,24 @@ std::time_t process_start();
 // Removes in `folder` every left-over temporary file (the rule above) whose name `ours`
 // accepts; returns how many went. Only the folder itself, no sub-folder.
 int remove_stale_temporaries(const QString& folder, const std::function<bool(std::string_view)>& ours);
+// True for a regular file of this user at the path (a link is not followed).
+bool is_own_regular_file(const QString& path);
 
 // True when `name` is `stem` followed by `marker` and mkstemp's six characters (letters and
 // digits), the stem at least one character long.
 bool ends_in_mkstemp(std::string_view name, std::string_view marker);
-// The names write(..., owner_only) makes: "<name>.tmp-" and mkstemp's six characters.
-bool is_write_temporary(std::string_view name);
 
 // Reads a whole file; nullopt-like empty + ok=false when it cannot be read.
 QByteArray read(const QString& path, bool* ok = nullptr);
 
-// Copies a whole file to a new path (an existing target is replaced); the kernel copies
-// the bytes where it can. Returns false with the reason; a failed copy removes its target.
-bool copy_file(const QString& from, const QString& to, QString* error = nullptr);
+struct CopyOptions {
+    bool keep_modification_time = false;  // the copy gets the source's modification time
+    bool flush = false;                   // the copy is flushed to disk before the call returns
+};
+
+// Copies a whole file to a new path; the kernel copies the bytes where it can. Whatever is
+// at the target's name (an old copy, a symbolic link) is replaced, never written through.
+// Returns false with the reason; a failed copy removes its target.
+bool copy_file(const QString& from, const QString& to, QString* error = nullptr, const CopyOptions& options = {});
 
 }  // namespace atomic_file

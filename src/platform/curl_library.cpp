@@ -1,6 +1,7 @@
 #include "platform/curl_library.h"
 
 #include <memory>
+#include <mutex>
 
 #include "platform/log.h"
 #include "platform/shared_library.h"
@@ -27,10 +28,13 @@ Loaded open(const std::vector<std::string>& names) {
         auto candidate = std::make_unique<SharedLibrary>();
         if (candidate->open_path(QString::fromStdString(name))) {
             lib = std::move(candidate);
+            out.tried = name;
             break;
         }
         if (!reasons.empty()) reasons += "; ";
         reasons += candidate->error().toStdString();
+        if (!out.tried.empty()) out.tried += ", ";
+        out.tried += name;
     }
     if (!lib) {
         out.error = "libcurl을 불러올 수 없습니다: " + reasons;
@@ -62,7 +66,26 @@ Loaded open(const std::vector<std::string>& names) {
     return out;
 }
 
+namespace {
+std::mutex g_test_m;
+std::vector<std::string> g_test_names;
+std::unique_ptr<Loaded> g_test_loaded;
+}  // namespace
+
+void set_names_for_tests(std::vector<std::string> names) {
+    std::lock_guard lock(g_test_m);
+    g_test_names = std::move(names);
+    g_test_loaded.reset();
+}
+
 const Loaded& get() {
+    {
+        std::lock_guard lock(g_test_m);
+        if (!g_test_names.empty()) {
+            if (!g_test_loaded) g_test_loaded = std::make_unique<Loaded>(open(g_test_names));
+            return *g_test_loaded;
+        }
+    }
     // the library's own file name (its SONAME); the unversioned name of a development setup
     static const Loaded loaded = [] {
         Loaded l = open({"libcurl.so.4", "libcurl.so"});

@@ -33,11 +33,18 @@ struct Loaded {
     const Api* api = nullptr;
     const SharedLibrary* library = nullptr;  // held open with the table for the rest of the process
     std::string error;
+    // The files it was looked for as ("libcurl.so.4, libcurl.so"), or the one that opened
+    // but could not be used.
+    std::string tried;
 };
 
 // The process's libcurl: opened, bound and globally initialised by the first call (from
 // any thread); later calls return the same outcome.
 const Loaded& get();
+
+// For tests: get() opens these names instead (anew after each call of this; empty gives
+// the process's libcurl back).
+void set_names_for_tests(std::vector<std::string> names);
 
 // Opens the first of `names` that loads and binds the table, without keeping the outcome
 // for the process (a seam for tests: a name that is not there gives the error). The

@@ -73,16 +73,11 @@ bool JsonStore::write(const ojson& value, const JsonWriteOptions& opts, QString*
         ojson parsed;
         const bool keep_aside = ok && (!parse(old, parsed) || (opts.object_expected && !parsed.is_object()));
         if (keep_aside) {
-            const QString bak = path_ + QStringLiteral(".bak");
-            if (opts.object_expected) {
-                QString why;
-                if (!atomic_file::write(bak, old, false, &why)) {
-                    if (error) *error = QStringLiteral("%1.bak: %2").arg(path_, why);
-                    return false;
-                }
-            } else {
-                QFile::remove(bak);
-                QFile::copy(path_, bak);
+            // the copy is written as any state file is (a link at its name replaced)
+            QString why;
+            if (!atomic_file::write(path_ + QStringLiteral(".bak"), old, false, &why) && opts.object_expected) {
+                if (error) *error = QStringLiteral("%1.bak: %2").arg(path_, why);
+                return false;
             }
         }
     }

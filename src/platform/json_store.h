@@ -42,8 +42,9 @@ public:
     // (both failures are Unreadable here).
     ojson read(const ojson& def = ojson::object(), ReadStatus* status = nullptr) const;
 
-    // Writes the whole value atomically. An existing file that does not parse is first
-    // copied to "<path>.bak".
+    // Writes the whole value atomically (atomic_file::write: on a failed write, a full disk
+    // say, the old file stays as it was and the reason goes to `error`). An existing file
+    // that does not parse is first copied to "<path>.bak".
     bool write(const ojson& value, const JsonWriteOptions& opts = {}, QString* error = nullptr) const;
 
     // Read-modify-write: reads the object (an empty object when missing, unreadable or not

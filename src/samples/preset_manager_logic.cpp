@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <filesystem>
 
 #include "platform/atomic_file.h"
 
@@ -182,15 +181,7 @@ bool copy_file_keeping_time(const QString& from, const QString& to, QString* err
         if (error) *error = QStringLiteral("파일이 없습니다: '%1'").arg(from);
         return false;
     }
-    if (!atomic_file::copy_file(from, to, error)) return false;
-    std::error_code ec;
-    const auto when = std::filesystem::last_write_time(std::filesystem::path(from.toStdString()), ec);
-    if (!ec) std::filesystem::last_write_time(std::filesystem::path(to.toStdString()), when, ec);
-    if (ec) {
-        if (error) *error = QString::fromStdString(ec.message());
-        return false;
-    }
-    return true;
+    return atomic_file::copy_file(from, to, error, {.keep_modification_time = true});
 }
 
 ImportRead read_import_file(const QString& path) {

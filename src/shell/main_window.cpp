@@ -101,7 +101,9 @@ int MainApp::check_app_version() {
     if (!r.connected || r.status != 200 || !body.is_object()) {
         if (r.connected && r.status == 200)
             logging::get(QStringLiteral("startup")).warning(QStringLiteral("/check_version: 응답이 JSON 객체가 아닙니다"));
-        show_connection_error_dialog();
+        // no request could leave: the program's own internet library is at fault, not the server
+        const std::optional<QString> library = r.connected ? std::nullopt : version_policy::internet_library_problem();
+        show_connection_error_dialog(library.value_or(QString()));
         return version_policy::Unreachable;
     }
     auto p = version_policy::VersionPolicy::from_json(body);
@@ -168,8 +170,8 @@ VersionDialog* MainApp::_show_version_dialog(const QString& title, const QString
 
 void MainApp::_exit_application() { end_program(0); }
 
-ConnectionErrorDialog* MainApp::show_connection_error_dialog() {
-    auto* d = new ConnectionErrorDialog(this);
+ConnectionErrorDialog* MainApp::show_connection_error_dialog(const QString& problem) {
+    auto* d = new ConnectionErrorDialog(this, problem);
     d->on_exit = [this] { _exit_application(); };
     d->on_retry = [this, d] {
         d->on_exit = nullptr;

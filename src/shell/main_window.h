@@ -60,7 +60,8 @@ public:
     VersionDialog* _show_version_dialog(const QString& title, const QString& text, const QString& ok_text,
                                         const QString& cancel_text, bool cancel_exits);
     void _exit_application();
-    ConnectionErrorDialog* show_connection_error_dialog();
+    // `problem`: the text shown in place of the server's (see ConnectionErrorDialog)
+    ConnectionErrorDialog* show_connection_error_dialog(const QString& problem = {});
     void launch_edit_mode();
     void initialize_app();
     enum class Frame { Login, Main };

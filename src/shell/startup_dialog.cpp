@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -73,18 +74,22 @@ void VersionDialog::keyPressEvent(QKeyEvent* e) {
 
 // ---- ConnectionErrorDialog --------------------------------------------------------------
 
-ConnectionErrorDialog::ConnectionErrorDialog(QWidget* parent) : QDialog(parent) {
+ConnectionErrorDialog::ConnectionErrorDialog(QWidget* parent, const QString& problem) : QDialog(parent) {
     setWindowTitle(QStringLiteral("연결 오류"));
     setModal(true);
     resize(500, 200);
     setMinimumSize(500, 200);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    label_ = new QLabel(QStringLiteral("서버에 연결할 수 없습니다.\nOrlenfield 측에 문의하세요.\n\n(문의: ") +
-                        QString::fromUtf8(build_settings::support_contact) +
-                        QStringLiteral(")\n\n편집모드로 실행하시면 인터넷 연결 없이\n기존 파일을 편집할 수 있습니다."));
+    label_ = new QLabel(!problem.isEmpty()
+                            ? problem
+                            : QStringLiteral("서버에 연결할 수 없습니다.\nOrlenfield 측에 문의하세요.\n\n(문의: ") +
+                                  QString::fromUtf8(build_settings::support_contact) +
+                                  QStringLiteral(")\n\n편집모드로 실행하시면 인터넷 연결 없이\n기존 파일을 편집할 수 있습니다."));
     label_->setAlignment(Qt::AlignCenter);
     label_->setFont(ui_font(14));
+    const int pad = QFontMetrics(label_->font()).height() / 2;
+    label_->setContentsMargins(pad, pad, pad, pad);
     lay->addWidget(label_, 1);
     QWidget* b = linked_text::button_bar();
     auto* bl = new QHBoxLayout(b);
@@ -110,6 +115,8 @@ ConnectionErrorDialog::ConnectionErrorDialog(QWidget* parent) : QDialog(parent) 
     connect(retry_, &QAbstractButton::clicked, this, fire(&on_retry));
     connect(edit_, &QAbstractButton::clicked, this, fire(&on_edit_mode));
     connect(exit_, &QAbstractButton::clicked, this, fire(&on_exit));
+    // a longer text (the library's) takes the room its lines need
+    resize(sizeHint().expandedTo(size()));
 }
 
 QString ConnectionErrorDialog::shown_text() const { return label_->text(); }

@@ -37,7 +37,9 @@ private:
 class ConnectionErrorDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ConnectionErrorDialog(QWidget* parent);
+    // `problem`: what keeps the program from the server, when it is not the server (the
+    // program's internet library missing); empty: the server cannot be reached.
+    explicit ConnectionErrorDialog(QWidget* parent, const QString& problem = {});
     QAbstractButton* retry_button() const { return retry_; }
     QAbstractButton* edit_mode_button() const { return edit_; }
     QAbstractButton* exit_button() const { return exit_; }

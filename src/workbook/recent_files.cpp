@@ -55,7 +55,10 @@ QStringList load_recent_files() {
 bool save_recent_files(const QStringList& files) {
     ojson list = ojson::array();
     for (const QString& f : files) list.push_back(f.toStdString());
-    return JsonStore(recent_files_json_path()).write(list, JsonWriteOptions{-1, true});
+    QString error;
+    if (JsonStore(recent_files_json_path()).write(list, JsonWriteOptions{-1, true}, &error)) return true;
+    state::app_logger().error(QStringLiteral("recent_files.json 저장 실패: ") + error);
+    return false;
 }
 
 QStringList with_added(QStringList files, const QString& path) {

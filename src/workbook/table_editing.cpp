@@ -315,7 +315,9 @@ ojson load_warning_data() {
 void save_warning_data(const ojson& data) {
     JsonWriteOptions opts;
     opts.indent = 2;
-    JsonStore(state::notice_data_file()).write(data, opts);
+    QString error;
+    if (!JsonStore(state::notice_data_file()).write(data, opts, &error))
+        state::app_logger().error(QStringLiteral("notice_data.json 저장 실패: ") + error);
 }
 
 bool dont_show_queue_delete_warning() {

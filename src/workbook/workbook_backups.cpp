@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/log.h"
@@ -37,35 +38,47 @@ std::pair<QString, QString> split_ext(const QString& file_name) {
     return {file_name.left(dot), file_name.mid(dot)};
 }
 
-// Copies in progress are hidden files of ours in the backups folder: ".~<slot>.<pid>.tmp";
-// the run's snapshots waiting for their turn are ".~<slot 1>.snap<n>.<pid>.tmp".
+// Copies in progress are hidden files of ours in the backups folder, named with the
+// program's marker and the process: ".~<slot>.tolvex.<pid>.tmp"; the run's snapshots
+// waiting for their turn are ".~<slot 1>.tolvex.snap<n>.<pid>.tmp".
 const QString kTempPrefix = QStringLiteral(".~");
+const QString kMarker = QStringLiteral(".tolvex.");
 const QString kTempSuffix = QStringLiteral(".tmp");
-const QString kSnapshotMark = QStringLiteral(".snap");
+const QString kSnapshotMark = QStringLiteral("snap");
 
 QString temp_name_for(const QString& slot_path) {
     const QFileInfo slot(slot_path);
-    return slot.dir().filePath(kTempPrefix + slot.fileName() + u'.' + QString::number(::getpid()) + kTempSuffix);
+    return slot.dir().filePath(kTempPrefix + slot.fileName() + kMarker + QString::number(::getpid()) + kTempSuffix);
 }
 
-// Removes copies a killed or failed backup left behind. Called under the backup lock, so
-// no copy of this process is in progress (its queued snapshots are kept); another
-// program's copy is kept while it lives.
+bool process_lives(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+// Removes copies a killed or failed backup left behind: ours (the marker), and those of
+// earlier versions (".~<slot>.<pid>.tmp", "<slot>.part"), which only they made in this
+// folder of ours. Only regular files of this user go. Called under the backup lock, so no
+// copy of this process is in progress (its queued snapshots are kept); a copy of another
+// process is kept while that process lives, an earlier version's ".part" when it was written
+// after this process started.
 void remove_stale_temps(const QDir& dir) {
     const QStringList temps = dir.entryList({kTempPrefix + QStringLiteral("*_backup*") + kTempSuffix},
-                                            QDir::Files | QDir::Hidden | QDir::CaseSensitive);
+                                            QDir::Files | QDir::Hidden | QDir::CaseSensitive | QDir::System);
     for (const QString& name : temps) {
         const QString body = name.chopped(kTempSuffix.size());
+        const qsizetype dot = body.lastIndexOf(u'.');
         bool ok = false;
-        const qint64 pid = body.mid(body.lastIndexOf(u'.') + 1).toLongLong(&ok);
-        if (ok && pid == ::getpid() && body.contains(kSnapshotMark)) continue;
-        if (ok && pid != ::getpid() && pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
-            continue;
+        const qint64 pid = body.mid(dot + 1).toLongLong(&ok);
+        if (!ok || !atomic_file::is_own_regular_file(dir.filePath(name))) continue;
+        const QString before = body.left(dot);  // "<slot>.tolvex", "<slot>.tolvex.snap<n>" or "<slot>"
+        if (pid == ::getpid() && before.contains(kMarker + kSnapshotMark)) continue;
+        if (pid != ::getpid() && process_lives(pid)) continue;
         QFile::remove(dir.filePath(name));
     }
-    // the copies in progress of earlier versions ("<slot>.part")
-    for (const QString& name : dir.entryList({QStringLiteral("*_backup*.part")}, QDir::Files | QDir::CaseSensitive))
-        QFile::remove(dir.filePath(name));
+    for (const QString& name : dir.entryList({QStringLiteral("*_backup*.part")}, QDir::Files | QDir::CaseSensitive)) {
+        const QString path = dir.filePath(name);
+        if (atomic_file::is_own_regular_file(path) &&
+            QFileInfo(path).lastModified().toSecsSinceEpoch() < atomic_file::process_start())
+            QFile::remove(path);
+    }
 }
 
 bool rename_file(const QString& from, const QString& to, QString* error) {
@@ -74,25 +87,16 @@ bool rename_file(const QString& from, const QString& to, QString* error) {
     return false;
 }
 
-void set_modification_time(const QString& path, const QDateTime& time, bool flush) {
-    QFile out(path);
-    if (out.open(QIODevice::ReadWrite)) {
-        out.setFileTime(time, QFileDevice::FileModificationTime);
-        if (flush) ::fsync(out.handle());
-        out.close();
-    }
-}
-
-// A copy that keeps the source's modification time; made under a temporary name and
+// A copy that keeps the source's modification time; made under a temporary name (whatever
+// lay at that name, a planted link included, is replaced, never written through) and
 // renamed into its slot, so a slot only ever holds a whole copy. durable: flushed to disk
 // before the rename.
 bool copy_keeping_time(const QString& from, const QString& to, bool durable, QString* error) {
     const QString temp = temp_name_for(to);
-    if (!atomic_file::copy_file(from, temp, error)) {
+    if (!atomic_file::copy_file(from, temp, error, {.keep_modification_time = true, .flush = durable})) {
         QFile::remove(temp);
         return false;
     }
-    set_modification_time(temp, QFileInfo(from).lastModified(), durable);
     if (!rename_file(temp, to, error)) {
         QFile::remove(temp);
         return false;
@@ -118,17 +122,25 @@ bool backup_into_slots(const QString& source, const QString& file_name, bool dur
         if (!dir.exists() && !QDir().mkpath(dir.path())) throw std::runtime_error("cannot create the backups folder");
         remove_stale_temps(dir);
         auto slot = [&](int k) { return dir.filePath(slot_file_name(file_name, k)); };
-        QString target;
-        for (int k = 1; k <= state::MAX_BACKUPS && target.isEmpty(); ++k)
-            if (!QFileInfo::exists(slot(k))) target = slot(k);
-        if (target.isEmpty()) {
-            // all slots full: the oldest slot's copy goes, the others move down by one
-            if (!QFile::remove(slot(1))) throw std::runtime_error("cannot remove the first slot");
-            for (int k = 2; k <= state::MAX_BACKUPS; ++k)
-                if (!QFile::rename(slot(k), slot(k - 1)))
-                    throw std::runtime_error(QStringLiteral("cannot move %1").arg(slot(k)).toStdString());
-            target = slot(state::MAX_BACKUPS);
+        // the slots hold the copies oldest first; a rotation killed half-way (or the
+        // retention rule) may have left gaps between them
+        std::vector<int> taken;
+        for (int k = 1; k <= state::MAX_BACKUPS; ++k)
+            if (QFileInfo::exists(slot(k))) taken.push_back(k);
+        if (static_cast<int>(taken.size()) >= state::MAX_BACKUPS) {
+            // every slot full: the oldest copy goes, and only it
+            if (!QFile::remove(slot(taken.front()))) throw std::runtime_error("cannot remove the first slot");
+            taken.erase(taken.begin());
         }
+        // the copies close up, oldest first, each into the lowest free slot: at every step
+        // (and after a kill at any step) the slots stay in the order of age
+        int next = 1;
+        for (const int k : taken) {
+            if (k != next && !QFile::rename(slot(k), slot(next)))
+                throw std::runtime_error(QStringLiteral("cannot move %1").arg(slot(k)).toStdString());
+            ++next;
+        }
+        const QString target = slot(next);
         QString error;
         if (owned ? !rename_file(source, target, &error) : !copy_keeping_time(source, target, durable, &error))
             throw std::runtime_error(error.toStdString());
@@ -220,21 +232,22 @@ void BackupQueue::push(const QString& workbook_path) {
     item.file_name = source.fileName();
     {
         std::lock_guard lock(mutex_);
-        item.snapshot = dir.filePath(kTempPrefix + slot_file_name(item.file_name, 1) + kSnapshotMark +
+        item.snapshot = dir.filePath(kTempPrefix + slot_file_name(item.file_name, 1) + kMarker + kSnapshotMark +
                                      QString::number(++next_snapshot_) + u'.' + QString::number(::getpid()) +
                                      kTempSuffix);
     }
     const QByteArray from = QFile::encodeName(workbook_path), to = QFile::encodeName(item.snapshot);
-    item.linked = ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0;
+    auto link = [&] { return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0; };
+    // something at the name (a left-over, a planted link) is replaced, never written through
+    item.linked = link() || (errno == EEXIST && ::unlink(to.constData()) == 0 && link());
     if (!item.linked) {
         // another file system (or one without links): a copy of ours, made now
         QString error;
-        if (!atomic_file::copy_file(workbook_path, item.snapshot, &error)) {
+        if (!atomic_file::copy_file(workbook_path, item.snapshot, &error, {.keep_modification_time = true})) {
             QFile::remove(item.snapshot);
             root().error(QStringLiteral("Error during backup process: ") + error);
             return;
         }
-        set_modification_time(item.snapshot, source.lastModified(), false);
     }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return items_.size() < max_pending_; });

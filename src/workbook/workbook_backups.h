@@ -1,5 +1,9 @@
 // Backup copies of the project workbook: 15 rotating slots per workbook file name in the
 // per-user "backups" folder, deleted by age (7 days; the newest copy of the folder 90 days).
+// The slots hold the copies oldest first; a new copy goes after the newest, the copies
+// closing up over any gap, and only when every slot is full does the oldest go, so no
+// newer copy is ever deleted while an older one stays (also after a rotation killed
+// half-way).
 // Callable from any thread: rotation and retention run under one lock. Never throw; their
 // failures are records of the root logger.
 #pragma once

@@ -10,6 +10,7 @@
 
 #include "account/support_mail.h"
 #include "core/platform_names.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -240,4 +241,32 @@ TEST(MailSupport, PasswordIsReadAtRunTimeAndNeverBuiltIn) {
     ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(files[0].endsWith("/settings.local.json"));
     EXPECT_EQ(files[1], testing_support::source_dir() + "/settings.local.json");
+}
+
+// A settings file the parser gives up on (a string without its closing quote) is named in
+// the log with why it could not be read, never with any of its text: the parser's own
+// message quotes what it read last, here the password.
+TEST(MailSupport, AnUnreadableSettingsFileIsLoggedWithoutItsText) {
+    QTemporaryDir dir;
+    const QByteArray old_env = qgetenv("TOLVEX_SMTP_PASSWORD");
+    qunsetenv("TOLVEX_SMTP_PASSWORD");
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    for (const Case& c : {Case{R"({"smtp_user": "u", "smtp_password": "hunter2-비밀-pw)", "JSON 형식이 아닙니다"},
+                          Case{R"(["hunter2-비밀-pw"])", "JSON 객체가 아닙니다"}}) {
+        const QString path = dir.filePath("settings.local.json");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        testing_support::LogCapture log;
+        EXPECT_EQ(support_mail::smtp_password({path}), QString());
+        ASSERT_EQ(log.messages().size(), 1);
+        EXPECT_EQ(log.messages()[0],
+                  path + QStringLiteral("을(를) 읽을 수 없어 메일 비밀번호를 찾지 못했습니다: ") + QString::fromUtf8(c.reason));
+        EXPECT_FALSE(log.messages()[0].contains(QStringLiteral("hunter2")));
+    }
+    if (!old_env.isNull()) qputenv("TOLVEX_SMTP_PASSWORD", old_env);
 }

@@ -55,13 +55,15 @@ TEST(AppState, SecretFilesLeftReadableAreOwnerOnlyAfterStart) {
     EXPECT_TRUE(QFileInfo(dir.filePath("notes.json")).permissions().testFlag(QFileDevice::ReadOther));
 }
 
-// A write of a secret killed before its rename leaves "<name>.tmp-XXXXXX" (a copy of the
-// secret) in the per-user folder; the next start removes those older than itself.
+// A write killed before its rename leaves its temporary (".~<name>.tolvex-XXXXXX", a copy
+// of a secret or a state file) in the per-user folder; the next start removes those older
+// than itself, and the secrets' temporaries as earlier versions named them
+// ("<name>.tmp-XXXXXX"). A file that only looks like one (another name with ".tmp-") stays.
 TEST(AppState, StaleWriteTemporariesInThePerUserFolderGoAtStart) {
     testing_support::TempHome home;
     const QDir dir(home.app_data());
     auto make = [&](const char* name, bool old) {
-        const QString f = dir.filePath(name);
+        const QString f = dir.filePath(QString::fromUtf8(name));
         QFile file(f);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("secret");
@@ -72,11 +74,14 @@ TEST(AppState, StaleWriteTemporariesInThePerUserFolderGoAtStart) {
         }
         return f;
     };
-    const QStringList stale{make("credentials.enc.tmp-a1B2c3", true), make("key.key.tmp-XyZ123", true),
+    const QStringList stale{make(".~credentials.enc.tolvex-a1B2c3", true), make(".~recent_files.json.tolvex-0aZ9x8", true),
+                            make("credentials.enc.tmp-a1B2c3", true), make("key.key.tmp-XyZ123", true),
                             make("social_credentials.pkl.tmp-000aaa", true), make("settings.enc.tmp-Qq9Ww8", true)};
-    const QStringList kept{make("credentials.enc.tmp-b2C3d4", false),  // a write going on now
+    const QStringList kept{make(".~credentials.enc.tolvex-b2C3d4", false),  // a write going on now
+                           make("credentials.enc.tmp-b2C3d4", false),
                            make("credentials.enc", true), make("notes.tmp-a1B2c3.json", true),
-                           make(".tmp-a1B2c3", true)};
+                           make(".tmp-a1B2c3", true), make("notes.json.tmp-a1B2c3", true),
+                           make(".~notes.json.tmp-a1B2c3", true)};
     home.reload();
     for (const QString& f : stale) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
     for (const QString& f : kept) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();

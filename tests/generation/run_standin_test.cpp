@@ -41,6 +41,14 @@ QString make_workbook(const QString& dir, int n) {
     return path;
 }
 
+// The make-questions tab with 주제_Normal alone ticked.
+LiveSelection topic_only() {
+    LiveSelection live;
+    live.문제checked_var = true;
+    live.문제checkbox_vars = {{"주제_Normal", true}};
+    return live;
+}
+
 RunSelection ids_selection(int n) {
     RunSelection sel = ojson::object();
     ojson ids = ojson::array();
@@ -117,9 +125,7 @@ TEST_F(RunStandinTest, ServerFailuresGetExactlyOneSecondPass) {
     server.script("/process_passage", errors);
     RunControl control(&view, {});
     Lines lines;
-    LiveSelection live;
-    live.문제checked_var = true;
-    live.문제checkbox_vars = {{"주제_Normal", true}};
+    LiveSelection live = topic_only();
     RunDriver driver(control, std::make_shared<RunToken>(), services(), window, ids_selection(2), live);
     driver.process_excel_기본(path, false);
     EXPECT_EQ(lines.count("Failed to process passage_id 23-01 - Result: Error"), 1);
@@ -139,9 +145,7 @@ TEST_F(RunStandinTest, BatchOverHttpMatchesByTitleAndResendsAtAdjustedSize) {
     server.script("/process_batch", StandinReply::json(400, {{"max_batch_size", 2}}));
     RunControl control(&view, {});
     Lines lines;
-    LiveSelection live;
-    live.문제checked_var = true;
-    live.문제checkbox_vars = {{"주제_Normal", true}};
+    LiveSelection live = topic_only();
     RunDriver driver(control, std::make_shared<RunToken>(), services(&bp), window, ids_selection(5), live);
     driver.process_excel_기본(path, false);
 
@@ -173,9 +177,7 @@ TEST_F(RunStandinTest, ForcedStopDuringASlowReplyWritesNothingAndTheNextRunGoesO
                                                                {"premadedata_flag", false}})
                                           .after_ms(1500));
     Lines lines;
-    LiveSelection live;
-    live.문제checked_var = true;
-    live.문제checkbox_vars = {{"주제_Normal", true}};
+    LiveSelection live = topic_only();
     RunServices& s = services();
     std::unique_ptr<RunControl> rc;
     rc = std::make_unique<RunControl>(
@@ -233,9 +235,7 @@ TEST_F(RunStandinTest, BadRepliesFailOnePassageAndTheSecondPassCompletesIt) {
         view.workbook = path;
         RunControl control(&view, {});
         Lines lines;
-        LiveSelection live;
-        live.문제checked_var = true;
-        live.문제checkbox_vars = {{"주제_Normal", true}};
+        LiveSelection live = topic_only();
         auto sleeper = std::make_shared<FakeSleeper>();
         RunDriver driver(control, std::make_shared<RunToken>(), services(nullptr, sleeper), window, ids_selection(3),
                          live);
@@ -272,9 +272,7 @@ TEST_F(RunStandinTest, FarCellsNeitherSlowNorDisturbTheRun) {
     view.workbook = path;
     RunControl control(&view, {});
     Lines lines;
-    LiveSelection live;
-    live.문제checked_var = true;
-    live.문제checkbox_vars = {{"주제_Normal", true}};
+    LiveSelection live = topic_only();
     RunDriver driver(control, std::make_shared<RunToken>(), services(), window, ids_selection(3), live);
     state::processing_flag = true;
     driver.process_excel_기본(path, false);
@@ -319,9 +317,7 @@ TEST_F(RunStandinTest, AReplyWithoutAQuestionFailsThePassageOnBothRoads) {
         view.workbook = path;
         RunControl control(&view, {});
         Lines lines;
-        LiveSelection live;
-        live.문제checked_var = true;
-        live.문제checkbox_vars = {{"주제_Normal", true}};
+        LiveSelection live = topic_only();
         BatchProcessor bp(2);
         RunDriver driver(control, std::make_shared<RunToken>(), services(c.batch ? &bp : nullptr), window,
                          ids_selection(2), live);
@@ -372,4 +368,83 @@ TEST_F(RunStandinTest, AReplyWithoutAQuestionFailsThePassageOnBothRoads) {
     ASSERT_TRUE(wb->has_sheet("동반의어문제1_Normal"));
     EXPECT_EQ(wb->sheet("동반의어문제1_Normal").text(1, 1), "23-01");
     EXPECT_TRUE(wb->sheet("동반의어문제1_Normal").text(1, 3).isEmpty());
+}
+
+// Another program saves the workbook while the run is out for its second result: an office
+// suite writing a new file and renaming it over the workbook, or a copy written into the
+// same file (a sync client). The run's next save never copies from its old file: it reads
+// the workbook again and writes its result into it, so the other program's rows and every
+// result of the run are there, openpyxl reads the file, and no backup slot is damaged.
+TEST_F(RunStandinTest, AWorkbookChangedOnDiskDuringTheRunKeepsBothSides) {
+    const QString other_program = QStringLiteral(
+        "import os, shutil, sys, openpyxl\n"
+        "path, how = sys.argv[1], sys.argv[2]\n"
+        "wb = openpyxl.load_workbook(path)\n"
+        "wb['대기열'].append(['23-09', 'A passage another program added.'])\n"
+        "wb.create_sheet('메모')['A1'] = '다른 프로그램의 메모'\n"
+        "wb['주제_Normal']['F1'] = '교사 메모'\n"
+        "tmp = os.path.join(os.path.dirname(path), 'other-program-copy.xlsx')\n"
+        "wb.save(tmp)\n"
+        "if how == 'rename':\n"
+        "    os.replace(tmp, path)\n"
+        "else:\n"
+        "    shutil.copyfile(tmp, path)\n"
+        "    os.remove(tmp)\n");
+    const QString reader = QStringLiteral(
+        "import glob, json, sys, openpyxl\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "out = {'sheets': wb.sheetnames,\n"
+        "       'queue': [r[0] for r in wb['대기열'].iter_rows(values_only=True)],\n"
+        "       'memo': wb['메모']['A1'].value if '메모' in wb.sheetnames else None,\n"
+        "       'topic': [[r[0], bool(r[2]), r[5] if len(r) > 5 else None]\n"
+        "                 for r in wb['주제_Normal'].iter_rows(values_only=True)],\n"
+        "       'slots': {}}\n"
+        "for f in sorted(glob.glob(sys.argv[2] + '/*_backup*.xlsx')):\n"
+        "    try:\n"
+        "        openpyxl.load_workbook(f)\n"
+        "        out['slots'][f] = 'ok'\n"
+        "    except Exception as e:\n"
+        "        out['slots'][f] = repr(e)\n"
+        "print(json.dumps(out, ensure_ascii=False))\n");
+    for (const char* how : {"rename", "in place"}) {
+        SCOPED_TRACE(how);
+        testing_support::TempHome own_home;  // backups of this case alone
+        QTemporaryDir dir;
+        const QString path = make_workbook(dir.path(), 4);
+        view.workbook = path;
+        RunControl control(&view, {});
+        Lines lines;
+        LiveSelection live = topic_only();
+        RunServices& s = services();
+        bool changed = false;
+        fake.fetch = [&](const generation::PassageRequest& r) {
+            if (r.passage_id == "23-02" && !changed) {
+                changed = true;
+                const auto done = testing_support::run_python(other_program, {path, QString::fromUtf8(how)});
+                EXPECT_EQ(done.exit_code, 0) << done.err.constData();
+            }
+            return client->fetch_result(r);
+        };
+        RunDriver driver(control, std::make_shared<RunToken>(), s, window, ids_selection(4), live);
+        state::processing_flag = true;
+        driver.process_excel_기본(path, false);
+        fake.fetch = nullptr;
+        ASSERT_TRUE(changed);
+
+        EXPECT_EQ(lines.count(QStringLiteral("⚠️ 출제 중에 다른 프로그램이 엑셀 파일을 바꾸어 파일을 다시 읽었습니다. 다른 "
+                                             "프로그램이 바꾼 내용은 그대로 두고 출제 결과를 이어서 저장합니다. (파일 경로: ") +
+                              path + u')'),
+                  1)
+            << lines.messages().join("\n").toStdString();
+        EXPECT_EQ(lines.count("완료!"), 4);
+        const auto read = testing_support::run_python(reader, {path, state::backup_data_dir()});
+        ASSERT_EQ(read.exit_code, 0) << read.err.constData();
+        const ojson seen = ojson::parse(read.out.toStdString());
+        EXPECT_EQ(seen["queue"], ojson::parse(R"(["23-01", "23-02", "23-03", "23-04", "23-09"])"));
+        EXPECT_EQ(seen["memo"], "다른 프로그램의 메모");
+        EXPECT_EQ(seen["topic"], ojson::parse(R"([["23-01", true, "교사 메모"], ["23-02", true, null],
+                                                  ["23-03", true, null], ["23-04", true, null]])"));
+        EXPECT_EQ(seen["slots"].size(), 4u) << seen.dump();
+        for (const auto& [slot, state] : seen["slots"].items()) EXPECT_EQ(state, "ok") << slot;
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <mutex>
 #include <thread>
 
@@ -74,6 +75,11 @@ protected:
         services.processor = bp;
         services.min_size = 1;
         services.mocktest = &mocktest::process_excel_실모;
+        if (before_fetch)
+            services.fetch = [&](const generation::PassageRequest& r) {
+                before_fetch(r);
+                return client->fetch_result(r);
+            };
         testing_support::RecordingRunEffects window;
         RunDriver driver(control, std::make_shared<RunToken>(), services, window, selection, live);
         driver.process_excel_기본(path, manual);
@@ -105,6 +111,8 @@ protected:
     NullView view;
     RunControl control{&view, {}};
     QStringList boxes;
+    // called before each single request of a run (none: nothing)
+    std::function<void(const generation::PassageRequest&)> before_fetch;
 };
 
 ojson auto_selection(int passages, const ojson& counts, const ojson& hard = ojson::object()) {
@@ -386,4 +394,40 @@ TEST_F(MocktestStandinTest, AnAnswerFlaggedUnusableIsTriedThreeTimes) {
               1);
     auto wb = xlsx::Workbook::open(path, {true});
     EXPECT_EQ(wb->sheet("실전모의고사 1회").text(1, 3), mocktest::parse_mock_result("Error", "주제_Normal").value(0));
+}
+
+// Another program saves the workbook while the exam's items are out: over the exam sheet as
+// the run saved it, or an older copy without it put back. The run reads the file again: its
+// exam sheet comes back whole with every item, beside the other program's sheet.
+TEST_F(MocktestStandinTest, AWorkbookSavedOverDuringTheExamKeepsTheExamAndTheOtherSheet) {
+    const QString save_over = QStringLiteral(
+        "import os, sys, openpyxl\n"
+        "wb = openpyxl.load_workbook(sys.argv[2])\n"
+        "wb.create_sheet('메모')['A1'] = '다른 프로그램'\n"
+        "tmp = sys.argv[1] + '.other.xlsx'\n"
+        "wb.save(tmp)\n"
+        "os.replace(tmp, sys.argv[1])\n");
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "an older copy put back" : "saved over the exam sheet");
+        const QString path = make_workbook(3);
+        const QString before_run = path + QStringLiteral(".before.xlsx");
+        QFile::remove(before_run);
+        ASSERT_TRUE(QFile::copy(path, before_run));
+        int requests = 0;
+        before_fetch = [&](const generation::PassageRequest&) {
+            if (++requests != 2) return;
+            const auto done = testing_support::run_python(save_over, {path, older ? before_run : path});
+            EXPECT_EQ(done.exit_code, 0) << done.err.constData();
+        };
+        Lines lines;
+        run_automatic(path, auto_selection(3, j({{"빈칸추론", "3"}})));
+        before_fetch = nullptr;
+        EXPECT_EQ(requests, 3);
+        EXPECT_EQ(lines.count("실전모의고사 출제 완료."), 1);
+        const auto py = testing_support::run_python(
+            "import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\nws=wb['실전모의고사 1회']\n"
+            "print(wb['메모']['A1'].value, ws.max_row, all(ws.cell(r, c).value for r in (1, 2, 3) for c in (1, 2, 3, 4)))\n",
+            {path});
+        EXPECT_EQ(py.out.trimmed(), "다른 프로그램 3 True") << py.err.toStdString();
+    }
 }

@@ -2,8 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
+#include "platform/atomic_file.h"
 #include "platform/json_store.h"
 
 namespace {
@@ -66,4 +70,59 @@ TEST(JsonStore, StateFileNestedPastTheCapIsUnreadableAndKeptAside) {
     ASSERT_TRUE(store.update([](ojson& j) { j["b"] = 1; }));
     EXPECT_EQ(read_all(store.path() + ".bak"), deep);
     EXPECT_EQ(store.read(), (ojson{{"b", 1}}));
+}
+
+// A write that fails part-way (the disk full: here the file-size limit, which stops a write
+// the same way, with part of it written) keeps the old file as it was, leaves no temporary
+// and tells the caller; for the secrets' owner-only writes too.
+TEST(JsonStore, AWriteThatFailsPartWayKeepsTheOldFileAndSaysSo) {
+    QTemporaryDir dir;
+    JsonStore store(dir.filePath("app_options.json"));
+    ASSERT_TRUE(store.write(ojson{{"last_ai", "kept"}}));
+    const QByteArray before = read_all(store.path());
+    const QString secret = dir.filePath("settings.enc");
+    ASSERT_TRUE(atomic_file::write(secret, "old token", true));
+    ojson big = ojson::object();
+    for (int i = 0; i < 400; ++i) big["key" + std::to_string(i)] = std::string(20, 'x');  // about 12 KB
+    bool json_written = true, secret_written = true;
+    QString json_error, secret_error;
+    {
+        struct rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        json_written = store.write(big, {}, &json_error);
+        secret_written = atomic_file::write(secret, QByteArray(12000, 's'), true, &secret_error);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_handler);
+    }
+    EXPECT_FALSE(json_written);
+    EXPECT_FALSE(json_error.isEmpty());
+    EXPECT_FALSE(secret_written);
+    EXPECT_FALSE(secret_error.isEmpty());
+    EXPECT_EQ(read_all(store.path()), before);
+    EXPECT_EQ(read_all(secret), "old token");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("app_options.json"), QStringLiteral("settings.enc")}));
+}
+
+// A link planted at a state file's name (or at its ".bak") is replaced by the file, never
+// written through: nothing lands outside the folder.
+TEST(JsonStore, ALinkAtTheNameIsReplacedNotFollowed) {
+    QTemporaryDir dir, outside;
+    const QString target = outside.filePath("elsewhere.json");
+    write_all(target, "{ not json, the link's target");
+    for (const char* name : {"recent_files.json", "presets.json.bak"}) {
+        ASSERT_TRUE(QFile::link(target, dir.filePath(name))) << name;
+    }
+    ASSERT_TRUE(JsonStore(dir.filePath("recent_files.json")).write(ojson::array({"a.xlsx"})));
+    write_all(dir.filePath("presets.json"), "{ broken");
+    ASSERT_TRUE(JsonStore(dir.filePath("presets.json")).update([](ojson& o) { o["x"] = 1; }));
+    EXPECT_EQ(read_all(target), "{ not json, the link's target");
+    for (const char* name : {"recent_files.json", "presets.json.bak"})
+        EXPECT_FALSE(QFileInfo(dir.filePath(name)).isSymLink()) << name;
+    EXPECT_EQ(read_all(dir.filePath("recent_files.json")), "[\n    \"a.xlsx\"\n]");
+    EXPECT_EQ(read_all(dir.filePath("presets.json.bak")), "{ broken");
 }

@@ -229,20 +229,23 @@ TEST(OoxmlPackage, OurStaleTemporariesGoAtOpenAndNothingElse) {
         }
         return f;
     };
-    const QString stale = make(QStringLiteral(".~과제.xlsx.tmp-a1B2c3"), true);
-    const QString fresh = make(QStringLiteral(".~과제.xlsx.tmp-Z9y8X7"), false);          // a save going on now
-    const QString other_book = make(QStringLiteral(".~다른.xlsx.tmp-a1B2c3"), true);      // another workbook's
-    const QString not_ours = make(QStringLiteral(".~과제.xlsx.tmp-a1B2c3.keep"), true);   // not our pattern
+    const QString stale = make(QStringLiteral(".~과제.xlsx.tolvex-a1B2c3"), true);
+    const QString fresh = make(QStringLiteral(".~과제.xlsx.tolvex-Z9y8X7"), false);       // a save going on now
+    const QString other_book = make(QStringLiteral(".~다른.xlsx.tolvex-a1B2c3"), true);   // another workbook's
+    const QString not_ours = make(QStringLiteral(".~과제.xlsx.tolvex-a1B2c3.keep"), true);  // not our pattern
     const QString libzip_like = make(QStringLiteral("과제.xlsx.a1B2c3"), true);           // not named by us
+    const QString look_alike = make(QStringLiteral(".~과제.xlsx.tmp-a1B2c3"), true);      // without our marker
     Package::open(path);
     EXPECT_FALSE(QFileInfo::exists(stale));
-    for (const QString& f : {fresh, other_book, not_ours, libzip_like}) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
-    EXPECT_EQ(ooxml::temporary_prefix(path), QStringLiteral(".~과제.xlsx.tmp-"));
+    for (const QString& f : {fresh, other_book, not_ours, libzip_like, look_alike})
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_EQ(ooxml::temporary_prefix(path), QStringLiteral(".~과제.xlsx.tolvex-"));
 }
 
-// A killed export leaves ".~<output>.tmp-XXXXXX" beside a Word or HWPX output (or the
+// A killed export leaves ".~<output>.tolvex-XXXXXX" beside a Word or HWPX output (or the
 // merger's) that nothing opens again: the next save into that folder removes every such
-// file of ours that is older than this process, whatever output it was for.
+// file of ours that is older than this process, whatever output it was for. A file that
+// only looks like ours (another program's ".~<name>.tmp-XXXXXX") stays.
 TEST(OoxmlPackage, ASaveRemovesOurStaleTemporariesOfAnyOutputInItsFolder) {
     QTemporaryDir dir;
     auto make = [&](const QString& name, bool old) {
@@ -254,23 +257,82 @@ TEST(OoxmlPackage, ASaveRemovesOurStaleTemporariesOfAnyOutputInItsFolder) {
         }
         return f;
     };
-    const QStringList stale{make(QStringLiteral(".~1학기 시험지.docx.tmp-a1B2c3"), true),
-                            make(QStringLiteral(".~1학기 시험지_정답지.docx.tmp-Q9w8E7"), true),
-                            make(QStringLiteral(".~문제.hwpx.tmp-000000"), true),
-                            make(QStringLiteral(".~merged.xlsx.tmp-zzzzzz"), true)};
-    const QStringList kept{make(QStringLiteral(".~2학기.docx.tmp-Z9y8X7"), false),       // a save going on now
-                           make(QStringLiteral(".~a.docx.tmp-a1B2c3.keep"), true),       // not our pattern
-                           make(QStringLiteral(".~a.docx.tmp-a1B2c"), true),             // five characters
-                           make(QStringLiteral(".~a.docx.tmp-a1B2c!"), true),            // not mkstemp's
-                           make(QStringLiteral("a.docx.tmp-a1B2c3"), true),              // no ".~"
+    const QStringList stale{make(QStringLiteral(".~1학기 시험지.docx.tolvex-a1B2c3"), true),
+                            make(QStringLiteral(".~1학기 시험지_정답지.docx.tolvex-Q9w8E7"), true),
+                            make(QStringLiteral(".~문제.hwpx.tolvex-000000"), true),
+                            make(QStringLiteral(".~merged.xlsx.tolvex-zzzzzz"), true)};
+    const QStringList kept{make(QStringLiteral(".~2학기.docx.tolvex-Z9y8X7"), false),    // a save going on now
+                           make(QStringLiteral(".~a.docx.tolvex-a1B2c3.keep"), true),    // not our pattern
+                           make(QStringLiteral(".~a.docx.tolvex-a1B2c"), true),          // five characters
+                           make(QStringLiteral(".~a.docx.tolvex-a1B2c!"), true),         // not mkstemp's
+                           make(QStringLiteral("a.docx.tolvex-a1B2c3"), true),           // no ".~"
+                           make(QStringLiteral(".~a.docx.tmp-a1B2c3"), true),            // without our marker
                            make(QStringLiteral(".~lock.a.docx#"), true)};                // the office suite's
-    QDir(dir.path()).mkdir(QStringLiteral(".~sub.docx.tmp-a1B2c3"));                    // a folder
+    QDir(dir.path()).mkdir(QStringLiteral(".~sub.docx.tolvex-a1B2c3"));                 // a folder
     auto p = Package::create();
     p->set("a.xml", "<a/>");
     p->save_as(dir.filePath(QStringLiteral("새 시험지.docx")));
     for (const QString& f : stale) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
     for (const QString& f : kept) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
-    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".~sub.docx.tmp-a1B2c3"))).isDir());
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".~sub.docx.tolvex-a1B2c3"))).isDir());
+}
+
+// A save copies the untouched entries from the file it read. When another program has since
+// saved a new file over it (renamed into place) or written into it (the entries no longer lie
+// where the directory read at open says), the save is refused and writes nothing; only a copy
+// elsewhere from a file that is still the one read (the old file, held open) goes through.
+TEST(OoxmlPackage, ASaveFromAFileChangedOnDiskIsRefused) {
+    struct Case {
+        const char* name;
+        bool renamed;     // else written into in place
+        bool elsewhere;   // save_as another path, else save
+        bool refused;
+    };
+    for (const Case& c : {Case{"saved over, then saved", true, false, true},
+                          Case{"written into, then saved", false, false, true},
+                          Case{"written into, then copied elsewhere", false, true, true},
+                          Case{"saved over, then copied elsewhere", true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("과제.xlsx")), other = dir.filePath("other.xlsx"),
+                      copy = dir.filePath("copy.xlsx");
+        std::string big;
+        for (int i = 0; i < 20000; ++i) big += "<row n=\"" + std::to_string(i) + "\"/>";
+        auto p = Package::create();
+        p->set("a.xml", big);
+        p->set("b.xml", "<b/>");
+        p->save_as(path);
+        auto theirs = Package::create();
+        theirs->set("x.xml", "<other program=\"yes\"/>");
+        theirs->set("a.xml", "<a/>");
+        theirs->save_as(other);
+        const QByteArray their_bytes = file_bytes(other);
+        if (c.renamed) {
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+        } else {
+            QFile f(path);  // the same file, its bytes replaced
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(their_bytes);
+            f.close();
+            QFile::remove(other);
+        }
+        p->set("b.xml", "<b changed=\"1\"/>");
+        try {
+            c.elsewhere ? p->save_as(copy) : p->save();
+            EXPECT_FALSE(c.refused) << "saved";
+        } catch (const ooxml::Error& e) {
+            EXPECT_TRUE(c.refused) << e.message().toStdString();
+            EXPECT_EQ(e.kind(), ErrorKind::ChangedOnDisk) << e.message().toStdString();
+        }
+        EXPECT_EQ(file_bytes(path), their_bytes);  // the other program's file as it left it
+        if (c.refused) {
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("과제.xlsx")});
+        } else {
+            auto back = Package::open(copy);
+            EXPECT_EQ(back->read("a.xml"), big);
+            EXPECT_EQ(back->read("b.xml"), "<b changed=\"1\"/>");
+        }
+    }
 }
 
 TEST(OoxmlPackage, DurableSaveAndSyncOfAnUnchangedFile) {

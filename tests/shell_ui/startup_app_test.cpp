@@ -2,14 +2,17 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 
 #include "core/support_links.h"
+#include "platform/curl_library.h"
 #include "shell/login_frame.h"
 
 #include "support_ui/login_fixture_helpers.h"
@@ -102,6 +105,36 @@ TEST(StartupApp, ServerDownOffersRetryEditModeAndExit) {
     ASSERT_TRUE(d3);
     d3->exit_button()->click();
     EXPECT_EQ(f.exits, std::vector<int>{0});
+}
+
+// With the program's internet library missing or broken no request leaves: the dialog says
+// so and names the file tried, rather than blaming the server; its whole text shows, and
+// edit mode still opens.
+TEST(StartupApp, AMissingInternetLibraryIsNamedNotTheServer) {
+    StartupFixture f;
+    f.policy(go_on_policy());
+    for (const char* library : {"libtolvex-no-such-curl.so.4", "libz.so.1"}) {
+        SCOPED_TRACE(library);
+        curl_library::set_names_for_tests({library});
+        auto app = f.start();
+        auto* d = qobject_cast<ConnectionErrorDialog*>(app->open_dialog());
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("연결 오류"));
+        EXPECT_TRUE(d->shown_text().startsWith(QStringLiteral("프로그램의 인터넷 연결 라이브러리를 불러올 수 없어\n")))
+            << d->shown_text().toStdString();
+        EXPECT_TRUE(d->shown_text().contains(QStringLiteral("(불러오려 한 파일: ") + QString::fromUtf8(library) + u')'));
+        EXPECT_FALSE(d->shown_text().contains(QStringLiteral("서버에 연결할 수 없습니다")));
+        auto* label = d->findChild<QLabel*>();
+        ASSERT_TRUE(label);
+        EXPECT_GE(label->height(), label->sizeHint().height());
+        if (const QString shots = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !shots.isEmpty())
+            d->grab().save(QDir(shots).filePath(QStringLiteral("library_missing_%1.png").arg(library)));
+        d->edit_mode_button()->click();
+        EXPECT_TRUE(app->edit_mode());
+    }
+    curl_library::set_names_for_tests({});
+    auto app = f.start();
+    EXPECT_FALSE(app->open_dialog());  // the library back: the server answers
 }
 
 TEST(StartupApp, EditModeRefusesLogoutAndHasNoSignIn) {

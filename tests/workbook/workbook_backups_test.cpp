@@ -213,20 +213,101 @@ TEST(WorkbookBackups, KilledAtRandomPointsNeverLeavesAHalfSlot) {
     }
 }
 
-TEST(WorkbookBackups, AnotherProgramsCopyInProgressIsKept) {
+// What the backups folder holds besides the slots goes only when it is a left-over of ours:
+// a copy with the program's marker (or an earlier version's name) of this user, of a process
+// that is gone; an earlier version's "<slot>.part" written before this process started.
+// Another program's file there, or one of another user, stays.
+TEST(WorkbookBackups, OnlyOurLeftOverCopiesAreSwept) {
     testing_support::TempHome home;
     const QString wb = QDir(home.path()).filePath("a.xlsx");
     write_file(wb, "a");
     const QDir bdir(state::backup_data_dir());
-    // a live process's copy (this test's parent) stays; a dead one's goes
-    const QString live = bdir.filePath(QStringLiteral(".~a_backup.xlsx.%1.tmp").arg(::getppid()));
-    const QString dead = bdir.filePath(QStringLiteral(".~a_backup2.xlsx.%1.tmp").arg(std::numeric_limits<int>::max()));
-    const QString foreign = bdir.filePath(QStringLiteral(".~notes.tmp"));
-    for (const QString& p : {live, dead, foreign}) write_file(p, "partial");
+    const int gone = std::numeric_limits<int>::max();
+    auto make = [&](const QString& name, bool old = false) {
+        const QString p = bdir.filePath(name);
+        write_file(p, "partial", old ? 30 : 0);
+        return p;
+    };
+    const QStringList swept{make(QStringLiteral(".~a_backup2.xlsx.tolvex.%1.tmp").arg(gone)),
+                            make(QStringLiteral(".~a_backup3.xlsx.tolvex.snap4.%1.tmp").arg(gone)),
+                            make(QStringLiteral(".~a_backup4.xlsx.%1.tmp").arg(gone)),  // an earlier version's
+                            make(QStringLiteral("a_backup5.xlsx.part"), true)};
+    QStringList kept{make(QStringLiteral(".~a_backup.xlsx.tolvex.%1.tmp").arg(::getppid())),  // a live process's
+                     make(QStringLiteral("a_backup6.xlsx.part")),  // written since this process started
+                     make(QStringLiteral(".~notes.tmp"), true)};   // not named by us
+    if (::geteuid() == 0) {
+        // another user's files of our names
+        for (const QString& name : {QStringLiteral(".~a_backup7.xlsx.tolvex.%1.tmp").arg(gone),
+                                    QStringLiteral("a_backup8.xlsx.part")}) {
+            kept << make(name, true);
+            ASSERT_EQ(::chown(QFile::encodeName(kept.last()).constData(), 65534, 65534), 0);
+        }
+    }
     ASSERT_TRUE(workbook_backups::create_backup(wb));
-    EXPECT_TRUE(QFileInfo::exists(live));
-    EXPECT_FALSE(QFileInfo::exists(dead));
-    EXPECT_TRUE(QFileInfo::exists(foreign));  // not named by us
+    for (const QString& p : swept) EXPECT_FALSE(QFileInfo::exists(p)) << p.toStdString();
+    for (const QString& p : kept) EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
+}
+
+// A rotation killed half-way leaves a gap among the slots (or the retention rule makes one):
+// the next copies still go after the newest, the copies close up in order, and only the
+// oldest copy ever goes.
+TEST(WorkbookBackups, ARotationKilledHalfWayNeverCostsANewerCopy) {
+    struct Case {
+        const char* name;
+        QList<int> missing;  // slots without a copy
+    };
+    for (const Case& c : {Case{"the first slot", {1}}, Case{"a slot in the middle", {7}},
+                          Case{"several slots", {1, 2, 9}}}) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempHome home;
+        const QString wb = QDir(home.path()).filePath("과제.xlsx");
+        const QDir bdir(state::backup_data_dir());
+        QList<QByteArray> expected;  // every copy, oldest first
+        for (int k = 1; k <= 15; ++k) {
+            if (c.missing.contains(k)) continue;
+            const QByteArray copy = "copy " + QByteArray::number(k);
+            write_file(bdir.filePath(workbook_backups::slot_file_name("과제.xlsx", k)), copy);
+            expected << copy;
+        }
+        for (const char* newer : {"new 1", "new 2", "new 3"}) {
+            write_file(wb, newer);
+            ASSERT_TRUE(workbook_backups::create_backup(wb));
+            expected << newer;
+            while (expected.size() > 15) expected.removeFirst();
+            QList<QByteArray> held;
+            for (int k = 1; k <= 15; ++k) {
+                const QString p = bdir.filePath(workbook_backups::slot_file_name("과제.xlsx", k));
+                if (QFileInfo::exists(p)) held << read_file(p);
+            }
+            EXPECT_EQ(held, expected) << "after " << newer;
+        }
+    }
+}
+
+// A link planted at the name of a backup's temporary copy, or of the run's snapshot, is
+// replaced: the copy never lands where the link points.
+TEST(WorkbookBackups, ALinkAtATemporaryNameIsReplacedNotFollowed) {
+    testing_support::TempHome home;
+    QTemporaryDir outside;
+    const QString wb = QDir(home.path()).filePath("w.xlsx");
+    write_file(wb, "the workbook");
+    const QDir bdir(state::backup_data_dir());
+    const QString target = outside.filePath("target");
+    write_file(target, "outside");
+    const QString pid = QString::number(::getpid());
+    ASSERT_TRUE(QFile::link(target, bdir.filePath(".~w_backup.xlsx.tolvex." + pid + ".tmp")));
+    ASSERT_TRUE(workbook_backups::create_backup(wb));
+    EXPECT_EQ(read_file(bdir.filePath("w_backup.xlsx")), "the workbook");
+    {
+        workbook_backups::BackupQueue queue;
+        ASSERT_TRUE(QFile::link(target, bdir.filePath(".~w_backup.xlsx.tolvex.snap1." + pid + ".tmp")));
+        queue.push(wb);
+        queue.finish(true);
+    }
+    EXPECT_EQ(read_file(bdir.filePath("w_backup2.xlsx")), "the workbook");
+    EXPECT_EQ(read_file(target), "outside");
+    EXPECT_TRUE(QFileInfo(target).isFile());
+    EXPECT_EQ(bdir.entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
 TEST(RecentFiles, ListOfTenAndRememberedFolders) {

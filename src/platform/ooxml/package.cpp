@@ -23,6 +23,7 @@
 #include <libdeflate.h>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <set>
 #include <mutex>
 #include <sys/stat.h>
@@ -98,6 +99,7 @@ struct Source {
     int fd = -1;
     std::string memory;
     uint64_t size = 0;
+    std::optional<file_stamps::Stamp> stamp;  // of the file as it was read (a file source)
 
     ~Source() {
         if (fd >= 0) ::close(fd);
@@ -649,7 +651,7 @@ void remove_stale_temporaries(const QString& path) {
     const QByteArray prefix = QFile::encodeName(temporary_prefix(fi.fileName()));
     atomic_file::remove_stale_temporaries(fi.absolutePath(), [&](std::string_view n) {
         return n.starts_with(std::string_view(prefix.constData(), static_cast<size_t>(prefix.size()))) &&
-               atomic_file::ends_in_mkstemp(n, ".tmp-") && n.size() == static_cast<size_t>(prefix.size()) + 6;
+               atomic_file::is_temporary(n) && n.size() == static_cast<size_t>(prefix.size()) + 6;
     });
 }
 
@@ -668,13 +670,9 @@ void remove_stale_temporaries_in_folder(const QString& folder) {
 
 }  // namespace
 
-QString temporary_prefix(const QString& path) {
-    return QStringLiteral(".~") + QFileInfo(path).fileName() + QStringLiteral(".tmp-");
-}
+QString temporary_prefix(const QString& path) { return atomic_file::temporary_prefix(QFileInfo(path).fileName()); }
 
-bool is_save_temporary(std::string_view name) {
-    return name.starts_with(".~") && atomic_file::ends_in_mkstemp(name.substr(2), ".tmp-");
-}
+bool is_save_temporary(std::string_view name) { return atomic_file::is_temporary(name); }
 
 bool sync_to_disk(const QString& path, QString* error) {
     auto sync_one = [&](const QByteArray& p, int flags) {
@@ -767,6 +765,7 @@ struct Package::Impl {
         if (S_ISDIR(st.st_mode)) throw Error(ErrorKind::NotZip, QStringLiteral("파일이 아니라 폴더입니다: ") + p);
         if (!S_ISREG(st.st_mode)) not_zip(p, QStringLiteral("일반 파일이 아님"));
         src->size = static_cast<uint64_t>(st.st_size);
+        src->stamp = file_stamps::of_descriptor(fd);
         load(std::move(src), p);
         path = p;
         on_disk = true;
@@ -878,6 +877,11 @@ struct Package::Impl {
         return {};
     }
 
+    // Throws ChangedOnDisk when the file read is no longer the version read (written into
+    // since: its entries may no longer lie where the directory said) and entries are to be
+    // copied from it, or when `target` is the file read and another file now stands at
+    // its path (another program saved over it).
+    void check_unchanged(const QString& target, bool copies) const;
     void write_to(const QString& target, const SaveOptions& options);
 };
 
@@ -1002,6 +1006,19 @@ void Package::save(const SaveOptions& options) {
 
 void Package::save_as(const QString& path, const SaveOptions& options) { d->write_to(path, options); }
 
+void Package::Impl::check_unchanged(const QString& target, bool copies) const {
+    if (!source || source->fd < 0 || !source->stamp) return;
+    auto changed = [&] {
+        return Error(ErrorKind::ChangedOnDisk,
+                     QStringLiteral("불러온 뒤에 다른 프로그램이 바꾼 파일이라 저장하지 않았습니다: %1").arg(path));
+    };
+    if (copies && file_stamps::of_descriptor(source->fd) != source->stamp) throw changed();
+    if (QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) return;
+    // a file gone from the path loses nothing of anyone's: the save puts the version read back
+    const std::optional<file_stamps::Stamp> now = file_stamps::of(target);
+    if (now && now != source->stamp) throw changed();
+}
+
 void Package::Impl::write_to(const QString& target, const SaveOptions& options) {
     const QFileInfo fi(target);
     const QByteArray native = QFile::encodeName(fi.absoluteFilePath());
@@ -1023,6 +1040,8 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
     }
     for (const auto& n : added) items.push_back(Item{nullptr, n});
     if (items.size() > 0xfffe) throw Error(ErrorKind::WriteFailed, QStringLiteral("파트가 너무 많아 쓸 수 없습니다: ") + target);
+    const bool copies = std::any_of(items.begin(), items.end(), [](const Item& i) { return i.copy != nullptr; });
+    check_unchanged(target, copies);
 
     remove_stale_temporaries_in_folder(fi.absolutePath());
     TempFile tmp;
@@ -1068,7 +1087,12 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
                 ++j;
             }
             flush();
-            copy_range(*source, from, to - from, tmp.fd, pos, target);
+            try {
+                copy_range(*source, from, to - from, tmp.fd, pos, target);
+            } catch (const Error&) {
+                check_unchanged(target, copies);  // a file cut short under the copy is a changed one
+                throw;
+            }
             i = j;
         } else {
             const std::shared_ptr<const std::string>& data = changed.at(items[i].name);
@@ -1112,6 +1136,8 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
         write_failed(errno, target, QStringLiteral("닫기"));
     }
     tmp.fd = -1;
+    // once more just before the rename: a change while the entries were copied
+    check_unchanged(target, copies);
     if (::rename(tmp.path.constData(), native.constData()) != 0) write_failed(errno, target, QStringLiteral("이름 바꾸기"));
     tmp.path.clear();  // it is the target now
     if (written) file_stamps::record_written(*written);

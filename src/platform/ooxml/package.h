@@ -3,11 +3,13 @@
 //
 // Open reads the archive's central directory only; a part is inflated when it is read.
 // A save writes a new archive beside the target under a hidden temporary name
-// (".~<name>.tmp-XXXXXX"), then renames it over the target, so a failed or interrupted
+// (".~<name>.tolvex-XXXXXX"), then renames it over the target, so a failed or interrupted
 // save leaves the old file whole. Parts that were set are deflated; every other entry's
 // stored bytes (local header included) are copied from the old file by the kernel
 // (copy_file_range), and a new central directory is written: untouched parts come back
-// byte for byte.
+// byte for byte. Those bytes are copied only from the very file that was read: a save
+// finding the file on disk changed since (another program saved a new file over it, or
+// wrote into it) is refused (ChangedOnDisk) and writes nothing.
 //
 // Part names are the zip entry names ("word/document.xml", "[Content_Types].xml"), never
 // with a leading slash. Not thread-safe: one Package belongs to one thread at a time.
@@ -31,6 +33,8 @@ enum class ErrorKind {
     MissingMainPart,   // a zip, but without the document's main part
     BadPart,           // a part is missing, damaged, too large or does not parse
     WriteFailed,       // the new archive could not be written
+    ChangedOnDisk,     // the file was changed on disk since it was read: a save would lose
+                       // the other program's version or copy from the wrong places
 };
 
 struct DeflatedPiece;
@@ -162,10 +166,13 @@ public:
 
     // Writes the changes into the file the package came from (nothing when unmodified
     // unless options.durable). Throws PermissionDenied or WriteFailed (the old file is
-    // then whole) or WriteFailed when the package has no path.
+    // then whole) or WriteFailed when the package has no path; ChangedOnDisk, writing
+    // nothing, when the file at the path or the one read is no longer the version read
+    // (its device, inode, size and modification time).
     void save(const SaveOptions& options = {});
     // Writes the whole package to a path (an existing file there is replaced atomically);
-    // the package then belongs to that path.
+    // the package then belongs to that path. ChangedOnDisk as save() when entries would be
+    // copied from a file read that has changed since.
     void save_as(const QString& path, const SaveOptions& options = {});
 
 private:
@@ -178,7 +185,8 @@ private:
 // Returns false with the reason.
 bool sync_to_disk(const QString& path, QString* error = nullptr);
 
-// The temporary name pattern of our saves beside `path`: ".~<file name>.tmp-".
+// The temporary name pattern of our saves beside `path`: ".~<file name>.tolvex-"
+// (atomic_file's, the program's own marker).
 QString temporary_prefix(const QString& path);
 // True for a name of that pattern (any file name, then mkstemp's six characters).
 bool is_save_temporary(std::string_view name);

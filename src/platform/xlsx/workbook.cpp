@@ -985,4 +985,6 @@ void Workbook::save_as(const QString& path, const SaveOptions& options) {
     d->save_to(path, options);
 }
 
+void Workbook::swap(Workbook& other) noexcept { std::swap(d, other.d); }
+
 }  // namespace xlsx

@@ -37,6 +37,7 @@ enum class ErrorKind {
     InvalidName,       // an empty, too long, duplicate or forbidden sheet name
     ReadOnly,          // a change or save on a workbook opened read-only
     WriteFailed,       // the new archive could not be written
+    ChangedOnDisk,     // the file was changed on disk since it was read: the save wrote nothing
 };
 
 class Error : public std::runtime_error {
@@ -230,11 +231,18 @@ public:
     // True when something would be written by save().
     bool modified() const;
     // Writes the changes into the file it was opened from. Throws ReadOnly, or
-    // PermissionDenied / WriteFailed (the old file is then untouched).
+    // PermissionDenied / WriteFailed (the old file is then untouched), or ChangedOnDisk,
+    // writing nothing, when the file on disk is no longer the one read (another program
+    // saved over it or wrote into it).
     void save(const SaveOptions& options = {});
     // Writes the whole workbook to another path (or the first path of a created one);
     // the workbook then belongs to that path.
     void save_as(const QString& path, const SaveOptions& options = {});
+
+    // Exchanges the two workbooks' contents and paths: a workbook read again from disk
+    // takes the place of this one for everyone holding it. Every Sheet& taken from either
+    // before is then gone.
+    void swap(Workbook& other) noexcept;
 
 private:
     friend class Sheet;
