@@ -4,12 +4,15 @@
 // temporary name.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <csignal>
+#include <cstdio>
 #include <random>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -35,26 +38,29 @@ int version_of(const QString& path) {
     return v;
 }
 
-// Tells the parent through `ready` once the workbook is open and after each save, and
-// saves until killed.
-[[noreturn]] void save_until_killed(const QString& path, int ready) {
-    try {
-        auto wb = xlsx::Workbook::open(path);
-        workbook_backups::BackupQueue backups;
-        const int first = version_of(path) + 1;
-        (void)!::write(ready, "o", 1);
-        for (int k = first;; ++k) {
-            for (int s = 0; s < wb->sheet_count(); ++s) wb->sheet_at(s).set_text(1, 1, QStringLiteral("v%1").arg(k));
-            wb->save();
-            backups.push(path);
-            (void)!::write(ready, "s", 1);
-        }
-    } catch (...) {
-    }
-    _exit(3);
-}
-
 }  // namespace
+
+// The saving child of the kill test, started anew (not forked: a fork of the test process
+// can inherit an allocator lock held by another of its threads and hang under the
+// sanitizers). Says "open" once the workbook is open and "saved" after each save, and saves
+// until killed.
+TEST(XlsxKillChild, SavesUntilKilled) {
+    const QString path = qEnvironmentVariable("TOLVEX_KILL_CHILD_WORKBOOK");
+    if (path.isEmpty()) GTEST_SKIP() << "run by XlsxKill.KilledSavesLeaveTheOldOrTheNewWorkbookAndWholeBackups";
+    state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
+    auto wb = xlsx::Workbook::open(path);
+    workbook_backups::BackupQueue backups;
+    const int first = version_of(path) + 1;
+    std::fputs("open\n", stdout);
+    std::fflush(stdout);
+    for (int k = first;; ++k) {
+        for (int s = 0; s < wb->sheet_count(); ++s) wb->sheet_at(s).set_text(1, 1, QStringLiteral("v%1").arg(k));
+        wb->save();
+        backups.push(path);
+        std::fputs("saved\n", stdout);
+        std::fflush(stdout);
+    }
+}
 
 TEST(XlsxKill, KilledSavesLeaveTheOldOrTheNewWorkbookAndWholeBackups) {
     testing_support::TempHome home;
@@ -74,26 +80,34 @@ TEST(XlsxKill, KilledSavesLeaveTheOldOrTheNewWorkbookAndWholeBackups) {
     std::mt19937 rng(17);
     std::uniform_int_distribution<int> wait_us(0, 8000);
     int last = 0, advanced = 0;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("TOLVEX_KILL_CHILD_WORKBOOK"), path);
     for (int kill = 0; kill < 200; ++kill) {
-        int pipe_fds[2];
-        ASSERT_EQ(::pipe(pipe_fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) save_until_killed(path, pipe_fds[1]);
-        ::close(pipe_fds[1]);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=XlsxKillChild.SavesUntilKilled")});
+        ASSERT_TRUE(child.waitForStarted(60000));
         // the child has the workbook open; let it finish none, one or two saves (however
-        // slow the machine is), then kill it at a random moment of the next ones
+        // slow the machine is), then kill it at a random moment of the next ones. The test
+        // framework's own lines come first.
         const int saves = kill % 3;
-        for (int k = 0; k <= saves; ++k) {
-            char c = 0;
-            ASSERT_EQ(::read(pipe_fds[0], &c, 1), 1) << "the child ended at kill " << kill;
+        int done = -1;  // "open" counts as the first line of ours
+        while (done < saves) {
+            if (!child.canReadLine() && !child.waitForReadyRead(120000)) {
+                ASSERT_EQ(child.state(), QProcess::Running)
+                    << "the child ended at kill " << kill << ": " << child.readAllStandardError().toStdString();
+                FAIL() << "the child said nothing for 2 minutes at kill " << kill;
+            }
+            while (child.canReadLine() && done < saves) {
+                const QByteArray line = child.readLine().trimmed();
+                if (line == "open" || line == "saved") ++done;
+            }
         }
         ::usleep(static_cast<useconds_t>(wait_us(rng)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(pipe_fds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself at kill " << kill;
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the saving child ended by itself at kill " << kill;
         int now = -1;
         try {
             now = version_of(path);
