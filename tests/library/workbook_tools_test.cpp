@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <functional>
 
@@ -401,4 +402,74 @@ TEST_F(WorkbookTools, SheetToolsCreateRenameDelete) {
     wt::delete_sheet(file, "ABC");
     EXPECT_EQ(names_of(read_workbook(file)), (QStringList{"queue", "새 시트"}));
     EXPECT_THROW(wt::delete_sheet(file, "ABC"), wt::ToolError);
+}
+
+// ---- unusual workbooks ----------------------------------------------------------------------------
+
+// Workbooks office suites read whole (tests/fixtures/unusual_xlsx: ISO dates, shared strings
+// holding CDATA and comments, parts in UTF-16 and Latin-1, texts that look like escapes,
+// texts in several pieces, control characters, a byte-order mark) go through every road that
+// rewrites a workbook; openpyxl reads every value back as it read it before.
+TEST_F(WorkbookTools, UnusualWorkbooksKeepEveryValueThroughEveryRoad) {
+    const QDir fixtures(QDir(testing_support::fixtures_dir()).filePath("unusual_xlsx"));
+    const QStringList files = fixtures.entryList({"*.xlsx"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 15);
+    const QStringList order = tables::tools::시트_DEFAULT_ORDER;
+    struct Road {
+        const char* name;
+        std::function<QString(const QString& copy)> run;  // the file it wrote
+        QJsonArray drop;
+        QString as_text;
+    };
+    const Road roads[] = {
+        {"sort of one sheet", [](const QString& f) { wt::sort_current_sheet(f, "대기열", true); return f; }, {}, {}},
+        {"sort of every sheet", [](const QString& f) { wt::sort_all_sheets(f, false); return f; }, {}, {}},
+        {"sort by the queue", [](const QString& f) { wt::sort_all_sheets_by_queue(f); return f; }, {}, {}},
+        {"merger",
+         [&](const QString& f) {
+             const QString out = f + ".merged.xlsx";
+             wt::merge_excel_files({f}, out, order);
+             return out;
+         },
+         {},
+         {}},
+        {"passage deletion", [](const QString& f) { wt::perform_deletion(f, {"zz-delete"}, false, "대기열"); return f; },
+         {"zz-delete"}, {}},
+        {"sheet order", [&](const QString& f) { wt::order_sheets_and_drop_empty(f, order); return f; }, {}, {}},
+        {"table save",
+         [](const QString& f) {
+             SheetTable table;
+             EXPECT_TRUE(load_excel_into_table(table, f, "대기열"));
+             const SaveResult r = save_table_to_excel(table, f, "대기열");
+             EXPECT_EQ(r.outcome, SaveOutcome::Wrote) << r.message.toStdString();
+             return f;
+         },
+         {},
+         "대기열"},
+    };
+    QJsonArray checks;
+    int n = 0;
+    for (const QString& name : files)
+        for (const Road& road : roads) {
+            const QString label = name + ", " + road.name;
+            const QString copy = path(QStringLiteral("%1-%2").arg(++n).arg(name));
+            ASSERT_TRUE(QFile::copy(fixtures.filePath(name), copy));
+            QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QString written;
+            try {
+                written = road.run(copy);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << label.toStdString() << ": " << wt::failure_text(e).toStdString();
+                continue;
+            }
+            QJsonObject check{{"label", label}, {"before", fixtures.filePath(name)}, {"after", written}};
+            if (!road.drop.isEmpty()) check["drop"] = road.drop;
+            if (!road.as_text.isEmpty()) check["as_text"] = road.as_text;
+            checks.append(check);
+        }
+    const auto r = testing_support::run_process(
+        QStringLiteral("/usr/bin/python3"), {QDir(testing_support::fixtures_dir()).filePath("xlsx_values_oracle.py")},
+        QJsonDocument(checks).toJson());
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(), "");
 }

@@ -18,12 +18,12 @@ CellValue StoredValue::value() const {
     if (!is_text_) return value_;
     CellValue v;
     v.type = CellValue::Type::String;
-    v.text = QString::fromUtf8(utf8_.data(), static_cast<qsizetype>(utf8_.size()));
+    v.text = text_from_utf8(utf8_);
     return v;
 }
 
 QString StoredValue::to_text() const {
-    return is_text_ ? QString::fromUtf8(utf8_.data(), static_cast<qsizetype>(utf8_.size())) : value_.to_text();
+    return is_text_ ? text_from_utf8(utf8_) : value_.to_text();
 }
 
 namespace {
@@ -212,9 +212,10 @@ CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
     if (!c) return v;
     std::string_view t = c.attribute("t").value();
     pugi::xml_node vn = child(c, "v");
-    if (pugi::xml_node f = child(c, "f")) v.formula = QString::fromUtf8(f.child_value());
-    const char* raw = vn ? vn.child_value() : "";
-    v.raw = QString::fromUtf8(raw);
+    if (pugi::xml_node f = child(c, "f")) v.formula = text_from_utf8(element_text(f));
+    const std::string stored = vn ? element_text(vn) : std::string();
+    const char* raw = stored.c_str();
+    v.raw = text_from_utf8(stored);
     if (!holds_value(c)) return v;  // a formula without a cached value included
     if (t == "inlineStr") {
         v.type = CellValue::Type::String;
@@ -234,10 +235,11 @@ CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
         v.text = b ? QStringLiteral("True") : QStringLiteral("False");
     } else if (t == "e") {
         v.type = CellValue::Type::Error;
-        v.text = v.raw;
+        v.text = unescape_ooxml(v.raw);
     } else if (t == "d") {
         v.type = CellValue::Type::Date;
         v.text = iso_date_text(v.raw.trimmed());
+        iso_date_serial(v.raw.trimmed(), wb->date1904, &v.number);
     } else {
         bool ok = false;
         double num = 0;
@@ -458,14 +460,10 @@ std::vector<int> Sheet::used_columns(int row) const {
 }
 
 void Sheet::set_text(int row, int column, const QString& text) {
-    if (has_illegal_characters(text))
-        throw Error(ErrorKind::IllegalCharacter,
-                    QStringLiteral("%1 cannot be used in worksheets.").arg(cell_ref(row, column)));
     pugi::xml_node c = d->cell_for_write(row, column);
     d->clear_value(c);
     if (text.isEmpty()) return;
-    const QByteArray utf8 = text.toUtf8();
-    d->write_text(c, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), ends_in_space(text));
+    d->write_text(c, escape_ooxml(text), ends_in_space(text));
 }
 
 void Sheet::set_stored(int row, int column, const StoredValue& value) {
@@ -505,9 +503,11 @@ void Sheet::set_boolean(int row, int column, bool value) {
 }
 
 void Sheet::set_formula(int row, int column, const QString& formula, const CellValue& cached) {
-    if (has_illegal_characters(formula) || has_illegal_characters(cached.text))
-        throw Error(ErrorKind::IllegalCharacter,
-                    QStringLiteral("%1 cannot be used in worksheets.").arg(cell_ref(row, column)));
+    // a formula's text has no escapes: a character XML cannot hold has no place in it
+    if (has_illegal_characters(formula))
+        throw Error(ErrorKind::IllegalCharacter, QStringLiteral("The formula of %1 in sheet '%2' holds a character that "
+                                                                "cannot be used in worksheets.")
+                                                     .arg(cell_ref(row, column), name()));
     pugi::xml_node c = d->cell_for_write(row, column);
     d->clear_value(c);
     QString f = formula.startsWith(u'=') ? formula.mid(1) : formula;
@@ -515,9 +515,9 @@ void Sheet::set_formula(int row, int column, const QString& formula, const CellV
     std::string v;
     switch (cached.type) {
         case CellValue::Type::Empty: return;
-        case CellValue::Type::String: c.append_attribute("t") = "str"; v = cached.text.toStdString(); break;
+        case CellValue::Type::String: c.append_attribute("t") = "str"; v = escape_ooxml(cached.text); break;
         case CellValue::Type::Boolean: c.append_attribute("t") = "b"; v.push_back(cached.number != 0 ? '1' : '0'); break;
-        case CellValue::Type::Error: c.append_attribute("t") = "e"; v = cached.text.toStdString(); break;
+        case CellValue::Type::Error: c.append_attribute("t") = "e"; v = escape_ooxml(cached.text); break;
         case CellValue::Type::Number:
         case CellValue::Type::Date: v = number_literal(cached.number); break;
     }
@@ -549,6 +549,17 @@ void Sheet::set_value(int row, int column, const CellValue& value) {
             return;
         }
         case CellValue::Type::Date: {
+            // a date stored as ISO text goes back as that text, as every reader read it
+            const QString raw = value.raw.trimmed();
+            bool serial = false;
+            if (!raw.isEmpty()) raw.toDouble(&serial);
+            if (!raw.isEmpty() && !serial) {
+                pugi::xml_node c = d->cell_for_write(row, column);
+                d->clear_value(c);
+                c.append_attribute("t") = "d";
+                c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(raw.toUtf8().constData());
+                return;
+            }
             // the serial with a date format, so that the cell reads back as the same date
             set_number(row, column, value.number);
             restyle(d->cell_for_write(row, column), [&](int base) { return d->wb->xf_with_date(base); });
@@ -559,7 +570,7 @@ void Sheet::set_value(int row, int column, const CellValue& value) {
             pugi::xml_node c = d->cell_for_write(row, column);
             d->clear_value(c);
             c.append_attribute("t") = "e";
-            c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(value.text.toUtf8().constData());
+            c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(escape_ooxml(value.text).c_str());
             return;
         }
     }
@@ -590,10 +601,6 @@ void Sheet::remove_all_rows() {
 }
 
 void Sheet::replace_rows(const std::vector<QStringList>& rows) {
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (const QString& t : rows[r])
-            if (has_illegal_characters(t))
-                throw Error(ErrorKind::IllegalCharacter, QStringLiteral("Row %1 holds a character that cannot be used in worksheets.").arg(r + 1));
     remove_all_rows();
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
