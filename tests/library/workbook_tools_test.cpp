@@ -17,6 +17,7 @@
 #include "library/workbook_tools.h"
 #include "platform/xlsx/workbook.h"
 #include "support/test_support.h"
+#include "workbook/project_workbook.h"
 #include "tableedit_fake_host.h"
 
 namespace wt = workbook_tools;
@@ -340,6 +341,55 @@ print(" ".join(str(isinstance(r[0], datetime.datetime)) for ws in wb for r in ws
     }
 }
 
+// One text longer than a cell holds, a shared string several cells use (written once for
+// each, it would cost its length times theirs): every rewriting road refuses it before it
+// writes anything, naming the sheet and the cell where the text stands in the file as
+// opened (the sort would move it), in the table save's words.
+TEST_F(WorkbookTools, ATextLongerThanACellIsRefusedBeforeAnythingIsWritten) {
+    const QString file = path("long.xlsx");
+    // openpyxl cuts such a text when it writes it: the shared string is put in by hand
+    const auto made = testing_support::run_python(QStringLiteral(R"(
+import sys, zipfile, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "대기열"
+for a in ["P3", "P2", "P1"]: ws.append([a, "text"])
+ws = wb.create_sheet("주제_Normal")
+for a in ["P3", "P2", "P1"]: ws.append([a, "LONG" if a != "P2" else "short"])
+wb.save(sys.argv[1] + ".in")
+ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+with zipfile.ZipFile(sys.argv[1] + ".in") as zin, zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+        if item.filename == "xl/worksheets/sheet2.xml":
+            data = data.replace(b't="inlineStr"><is><t>LONG</t></is>', b't="s"><v>0</v>')
+        if item.filename == "xl/_rels/workbook.xml.rels":
+            data = data.replace(b"</Relationships>", b'<Relationship Id="rIdS" Target="sharedStrings.xml" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings"/></Relationships>')
+        zout.writestr(item, data)
+    zout.writestr("xl/sharedStrings.xml", f'<sst xmlns="{ns}"><si><t>{"x" * 40000}</t></si></sst>')
+)"), {file});
+    ASSERT_EQ(made.exit_code, 0) << made.err.toStdString();
+    const QByteArray before = digest(file);
+    const QString refusal = "엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다.\n1행 B열의 내용이 40000자여서 '주제_Normal' 시트를 저장하지 않았습니다.";
+    const QString merged = path("merged.xlsx");
+    const ToolRun cases[] = {
+        {"row sort", [&] { wt::sort_current_sheet(file, "주제_Normal", false); }, refusal},
+        {"all sheets", [&] { wt::sort_all_sheets(file, false); }, refusal},
+        {"by the queue", [&] { wt::sort_all_sheets_by_queue(file); }, refusal},
+        {"deletion", [&] { wt::perform_deletion(file, {"P2"}, false, "대기열"); }, refusal},
+        {"merger", [&] { wt::merge_excel_files({file}, merged, tables::tools::시트_DEFAULT_ORDER); },
+         QStringLiteral("Failed to read sheet 주제_Normal from %1: %2").arg(file, refusal)},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.tool << ": wrote the text";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(wt::failure_text(e).toStdString(), c.result.toStdString()) << c.tool;
+        }
+        EXPECT_EQ(digest(file), before) << c.tool;
+    }
+    EXPECT_FALSE(QFileInfo::exists(merged));
+}
+
 TEST_F(WorkbookTools, FormulasAreCopiedAsTheirLastValues) {
     // a formula moved to another row would point at another passage's cells; the tools copy
     // what it showed (a formula without a stored result has nothing to copy)
@@ -409,7 +459,8 @@ TEST_F(WorkbookTools, SheetToolsCreateRenameDelete) {
 // Workbooks office suites read whole (tests/fixtures/unusual_xlsx: ISO dates, shared strings
 // holding CDATA and comments, parts in UTF-16 and Latin-1, texts that look like escapes,
 // texts in several pieces, control characters, a byte-order mark) go through every road that
-// rewrites a workbook; openpyxl reads every value back as it read it before.
+// rewrites a workbook; openpyxl reads every value back as it read it before. Open File
+// takes each of them.
 TEST_F(WorkbookTools, UnusualWorkbooksKeepEveryValueThroughEveryRoad) {
     const QDir fixtures(QDir(testing_support::fixtures_dir()).filePath("unusual_xlsx"));
     const QStringList files = fixtures.entryList({"*.xlsx"}, QDir::Files, QDir::Name);
@@ -449,7 +500,13 @@ TEST_F(WorkbookTools, UnusualWorkbooksKeepEveryValueThroughEveryRoad) {
     };
     QJsonArray checks;
     int n = 0;
-    for (const QString& name : files)
+    for (const QString& name : files) {
+        // Open File takes each of them (its check reads every part, the shared strings too)
+        const QString opened = path(QStringLiteral("open-%1").arg(name));
+        ASSERT_TRUE(QFile::copy(fixtures.filePath(name), opened));
+        QFile(opened).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const project_workbook::OpenOutcome o = project_workbook::open_and_prepare(opened);
+        EXPECT_TRUE(o.ok) << name.toStdString() << ": " << o.box_text.toStdString();
         for (const Road& road : roads) {
             const QString label = name + ", " + road.name;
             const QString copy = path(QStringLiteral("%1-%2").arg(++n).arg(name));
@@ -467,6 +524,7 @@ TEST_F(WorkbookTools, UnusualWorkbooksKeepEveryValueThroughEveryRoad) {
             if (!road.as_text.isEmpty()) check["as_text"] = road.as_text;
             checks.append(check);
         }
+    }
     const auto r = testing_support::run_process(
         QStringLiteral("/usr/bin/python3"), {QDir(testing_support::fixtures_dir()).filePath("xlsx_values_oracle.py")},
         QJsonDocument(checks).toJson());

@@ -22,6 +22,17 @@ CellValue StoredValue::value() const {
     return v;
 }
 
+qsizetype StoredValue::text_length() const {
+    if (!is_text_) return value_.to_text().size();
+    qsizetype n = 0;
+    for (const char c : utf8_) {
+        const auto b = static_cast<unsigned char>(c);
+        n += (b & 0xC0) != 0x80;  // a character begins
+        n += b >= 0xF0;           // beyond the BMP: two code units
+    }
+    return n;
+}
+
 QString StoredValue::to_text() const {
     return is_text_ ? text_from_utf8(utf8_) : value_.to_text();
 }

@@ -84,6 +84,9 @@ public:
     // The value as Sheet::cell() reads it (a text decoded here).
     CellValue value() const;
     QString to_text() const;
+    // The length of its text in UTF-16 code units (what a cell's limit counts), told
+    // without decoding a plain text.
+    qsizetype text_length() const;
 
 private:
     friend class Sheet;

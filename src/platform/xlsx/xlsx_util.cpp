@@ -394,31 +394,33 @@ namespace {
 // allowed) as written, its references and escapes not decoded; empty for an empty item
 // <si/>; none for any other shape.
 std::optional<std::string_view> common_item_text(std::string_view xml) {
-    auto skip_tag = [&](size_t at, std::string_view local) -> size_t {
+    // the start tag at `at` of that local name: its qualified name and where it ends
+    auto start_tag = [&](size_t at, std::string_view local, std::string_view& qname) -> size_t {
         if (at >= xml.size() || xml[at] != '<') return std::string_view::npos;
         const size_t gt = tag_end(xml, at);
         if (gt == std::string_view::npos) return gt;
-        std::string_view name = xml.substr(at + 1, gt - at - 2);
-        name = name.substr(0, name.find_first_of(" \t\r\n/"));
-        const size_t colon = name.find(':');
-        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) != local) return std::string_view::npos;
+        qname = xml.substr(at + 1, gt - at - 2);
+        qname = qname.substr(0, qname.find_first_of(" \t\r\n/"));
+        const size_t colon = qname.find(':');
+        if ((colon == std::string_view::npos ? qname : qname.substr(colon + 1)) != local) return std::string_view::npos;
         return gt;
     };
-    size_t text_begin = skip_tag(0, "si");
+    std::string_view si, t;
+    size_t text_begin = start_tag(0, "si", si);
     if (text_begin == xml.size() && xml.ends_with("/>")) return std::string_view();
     if (text_begin == std::string_view::npos || xml[text_begin - 2] == '/') return std::nullopt;
-    text_begin = skip_tag(text_begin, "t");
+    text_begin = start_tag(text_begin, "t", t);
     if (text_begin == std::string_view::npos || xml[text_begin - 2] == '/') return std::nullopt;
     const size_t text_end = xml.find('<', text_begin);
     if (text_end == std::string_view::npos) return std::nullopt;
-    const std::string_view text = xml.substr(text_begin, text_end - text_begin);
-    const std::string_view rest = xml.substr(text_end);
-    const size_t second = rest.size() > 2 ? rest.find('<', 1) : std::string_view::npos;
-    const bool closes = rest.starts_with("</") && second != std::string_view::npos && second + 1 < rest.size() &&
-                        rest[second + 1] == '/' && rest.find('<', second + 1) == std::string_view::npos &&
-                        rest.ends_with(">");
-    if (!closes) return std::nullopt;
-    return text;
+    std::string_view rest = xml.substr(text_end);
+    for (std::string_view name : {t, si}) {
+        if (!rest.starts_with("</") || rest.substr(2, name.size()) != name || rest.substr(2 + name.size(), 1) != ">")
+            return std::nullopt;
+        rest.remove_prefix(name.size() + 3);
+    }
+    if (!rest.empty()) return std::nullopt;
+    return xml.substr(text_begin, text_end - text_begin);
 }
 
 }  // namespace
