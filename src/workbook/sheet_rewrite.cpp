@@ -42,10 +42,10 @@ void check_cell_lengths(const Rows& rows, const QString& sheet_name) {
     for (const Row& row : rows)
         for (const xlsx::StoredCell& c : row.cells()) {
             if (first && std::pair(row.source_row(), c.column) > std::pair(first_row->source_row(), first->column)) continue;
-            if (const qsizetype n = c.value.text_length(); n > kMaxCellChars) {
+            if (c.value.text_longer_than(kMaxCellChars)) {
                 first_row = &row;
                 first = &c;
-                length = n;
+                length = c.value.text_length();
             }
         }
     if (first)

@@ -31,10 +31,14 @@ pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local) {
     return {};
 }
 
-std::string element_text(pugi::xml_node node) {
-    std::string out;
+void append_element_text(pugi::xml_node node, std::string& out) {
     for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling())
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) out += n.value();
+}
+
+std::string element_text(pugi::xml_node node) {
+    std::string out;
+    append_element_text(node, out);
     return out;
 }
 

@@ -22,6 +22,11 @@ CellValue StoredValue::value() const {
     return v;
 }
 
+bool StoredValue::text_longer_than(qsizetype n) const {
+    // a text's UTF-16 units are never more than its UTF-8 bytes
+    return is_text_ ? static_cast<qsizetype>(utf8_.size()) > n && text_length() > n : value_.to_text().size() > n;
+}
+
 qsizetype StoredValue::text_length() const {
     if (!is_text_) return value_.to_text().size();
     qsizetype n = 0;
@@ -474,7 +479,8 @@ void Sheet::set_text(int row, int column, const QString& text) {
     pugi::xml_node c = d->cell_for_write(row, column);
     d->clear_value(c);
     if (text.isEmpty()) return;
-    d->write_text(c, escape_ooxml(text), ends_in_space(text));
+    const QByteArray utf8 = escape_ooxml(text);
+    d->write_text(c, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), ends_in_space(text));
 }
 
 void Sheet::set_stored(int row, int column, const StoredValue& value) {
@@ -526,9 +532,9 @@ void Sheet::set_formula(int row, int column, const QString& formula, const CellV
     std::string v;
     switch (cached.type) {
         case CellValue::Type::Empty: return;
-        case CellValue::Type::String: c.append_attribute("t") = "str"; v = escape_ooxml(cached.text); break;
+        case CellValue::Type::String: c.append_attribute("t") = "str"; v = escape_ooxml(cached.text).toStdString(); break;
         case CellValue::Type::Boolean: c.append_attribute("t") = "b"; v.push_back(cached.number != 0 ? '1' : '0'); break;
-        case CellValue::Type::Error: c.append_attribute("t") = "e"; v = escape_ooxml(cached.text); break;
+        case CellValue::Type::Error: c.append_attribute("t") = "e"; v = escape_ooxml(cached.text).toStdString(); break;
         case CellValue::Type::Number:
         case CellValue::Type::Date: v = number_literal(cached.number); break;
     }
@@ -560,11 +566,12 @@ void Sheet::set_value(int row, int column, const CellValue& value) {
             return;
         }
         case CellValue::Type::Date: {
-            // a date stored as ISO text goes back as that text, as every reader read it
+            // a date stored as ISO text (a stored text that is not its serial) goes back as
+            // that text, as every reader read it
             const QString raw = value.raw.trimmed();
-            bool serial = false;
-            if (!raw.isEmpty()) raw.toDouble(&serial);
-            if (!raw.isEmpty() && !serial) {
+            bool numeric = false;
+            const double stored = raw.toDouble(&numeric);
+            if (!raw.isEmpty() && !(numeric && stored == value.number)) {
                 pugi::xml_node c = d->cell_for_write(row, column);
                 d->clear_value(c);
                 c.append_attribute("t") = "d";
@@ -581,7 +588,7 @@ void Sheet::set_value(int row, int column, const CellValue& value) {
             pugi::xml_node c = d->cell_for_write(row, column);
             d->clear_value(c);
             c.append_attribute("t") = "e";
-            c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(escape_ooxml(value.text).c_str());
+            c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(escape_ooxml(value.text).constData());
             return;
         }
     }

@@ -85,8 +85,9 @@ public:
     CellValue value() const;
     QString to_text() const;
     // The length of its text in UTF-16 code units (what a cell's limit counts), told
-    // without decoding a plain text.
+    // without decoding a plain text; whether it passes n, told at once for most texts.
     qsizetype text_length() const;
+    bool text_longer_than(qsizetype n) const;
 
 private:
     friend class Sheet;

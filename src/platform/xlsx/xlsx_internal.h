@@ -16,6 +16,7 @@ namespace xlsx::detail {
 // ---- XML helpers (element names are compared without their namespace prefix) -----
 using ooxml::attr_local;
 using ooxml::child;
+using ooxml::append_element_text;
 using ooxml::element_text;
 using ooxml::local_name;
 using ooxml::prefix_of;
@@ -47,7 +48,7 @@ QString unescape_ooxml(const QString& s);
 // each character XML cannot hold (control characters but tab, line feed and carriage
 // return; U+FFFE, U+FFFF; a surrogate without its pair) as _xHHHH_, and the underscore
 // of what would read as an escape as _x005F_.
-std::string escape_ooxml(const QString& text);
+QByteArray escape_ooxml(const QString& text);
 // The concatenated text of a <si> or <is> element (rich-text runs joined, phonetic runs left out).
 QString string_item_text(pugi::xml_node item);
 // The same runs joined as the file's UTF-8, _xHHHH_ escapes left as written.

@@ -169,13 +169,13 @@ bool escaped_at(const QString& s, qsizetype i) {
 
 }  // namespace
 
-std::string escape_ooxml(const QString& text) {
+QByteArray escape_ooxml(const QString& text) {
+    // most texts hold none of the few characters that may need it
+    auto may_need = [](char16_t u) { return u < 0x20 || u == u'_' || (u >= 0xD800 && u < 0xE000) || u >= 0xFFFE; };
+    const QChar* units = text.constData();
     qsizetype first = 0;
-    while (first < text.size() && !escaped_at(text, first)) ++first;
-    if (first == text.size()) {
-        const QByteArray utf8 = text.toUtf8();
-        return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
-    }
+    while (first < text.size() && !(may_need(units[first].unicode()) && escaped_at(text, first))) ++first;
+    if (first == text.size()) return text.toUtf8();
     QString out = text.left(first);
     out.reserve(text.size() + 14);
     for (qsizetype i = first; i < text.size(); ++i) {
@@ -187,8 +187,7 @@ std::string escape_ooxml(const QString& text) {
             out += text[i];
         }
     }
-    const QByteArray utf8 = out.toUtf8();
-    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+    return out.toUtf8();
 }
 
 std::string string_item_utf8(pugi::xml_node item) {
@@ -197,9 +196,9 @@ std::string string_item_utf8(pugi::xml_node item) {
         if (n.type() != pugi::node_element) continue;
         auto ln = local_name(n.name());
         if (ln == "t") {
-            acc += element_text(n);
+            append_element_text(n, acc);
         } else if (ln == "r") {
-            if (pugi::xml_node t = child(n, "t")) acc += element_text(t);
+            if (pugi::xml_node t = child(n, "t")) append_element_text(t, acc);
         }
     }
     return acc;
