@@ -213,22 +213,6 @@ std::string_view tag_name(const char* p, const char* end) {
     return {p + 1, static_cast<size_t>(q - p - 1)};
 }
 
-// Where the tag that starts at p ends (after its '>'; an attribute value may hold a '>'),
-// or null when it does not end before `end`.
-const char* tag_close(const char* p, const char* end) {
-    char quote = 0;
-    for (const char* q = p + 1; q < end; ++q) {
-        if (quote) {
-            if (*q == quote) quote = 0;
-        } else if (*q == '"' || *q == '\'') {
-            quote = *q;
-        } else if (*q == '>') {
-            return q + 1;
-        }
-    }
-    return nullptr;
-}
-
 // Where the markup that starts at p ("<?" or "<!") ends: a processing instruction or
 // declaration, a comment, a CDATA section, a document type (its internal subset minded).
 // Null when it does not end before `end`.

@@ -366,28 +366,29 @@ bool iso_date_serial(const QString& iso, bool date1904, double* serial) {
     return true;
 }
 
-namespace {
-
-// Where the start tag beginning at `at` ends (after its '>'), quotes minded; npos when
-// it does not end in `xml`.
-size_t tag_end(std::string_view xml, size_t at) {
+const char* tag_close(const char* p, const char* end) {
     char quote = 0;
-    for (size_t i = at + 1; i < xml.size(); ++i) {
-        const char c = xml[i];
+    for (const char* q = p + 1; q < end; ++q) {
         if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i + 1;
+            if (*q == quote) quote = 0;
+        } else if (*q == '"' || *q == '\'') {
+            quote = *q;
+        } else if (*q == '>') {
+            return q + 1;
         }
     }
-    return std::string_view::npos;
+    return nullptr;
 }
 
-}  // namespace
-
 namespace {
+
+// Where the start tag beginning at `at` ends (after its '>'); npos when it does not end in
+// `xml`.
+size_t tag_end(std::string_view xml, size_t at) {
+    const char* begin = xml.data();
+    const char* close = tag_close(begin + at, begin + xml.size());
+    return close ? static_cast<size_t>(close - begin) : std::string_view::npos;
+}
 
 // The text of an item of the common shape <si><t>text</t></si> (any prefix, attributes
 // allowed) as written, its references and escapes not decoded; empty for an empty item
