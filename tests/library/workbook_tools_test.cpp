@@ -339,6 +339,22 @@ print(" ".join(str(isinstance(r[0], datetime.datetime)) for ws in wb for r in ws
 )"), {c.result});
         EXPECT_EQ(read.out.trimmed(), "True True True") << c.tool << ": " << read.err.toStdString();
     }
+
+    // a workbook counting its dates from 1904: the merged workbook counts from 1900, and
+    // the same dates stand in it
+    const QString mac = path("mac.xlsx"), mac_merged = path("mac-merged.xlsx");
+    const auto made_mac = testing_support::run_python(QStringLiteral(R"(
+import sys, datetime, openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+wb = openpyxl.Workbook(); wb.epoch = CALENDAR_MAC_1904; ws = wb.active; ws.title = "대기열"
+ws.append(["P1", datetime.datetime(2025, 3, 1, 12, 30)])
+wb.save(sys.argv[1])
+)"), {mac});
+    ASSERT_EQ(made_mac.exit_code, 0) << made_mac.err.toStdString();
+    wt::merge_excel_files({mac}, mac_merged, tables::tools::시트_DEFAULT_ORDER);
+    const auto read_mac = testing_support::run_python(
+        "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1])['대기열']['B1'].value)", {mac_merged});
+    EXPECT_EQ(read_mac.out.trimmed(), "2025-03-01 12:30:00") << read_mac.err.toStdString();
 }
 
 // One text longer than a cell holds, a shared string several cells use (written once for

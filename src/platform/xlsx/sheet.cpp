@@ -254,6 +254,7 @@ CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
         v.text = unescape_ooxml(v.raw);
     } else if (t == "d") {
         v.type = CellValue::Type::Date;
+        v.date1904 = wb->date1904;
         v.text = iso_date_text(v.raw.trimmed());
         iso_date_serial(v.raw.trimmed(), wb->date1904, &v.number);
     } else {
@@ -268,6 +269,7 @@ CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
         v.number = num;
         if (wb->style_is_date(c.attribute("s").as_int(0)) && serial_is_date(num)) {
             v.type = CellValue::Type::Date;
+            v.date1904 = wb->date1904;
             v.text = serial_date_text(num, wb->date1904);
         } else {
             v.type = CellValue::Type::Number;
@@ -496,6 +498,12 @@ void Sheet::set_stored(int row, int column, const StoredValue& value) {
 
 namespace {
 
+// A date's serial counted in a workbook's date system (1904 dates count 1,462 days fewer).
+double serial_for(const CellValue& date, bool date1904) {
+    if (date.date1904 == date1904) return date.number;
+    return date.date1904 ? date.number + 1462 : date.number - 1462;
+}
+
 std::string number_literal(double value) {
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
@@ -536,7 +544,7 @@ void Sheet::set_formula(int row, int column, const QString& formula, const CellV
         case CellValue::Type::Boolean: c.append_attribute("t") = "b"; v.push_back(cached.number != 0 ? '1' : '0'); break;
         case CellValue::Type::Error: c.append_attribute("t") = "e"; v = escape_ooxml(cached.text).toStdString(); break;
         case CellValue::Type::Number:
-        case CellValue::Type::Date: v = number_literal(cached.number); break;
+        case CellValue::Type::Date: v = number_literal(serial_for(cached, d->wb->date1904)); break;
     }
     c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(v.c_str());
 }
@@ -579,7 +587,7 @@ void Sheet::set_value(int row, int column, const CellValue& value) {
                 return;
             }
             // the serial with a date format, so that the cell reads back as the same date
-            set_number(row, column, value.number);
+            set_number(row, column, serial_for(value, d->wb->date1904));
             restyle(d->cell_for_write(row, column), [&](int base) { return d->wb->xf_with_date(base); });
             return;
         }

@@ -59,6 +59,7 @@ struct CellValue {
     Type type = Type::Empty;
     QString text;       // String and Error: the text; Date: "YYYY-MM-DD HH:MM:SS" (or "HH:MM:SS" for a time)
     double number = 0;  // Number and Date (the serial), Boolean (0 or 1)
+    bool date1904 = false;  // Date: the serial counts from 1904, as its workbook's dates do
     QString raw;        // the stored value text, as in the file
     QString formula;    // the formula without "=", when the cell has one (its value is then the cached one)
 
@@ -152,8 +153,8 @@ public:
     void set_formula(int row, int column, const QString& formula, const CellValue& cached = {});
     // Copies a value as read from another workbook: its type, and its formula when it has
     // one. A date is written as its serial number in a date format, so it reads back as the
-    // same date (the source cell's own format is not copied); a date stored as ISO text
-    // goes back as that text.
+    // same date (the source cell's own format is not copied; the serial counted in this
+    // workbook's date system); a date stored as ISO text goes back as that text.
     // (A number keeps the text the file wrote; an empty value clears only an existing cell.)
     void set_value(int row, int column, const CellValue& value);
     // Writes a value read by stored_cells() as set_value() writes its CellValue; a plain
