@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz_common.h"
+#include "fuzz_xlsx_exercise.h"
 #include "library/workbook_tools.h"
 #include "platform/ooxml/package.h"
 
@@ -70,17 +71,6 @@ void expect_same(const Values& before, const QString& written, const char* road)
     std::abort();
 }
 
-// The template copied once into the scratch folder.
-const QString& template_copy() {
-    static const QString path = [] {
-        const QString copy = fuzz::scratch_file("rewrite-template.xlsx");
-        QFile::remove(copy);
-        if (!QFile::copy(QStringLiteral(TOLVEX_FUZZ_TEMPLATE), copy)) std::abort();
-        return copy;
-    }();
-    return path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -92,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (bytes.startsWith("PK")) {
             fuzz::write_file(in, bytes);
         } else {
-            auto package = ooxml::Package::open(template_copy());
+            auto package = ooxml::Package::open(fuzz::template_copy());
             package->set(kParts[data[0] % kParts.size()], bytes.mid(1).toStdString());
             package->save_as(in);
         }

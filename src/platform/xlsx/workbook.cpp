@@ -227,22 +227,7 @@ const char* markup_end(const char* p, const char* end) {
         if (rest.starts_with(open)) return after(open.size(), open[2] == '-' ? "-->" : "]]>");
         if (open.starts_with(rest)) return nullptr;  // too short to tell yet
     }
-    char quote = 0;
-    int subset = 0;
-    for (const char* q = p + 2; q < end; ++q) {
-        if (quote) {
-            if (*q == quote) quote = 0;
-        } else if (*q == '"' || *q == '\'') {
-            quote = *q;
-        } else if (*q == '[') {
-            ++subset;
-        } else if (*q == ']') {
-            --subset;
-        } else if (*q == '>' && subset <= 0) {
-            return q + 1;
-        }
-    }
-    return nullptr;
+    return tag_close(p, end);  // a document type, its internal subset minded
 }
 
 // Where the item whose start tag begins at p ends (after its end tag), or null when it

@@ -54,7 +54,7 @@ QString string_item_text(pugi::xml_node item);
 // The same runs joined as the file's UTF-8, _xHHHH_ escapes left as written.
 std::string string_item_utf8(pugi::xml_node item);
 // Where the tag that starts at p ('<') ends, after its '>' (an attribute value may hold
-// one), or null when it does not end before `end`.
+// one, a document type's internal subset too), or null when it does not end before `end`.
 const char* tag_close(const char* p, const char* end);
 // The text of one <si> item given as its own XML text (prefix allowed, no namespace
 // declarations needed); an item that does not parse reads as empty, and sets `ok` false

@@ -368,12 +368,17 @@ bool iso_date_serial(const QString& iso, bool date1904, double* serial) {
 
 const char* tag_close(const char* p, const char* end) {
     char quote = 0;
+    int subset = 0;  // a document type's internal subset, in brackets (no tag holds one)
     for (const char* q = p + 1; q < end; ++q) {
         if (quote) {
             if (*q == quote) quote = 0;
         } else if (*q == '"' || *q == '\'') {
             quote = *q;
-        } else if (*q == '>') {
+        } else if (*q == '[') {
+            ++subset;
+        } else if (*q == ']') {
+            --subset;
+        } else if (*q == '>' && subset <= 0) {
             return q + 1;
         }
     }
