@@ -108,7 +108,7 @@ TEST(XlsxTexts, ElementsReadWhole) {
     const std::string rows = inline_cell(1, "abc<![CDATA[def]]>ghi") + inline_cell(2, "<![CDATA[a]]]]><![CDATA[>b]]>") +
                              inline_cell(3, "a<!-- note -->b<?pi x?>c") + inline_cell(4, "\xEF\xBB\xBF") +
                              inline_cell(5, "\xEF\xBB\xBF\xEF\xBB\xBFtwo") +
-                             R"(<row r="6"><c r="A6"><v>1<!-- split -->2</v></c><c r="B6" t="s"><v>0</v></c>)"
+                             R"(<row r="6"><c r="A6"><v><![CDATA[]]>1<!-- split -->2</v></c><c r="B6" t="s"><v>0</v></c>)"
                              R"(<c r="C6" t="d"><v>2024-03-01T10:30:00</v></c><c r="D6" t="d"><v>1900-01-01</v></c></row>)";
     const std::string sst = std::string("<sst xmlns=\"") + kNs + "\"><si><t>x<![CDATA[<y>]]><!-- c -->z\xEF\xBB\xBF</t></si></sst>";
     auto wb = xlsx::Workbook::open(workbook(dir, "w.xlsx", sheet_of(rows), sst), {.read_only = true});

@@ -219,8 +219,10 @@ void Sheet::Impl::clear_value(pugi::xml_node c) {
 bool Sheet::Impl::holds_value(pugi::xml_node c) const {
     if (!c) return false;
     if (std::string_view(c.attribute("t").value()) == "inlineStr") return bool(child(c, "is"));
-    pugi::xml_node vn = child(c, "v");
-    return vn && *vn.child_value();
+    // a value of any text piece (an empty CDATA section may stand before it)
+    for (pugi::xml_node n = child(c, "v").first_child(); n; n = n.next_sibling())
+        if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) && *n.value()) return true;
+    return false;
 }
 
 CellValue Sheet::Impl::value_of(pugi::xml_node c) const {

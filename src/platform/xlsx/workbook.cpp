@@ -367,8 +367,9 @@ std::unordered_set<uint32_t> Workbook::Impl::shared_string_refs() const {
         for (const auto& [r, ref] : e->sheet->d->rows)
             for (const auto& [c, node] : ref.cells) {
                 if (std::string_view(node.attribute("t").value()) != "s") continue;
-                const char* raw = child(node, "v").child_value();
-                if (*raw && std::atoi(raw) >= 0) out.insert(static_cast<uint32_t>(std::atoi(raw)));  // as value_of reads it
+                const std::string raw = element_text(child(node, "v"));
+                if (!raw.empty() && std::atoi(raw.c_str()) >= 0)
+                    out.insert(static_cast<uint32_t>(std::atoi(raw.c_str())));  // as value_of reads it
             }
     }
     return out;
