@@ -225,6 +225,7 @@ void merge_excel_files(const QStringList& inputs, const QString& output, const Q
             try {
                 Rows rows = read_rows(books[i]->sheet(name));
                 books[i]->release_sheet(name);  // its cells are in `rows` now
+                sheet_rewrite::check_cell_lengths(rows, name);
                 for (Row& r : rows) joined.push_back(std::move(r));
             } catch (const std::exception& e) {
                 throw ToolError(QStringLiteral("Failed to read sheet %1 from %2: %3").arg(name, inputs[static_cast<int>(i)], failure_text(e)));

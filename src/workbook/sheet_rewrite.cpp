@@ -6,7 +6,7 @@ namespace sheet_rewrite {
 
 // ---- rows -----------------------------------------------------------------------------------
 
-Row::Row(std::vector<xlsx::StoredCell> cells) : cells_(std::move(cells)) {
+Row::Row(std::vector<xlsx::StoredCell> cells, int source_row) : cells_(std::move(cells)), source_row_(source_row) {
     std::erase_if(cells_, [](const xlsx::StoredCell& c) { return c.value.is_empty(); });
 }
 
@@ -19,12 +19,38 @@ xlsx::CellValue Row::operator[](size_t column) const {
 Rows read_rows(const xlsx::Sheet& sheet) {
     Rows out;
     for (int r : sheet.used_rows()) {
-        Row row(sheet.stored_cells(r));
+        Row row(sheet.stored_cells(r), r);
         if (row.empty()) continue;
         out.resize(static_cast<size_t>(r));
         out.back() = std::move(row);
     }
     return out;
+}
+
+QString over_long_cell_start(int row, int column, qsizetype length) {
+    return QStringLiteral("엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다.\n%1행 %2열의 내용이 %3자여서 ")
+        .arg(row)
+        .arg(xlsx::column_letter(column))
+        .arg(length);
+}
+
+void check_cell_lengths(const Rows& rows, const QString& sheet_name) {
+    // the first such cell as the sheet was read, whatever order the rows are in now
+    const Row* first_row = nullptr;
+    const xlsx::StoredCell* first = nullptr;
+    qsizetype length = 0;
+    for (const Row& row : rows)
+        for (const xlsx::StoredCell& c : row.cells()) {
+            if (first && std::pair(row.source_row(), c.column) > std::pair(first_row->source_row(), first->column)) continue;
+            if (c.value.text_longer_than(kMaxCellChars)) {
+                first_row = &row;
+                first = &c;
+                length = c.value.text_length();
+            }
+        }
+    if (first)
+        throw CellTooLong(over_long_cell_start(first_row->source_row(), first->column, length) +
+                          QStringLiteral("'%1' 시트를 저장하지 않았습니다.").arg(sheet_name));
 }
 
 bool is_sheet_empty(const xlsx::Sheet& sheet) {
@@ -71,6 +97,7 @@ void write_rows(xlsx::Sheet& sheet, const Rows& rows) {
 }
 
 void rewrite_sheet(xlsx::Workbook& wb, const QString& sheet_name, const Rows& rows, Wrap wrap) {
+    check_cell_lengths(rows, sheet_name);
     xlsx::Sheet& sheet = wb.replace_sheet(sheet_name);
     write_rows(sheet, rows);
     apply_tool_layout(sheet, wrap);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/xlsx/workbook.h"
@@ -18,17 +19,38 @@ namespace sheet_rewrite {
 class Row {
 public:
     Row() = default;
-    explicit Row(std::vector<xlsx::StoredCell> cells);
+    // `source_row`: the row's number in the sheet it was read from (0 for none).
+    explicit Row(std::vector<xlsx::StoredCell> cells, int source_row = 0);
     xlsx::CellValue operator[](size_t column) const;
     // One past the last column holding a value (the row's width); 0 for an empty row.
     size_t size() const { return cells_.empty() ? 0 : static_cast<size_t>(cells_.back().column); }
     bool empty() const { return cells_.empty(); }
     const std::vector<xlsx::StoredCell>& cells() const { return cells_; }
+    int source_row() const { return source_row_; }
 
 private:
     std::vector<xlsx::StoredCell> cells_;
+    int source_row_ = 0;
 };
 using Rows = std::vector<Row>;
+
+// A workbook cell holds at most this many characters (UTF-16 code units, as Excel counts).
+inline constexpr qsizetype kMaxCellChars = 32767;
+// The start of every refusal of a text too long for a cell: "엑셀 한 칸에는 32,767자까지만 넣을
+// 수 있습니다.\n{row}행 {column}열의 내용이 {n}자여서 " (the caller ends the sentence).
+QString over_long_cell_start(int row, int column, qsizetype length);
+// A rewrite refuses a text longer than a cell holds before it writes anything (such a
+// text, a shared string many cells use, would be written once for each of them). The
+// message is the table save's: the cell where the text stands in the sheet as read, and
+// the sheet.
+class CellTooLong : public std::runtime_error {
+public:
+    explicit CellTooLong(const QString& text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromUtf8(what()); }
+};
+// Throws CellTooLong for the first cell of the rows (of the sheet of that name) holding
+// more than a cell can.
+void check_cell_lengths(const Rows& rows, const QString& sheet_name);
 
 // Every row from row 1 to the last one holding a value, without a header; rows between
 // without cells come back empty. Work and memory follow the cells the sheet holds.
@@ -46,7 +68,8 @@ enum class Wrap {
 };
 void apply_tool_layout(xlsx::Sheet& sheet, Wrap wrap);
 // The sheet emptied in place (name and position kept, formatting gone), the rows written
-// from row 1, the tool layout applied.
+// from row 1, the tool layout applied. Throws CellTooLong, before anything changes, for a
+// text longer than a cell holds.
 void rewrite_sheet(xlsx::Workbook& wb, const QString& sheet_name, const Rows& rows, Wrap wrap = Wrap::AllCells);
 
 void write_rows(xlsx::Sheet& sheet, const Rows& rows);

@@ -214,9 +214,11 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
             sheet.remove_all_rows();
         else
             sheet.clear_used_range();
+        // every text as the table holds it, trimmed: a character XML cannot hold (a control
+        // character read from the file, say) is written as the format escapes it
         for (size_t r = 0; r < rows.size(); ++r)
             rows[r].for_each_column([&](size_t c, const QString& value) {
-                const QString text = state::remove_illegal_characters(value).trimmed();
+                const QString text = value.trimmed();
                 if (!text.isEmpty()) sheet.set_text(static_cast<int>(r) + 1, static_cast<int>(c) + 1, text);
             });
         wb->save({.durable = true});

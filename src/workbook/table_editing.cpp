@@ -439,10 +439,7 @@ std::optional<QString> over_long_cell_text(const TableRows& rows) {
             if (!over && text.size() > kMaxCellChars) over = c;
         });
         if (!over) continue;
-        return QStringLiteral("엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다.\n%1행 %2열의 내용이 %3자여서 ")
-            .arg(r + 1)
-            .arg(xlsx::column_letter(static_cast<int>(*over) + 1))
-            .arg(rows[r][*over].size());
+        return sheet_rewrite::over_long_cell_start(static_cast<int>(r) + 1, static_cast<int>(*over) + 1, rows[r][*over].size());
     }
     return std::nullopt;
 }

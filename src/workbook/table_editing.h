@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/json_store.h"
+#include "workbook/sheet_rewrite.h"
 #include "workbook/undo_manager.h"
 
 namespace table_editing {
@@ -35,8 +36,7 @@ int delete_rows_by_rule(TableRows& rows, const std::vector<int>& selected);
 // its own; returns where the selected rows now stand (ascending).
 std::vector<int> move_rows(TableRows& rows, const std::vector<int>& selected, bool up);
 
-// A workbook cell holds at most this many characters.
-inline constexpr qsizetype kMaxCellChars = 32767;
+using sheet_rewrite::kMaxCellChars;
 // A teacher's edit that would put a longer text into a cell is refused with a warning box
 // naming the cell; the table and the file keep what they had. True when refused.
 bool refuse_over_long_cells(TableHost& host, const TableRows& rows);

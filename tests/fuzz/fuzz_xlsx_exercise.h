@@ -1,5 +1,6 @@
 // Opens a workbook and touches what a teacher's session would: every sheet's corner of
 // cells, a write, a save elsewhere and a second open of what was saved.
+// The XML targets start from the tests' small workbook (template_copy).
 #pragma once
 
 #include <algorithm>
@@ -39,5 +40,18 @@ inline void exercise_workbook(const QString& path) {
     } catch (const xlsx::Error&) {
     }
 }
+
+#ifdef TOLVEX_FUZZ_TEMPLATE
+// The tests' small workbook (corpus/template.xlsx), copied once into the scratch folder.
+inline const QString& template_copy() {
+    static const QString path = [] {
+        const QString copy = scratch_file("template.xlsx");
+        QFile::remove(copy);
+        if (!QFile::copy(QStringLiteral(TOLVEX_FUZZ_TEMPLATE), copy)) std::abort();
+        return copy;
+    }();
+    return path;
+}
+#endif
 
 }  // namespace fuzz

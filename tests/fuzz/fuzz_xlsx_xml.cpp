@@ -16,19 +16,8 @@ constexpr std::array<const char*, 7> kParts = {
     "xl/_rels/workbook.xml.rels", "[Content_Types].xml", "xl/worksheets/sheet2.xml",
 };
 
-// The template, copied once into the scratch folder.
-const QString& template_copy() {
-    static const QString path = [] {
-        const QString copy = fuzz::scratch_file("template.xlsx");
-        QFile::remove(copy);
-        if (!QFile::copy(QStringLiteral(TOLVEX_FUZZ_TEMPLATE), copy)) std::abort();
-        return copy;
-    }();
-    return path;
-}
-
 void write_package(const QString& path, const std::string& part, std::string xml) {
-    auto package = ooxml::Package::open(template_copy());
+    auto package = ooxml::Package::open(fuzz::template_copy());
     package->set(part, std::move(xml));
     package->save_as(path);
 }

@@ -21,7 +21,7 @@ XML_PARTS = ["xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/workbook.xm
              "xl/_rels/workbook.xml.rels", "[Content_Types].xml", "xl/worksheets/sheet2.xml"]
 
 
-TARGETS = ["fuzz_xlsx_bytes", "fuzz_xlsx_xml", "fuzz_result_parsers", "fuzz_json_store", "fuzz_docx_cover",
+TARGETS = ["fuzz_xlsx_bytes", "fuzz_xlsx_xml", "fuzz_xlsx_rewrite", "fuzz_result_parsers", "fuzz_json_store", "fuzz_docx_cover",
            "fuzz_preset_library", "fuzz_options_file", "fuzz_hwpx_export"]
 
 
@@ -80,10 +80,23 @@ def main():
                  '{"a": "' + '[' * 200 + '", "b": ["\\\\", "\\"[[["]}']:
         put("fuzz_json_store", text.encode("utf-8"))
 
+    rewrite_seeds()
     docx_seeds()
     preset_seeds()
     options_seeds()
     hwpx_seeds(replies)
+
+
+def rewrite_seeds():
+    """The unusual workbooks of the tests whole, and their sheet and shared-strings parts
+    with the byte that picks the part of the template they replace."""
+    parts = ["xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/worksheets/sheet2.xml"]
+    for f in sorted((ROOT / "tests" / "fixtures" / "unusual_xlsx").glob("*.xlsx")):
+        put("fuzz_xlsx_rewrite", f.read_bytes())
+        with zipfile.ZipFile(f) as z:
+            for i, part in enumerate(parts):
+                if part in z.namelist():
+                    put("fuzz_xlsx_rewrite", bytes([i]) + z.read(part))
 
 
 def docx_seeds():

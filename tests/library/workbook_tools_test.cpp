@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <functional>
 
@@ -16,6 +17,7 @@
 #include "library/workbook_tools.h"
 #include "platform/xlsx/workbook.h"
 #include "support/test_support.h"
+#include "workbook/project_workbook.h"
 #include "tableedit_fake_host.h"
 
 namespace wt = workbook_tools;
@@ -337,6 +339,71 @@ print(" ".join(str(isinstance(r[0], datetime.datetime)) for ws in wb for r in ws
 )"), {c.result});
         EXPECT_EQ(read.out.trimmed(), "True True True") << c.tool << ": " << read.err.toStdString();
     }
+
+    // a workbook counting its dates from 1904: the merged workbook counts from 1900, and
+    // the same dates stand in it
+    const QString mac = path("mac.xlsx"), mac_merged = path("mac-merged.xlsx");
+    const auto made_mac = testing_support::run_python(QStringLiteral(R"(
+import sys, datetime, openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+wb = openpyxl.Workbook(); wb.epoch = CALENDAR_MAC_1904; ws = wb.active; ws.title = "대기열"
+ws.append(["P1", datetime.datetime(2025, 3, 1, 12, 30)])
+wb.save(sys.argv[1])
+)"), {mac});
+    ASSERT_EQ(made_mac.exit_code, 0) << made_mac.err.toStdString();
+    wt::merge_excel_files({mac}, mac_merged, tables::tools::시트_DEFAULT_ORDER);
+    const auto read_mac = testing_support::run_python(
+        "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1])['대기열']['B1'].value)", {mac_merged});
+    EXPECT_EQ(read_mac.out.trimmed(), "2025-03-01 12:30:00") << read_mac.err.toStdString();
+}
+
+// One text longer than a cell holds, a shared string several cells use (written once for
+// each, it would cost its length times theirs): every rewriting road refuses it before it
+// writes anything, naming the sheet and the cell where the text stands in the file as
+// opened (the sort would move it), in the table save's words.
+TEST_F(WorkbookTools, ATextLongerThanACellIsRefusedBeforeAnythingIsWritten) {
+    const QString file = path("long.xlsx");
+    // openpyxl cuts such a text when it writes it: the shared string is put in by hand
+    const auto made = testing_support::run_python(QStringLiteral(R"(
+import sys, zipfile, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "대기열"
+for a in ["P3", "P2", "P1"]: ws.append([a, "text"])
+ws = wb.create_sheet("주제_Normal")
+for a in ["P3", "P2", "P1"]: ws.append([a, "LONG" if a != "P2" else "short"])
+wb.save(sys.argv[1] + ".in")
+ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+with zipfile.ZipFile(sys.argv[1] + ".in") as zin, zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+        if item.filename == "xl/worksheets/sheet2.xml":
+            data = data.replace(b't="inlineStr"><is><t>LONG</t></is>', b't="s"><v>0</v>')
+        if item.filename == "xl/_rels/workbook.xml.rels":
+            data = data.replace(b"</Relationships>", b'<Relationship Id="rIdS" Target="sharedStrings.xml" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings"/></Relationships>')
+        zout.writestr(item, data)
+    zout.writestr("xl/sharedStrings.xml", f'<sst xmlns="{ns}"><si><t>{"x" * 40000}</t></si></sst>')
+)"), {file});
+    ASSERT_EQ(made.exit_code, 0) << made.err.toStdString();
+    const QByteArray before = digest(file);
+    const QString refusal = "엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다.\n1행 B열의 내용이 40000자여서 '주제_Normal' 시트를 저장하지 않았습니다.";
+    const QString merged = path("merged.xlsx");
+    const ToolRun cases[] = {
+        {"row sort", [&] { wt::sort_current_sheet(file, "주제_Normal", false); }, refusal},
+        {"all sheets", [&] { wt::sort_all_sheets(file, false); }, refusal},
+        {"by the queue", [&] { wt::sort_all_sheets_by_queue(file); }, refusal},
+        {"deletion", [&] { wt::perform_deletion(file, {"P2"}, false, "대기열"); }, refusal},
+        {"merger", [&] { wt::merge_excel_files({file}, merged, tables::tools::시트_DEFAULT_ORDER); },
+         QStringLiteral("Failed to read sheet 주제_Normal from %1: %2").arg(file, refusal)},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.tool << ": wrote the text";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(wt::failure_text(e).toStdString(), c.result.toStdString()) << c.tool;
+        }
+        EXPECT_EQ(digest(file), before) << c.tool;
+    }
+    EXPECT_FALSE(QFileInfo::exists(merged));
 }
 
 TEST_F(WorkbookTools, FormulasAreCopiedAsTheirLastValues) {
@@ -401,4 +468,82 @@ TEST_F(WorkbookTools, SheetToolsCreateRenameDelete) {
     wt::delete_sheet(file, "ABC");
     EXPECT_EQ(names_of(read_workbook(file)), (QStringList{"queue", "새 시트"}));
     EXPECT_THROW(wt::delete_sheet(file, "ABC"), wt::ToolError);
+}
+
+// ---- unusual workbooks ----------------------------------------------------------------------------
+
+// Workbooks office suites read whole (tests/fixtures/unusual_xlsx: ISO dates, shared strings
+// holding CDATA and comments, parts in UTF-16 and Latin-1, texts that look like escapes,
+// texts in several pieces, control characters, a byte-order mark) go through every road that
+// rewrites a workbook; openpyxl reads every value back as it read it before. Open File
+// takes each of them.
+TEST_F(WorkbookTools, UnusualWorkbooksKeepEveryValueThroughEveryRoad) {
+    const QDir fixtures(QDir(testing_support::fixtures_dir()).filePath("unusual_xlsx"));
+    const QStringList files = fixtures.entryList({"*.xlsx"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 15);
+    const QStringList order = tables::tools::시트_DEFAULT_ORDER;
+    struct Road {
+        const char* name;
+        std::function<QString(const QString& copy)> run;  // the file it wrote
+        QJsonArray drop;
+        QString as_text;
+    };
+    const Road roads[] = {
+        {"sort of one sheet", [](const QString& f) { wt::sort_current_sheet(f, "대기열", true); return f; }, {}, {}},
+        {"sort of every sheet", [](const QString& f) { wt::sort_all_sheets(f, false); return f; }, {}, {}},
+        {"sort by the queue", [](const QString& f) { wt::sort_all_sheets_by_queue(f); return f; }, {}, {}},
+        {"merger",
+         [&](const QString& f) {
+             const QString out = f + ".merged.xlsx";
+             wt::merge_excel_files({f}, out, order);
+             return out;
+         },
+         {},
+         {}},
+        {"passage deletion", [](const QString& f) { wt::perform_deletion(f, {"zz-delete"}, false, "대기열"); return f; },
+         {"zz-delete"}, {}},
+        {"sheet order", [&](const QString& f) { wt::order_sheets_and_drop_empty(f, order); return f; }, {}, {}},
+        {"table save",
+         [](const QString& f) {
+             SheetTable table;
+             EXPECT_TRUE(load_excel_into_table(table, f, "대기열"));
+             const SaveResult r = save_table_to_excel(table, f, "대기열");
+             EXPECT_EQ(r.outcome, SaveOutcome::Wrote) << r.message.toStdString();
+             return f;
+         },
+         {},
+         "대기열"},
+    };
+    QJsonArray checks;
+    int n = 0;
+    for (const QString& name : files) {
+        // Open File takes each of them (its check reads every part, the shared strings too)
+        const QString opened = path(QStringLiteral("open-%1").arg(name));
+        ASSERT_TRUE(QFile::copy(fixtures.filePath(name), opened));
+        QFile(opened).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const project_workbook::OpenOutcome o = project_workbook::open_and_prepare(opened);
+        EXPECT_TRUE(o.ok) << name.toStdString() << ": " << o.box_text.toStdString();
+        for (const Road& road : roads) {
+            const QString label = name + ", " + road.name;
+            const QString copy = path(QStringLiteral("%1-%2").arg(++n).arg(name));
+            ASSERT_TRUE(QFile::copy(fixtures.filePath(name), copy));
+            QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QString written;
+            try {
+                written = road.run(copy);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << label.toStdString() << ": " << wt::failure_text(e).toStdString();
+                continue;
+            }
+            QJsonObject check{{"label", label}, {"before", fixtures.filePath(name)}, {"after", written}};
+            if (!road.drop.isEmpty()) check["drop"] = road.drop;
+            if (!road.as_text.isEmpty()) check["as_text"] = road.as_text;
+            checks.append(check);
+        }
+    }
+    const auto r = testing_support::run_process(
+        QStringLiteral("/usr/bin/python3"), {QDir(testing_support::fixtures_dir()).filePath("xlsx_values_oracle.py")},
+        QJsonDocument(checks).toJson());
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(), "");
 }

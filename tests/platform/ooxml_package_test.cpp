@@ -549,3 +549,33 @@ TEST(OoxmlPackage, PartsReadInSlicesAsTheyReadWhole) {
     EXPECT_FALSE(damaged([&](QByteArray& b) { b[60 + b.size() / 8] = static_cast<char>(b[60 + b.size() / 8] ^ 0x5a); }).isEmpty());
     EXPECT_TRUE(damaged([](QByteArray&) {}).isEmpty());
 }
+
+// A deflate stream of a great many empty blocks (valid, and each one a join our saves cut
+// at) keeps a bounded number of pieces when it is read: past the bound it is read whole
+// and its pieces are made anew at the next save.
+TEST(OoxmlPackage, AStreamOfManyEmptyBlocksKeepsItsPiecesBounded) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("blocks.xlsx");
+    const std::string text = "<sheetData><row r=\"1\"/></sheetData>";
+    {
+        auto empty = std::make_shared<ooxml::DeflatedPiece>();
+        empty->bytes.assign("\0\0\0\xff\xff", 5);  // a stored block of no bytes, not the last
+        std::vector<std::shared_ptr<const ooxml::DeflatedPiece>> pieces(2'000'000, empty);
+        ooxml::DeflateStream last;
+        last.write(text);
+        pieces.push_back(std::make_shared<const ooxml::DeflatedPiece>(last.finish()));
+        auto p = Package::create();
+        p->set_deflated("xl/worksheets/sheet1.xml", std::move(pieces));
+        p->save_as(path);
+    }
+    auto p = Package::open(path);
+    const std::optional<double> rise = testing_support::peak_memory_rise_mb([&] {
+        EXPECT_EQ(p->read("xl/worksheets/sheet1.xml"), text);
+        p->set_in_pieces("xl/worksheets/sheet1.xml", text + " ", {10});
+        p->save();
+    });
+    if (rise) {
+        EXPECT_LT(*rise, 64.0);
+    }
+    EXPECT_EQ(Package::open(path)->read("xl/worksheets/sheet1.xml"), text + " ");
+}

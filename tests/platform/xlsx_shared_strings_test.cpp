@@ -5,6 +5,7 @@
 
 #include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -47,17 +48,25 @@ TEST(XlsxSharedStrings, ItemsOfEveryShapeReadAsTheirText) {
             t(tt("crlf\r\nend")),
             "<" + prefix + "si/>",
             t("<" + prefix + "t/>"),
+            // an item ends where XML ends it: not at an end tag inside CDATA, a comment, a
+            // processing instruction or an attribute value
+            t(tt("<![CDATA[x</" + prefix + "si>y]]>")),
+            t("<!-- </" + prefix + "si> -->" + tt("after comment")),
+            t("<?pi </" + prefix + "si>?>" + tt("after pi")),
+            "<" + prefix + "si a=\"1>2\"><" + prefix + "t b='/>'>quoted</" + prefix + "t></" + prefix + "si >",
+            t(tt("abc<![CDATA[def]]>ghi")),
             t(tt("last")),
         };
         const QStringList expected = {"지문 plain text", "a & b <c> 한", "  spaced  ", "bold plain", "漢字",
-                                      "line\rbreakA", "crlf\nend", "", "", "last"};
+                                      "line\rbreakA", "crlf\nend", "", "", "x</" + QString::fromStdString(prefix) + "si>y",
+                                      "after comment", "after pi", "quoted", "abcdefghi", "last"};
         for (const std::string between : {"", "\n  <!-- a comment -->\n"}) {
             auto wb = xlsx::Workbook::open(workbook_with_strings(dir, prefix, items, between), {.read_only = true});
             xlsx::Sheet& s = wb->sheet_at(0);
             for (int i = 0; i < expected.size(); ++i)
                 EXPECT_EQ(s.text(i + 1, 1), expected[i]) << "prefix '" << prefix << "' item " << i;
             // read twice and out of order: the cache serves the same text
-            EXPECT_EQ(s.text(10, 1), "last");
+            EXPECT_EQ(s.text(15, 1), "last");
             EXPECT_EQ(s.text(1, 1), expected[0]);
         }
     }
@@ -128,5 +137,33 @@ TEST(XlsxSharedStrings, ALargeTableReadInSlicesServesEverySheet) {
         wb->sheet_at(1);  // both sheets read before the first text
         expect_sheet(*wb, 0, first);
         expect_sheet(*wb, 1, second);
+    }
+}
+
+// Opening a workbook to work on it checks its shared strings in one pass a slice at a time,
+// never the whole part in memory: two million empty items (10 MB of XML in a small file)
+// cost a slice; an item that does not parse still fails the open.
+TEST(XlsxSharedStrings, AVerifyingOpenChecksTheTableASliceAtATime) {
+    QTemporaryDir dir;
+    std::string empties;
+    empties.reserve(10'000'000);
+    for (int i = 0; i < 2'000'000; ++i) empties += "<si/>";
+    const QString path = workbook_with_strings(dir, "", {"<si><t>first</t></si>", empties});
+    const std::optional<double> rise = testing_support::peak_memory_rise_mb([&] {
+        auto wb = xlsx::Workbook::open(path, {.verify_sheets = true});
+        EXPECT_EQ(wb->sheet_at(0).text(1, 1), "first");
+    });
+    if (rise) {
+        EXPECT_LT(*rise, 40.0);
+    }
+
+    const QString broken = workbook_with_strings(dir, "x:", {"<x:si><x:t>ok</x:t></x:si>", "<x:si><x:t>cut</x:r></x:si>"});
+    xlsx::Workbook::open(broken, {.read_only = true});  // a plain open reads nothing yet
+    try {
+        xlsx::Workbook::open(broken, {.read_only = true, .verify_sheets = true});
+        ADD_FAILURE() << "a broken item passed";
+    } catch (const xlsx::Error& e) {
+        EXPECT_EQ(e.kind(), xlsx::ErrorKind::BadPart);
+        EXPECT_TRUE(e.message().contains("sharedStrings.xml: item 1 does not parse")) << e.message().toStdString();
     }
 }

@@ -236,7 +236,7 @@ TEST(XlsxCreate, NewWorkbookSavedAndSavedAsAnotherPath) {
         s.set_text(1, 2, "Line one\nline two");
         s.set_wrap_text(1, 2);
         s.set_column_width(2, 80);
-        EXPECT_THROW(s.set_text(2, 1, QStringLiteral("bell\u0007")), xlsx::Error);
+        s.set_text(2, 1, QStringLiteral("bell\u0007"));  // written as the format escapes it
         wb->save_as(a);
         EXPECT_EQ(wb->path(), a);
         wb->append_sheet("빈칸추론_Normal").set_text(1, 3, "문제");
@@ -244,7 +244,9 @@ TEST(XlsxCreate, NewWorkbookSavedAndSavedAsAnotherPath) {
     }
     json da = oracle({QStringLiteral("dump"), a});
     EXPECT_EQ(da["sheetnames"], json::parse(R"(["대기열"])"));
-    EXPECT_EQ(da["sheets"]["대기열"], json::parse(R"([[["str","15-11~12"],["str","Line one\nline two"]]])"));
+    EXPECT_EQ(da["sheets"]["대기열"],
+              json::parse(R"([[["str","15-11~12"],["str","Line one\nline two"]],[["str","bell_x0007_"],["none",""]]])"));
+    EXPECT_EQ(xlsx::Workbook::open(a, {.read_only = true})->sheet("대기열").text(2, 1), QStringLiteral("bell\u0007"));
     json db = oracle({QStringLiteral("dump"), b});
     EXPECT_EQ(db["sheetnames"], json::parse(R"(["대기열", "빈칸추론_Normal"])"));
     EXPECT_EQ(db["sheets"]["대기열"], da["sheets"]["대기열"]);
@@ -409,7 +411,8 @@ TEST(XlsxStoredCells, ACopyWritesWhatTheDecodedValuesWrite) {
     EXPECT_NE(a.find("xml:space=\"preserve\">\xE3\x80\x80전각"), std::string::npos) << a;
     EXPECT_NE(a.find("<t>😀 그림</t>"), std::string::npos) << a;
 
-    // a character no cell may hold, stored raw in the file: refused like the decoded text
+    // a character no cell may hold, stored raw in the file: written as the format escapes
+    // it, like the decoded text, so it reads back as it read
     {
         auto pkg2 = ooxml::Package::open(source);
         std::string xml = pkg2->read("xl/worksheets/sheet1.xml");
@@ -422,12 +425,12 @@ TEST(XlsxStoredCells, ACopyWritesWhatTheDecodedValuesWrite) {
     auto bad = xlsx::Workbook::open(source, {.read_only = true});
     const std::vector<xlsx::StoredCell> row1 = bad->sheet(QStringLiteral("s")).stored_cells(1);
     ASSERT_EQ(row1.size(), 2u);
-    try {
-        copied.set_stored(1, 2, row1[1].value);
-        ADD_FAILURE() << "wrote a control character";
-    } catch (const xlsx::Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::IllegalCharacter);
-    }
+    ASSERT_TRUE(row1[1].value.to_text().startsWith(QStringLiteral("\u0001" "23-")));
+    copied.set_stored(1, 2, row1[1].value);
+    out->save_as(saved);
+    EXPECT_EQ(xlsx::Workbook::open(saved, {.read_only = true})->sheet(QStringLiteral("copied")).text(1, 2),
+              row1[1].value.to_text());
+    EXPECT_NE(ooxml::Package::open(saved)->read("xl/worksheets/sheet1.xml").find("_x0001_23-"), std::string::npos);
 }
 
 // Which texts a copy may take as their bytes: anything the decoded route would change or

@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -54,6 +55,47 @@ ProcessResult run_process(const QString& program, const QStringList& args, const
 
 ProcessResult run_python(const QString& script, const QStringList& args, const QByteArray& input) {
     return run_process(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args, input);
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+namespace {
+
+// A line "<field>:   <n> kB" of /proc/self/status, in kB; none when it is not there.
+std::optional<long long> status_kb(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray wanted = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(wanted)) return line.mid(wanted.size()).trimmed().split(' ').value(0).toLongLong();
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> peak_memory_rise_mb(const std::function<void()>& work) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    work();
+    return std::nullopt;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    work();
+    return std::nullopt;
+#endif
+#endif
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    const std::optional<long long> before = status_kb("VmRSS");
+    if (!before || !reset.open(QIODevice::WriteOnly) || reset.write("5") != 1) {
+        work();
+        return std::nullopt;
+    }
+    reset.close();
+    work();
+    const std::optional<long long> peak = status_kb("VmHWM");
+    if (!peak) return std::nullopt;
+    return static_cast<double>(*peak - *before) / 1024.0;
 }
 
 }  // namespace testing_support

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace testing_support {
 
@@ -41,5 +43,11 @@ ProcessResult run_process(const QString& program, const QStringList& args, const
                           int timeout_ms = 60000, const QStringList& extra_env = {});
 // Runs Debian's python3 (/usr/bin/python3, where its packages live) on a script text.
 ProcessResult run_python(const QString& script, const QStringList& args = {}, const QByteArray& input = {});
+
+// How far the process's resident memory rose above where it stood while `work` ran, in
+// MB (the kernel's peak, reset before), for bounds that no later change should pass by
+// far. None under a sanitizer, whose own memory would be counted, or where the kernel
+// cannot reset the peak.
+std::optional<double> peak_memory_rise_mb(const std::function<void()>& work);
 
 }  // namespace testing_support

@@ -134,8 +134,10 @@ TEST_F(WorkbookService, TableSaveWritesTextGuardsTheSheetAndKeepsTheFileOnFailur
     json d = oracle({"dump", path});
     const json& q = d["sheets"]["대기열"];
     ASSERT_EQ(q.size(), 40u);  // rows 36-40 emptied, not removed
-    EXPECT_EQ(q[0][0], json::parse(R"(["str","18"])"));  // text, trimmed, control character gone
-    EXPECT_EQ(q[0][2], json::parse(R"(["str","문제텍스트"])"));
+    // text, trimmed; a control character kept, written as the format escapes it
+    EXPECT_EQ(q[0][0], json::parse(R"(["str","18 _x0007_"])"));
+    EXPECT_EQ(q[0][2], json::parse(R"(["str","문제_x0001_텍스트"])"));
+    EXPECT_EQ(xlsx::Workbook::open(path, {.read_only = true})->sheet("대기열").text(1, 3), QStringLiteral("문제\u0001텍스트"));
     EXPECT_EQ(q[34][1], json::parse(R"(["str","passage 35"])"));
     EXPECT_EQ(q[35], json::parse(R"([["none",""],["none",""],["none",""]])"));
     EXPECT_EQ(d["sheets"]["빈칸추론_Normal"][0][1], json::parse(R"(["str","x"])"));

@@ -534,11 +534,18 @@ std::vector<std::shared_ptr<const DeflatedPiece>> deflate_pieces(std::string_vie
     return out;
 }
 
+// The most pieces a part keeps: more than our own saves make of the largest sheet (a piece
+// for every 16 of its 1,048,576 rows, and one before and after them), and few enough that
+// what the package keeps of them stays small. A stream cut into more (another writer's, or
+// one of a great many empty blocks) is read whole and its pieces are made anew at its save.
+constexpr size_t kMaxPieces = 1u << 17;
+
 // The pieces of a deflated entry written in pieces (by an earlier save of ours, or by any
 // writer that deflates each piece afresh and ends it with an empty stored block), each
 // inflated on its own into `out`, which has room for exactly `size` bytes. False when the
 // entry is not made that way (no such block, a piece that does not inflate alone, another
-// length or checksum): `out` then holds nothing of use. The pieces go to `pieces`.
+// length or checksum, more than kMaxPieces pieces): `out` then holds nothing of use. The
+// pieces go to `pieces`.
 bool inflate_in_pieces(std::string_view packed, uint64_t size, uint32_t crc, char* out, PieceCache& pieces) {
     static constexpr char kJoin[] = {0, 0, '\xff', '\xff'};
     static constexpr char kFinal[] = {1, 0, 0, '\xff', '\xff'};  // an empty final stored block
@@ -558,6 +565,7 @@ bool inflate_in_pieces(std::string_view packed, uint64_t size, uint32_t crc, cha
         const bool last = hit == nullptr;
         const size_t cut = last ? packed.size() : static_cast<size_t>(static_cast<const char*>(hit) - packed.data()) + sizeof kJoin;
         if (last && pieces.empty()) return false;  // one stream: not made in pieces
+        if (pieces.size() == kMaxPieces) return false;
         auto piece = std::make_shared<DeflatedPiece>();
         piece->bytes.reserve(cut - from + sizeof kFinal);
         piece->bytes.assign(packed.data() + from, cut - from);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ooxml/xml_encoding.h"
+
 namespace ooxml {
 
 std::string_view local_name(const char* name) {
@@ -27,6 +29,17 @@ pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local) {
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
         if (local_name(a.name()) == local && std::string_view(a.name()).find(':') != std::string_view::npos) return a;
     return {};
+}
+
+void append_element_text(pugi::xml_node node, std::string& out) {
+    for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) out += n.value();
+}
+
+std::string element_text(pugi::xml_node node) {
+    std::string out;
+    append_element_text(node, out);
+    return out;
 }
 
 namespace {
@@ -55,7 +68,7 @@ bool nests_deeper_than(const pugi::xml_document& doc, int limit) {
     return false;
 }
 
-void check_parsed(const pugi::xml_document& doc, const pugi::xml_parse_result& r, std::string_view part_name) {
+void check_parsed(pugi::xml_document& doc, const pugi::xml_parse_result& r, std::string_view part_name) {
     if (!r || !doc.document_element())
         throw Error(ErrorKind::BadPart,
                     QStringLiteral("%1의 XML이 올바르지 않습니다: %2 (위치 %3)")
@@ -66,16 +79,28 @@ void check_parsed(const pugi::xml_document& doc, const pugi::xml_parse_result& r
         throw Error(ErrorKind::BadPart,
                     QStringLiteral("XML이 %1단계보다 깊게 중첩되어 있습니다: %2").arg(kMaxXmlDepth).arg(qname(part_name)),
                     std::string(part_name));
+    // the document is held as UTF-8 and written so: its declaration says that
+    pugi::xml_node declaration = doc.first_child();
+    if (declaration.type() != pugi::node_declaration) return;
+    pugi::xml_attribute encoding = declaration.attribute("encoding");
+    if (encoding && !names_utf8(encoding.value())) encoding.set_value("UTF-8");
 }
 
 }  // namespace
 
 void parse_xml(pugi::xml_document& doc, std::string_view data, std::string_view part_name) {
-    check_parsed(doc, doc.load_buffer(data.data(), data.size(), kParseFlags, pugi::encoding_auto), part_name);
+    const std::optional<std::string> utf8 = xml_as_utf8(data, part_name);
+    if (utf8) data = *utf8;
+    check_parsed(doc, doc.load_buffer(data.data(), data.size(), kParseFlags, pugi::encoding_utf8), part_name);
 }
 
 void parse_xml_in_place(pugi::xml_document& doc, char* data, size_t size, std::string_view part_name) {
-    check_parsed(doc, doc.load_buffer_inplace(data, size, kParseFlags, pugi::encoding_auto), part_name);
+    if (const std::optional<std::string> utf8 = xml_as_utf8({data, size}, part_name)) {
+        // the decoded text is not the caller's: the document keeps its own copy
+        check_parsed(doc, doc.load_buffer(utf8->data(), utf8->size(), kParseFlags, pugi::encoding_utf8), part_name);
+        return;
+    }
+    check_parsed(doc, doc.load_buffer_inplace(data, size, kParseFlags, pugi::encoding_utf8), part_name);
 }
 
 void parse_part(pugi::xml_document& doc, const Package& package, std::string_view part_name) {

@@ -19,6 +19,12 @@ pugi::xml_node child(pugi::xml_node parent, std::string_view local);
 std::string prefix_of(pugi::xml_node node);
 // A prefixed attribute by its local name ("r:id" by "id").
 pugi::xml_attribute attr_local(pugi::xml_node node, std::string_view local);
+// An element's whole text as XML reads it: its text and CDATA pieces joined, whatever
+// comments or processing instructions stand between them. The common element of one piece
+// costs no copy beyond the result.
+std::string element_text(pugi::xml_node node);
+// The same appended to `out`.
+void append_element_text(pugi::xml_node node, std::string& out);
 
 // The deepest nesting a part may have. Real documents stay far below it (a worksheet's
 // rich text about 8 levels, Word's nested tables a few dozen); a part nested deeper is

@@ -18,12 +18,28 @@ CellValue StoredValue::value() const {
     if (!is_text_) return value_;
     CellValue v;
     v.type = CellValue::Type::String;
-    v.text = QString::fromUtf8(utf8_.data(), static_cast<qsizetype>(utf8_.size()));
+    v.text = text_from_utf8(utf8_);
     return v;
 }
 
+bool StoredValue::text_longer_than(qsizetype n) const {
+    // a text's UTF-16 units are never more than its UTF-8 bytes
+    return is_text_ ? static_cast<qsizetype>(utf8_.size()) > n && text_length() > n : value_.to_text().size() > n;
+}
+
+qsizetype StoredValue::text_length() const {
+    if (!is_text_) return value_.to_text().size();
+    qsizetype n = 0;
+    for (const char c : utf8_) {
+        const auto b = static_cast<unsigned char>(c);
+        n += (b & 0xC0) != 0x80;  // a character begins
+        n += b >= 0xF0;           // beyond the BMP: two code units
+    }
+    return n;
+}
+
 QString StoredValue::to_text() const {
-    return is_text_ ? QString::fromUtf8(utf8_.data(), static_cast<qsizetype>(utf8_.size())) : value_.to_text();
+    return is_text_ ? text_from_utf8(utf8_) : value_.to_text();
 }
 
 namespace {
@@ -203,8 +219,10 @@ void Sheet::Impl::clear_value(pugi::xml_node c) {
 bool Sheet::Impl::holds_value(pugi::xml_node c) const {
     if (!c) return false;
     if (std::string_view(c.attribute("t").value()) == "inlineStr") return bool(child(c, "is"));
-    pugi::xml_node vn = child(c, "v");
-    return vn && *vn.child_value();
+    // a value of any text piece (an empty CDATA section may stand before it)
+    for (pugi::xml_node n = child(c, "v").first_child(); n; n = n.next_sibling())
+        if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) && *n.value()) return true;
+    return false;
 }
 
 CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
@@ -212,9 +230,10 @@ CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
     if (!c) return v;
     std::string_view t = c.attribute("t").value();
     pugi::xml_node vn = child(c, "v");
-    if (pugi::xml_node f = child(c, "f")) v.formula = QString::fromUtf8(f.child_value());
-    const char* raw = vn ? vn.child_value() : "";
-    v.raw = QString::fromUtf8(raw);
+    if (pugi::xml_node f = child(c, "f")) v.formula = text_from_utf8(element_text(f));
+    const std::string stored = vn ? element_text(vn) : std::string();
+    const char* raw = stored.c_str();
+    v.raw = text_from_utf8(stored);
     if (!holds_value(c)) return v;  // a formula without a cached value included
     if (t == "inlineStr") {
         v.type = CellValue::Type::String;
@@ -234,10 +253,12 @@ CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
         v.text = b ? QStringLiteral("True") : QStringLiteral("False");
     } else if (t == "e") {
         v.type = CellValue::Type::Error;
-        v.text = v.raw;
+        v.text = unescape_ooxml(v.raw);
     } else if (t == "d") {
         v.type = CellValue::Type::Date;
+        v.date1904 = wb->date1904;
         v.text = iso_date_text(v.raw.trimmed());
+        iso_date_serial(v.raw.trimmed(), wb->date1904, &v.number);
     } else {
         bool ok = false;
         double num = 0;
@@ -250,6 +271,7 @@ CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
         v.number = num;
         if (wb->style_is_date(c.attribute("s").as_int(0)) && serial_is_date(num)) {
             v.type = CellValue::Type::Date;
+            v.date1904 = wb->date1904;
             v.text = serial_date_text(num, wb->date1904);
         } else {
             v.type = CellValue::Type::Number;
@@ -458,13 +480,10 @@ std::vector<int> Sheet::used_columns(int row) const {
 }
 
 void Sheet::set_text(int row, int column, const QString& text) {
-    if (has_illegal_characters(text))
-        throw Error(ErrorKind::IllegalCharacter,
-                    QStringLiteral("%1 cannot be used in worksheets.").arg(cell_ref(row, column)));
     pugi::xml_node c = d->cell_for_write(row, column);
     d->clear_value(c);
     if (text.isEmpty()) return;
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = escape_ooxml(text);
     d->write_text(c, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), ends_in_space(text));
 }
 
@@ -480,6 +499,12 @@ void Sheet::set_stored(int row, int column, const StoredValue& value) {
 }
 
 namespace {
+
+// A date's serial counted in a workbook's date system (1904 dates count 1,462 days fewer).
+double serial_for(const CellValue& date, bool date1904) {
+    if (date.date1904 == date1904) return date.number;
+    return date.date1904 ? date.number + 1462 : date.number - 1462;
+}
 
 std::string number_literal(double value) {
     char buf[64];
@@ -505,9 +530,11 @@ void Sheet::set_boolean(int row, int column, bool value) {
 }
 
 void Sheet::set_formula(int row, int column, const QString& formula, const CellValue& cached) {
-    if (has_illegal_characters(formula) || has_illegal_characters(cached.text))
-        throw Error(ErrorKind::IllegalCharacter,
-                    QStringLiteral("%1 cannot be used in worksheets.").arg(cell_ref(row, column)));
+    // a formula's text has no escapes: a character XML cannot hold has no place in it
+    if (has_illegal_characters(formula))
+        throw Error(ErrorKind::IllegalCharacter, QStringLiteral("The formula of %1 in sheet '%2' holds a character that "
+                                                                "cannot be used in worksheets.")
+                                                     .arg(cell_ref(row, column), name()));
     pugi::xml_node c = d->cell_for_write(row, column);
     d->clear_value(c);
     QString f = formula.startsWith(u'=') ? formula.mid(1) : formula;
@@ -515,11 +542,11 @@ void Sheet::set_formula(int row, int column, const QString& formula, const CellV
     std::string v;
     switch (cached.type) {
         case CellValue::Type::Empty: return;
-        case CellValue::Type::String: c.append_attribute("t") = "str"; v = cached.text.toStdString(); break;
+        case CellValue::Type::String: c.append_attribute("t") = "str"; v = escape_ooxml(cached.text).toStdString(); break;
         case CellValue::Type::Boolean: c.append_attribute("t") = "b"; v.push_back(cached.number != 0 ? '1' : '0'); break;
-        case CellValue::Type::Error: c.append_attribute("t") = "e"; v = cached.text.toStdString(); break;
+        case CellValue::Type::Error: c.append_attribute("t") = "e"; v = escape_ooxml(cached.text).toStdString(); break;
         case CellValue::Type::Number:
-        case CellValue::Type::Date: v = number_literal(cached.number); break;
+        case CellValue::Type::Date: v = number_literal(serial_for(cached, d->wb->date1904)); break;
     }
     c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(v.c_str());
 }
@@ -549,8 +576,20 @@ void Sheet::set_value(int row, int column, const CellValue& value) {
             return;
         }
         case CellValue::Type::Date: {
+            // a date stored as ISO text (a stored text that is not its serial) goes back as
+            // that text, as every reader read it
+            const QString raw = value.raw.trimmed();
+            bool numeric = false;
+            const double stored = raw.toDouble(&numeric);
+            if (!raw.isEmpty() && !(numeric && stored == value.number)) {
+                pugi::xml_node c = d->cell_for_write(row, column);
+                d->clear_value(c);
+                c.append_attribute("t") = "d";
+                c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(raw.toUtf8().constData());
+                return;
+            }
             // the serial with a date format, so that the cell reads back as the same date
-            set_number(row, column, value.number);
+            set_number(row, column, serial_for(value, d->wb->date1904));
             restyle(d->cell_for_write(row, column), [&](int base) { return d->wb->xf_with_date(base); });
             return;
         }
@@ -559,7 +598,7 @@ void Sheet::set_value(int row, int column, const CellValue& value) {
             pugi::xml_node c = d->cell_for_write(row, column);
             d->clear_value(c);
             c.append_attribute("t") = "e";
-            c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(value.text.toUtf8().constData());
+            c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(escape_ooxml(value.text).constData());
             return;
         }
     }
@@ -590,10 +629,6 @@ void Sheet::remove_all_rows() {
 }
 
 void Sheet::replace_rows(const std::vector<QStringList>& rows) {
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (const QString& t : rows[r])
-            if (has_illegal_characters(t))
-                throw Error(ErrorKind::IllegalCharacter, QStringLiteral("Row %1 holds a character that cannot be used in worksheets.").arg(r + 1));
     remove_all_rows();
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)

@@ -69,7 +69,10 @@ struct Workbook::Impl {
     bool style_is_date(int xf) const;
     const QString& shared_string(int index);
     std::unordered_set<uint32_t> shared_string_refs() const;  // of the cells of the sheets read so far
+    // The part a slice at a time, as UTF-8; throws BadPart when it is missing.
+    std::unique_ptr<ooxml::PartReader> shared_strings_reader() const;
     void keep_shared_strings(const std::unordered_set<uint32_t>& wanted);
+    void check_shared_strings() const;
     void load_shared_strings();
     Error bad_shared_strings(const char* why) const;
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/ooxml/part_reader.h"
+#include "platform/ooxml/xml_encoding.h"
 #include "platform/xlsx/sheet_impl.h"
 
 namespace xlsx {
@@ -212,19 +213,51 @@ std::string_view tag_name(const char* p, const char* end) {
     return {p + 1, static_cast<size_t>(q - p - 1)};
 }
 
-// Where the item whose start tag begins at p ends (after its end tag), or null. Text holds
-// no '<', so the item's own end tag is the first one of its name.
+// Where the markup that starts at p ("<?" or "<!") ends: a processing instruction or
+// declaration, a comment, a CDATA section, a document type (its internal subset minded).
+// Null when it does not end before `end`.
+const char* markup_end(const char* p, const char* end) {
+    const auto rest = std::string_view(p, static_cast<size_t>(end - p));
+    auto after = [&](size_t from, std::string_view close) -> const char* {
+        const char* q = from <= rest.size() ? find_bytes(p + from, end, close) : nullptr;
+        return q ? q + close.size() : nullptr;
+    };
+    if (rest.starts_with("<?")) return after(2, "?>");
+    for (std::string_view open : {std::string_view("<!--"), std::string_view("<![CDATA[")}) {
+        if (rest.starts_with(open)) return after(open.size(), open[2] == '-' ? "-->" : "]]>");
+        if (open.starts_with(rest)) return nullptr;  // too short to tell yet
+    }
+    return tag_close(p, end);  // a document type, its internal subset minded
+}
+
+// Where the item whose start tag begins at p ends (after its end tag), or null when it
+// does not end before `end`. Its text holds no '<'; its comments, CDATA sections and
+// processing instructions may hold anything, its own end tag included.
 const char* item_end(const char* p, const char* end) {
     const std::string_view name = tag_name(p, end);
-    const char* tag_end = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
-    if (!tag_end) return nullptr;
-    if (tag_end[-1] == '/') return tag_end + 1;
-    const char* c = tag_end + 1;
+    const char* c = tag_close(p, end);
+    if (!c) return nullptr;
+    if (c[-2] == '/') return c;
+    int depth = 1;  // elements of the item's own name inside it
     while ((c = static_cast<const char*>(std::memchr(c, '<', static_cast<size_t>(end - c))))) {
-        if (end - c >= static_cast<ptrdiff_t>(name.size() + 3) && c[1] == '/' &&
-            std::string_view(c + 2, name.size()) == name && c[2 + name.size()] == '>')
-            return c + name.size() + 3;
-        ++c;
+        if (end - c < 2) return nullptr;
+        if (c[1] == '!' || c[1] == '?') {
+            c = markup_end(c, end);
+        } else if (c[1] == '/') {
+            const char* gt = static_cast<const char*>(std::memchr(c, '>', static_cast<size_t>(end - c)));
+            if (!gt) return nullptr;
+            std::string_view closed(c + 2, static_cast<size_t>(gt - c - 2));
+            while (!closed.empty() && (closed.back() == ' ' || closed.back() == '\t' || closed.back() == '\n' ||
+                                       closed.back() == '\r'))
+                closed.remove_suffix(1);
+            if (closed == name && --depth == 0) return gt + 1;
+            c = gt + 1;
+        } else {
+            const char* t = tag_close(c, end);
+            if (t && t[-2] != '/' && tag_name(c, end) == name) ++depth;
+            c = t;
+        }
+        if (!c) return nullptr;
     }
     return nullptr;
 }
@@ -247,11 +280,10 @@ public:
             };
             if (end - p < 4 && !final) return p;  // too short to tell the kind of markup
             if (end - p < 2) throw bad("unexpected end");
-            if (p[1] == '?' || p[1] == '!') {  // declaration, comment, CDATA outside an item
-                std::string_view close = p[1] == '?' ? "?>" : (end - p > 3 && p[2] == '-' && p[3] == '-' ? "-->" : ">");
-                const char* q = find_bytes(p + 2, end, close);
+            if (p[1] == '?' || p[1] == '!') {  // declaration, comment, document type outside an item
+                const char* q = markup_end(p, end);
                 if (!q) return open_end("unclosed markup");
-                p = q + close.size();
+                p = q;
                 continue;
             }
             if (p[1] == '/') {  // the root's end tag
@@ -259,10 +291,10 @@ public:
                 break;
             }
             if (!root_seen_) {  // <sst ...>
-                const char* tag_end = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+                const char* tag_end = tag_close(p, end);
                 if (!tag_end) return open_end("unclosed tag");
                 root_seen_ = true;
-                p = tag_end + 1;
+                p = tag_end;
                 continue;
             }
             const std::string_view name = tag_name(p, end);
@@ -335,46 +367,86 @@ std::unordered_set<uint32_t> Workbook::Impl::shared_string_refs() const {
         for (const auto& [r, ref] : e->sheet->d->rows)
             for (const auto& [c, node] : ref.cells) {
                 if (std::string_view(node.attribute("t").value()) != "s") continue;
-                const char* raw = child(node, "v").child_value();
-                if (*raw && std::atoi(raw) >= 0) out.insert(static_cast<uint32_t>(std::atoi(raw)));  // as value_of reads it
+                const std::string raw = element_text(child(node, "v"));
+                if (!raw.empty() && std::atoi(raw.c_str()) >= 0)
+                    out.insert(static_cast<uint32_t>(std::atoi(raw.c_str())));  // as value_of reads it
             }
     }
     return out;
 }
 
-// Inflates the part a slice at a time and keeps the decoded texts of the `wanted` items
-// only: a workbook from Excel keeps every sheet's texts there, and reading one sheet needs
-// its own. The slice grows only for an item larger than it.
-void Workbook::Impl::keep_shared_strings(const std::unordered_set<uint32_t>& wanted) {
+namespace {
+
+// One pass over a shared-strings part read a slice at a time (as UTF-8, whatever its
+// encoding), handing each item to on_item(index, item); the slice grows only for an item
+// larger than it. Returns the number of items.
+template <typename OnItem, typename Bad>
+uint32_t scan_in_slices(ooxml::PartReader& in, OnItem&& on_item, Bad&& bad) {
+    std::string buf(256u << 10, '\0');
+    size_t have = 0;
+    SharedStringsScanner scan;
+    for (bool more = true; more && !scan.ended();) {
+        if (have == buf.size()) buf.resize(buf.size() * 2);
+        const size_t n = in.read(buf.data() + have, buf.size() - have);
+        more = n > 0;
+        have += n;
+        const char* stop = scan.feed(buf.data(), buf.data() + have, !more, on_item, bad);
+        const size_t used = static_cast<size_t>(stop - buf.data());
+        std::memmove(buf.data(), stop, have - used);
+        have -= used;
+    }
+    while (in.read(buf.data(), buf.size()) > 0) {
+    }  // the rest, for the part's checksum
+    return scan.count();
+}
+
+}  // namespace
+
+std::unique_ptr<ooxml::PartReader> Workbook::Impl::shared_strings_reader() const {
     // only a text cell asks for the part
     if (sst_part.empty() || !has_entry(sst_part)) throw missing_shared_strings(sst_part);
+    try {
+        return ooxml::utf8_reader(pkg->read_in_slices(sst_part), sst_part);
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
+    }
+}
+
+// Inflates the part a slice at a time and keeps the decoded texts of the `wanted` items
+// only: a workbook from Excel keeps every sheet's texts there, and reading one sheet needs
+// its own.
+void Workbook::Impl::keep_shared_strings(const std::unordered_set<uint32_t>& wanted) {
+    std::unique_ptr<ooxml::PartReader> in = shared_strings_reader();
     sst_count = 0;
     try {
-        std::unique_ptr<ooxml::PartReader> in = pkg->read_in_slices(sst_part);
-        std::string buf(256u << 10, '\0');
-        size_t have = 0;
-        SharedStringsScanner scan;
-        auto keep = [&](uint32_t k, std::string_view item) {
-            if (wanted.count(k)) sst_text.emplace(k, decode_string_item(item));
-        };
-        auto bad = [&](const char* why) { return bad_shared_strings(why); };
-        for (bool more = true; more && !scan.ended();) {
-            if (have == buf.size()) buf.resize(buf.size() * 2);
-            const size_t n = in->read(buf.data() + have, buf.size() - have);
-            more = n > 0;
-            have += n;
-            const char* stop = scan.feed(buf.data(), buf.data() + have, !more, keep, bad);
-            const size_t used = static_cast<size_t>(stop - buf.data());
-            std::memmove(buf.data(), stop, have - used);
-            have -= used;
-        }
-        while (in->read(buf.data(), buf.size()) > 0) {
-        }  // the rest, for the part's checksum
-        sst_count = scan.count();
+        sst_count = scan_in_slices(
+            *in, [&](uint32_t k, std::string_view item) { if (wanted.count(k)) sst_text.emplace(k, decode_string_item(item)); },
+            [&](const char* why) { return bad_shared_strings(why); });
+    } catch (const ooxml::Error& e) {
+        sst_count = -1;
+        sst_text.clear();
+        throw from_package_error(e);
     } catch (...) {
         sst_count = -1;
         sst_text.clear();
         throw;
+    }
+}
+
+// The same pass keeping nothing: every item must parse. What a verifying open checks, in
+// the memory of a slice whatever the part's size.
+void Workbook::Impl::check_shared_strings() const {
+    std::unique_ptr<ooxml::PartReader> in = shared_strings_reader();
+    try {
+        scan_in_slices(
+            *in,
+            [&](uint32_t k, std::string_view item) {
+                if (!string_item_parses(item))
+                    throw bad_shared_strings(QStringLiteral("item %1 does not parse").arg(k).toUtf8().constData());
+            },
+            [&](const char* why) { return bad_shared_strings(why); });
+    } catch (const ooxml::Error& e) {
+        throw from_package_error(e);
     }
 }
 
@@ -385,6 +457,15 @@ void Workbook::Impl::load_shared_strings() {
     sst_items.clear();
     if (sst_part.empty() || !has_entry(sst_part)) return;
     sst_data = read_entry_bytes(sst_part);
+    try {
+        if (std::optional<std::string> utf8 = ooxml::xml_as_utf8(sst_data.view(), sst_part)) {
+            sst_data = ooxml::Bytes(utf8->size());
+            std::memcpy(sst_data.data(), utf8->data(), utf8->size());
+        }
+    } catch (const ooxml::Error& e) {
+        sst_loaded = false;
+        throw from_package_error(e);
+    }
     if (sst_data.size() >= 0xffffffffu) {
         sst_loaded = false;
         throw Error(ErrorKind::BadPart, QStringLiteral("Part too large: ") + QString::fromStdString(sst_part));
@@ -800,13 +881,10 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path, const OpenOptions&
     if (options.verify_sheets) {
         // every sheet parsed and indexed (its rows and columns within the sheet's limits)
         for (auto& e : wb->d->sheets) wb->d->sheet_of(*e);
-        wb->d->load_shared_strings();
-        if (!wb->d->sst_part.empty() && wb->d->has_entry(wb->d->sst_part)) {
-            pugi::xml_document doc;
-            parse_part(doc, wb->d->sst_data.view(), wb->d->sst_part);
-        } else if (!wb->d->shared_string_refs().empty()) {
+        if (!wb->d->sst_part.empty() && wb->d->has_entry(wb->d->sst_part))
+            wb->d->check_shared_strings();
+        else if (!wb->d->shared_string_refs().empty())
             throw missing_shared_strings(wb->d->sst_part);
-        }
     }
     return wb;
 }

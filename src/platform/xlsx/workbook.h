@@ -32,7 +32,7 @@ enum class ErrorKind {
     NotZip,            // not a zip archive, or a truncated/damaged one
     NotWorkbook,       // a zip, but no workbook inside (or its workbook part is broken)
     BadPart,           // a part of the workbook (a sheet, the shared strings...) does not parse
-    IllegalCharacter,  // a text holds a character an .xlsx cell cannot hold
+    IllegalCharacter,  // a formula holds a character the format cannot hold
     NoSuchSheet,       // a sheet name that the workbook does not have
     InvalidName,       // an empty, too long, duplicate or forbidden sheet name
     ReadOnly,          // a change or save on a workbook opened read-only
@@ -60,6 +60,7 @@ struct CellValue {
     Type type = Type::Empty;
     QString text;       // String and Error: the text; Date: "YYYY-MM-DD HH:MM:SS" (or "HH:MM:SS" for a time)
     double number = 0;  // Number and Date (the serial), Boolean (0 or 1)
+    bool date1904 = false;  // Date: the serial counts from 1904, as its workbook's dates do
     QString raw;        // the stored value text, as in the file
     QString formula;    // the formula without "=", when the cell has one (its value is then the cached one)
 
@@ -85,6 +86,10 @@ public:
     // The value as Sheet::cell() reads it (a text decoded here).
     CellValue value() const;
     QString to_text() const;
+    // The length of its text in UTF-16 code units (what a cell's limit counts), told
+    // without decoding a plain text; whether it passes n, told at once for most texts.
+    qsizetype text_length() const;
+    bool text_longer_than(qsizetype n) const;
 
 private:
     friend class Sheet;
@@ -136,17 +141,21 @@ public:
     std::vector<StoredCell> stored_cells(int row) const;
     std::vector<int> used_columns(int row) const;
 
-    // Writes a text cell (an inline string). An empty text empties the cell. Throws
-    // IllegalCharacter for control characters (all but tab, line feed, carriage return).
+    // Writes a text cell (an inline string). An empty text empties the cell. Every text
+    // reads back as itself: a character XML cannot hold (a control character, a lone
+    // surrogate) is written as the format escapes it (_x0001_), and so is the underscore of
+    // a text that would read as such an escape ("_x0041_" is written "_x005F_x0041_").
     void set_text(int row, int column, const QString& text);
     // Typed writes: a number, a boolean, and a formula (without "=") with its cached value
-    // (a string, number, boolean or error; an empty value writes the formula alone).
+    // (a string, number, boolean or error; an empty value writes the formula alone). A
+    // formula holding a control character is refused (IllegalCharacter).
     void set_number(int row, int column, double value);
     void set_boolean(int row, int column, bool value);
     void set_formula(int row, int column, const QString& formula, const CellValue& cached = {});
     // Copies a value as read from another workbook: its type, and its formula when it has
     // one. A date is written as its serial number in a date format, so it reads back as the
-    // same date (the source cell's own format is not copied).
+    // same date (the source cell's own format is not copied; the serial counted in this
+    // workbook's date system); a date stored as ISO text goes back as that text.
     // (A number keeps the text the file wrote; an empty value clears only an existing cell.)
     void set_value(int row, int column, const CellValue& value);
     // Writes a value read by stored_cells() as set_value() writes its CellValue; a plain

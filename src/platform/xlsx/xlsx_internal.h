@@ -16,6 +16,8 @@ namespace xlsx::detail {
 // ---- XML helpers (element names are compared without their namespace prefix) -----
 using ooxml::attr_local;
 using ooxml::child;
+using ooxml::append_element_text;
+using ooxml::element_text;
 using ooxml::local_name;
 using ooxml::prefix_of;
 using ooxml::serialize;
@@ -37,15 +39,29 @@ bool parse_ref(const char* ref, int& row, int& column);
 QString cell_ref(int row, int column);
 // The same into `out` (room for 32), zero-ended; returns its length.
 size_t cell_ref_chars(int row, int column, char* out);
-// Decodes the _xHHHH_ escapes of OOXML strings.
+// UTF-8 as a QString, a byte-order mark at its start kept as the character it is (Qt's
+// own conversion drops it).
+QString text_from_utf8(std::string_view utf8);
+// Decodes the _xHHHH_ escapes of OOXML strings (a text element, a cell's stored value).
 QString unescape_ooxml(const QString& s);
+// A text as UTF-8 for a text element, escaped so that it reads back as the same text:
+// each character XML cannot hold (control characters but tab, line feed and carriage
+// return; U+FFFE, U+FFFF; a surrogate without its pair) as _xHHHH_, and the underscore
+// of what would read as an escape as _x005F_.
+QByteArray escape_ooxml(const QString& text);
 // The concatenated text of a <si> or <is> element (rich-text runs joined, phonetic runs left out).
 QString string_item_text(pugi::xml_node item);
 // The same runs joined as the file's UTF-8, _xHHHH_ escapes left as written.
 std::string string_item_utf8(pugi::xml_node item);
+// Where the tag that starts at p ('<') ends, after its '>' (an attribute value may hold
+// one, a document type's internal subset too), or null when it does not end before `end`.
+const char* tag_close(const char* p, const char* end);
 // The text of one <si> item given as its own XML text (prefix allowed, no namespace
-// declarations needed); an item that does not parse reads as empty.
-QString decode_string_item(std::string_view xml);
+// declarations needed); an item that does not parse reads as empty, and sets `ok` false
+// when given.
+QString decode_string_item(std::string_view xml, bool* ok = nullptr);
+// Whether such an item parses (its text not decoded when it has the common shape).
+bool string_item_parses(std::string_view xml);
 // Python's repr of a double (shortest round trip; "18.0", "1e-05", "1e+16").
 QString python_float_text(double value);
 // The decimal text of a stored number ("18", "18.5").
@@ -58,6 +74,8 @@ bool serial_is_date(double serial);
 QString serial_date_text(double serial, bool date1904);
 // Text of an ISO 8601 cell value of type "d".
 QString iso_date_text(const QString& iso);
+// The serial of an ISO 8601 cell value of type "d"; false when it is no date or time.
+bool iso_date_serial(const QString& iso, bool date1904, double* serial);
 bool has_illegal_characters(const QString& text);
 // True when `utf8` is well-formed UTF-8 without a byte-order mark, holds only characters a
 // cell may hold and no "_x" (where an escape could start): such a text is the same bytes

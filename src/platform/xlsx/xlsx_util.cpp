@@ -4,7 +4,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 #include "platform/xlsx/xlsx_internal.h"
@@ -109,6 +111,16 @@ size_t cell_ref_chars(int row, int column, char* out) {
     return len;
 }
 
+QString text_from_utf8(std::string_view utf8) {
+    QString marks;
+    while (utf8.starts_with("\xEF\xBB\xBF")) {
+        marks += QChar(0xFEFF);
+        utf8.remove_prefix(3);
+    }
+    const QString rest = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return marks.isEmpty() ? rest : marks + rest;
+}
+
 QString unescape_ooxml(const QString& s) {
     if (!s.contains(QLatin1String("_x"))) return s;
     static const QRegularExpression re(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
@@ -125,15 +137,69 @@ QString unescape_ooxml(const QString& s) {
     return out;
 }
 
+namespace {
+
+bool is_hex_digit(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
+}
+
+// Whether the character at i cannot stand in XML as itself.
+bool needs_escape_at(const QString& s, qsizetype i) {
+    const char16_t u = s[i].unicode();
+    if (u < 0x20) return u != 0x09 && u != 0x0A && u != 0x0D;
+    if (u == 0xFFFE || u == 0xFFFF) return true;
+    if (QChar::isHighSurrogate(u)) return !(i + 1 < s.size() && s[i + 1].isLowSurrogate());
+    if (QChar::isLowSurrogate(u)) return !(i > 0 && s[i - 1].isHighSurrogate());
+    return false;
+}
+
+// Whether the underscore at i would read as the start of an escape once written: "_x",
+// four hex digits, then an underscore as written (one of the text's own, or the first of
+// the escape written for the next character).
+bool underscore_reads_as_escape(const QString& s, qsizetype i) {
+    if (i + 6 >= s.size() || s[i + 1] != u'x') return false;
+    for (qsizetype k = 2; k <= 5; ++k)
+        if (!is_hex_digit(s[i + k])) return false;
+    return s[i + 6] == u'_' || needs_escape_at(s, i + 6);
+}
+
+bool escaped_at(const QString& s, qsizetype i) {
+    return needs_escape_at(s, i) || (s[i] == u'_' && underscore_reads_as_escape(s, i));
+}
+
+}  // namespace
+
+QByteArray escape_ooxml(const QString& text) {
+    // most texts hold none of the few characters that may need it
+    auto may_need = [](char16_t u) { return u < 0x20 || u == u'_' || (u >= 0xD800 && u < 0xE000) || u >= 0xFFFE; };
+    const QChar* units = text.constData();
+    qsizetype first = 0;
+    while (first < text.size() && !(may_need(units[first].unicode()) && escaped_at(text, first))) ++first;
+    if (first == text.size()) return text.toUtf8();
+    QString out = text.left(first);
+    out.reserve(text.size() + 14);
+    for (qsizetype i = first; i < text.size(); ++i) {
+        if (escaped_at(text, i)) {
+            char code[8];
+            std::snprintf(code, sizeof code, "_x%04X_", static_cast<unsigned>(text[i].unicode()));
+            out += QLatin1String(code);
+        } else {
+            out += text[i];
+        }
+    }
+    return out.toUtf8();
+}
+
 std::string string_item_utf8(pugi::xml_node item) {
     std::string acc;
     for (pugi::xml_node n = item.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
         auto ln = local_name(n.name());
         if (ln == "t") {
-            acc += n.child_value();
+            append_element_text(n, acc);
         } else if (ln == "r") {
-            if (pugi::xml_node t = child(n, "t")) acc += t.child_value();
+            if (pugi::xml_node t = child(n, "t")) append_element_text(t, acc);
         }
     }
     return acc;
@@ -141,7 +207,7 @@ std::string string_item_utf8(pugi::xml_node item) {
 
 QString string_item_text(pugi::xml_node item) {
     const std::string acc = string_item_utf8(item);
-    QString text = QString::fromUtf8(acc.data(), static_cast<qsizetype>(acc.size()));
+    QString text = text_from_utf8(acc);
     return acc.find("_x") == std::string::npos ? text : unescape_ooxml(text);
 }
 
@@ -281,37 +347,112 @@ QString iso_date_text(const QString& iso) {
     return iso;
 }
 
-QString decode_string_item(std::string_view xml) {
-    // the common shape first: <si><t>plain text</t></si>, no markup or entities inside
-    auto skip_tag = [&](size_t at, std::string_view local) -> size_t {
-        if (at >= xml.size() || xml[at] != '<') return std::string_view::npos;
-        const size_t gt = xml.find('>', at);
-        if (gt == std::string_view::npos) return gt;
-        std::string_view name = xml.substr(at + 1, gt - at - 1);
-        name = name.substr(0, name.find_first_of(" \t\r\n"));
-        if (name.ends_with('/')) return std::string_view::npos;
-        const size_t colon = name.find(':');
-        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) != local) return std::string_view::npos;
-        return gt + 1;
-    };
-    size_t text_begin = skip_tag(0, "si");
-    if (text_begin != std::string_view::npos) text_begin = skip_tag(text_begin, "t");
-    if (text_begin != std::string_view::npos) {
-        const size_t text_end = xml.find('<', text_begin);
-        const std::string_view text = xml.substr(text_begin, text_end - text_begin);
-        const std::string_view rest = text_end == std::string_view::npos ? std::string_view() : xml.substr(text_end);
-        const size_t second = rest.size() > 2 ? rest.find('<', 1) : std::string_view::npos;
-        const bool closes = rest.starts_with("</") && second != std::string_view::npos && second + 1 < rest.size() &&
-                            rest[second + 1] == '/' && rest.find('<', second + 1) == std::string_view::npos;
-        if (closes && text.find_first_of("&\r") == std::string_view::npos) {
-            QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-            return text.find("_x") == std::string_view::npos ? out : unescape_ooxml(out);
+bool iso_date_serial(const QString& iso, bool date1904, double* serial) {
+    QDate date;
+    qint64 ms = 0;
+    if (const QDateTime dt = QDateTime::fromString(iso, Qt::ISODateWithMs); dt.isValid()) {
+        date = dt.date();
+        ms = dt.time().msecsSinceStartOfDay();
+    } else if (const QDate d = QDate::fromString(iso, Qt::ISODate); d.isValid()) {
+        date = d;
+    } else if (const QTime t = QTime::fromString(iso, Qt::ISODateWithMs); t.isValid()) {
+        *serial = t.msecsSinceStartOfDay() / 86400000.0;
+        return true;
+    } else {
+        return false;
+    }
+    qint64 days = (date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30)).daysTo(date);
+    if (!date1904 && days > 0 && days < 61) days -= 1;  // Excel's 1900 leap-year day comes after
+    *serial = static_cast<double>(days) + ms / 86400000.0;
+    return true;
+}
+
+const char* tag_close(const char* p, const char* end) {
+    char quote = 0;
+    int subset = 0;  // a document type's internal subset, in brackets (no tag holds one)
+    for (const char* q = p + 1; q < end; ++q) {
+        if (quote) {
+            if (*q == quote) quote = 0;
+        } else if (*q == '"' || *q == '\'') {
+            quote = *q;
+        } else if (*q == '[') {
+            ++subset;
+        } else if (*q == ']') {
+            --subset;
+        } else if (*q == '>' && subset <= 0) {
+            return q + 1;
         }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Where the start tag beginning at `at` ends (after its '>'); npos when it does not end in
+// `xml`.
+size_t tag_end(std::string_view xml, size_t at) {
+    const char* begin = xml.data();
+    const char* close = tag_close(begin + at, begin + xml.size());
+    return close ? static_cast<size_t>(close - begin) : std::string_view::npos;
+}
+
+// The text of an item of the common shape <si><t>text</t></si> (any prefix, attributes
+// allowed) as written, its references and escapes not decoded; empty for an empty item
+// <si/>; none for any other shape.
+std::optional<std::string_view> common_item_text(std::string_view xml) {
+    // the start tag at `at` of that local name: its qualified name and where it ends
+    auto start_tag = [&](size_t at, std::string_view local, std::string_view& qname) -> size_t {
+        if (at >= xml.size() || xml[at] != '<') return std::string_view::npos;
+        const size_t gt = tag_end(xml, at);
+        if (gt == std::string_view::npos) return gt;
+        qname = xml.substr(at + 1, gt - at - 2);
+        qname = qname.substr(0, qname.find_first_of(" \t\r\n/"));
+        const size_t colon = qname.find(':');
+        if ((colon == std::string_view::npos ? qname : qname.substr(colon + 1)) != local) return std::string_view::npos;
+        return gt;
+    };
+    std::string_view si, t;
+    size_t text_begin = start_tag(0, "si", si);
+    if (text_begin == xml.size() && xml.ends_with("/>")) return std::string_view();
+    if (text_begin == std::string_view::npos || xml[text_begin - 2] == '/') return std::nullopt;
+    text_begin = start_tag(text_begin, "t", t);
+    if (text_begin == std::string_view::npos || xml[text_begin - 2] == '/') return std::nullopt;
+    const size_t text_end = xml.find('<', text_begin);
+    if (text_end == std::string_view::npos) return std::nullopt;
+    std::string_view rest = xml.substr(text_end);
+    for (std::string_view name : {t, si}) {
+        if (!rest.starts_with("</") || rest.substr(2, name.size()) != name || rest.substr(2 + name.size(), 1) != ">")
+            return std::nullopt;
+        rest.remove_prefix(name.size() + 3);
+    }
+    if (!rest.empty()) return std::nullopt;
+    return xml.substr(text_begin, text_end - text_begin);
+}
+
+}  // namespace
+
+QString decode_string_item(std::string_view xml, bool* ok) {
+    if (ok) *ok = true;
+    // the common shape first, without markup or references inside
+    if (const std::optional<std::string_view> text = common_item_text(xml);
+        text && text->find_first_of("&\r") == std::string_view::npos) {
+        QString out = text_from_utf8(*text);
+        return text->find("_x") == std::string_view::npos ? out : unescape_ooxml(out);
     }
     pugi::xml_document doc;
     unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single;
-    if (!doc.load_buffer(xml.data(), xml.size(), flags, pugi::encoding_utf8)) return {};
+    if (!doc.load_buffer(xml.data(), xml.size(), flags, pugi::encoding_utf8)) {
+        if (ok) *ok = false;
+        return {};
+    }
     return string_item_text(doc.document_element());
+}
+
+bool string_item_parses(std::string_view xml) {
+    if (common_item_text(xml)) return true;
+    bool ok = false;
+    decode_string_item(xml, &ok);
+    return ok;
 }
 
 bool has_illegal_characters(const QString& text) {
