@@ -19,7 +19,7 @@ namespace testing_support {
 
 struct DragDropDialogTKParts {
     explicit DragDropDialogTKParts(library::DragDropDialogTK& w)
-        : window(w),
+        : dialog(w),
           whole_radio(w.whole_radio),
           type_radio(w.type_radio),
           left_grade(w.left_grade),
@@ -41,7 +41,7 @@ struct DragDropDialogTKParts {
           set_menu(w.set_menu),
           generate_button(w.generate_button) {}
 
-    library::DragDropDialogTK& window;
+    library::DragDropDialogTK& dialog;
 
     QRadioButton* const whole_radio;
     QRadioButton* const type_radio;
