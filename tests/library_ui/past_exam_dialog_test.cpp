@@ -30,6 +30,7 @@
 #include "support_ui/login_fixture_helpers.h"
 #include "support_ui/desktop_screen.h"
 #include "support_ui/import_frame_fixture.h"
+#include "support_ui/library_chooser_parts.h"
 #include "support_ui/main_frame_fixture.h"
 #include "support_ui/past_exam_dialog_parts.h"
 #include "support/test_support.h"
@@ -74,7 +75,7 @@ TEST_F(PastExamTest, ChooserOpensItAndTheListingsFollowTheMenus) {
     testing_support::press(testing_support::parts(frame).loadfrom_button);
     auto* chooser = window->findChild<LoadTextOrQuestionPopup*>();
     ASSERT_TRUE(chooser);
-    chooser->past_exam_button->click();
+    parts(chooser).past_exam_button->click();
     auto* d = window->findChild<DragDropDialogTK*>();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowTitle(), "모의고사 원본문제 불러오기");
