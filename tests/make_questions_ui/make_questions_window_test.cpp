@@ -23,9 +23,11 @@
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "make_questions/remembered_selections.h"
 #include "support/test_support.h"
+#include "support_ui/make_questions_parts.h"
 #include "widgets/tooltip_widget.h"
 
 using namespace make_questions;
+using testing_support::parts;
 using testing_support::run_python;
 using testing_support::TempHome;
 
@@ -100,7 +102,7 @@ struct Fixture {
     ~Fixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     MakeQuestionsWindow* open() {
         auto* w = open_question_checkbox(sel, host);
-        if (w) w->show_error = [this](const QString& t, const QString& m) { errors << t + ": " + m; };
+        if (w) parts(w).show_error = [this](const QString& t, const QString& m) { errors << t + ": " + m; };
         return w;
     }
 };
@@ -364,7 +366,7 @@ TEST(MakeQuestionsWindow, MockTabSpreadCountsAndManualRoad) {
     EXPECT_TRUE(list->checkbox_at(2)->isChecked());
 
     // options: the opener named after the type, with 자동실모flag from this tab
-    w->option_buttons.value("빈칸추론")->click();
+    parts(w).option_buttons.value("빈칸추론")->click();
     EXPECT_EQ(f.host.openers_.opened, QStringList{"빈칸추론/실모"});
     w->submit();
     EXPECT_EQ(f.host.submits, 1);
@@ -379,7 +381,7 @@ TEST(MakeQuestionsWindow, MockTabSpreadCountsAndManualRoad) {
 
     f.host.workbook.clear();
     MakeQuestionsWindow standalone(f.sel, f.host);
-    standalone.show_error = [&](const QString& t, const QString& m) { f.errors << t + ": " + m; };
+    parts(standalone).show_error = [&](const QString& t, const QString& m) { f.errors << t + ": " + m; };
     standalone.open_question_count_popup();
     EXPECT_EQ(f.errors.last(), "Error: No excel file loaded.");
 }
