@@ -412,7 +412,7 @@ TEST(EditorWindow, OptionPopups) {
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->text(), "10");
     entry->setText("abc");
-    words_popup->ok_button->click();
+    parts(words_popup).ok_button->click();
     EXPECT_FALSE(parts(e).popup_settings.remembered_number);
     EXPECT_FALSE(a.check07->isChecked());
     auto* words_again = static_cast<ToolOptionsPopup*>(e.open_options_popup(4, false));
@@ -420,7 +420,7 @@ TEST(EditorWindow, OptionPopups) {
     words_again->reject();
     auto* lists = static_cast<ToolOptionsPopup*>(e.open_options_popup(5, false));
     lists->findChildren<QPlainTextEdit*>()[0]->setPlainText("x\n\n y ");
-    lists->ok_button->click();
+    parts(lists).ok_button->click();
     EXPECT_EQ(parts(e).popup_settings.unwanted_prefixes, (QStringList{"x", " y "}));
     EXPECT_TRUE(a.check08->isChecked());
     auto* titles = static_cast<ToolOptionsPopup*>(e.open_options_popup(6, false));

@@ -1,6 +1,7 @@
-// What the passage editor's tests look at inside an EditorApp and its two tool tabs: the edit
-// box, the preview table and its state, the menus, the tooltip, the cell popup, and the tabs'
-// buttons, boxes and entries. The window and the tabs keep them private; tests reach them here.
+// What the passage editor's tests look at inside an EditorApp, its two tool tabs and the tools'
+// option popups: the edit box, the preview table and its state, the menus, the tooltip, the
+// cell popup, the tabs' buttons, boxes and entries, and a popup's "확인". The window, the tabs
+// and the popups keep them private; tests reach them here.
 //
 //   parts(e).edit_box->setPlainText(text);
 //   parts(e).classify().run_button->click();
@@ -28,6 +29,7 @@
 #include "passage_editor/edit_cell_popup.h"
 #include "passage_editor/editor_window.h"
 #include "passage_editor/placeholder_box_widget.h"
+#include "passage_editor/tool_options_popup.h"
 #include "widgets/tooltip_widget.h"
 
 namespace testing_support {
@@ -141,7 +143,17 @@ struct EditorAppParts {
     AdvancedTabWidgetParts advanced() const { return AdvancedTabWidgetParts(*advanced_tab); }
 };
 
+// the option popups of the "옵션" buttons
+struct ToolOptionsPopupParts {
+    explicit ToolOptionsPopupParts(passage_editor::ToolOptionsPopup& w) : popup(w), ok_button(w.ok_button) {}
+
+    passage_editor::ToolOptionsPopup& popup;
+
+    QPushButton* const ok_button;  // "확인"
+};
+
 inline EditorAppParts parts(passage_editor::EditorApp& editor) { return EditorAppParts(editor); }
 inline EditorAppParts parts(passage_editor::EditorApp* editor) { return EditorAppParts(*editor); }
+inline ToolOptionsPopupParts parts(passage_editor::ToolOptionsPopup* popup) { return ToolOptionsPopupParts(*popup); }
 
 }  // namespace testing_support
