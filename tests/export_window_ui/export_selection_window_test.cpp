@@ -439,25 +439,25 @@ TEST_F(ExportWindowTest, DraggingATickedRowByItsHandle) {
     QPushButton* handle = parts(w).handles[moved];
     const QPoint press = handle->mapToGlobal(handle->rect().center());
     send(handle, QEvent::MouseButtonPress, press);
-    EXPECT_EQ(parts(w).drag_manager->start_index, 0);
+    EXPECT_EQ(parts(w).drag().start_index, 0);
     EXPECT_EQ(strip_color_of(handle), "#DDA15C");
     // over the lower half of the third strip: the bar below it, drop index 3
     QFrame* third = parts(w).drag_manager->strip(3);
     ASSERT_NE(third, nullptr);
     const QPoint lower = third->mapToGlobal(QPoint(10, third->height() - 3));
     send(handle, QEvent::MouseMove, lower);
-    EXPECT_EQ(parts(w).drag_manager->drop_index, 3);
+    EXPECT_EQ(parts(w).drag().drop_index, 3);
     ASSERT_TRUE(parts(w).drag_manager->drop_indicator_visible());
     EXPECT_EQ(parts(w).drag_manager->drop_indicator()->height(), 3);
     // released over the bar itself: it drops where the bar stood
     QFrame* bar = parts(w).drag_manager->drop_indicator();
     send(handle, QEvent::MouseMove, bar->mapToGlobal(QPoint(5, 1)));
-    EXPECT_EQ(parts(w).drag_manager->drop_index, 3);
+    EXPECT_EQ(parts(w).drag().drop_index, 3);
     send(handle, QEvent::MouseButtonRelease, bar->mapToGlobal(QPoint(5, 1)));
     QApplication::processEvents();
     EXPECT_EQ(parts(w).rows, (QStringList{start[1], start[2], moved, start[3]}));
     EXPECT_TRUE(box(moved + "_Normal")->isChecked());
-    EXPECT_FALSE(parts(w).drag_manager->start_index.has_value());
+    EXPECT_FALSE(parts(w).drag().start_index.has_value());
     const ojson b = read_json(data("export_questions_last_checkbox_state.json"));
     EXPECT_EQ(b["rows_order"], export_window::list_to_json(parts(w).rows));
     EXPECT_EQ(b["checkbox_states"][(moved + "_Normal").toStdString()], true);

@@ -38,6 +38,7 @@
 #include "support/test_support.h"
 #include "support_ui/exam_import_dialog_parts.h"
 #include "support_ui/library_chooser_parts.h"
+#include "support_ui/tooltip_parts.h"
 
 using namespace library;
 using testing_support::parts;
@@ -82,7 +83,7 @@ TEST_F(ImportTest, ChooserOpensTheDialogsAndGivesBackTheTooltips) {
     EXPECT_EQ(chooser->windowTitle(), "지문/문제 불러오기");
     EXPECT_FALSE(testing_support::parts(frame).menubutton_tooltip(2)->is_bound());
     EXPECT_EQ(parts(chooser).passages_button->accessibleName(), "지문만 불러오기");
-    EXPECT_EQ(parts(chooser).tooltips[1]->tip_text.left(20), QString("역대 수능/평가원/교육청 모의고사의 '원본문제'").left(20));
+    EXPECT_EQ(parts(*parts(chooser).tooltips[1]).tip_text.left(20), QString("역대 수능/평가원/교육청 모의고사의 '원본문제'").left(20));
     EXPECT_FALSE(log.messages().contains("'Load from'은(는) 아직 사용할 수 없습니다."));
     // Escape closes it and the tooltips come back
     QTest::keyClick(chooser, Qt::Key_Escape);

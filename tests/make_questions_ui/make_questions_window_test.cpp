@@ -24,6 +24,7 @@
 #include "make_questions/remembered_selections.h"
 #include "support/test_support.h"
 #include "support_ui/make_questions_parts.h"
+#include "support_ui/tooltip_parts.h"
 #include "widgets/tooltip_widget.h"
 
 using namespace make_questions;
@@ -437,11 +438,11 @@ TEST(MakeQuestionsWindow, ATypesDescriptionGoesWhenTheWheelScrollsTheList) {
     QApplication::processEvents();
     ToolTip유형설명* tip = nullptr;
     for (auto& t : f.host.tips) {
-        auto* label = qobject_cast<QLabel*>(t->widget.data());
+        auto* label = qobject_cast<QLabel*>(parts(*t).widget.data());
         if (label && label->text() == "빈칸추론" && label->isVisible()) tip = t.get();
     }
     ASSERT_NE(tip, nullptr);
-    QWidget* label = tip->widget;
+    QWidget* label = parts(*tip).widget;
     const QPointF inside(5, 5);
     QEnterEvent enter(inside, inside, label->mapToGlobal(inside));
     QApplication::sendEvent(label, &enter);

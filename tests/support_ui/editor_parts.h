@@ -11,6 +11,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -133,7 +134,7 @@ struct EditorAppParts {
     QMenu* const table_menu;
     QMenuBar* const menu_bar;
     QMenu* const window_edit_menu;
-    const passage_editor::PreviewTable& preview;
+    passage_editor::PreviewTable& preview;
     const passage_editor::UndoManager1& undo_manager1;
     const passage_editor::ToolPopupSettings& popup_settings;
     const std::unique_ptr<ToolTip>& tooltip;

@@ -14,12 +14,24 @@
 #include <QPointer>
 #include <QPushButton>
 #include <map>
+#include <optional>
 
 #include "export_window/drag_reorder_frame.h"
 #include "export_window/export_selection_window.h"
 #include "make_questions/passage_checkbox_list_widget.h"
 
 namespace testing_support {
+
+// a drag of the result rows
+struct DragReorderManagerParts {
+    explicit DragReorderManagerParts(DragReorderManager& m)
+        : manager(m), start_index(m.start_index), drop_index(m.drop_index) {}
+
+    DragReorderManager& manager;
+
+    const std::optional<int>& start_index;  // the dragged row (none between drags)
+    const std::optional<int>& drop_index;   // where it would land
+};
 
 struct ExportSelectionWindowParts {
     explicit ExportSelectionWindowParts(ExportSelectionWindow& w)
@@ -77,6 +89,8 @@ struct ExportSelectionWindowParts {
     std::map<QString, QPushButton*>& handles;  // row name → its "≡"
     const QPointer<QWidget>& layout_popup;  // the layout window while it is open
     DragReorderManager* const drag_manager;  // the result rows' dragging
+
+    DragReorderManagerParts drag() const { return DragReorderManagerParts(*drag_manager); }
 };
 
 inline ExportSelectionWindowParts parts(ExportSelectionWindow* window) { return ExportSelectionWindowParts(*window); }
