@@ -30,9 +30,6 @@ namespace make_questions {
 
 class PassageCheckboxList;
 
-// The UI font family: the first installed of 나눔고딕, Nanum Gothic, 나눔 고딕, else 굴림.
-QString ui_font_family();
-
 class MakeQuestionsWindow : public QWidget {
     Q_OBJECT
 public:

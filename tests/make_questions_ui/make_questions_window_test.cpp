@@ -25,6 +25,7 @@
 #include "support/test_support.h"
 #include "support_ui/make_questions_parts.h"
 #include "support_ui/tooltip_parts.h"
+#include "widgets/appearance_widget.h"
 #include "widgets/tooltip_widget.h"
 
 using namespace make_questions;
@@ -392,8 +393,8 @@ TEST(MakeQuestionsWindow, EveryTabDrawsWithoutClippedTexts) {
     Fixture f;
     MakeQuestionsWindow* w = f.open();
     w->resize(w->width(), 700);
-    EXPECT_EQ(w->font().family(), ui_font_family());
-    EXPECT_EQ(ui_font_family(), "나눔고딕");
+    EXPECT_EQ(w->font().family(), appearance::ui_font_family());
+    EXPECT_EQ(appearance::ui_font_family(), "나눔고딕");
     for (int i = 0; i < w->tabs()->count(); ++i) {
         w->tabs()->setCurrentIndex(i);
         QApplication::processEvents();
