@@ -79,7 +79,7 @@ public:
     QFrame* row_frame(int index) const;
 
 private:
-    friend class type_order::DragReorderManager;                 // a drop moves a name in the order
+    friend class type_order::DragReorderManager;  // a drop moves a name in the order
     friend struct testing_support::QuestionTypeOrderSettingsParts;  // window tests look at the order
 
     QStringList order;  // the type names as the rows stand

@@ -32,7 +32,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
-    friend class EditorApp;                                 // the editor window runs the tools with them
+    friend class EditorApp;  // the editor window runs the tools with them
     friend struct testing_support::AdvancedTabWidgetParts;  // window tests look at the widgets
 
     // Runs each time "한영교차" becomes the chosen transform.

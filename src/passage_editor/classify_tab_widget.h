@@ -31,7 +31,7 @@ public:
     void apply_title_rule();
 
 private:
-    friend class EditorApp;                                 // the editor window connects the run and save buttons
+    friend class EditorApp;  // the editor window connects the run and save buttons
     friend struct testing_support::ClassifyTabWidgetParts;  // window tests look at the widgets
 
     QPushButton* run_button = nullptr;   // 분류 실행
