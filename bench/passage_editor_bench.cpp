@@ -13,6 +13,7 @@
 #include "passage_editor/editor_window.h"
 #include "passage_editor/passage_classification.h"
 #include "core/app_state.h"
+#include "support_ui/editor_parts.h"
 
 namespace {
 
@@ -93,10 +94,11 @@ void BM_Fill500Rows(benchmark::State& state) {
         for (int k = 0; k < 120; ++k) w << QStringLiteral("w%1").arg(k);
         rows.push_back({QStringLiteral("%1번").arg(i), w.join(u' ') + u'.'});
     }
+    PreviewTable& preview = testing_support::parts(editor).preview;
     double seconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        editor->preview.fill(rows);
+        preview.fill(rows);
         QApplication::processEvents();  // the table laid out and painted
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }

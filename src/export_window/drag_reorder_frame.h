@@ -9,10 +9,15 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "export_window/export_selection.h"
 #include "widgets/row_drag_reorder_widget.h"
+
+namespace testing_support {
+struct DragReorderManagerParts;
+}
 
 class QFrame;
 class QScrollArea;
@@ -31,7 +36,8 @@ public:
     DragReorderManager(QScrollArea* container, QWidget* inner, Access access, QObject* parent = nullptr);
     ~DragReorderManager() override;
 
-    std::function<void()> redraw_fn;
+    // what redraws the rows after a drop
+    void set_redraw(std::function<void()> fn) { redraw_fn = std::move(fn); }
 
     void bind_handle(QWidget* handle, int index);
     void register_rowframe(int grid_row, QFrame* strip);
@@ -44,8 +50,6 @@ public:
 
     void _stop_autoscroll() { stop_autoscroll(); }
 
-    std::optional<int> start_index, highlight_index, drop_index;
-    std::vector<int> drag_group_indices;
     bool drop_indicator_visible() const { return drop_bar_visible(); }
     QFrame* drop_indicator() const { return drop_bar(); }
     QFrame* strip(int grid_row) const;
@@ -55,6 +59,8 @@ protected:
     int edge_direction(int y, int height) const override;
 
 private:
+    friend struct testing_support::DragReorderManagerParts;  // window tests look at a drag's rows
+
     void clear_highlight();
     void _highlight_frames(const std::vector<int>& indices);
     void _unhighlight_frames();
@@ -62,6 +68,9 @@ private:
     void _clear_drop_indicator();
     static void paint(QFrame* strip, const QString& color);
 
+    std::function<void()> redraw_fn;
+    std::optional<int> start_index, highlight_index, drop_index;
+    std::vector<int> drag_group_indices;
     QPointer<QWidget> inner_;
     Access access_;
     std::map<int, QPointer<QFrame>> rowframe_by_gridrow_;

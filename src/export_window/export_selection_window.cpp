@@ -322,7 +322,7 @@ QWidget* ExportSelectionWindow::build_right() {
         }
     };
     drag_ = new DragReorderManager(rows_area, rows_inner, std::move(access), this);
-    drag_->redraw_fn = [this] { redraw_checkboxes(); };
+    drag_->set_redraw([this] { redraw_checkboxes(); });
 
     connect(reset_order_button, &QPushButton::clicked, this, [this] { reset_order(); });
     connect(all_button, &QPushButton::clicked, this, [this] { 추출창toggle_all_checkboxes(); });

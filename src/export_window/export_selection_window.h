@@ -27,6 +27,9 @@ struct ExportState;
 namespace make_questions {
 class PassageCheckboxList;
 }
+namespace testing_support {
+struct ExportSelectionWindowParts;
+}
 
 class ExportSelectionWindow : public QWidget {
     Q_OBJECT
@@ -34,15 +37,8 @@ public:
     ExportSelectionWindow(FrameHost& frame, const QStringList& sheet_names, QWidget* parent = nullptr);
     ~ExportSelectionWindow() override;
 
-    // ---- state ---------------------------------------------------------------------------
-    QStringList sheet_names;
-    QStringList rows;
-    std::map<QString, QStringList> levels;
-    std::map<QString, QPointer<QCheckBox>> checkbox_vars;
-    ojson row_order_presets = ojson::object();
-    export_window::CountDenominators denominators;
+    // the result boxes' ticks as they stand
     export_window::ExportCheckboxState ticks() const;
-    QString covers_folder;  // the layout window's cover folder (the program's bookcovers)
 
     // ---- operations (each a control's handler) ----------------------------------------------
     void on_popup_close();
@@ -61,24 +57,6 @@ public:
     void load_row_order_preset_추출창(const QString& name);
     void delete_row_order_preset();
     void create_edit_popup();
-
-    // ---- controls (tests, screenshots) -----------------------------------------------------
-    make_questions::PassageCheckboxList* passage_list = nullptr;
-    QPushButton *up_button = nullptr, *down_button = nullptr, *daegiyeol_sort_button = nullptr,
-                *select_all_button = nullptr, *reset_order_button = nullptr, *all_button = nullptr,
-                *all_n_button = nullptr, *all_h_button = nullptr, *preset_save_button = nullptr,
-                *preset_delete_button = nullptr, *order_save_button = nullptr, *order_delete_button = nullptr,
-                *cancel_button = nullptr, *edit_options_button = nullptr, *submit_button = nullptr;
-    QCheckBox *remember_check = nullptr, *applyoption_check = nullptr;
-    QLineEdit *preset_entry = nullptr, *order_entry = nullptr;
-    QComboBox *preset_combo = nullptr, *order_combo = nullptr;
-    QLabel *counts_label = nullptr, *note_label = nullptr;
-    QScrollArea* rows_area = nullptr;
-    QWidget* rows_inner = nullptr;
-    std::map<QString, QPushButton*> handles;  // row name → its "≡"
-    DragReorderManager* drag_manager() const { return drag_; }
-    QPointer<QWidget> layout_popup;  // the layout window while it is open
-    const export_window::ExportSelectionStore& store() const { return store_; }
 
 public slots:
     // The launch closes the window after a written document: nothing more is stored.
@@ -101,6 +79,33 @@ private:
     void refresh_order_combo(const QString& shown);
     void show_error(const QString& title, const QString& text);
     void teardown();
+
+    friend struct testing_support::ExportSelectionWindowParts;  // window tests look at the widgets
+
+    // ---- state ---------------------------------------------------------------------------
+    QStringList sheet_names;
+    QStringList rows;
+    std::map<QString, QStringList> levels;
+    std::map<QString, QPointer<QCheckBox>> checkbox_vars;
+    ojson row_order_presets = ojson::object();
+    export_window::CountDenominators denominators;
+    QString covers_folder;  // the layout window's cover folder (the program's bookcovers)
+
+    // ---- controls ----------------------------------------------------------------------------
+    make_questions::PassageCheckboxList* passage_list = nullptr;
+    QPushButton *up_button = nullptr, *down_button = nullptr, *daegiyeol_sort_button = nullptr,
+                *select_all_button = nullptr, *reset_order_button = nullptr, *all_button = nullptr,
+                *all_n_button = nullptr, *all_h_button = nullptr, *preset_save_button = nullptr,
+                *preset_delete_button = nullptr, *order_save_button = nullptr, *order_delete_button = nullptr,
+                *cancel_button = nullptr, *edit_options_button = nullptr, *submit_button = nullptr;
+    QCheckBox *remember_check = nullptr, *applyoption_check = nullptr;
+    QLineEdit *preset_entry = nullptr, *order_entry = nullptr;
+    QComboBox *preset_combo = nullptr, *order_combo = nullptr;
+    QLabel *counts_label = nullptr, *note_label = nullptr;
+    QScrollArea* rows_area = nullptr;
+    QWidget* rows_inner = nullptr;
+    std::map<QString, QPushButton*> handles;  // row name → its "≡"
+    QPointer<QWidget> layout_popup;  // the layout window while it is open
 
     FrameHost& frame_;
     ExportState& export_state_;

@@ -7,6 +7,10 @@
 
 #include "word_export/converter.h"
 
+namespace testing_support {
+struct ExportWarningsDialogParts;
+}
+
 class QLabel;
 class QPushButton;
 class QTextEdit;
@@ -17,12 +21,15 @@ public:
     ExportWarningsDialog(const std::vector<word_export::ExportWarning>& warnings, const QString& font_family,
                          QWidget* parent = nullptr);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend struct testing_support::ExportWarningsDialogParts;  // window tests look at the widgets
+
     QLabel* heading = nullptr;
     QTextEdit* text_box = nullptr;
     QPushButton* ok_button = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 namespace export_window {

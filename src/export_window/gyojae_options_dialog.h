@@ -8,6 +8,10 @@
 
 #include "export_window/layout_option_dialog.h"
 
+namespace testing_support {
+struct GyojaeOptionsDialogParts;
+}
+
 class SearchableFontComboBox;
 
 class GyojaeOptionsDialog : public LayoutOptionDialog {
@@ -21,6 +25,13 @@ public:
     void reset_to_defaults();                 // "기본값"
     void show_custom_tooltip(QWidget* mark, const QString& text);
     void hide_custom_tooltip();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void before_close() override { hide_custom_tooltip(); }
+
+private:
+    friend struct testing_support::GyojaeOptionsDialogParts;  // window tests look at the widgets
 
     SearchableFontComboBox* jimun_font = nullptr;
     QLineEdit* jimun_size = nullptr;
@@ -40,16 +51,10 @@ public:
     QLabel* haesuk_title = nullptr;
     QList<QWidget*> hanjul_haesuk_widgets;  // its four labels and three inputs (the picker greys itself)
     QList<QLabel*> help_marks;
-    QWidget* tooltip_window() const { return tooltip_; }
     QPushButton* default_button = nullptr;
     QPushButton* cancel_button = nullptr;
     QPushButton* ok_button = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void before_close() override { hide_custom_tooltip(); }
-
-private:
     void paint_color_button(QPushButton* b, const QString& color);
     QFrame* font_section(const QString& title, const QString& help, bool jimun);
     QLabel* add_title_row(QFrame* panel, const QString& title, const QString& help);

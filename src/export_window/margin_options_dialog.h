@@ -7,6 +7,10 @@
 #include "export_window/layout_option_dialog.h"
 #include "export_window/margin_rules.h"
 
+namespace testing_support {
+struct MarginOptionsDialogParts;
+}
+
 struct ExportLayoutState;
 
 // The page sketch: paints margin_rules::sketch of the current values.
@@ -36,6 +40,12 @@ public:
     void on_ok_checked();      // "확인"
     void _select_entry(QLineEdit* entry);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend struct testing_support::MarginOptionsDialogParts;  // window tests look at the widgets
+
     QLineEdit* top_entry = nullptr;
     QLineEdit* bottom_entry = nullptr;
     QLineEdit* left_entry = nullptr;
@@ -49,10 +59,6 @@ public:
     QPushButton* default_button = nullptr;
     QPushButton* ok_button = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     std::array<UiVar<QString>*, 5> vars() const;
     std::array<QLineEdit*, 5> entries() const;
     std::array<QString, 5> values() const;

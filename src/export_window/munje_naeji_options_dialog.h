@@ -4,12 +4,20 @@
 
 #include "export_window/layout_option_dialog.h"
 
+namespace testing_support {
+struct MunjeOptionsDialogParts;
+struct NaejiSeosikOptionsDialogParts;
+}
+
 class QRadioButton;
 
 class MunjeOptionsDialog : public LayoutOptionDialog {
     Q_OBJECT
 public:
     MunjeOptionsDialog(QWidget* owner, LayoutOptionsOwner& holder);
+
+private:
+    friend struct testing_support::MunjeOptionsDialogParts;  // window tests look at the widgets
 
     QRadioButton* tf_radio = nullptr;    // "T/F 형식", 0
     QRadioButton* five_radio = nullptr;  // "5지선다", 1
@@ -25,6 +33,9 @@ public:
     // enables the count entry exactly while "페이지당 문제 수:" is ticked
     void _toggle_page_break_after_passages_entry();
 
+private:
+    friend struct testing_support::NaejiSeosikOptionsDialogParts;  // window tests look at the widgets
+
     QCheckBox* multicol_check = nullptr;
     QCheckBox* border_check = nullptr;
     QCheckBox* numeric_check = nullptr;
@@ -35,6 +46,5 @@ public:
     QPushButton* cancel_button = nullptr;
     QPushButton* ok_button = nullptr;
 
-private:
     LayoutOptionsOwner& holder_;
 };

@@ -32,7 +32,7 @@ book_covers::RenameFn& rename_seam() {
 // ---- CoverThumbnail ---------------------------------------------------------------------
 
 CoverThumbnail::CoverThumbnail(const QString& png_path, const QString& docx, QWidget* parent)
-    : QAbstractButton(parent), docx_path(docx), stem_(QFileInfo(docx).completeBaseName()) {
+    : QAbstractButton(parent), docx_path_(docx), stem_(QFileInfo(docx).completeBaseName()) {
     setFixedSize(book_covers::kThumbWidth, book_covers::kThumbHeight);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
@@ -150,7 +150,7 @@ void ScrollableImageFrame::load_images() {
         thumb->set_fg_color(button_list.empty() ? kSelected : kPlain);
         thumb->setContextMenuPolicy(Qt::CustomContextMenu);
         // both read the thumbnail's current document when they fire
-        connect(thumb, &QAbstractButton::clicked, this, [this, thumb] { button_command(thumb->docx_path, thumb); });
+        connect(thumb, &QAbstractButton::clicked, this, [this, thumb] { button_command(thumb->docx_path(), thumb); });
         connect(thumb, &QWidget::customContextMenuRequested, this,
                 [this, thumb](const QPoint& pos) { on_right_click(thumb->mapToGlobal(pos), thumb); });
         thumb->show();
@@ -158,7 +158,7 @@ void ScrollableImageFrame::load_images() {
     }
     place_thumbnails();
     if (!button_list.empty() && first_button_callback_)
-        first_button_callback_(button_list.front()->docx_path, button_list.front());
+        first_button_callback_(button_list.front()->docx_path(), button_list.front());
 }
 
 void ScrollableImageFrame::button_command(const QString& path, CoverThumbnail* thumb) {
@@ -174,7 +174,7 @@ void ScrollableImageFrame::on_right_click(const QPoint& global_pos, CoverThumbna
     menu_->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<CoverThumbnail> guard(thumb);
     menu_->addAction(QStringLiteral("Delete Cover"), this, [this, guard] {
-        if (guard) delete_book_cover_from_menu(guard->docx_path, guard->thumbnail_path());
+        if (guard) delete_book_cover_from_menu(guard->docx_path(), guard->thumbnail_path());
     });
     menu_->popup(global_pos);
 }
@@ -213,7 +213,7 @@ bool ScrollableImageFrame::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() != Qt::LeftButton) return false;
-        button_command(thumb->docx_path, thumb);  // a click selects in manage mode too
+        button_command(thumb->docx_path(), thumb);  // a click selects in manage mode too
         _on_drag_start(thumb, me->globalPosition().toPoint());
         return true;
     }
@@ -366,21 +366,21 @@ void ScrollableImageFrame::_reorder_buttons(int source, int target) {
     _save_order();
     image_paths.clear();
     for (CoverThumbnail* b : button_list) image_paths.append(b->thumbnail_path());
-    if (owner_) book_covers::select_moved_cover(*owner_, moved->docx_path);
+    if (owner_) book_covers::select_moved_cover(*owner_, moved->docx_path());
     emit order_changed();
 }
 
 void ScrollableImageFrame::_save_order() {
     QStringList docs;
-    for (CoverThumbnail* b : button_list) docs.append(b->docx_path);
+    for (CoverThumbnail* b : button_list) docs.append(b->docx_path());
     const auto result = book_covers::save_order(docs, rename_seam() ? rename_seam() : book_covers::file_rename());
-    for (int i = 0; i < int(button_list.size()); ++i) button_list[i]->docx_path = result.docx_paths[i];
+    for (int i = 0; i < int(button_list.size()); ++i) button_list[i]->set_docx_path(result.docx_paths[i]);
     _sync_selection_state();
 }
 
 void ScrollableImageFrame::_sync_selection_state() {
     if (!owner_) return;
     QStringList docs;
-    for (CoverThumbnail* b : button_list) docs.append(b->docx_path);
+    for (CoverThumbnail* b : button_list) docs.append(b->docx_path());
     book_covers::sync_selection_state(*owner_, docs);
 }

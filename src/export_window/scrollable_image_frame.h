@@ -17,16 +17,16 @@
 
 class LayoutOptionsOwner;
 
-
-
 // One thumbnail: the PNG scaled to 140 x 200, its state colour drawn as a rounded frame.
 class CoverThumbnail : public QAbstractButton {
     Q_OBJECT
 public:
     CoverThumbnail(const QString& png_path, const QString& docx_path, QWidget* parent);
 
-    QString docx_path;  // the cover document's current path
-    QString thumbnail_path() const { return book_covers::thumbnail_for_docx(docx_path); }
+    // the cover document's current path (a reorder renames it)
+    QString docx_path() const { return docx_path_; }
+    void set_docx_path(const QString& path) { docx_path_ = path; }
+    QString thumbnail_path() const { return book_covers::thumbnail_for_docx(docx_path_); }
 
     void set_fg_color(const QString& color);  // "#BB6C25", "#8D9397" or "transparent"
     QString fg_color() const { return fg_; }
@@ -39,6 +39,7 @@ protected:
     void leaveEvent(QEvent*) override;
 
 private:
+    QString docx_path_;
     QPixmap image_;
     QString stem_;
     QString fg_ = QStringLiteral("transparent");
@@ -58,10 +59,8 @@ public:
                          QWidget* parent = nullptr);
     ~ScrollableImageFrame() override;
 
-    QStringList image_paths;
-    QString docx_folder;
-    std::vector<CoverThumbnail*> button_list;
-    bool drag_enabled = false;
+    // the thumbnails in their cells' order
+    const std::vector<CoverThumbnail*>& thumbnails() const { return button_list; }
 
     void load_images();
     void button_command(const QString& path, CoverThumbnail* thumb);
@@ -74,6 +73,7 @@ public:
     // manage mode
     void enable_drag_mode();
     void disable_drag_mode();
+    bool drag_mode() const { return drag_enabled; }
 
     // a drag (screen coordinates)
     void _on_drag_start(CoverThumbnail* thumb, const QPoint& global_pos);
@@ -111,6 +111,10 @@ private:
     void _destroy_drag_preview();
     void reset_drag();
 
+    QStringList image_paths;
+    QString docx_folder;
+    std::vector<CoverThumbnail*> button_list;
+    bool drag_enabled = false;
     LayoutOptionsOwner* owner_;
     PathFn command_;
     ThumbFn button_click_callback_;

@@ -444,18 +444,18 @@ void ThumbnailPopupWindow::open_color_dialog(int block) {
 // ---- covers --------------------------------------------------------------------------------
 
 bool ThumbnailPopupWindow::_select_first_cover() {
-    if (!gallery_ || gallery_->button_list.empty()) return false;
-    CoverThumbnail* first = gallery_->button_list.front();
-    last_clicked_button_ = first->docx_path;
-    gallery_->button_command(first->docx_path, first);
+    if (!gallery_ || gallery_->thumbnails().empty()) return false;
+    CoverThumbnail* first = gallery_->thumbnails().front();
+    last_clicked_button_ = first->docx_path();
+    gallery_->button_command(first->docx_path(), first);
     return true;
 }
 
 void ThumbnailPopupWindow::highlight_last_clicked_button(const QString& path) {
     if (path.isEmpty() || path == QLatin1String(book_covers::kNoButtonClicked) || !gallery_) return;
     const QString want = absolute(path);
-    for (CoverThumbnail* b : gallery_->button_list)
-        b->set_fg_color(absolute(b->docx_path) == want ? QStringLiteral("#BB6C25") : QStringLiteral("transparent"));
+    for (CoverThumbnail* b : gallery_->thumbnails())
+        b->set_fg_color(absolute(b->docx_path()) == want ? QStringLiteral("#BB6C25") : QStringLiteral("transparent"));
 }
 
 namespace {
@@ -554,7 +554,7 @@ void ThumbnailPopupWindow::clear_delete_buttons() {
 void ThumbnailPopupWindow::place_delete_buttons() {
     clear_delete_buttons();
     if (!gallery_) return;
-    for (CoverThumbnail* t : gallery_->button_list) {
+    for (CoverThumbnail* t : gallery_->thumbnails()) {
         auto* x = new QPushButton(QStringLiteral("X"), t->parentWidget());
         x->setObjectName(QStringLiteral("delete_x"));
         x->setFixedSize(25, 25);
@@ -564,7 +564,7 @@ void ThumbnailPopupWindow::place_delete_buttons() {
         x->move(t->x() + int(t->width() * 0.9) - 25, t->y() + int(t->height() * 0.1));
         QPointer<CoverThumbnail> guard(t);
         connect(x, &QPushButton::clicked, this, [this, guard] {
-            if (guard) delete_book_cover(guard->docx_path, guard->thumbnail_path());
+            if (guard) delete_book_cover(guard->docx_path(), guard->thumbnail_path());
         });
         x->show();
         x->raise();
@@ -780,8 +780,8 @@ void ThumbnailPopupWindow::load_ui_from_preset() {
     if (sel.isEmpty() || sel == QLatin1String(book_covers::kNoButtonClicked)) return;
     if (gallery_) {
         const QString want = absolute(sel);
-        for (CoverThumbnail* b : gallery_->button_list)
-            b->set_fg_color(absolute(b->docx_path) == want ? QStringLiteral("#BB6C25") : QStringLiteral("transparent"));
+        for (CoverThumbnail* b : gallery_->thumbnails())
+            b->set_fg_color(absolute(b->docx_path()) == want ? QStringLiteral("#BB6C25") : QStringLiteral("transparent"));
     }
 }
 

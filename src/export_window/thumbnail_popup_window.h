@@ -15,6 +15,10 @@
 #include "export_window/layout_options_owner.h"
 #include "export_window/layout_record.h"
 
+namespace testing_support {
+struct ThumbnailPopupWindowParts;
+}
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -115,7 +119,10 @@ public:
     QString edit_presets_file() const { return presets_file_; }
     QString last_state_file() const { return last_state_file_; }
 
-    // controls (tests, screenshots)
+private:
+    friend struct testing_support::ThumbnailPopupWindowParts;  // window tests look at the widgets
+
+    // ---- controls ----
     std::array<SearchableFontComboBox*, 4> font_pickers{};
     std::array<QLineEdit*, 4> size_entries{};
     std::array<QLineEdit*, 2> line_entries{};  // 지문, 해설지
@@ -128,9 +135,7 @@ public:
                 *delete_button = nullptr, *reset_button = nullptr;
     std::array<QPushButton*, 4> cover_bar_buttons{};  // 표지 추가, 폴더 열기, 초기값, 관리 모드
     std::array<QPushButton*, 4> dialog_buttons{};     // 내지 서식 옵션, '교재' 옵션, '문제' 옵션, 여백설정
-    ScrollableImageFrame* gallery() const { return gallery_; }
 
-private:
     void build();
     void build_gallery(const QStringList& thumbs, const QString& folder);
     void place_delete_buttons();

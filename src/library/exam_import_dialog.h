@@ -20,6 +20,10 @@
 #include "library/exam_library.h"
 #include "library/import_list.h"
 
+namespace testing_support {
+struct ExamImportDialogParts;
+}
+
 class FrameHost;
 class QButtonGroup;
 class QCheckBox;
@@ -68,7 +72,14 @@ public:
     QString workbook_path() const { return workbook_path_; }
     QString preview_for(const QString& file, const QString& id) const;
 
-    // Operations of the buttons and keys.
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    friend struct testing_support::ExamImportDialogParts;  // window tests look at the widgets
+
+    // what the buttons and keys call
     void fetch();
     void copy_selected();
     void copy_all();
@@ -77,29 +88,6 @@ public:
     void set_target_new(bool is_new);
     void update_count();
 
-    // widgets
-    QComboBox* grade_menu = nullptr;
-    QComboBox* year_menu = nullptr;
-    QComboBox* month_menu = nullptr;
-    QPushButton* fetch_button = nullptr;
-    QTreeWidget* left_list = nullptr;
-    MultiDragDropTreeview* right_list = nullptr;
-    QCheckBox* preview_check = nullptr;
-    QPushButton* copy_selected_button = nullptr;
-    QPushButton* copy_all_button = nullptr;
-    QPushButton* clear_button = nullptr;
-    QLabel* count_label = nullptr;
-    QRadioButton* new_radio = nullptr;
-    QRadioButton* existing_radio = nullptr;
-    QLineEdit* current_file_line = nullptr;
-    QPushButton* action_button = nullptr;
-    std::unique_ptr<ToolTip> preview_tip;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* obj, QEvent* e) override;
-
-private:
     void build();
     void fill_years();
     void fill_months();
@@ -118,6 +106,24 @@ private:
 
     template <class Work, class Done>
     void run_off_ui(Work work, Done done);
+
+    // widgets
+    QComboBox* grade_menu = nullptr;
+    QComboBox* year_menu = nullptr;
+    QComboBox* month_menu = nullptr;
+    QPushButton* fetch_button = nullptr;
+    QTreeWidget* left_list = nullptr;
+    MultiDragDropTreeview* right_list = nullptr;
+    QCheckBox* preview_check = nullptr;
+    QPushButton* copy_selected_button = nullptr;
+    QPushButton* copy_all_button = nullptr;
+    QPushButton* clear_button = nullptr;
+    QLabel* count_label = nullptr;
+    QRadioButton* new_radio = nullptr;
+    QRadioButton* existing_radio = nullptr;
+    QLineEdit* current_file_line = nullptr;
+    QPushButton* action_button = nullptr;
+    std::unique_ptr<ToolTip> preview_tip;
 
     QPointer<FrameHost> frame_;
     ImportKind kind_;

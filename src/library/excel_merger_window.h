@@ -8,6 +8,10 @@
 
 #include "library/workbook_tools_widget.h"
 
+namespace testing_support {
+struct ExcelMergerAppParts;
+}
+
 class QListWidget;
 
 namespace workbook_tools {
@@ -15,9 +19,6 @@ namespace workbook_tools {
 class ExcelMergerApp : public ToolWindow {
 public:
     explicit ExcelMergerApp(FrameHost& frame);
-
-    QStringList excel_files;  // the inputs in merge order
-    QString output_path;
 
     void add_files();   // "Add Excel Files"
     void clear_files(); // "Clear"
@@ -29,6 +30,11 @@ public:
     QListWidget* file_list() const { return list_; }
 
 private:
+    friend struct testing_support::ExcelMergerAppParts;  // window tests look at the inputs
+
+    QStringList excel_files;  // the inputs in merge order
+    QString output_path;
+
     QListWidget* list_ = nullptr;
 };
 

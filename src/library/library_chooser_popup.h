@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+namespace testing_support {
+struct LoadTextOrQuestionPopupParts;
+}
+
 class FrameHost;
 class QToolButton;
 class ToolTip유형설명;
@@ -20,12 +24,6 @@ class LoadTextOrQuestionPopup : public QWidget {
 public:
     explicit LoadTextOrQuestionPopup(FrameHost& frame);
     ~LoadTextOrQuestionPopup() override;
-
-    // The three buttons, left to right.
-    QToolButton* passages_button = nullptr;
-    QToolButton* past_exam_button = nullptr;
-    QToolButton* variants_button = nullptr;
-    std::vector<std::unique_ptr<ToolTip유형설명>> tooltips;
 
     // The dialog opened from here (null before and after).
     QWidget* opened_dialog() const { return dialog_.data(); }
@@ -41,6 +39,14 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    friend struct testing_support::LoadTextOrQuestionPopupParts;  // window tests look at the buttons and tooltips
+
+    // The three buttons, left to right.
+    QToolButton* passages_button = nullptr;
+    QToolButton* past_exam_button = nullptr;
+    QToolButton* variants_button = nullptr;
+    std::vector<std::unique_ptr<ToolTip유형설명>> tooltips;
+
     void hand_over(QWidget* dialog);
 
     QPointer<FrameHost> frame_;

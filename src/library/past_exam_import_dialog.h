@@ -24,6 +24,9 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
+namespace testing_support {
+struct DragDropDialogTKParts;
+}
 
 namespace library {
 
@@ -45,6 +48,12 @@ public:
     bool has_preview(const QString& id) const { return item_data_map.contains(id); }
     QString preview_for(const QString& id) const;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    // what the controls call
     void on_fetch_button_click();
     void copy_selected_left_items_to_right();
     void copy_all_left_items_to_right();
@@ -56,6 +65,25 @@ public:
     void set_mode_whole_exam(bool whole);
     void set_new_set(bool is_new);
     QStringList get_existing_sets() const;
+
+    void build();
+    QWidget* build_mode_column();
+    QWidget* build_listing_column();
+    QWidget* build_import_column();
+    void connect_controls();
+    void update_count();
+    void fit_columns();
+    void update_month_options(bool then_fetch);
+    void fill_set_menu();
+    void set_busy(bool on);
+    bool box(const QString& kind, const QString& title, const QString& text);
+    void show_preview(QTreeWidget* list, ToolTip& tip, const QPoint& viewport_pos, const QPoint& global_pos);
+    void finish_import(const std::vector<QString>& ids, const std::map<QString, std::pair<int, BankRead>>& banks);
+
+    template <class Work, class Done>
+    void run_off_ui(Work work, Done done);
+
+    friend struct testing_support::DragDropDialogTKParts;  // window tests look at the widgets
 
     // widgets
     QRadioButton* whole_radio = nullptr;
@@ -88,28 +116,6 @@ public:
 
     // question id -> its bank row, for the current listing
     QHash<QString, BankRow> item_data_map;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* obj, QEvent* e) override;
-
-private:
-    void build();
-    QWidget* build_mode_column();
-    QWidget* build_listing_column();
-    QWidget* build_import_column();
-    void connect_controls();
-    void update_count();
-    void fit_columns();
-    void update_month_options(bool then_fetch);
-    void fill_set_menu();
-    void set_busy(bool on);
-    bool box(const QString& kind, const QString& title, const QString& text);
-    void show_preview(QTreeWidget* list, ToolTip& tip, const QPoint& viewport_pos, const QPoint& global_pos);
-    void finish_import(const std::vector<QString>& ids, const std::map<QString, std::pair<int, BankRead>>& banks);
-
-    template <class Work, class Done>
-    void run_off_ui(Work work, Done done);
 
     QPointer<FrameHost> frame_;
     QString workbook_path_;

@@ -7,8 +7,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "make_questions/make_questions_window.h"
 #include "make_questions/options_dashboard_window.h"
+#include "widgets/appearance_widget.h"
 #include "widgets/transform_options_widget.h"
 
 namespace make_questions {
@@ -26,7 +26,7 @@ QString footer_button_style(const QString& bg, const QString& hover, const QStri
 
 BulkParaphrasePopup::BulkParaphrasePopup(QWidget* parent, const QString& default_font, OptionsDashboard* dashboard)
     : QDialog(parent), dashboard_(dashboard) {
-    const QString family = default_font.isEmpty() ? ui_font_family() : default_font;
+    const QString family = default_font.isEmpty() ? appearance::ui_font_family() : default_font;
     setWindowTitle(QStringLiteral("지문변형 일괄 적용"));
     setMinimumSize(650, 280);
     resize(650, 280);

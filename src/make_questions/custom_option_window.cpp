@@ -18,7 +18,7 @@
 namespace make_questions {
 
 CustomOptionWindow::CustomOptionWindow(QWidget* master, std::function<void(bool)> setter)
-    : QDialog(master), set_checkbox_func(std::move(setter)), last_ai(preselected_ai_display()) {
+    : QDialog(master), set_checkbox_func_(std::move(setter)), last_ai_(preselected_ai_display()) {
     setWindowTitle(QStringLiteral("커스텀 프롬프트 편집"));
     setModal(true);
     resize(800, 380);
@@ -82,7 +82,7 @@ CustomOptionWindow::CustomOptionWindow(QWidget* master, std::function<void(bool)
         group->addButton(r);
         radios_.insert(m.display_name, r);
         right->addWidget(r);
-        if (m.display_name == last_ai) r->setChecked(true);
+        if (m.display_name == last_ai_) r->setChecked(true);
     }
     right->addStretch();
     columns->addLayout(right, 1);
@@ -116,25 +116,25 @@ CustomOptionWindow::~CustomOptionWindow() = default;
 QString CustomOptionWindow::chosen_display_name() const {
     for (auto it = radios_.begin(); it != radios_.end(); ++it)
         if (it.value()->isChecked()) return it.key();
-    return last_ai;
+    return last_ai_;
 }
 
 void CustomOptionWindow::confirm() {
     const QString id = ai_id_for_display(chosen_display_name());
-    selected_ai = id.isEmpty() ? kDefaultAiId : id;
+    selected_ai_ = id.isEmpty() ? kDefaultAiId : id;
     QString error;
-    if (!save_app_options(ojson{{"last_ai", selected_ai->toStdString()}}, &error))
+    if (!save_app_options(ojson{{"last_ai", selected_ai_->toStdString()}}, &error))
         logging::get("app").error(QStringLiteral("app_options.json을 저장하지 못했습니다: ") + error);
     if (!save_custom_prompt(text_->toPlainText(), &error))
         logging::get("app").error(QStringLiteral("custom_prompt.txt를 저장하지 못했습니다: ") + error);
-    if (set_checkbox_func) set_checkbox_func(true);
+    if (set_checkbox_func_) set_checkbox_func_(true);
     accept();
 }
 
 std::optional<QString> run_custom_option_window(QWidget* master, std::function<void(bool)> set_checkbox_func) {
     CustomOptionWindow w(master, std::move(set_checkbox_func));
     w.exec();
-    return w.selected_ai;
+    return w.selected_ai();
 }
 
 }  // namespace make_questions

@@ -11,6 +11,10 @@
 #include <memory>
 #include <optional>
 
+namespace testing_support {
+struct CustomOptionWindowParts;
+}
+
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -25,9 +29,8 @@ public:
     CustomOptionWindow(QWidget* master, std::function<void(bool)> set_checkbox_func = {});
     ~CustomOptionWindow() override;
 
-    std::function<void(bool)> set_checkbox_func;
-    QString last_ai;                    // the display name preselected
-    std::optional<QString> selected_ai;  // the chosen id, after "확인"
+    // the chosen model's id, after "확인"
+    const std::optional<QString>& selected_ai() const { return selected_ai_; }
 
     QString chosen_display_name() const;
     QPlainTextEdit* text_box() const { return text_; }
@@ -40,6 +43,11 @@ public:
     void confirm();  // "확인"
 
 private:
+    friend struct testing_support::CustomOptionWindowParts;  // window tests look at the preselection
+
+    std::function<void(bool)> set_checkbox_func_;
+    QString last_ai_;                     // the display name preselected
+    std::optional<QString> selected_ai_;
     QPlainTextEdit* text_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* delete_ = nullptr;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "widgets/appearance_widget.h"
-#include "core/font_handler.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,14 +87,8 @@ QString box_style(int box_w, int box_h, int border) {
 
 }  // namespace
 
-QString ui_font_family() {
-    FontHandler& fonts = font_handler();
-    if (fonts.default_font().isEmpty()) fonts.set_default_font(appearance::installed_families());
-    return fonts.default_font();
-}
-
 MakeQuestionsWindow::MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuestionsHost& host, QWidget* parent)
-    : QWidget(parent, Qt::Window), sel_(sel), host_(host), store_(sel), font_family_(ui_font_family()) {
+    : QWidget(parent, Qt::Window), sel_(sel), host_(host), store_(sel), font_family_(appearance::ui_font_family()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("문제 유형 선택"));
     setWindowModality(Qt::ApplicationModal);

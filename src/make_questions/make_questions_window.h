@@ -14,6 +14,10 @@
 #include "make_questions/make_questions_selection.h"
 #include "make_questions/remembered_selections.h"
 
+namespace testing_support {
+struct MakeQuestionsWindowParts;
+}
+
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -26,17 +30,11 @@ namespace make_questions {
 
 class PassageCheckboxList;
 
-// The UI font family: the first installed of 나눔고딕, Nanum Gothic, 나눔 고딕, else 굴림.
-QString ui_font_family();
-
 class MakeQuestionsWindow : public QWidget {
     Q_OBJECT
 public:
     MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuestionsHost& host, QWidget* parent = nullptr);
     ~MakeQuestionsWindow() override;
-
-    // Error boxes go through here (tests replace it).
-    std::function<void(const QString& title, const QString& text)> show_error;
 
     // ---- controls ---------------------------------------------------------------------
     void untoggle_all_checkboxes();                   // 문제출제 select-all toggle
@@ -80,13 +78,19 @@ public:
     QPushButton* toggle_button() const { return toggle_button_; }
     QString counter_text(const QString& which) const;  // "normal", "hard", "total", "자료", "교재"
     QString counter_color(const QString& which) const;
-    QHash<QString, QPushButton*> option_buttons, 문제option_buttons, 교재option_buttons, 실모option_buttons;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend struct testing_support::MakeQuestionsWindowParts;  // window tests look at the option buttons
+
+    // Error boxes go through here.
+    std::function<void(const QString& title, const QString& text)> show_error;
+    // the "옵션" buttons by type: 문제출제's, 교재제작's, 실전모의's, and every tab's but 자료제작's
+    QHash<QString, QPushButton*> option_buttons, 문제option_buttons, 교재option_buttons, 실모option_buttons;
+
     struct TabUi {
         PassageCheckboxList* list = nullptr;
         QPushButton* select_all = nullptr;

@@ -24,10 +24,10 @@
 
 #include "make_questions/bulk_paraphrase_popup.h"
 #include "make_questions/make_questions_state.h"
-#include "make_questions/make_questions_window.h"
 #include "make_questions/option_button_colors.h"
 #include "make_questions/submit_selections_dialog.h"
 #include "platform/log.h"
+#include "widgets/appearance_widget.h"
 #include "widgets/frame_host_widget.h"
 #include "workbook/open_workbook.h"
 #include "widgets/window_placement_widget.h"
@@ -103,7 +103,7 @@ bool is_option_dialog_registered(const QString& class_name) { return registry().
 OptionsDashboard::OptionsDashboard(QWidget* parent, const QString& default_font, FrameHost* main_frame_ref,
                                    QObject* manual_mocktest_popup)
     : QWidget(parent, Qt::Window),
-      font_(default_font.isEmpty() ? ui_font_family() : default_font),
+      font_(default_font.isEmpty() ? appearance::ui_font_family() : default_font),
       main_frame_(main_frame_ref),
       composer_(manual_mocktest_popup) {
     setAttribute(Qt::WA_DeleteOnClose);

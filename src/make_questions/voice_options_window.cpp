@@ -48,7 +48,7 @@ int slider_position(double speed) {
 }  // namespace
 
 VoiceOptionsWindow::VoiceOptionsWindow(QWidget* master, std::function<void(bool)> setter)
-    : QDialog(master), set_checkbox_func(std::move(setter)), player_(std::make_unique<audio::Mp3Player>()) {
+    : QDialog(master), set_checkbox_func_(std::move(setter)), player_(std::make_unique<audio::Mp3Player>()) {
     setWindowTitle(QStringLiteral("음성 옵션"));
     setObjectName(QStringLiteral("voiceOptionsWindow"));
     setModal(true);
@@ -289,13 +289,13 @@ void VoiceOptionsWindow::reset_instructions() { text_->setPlainText(kResetTtsIns
 void VoiceOptionsWindow::confirm() {
     stop_playback();
     const QString id = voice_id_for_display(chosen_display_name());
-    selected_voice = id.isEmpty() ? voices().front().id : id;
-    selected_speed = speed();
-    selected_instructions = text_->toPlainText().trimmed();
+    selected_voice_ = id.isEmpty() ? voices().front().id : id;
+    selected_speed_ = speed();
+    selected_instructions_ = text_->toPlainText().trimmed();
     QString error;
-    if (!save_voice_settings(*selected_voice, *selected_speed, *selected_instructions, &error))
+    if (!save_voice_settings(*selected_voice_, *selected_speed_, *selected_instructions_, &error))
         logging::get(QStringLiteral("app")).error(QStringLiteral("app_options.json을 저장하지 못했습니다: ") + error);
-    if (set_checkbox_func) set_checkbox_func(true);
+    if (set_checkbox_func_) set_checkbox_func_(true);
     drop_samples();
     accept();
 }
@@ -325,7 +325,7 @@ std::optional<QString> run_voice_options_window(QWidget* master, std::function<v
     VoiceOptionsWindow w(master, std::move(set_checkbox_func));
     window_placement::place_over_owner(&w);
     w.exec();
-    return w.selected_voice;
+    return w.selected_voice();
 }
 
 }  // namespace make_questions

@@ -32,11 +32,8 @@ public:
     VoiceOptionsWindow(QWidget* master, std::function<void(bool)> set_checkbox_func = {});
     ~VoiceOptionsWindow() override;
 
-    std::function<void(bool)> set_checkbox_func;
-    // After "확인": the voice id, the speed and the trimmed instructions.
-    std::optional<QString> selected_voice;
-    std::optional<double> selected_speed;
-    std::optional<QString> selected_instructions;
+    // the chosen voice's id, after "확인"
+    const std::optional<QString>& selected_voice() const { return selected_voice_; }
 
     QString chosen_display_name() const;
     double speed() const;
@@ -65,6 +62,11 @@ private:
     void stop_playback();
     void drop_samples();
 
+    std::function<void(bool)> set_checkbox_func_;
+    // After "확인": the voice id, the speed and the trimmed instructions.
+    std::optional<QString> selected_voice_;
+    std::optional<double> selected_speed_;
+    std::optional<QString> selected_instructions_;
     QHash<QString, QRadioButton*> radios_;
     QHash<QString, QPushButton*> plays_;
     QHash<QString, QString> sample_urls_;  // display name -> address

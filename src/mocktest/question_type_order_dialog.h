@@ -11,6 +11,10 @@
 
 #include "widgets/row_drag_reorder_widget.h"
 
+namespace testing_support {
+struct QuestionTypeOrderSettingsParts;
+}
+
 class FrameHost;
 class QFrame;
 class QGridLayout;
@@ -70,13 +74,16 @@ public:
     void init_drag_manager();
     void redraw_list();
 
-    QStringList order;
-    QString settings_path;
     type_order::DragReorderManager* drag_manager() const { return drag_; }
     QScrollArea* list() const { return list_; }
     QFrame* row_frame(int index) const;
 
 private:
+    friend class type_order::DragReorderManager;  // a drop moves a name in the order
+    friend struct testing_support::QuestionTypeOrderSettingsParts;  // window tests look at the order
+
+    QStringList order;  // the type names as the rows stand
+    QString settings_path;
     QString font_family_;
     QStringList type_list_;
     Callback callback_;

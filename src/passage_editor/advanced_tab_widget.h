@@ -14,6 +14,9 @@ class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+namespace testing_support {
+struct AdvancedTabWidgetParts;
+}
 
 namespace passage_editor {
 
@@ -24,6 +27,13 @@ public:
     // 편집기_radio_var: 0 when no transform is chosen.
     int transform() const;
     void set_transform(int value);
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    friend class EditorApp;  // the editor window runs the tools with them
+    friend struct testing_support::AdvancedTabWidgetParts;  // window tests look at the widgets
 
     // Runs each time "한영교차" becomes the chosen transform.
     std::function<void()> on_interleave_chosen;
@@ -49,10 +59,6 @@ public:
     // 수능 독해 발문, 문장 합치기, 정답 채우기
     std::vector<QPushButton*> option_buttons;
 
-protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
-
-private:
     QString family_;
 };
 

@@ -12,6 +12,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+namespace testing_support {
+struct ClassifyTabWidgetParts;
+}
 
 namespace passage_editor {
 
@@ -23,6 +26,13 @@ public:
 
     // The options as the controls hold them now.
     ClassifyOptions options() const;
+
+    // Enables the controls of the chosen title rule and greys the other's.
+    void apply_title_rule();
+
+private:
+    friend class EditorApp;  // the editor window connects the run and save buttons
+    friend struct testing_support::ClassifyTabWidgetParts;  // window tests look at the widgets
 
     QPushButton* run_button = nullptr;   // 분류 실행
     QPushButton* save_button = nullptr;  // 저장
@@ -41,10 +51,6 @@ public:
     QPlainTextEdit* 삭제예외_entry = nullptr;
     QPlainTextEdit* 추가삭제옵션_entry = nullptr;
 
-    // Enables the controls of the chosen title rule and greys the other's.
-    void apply_title_rule();
-
-private:
     QString family_;
     PlaceholderBox* prefix_placeholder_ = nullptr;
 };

@@ -95,7 +95,7 @@ EditorApp::EditorApp(EditorHost& h)
     build_menus();
     setup_key_bindings();
     tooltip = std::make_unique<ToolTip>(tree_view);
-    tooltip->default_font = family_;
+    tooltip->set_default_font(family_);
     install_text_undo_filters();
     if (shortcut_keys::is_macos()) install_copy_manager();
     // the focus starts on the table, so the edit box shows its placeholder until clicked

@@ -21,6 +21,9 @@ class ToolTip;
 namespace copymanager {
 class CopyManager;
 }
+namespace testing_support {
+struct EditorAppParts;
+}
 
 namespace passage_editor {
 
@@ -81,7 +84,21 @@ public:
     // The shared key manager (installed on macOS at construction).
     void install_copy_manager();
 
-    // ---- widgets and state (tests read them) ---------------------------------------------
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    void build_layout();
+    void build_menus();
+    void setup_key_bindings();
+    void install_text_undo_filters();
+    void on_interleave_chosen();
+    void show_tool_result(const ToolResult& r);
+
+    friend struct testing_support::EditorAppParts;  // window tests look at the widgets
+
+    // ---- widgets and state ---------------------------------------------------------------
     EditorHost& host;
     QString current_excel_file;
     QString username;
@@ -101,18 +118,6 @@ public:
     ToolPopupSettings popup_settings;
     std::unique_ptr<ToolTip> tooltip;
     QPointer<EditCellPopup> cell_popup;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* obj, QEvent* ev) override;
-
-private:
-    void build_layout();
-    void build_menus();
-    void setup_key_bindings();
-    void install_text_undo_filters();
-    void on_interleave_chosen();
-    void show_tool_result(const ToolResult& r);
     QString family_;
     bool closing_ = false;
     std::unique_ptr<copymanager::CopyManager> text_manager_;

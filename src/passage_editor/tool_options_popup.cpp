@@ -106,20 +106,20 @@ ToolOptionsPopup::ToolOptionsPopup(QWidget* owner, const QString& title, int w, 
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("panel"));
     panel->setStyleSheet(QStringLiteral("QWidget#panel { background: %1; }").arg(kLight) + indicator_style(family));
-    body = new QVBoxLayout(panel);
-    body->setContentsMargins(15, 10, 15, 10);
-    body->setSpacing(6);
-    body->addWidget(label(heading, family, 15, true));
+    body_ = new QVBoxLayout(panel);
+    body_->setContentsMargins(15, 10, 15, 10);
+    body_->setSpacing(6);
+    body_->addWidget(label(heading, family, 15, true));
     outer->addWidget(panel, 1);
     auto* dark = new QWidget;
     dark->setObjectName(QStringLiteral("bar"));
     dark->setStyleSheet(QStringLiteral("QWidget#bar { background: %1; }").arg(kDark));
     dark->setFixedHeight(40);
-    bar = new QHBoxLayout(dark);
-    bar->setContentsMargins(10, 7, 10, 7);
-    bar->addStretch(1);
+    bar_ = new QHBoxLayout(dark);
+    bar_->setContentsMargins(10, 7, 10, 7);
+    bar_->addStretch(1);
     ok_button = bar_button(QStringLiteral("확인"), family);
-    bar->addWidget(ok_button);
+    bar_->addWidget(ok_button);
     outer->addWidget(dark);
     connect(ok_button, &QPushButton::clicked, this, [this] { confirm(); });
     for (const QKeySequence& k : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
@@ -131,7 +131,7 @@ ToolOptionsPopup::ToolOptionsPopup(QWidget* owner, const QString& title, int w, 
 
 void ToolOptionsPopup::confirm() {
     confirmed_ = true;
-    if (on_confirm) on_confirm();
+    if (on_confirm_) on_confirm_();
     accept();
 }
 
@@ -155,7 +155,7 @@ bool ToolOptionsPopup::eventFilter(QObject* obj, QEvent* ev) {
 }
 
 void ToolOptionsPopup::reject() {
-    if (!confirmed_ && on_escape) on_escape();
+    if (!confirmed_ && on_escape_) on_escape_();
     QDialog::reject();
 }
 
@@ -166,13 +166,13 @@ ToolOptionsPopup* create_options_popup_한글삭제(QWidget* owner, ToolPopupSet
     for (const QString& t : {QStringLiteral("한글로 시작하면 삭제"), QStringLiteral("한글이 포함되면 삭제")}) {
         auto* r = new QRadioButton(t);
         group->addButton(r, id++);
-        p->body->addWidget(r);
+        p->body()->addWidget(r);
     }
     group->button(s.한글옵션_radio_state == 1 ? 1 : 0)->setChecked(true);
-    p->body->addStretch(1);
+    p->body()->addStretch(1);
     auto remember = [&s, group] { s.한글옵션_radio_state = group->checkedId(); };
-    p->on_confirm = [remember, tick] { remember(); tick->setChecked(true); };
-    p->on_escape = remember;
+    p->set_on_confirm([remember, tick] { remember(); tick->setChecked(true); });
+    p->set_on_escape(remember);
     return p;
 }
 
@@ -182,18 +182,18 @@ ToolOptionsPopup* create_options_popup_영어삭제(QWidget* owner, ToolPopupSet
     auto* lower = new QCheckBox(QStringLiteral("영어 소문자로 시작하면 삭제"));
     upper->setChecked(s.start_with_case_states[0]);
     lower->setChecked(s.start_with_case_states[1]);
-    p->body->addWidget(upper);
-    p->body->addWidget(lower);
-    p->body->addStretch(1);
+    p->body()->addWidget(upper);
+    p->body()->addWidget(lower);
+    p->body()->addStretch(1);
     auto remember = [&s, upper, lower] { s.start_with_case_states = {upper->isChecked(), lower->isChecked()}; };
-    p->on_confirm = [remember, tick] { remember(); tick->setChecked(true); };
-    p->on_escape = remember;
+    p->set_on_confirm([remember, tick] { remember(); tick->setChecked(true); });
+    p->set_on_escape(remember);
     return p;
 }
 
 ToolOptionsPopup* create_options_popup_숫자(QWidget* owner, ToolPopupSettings& s, QCheckBox* tick, const QString& family) {
     auto* p = new ToolOptionsPopup(owner, QStringLiteral("Options"), 600, 550, QString(), family, true);
-    delete p->body->takeAt(0)->widget();  // the two columns carry their own headings
+    delete p->body()->takeAt(0)->widget();  // the two columns carry their own headings
     auto* columns = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
@@ -218,13 +218,13 @@ ToolOptionsPopup* create_options_popup_숫자(QWidget* owner, ToolPopupSettings&
     right->addStretch(1);
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
-    p->body->addLayout(columns, 1);
+    p->body()->addLayout(columns, 1);
     auto remember = [&s, kinds, group] {
         for (int i = 0; i < 13; ++i) s.checkbox_states[i] = kinds[i]->isChecked();
         s.radio_button_state = group->checkedId();
     };
-    p->on_confirm = [remember, tick] { remember(); tick->setChecked(true); };
-    p->on_escape = remember;
+    p->set_on_confirm([remember, tick] { remember(); tick->setChecked(true); });
+    p->set_on_escape(remember);
     return p;
 }
 
@@ -236,10 +236,10 @@ ToolOptionsPopup* create_options_popup_특정문자열(QWidget* owner, ToolPopup
     contain->setChecked(s.strings_contain);
     QObject::connect(start, &QCheckBox::toggled, p, [&s](bool on) { s.strings_start = on; });
     QObject::connect(contain, &QCheckBox::toggled, p, [&s](bool on) { s.strings_contain = on; });
-    p->body->addWidget(start);
-    p->body->addWidget(contain);
-    p->body->addStretch(1);
-    p->on_confirm = [tick] { tick->setChecked(true); };
+    p->body()->addWidget(start);
+    p->body()->addWidget(contain);
+    p->body()->addStretch(1);
+    p->set_on_confirm([tick] { tick->setChecked(true); });
     return p;
 }
 
@@ -255,22 +255,22 @@ ToolOptionsPopup* create_options_popup_단어이상이하(QWidget* owner, ToolPo
     entry->installEventFilter(new SelectAllOnFocus(entry));
     row->addWidget(entry);
     row->addStretch(1);
-    p->body->addLayout(row);
+    p->body()->addLayout(row);
     auto* group = new QButtonGroup(p);
     auto* more = new QRadioButton(QStringLiteral("기준 단어수 '이상'인 단락 모두 삭제"));
     auto* fewer = new QRadioButton(QStringLiteral("기준 단어수 '미만'인 단락 모두 삭제"));
     group->addButton(more, 1);
     group->addButton(fewer, 2);
     (s.whatnumber_state == 1 ? more : fewer)->setChecked(true);
-    p->body->addWidget(more);
-    p->body->addWidget(fewer);
-    p->body->addStretch(1);
+    p->body()->addWidget(more);
+    p->body()->addWidget(fewer);
+    p->body()->addStretch(1);
     auto remember = [&s, entry, group] {
         s.remembered_number = parse_word_count(entry->text());
         s.whatnumber_state = group->checkedId();
     };
-    p->on_confirm = remember;
-    p->on_escape = remember;
+    p->set_on_confirm(remember);
+    p->set_on_escape(remember);
     entry->setFocus(Qt::OtherFocusReason);
     return p;
 }
@@ -288,20 +288,20 @@ ToolOptionsPopup* create_options_popup_발문(QWidget* owner, ToolPopupSettings&
     l2->setAlignment(Qt::AlignCenter);
     boxes->addWidget(l1, 1, 0);
     boxes->addWidget(l2, 1, 1);
-    p->body->addLayout(boxes, 1);
+    p->body()->addLayout(boxes, 1);
     QPushButton* defaults = bar_button(QStringLiteral("기본값"), family);
-    p->bar->insertWidget(1, defaults);
+    p->bar()->insertWidget(1, defaults);
     QObject::connect(defaults, &QPushButton::clicked, p, [&s, prefixes, phrases] {
         s.unwanted_prefixes = default_unwanted_prefixes();
         s.unwanted_phrases = default_unwanted_phrases();
         prefixes->setPlainText(s.unwanted_prefixes.join(u'\n'));
         phrases->setPlainText(s.unwanted_phrases.join(u'\n'));
     });
-    p->on_confirm = [&s, tick, prefixes, phrases] {
+    p->set_on_confirm([&s, tick, prefixes, phrases] {
         s.unwanted_prefixes = non_blank_lines(prefixes->toPlainText());
         s.unwanted_phrases = non_blank_lines(phrases->toPlainText());
         tick->setChecked(true);
-    };
+    });
     return p;
 }
 
@@ -311,20 +311,20 @@ ToolOptionsPopup* title_strings_popup(QWidget* owner, ToolPopupSettings& s, std:
                                       const QString& usage) {
     auto* p = new ToolOptionsPopup(owner, QStringLiteral("Options"), 500, h, QStringLiteral("제목으로 인식할 문자열"), family);
     auto* box = list_box(s.제목인식, family);
-    p->body->addWidget(box, 1);
+    p->body()->addWidget(box, 1);
     auto* hint = label(line1 + u'\n' + line2, family, 12);
     hint->setAlignment(Qt::AlignCenter);
-    p->body->addWidget(hint);
+    p->body()->addWidget(hint);
     if (!usage.isEmpty()) {
         auto* u = label(usage, family, 12);
         u->setAlignment(Qt::AlignLeft);
         u->setWordWrap(true);
-        p->body->addWidget(u);
+        p->body()->addWidget(u);
     }
-    p->on_confirm = [&s, box, choose] {
+    p->set_on_confirm([&s, box, choose] {
         s.제목인식 = box->toPlainText();
         if (choose) choose();
-    };
+    });
     box->setFocus(Qt::OtherFocusReason);
     return p;
 }

@@ -6,8 +6,13 @@
 
 #include <QDialog>
 #include <functional>
+#include <utility>
 
 #include "passage_editor/advanced_tools.h"
+
+namespace testing_support {
+struct ToolOptionsPopupParts;
+}
 
 class QCheckBox;
 class QHBoxLayout;
@@ -20,11 +25,10 @@ class ToolOptionsPopup : public QDialog {
 public:
     ToolOptionsPopup(QWidget* owner, const QString& title, int w, int h, const QString& heading,
                      const QString& family, bool height_resizable = false);
-    QVBoxLayout* body = nullptr;      // the controls under the heading
-    QHBoxLayout* bar = nullptr;       // the dark bar's buttons, "확인" last
-    QPushButton* ok_button = nullptr;
-    std::function<void()> on_confirm;  // before the popup closes
-    std::function<void()> on_escape;
+    QVBoxLayout* body() const { return body_; }  // the controls under the heading
+    QHBoxLayout* bar() const { return bar_; }    // the dark bar's buttons, "확인" last
+    void set_on_confirm(std::function<void()> fn) { on_confirm_ = std::move(fn); }  // before the popup closes
+    void set_on_escape(std::function<void()> fn) { on_escape_ = std::move(fn); }
     void confirm();
     void reject() override;
 
@@ -33,6 +37,13 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
+    friend struct testing_support::ToolOptionsPopupParts;  // window tests press "확인"
+
+    QVBoxLayout* body_ = nullptr;
+    QHBoxLayout* bar_ = nullptr;
+    QPushButton* ok_button = nullptr;
+    std::function<void()> on_confirm_;
+    std::function<void()> on_escape_;
     bool confirmed_ = false;
 };
 

@@ -229,14 +229,14 @@ samples::PaneTexts CopyQuestionPopup::pane_texts() const {
 
 // ---- the preset bar's host -------------------------------------------------------------------------
 
-samples::ParaphraseValues CopyQuestionPopup::paraphrase() const {
-    return {transform_.enabled, transform_.difficulty, transform_.length};
+paraphrase::TransformValues CopyQuestionPopup::paraphrase() const {
+    return transform_;
 }
 
-void CopyQuestionPopup::set_paraphrase(const samples::ParaphraseValues& v) {
-    transform_.enabled = v.enabled;
-    transform_.difficulty = v.difficulty;
-    transform_.length = v.length;
+void CopyQuestionPopup::set_paraphrase(const paraphrase::TransformValues& v) {
+    transform_.paraphrase_enabled = v.paraphrase_enabled;
+    transform_.difficulty_level = v.difficulty_level;
+    transform_.length_level = v.length_level;
     update_transform_button_style();
 }
 
@@ -299,18 +299,18 @@ void CopyQuestionPopup::decrease_font_size() {
 
 // ---- paraphrase settings ---------------------------------------------------------------------
 
-void CopyQuestionPopup::set_transform(const CopyQuestionTransform& t) {
+void CopyQuestionPopup::set_transform(const paraphrase::TransformValues& t) {
     transform_ = t;
     update_transform_button_style();
 }
 
 void CopyQuestionPopup::update_transform_button_style() {
-    option_->setStyleSheet(transform_.enabled
+    option_->setStyleSheet(transform_.paraphrase_enabled
                                ? QStringLiteral("QPushButton { background-color: #DDA15C; color: black; border: 1px solid #D0D0D0; border-radius: 4px; }"
                                                 "QPushButton:hover { background-color: #BB873F; }")
                                : QStringLiteral("QPushButton { background-color: white; color: black; border: 1px solid #D0D0D0; border-radius: 4px; }"
                                                 "QPushButton:hover { background-color: #DDA15C; }"));
-    option_->setProperty("fill", transform_.enabled ? QStringLiteral("#DDA15C") : QStringLiteral("white"));
+    option_->setProperty("fill", transform_.paraphrase_enabled ? QStringLiteral("#DDA15C") : QStringLiteral("white"));
 }
 
 void CopyQuestionPopup::load_transform_settings() {
@@ -328,12 +328,12 @@ void CopyQuestionPopup::load_transform_settings() {
             }
             return def;
         };
-        CopyQuestionTransform t;
+        paraphrase::TransformValues t;
         const auto en = d.find("동형문제paraphrase_enabled");
-        t.enabled = en != d.end() && en->is_boolean() && en->get<bool>();
-        t.difficulty = integer("동형문제difficulty_level", 2);
-        t.length = integer("동형문제length_level", 2);
-        t.content_change = integer("동형문제content_change_mode", 0);
+        t.paraphrase_enabled = en != d.end() && en->is_boolean() && en->get<bool>();
+        t.difficulty_level = integer("동형문제difficulty_level", 2);
+        t.length_level = integer("동형문제length_level", 2);
+        t.content_change_mode = integer("동형문제content_change_mode", 0);
         transform_ = t;
     } else if (r.status != options::OptionsRead::Status::Missing) {
         console(QStringLiteral("Failed to load 동형문제 transform settings: %1").arg(r.error));
@@ -344,10 +344,10 @@ void CopyQuestionPopup::load_transform_settings() {
 
 void CopyQuestionPopup::persist_transform_settings() {
     ojson keys = ojson::object();
-    keys["동형문제paraphrase_enabled"] = transform_.enabled;
-    keys["동형문제difficulty_level"] = transform_.difficulty;
-    keys["동형문제length_level"] = transform_.length;
-    keys["동형문제content_change_mode"] = transform_.enabled ? ojson(transform_.content_change) : ojson(nullptr);
+    keys["동형문제paraphrase_enabled"] = transform_.paraphrase_enabled;
+    keys["동형문제difficulty_level"] = transform_.difficulty_level;
+    keys["동형문제length_level"] = transform_.length_level;
+    keys["동형문제content_change_mode"] = transform_.paraphrase_enabled ? ojson(transform_.content_change_mode) : ojson(nullptr);
     QString e;
     if (!options::OptionsStore(options_file_).save_keys(keys, &e))
         console(QStringLiteral("Failed to persist 동형문제 transform settings: %1").arg(e));
@@ -574,7 +574,7 @@ void CopyQuestionPopup::keyPressEvent(QKeyEvent* event) {
 
 // ---- the paraphrase dialog ---------------------------------------------------------------------------
 
-TransformOptionsPopup::TransformOptionsPopup(QWidget* parent, CopyQuestionTransform* values, const QString& font_family,
+TransformOptionsPopup::TransformOptionsPopup(QWidget* parent, paraphrase::TransformValues* values, const QString& font_family,
                                              int font_size, std::function<void()> on_change,
                                              std::function<void()> on_confirm, std::function<void()> on_cancel)
     : QDialog(parent), values_(values), found_(*values), on_change_(std::move(on_change)),
@@ -600,20 +600,11 @@ TransformOptionsPopup::TransformOptionsPopup(QWidget* parent, CopyQuestionTransf
     cl->setContentsMargins(12, 10, 12, 10);
     frame_ = new paraphrase::TransformOptionsFrame(card, font_family);
     frame_->enable_descriptions();
-    paraphrase::TransformValues v;
-    v.paraphrase_enabled = values_->enabled;
-    v.difficulty_level = values_->difficulty;
-    v.length_level = values_->length;
-    v.content_change_mode = values_->content_change;
-    frame_->set_values(v);
+    frame_->set_values(*values_);
     cl->addWidget(frame_);
     root->addWidget(card, 1);
     connect(frame_, &paraphrase::TransformOptionsFrame::values_changed, this, [this] {
-        const paraphrase::TransformValues now = frame_->values();
-        values_->enabled = now.paraphrase_enabled;
-        values_->difficulty = now.difficulty_level;
-        values_->length = now.length_level;
-        values_->content_change = now.content_change_mode;
+        *values_ = frame_->values();
         if (on_change_) on_change_();
     });
     auto* buttons = new QHBoxLayout;

@@ -60,8 +60,8 @@ public:
     void set_panes(const CopyQuestionFields& f);
 
     // paraphrase settings (the editor's live variables)
-    const CopyQuestionTransform& transform() const { return transform_; }
-    void set_transform(const CopyQuestionTransform& t);
+    const paraphrase::TransformValues& transform() const { return transform_; }
+    void set_transform(const paraphrase::TransformValues& t);
     void load_transform_settings();
     void persist_transform_settings();
     void update_transform_button_style();
@@ -96,8 +96,8 @@ public:
     // PresetBarHost (the preset controls of the bar)
     samples::PaneTexts pane_texts() const override;
     void set_pane_texts(const samples::PaneTexts& texts) override { set_panes(texts); }
-    samples::ParaphraseValues paraphrase() const override;
-    void set_paraphrase(const samples::ParaphraseValues& values) override;
+    paraphrase::TransformValues paraphrase() const override;
+    void set_paraphrase(const paraphrase::TransformValues& values) override;
     QString preset_name_entry() const override;
     void clear_preset_name_entry() override;
     std::optional<QString> choose_category(const samples::CopyQuestionPresets& lib, const QString& initial) override;
@@ -126,7 +126,7 @@ private:
     QComboBox* preset_ = nullptr;
     QLineEdit* name_ = nullptr;
     std::unique_ptr<samples::SamplePresetBar> bar_;
-    CopyQuestionTransform transform_;
+    paraphrase::TransformValues transform_;
     int font_size_ = 12;
     QPointer<TransformOptionsPopup> transform_popup_;
     QPointer<QDialog> manager_;
@@ -138,7 +138,7 @@ private:
 // values found at opening.
 class TransformOptionsPopup : public QDialog {
 public:
-    TransformOptionsPopup(QWidget* parent, CopyQuestionTransform* values, const QString& font_family, int font_size,
+    TransformOptionsPopup(QWidget* parent, paraphrase::TransformValues* values, const QString& font_family, int font_size,
                           std::function<void()> on_change, std::function<void()> on_confirm,
                           std::function<void()> on_cancel);
     void handle_confirm();
@@ -150,8 +150,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    CopyQuestionTransform* values_;
-    CopyQuestionTransform found_;
+    paraphrase::TransformValues* values_;
+    paraphrase::TransformValues found_;
     paraphrase::TransformOptionsFrame* frame_ = nullptr;
     std::function<void()> on_change_, on_confirm_, on_cancel_;
     bool done_ = false;

@@ -54,7 +54,7 @@ samples::PaneTexts pane_texts_of(samples::PaneTexts stored) {
     return stored;
 }
 
-CopyQuestionBuild build_copy_question_sample(const CopyQuestionFields& panes, const CopyQuestionTransform& t) {
+CopyQuestionBuild build_copy_question_sample(const CopyQuestionFields& panes, const paraphrase::TransformValues& t) {
     CopyQuestionBuild b;
     const QString passage = panes.지문.trimmed(), question = panes.문제.trimmed(), answer = panes.정답.trimmed();
     QString explanation = panes.해설.trimmed();
@@ -79,9 +79,9 @@ CopyQuestionBuild build_copy_question_sample(const CopyQuestionFields& panes, co
     QStringList lines = {QStringLiteral("[Passage]"), passage, QStringLiteral("[Question]"), question,
                          QStringLiteral("[Answer]"), answer, QStringLiteral("[Explanation]"), explanation,
                          QStringLiteral("[Transform]"),
-                         QStringLiteral("enabled=%1").arg(t.enabled ? QStringLiteral("True") : QStringLiteral("False")),
-                         QStringLiteral("difficulty=%1").arg(t.difficulty), QStringLiteral("length=%1").arg(t.length),
-                         QStringLiteral("content_change=%1").arg(t.enabled ? t.content_change : 0)};
+                         QStringLiteral("enabled=%1").arg(t.paraphrase_enabled ? QStringLiteral("True") : QStringLiteral("False")),
+                         QStringLiteral("difficulty=%1").arg(t.difficulty_level), QStringLiteral("length=%1").arg(t.length_level),
+                         QStringLiteral("content_change=%1").arg(t.paraphrase_enabled ? t.content_change_mode : 0)};
     b.text = lines.join(u'\n');
     return b;
 }
@@ -130,11 +130,11 @@ std::optional<CopyQuestionParsed> parse_copy_question_sample(const QString& text
                 return true;
             };
             if (line.startsWith(QStringLiteral("enabled="))) {
-                out.transform.enabled = line.mid(8).trimmed().toLower() == QStringLiteral("true");
+                out.transform.paraphrase_enabled = line.mid(8).trimmed().toLower() == QStringLiteral("true");
                 continue;
             }
-            if (!value("difficulty=", out.transform.difficulty) || !value("length=", out.transform.length) ||
-                !value("content_change=", out.transform.content_change))
+            if (!value("difficulty=", out.transform.difficulty_level) || !value("length=", out.transform.length_level) ||
+                !value("content_change=", out.transform.content_change_mode))
                 return std::nullopt;
             continue;
         }

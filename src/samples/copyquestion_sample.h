@@ -8,15 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/paraphrase_settings.h"
 #include "samples/sample_preset_bar.h"
-
-struct CopyQuestionTransform {
-    bool enabled = false;
-    int difficulty = 2;
-    int length = 2;
-    int content_change = 0;
-    bool operator==(const CopyQuestionTransform&) const = default;
-};
 
 // The four panes (지문, 문제, 정답, 해설) are samples::PaneTexts.
 using CopyQuestionFields = samples::PaneTexts;
@@ -38,13 +31,13 @@ struct CopyQuestionBuild {
     QString warning;                    // the text of the "경고" box
     std::optional<QString> answer_fill;  // "정답1)\n정답2)..." to write into the answer pane
 };
-CopyQuestionBuild build_copy_question_sample(const CopyQuestionFields& panes, const CopyQuestionTransform& transform);
+CopyQuestionBuild build_copy_question_sample(const CopyQuestionFields& panes, const paraphrase::TransformValues& transform);
 
 // Reads a sample: the four texts (stripped, as stored) and the settings block. A settings
 // value that is no decimal integer fails the whole read (`error` says why).
 struct CopyQuestionParsed {
     CopyQuestionFields fields;
-    CopyQuestionTransform transform;
+    paraphrase::TransformValues transform;
 };
 std::optional<CopyQuestionParsed> parse_copy_question_sample(const QString& text, QString* error = nullptr);
 

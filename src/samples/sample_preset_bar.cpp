@@ -139,7 +139,9 @@ void SamplePresetBar::on_preset_selected(const QString& shown) {
     }
     const CopyQuestionPreset preset = CopyQuestionPreset::from_json(*p);
     host_.set_pane_texts(pane_texts_of({preset.지문, preset.문제, preset.정답, preset.해설}));
-    host_.set_paraphrase({preset.transform_enabled, preset.difficulty_level, preset.length_level});
+    host_.set_paraphrase({.paraphrase_enabled = preset.transform_enabled,
+                          .difficulty_level = preset.difficulty_level,
+                          .length_level = preset.length_level});
 }
 
 void SamplePresetBar::navigate_preset(int step) {
@@ -178,7 +180,7 @@ void SamplePresetBar::save_preset() {
                    QStringLiteral("카테고리 '%1'에 프리셋 '%2'이(가) 이미 존재합니다.\n덮어쓰시겠습니까?").arg(target, name)))
         return;
     const PaneTexts t = host_.pane_texts();
-    const ParaphraseValues v = host_.paraphrase();
+    const paraphrase::TransformValues v = host_.paraphrase();
     ojson& cat = lib_.add_category(target);
     if (!cat.is_object()) cat = ojson::object();
     const std::string key = to_u8(name);
@@ -188,9 +190,9 @@ void SamplePresetBar::save_preset() {
     preset["문제"] = to_u8(t.문제.trimmed());
     preset["정답"] = to_u8(t.정답.trimmed());
     preset["해설"] = to_u8(t.해설.trimmed());
-    preset["transform_enabled"] = v.enabled;
-    preset["difficulty_level"] = v.difficulty;
-    preset["length_level"] = v.length;
+    preset["transform_enabled"] = v.paraphrase_enabled;
+    preset["difficulty_level"] = v.difficulty_level;
+    preset["length_level"] = v.length_level;
     cat[key] = std::move(preset);
     if (!existed) {
         QStringList order = lib_.order(target);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/paraphrase_settings.h"
 #include "samples/copyquestion_presets.h"
 
 namespace samples {
@@ -20,22 +21,16 @@ struct PaneTexts {
     QString 지문, 문제, 정답, 해설;
 };
 
-// The paraphrase values a preset carries (the content-change mode is not stored).
-struct ParaphraseValues {
-    bool enabled = false;
-    int difficulty = 2;
-    int length = 2;
-};
-
 // What the sample editor window gives its bar.
 class PresetBarHost {
 public:
     virtual ~PresetBarHost() = default;
     virtual PaneTexts pane_texts() const = 0;
     virtual void set_pane_texts(const PaneTexts& texts) = 0;
-    virtual ParaphraseValues paraphrase() const = 0;
+    // A preset carries the switch and both levels; the content-change mode is not stored.
+    virtual paraphrase::TransformValues paraphrase() const = 0;
     // Sets the switch and both levels, keeps the content-change mode and repaints "옵션".
-    virtual void set_paraphrase(const ParaphraseValues& values) = 0;
+    virtual void set_paraphrase(const paraphrase::TransformValues& values) = 0;
     virtual QString preset_name_entry() const = 0;
     virtual void clear_preset_name_entry() = 0;
     // CategorySelectionDialog over the editor; none when cancelled.

@@ -20,9 +20,6 @@ public:
     // The frame's host, made (and the table's physical-key shortcuts installed) on first use.
     static MainTableHost& of(MainFrame& frame);
 
-    functions::CopyManager copy_manager;
-    QString last_clicked_header;  // empty until the first heading click
-
     // ---- what MainFrame's methods forward to ----
     UndoManager& undo_manager();  // the open workbook's
     void move_row_up() { table_editing::move_row_up(*this, undo_manager()); }
@@ -67,5 +64,8 @@ public:
 
 private:
     explicit MainTableHost(MainFrame& frame);
+
+    functions::CopyManager copy_manager;
+    QString last_clicked_header;  // empty until the first heading click
     MainFrame& frame_;
 };

@@ -9,6 +9,10 @@
 #include <memory>
 #include <optional>
 
+namespace testing_support {
+struct ToolTip유형설명Parts;
+}
+
 class QLabel;
 class QObject;
 class QTimer;
@@ -41,12 +45,13 @@ public:
 
     bool is_shown() const { return !tip_window.isNull(); }
     QLabel* window() const { return tip_window.data(); }
+    // the tip's font family (the appearance's UI family until set)
+    void set_default_font(const QString& family) { default_font = family; }
 
+private:
     QPointer<QWidget> widget;
     QPointer<QLabel> tip_window;
     QString default_font;
-
-private:
     std::unique_ptr<QTimer> auto_hide_;
 };
 
@@ -74,13 +79,14 @@ public:
     bool is_bound() const { return bound_; }
     QLabel* window() const { return tip_window.data(); }
 
+private:
+    friend struct testing_support::ToolTip유형설명Parts;  // tests look at the bound widget and the text
+
     QPointer<QWidget> widget;
     QString tip_text;
     QString default_font;
     int delay;
     QPointer<QLabel> tip_window;
-
-private:
     class HoverFilter;
     std::unique_ptr<QTimer> schedule_timer_;
     std::unique_ptr<QTimer> auto_hide_;

@@ -41,6 +41,7 @@
 #include "platform/xlsx/workbook.h"
 #include "road_helpers.h"
 #include "shell/main_frame.h"
+#include "support_ui/export_selection_parts.h"
 #include "support_ui/frame_parts.h"
 #include "support/test_support.h"
 #include "support_ui/login_fixture_helpers.h"
@@ -49,6 +50,7 @@
 namespace {
 
 using nlohmann::json;
+using testing_support::parts;
 
 // How the answer part shows a row's answer.
 enum class Answer {
@@ -383,27 +385,27 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
             testing_support::press(testing_support::parts(frame).추출유형_button);
             auto* window = qobject_cast<ExportSelectionWindow*>(state::export_popup.data());
             ASSERT_NE(window, nullptr) << boxes.join("\n").toStdString();
-            for (auto& [row_key, box] : window->checkbox_vars)
+            for (auto& [row_key, box] : parts(window).checkbox_vars)
                 if (box) box->setChecked(false);
             for (const QString& key : e.keys) {
-                auto it = window->checkbox_vars.find(sheet_of(key));
-                if (it == window->checkbox_vars.end() || !it->second)
+                auto it = parts(window).checkbox_vars.find(sheet_of(key));
+                if (it == parts(window).checkbox_vars.end() || !it->second)
                     fail(key, QStringLiteral("export: the export window offers no row ") + sheet_of(key));
                 else
                     it->second->setChecked(true);
             }
-            if (window->passage_list->model()->get().split(u'\n', Qt::SkipEmptyParts).size() != ids.size())
-                window->select_all_button->click();
-            ASSERT_EQ(window->passage_list->model()->get().split(u'\n', Qt::SkipEmptyParts), ids);
-            window->applyoption_check->setChecked(e.tab == Tab::문제출제);
+            if (parts(window).passage_list->model()->get().split(u'\n', Qt::SkipEmptyParts).size() != ids.size())
+                parts(window).select_all_button->click();
+            ASSERT_EQ(parts(window).passage_list->model()->get().split(u'\n', Qt::SkipEmptyParts), ids);
+            parts(window).applyoption_check->setChecked(e.tab == Tab::문제출제);
             if (attempt == 0) road::shot(window, QStringLiteral("every_type_2_export_") + tab_name(e.tab));
 
             // HWPX from the same selection
             export_window::HwpxExportHost host;
             host.workbook_path = path;
-            host.passage_list_text = window->passage_list->model()->get();
+            host.passage_list_text = parts(window).passage_list->model()->get();
             host.checkbox_state = window->ticks();
-            host.rows_order = window->rows;
+            host.rows_order = parts(window).rows;
             host.base_path = state::base_path();
             host.store_selection = [](const export_window::ExportCheckboxState&, const QStringList&) {};
             host.ask_save_path = [&](const QString&) { return e.hwpx; };
@@ -412,7 +414,7 @@ TEST(EveryTypeEndToEnd, EveryTypeIsMadePrintedToWordAndHwpxAndReadsBack) {
             const size_t seen_before = seams.boxes.size();
             seams.file_answer = e.docx;
             QFile::remove(e.docx);
-            window->submit_button->click();
+            parts(window).submit_button->click();
             QApplication::processEvents();
             e.written = QFile::exists(e.docx);
             if (e.written) {

@@ -18,10 +18,13 @@
 #include "shell/main_frame.h"
 #include "support/standin.h"
 #include "support_ui/login_fixture_helpers.h"
+#include "support_ui/past_exam_dialog_parts.h"
 #include "support/test_support.h"
 #include "word_export/answer_sections.h"
 #include "word_export/converter.h"
 #include "core/prompts_dialog.h"
+
+using testing_support::parts;
 
 TEST(PastExamEndToEnd, AnImportedChartItemExportsWithItsPicture) {
     testing_support::TempHome home;
@@ -43,12 +46,12 @@ TEST(PastExamEndToEnd, AnImportedChartItemExportsWithItsPicture) {
         auto* d = new library::DragDropDialogTK(*frame, path, server.base_url());
         d->show();
         ASSERT_TRUE(wait_until([d] { return !d->busy(); }));
-        d->type_radio->click();
-        d->type_menu->setCurrentText("도표");
-        ASSERT_TRUE(wait_until([d] { return !d->busy() && d->left_tree->topLevelItemCount() == 1; }));
-        d->copy_all_button->click();
+        parts(d).type_radio->click();
+        parts(d).type_menu->setCurrentText("도표");
+        ASSERT_TRUE(wait_until([d] { return !d->busy() && parts(d).left_tree->topLevelItemCount() == 1; }));
+        parts(d).copy_all_button->click();
         QPointer<library::DragDropDialogTK> guard(d);
-        d->generate_button->click();
+        parts(d).generate_button->click();
         ASSERT_TRUE(wait_until([&] { return !guard; }));
         EXPECT_EQ(frame->document().treeview_loaded_sheet(), "기출문제세트1");
     }

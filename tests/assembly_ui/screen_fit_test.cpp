@@ -62,6 +62,7 @@
 #include "shell/main_frame.h"
 #include "shell/startup_dialog.h"
 #include "support_ui/desktop_screen.h"
+#include "support_ui/editor_parts.h"
 #include "support_ui/frame_parts.h"
 #include "support_ui/login_fixture_helpers.h"
 #include "support_ui/main_frame_fixture.h"
@@ -488,8 +489,8 @@ std::vector<WindowCase> windows() {
          [](Program& p) {
              passage_editor::EditorApp* e = p.passage_editor();
              ASSERT_NE(e, nullptr);
-             e->edit_box->setPlainText(QStringLiteral("P1\n") + road::readings(60, 3));
-             e->classify_tab->run_button->click();
+             testing_support::parts(e).edit_box->setPlainText(QStringLiteral("P1\n") + road::readings(60, 3));
+             testing_support::parts(e).classify().run_button->click();
              e->select_rows({0});
              e->edit_cell(1, 1e9);
          }},

@@ -16,6 +16,9 @@
 #include "platform/docx/document.h"
 #include "platform/json_store.h"
 #include "core/prompts_dialog.h"
+#include "support_ui/layout_window_parts.h"
+
+using testing_support::parts;
 
 namespace {
 
@@ -60,13 +63,13 @@ protected:
     QStringList files() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
     static QStringList stems(ScrollableImageFrame* g) {
         QStringList out;
-        for (auto* b : g->button_list) out << QFileInfo(b->docx_path).completeBaseName();
+        for (auto* b : g->thumbnails()) out << QFileInfo(b->docx_path()).completeBaseName();
         return out;
     }
     // drags thumbnail `from` onto thumbnail `onto`, at `x_in` pixels from its left edge
     static void drag(ScrollableImageFrame* g, int from, int onto, int x_in) {
-        CoverThumbnail* src = g->button_list[from];
-        CoverThumbnail* dst = g->button_list[onto];
+        CoverThumbnail* src = g->thumbnails()[from];
+        CoverThumbnail* dst = g->thumbnails()[onto];
         g->_on_drag_start(src, src->mapToGlobal(QPoint(30, 30)));
         g->_on_drag_motion(dst->mapToGlobal(QPoint(x_in, 100)));
         g->_on_drag_release(dst->mapToGlobal(QPoint(x_in, 100)));
@@ -87,17 +90,17 @@ protected:
 TEST_F(CoverGalleryTest, ReorderWritesPrefixesIntoBothFilesAndSelectsTheMovedCover) {
     for (const char* s : {"a", "b", "c", "d"}) add_cover(s);
     auto h = host();
-    ScrollableImageFrame* g = h->gallery();
+    ScrollableImageFrame* g = parts(*h).gallery;
     ASSERT_EQ(stems(g), (QStringList{"a", "b", "c", "d"}));
     EXPECT_EQ(h->first_button(), QDir(folder).filePath("a.docx"));
-    EXPECT_EQ(g->button_list[0]->fg_color(), kSel);
+    EXPECT_EQ(g->thumbnails()[0]->fg_color(), kSel);
 
     h->toggle_manage_mode();
-    EXPECT_EQ(h->cover_bar_buttons[3]->text(), "관리 완료");
-    EXPECT_EQ(g->button_list[0]->cursor().shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(parts(*h).cover_bar_buttons[3]->text(), "관리 완료");
+    EXPECT_EQ(g->thumbnails()[0]->cursor().shape(), Qt::SizeAllCursor);
     // while dragging: the grey source, the floating preview, the marker after c
-    CoverThumbnail* a = g->button_list[0];
-    CoverThumbnail* c = g->button_list[2];
+    CoverThumbnail* a = g->thumbnails()[0];
+    CoverThumbnail* c = g->thumbnails()[2];
     g->_on_drag_start(a, a->mapToGlobal(QPoint(30, 30)));
     EXPECT_EQ(a->fg_color(), "#8D9397");
     ASSERT_TRUE(g->drag_preview());
@@ -116,12 +119,12 @@ TEST_F(CoverGalleryTest, ReorderWritesPrefixesIntoBothFilesAndSelectsTheMovedCov
     const QString moved = QDir(folder).filePath("003_a.docx");
     EXPECT_EQ(h->last_clicked_button(), moved);
     EXPECT_EQ(remembered(), moved);
-    for (auto* b : g->button_list) EXPECT_EQ(b->fg_color(), b->docx_path == moved ? kSel : "transparent");
+    for (auto* b : g->thumbnails()) EXPECT_EQ(b->fg_color(), b->docx_path() == moved ? kSel : "transparent");
     EXPECT_EQ(h->first_button(), QDir(folder).filePath("001_b.docx"));
 
     // "Delete Cover" asks about the current name (answered no: nothing goes)
     answer = false;
-    g->on_right_click(g->button_list[2]->mapToGlobal(QPoint(5, 5)), g->button_list[2]);
+    g->on_right_click(g->thumbnails()[2]->mapToGlobal(QPoint(5, 5)), g->thumbnails()[2]);
     ASSERT_TRUE(g->context_menu());
     ASSERT_EQ(g->context_menu()->actions().size(), 1);
     EXPECT_EQ(g->context_menu()->actions()[0]->text(), "Delete Cover");
@@ -150,14 +153,14 @@ TEST_F(CoverGalleryTest, ReorderWritesPrefixesIntoBothFilesAndSelectsTheMovedCov
 
     // a new gallery reads the order from the names
     h->refresh_book_covers();
-    EXPECT_EQ(stems(h->gallery()), (QStringList{"001_a", "002_b", "003_c", "004_d"}));
+    EXPECT_EQ(stems(parts(*h).gallery), (QStringList{"001_a", "002_b", "003_c", "004_d"}));
 }
 
 TEST_F(CoverGalleryTest, UnprefixedNumbersSortLastAndKeepTheirDigits) {
     add_cover("2024_notes");
     add_cover("001_x");
     auto h = host();
-    ScrollableImageFrame* g = h->gallery();
+    ScrollableImageFrame* g = parts(*h).gallery;
     ASSERT_EQ(stems(g), (QStringList{"001_x", "2024_notes"}));
     h->toggle_manage_mode();
     drag(g, 1, 0, 10);
@@ -176,12 +179,12 @@ TEST_F(CoverGalleryTest, FailedStagingKeepsThePairUnderItsOldNames) {
         return book_covers::file_rename()(from, to, err);
     });
     ::testing::internal::CaptureStdout();
-    drag(h->gallery(), 0, 2, 100);  // a to the end
+    drag(parts(*h).gallery, 0, 2, 100);  // a to the end
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Error staging rename for b.docx: refused"), std::string::npos) << out;
     EXPECT_EQ(files(), (QStringList{"002_c.docx", "002_c.png", "003_a.docx", "003_a.png", "b.docx", "b.png"}));
-    EXPECT_EQ(stems(h->gallery()), (QStringList{"b", "002_c", "003_a"}));
-    for (auto* t : h->gallery()->button_list) EXPECT_TRUE(QFileInfo::exists(t->docx_path)) << t->docx_path.toStdString();
+    EXPECT_EQ(stems(parts(*h).gallery), (QStringList{"b", "002_c", "003_a"}));
+    for (auto* t : parts(*h).gallery->thumbnails()) EXPECT_TRUE(QFileInfo::exists(t->docx_path())) << t->docx_path().toStdString();
 }
 
 TEST_F(CoverGalleryTest, FailedFinishGoesBackAndAStrandedCoverStaysReachable) {
@@ -197,7 +200,7 @@ TEST_F(CoverGalleryTest, FailedFinishGoesBackAndAStrandedCoverStaysReachable) {
         return book_covers::file_rename()(from, to, err);
     });
     ::testing::internal::CaptureStdout();
-    drag(h->gallery(), 1, 2, 100);  // b to the end
+    drag(parts(*h).gallery, 1, 2, 100);  // b to the end
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Error finalizing rename for 003_b.docx: refused"), std::string::npos) << out;
     EXPECT_EQ(files(), (QStringList{"001_a.docx", "001_a.png", "002_c.docx", "002_c.png", "b.docx", "b.png"}));
@@ -212,24 +215,24 @@ TEST_F(CoverGalleryTest, FailedFinishGoesBackAndAStrandedCoverStaysReachable) {
         return book_covers::file_rename()(from, to, err);
     });
     ::testing::internal::CaptureStdout();
-    drag(h->gallery(), 2, 0, 10);  // b to the front
+    drag(parts(*h).gallery, 2, 0, 10);  // b to the front
     out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Error restoring b.docx"), std::string::npos) << out;
-    CoverThumbnail* b = h->gallery()->button_list[0];
-    EXPECT_TRUE(QFileInfo::exists(b->docx_path)) << b->docx_path.toStdString();
-    EXPECT_TRUE(QFileInfo(b->docx_path).fileName().startsWith("__tmp__"));
-    h->gallery()->button_list[0]->click();
-    EXPECT_EQ(h->last_clicked_button(), b->docx_path);
+    CoverThumbnail* b = parts(*h).gallery->thumbnails()[0];
+    EXPECT_TRUE(QFileInfo::exists(b->docx_path())) << b->docx_path().toStdString();
+    EXPECT_TRUE(QFileInfo(b->docx_path()).fileName().startsWith("__tmp__"));
+    parts(*h).gallery->thumbnails()[0]->click();
+    EXPECT_EQ(h->last_clicked_button(), b->docx_path());
     answer = false;
-    h->gallery()->delete_book_cover_from_menu(b->docx_path, b->thumbnail_path());
+    parts(*h).gallery->delete_book_cover_from_menu(b->docx_path(), b->thumbnail_path());
     EXPECT_EQ(boxes.last(), QStringLiteral("Confirm Delete: Are you sure you want to delete '%1'?")
-                                .arg(QFileInfo(b->docx_path).fileName()));
+                                .arg(QFileInfo(b->docx_path()).fileName()));
 }
 
 TEST_F(CoverGalleryTest, EmptyFolderAndUnreadableThumbnail) {
     {
         auto h = host();
-        EXPECT_TRUE(h->gallery()->button_list.empty());
+        EXPECT_TRUE(parts(*h).gallery->thumbnails().empty());
         EXPECT_TRUE(h->first_button().isEmpty());
         EXPECT_TRUE(h->last_clicked_button().isEmpty());
     }
@@ -240,13 +243,13 @@ TEST_F(CoverGalleryTest, EmptyFolderAndUnreadableThumbnail) {
     f.write("not an image");
     f.close();
     auto h = host();
-    ScrollableImageFrame* g = h->gallery();
+    ScrollableImageFrame* g = parts(*h).gallery;
     ASSERT_EQ(stems(g), (QStringList{"broken", "good"}));
-    EXPECT_TRUE(g->button_list[0]->is_placeholder());
-    g->button_list[1]->click();
-    g->button_list[0]->click();
+    EXPECT_TRUE(g->thumbnails()[0]->is_placeholder());
+    g->thumbnails()[1]->click();
+    g->thumbnails()[0]->click();
     EXPECT_EQ(h->last_clicked_button(), QDir(folder).filePath("broken.docx"));
-    EXPECT_EQ(g->button_list[0]->fg_color(), kSel);
+    EXPECT_EQ(g->thumbnails()[0]->fg_color(), kSel);
     EXPECT_EQ(remembered(), "");  // a click alone does not write the state
 }
 
@@ -256,9 +259,9 @@ TEST_F(CoverGalleryTest, RemembersTheCoverAcrossARename) {
     {
         auto h = host();
         EXPECT_EQ(h->last_clicked_button(), QDir(folder).filePath("b.docx"));
-        EXPECT_EQ(h->gallery()->button_list[1]->fg_color(), kSel);
+        EXPECT_EQ(parts(*h).gallery->thumbnails()[1]->fg_color(), kSel);
         h->toggle_manage_mode();
-        drag(h->gallery(), 1, 0, 10);
+        drag(parts(*h).gallery, 1, 0, 10);
     }
     QFile::rename(QDir(folder).filePath("001_b.docx"), QDir(folder).filePath("007_b.docx"));
     QFile::rename(QDir(folder).filePath("001_b.png"), QDir(folder).filePath("007_b.png"));

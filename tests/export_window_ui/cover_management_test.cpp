@@ -24,6 +24,9 @@
 #include "platform/docx/document.h"
 #include "support/test_support.h"
 #include "core/prompts_dialog.h"
+#include "support_ui/layout_window_parts.h"
+
+using testing_support::parts;
 
 namespace {
 
@@ -99,7 +102,7 @@ protected:
     }
     QStringList stems() const {
         QStringList out;
-        for (auto* b : window->gallery()->button_list) out << QFileInfo(b->docx_path).completeBaseName();
+        for (auto* b : parts(*window).gallery->thumbnails()) out << QFileInfo(b->docx_path()).completeBaseName();
         return out;
     }
     int visible_x_buttons() const {
@@ -198,13 +201,13 @@ TEST_F(CoverManagementTest, ImportChecksReplacesAndKeepsTheSelection) {
     add_cover(covers, "001_first");
     add_cover(covers, "002_second");
     open();
-    window->gallery()->button_list[1]->click();
+    parts(*window).gallery->thumbnails()[1]->click();
     ASSERT_EQ(selected_stem(), "002_second");
 
     const QString outside = dir.filePath("in");
     add_cover(outside, "school", false);
     chosen = outside + "/old.doc";
-    window->cover_bar_buttons[0]->click();
+    parts(*window).cover_bar_buttons[0]->click();
     EXPECT_EQ(dialogs.last(), "Select Book Cover Document (.docx only) | Word Documents (*.docx)");
     EXPECT_EQ(boxes.last(), "Invalid File Type: Only .docx files are allowed. Please select a Word document.");
     chosen = outside + "/a|b.docx";
@@ -218,7 +221,7 @@ TEST_F(CoverManagementTest, ImportChecksReplacesAndKeepsTheSelection) {
     EXPECT_EQ(stems(), (QStringList{"001_first", "002_second", "school"}));
     EXPECT_EQ(QImage(QDir(covers).filePath("school.png")).size(), QSize(400, 600));
     EXPECT_EQ(selected_stem(), "002_second");
-    EXPECT_EQ(window->gallery()->button_list[1]->fg_color(), kSel);
+    EXPECT_EQ(parts(*window).gallery->thumbnails()[1]->fg_color(), kSel);
 
     // the same name again: asked; no changes nothing, yes replaces and remakes the picture
     QFile::remove(QDir(covers).filePath("school.png"));
@@ -250,21 +253,21 @@ TEST_F(CoverManagementTest, DeleteAsksRemovesAllThreeAndSelectsTheFirstLeft) {
     for (const char* s : {"001_a", "002_b", "003_c"}) add_cover(covers, s);
     QFile::copy(fixture_pdf, QDir(covers).filePath("002_b.pdf"));
     open();
-    window->gallery()->button_list[1]->click();
+    parts(*window).gallery->thumbnails()[1]->click();
     answer = false;
     window->delete_book_cover(QDir(covers).filePath("002_b.docx"), QDir(covers).filePath("002_b.png"));
     EXPECT_EQ(boxes.last(), "Confirm Delete: Are you sure you want to delete '002_b.docx'?");
     EXPECT_EQ(stems().size(), 3);
     answer = true;
-    window->gallery()->on_right_click(window->gallery()->button_list[1]->mapToGlobal(QPoint(5, 5)),
-                                      window->gallery()->button_list[1]);
-    window->gallery()->context_menu()->actions()[0]->trigger();
+    parts(*window).gallery->on_right_click(parts(*window).gallery->thumbnails()[1]->mapToGlobal(QPoint(5, 5)),
+                                      parts(*window).gallery->thumbnails()[1]);
+    parts(*window).gallery->context_menu()->actions()[0]->trigger();
     EXPECT_EQ(boxes.last(), "Success: Book cover '002_b.docx' has been deleted.");
     EXPECT_EQ(QDir(covers).entryList(QDir::Files, QDir::Name),
               (QStringList{"001_a.docx", "001_a.png", "003_c.docx", "003_c.png"}));
     EXPECT_EQ(stems(), (QStringList{"001_a", "003_c"}));
     EXPECT_EQ(selected_stem(), "001_a");
-    EXPECT_EQ(window->gallery()->button_list[0]->fg_color(), kSel);
+    EXPECT_EQ(parts(*window).gallery->thumbnails()[0]->fg_color(), kSel);
 }
 
 TEST_F(CoverManagementTest, FactoryResetOrNothing) {
@@ -276,7 +279,7 @@ TEST_F(CoverManagementTest, FactoryResetOrNothing) {
         *e = "refused";
         return false;
     });
-    window->cover_bar_buttons[2]->click();
+    parts(*window).cover_bar_buttons[2]->click();
     EXPECT_EQ(boxes[boxes.size() - 2],
               "초기화 확인: 모든 표지를 초기값으로 되돌립니다 (사용자가 추가하거나 수정한 모든 표지가 삭제됩니다.)\n"
               "실행하시겠습니까?");
@@ -296,11 +299,11 @@ TEST_F(CoverManagementTest, FactoryResetOrNothing) {
 TEST_F(CoverManagementTest, ManageModeButtonsSurviveARebuildAndLeaveNothingBehind) {
     for (const char* s : {"001_a", "002_b"}) add_cover(covers, s);
     open();
-    QPushButton* manage = window->cover_bar_buttons[3];
+    QPushButton* manage = parts(*window).cover_bar_buttons[3];
     manage->click();
     EXPECT_EQ(manage->text(), "관리 완료");
     EXPECT_TRUE(manage->styleSheet().contains(kSel));
-    EXPECT_TRUE(window->gallery()->drag_enabled);
+    EXPECT_TRUE(parts(*window).gallery->drag_mode());
     EXPECT_EQ(visible_x_buttons(), 2);
     auto* x = window->delete_buttons().front();
     EXPECT_EQ(x->size(), QSize(25, 25));
@@ -311,7 +314,7 @@ TEST_F(CoverManagementTest, ManageModeButtonsSurviveARebuildAndLeaveNothingBehin
     chosen = dir.filePath("in/added.docx");
     window->import_book_cover();
     EXPECT_EQ(stems().size(), 3);
-    EXPECT_TRUE(window->gallery()->drag_enabled);
+    EXPECT_TRUE(parts(*window).gallery->drag_mode());
     EXPECT_EQ(visible_x_buttons(), 3);
 
     // an "X" deletes its cover
@@ -323,7 +326,7 @@ TEST_F(CoverManagementTest, ManageModeButtonsSurviveARebuildAndLeaveNothingBehin
     manage->click();
     EXPECT_EQ(manage->text(), "관리 모드");
     EXPECT_TRUE(manage->styleSheet().contains("#8D9397"));
-    EXPECT_FALSE(window->gallery()->drag_enabled);
+    EXPECT_FALSE(parts(*window).gallery->drag_mode());
     EXPECT_EQ(visible_x_buttons(), 0);
 }
 
@@ -336,7 +339,7 @@ TEST_F(CoverManagementTest, OpenFolderStartsTheFileManagerOrSaysWhy) {
         started << program + " " + args.join(' ');
         return ok;
     });
-    window->cover_bar_buttons[1]->click();
+    parts(*window).cover_bar_buttons[1]->click();
     ASSERT_EQ(started.size(), 1);
     EXPECT_TRUE(started[0].endsWith(QDir::cleanPath(covers))) << started[0].toStdString();
     EXPECT_TRUE(boxes.isEmpty());

@@ -21,8 +21,10 @@
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "support_ui/export_warnings_parts.h"
 #include "core/prompts_dialog.h"
 
+using testing_support::parts;
 using word_export::ExportWarning;
 
 namespace {
@@ -126,16 +128,16 @@ TEST(ExportWarningsDialog, GroupsBySheetAndClosesOnKeys) {
         EXPECT_EQ(dlg->size(), QSize(700, 500));
         EXPECT_FALSE(dlg->isModal());
         EXPECT_TRUE(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
-        EXPECT_EQ(dlg->heading->text(),
+        EXPECT_EQ(parts(dlg).heading->text(),
                   "⚠️ 편집본 추출 중 3개의 지문에 문제가 있었습니다.\n다음 지문들이 편집본에 포함되지 않았습니다:");
-        EXPECT_TRUE(dlg->heading->styleSheet().contains("#FF6B6B"));
-        EXPECT_EQ(dlg->text_box->toPlainText().toStdString(),
+        EXPECT_TRUE(parts(dlg).heading->styleSheet().contains("#FF6B6B"));
+        EXPECT_EQ(parts(dlg).text_box->toPlainText().toStdString(),
                   std::string("\n【주제_Normal】\n  • 지문번호: 3\n    이유: 문제가 비어 있습니다\n\n  • 지문번호: 5\n    이유: 지문이 없습니다\n\n\n"
                   "【제목_Hard】\n  • 지문번호: 1\n    이유: Error 결과\n"));
-        const QString html = dlg->text_box->toHtml().toLower();
+        const QString html = parts(dlg).text_box->toHtml().toLower();
         EXPECT_TRUE(html.contains("#4a90e2"));
         EXPECT_TRUE(html.contains("#ff8c42"));
-        EXPECT_EQ(dlg->ok_button->text(), "확인");
+        EXPECT_EQ(parts(dlg).ok_button->text(), "확인");
         if (key == Qt::Key_Escape) {
             const QString shot = QDir(testing_support::binary_dir()).filePath("screenshots/export_warnings_dialog.png");
             QDir().mkpath(QFileInfo(shot).absolutePath());

@@ -33,6 +33,7 @@
 #include "platform/log.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
+#include "support_ui/export_selection_parts.h"
 #include "support_ui/frame_parts.h"
 #include "widgets/tooltip_widget.h"
 #include "support/log_capture.h"
@@ -41,6 +42,7 @@
 #include "core/prompts_dialog.h"
 
 using export_window::ExportSelectionStore;
+using testing_support::parts;
 using export_window::ExportCheckboxState;
 using export_window::StoreError;
 using word_export::ExportWarning;
@@ -108,8 +110,8 @@ protected:
         return popup();
     }
     QCheckBox* box(const QString& key) {
-        auto it = popup()->checkbox_vars.find(key);
-        return it == popup()->checkbox_vars.end() ? nullptr : it->second.data();
+        auto it = parts(popup()).checkbox_vars.find(key);
+        return it == parts(popup()).checkbox_vars.end() ? nullptr : it->second.data();
     }
     QString data(const QString& name) const { return ExportSelectionStore().file(name); }
     bool tooltips_bound() const { return testing_support::parts(frame).menubutton_tooltip(5) && testing_support::parts(frame).menubutton_tooltip(5)->is_bound(); }
@@ -170,7 +172,7 @@ TEST_F(ExportWindowTest, OpeningRefusalsAndOneWindow) {
     EXPECT_EQ(w->size(), QSize(700, 600));
     EXPECT_EQ(w->minimumSize(), QSize(700, 600));
     EXPECT_FALSE(tooltips_bound());
-    EXPECT_EQ(state::global_text_input_to_extract.data(), w->passage_list);
+    EXPECT_EQ(state::global_text_input_to_extract.data(), parts(w).passage_list);
     testing_support::press(testing_support::parts(frame).추출유형_button);
     EXPECT_EQ(popup(), w);
     EXPECT_EQ(QApplication::topLevelWidgets().count(w), 1);
@@ -184,14 +186,14 @@ TEST_F(ExportWindowTest, StripsBoxesCountsAndTheNote) {
     }
     ExportSelectionWindow* w = open();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->rows, (QStringList{"지문분석", "빈칸추론", "커스텀", "동형문제 2회", "실전모의고사 1회", "기출문제세트1"}));
+    EXPECT_EQ(parts(w).rows, (QStringList{"지문분석", "빈칸추론", "커스텀", "동형문제 2회", "실전모의고사 1회", "기출문제세트1"}));
     const std::map<QString, QString> colors{{"지문분석", "#D4C5B9"},     {"빈칸추론", "#B6C2B7"},
                                             {"커스텀", "#CBCBCB"},       {"동형문제 2회", "#B6C2B7"},
                                             {"실전모의고사 1회", "#9AB09F"}, {"기출문제세트1", "#A8C1AC"}};
     for (const auto& [row, color] : colors) {
-        ASSERT_TRUE(w->handles.count(row)) << row.toStdString();
-        EXPECT_EQ(w->handles[row]->text(), "≡");
-        EXPECT_EQ(strip_color_of(w->handles[row]), color) << row.toStdString();
+        ASSERT_TRUE(parts(w).handles.count(row)) << row.toStdString();
+        EXPECT_EQ(parts(w).handles[row]->text(), "≡");
+        EXPECT_EQ(strip_color_of(parts(w).handles[row]), color) << row.toStdString();
     }
     EXPECT_EQ(box("빈칸추론_Normal")->text(), "Normal");
     EXPECT_EQ(box("빈칸추론_Hard")->text(), "Hard");
@@ -201,26 +203,26 @@ TEST_F(ExportWindowTest, StripsBoxesCountsAndTheNote) {
     EXPECT_FALSE(box("빈칸추론_Normal")->isChecked());
 
     // R = 6 rows, H = 1 (빈칸추론), T = 7
-    auto counts = [&] { return w->counts_label->text(); };
+    auto counts = [&] { return parts(w).counts_label->text(); };
     EXPECT_TRUE(counts().startsWith("선택된 추출 유형 수:")) << counts().toStdString();
     EXPECT_TRUE(counts().contains("Normal <span style=\"color:#999999\">0</span>/6")) << counts().toStdString();
     EXPECT_TRUE(counts().contains("Hard <b style=\"color:#CA7900\">1</b>/1"));
     EXPECT_TRUE(counts().contains("전체 <b style=\"color:#CA7900\">1</b>/7"));
-    EXPECT_TRUE(w->note_label->isHidden());
+    EXPECT_TRUE(parts(w).note_label->isHidden());
     box("실전모의고사 1회")->setChecked(true);
-    EXPECT_FALSE(w->note_label->isHidden());
-    EXPECT_EQ(w->note_label->text(), "실전모의고사/기출문제세트는 좌측의 '추출할 지문번호 선택'과는 무관하게\n"
+    EXPECT_FALSE(parts(w).note_label->isHidden());
+    EXPECT_EQ(parts(w).note_label->text(), "실전모의고사/기출문제세트는 좌측의 '추출할 지문번호 선택'과는 무관하게\n"
                                      "해당 유형 내의 모든 문제들이 다 추출됩니다.");
     box("실전모의고사 1회")->setChecked(false);
-    EXPECT_TRUE(w->note_label->isHidden());
+    EXPECT_TRUE(parts(w).note_label->isHidden());
 
     // the denominators of the opening survive "순서 초기화"
-    w->reset_order_button->click();
+    parts(w).reset_order_button->click();
     EXPECT_TRUE(counts().contains("/6")) << counts().toStdString();
     EXPECT_TRUE(counts().contains("/7"));
     EXPECT_TRUE(box("빈칸추론_Hard")->isChecked());
-    EXPECT_EQ(w->order_combo->currentIndex(), -1);
-    EXPECT_EQ(w->order_combo->placeholderText(), "순서 불러오기");
+    EXPECT_EQ(parts(w).order_combo->currentIndex(), -1);
+    EXPECT_EQ(parts(w).order_combo->placeholderText(), "순서 불러오기");
 
     const QString shot = QDir(testing_support::binary_dir()).filePath("screenshots/export_selection_window.png");
     QDir().mkpath(QFileInfo(shot).absolutePath());
@@ -241,63 +243,63 @@ TEST_F(ExportWindowTest, TogglesPresetsAndTheApplyFlag) {
     ExportSelectionWindow* w = open();
     ASSERT_NE(w, nullptr);
     // "All": one unticked → all ticked; all ticked → none
-    w->all_button->click();
+    parts(w).all_button->click();
     for (const auto& [key, on] : w->ticks()) EXPECT_TRUE(on) << key.toStdString();
     EXPECT_EQ(export_window::checkbox_state_from_json(
                   read_json(data("export_questions_last_checkbox_state.json"))["checkbox_states"]),
               w->ticks());
-    w->all_button->click();
+    parts(w).all_button->click();
     for (const auto& [key, on] : w->ticks()) EXPECT_FALSE(on) << key.toStdString();
     // "All H" leaves keys without "Hard"
     box("지문분석")->setChecked(true);
-    w->all_h_button->click();
+    parts(w).all_h_button->click();
     EXPECT_TRUE(box("빈칸추론_Hard")->isChecked());
     EXPECT_FALSE(box("빈칸추론_Normal")->isChecked());
-    w->all_h_button->click();
+    parts(w).all_h_button->click();
     EXPECT_FALSE(box("빈칸추론_Hard")->isChecked());
     EXPECT_TRUE(box("지문분석")->isChecked());
 
     // passages: "전체선택" at opening whatever the ticks
-    EXPECT_EQ(w->select_all_button->text(), "전체선택");
-    w->select_all_button->click();  // all ticked at opening (memory off): all unticked
+    EXPECT_EQ(parts(w).select_all_button->text(), "전체선택");
+    parts(w).select_all_button->click();  // all ticked at opening (memory off): all unticked
     EXPECT_EQ(frame->export_state().export_passages.get(), "");
-    EXPECT_EQ(w->select_all_button->text(), "전체선택");
-    w->select_all_button->click();
-    EXPECT_EQ(w->select_all_button->text(), "전체해제");
+    EXPECT_EQ(parts(w).select_all_button->text(), "전체선택");
+    parts(w).select_all_button->click();
+    EXPECT_EQ(parts(w).select_all_button->text(), "전체해제");
 
     // selection presets: an empty name saves nothing; applying leaves keys the preset lacks
     w->save_preset();
-    EXPECT_EQ(w->preset_combo->count(), 0);
-    w->preset_entry->setText("내 조합");
-    w->preset_save_button->click();
-    EXPECT_EQ(w->preset_combo->currentText(), "내 조합");
-    EXPECT_EQ(w->preset_entry->text(), "내 조합");
+    EXPECT_EQ(parts(w).preset_combo->count(), 0);
+    parts(w).preset_entry->setText("내 조합");
+    parts(w).preset_save_button->click();
+    EXPECT_EQ(parts(w).preset_combo->currentText(), "내 조합");
+    EXPECT_EQ(parts(w).preset_entry->text(), "내 조합");
     frame->export_state().EXPORT_QUESTIONS_presets["실모만"] = ojson::parse(R"({"실전모의고사 1회": true, "지문분석": false})");
     box("빈칸추론_Normal")->setChecked(true);
     w->EXPORT_QUESTIONS_load_preset_추출창("실모만");
     EXPECT_TRUE(box("실전모의고사 1회")->isChecked());
     EXPECT_FALSE(box("지문분석")->isChecked());
     EXPECT_TRUE(box("빈칸추론_Normal")->isChecked());
-    EXPECT_FALSE(w->note_label->isHidden());
-    w->preset_combo->setCurrentText("내 조합");
-    w->preset_delete_button->click();
+    EXPECT_FALSE(parts(w).note_label->isHidden());
+    parts(w).preset_combo->setCurrentText("내 조합");
+    parts(w).preset_delete_button->click();
     EXPECT_FALSE(read_json(data("checkbox_presets_export_questions.json")).contains("내 조합"));
 
     // order presets: the entry is emptied; applying redraws in the preset's order
-    w->order_entry->setText("거꾸로");
-    w->rows = {"기출문제세트1", "실전모의고사 1회", "동형문제 2회", "커스텀", "빈칸추론", "지문분석"};
+    parts(w).order_entry->setText("거꾸로");
+    parts(w).rows = {"기출문제세트1", "실전모의고사 1회", "동형문제 2회", "커스텀", "빈칸추론", "지문분석"};
     w->save_row_order_preset();
-    EXPECT_TRUE(w->order_entry->text().isEmpty());
+    EXPECT_TRUE(parts(w).order_entry->text().isEmpty());
     w->reset_order();
-    EXPECT_EQ(w->rows.first(), "지문분석");
+    EXPECT_EQ(parts(w).rows.first(), "지문분석");
     w->load_row_order_preset_추출창("거꾸로");
-    EXPECT_EQ(w->rows.first(), "기출문제세트1");
-    EXPECT_EQ(w->order_combo->currentText(), "거꾸로");
-    w->order_delete_button->click();
-    EXPECT_EQ(w->order_combo->currentIndex(), -1);
+    EXPECT_EQ(parts(w).rows.first(), "기출문제세트1");
+    EXPECT_EQ(parts(w).order_combo->currentText(), "거꾸로");
+    parts(w).order_delete_button->click();
+    EXPECT_EQ(parts(w).order_combo->currentIndex(), -1);
 
     // "옵션 적용" writes its file at once
-    w->applyoption_check->click();
+    parts(w).applyoption_check->click();
     EXPECT_EQ(read_json(data("applyoption_state.json")), ojson::parse(R"({"applyoption": "1"})"));
     EXPECT_EQ(frame->export_state().export_layout.applyoption_var.get(), "1");
 }
@@ -315,7 +317,7 @@ TEST_F(ExportWindowTest, StoredApplyFlagAppliesTheOptionsAtOpening) {
     }
     ExportSelectionWindow* w = open();
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->applyoption_check->isChecked());
+    EXPECT_TRUE(parts(w).applyoption_check->isChecked());
     EXPECT_EQ(frame->export_state().export_layout.margin_top.get(), "2.7");
     EXPECT_TRUE(frame->export_state().export_layout.mirror_margins.get());
 }
@@ -369,7 +371,7 @@ TEST_F(ExportWindowTest, SubmitChecksFailuresAndTheExport) {
     EXPECT_TRUE(w->제출_selections_추출창());
     EXPECT_EQ(written, 2);
     EXPECT_TRUE(exported_state["실전모의고사 1회"]);
-    EXPECT_EQ(exported_rows, w->rows);
+    EXPECT_EQ(exported_rows, parts(w).rows);
     QTest::qWait(10);
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(popup(), nullptr);
@@ -383,7 +385,7 @@ TEST_F(ExportWindowTest, ClosingStoresAndThePassageMemory) {
     ASSERT_NE(w, nullptr);
     make_questions::PassageListModel& passages = frame->export_state().export_passages;
     EXPECT_EQ(passages.get(), "1\n2\n3");  // memory off: every passage ticked
-    w->remember_check->click();
+    parts(w).remember_check->click();
     passages.set_checked_passages(QStringList{"3", "1"});
     passages.move_selected_down();
     box("지문분석")->setChecked(true);
@@ -399,13 +401,13 @@ TEST_F(ExportWindowTest, ClosingStoresAndThePassageMemory) {
 
     w = open();
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->remember_check->isChecked());
+    EXPECT_TRUE(parts(w).remember_check->isChecked());
     EXPECT_EQ(passages.passage_ids(), (QStringList{"3", "2", "1"}));
     EXPECT_EQ(passages.get(), "3\n1");
     EXPECT_TRUE(box("지문분석")->isChecked());
     // memory off: closing stores empty lists, the next opening ticks all
-    w->remember_check->click();
-    w->cancel_button->click();
+    parts(w).remember_check->click();
+    parts(w).cancel_button->click();
     QTest::qWait(10);
     const ojson c = read_json(data("export_questions_last_checkbox_state.json"));
     EXPECT_EQ(c["checked_passages"], ojson::array());
@@ -424,7 +426,7 @@ TEST_F(ExportWindowTest, DraggingATickedRowByItsHandle) {
     ExportSelectionWindow* w = open();
     ASSERT_NE(w, nullptr);
     QApplication::processEvents();
-    const QStringList start = w->rows;  // 빈칸추론, 주제, 제목, 어법1단계 in the table's order
+    const QStringList start = parts(w).rows;  // 빈칸추론, 주제, 제목, 어법1단계 in the table's order
     ASSERT_EQ(start.size(), 4);
     const QString moved = start[0];
     box(moved + "_Normal")->setChecked(true);
@@ -434,41 +436,41 @@ TEST_F(ExportWindowTest, DraggingATickedRowByItsHandle) {
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &e);
     };
-    QPushButton* handle = w->handles[moved];
+    QPushButton* handle = parts(w).handles[moved];
     const QPoint press = handle->mapToGlobal(handle->rect().center());
     send(handle, QEvent::MouseButtonPress, press);
-    EXPECT_EQ(w->drag_manager()->start_index, 0);
+    EXPECT_EQ(parts(w).drag().start_index, 0);
     EXPECT_EQ(strip_color_of(handle), "#DDA15C");
     // over the lower half of the third strip: the bar below it, drop index 3
-    QFrame* third = w->drag_manager()->strip(3);
+    QFrame* third = parts(w).drag_manager->strip(3);
     ASSERT_NE(third, nullptr);
     const QPoint lower = third->mapToGlobal(QPoint(10, third->height() - 3));
     send(handle, QEvent::MouseMove, lower);
-    EXPECT_EQ(w->drag_manager()->drop_index, 3);
-    ASSERT_TRUE(w->drag_manager()->drop_indicator_visible());
-    EXPECT_EQ(w->drag_manager()->drop_indicator()->height(), 3);
+    EXPECT_EQ(parts(w).drag().drop_index, 3);
+    ASSERT_TRUE(parts(w).drag_manager->drop_indicator_visible());
+    EXPECT_EQ(parts(w).drag_manager->drop_indicator()->height(), 3);
     // released over the bar itself: it drops where the bar stood
-    QFrame* bar = w->drag_manager()->drop_indicator();
+    QFrame* bar = parts(w).drag_manager->drop_indicator();
     send(handle, QEvent::MouseMove, bar->mapToGlobal(QPoint(5, 1)));
-    EXPECT_EQ(w->drag_manager()->drop_index, 3);
+    EXPECT_EQ(parts(w).drag().drop_index, 3);
     send(handle, QEvent::MouseButtonRelease, bar->mapToGlobal(QPoint(5, 1)));
     QApplication::processEvents();
-    EXPECT_EQ(w->rows, (QStringList{start[1], start[2], moved, start[3]}));
+    EXPECT_EQ(parts(w).rows, (QStringList{start[1], start[2], moved, start[3]}));
     EXPECT_TRUE(box(moved + "_Normal")->isChecked());
-    EXPECT_FALSE(w->drag_manager()->start_index.has_value());
+    EXPECT_FALSE(parts(w).drag().start_index.has_value());
     const ojson b = read_json(data("export_questions_last_checkbox_state.json"));
-    EXPECT_EQ(b["rows_order"], export_window::list_to_json(w->rows));
+    EXPECT_EQ(b["rows_order"], export_window::list_to_json(parts(w).rows));
     EXPECT_EQ(b["checkbox_states"][(moved + "_Normal").toStdString()], true);
-    EXPECT_EQ(read_json(data("rows_order.json")), export_window::list_to_json(w->rows));
+    EXPECT_EQ(read_json(data("rows_order.json")), export_window::list_to_json(parts(w).rows));
 
     // dropped on its own strip: nothing moves, the order is stored all the same
     QFile::remove(data("rows_order.json"));
-    QPushButton* h2 = w->handles[moved];
+    QPushButton* h2 = parts(w).handles[moved];
     const QPoint p2 = h2->mapToGlobal(h2->rect().center());
     send(h2, QEvent::MouseButtonPress, p2);
     send(h2, QEvent::MouseButtonRelease, p2);
     QApplication::processEvents();
-    EXPECT_EQ(w->rows, (QStringList{start[1], start[2], moved, start[3]}));
+    EXPECT_EQ(parts(w).rows, (QStringList{start[1], start[2], moved, start[3]}));
     EXPECT_TRUE(QFile::exists(data("rows_order.json")));
 }
 
@@ -478,9 +480,9 @@ TEST_F(ExportWindowTest, LayoutWindowSubmitTicksTheApplyFlag) {
     ASSERT_NE(w, nullptr);
     const size_t boxes_before = fx->boxes.size();
     // a missing cover folder: the layout window's own refusal, no window
-    w->covers_folder = QDir(home.path()).filePath("없는폴더");
-    w->edit_options_button->click();
-    EXPECT_TRUE(w->layout_popup.isNull());
+    parts(w).covers_folder = QDir(home.path()).filePath("없는폴더");
+    parts(w).edit_options_button->click();
+    EXPECT_TRUE(parts(w).layout_popup.isNull());
     EXPECT_EQ(fx->boxes.size() - boxes_before, 1u);
 
     const QString covers = QDir(home.path()).filePath("bookcovers");
@@ -493,16 +495,16 @@ TEST_F(ExportWindowTest, LayoutWindowSubmitTicksTheApplyFlag) {
         img.fill(Qt::white);
         ASSERT_TRUE(img.save(QDir(covers).filePath("표지.png"), "PNG"));
     }
-    w->covers_folder = covers;
-    EXPECT_FALSE(w->applyoption_check->isChecked());
-    w->edit_options_button->click();
-    auto* layout = qobject_cast<ThumbnailPopupWindow*>(w->layout_popup.data());
+    parts(w).covers_folder = covers;
+    EXPECT_FALSE(parts(w).applyoption_check->isChecked());
+    parts(w).edit_options_button->click();
+    auto* layout = qobject_cast<ThumbnailPopupWindow*>(parts(w).layout_popup.data());
     ASSERT_NE(layout, nullptr);
     layout->option_vars().page_break_after_passages_enabled_var = 1;
     layout->option_vars().page_break_after_passages_count_var = QStringLiteral("6");
     layout->submit_edit();
     QTest::qWait(10);
-    EXPECT_TRUE(w->applyoption_check->isChecked());
+    EXPECT_TRUE(parts(w).applyoption_check->isChecked());
     EXPECT_EQ(frame->export_state().export_layout.applyoption_var.get(), "1");
     EXPECT_EQ(frame->export_state().export_layout.layout.page_break_after_passages(), 6);
 }

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "support_ui/desktop_screen.h"
+#include "support_ui/layout_dialog_parts.h"
 #include "export_window/export_layout_state.h"
 #include "export_window/gyojae_options_dialog.h"
 #include "export_window/margin_options_dialog.h"
@@ -24,6 +25,8 @@
 #include "export_window/searchable_font_combo_box_widget.h"
 #include "export_window_ui/dialog_owner.h"
 #include "core/prompts_dialog.h"
+
+using testing_support::parts;
 
 namespace {
 
@@ -72,22 +75,22 @@ void change_all(GyojaeOptionsDialog* d) {
     prompts::TestAnswerer answers;
     answers.color = "#123456";
     answers.on_asked = [](const prompts::Prompt& p) { EXPECT_EQ(p.title, "Choose a color"); };
-    d->interpretation_right_check->click();
-    d->jimun_font->choose("Arial");
-    d->jimun_size->setText("");
-    QTest::keyClicks(d->jimun_size, "11");
-    QTest::keyClicks(d->jimun_spacing, "5");
-    d->jimun_color_button->click();
-    d->sentence_split_check->click();
-    d->haesuk_font->choose("DejaVu Sans");
-    QTest::keyClicks(d->haesuk_size, "9");
-    QTest::keyClicks(d->haesuk_spacing, "2");
-    d->haesuk_color_button->click();
-    d->interpretation_answer_check->click();
-    d->writing_answer_check->click();
-    d->scramble_check->click();
-    d->form_change_check->click();
-    d->korean_only_check->click();
+    parts(d).interpretation_right_check->click();
+    parts(d).jimun_font->choose("Arial");
+    parts(d).jimun_size->setText("");
+    QTest::keyClicks(parts(d).jimun_size, "11");
+    QTest::keyClicks(parts(d).jimun_spacing, "5");
+    parts(d).jimun_color_button->click();
+    parts(d).sentence_split_check->click();
+    parts(d).haesuk_font->choose("DejaVu Sans");
+    QTest::keyClicks(parts(d).haesuk_size, "9");
+    QTest::keyClicks(parts(d).haesuk_spacing, "2");
+    parts(d).haesuk_color_button->click();
+    parts(d).interpretation_answer_check->click();
+    parts(d).writing_answer_check->click();
+    parts(d).scramble_check->click();
+    parts(d).form_change_check->click();
+    parts(d).korean_only_check->click();
 }
 
 TEST_F(LayoutDialogsTest, TextbookCancelEscapeDefaultsAndCloseBox) {
@@ -108,9 +111,9 @@ TEST_F(LayoutDialogsTest, TextbookCancelEscapeDefaultsAndCloseBox) {
         EXPECT_EQ(changed.c1, "#123456");
         EXPECT_EQ(changed.c2, "#123456");
         EXPECT_EQ(changed.korean, 1);
-        EXPECT_TRUE(d->jimun_color_button->styleSheet().startsWith("QPushButton { color: #123456; }"));
+        EXPECT_TRUE(parts(d).jimun_color_button->styleSheet().startsWith("QPushButton { color: #123456; }"));
         QPointer<QDialog> guard(d);
-        if (way == 0) d->cancel_button->click();
+        if (way == 0) parts(d).cancel_button->click();
         else escape(d);
         QApplication::processEvents();
         EXPECT_TRUE(textbook(v) == before) << way;
@@ -119,32 +122,32 @@ TEST_F(LayoutDialogsTest, TextbookCancelEscapeDefaultsAndCloseBox) {
 
     // "기본값" then "확인": the start values; "기본값" then "취소": those of before
     auto* d = static_cast<GyojaeOptionsDialog*>(host->open_gyojae_options_dialog());
-    d->default_button->click();
-    d->cancel_button->click();
+    parts(d).default_button->click();
+    parts(d).cancel_button->click();
     EXPECT_TRUE(textbook(v) == before);
     d = static_cast<GyojaeOptionsDialog*>(host->open_gyojae_options_dialog());
     change_all(d);
-    d->default_button->click();
-    EXPECT_TRUE(d->jimun_color_button->styleSheet().startsWith("QPushButton { color: #000000; }"));
-    d->ok_button->click();
+    parts(d).default_button->click();
+    EXPECT_TRUE(parts(d).jimun_color_button->styleSheet().startsWith("QPushButton { color: #000000; }"));
+    parts(d).ok_button->click();
     const TextbookValues defaults{"나눔고딕", "8", "#000000", "1.2", "나눔고딕", "6", "#000000", "1", 0, 0, 1, 1, 1, 0, 0};
     EXPECT_TRUE(textbook(v) == defaults);
 
     // the 한글해석 panel follows "좌지문 우해석"; its values stay; any size text is taken
     d = static_cast<GyojaeOptionsDialog*>(host->open_gyojae_options_dialog());
-    EXPECT_EQ(d->hanjul_haesuk_widgets.size(), 7);
-    for (QWidget* w : d->hanjul_haesuk_widgets) EXPECT_FALSE(w->isEnabled());
-    EXPECT_EQ(d->haesuk_font->cget_state(), "disabled");
-    EXPECT_EQ(d->haesuk_font->cget_text_color(), "gray");
-    EXPECT_FALSE(d->haesuk_font->entry()->isEnabled());
-    d->interpretation_right_check->click();
-    for (QWidget* w : d->hanjul_haesuk_widgets) EXPECT_TRUE(w->isEnabled());
-    EXPECT_EQ(d->haesuk_font->cget_state(), "normal");
-    EXPECT_EQ(d->haesuk_font->cget_text_color(), "black");
-    d->haesuk_size->clear();
-    QTest::keyClicks(d->haesuk_size, "abc");
-    d->interpretation_right_check->click();
-    EXPECT_FALSE(d->haesuk_size->isEnabled());
+    EXPECT_EQ(parts(d).hanjul_haesuk_widgets.size(), 7);
+    for (QWidget* w : parts(d).hanjul_haesuk_widgets) EXPECT_FALSE(w->isEnabled());
+    EXPECT_EQ(parts(d).haesuk_font->cget_state(), "disabled");
+    EXPECT_EQ(parts(d).haesuk_font->cget_text_color(), "gray");
+    EXPECT_FALSE(parts(d).haesuk_font->entry()->isEnabled());
+    parts(d).interpretation_right_check->click();
+    for (QWidget* w : parts(d).hanjul_haesuk_widgets) EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(parts(d).haesuk_font->cget_state(), "normal");
+    EXPECT_EQ(parts(d).haesuk_font->cget_text_color(), "black");
+    parts(d).haesuk_size->clear();
+    QTest::keyClicks(parts(d).haesuk_size, "abc");
+    parts(d).interpretation_right_check->click();
+    EXPECT_FALSE(parts(d).haesuk_size->isEnabled());
     EXPECT_EQ(v.hanjul_haesuk_font_size_var.get(), "abc");
     // a second press brings the open one forward; the close box keeps
     EXPECT_EQ(host->open_gyojae_options_dialog(), d);
@@ -155,7 +158,7 @@ TEST_F(LayoutDialogsTest, TextbookCancelEscapeDefaultsAndCloseBox) {
     // a colour dialog that is cancelled changes nothing
     d = static_cast<GyojaeOptionsDialog*>(host->open_gyojae_options_dialog());
     answers.color.reset();
-    d->jimun_color_button->click();
+    parts(d).jimun_color_button->click();
     EXPECT_EQ(v.jimun_analysis_font_color_var.get(), "#000000");
     d->on_ok();
 }
@@ -164,15 +167,15 @@ TEST_F(LayoutDialogsTest, QuestionAndPageFormatDialogs) {
     LayoutOptionVars& v = host->option_vars();
     auto* m = static_cast<MunjeOptionsDialog*>(host->open_munje_options_dialog());
     EXPECT_EQ(m->size(), QSize(400, 300));
-    EXPECT_TRUE(m->tf_radio->isChecked());
-    EXPECT_FALSE(m->five_radio->isChecked());
-    m->five_radio->click();
-    EXPECT_FALSE(m->tf_radio->isChecked());
+    EXPECT_TRUE(parts(m).tf_radio->isChecked());
+    EXPECT_FALSE(parts(m).five_radio->isChecked());
+    parts(m).five_radio->click();
+    EXPECT_FALSE(parts(m).tf_radio->isChecked());
     EXPECT_EQ(v.naeyongilchi_question_type_var.get(), 1);
-    m->cancel_button->click();
+    parts(m).cancel_button->click();
     EXPECT_EQ(v.naeyongilchi_question_type_var.get(), 0);
     m = static_cast<MunjeOptionsDialog*>(host->open_munje_options_dialog());
-    m->five_radio->click();
+    parts(m).five_radio->click();
     close_box(m);
     EXPECT_EQ(v.naeyongilchi_question_type_var.get(), 1);
 
@@ -187,27 +190,27 @@ TEST_F(LayoutDialogsTest, QuestionAndPageFormatDialogs) {
     for (int way = 0; way < 2; ++way) {
         auto* n = static_cast<NaejiSeosikOptionsDialog*>(host->open_naeji_seosik_options_dialog());
         EXPECT_EQ(n->size(), QSize(350, 430));
-        EXPECT_FALSE(n->count_entry->isEnabled());
-        for (QCheckBox* c : {n->multicol_check, n->border_check, n->numeric_check, n->separate_check, n->new_page_check,
-                             n->page_break_check})
+        EXPECT_FALSE(parts(n).count_entry->isEnabled());
+        for (QCheckBox* c : {parts(n).multicol_check, parts(n).border_check, parts(n).numeric_check, parts(n).separate_check, parts(n).new_page_check,
+                             parts(n).page_break_check})
             c->click();
-        EXPECT_TRUE(n->count_entry->isEnabled());
-        type(n->count_entry, "0");
+        EXPECT_TRUE(parts(n).count_entry->isEnabled());
+        type(parts(n).count_entry, "0");
         EXPECT_EQ(snapshot(), (QStringList{"1", "0", "1", "1", "0", "1", "0"}));
         // clearing the switch greys the entry and keeps its text
-        n->page_break_check->click();
-        EXPECT_FALSE(n->count_entry->isEnabled());
-        EXPECT_EQ(n->count_entry->text(), "0");
-        n->page_break_check->click();
-        EXPECT_TRUE(n->count_entry->isEnabled());
-        if (way == 0) n->cancel_button->click();
+        parts(n).page_break_check->click();
+        EXPECT_FALSE(parts(n).count_entry->isEnabled());
+        EXPECT_EQ(parts(n).count_entry->text(), "0");
+        parts(n).page_break_check->click();
+        EXPECT_TRUE(parts(n).count_entry->isEnabled());
+        if (way == 0) parts(n).cancel_button->click();
         else escape(n);
         EXPECT_EQ(snapshot(), before) << way;
     }
     auto* n = static_cast<NaejiSeosikOptionsDialog*>(host->open_naeji_seosik_options_dialog());
     EXPECT_EQ(host->open_naeji_seosik_options_dialog(), n);
-    n->multicol_check->click();
-    n->ok_button->click();
+    parts(n).multicol_check->click();
+    parts(n).ok_button->click();
     EXPECT_EQ(v.multicol_var.get(), 1);
 }
 
@@ -219,60 +222,60 @@ TEST_F(LayoutDialogsTest, MarginDialogCorrectsChecksAndLetsGoOfItsWatchers) {
     EXPECT_GT(layout.margin_top.watcher_count(), 0u);
 
     // the focus-out correction, silently
-    type(d->top_entry, "7");
+    type(parts(d).top_entry, "7");
     EXPECT_EQ(layout.margin_top.get(), "7");
-    focus_out(d->top_entry);
+    focus_out(parts(d).top_entry);
     EXPECT_EQ(layout.margin_top.get(), "5.0");
-    EXPECT_EQ(d->top_entry->text(), "5.0");
-    type(d->spacing_entry, "0.1");
-    focus_out(d->spacing_entry);
+    EXPECT_EQ(parts(d).top_entry->text(), "5.0");
+    type(parts(d).spacing_entry, "0.1");
+    focus_out(parts(d).spacing_entry);
     EXPECT_EQ(layout.col_spacing.get(), "0.3");
-    type(d->bottom_entry, "x");
-    focus_out(d->bottom_entry);
+    type(parts(d).bottom_entry, "x");
+    focus_out(parts(d).bottom_entry);
     EXPECT_EQ(layout.margin_bottom.get(), "1.6");
-    type(d->left_entry, "inf");
-    focus_out(d->left_entry);
+    type(parts(d).left_entry, "inf");
+    focus_out(parts(d).left_entry);
     EXPECT_EQ(layout.margin_left.get(), "1.9");
     EXPECT_TRUE(boxes.isEmpty());
 
     // the check of "확인"
-    type(d->top_entry, "9");
-    d->ok_button->click();
+    type(parts(d).top_entry, "9");
+    parts(d).ok_button->click();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], "warning|범위 초과|상은(는) 0.5 ~ 5.0 cm 범위여야 합니다.\n5.0(으)로 설정합니다.");
     EXPECT_EQ(layout.margin_top.get(), "5.0");
-    EXPECT_EQ(d->top_entry->selectedText(), "5.0");
+    EXPECT_EQ(parts(d).top_entry->selectedText(), "5.0");
     EXPECT_TRUE(d->isVisible());
     for (const char* bad : {"1,5", "nan"}) {
         boxes.clear();
-        type(d->bottom_entry, bad);
-        d->ok_button->click();
+        type(parts(d).bottom_entry, bad);
+        parts(d).ok_button->click();
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0], "error|입력 오류|하에 올바른 숫자를 입력하세요.");
         EXPECT_EQ(layout.margin_bottom.get(), bad);
-        EXPECT_EQ(d->bottom_entry->selectedText(), bad);
+        EXPECT_EQ(parts(d).bottom_entry->selectedText(), bad);
         EXPECT_TRUE(d->isVisible());
     }
-    type(d->bottom_entry, "2");
+    type(parts(d).bottom_entry, "2");
 
     // mirror margins: labels and sketch, the messages keep 좌/우
-    EXPECT_EQ(d->paper_canvas->size(), QSize(164, 224));
-    d->mirror_checkbox->click();
+    EXPECT_EQ(parts(d).paper_canvas->size(), QSize(164, 224));
+    parts(d).mirror_checkbox->click();
     EXPECT_TRUE(layout.mirror_margins.get());
-    EXPECT_EQ(d->left_label->text(), "안쪽");
-    EXPECT_EQ(d->right_label->text(), "바깥쪽");
-    EXPECT_EQ(d->paper_canvas->size(), QSize(420, 300));
+    EXPECT_EQ(parts(d).left_label->text(), "안쪽");
+    EXPECT_EQ(parts(d).right_label->text(), "바깥쪽");
+    EXPECT_EQ(parts(d).paper_canvas->size(), QSize(420, 300));
     boxes.clear();
-    type(d->right_entry, "0.2");
-    d->ok_button->click();
+    type(parts(d).right_entry, "0.2");
+    parts(d).ok_button->click();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], "warning|범위 초과|우은(는) 0.5 ~ 5.0 cm 범위여야 합니다.\n0.5(으)로 설정합니다.");
     // the sketch follows every write, also from outside
     layout.margin_left = QStringLiteral("1");
-    EXPECT_DOUBLE_EQ(d->paper_canvas->sketch().pages[1].left.width(), 8);
+    EXPECT_DOUBLE_EQ(parts(d).paper_canvas->sketch().pages[1].left.width(), 8);
     QPointer<QDialog> guard(d);
     boxes.clear();
-    d->ok_button->click();
+    parts(d).ok_button->click();
     EXPECT_TRUE(boxes.isEmpty());
     QApplication::processEvents();
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
@@ -287,11 +290,11 @@ TEST_F(LayoutDialogsTest, MarginDialogCorrectsChecksAndLetsGoOfItsWatchers) {
     for (int way = 0; way < 3; ++way) {
         d = static_cast<MarginOptionsDialog*>(host->open_margin_options_dialog());
         EXPECT_GT(layout.col_spacing.watcher_count(), 0u);
-        d->default_button->click();
+        parts(d).default_button->click();
         EXPECT_EQ(layout.margin_top.get(), "1.5");
         EXPECT_FALSE(layout.mirror_margins.get());
-        EXPECT_EQ(d->left_label->text(), "좌");
-        if (way == 0) d->cancel_button->click();
+        EXPECT_EQ(parts(d).left_label->text(), "좌");
+        if (way == 0) parts(d).cancel_button->click();
         else if (way == 1) escape(d);
         else close_box(d);
         EXPECT_EQ(layout.margin_top.get(), "5.0") << way;

@@ -24,7 +24,11 @@
 #include "export_window/thumbnail_popup_window.h"
 #include "platform/docx/document.h"
 #include "platform/qt_translations.h"
+#include "support_ui/layout_dialog_parts.h"
+#include "support_ui/layout_window_parts.h"
 #include "widgets/appearance_widget.h"
+
+using testing_support::parts;
 
 TEST(LayoutScreenshots, Pictures) {
     const QString out = qEnvironmentVariable("LAYOUT_SCREENSHOT");
@@ -71,14 +75,14 @@ TEST(LayoutScreenshots, Pictures) {
     host.setAttribute(Qt::WA_DeleteOnClose, false);
     host.show();
     host.toggle_manage_mode();
-    auto* g = host.gallery();
+    auto* g = parts(host).gallery;
     QApplication::processEvents();
     host.grab().save(out + "/gallery_manage.png");
-    g->_on_drag_start(g->button_list[0], g->button_list[0]->mapToGlobal(QPoint(30, 30)));
-    g->_on_drag_motion(g->button_list[2]->mapToGlobal(QPoint(100, 50)));
+    g->_on_drag_start(g->thumbnails()[0], g->thumbnails()[0]->mapToGlobal(QPoint(30, 30)));
+    g->_on_drag_motion(g->thumbnails()[2]->mapToGlobal(QPoint(100, 50)));
     QApplication::processEvents();
     host.grab().save(out + "/gallery_drag.png");
-    g->_on_drag_release(g->button_list[2]->mapToGlobal(QPoint(100, 50)));
+    g->_on_drag_release(g->thumbnails()[2]->mapToGlobal(QPoint(100, 50)));
     host.toggle_manage_mode();
     QApplication::processEvents();
     host.grab().save(out + "/gallery.png");
@@ -92,9 +96,9 @@ TEST(LayoutScreenshots, Pictures) {
     host.option_vars().jimun_analysis_interpretation_right_var = 1;
     auto* gy = static_cast<GyojaeOptionsDialog*>(host.open_gyojae_options_dialog());
     shot(gy, "gyojae");
-    gy->show_custom_tooltip(gy->help_marks[3], gy->help_marks[3]->property("help_text").toString());
+    gy->show_custom_tooltip(parts(gy).help_marks[3], parts(gy).help_marks[3]->property("help_text").toString());
     QApplication::processEvents();
-    gy->tooltip_window()->grab().save(out + "/gyojae_help.png");
+    parts(gy).tooltip->grab().save(out + "/gyojae_help.png");
     gy->on_ok();
     host.option_vars().jimun_analysis_interpretation_right_var = 0;
     gy = static_cast<GyojaeOptionsDialog*>(host.open_gyojae_options_dialog());
@@ -110,7 +114,7 @@ TEST(LayoutScreenshots, Pictures) {
     shot(mg, "margin");
     // the whole screen: the dialog stands over its owner
     QGuiApplication::primaryScreen()->grabWindow(0).save(out + "/screen_margin.png");
-    mg->mirror_checkbox->click();
+    parts(mg).mirror_checkbox->click();
     shot(mg, "margin_mirror");
     // a real warning box, for its Korean standard button
     QTimer::singleShot(300, [&] {
@@ -120,7 +124,7 @@ TEST(LayoutScreenshots, Pictures) {
                 box->accept();
             }
     });
-    mg->top_entry->setText("9");
+    parts(mg).top_entry->setText("9");
     layout.margin_top = QStringLiteral("9");
     mg->validate_inputs();
     mg->on_cancel();
@@ -168,7 +172,7 @@ TEST(LayoutScreenshots, LayoutWindowAndFontList) {
     QTest::qWait(200);
     w->grab().save(out + "/layout_window.png");
     QGuiApplication::primaryScreen()->grabWindow(0).save(out + "/screen_layout_window.png");
-    SearchableFontComboBox* p = w->font_pickers[2];
+    SearchableFontComboBox* p = parts(w).font_pickers[2];
     p->open_dropdown();
     QApplication::processEvents();
     QTest::qWait(200);
@@ -181,7 +185,7 @@ TEST(LayoutScreenshots, LayoutWindowAndFontList) {
     p->close_dropdown();
     w->option_vars().jimun_analysis_interpretation_right_var = 1;
     auto* gy = static_cast<GyojaeOptionsDialog*>(w->open_gyojae_options_dialog());
-    static_cast<SearchableFontComboBox*>(gy->haesuk_font)->open_dropdown();
+    static_cast<SearchableFontComboBox*>(parts(gy).haesuk_font)->open_dropdown();
     QApplication::processEvents();
     QTest::qWait(200);
     QGuiApplication::primaryScreen()->grabWindow(0).save(out + "/screen_gyojae_font_list.png");

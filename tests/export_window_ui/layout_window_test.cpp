@@ -25,10 +25,13 @@
 #include "platform/log.h"
 #include "core/prompts_dialog.h"
 #include "support/test_support.h"
+#include "support_ui/layout_window_parts.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
+
+using testing_support::parts;
 
 namespace {
 
@@ -110,15 +113,15 @@ TEST_F(LayoutWindowTest, NewWindowThenSelectHandsTheRecordAndStoresTheLastState)
     EXPECT_EQ(QApplication::activeModalWidget(), w);
     EXPECT_EQ(w->option_vars().hanjul_haesuk_font_size_var.get(), "6");
     EXPECT_EQ(w->option_vars().hanjul_haesuk_line_spacing_var.get(), "1");
-    EXPECT_EQ(w->size_entries[0]->text(), "12");
-    EXPECT_EQ(w->line_entries[1]->text(), "1.1");
+    EXPECT_EQ(parts(w).size_entries[0]->text(), "12");
+    EXPECT_EQ(parts(w).line_entries[1]->text(), "1.1");
     EXPECT_EQ(w->presets_combobox_text(), "저장된 서식 없음");
     EXPECT_EQ(QFileInfo(w->last_clicked_button()).fileName(), "001_a.docx");
-    EXPECT_EQ(w->gallery()->button_list.front()->fg_color(), "#BB6C25");
+    EXPECT_EQ(parts(w).gallery->thumbnails().front()->fg_color(), "#BB6C25");
 
-    retype(w->school_grade_entry, "2026 고1");
+    retype(parts(w).school_grade_entry, "2026 고1");
     layout.margin_top = "2.0";
-    w->select_button->click();
+    parts(w).select_button->click();
     ASSERT_EQ(handed.size(), 1u);
     const ojson& rec = handed[0];
     EXPECT_EQ(rec.size(), 49u);
@@ -144,16 +147,16 @@ TEST_F(LayoutWindowTest, ANonNumericSizeStopsSelectAndSave) {
     add_cover("a");
     ThumbnailPopupWindow* w = open();
     w->activateWindow();
-    retype(w->size_entries[2], "abc");
-    w->select_button->click();
+    retype(parts(w).size_entries[2], "abc");
+    parts(w).select_button->click();
     EXPECT_TRUE(handed.empty());
     EXPECT_EQ(applyoption, "0");
     EXPECT_FALSE(QFile::exists(state_file()));
     EXPECT_TRUE(window && w->isVisible());
     EXPECT_EQ(boxes, QStringList{"입력 오류|폰트 크기와 줄간격에는 0보다 큰 숫자를 입력하세요."});
-    EXPECT_EQ(w->focusWidget(), w->size_entries[2]);
-    retype(w->preset_name_entry, "mine");
-    w->save_button->click();
+    EXPECT_EQ(w->focusWidget(), parts(w).size_entries[2]);
+    retype(parts(w).preset_name_entry, "mine");
+    parts(w).save_button->click();
     EXPECT_FALSE(QFile::exists(presets_file()));
 }
 
@@ -175,34 +178,34 @@ TEST_F(LayoutWindowTest, ResetColourAndSubDialogs) {
     add_cover("001_a");
     add_cover("002_b");
     ThumbnailPopupWindow* w = open();
-    w->gallery()->button_command(cover("002_b"), w->gallery()->button_list[1]);
-    retype(w->size_entries[0], "20");
-    retype(w->week_entry, "x");
-    w->tagremoval_check->setChecked(true);
+    parts(w).gallery->button_command(cover("002_b"), parts(w).gallery->thumbnails()[1]);
+    retype(parts(w).size_entries[0], "20");
+    retype(parts(w).week_entry, "x");
+    parts(w).tagremoval_check->setChecked(true);
     w->option_vars().hanjul_haesuk_font_size_var = "11";
     w->option_vars().border_flag_var = 0;
     layout.margin_left = "4";
     layout.mirror_margins = true;
     w->default_edit();
-    EXPECT_EQ(w->size_entries[0]->text(), "12");
-    EXPECT_EQ(w->week_entry->text(), "1주차 숙제");
-    EXPECT_FALSE(w->tagremoval_check->isChecked());
+    EXPECT_EQ(parts(w).size_entries[0]->text(), "12");
+    EXPECT_EQ(parts(w).week_entry->text(), "1주차 숙제");
+    EXPECT_FALSE(parts(w).tagremoval_check->isChecked());
     EXPECT_EQ(w->option_vars().hanjul_haesuk_font_size_var.get(), "8");
     EXPECT_EQ(w->option_vars().hanjul_haesuk_line_spacing_var.get(), "1.2");
     EXPECT_EQ(w->option_vars().border_flag_var.get(), 1);
     EXPECT_EQ(layout.margin_left.get(), "1.9");
     EXPECT_FALSE(layout.mirror_margins.get());
     EXPECT_EQ(w->last_clicked_button(), cover("001_a"));
-    EXPECT_EQ(w->gallery()->button_list[0]->fg_color(), "#BB6C25");
-    EXPECT_EQ(w->gallery()->button_list[1]->fg_color(), "transparent");
+    EXPECT_EQ(parts(w).gallery->thumbnails()[0]->fg_color(), "#BB6C25");
+    EXPECT_EQ(parts(w).gallery->thumbnails()[1]->fg_color(), "transparent");
 
     std::optional<QString>& answer = answers.color;
     answer = "#123456";
-    w->color_buttons[1]->click();
+    parts(w).color_buttons[1]->click();
     answer.reset();
-    w->color_buttons[2]->click();
+    parts(w).color_buttons[2]->click();
     QDialog* d1 = w->open_gyojae_options_dialog();
-    w->dialog_buttons[1]->click();
+    parts(w).dialog_buttons[1]->click();
     EXPECT_EQ(w->open_gyojae_options_dialog(), d1);
     d1->close();
     w->submit_edit();
@@ -215,7 +218,7 @@ TEST_F(LayoutWindowTest, ResetColourAndSubDialogs) {
 TEST_F(LayoutWindowTest, EscapeAndReturnInAPickerNeitherCloseNorSubmit) {
     ThumbnailPopupWindow* w = open();
     w->activateWindow();
-    SearchableFontComboBox* p = w->font_pickers[0];
+    SearchableFontComboBox* p = parts(w).font_pickers[0];
     p->entry()->setFocus();
     QTest::keyClick(p->entry(), Qt::Key_Down);
     EXPECT_TRUE(p->is_open());
@@ -228,8 +231,8 @@ TEST_F(LayoutWindowTest, EscapeAndReturnInAPickerNeitherCloseNorSubmit) {
     }
     EXPECT_TRUE(handed.empty());
     // the same keys outside a picker do close and submit
-    w->size_entries[0]->setFocus();
-    QTest::keyClick(w->size_entries[0], Qt::Key_Return, Qt::ControlModifier);
+    parts(w).size_entries[0]->setFocus();
+    QTest::keyClick(parts(w).size_entries[0], Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(handed.size(), 1u);
 }
 
@@ -241,12 +244,12 @@ TEST_F(LayoutWindowTest, LastStateOfTheExportPathIsRead) {
         "mirror_margins": "Yes", "size_heading": 12, "size_num": 12.0, "last_clicked_button": "No button clicked"})");
     ThumbnailPopupWindow* w = open();
     EXPECT_EQ(w->option_vars().page_break_after_passages_count_var.get(), "4");
-    EXPECT_FALSE(w->tagremoval_check->isChecked());
+    EXPECT_FALSE(parts(w).tagremoval_check->isChecked());
     EXPECT_TRUE(layout.mirror_margins.get());
-    EXPECT_EQ(w->size_entries[0]->text(), "12");
-    EXPECT_EQ(w->size_entries[1]->text(), "12.0");
+    EXPECT_EQ(parts(w).size_entries[0]->text(), "12");
+    EXPECT_EQ(parts(w).size_entries[1]->text(), "12.0");
     EXPECT_EQ(w->option_vars().hanjul_haesuk_font_size_var.get(), "8");
-    EXPECT_EQ(w->font_pickers[0]->get(), "나눔고딕");
+    EXPECT_EQ(parts(w).font_pickers[0]->get(), "나눔고딕");
     EXPECT_EQ(w->last_clicked_button(), cover("a"));
 }
 
@@ -256,7 +259,7 @@ TEST_F(LayoutWindowTest, AGoneCoverIsFoundUnderANewPrefixOrLeftAsIs) {
     write_text(state_file(), ("{\"last_clicked_button\": \"" + QDir(covers).filePath("003_a.docx") + "\"}").toUtf8());
     ThumbnailPopupWindow* w = open();
     EXPECT_EQ(w->last_clicked_button(), cover("005_a"));
-    EXPECT_EQ(w->gallery()->button_list[1]->fg_color(), "#BB6C25");
+    EXPECT_EQ(parts(w).gallery->thumbnails()[1]->fg_color(), "#BB6C25");
     EXPECT_EQ(QString::fromStdString(state()["last_clicked_button"]), cover("005_a"));
     delete w;
 
@@ -271,15 +274,15 @@ TEST_F(LayoutWindowTest, NamedFormatsSaveLoadAndDelete) {
     add_cover("001_x");
     add_cover("003_a");
     ThumbnailPopupWindow* w = open();
-    w->gallery()->button_command(cover("003_a"), w->gallery()->button_list[1]);
-    retype(w->size_entries[0], "14");
-    retype(w->preset_name_entry, "  first  ");
-    w->save_button->click();
-    retype(w->preset_name_entry, "second");
-    w->save_button->click();
-    retype(w->size_entries[0], "16");
-    retype(w->preset_name_entry, "first");
-    w->save_button->click();
+    parts(w).gallery->button_command(cover("003_a"), parts(w).gallery->thumbnails()[1]);
+    retype(parts(w).size_entries[0], "14");
+    retype(parts(w).preset_name_entry, "  first  ");
+    parts(w).save_button->click();
+    retype(parts(w).preset_name_entry, "second");
+    parts(w).save_button->click();
+    retype(parts(w).size_entries[0], "16");
+    retype(parts(w).preset_name_entry, "first");
+    parts(w).save_button->click();
     EXPECT_EQ(boxes, (QStringList{"Success|Preset 'first' has been saved.", "Success|Preset 'second' has been saved.",
                                   "Success|Preset 'first' has been saved."}));
     const ojson p = presets();
@@ -287,29 +290,29 @@ TEST_F(LayoutWindowTest, NamedFormatsSaveLoadAndDelete) {
     EXPECT_EQ(p["first"]["size_heading"], 16.0);
     EXPECT_EQ(p.size(), 2u);
     EXPECT_EQ(w->presets_combobox_text(), "first");
-    EXPECT_TRUE(w->preset_name_entry->text().isEmpty());
+    EXPECT_TRUE(parts(w).preset_name_entry->text().isEmpty());
 
     // the covers were reordered: 003_a is now 005_a
     ASSERT_TRUE(QFile::rename(QDir(covers).filePath("003_a.docx"), QDir(covers).filePath("005_a.docx")));
-    retype(w->size_entries[0], "9");
-    w->gallery()->button_command(cover("001_x"), w->gallery()->button_list[0]);
-    w->presets_combobox->setCurrentIndex(w->presets_combobox->findText("first"));
+    retype(parts(w).size_entries[0], "9");
+    parts(w).gallery->button_command(cover("001_x"), parts(w).gallery->thumbnails()[0]);
+    parts(w).presets_combobox->setCurrentIndex(parts(w).presets_combobox->findText("first"));
     w->load_ui_from_preset();
-    EXPECT_EQ(w->size_entries[0]->text(), "16.0");
+    EXPECT_EQ(parts(w).size_entries[0]->text(), "16.0");
     EXPECT_EQ(w->last_clicked_button(), cover("005_a"));
 
     boxes.clear();
     w->update_presets_combobox();
     EXPECT_EQ(w->presets_combobox_text(), "불러올 설정 선택");
-    w->delete_button->click();
-    w->presets_combobox->setCurrentIndex(w->presets_combobox->findText("second"));
-    w->delete_button->click();
-    w->presets_combobox->setCurrentIndex(w->presets_combobox->findText("first"));
-    w->delete_button->click();
+    parts(w).delete_button->click();
+    parts(w).presets_combobox->setCurrentIndex(parts(w).presets_combobox->findText("second"));
+    parts(w).delete_button->click();
+    parts(w).presets_combobox->setCurrentIndex(parts(w).presets_combobox->findText("first"));
+    parts(w).delete_button->click();
     EXPECT_EQ(w->presets_combobox_text(), "저장된 서식 없음");
-    w->delete_button->click();
-    retype(w->preset_name_entry, "   ");
-    w->save_button->click();
+    parts(w).delete_button->click();
+    retype(parts(w).preset_name_entry, "   ");
+    parts(w).save_button->click();
     EXPECT_EQ(boxes, (QStringList{"Error|Preset not found.", "Success|Preset 'second' has been deleted.",
                                   "Success|Preset 'first' has been deleted.", "Error|No preset selected to delete.",
                                   "Error|Please enter a name for the preset."}));
@@ -321,8 +324,8 @@ TEST_F(LayoutWindowTest, AnUndecodableFileIsToldReadAsEmptyAndKeptAside) {
     ThumbnailPopupWindow* w = open();
     EXPECT_EQ(boxes.count("Error|Failed to decode presets file. Please check the file format."), 2);
     EXPECT_EQ(w->presets_combobox_text(), "저장된 서식 없음");
-    retype(w->preset_name_entry, "n");
-    w->save_button->click();
+    retype(parts(w).preset_name_entry, "n");
+    parts(w).save_button->click();
     EXPECT_EQ(presets().size(), 1u);
     EXPECT_EQ(read_text(presets_file() + ".bak"), "{not json");
 }
@@ -334,7 +337,7 @@ protected:
     SearchableFontComboBox* picker(const QStringList& families) {
         ThumbnailPopupWindow* w = open();
         w->activateWindow();
-        SearchableFontComboBox* p = w->font_pickers[1];
+        SearchableFontComboBox* p = parts(w).font_pickers[1];
         p->configure_values(families);
         p->configure_command([this](const QString& f) { commands << f + (picker_open() ? " open" : " closed"); });
         current = p;
@@ -456,7 +459,7 @@ TEST_F(FontPickerTest, EveryWayOfClosingGivesTheModalityBack) {
     p->choose("DejaVu Sans");
     check("choice");
     p->open_dropdown();
-    QTest::mouseClick(window->school_grade_entry, Qt::LeftButton, {}, QPoint(3, 3));  // outside
+    QTest::mouseClick(parts(window).school_grade_entry, Qt::LeftButton, {}, QPoint(3, 3));  // outside
     check("click outside");
     ASSERT_TRUE(window);
     p->open_dropdown();
@@ -488,9 +491,9 @@ TEST_F(LayoutWindowTest, AStoredLastStateComesBackByteForByteAfterSelect) {
     write_text(state_file(), bytes);
     ThumbnailPopupWindow* w = open();
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->size_entries[0]->text(), "12.5");
+    EXPECT_EQ(parts(w).size_entries[0]->text(), "12.5");
     EXPECT_EQ(layout.margin_top.get(), "2.0");
-    w->select_button->click();
+    parts(w).select_button->click();
     QApplication::processEvents();
     EXPECT_EQ(read_text(state_file()).toUtf8(), bytes);
 

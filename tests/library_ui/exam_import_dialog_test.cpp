@@ -36,8 +36,12 @@
 #include "support_ui/import_frame_fixture.h"
 #include "support_ui/main_frame_fixture.h"
 #include "support/test_support.h"
+#include "support_ui/exam_import_dialog_parts.h"
+#include "support_ui/library_chooser_parts.h"
+#include "support_ui/tooltip_parts.h"
 
 using namespace library;
+using testing_support::parts;
 using testing_support::StandinReply;
 using testing_support::StandinServer;
 using library_test::openpyxl_dump;
@@ -78,8 +82,8 @@ TEST_F(ImportTest, ChooserOpensTheDialogsAndGivesBackTheTooltips) {
     EXPECT_TRUE(chooser->isVisible());
     EXPECT_EQ(chooser->windowTitle(), "지문/문제 불러오기");
     EXPECT_FALSE(testing_support::parts(frame).menubutton_tooltip(2)->is_bound());
-    EXPECT_EQ(chooser->passages_button->accessibleName(), "지문만 불러오기");
-    EXPECT_EQ(chooser->tooltips[1]->tip_text.left(20), QString("역대 수능/평가원/교육청 모의고사의 '원본문제'").left(20));
+    EXPECT_EQ(parts(chooser).passages_button->accessibleName(), "지문만 불러오기");
+    EXPECT_EQ(parts(*parts(chooser).tooltips[1]).tip_text.left(20), QString("역대 수능/평가원/교육청 모의고사의 '원본문제'").left(20));
     EXPECT_FALSE(log.messages().contains("'Load from'은(는) 아직 사용할 수 없습니다."));
     // Escape closes it and the tooltips come back
     QTest::keyClick(chooser, Qt::Key_Escape);
@@ -91,7 +95,7 @@ TEST_F(ImportTest, ChooserOpensTheDialogsAndGivesBackTheTooltips) {
     testing_support::press(testing_support::parts(frame).loadfrom_button);
     chooser = window->findChild<LoadTextOrQuestionPopup*>();
     ASSERT_TRUE(chooser);
-    chooser->variants_button->click();
+    parts(chooser).variants_button->click();
     auto* d = window->findChild<ExamImportDialog*>();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowTitle(), "모의고사 변형문제 불러오기");
@@ -118,61 +122,61 @@ TEST_F(ImportTest, MenusFetchNamesAndTheAuthorisedDownload) {
     frame->account().set_username_value(QStringLiteral("kim"));
     frame->account().set_user_role_value({"a", "b"});
     ExamImportDialog* d = open(false);
-    EXPECT_EQ(items(d->year_menu), (QStringList{"2024", "2023"}));
-    EXPECT_EQ(items(d->month_menu), (QStringList{"3월", "11월"}));
+    EXPECT_EQ(items(parts(d).year_menu), (QStringList{"2024", "2023"}));
+    EXPECT_EQ(items(parts(d).month_menu), (QStringList{"3월", "11월"}));
     EXPECT_TRUE(fetched().isEmpty());  // opening fetches nothing
-    EXPECT_EQ(d->count_label->text(), "3. 선택된 지문 (총 0개)");
-    EXPECT_TRUE(d->existing_radio->isChecked());
-    EXPECT_EQ(d->action_button->text(), "Tolvex으로 가져오기");
-    EXPECT_EQ(d->current_file_line->text(), "※현재 파일: 없음");
-    d->fetch_button->click();
+    EXPECT_EQ(parts(d).count_label->text(), "3. 선택된 지문 (총 0개)");
+    EXPECT_TRUE(parts(d).existing_radio->isChecked());
+    EXPECT_EQ(parts(d).action_button->text(), "Tolvex으로 가져오기");
+    EXPECT_EQ(parts(d).current_file_line->text(), "※현재 파일: 없음");
+    parts(d).fetch_button->click();
     ASSERT_TRUE(idle(d));
     EXPECT_EQ(fetched(), (QStringList{"24-03-g1.xlsx"}));
-    EXPECT_EQ(ids(d->left_list, 0), (QStringList{"24-03-고1-18", "24-03-고1-19", "24-03-고1-20"}));
+    EXPECT_EQ(ids(parts(d).left_list, 0), (QStringList{"24-03-고1-18", "24-03-고1-19", "24-03-고1-20"}));
     EXPECT_TRUE(d->preview_for("24-03-g1.xlsx", "24-03-고1-18").startsWith("Passage 24-03-고1-18."));
     auto seen = server.requests("/get_excel_file_tolvex/");
     EXPECT_EQ(seen[0]["headers"]["authorization"], "Bearer tok");
     EXPECT_EQ(seen[0]["params"]["user_role"], "a, b");
     EXPECT_EQ(seen[0]["params"]["username"], "kim");
     // the month changes: fetched at once; the year 2023 keeps no 11월 and takes its earliest
-    d->month_menu->setCurrentText("11월");
+    parts(d).month_menu->setCurrentText("11월");
     ASSERT_TRUE(idle(d));
-    d->year_menu->setCurrentText("2023");
+    parts(d).year_menu->setCurrentText("2023");
     ASSERT_TRUE(idle(d));
-    EXPECT_EQ(items(d->month_menu), (QStringList{"6월"}));
+    EXPECT_EQ(items(parts(d).month_menu), (QStringList{"6월"}));
     EXPECT_EQ(fetched(), (QStringList{"24-03-g1.xlsx", "24-11-g1.xlsx", "23-06-g1.xlsx"}));
     // a grade without exams: empty menus, the left list emptied
-    d->grade_menu->setCurrentText("3학년");
+    parts(d).grade_menu->setCurrentText("3학년");
     ASSERT_TRUE(idle(d));
-    EXPECT_EQ(items(d->year_menu), (QStringList{""}));
-    EXPECT_EQ(d->left_list->topLevelItemCount(), 0);
+    EXPECT_EQ(items(parts(d).year_menu), (QStringList{""}));
+    EXPECT_EQ(parts(d).left_list->topLevelItemCount(), 0);
     // the previews of every fetched exam stay
     EXPECT_FALSE(d->preview_for("24-03-g1.xlsx", "24-03-고1-18").isEmpty());
     // a second fetch of the first exam within 60 s asks nothing
-    d->grade_menu->setCurrentText("1학년");
+    parts(d).grade_menu->setCurrentText("1학년");
     ASSERT_TRUE(idle(d));
-    d->year_menu->setCurrentText("2024");
+    parts(d).year_menu->setCurrentText("2024");
     ASSERT_TRUE(idle(d));
-    d->month_menu->setCurrentText("3월");
+    parts(d).month_menu->setCurrentText("3월");
     ASSERT_TRUE(idle(d));
     EXPECT_EQ(fetched().count("24-03-g1.xlsx"), 1);
     d->close();
 
     // the variant import asks for YY-M-gN and keeps only the last exam's previews
     ExamImportDialog* v = open(true);
-    EXPECT_TRUE(v->new_radio->isChecked());
-    v->fetch_button->click();
+    EXPECT_TRUE(parts(v).new_radio->isChecked());
+    parts(v).fetch_button->click();
     ASSERT_TRUE(idle(v));
     EXPECT_EQ(fetched().last(), "24-3-g1.xlsx");
     EXPECT_FALSE(v->preview_for("", "24-03-고1-18").isEmpty());
-    v->month_menu->setCurrentText("11월");
+    parts(v).month_menu->setCurrentText("11월");
     ASSERT_TRUE(idle(v));
     EXPECT_TRUE(v->preview_for("", "24-03-고1-18").isEmpty());
     // a missing file
-    v->grade_menu->setCurrentText("3학년");
+    parts(v).grade_menu->setCurrentText("3학년");
     ASSERT_TRUE(idle(v));
-    EXPECT_EQ(v->month_menu->count(), 0);
-    v->fetch_button->click();
+    EXPECT_EQ(parts(v).month_menu->count(), 0);
+    parts(v).fetch_button->click();
     ASSERT_TRUE(idle(v));
     EXPECT_TRUE(has_box("오류", "서버에서 --g3.xlsx 파일을 찾을 수 없습니다."));
     v->close();
@@ -180,34 +184,34 @@ TEST_F(ImportTest, MenusFetchNamesAndTheAuthorisedDownload) {
 
 TEST_F(ImportTest, RightListCopiesDeletesAndClears) {
     ExamImportDialog* d = open(false);
-    d->fetch_button->click();
+    parts(d).fetch_button->click();
     ASSERT_TRUE(idle(d));
-    d->copy_selected_button->click();
+    parts(d).copy_selected_button->click();
     EXPECT_TRUE(has_box("정보", "위 목록에서 선택된 항목이 없습니다."));
-    d->left_list->topLevelItem(1)->setSelected(true);
-    d->copy_selected_button->click();
-    d->left_list->clearSelection();
-    for (int i : {0, 1, 2}) d->left_list->topLevelItem(i)->setSelected(true);
-    d->copy_selected_button->click();
+    parts(d).left_list->topLevelItem(1)->setSelected(true);
+    parts(d).copy_selected_button->click();
+    parts(d).left_list->clearSelection();
+    for (int i : {0, 1, 2}) parts(d).left_list->topLevelItem(i)->setSelected(true);
+    parts(d).copy_selected_button->click();
     EXPECT_TRUE(has_box("중복 알림", "24-03-고1-19는 이미 존재하여 추가되지 않았습니다."));
-    EXPECT_EQ(ids(d->right_list, 1), (QStringList{"24-03-고1-19", "24-03-고1-18", "24-03-고1-20"}));
-    EXPECT_EQ(d->count_label->text(), "3. 선택된 지문 (총 3개)");
-    d->copy_all_button->click();
+    EXPECT_EQ(ids(parts(d).right_list, 1), (QStringList{"24-03-고1-19", "24-03-고1-18", "24-03-고1-20"}));
+    EXPECT_EQ(parts(d).count_label->text(), "3. 선택된 지문 (총 3개)");
+    parts(d).copy_all_button->click();
     EXPECT_TRUE(has_box("중복 경고", "이미 존재하는 항목: 24-03-고1-18, 24-03-고1-19, 24-03-고1-20"));
     // Delete on the last row selects the new last row
-    d->right_list->select_indices({2});
-    QTest::keyClick(d->right_list, Qt::Key_Delete);
-    EXPECT_EQ(d->right_list->selected_indices(), (std::vector<int>{1}));
-    EXPECT_EQ(d->count_label->text(), "3. 선택된 지문 (총 2개)");
-    d->clear_button->click();
-    EXPECT_EQ(d->count_label->text(), "3. 선택된 지문 (총 0개)");
-    d->action_button->click();
+    parts(d).right_list->select_indices({2});
+    QTest::keyClick(parts(d).right_list, Qt::Key_Delete);
+    EXPECT_EQ(parts(d).right_list->selected_indices(), (std::vector<int>{1}));
+    EXPECT_EQ(parts(d).count_label->text(), "3. 선택된 지문 (총 2개)");
+    parts(d).clear_button->click();
+    EXPECT_EQ(parts(d).count_label->text(), "3. 선택된 지문 (총 0개)");
+    parts(d).action_button->click();
     EXPECT_TRUE(has_box("오류", "위 '3. 선택된 문제'에 항목이 없습니다."));
     // the target radios rename the action button
-    d->new_radio->click();
-    EXPECT_EQ(d->action_button->text(), "새로운 파일로 저장");
-    d->existing_radio->click();
-    EXPECT_EQ(d->action_button->text(), "현재 파일 대기열에 추가");
+    parts(d).new_radio->click();
+    EXPECT_EQ(parts(d).action_button->text(), "새로운 파일로 저장");
+    parts(d).existing_radio->click();
+    EXPECT_EQ(parts(d).action_button->text(), "현재 파일 대기열에 추가");
     d->close();
 }
 
@@ -219,35 +223,35 @@ TEST_F(ImportTest, ImportIntoTheOpenWorkbookInListOrder) {
     frame->document().load_file_from_server(workbook);
     testing_support::LogCapture log;
     ExamImportDialog* d = open(false);
-    EXPECT_EQ(d->current_file_line->text(), "※현재 파일: 현재.xlsx");
+    EXPECT_EQ(parts(d).current_file_line->text(), "※현재 파일: 현재.xlsx");
     // passages of two exams chosen alternately
-    d->fetch_button->click();
+    parts(d).fetch_button->click();
     ASSERT_TRUE(idle(d));
-    d->left_list->topLevelItem(0)->setSelected(true);
-    d->copy_selected_button->click();
-    d->month_menu->setCurrentText("11월");
+    parts(d).left_list->topLevelItem(0)->setSelected(true);
+    parts(d).copy_selected_button->click();
+    parts(d).month_menu->setCurrentText("11월");
     ASSERT_TRUE(idle(d));
-    d->left_list->topLevelItem(0)->setSelected(true);
-    d->copy_selected_button->click();
-    d->month_menu->setCurrentText("3월");
+    parts(d).left_list->topLevelItem(0)->setSelected(true);
+    parts(d).copy_selected_button->click();
+    parts(d).month_menu->setCurrentText("3월");
     ASSERT_TRUE(idle(d));
-    d->left_list->topLevelItem(1)->setSelected(true);
-    d->copy_selected_button->click();
-    d->month_menu->setCurrentText("11월");
+    parts(d).left_list->topLevelItem(1)->setSelected(true);
+    parts(d).copy_selected_button->click();
+    parts(d).month_menu->setCurrentText("11월");
     ASSERT_TRUE(idle(d));
-    d->left_list->topLevelItem(2)->setSelected(true);
-    d->copy_selected_button->click();
-    EXPECT_EQ(ids(d->right_list, 1), (QStringList{"24-03-고1-18", "24-11-고1-18", "24-03-고1-19", "24-11-고1-20"}));
+    parts(d).left_list->topLevelItem(2)->setSelected(true);
+    parts(d).copy_selected_button->click();
+    EXPECT_EQ(ids(parts(d).right_list, 1), (QStringList{"24-03-고1-18", "24-11-고1-18", "24-03-고1-19", "24-11-고1-20"}));
 
     // refused while a run is busy: the lists stay
     state::processing_flag = true;
-    d->action_button->click();
+    parts(d).action_button->click();
     EXPECT_TRUE(has_box("Error", "출제중엔 내용을 수정할 수 없습니다."));
-    EXPECT_EQ(d->right_list->topLevelItemCount(), 4);
+    EXPECT_EQ(parts(d).right_list->topLevelItemCount(), 4);
     state::processing_flag = false;
 
     QPointer<ExamImportDialog> guard(d);
-    d->action_button->click();
+    parts(d).action_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
     EXPECT_TRUE(log.messages().contains("지문 불러오기를 완료했습니다."));
     EXPECT_TRUE(has_box("중복 알림", duplicate_report_text({{"대기열", {"24-11-고1-18"}}})));
@@ -270,18 +274,18 @@ TEST_F(ImportTest, ImportIntoTheOpenWorkbookInListOrder) {
 TEST_F(ImportTest, VariantImportIntoANewWorkbook) {
     testing_support::LogCapture log;
     ExamImportDialog* d = open(true);
-    d->fetch_button->click();
+    parts(d).fetch_button->click();
     ASSERT_TRUE(idle(d));
-    d->left_list->topLevelItem(2)->setSelected(true);
-    d->left_list->topLevelItem(0)->setSelected(true);
-    d->copy_selected_button->click();
+    parts(d).left_list->topLevelItem(2)->setSelected(true);
+    parts(d).left_list->topLevelItem(0)->setSelected(true);
+    parts(d).copy_selected_button->click();
     // cancelling the save dialog leaves everything as it was
-    d->action_button->click();
+    parts(d).action_button->click();
     EXPECT_EQ(fx->file_dialogs_asked, 1);
-    EXPECT_EQ(d->right_list->topLevelItemCount(), 2);
+    EXPECT_EQ(parts(d).right_list->topLevelItemCount(), 2);
     fx->file_answer = home.path() + "/새 세트.xlsx";
     QPointer<ExamImportDialog> guard(d);
-    d->action_button->click();
+    parts(d).action_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
     EXPECT_TRUE(has_box("완료", "새 파일이 저장되었습니다: " + fx->file_answer));
     EXPECT_TRUE(log.messages().contains("문제 불러오기를 완료했습니다."));
@@ -300,21 +304,21 @@ TEST_F(ImportTest, VariantImportIntoANewWorkbook) {
 TEST_F(ImportTest, NoWorkbookAsksForAPathFirst) {
     testing_support::LogCapture log;
     ExamImportDialog* d = open(false);
-    d->fetch_button->click();
+    parts(d).fetch_button->click();
     ASSERT_TRUE(idle(d));
-    d->left_list->topLevelItem(0)->setSelected(true);
-    d->copy_selected_button->click();
-    d->action_button->click();
+    parts(d).left_list->topLevelItem(0)->setSelected(true);
+    parts(d).copy_selected_button->click();
+    parts(d).action_button->click();
     EXPECT_TRUE(has_box("Info"));
     EXPECT_TRUE(log.messages().contains("저장이 취소되었습니다.\n"));
     EXPECT_TRUE(has_box("오류", "파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다."));
-    EXPECT_EQ(d->right_list->topLevelItemCount(), 1);
+    EXPECT_EQ(parts(d).right_list->topLevelItemCount(), 1);
 
     // the table's rows first, then the passages
     frame->document().table().set_rows({TableRow{"내 지문-1", "my passage"}});
     fx->file_answer = home.path() + "/처음.xlsx";
     QPointer<ExamImportDialog> guard(d);
-    d->action_button->click();
+    parts(d).action_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
     EXPECT_TRUE(log.messages().contains("★[알림] 저장 성공"));
     EXPECT_EQ(frame->document().path(), fx->file_answer);
@@ -325,8 +329,8 @@ TEST_F(ImportTest, NoWorkbookAsksForAPathFirst) {
 TEST_F(ImportTest, UnsafeNamesAndAListingThatNeverAnswers) {
     server.configure({{"library_files", {{{"grade", "1학년"}, {"year", "20/4"}, {"month", "3"}}}}});
     ExamImportDialog* d = open(false);
-    EXPECT_EQ(items(d->year_menu), (QStringList{"20/4"}));
-    d->fetch_button->click();
+    EXPECT_EQ(items(parts(d).year_menu), (QStringList{"20/4"}));
+    parts(d).fetch_button->click();
     ASSERT_TRUE(idle(d));
     EXPECT_TRUE(has_box("오류", "서버에서 /4-03-g1.xlsx 파일을 찾을 수 없습니다."));
     EXPECT_TRUE(fetched().isEmpty());
@@ -338,13 +342,13 @@ TEST_F(ImportTest, UnsafeNamesAndAListingThatNeverAnswers) {
     slow->show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(slow->busy());
-    EXPECT_FALSE(slow->fetch_button->isEnabled());
-    EXPECT_EQ(slow->year_menu->currentText(), "Loading...");
+    EXPECT_FALSE(parts(slow).fetch_button->isEnabled());
+    EXPECT_EQ(parts(slow).year_menu->currentText(), "Loading...");
     ASSERT_TRUE(idle(slow));
-    EXPECT_EQ(items(slow->year_menu), (QStringList{""}));
-    EXPECT_EQ(items(slow->month_menu), (QStringList{""}));
-    EXPECT_TRUE(slow->fetch_button->isEnabled());
-    slow->fetch_button->click();
+    EXPECT_EQ(items(parts(slow).year_menu), (QStringList{""}));
+    EXPECT_EQ(items(parts(slow).month_menu), (QStringList{""}));
+    EXPECT_TRUE(parts(slow).fetch_button->isEnabled());
+    parts(slow).fetch_button->click();
     EXPECT_TRUE(fetched().isEmpty());
     slow->close();
 }

@@ -30,10 +30,13 @@
 #include "support_ui/login_fixture_helpers.h"
 #include "support_ui/desktop_screen.h"
 #include "support_ui/import_frame_fixture.h"
+#include "support_ui/library_chooser_parts.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/past_exam_dialog_parts.h"
 #include "support/test_support.h"
 
 using namespace library;
+using testing_support::parts;
 using testing_support::StandinReply;
 using testing_support::StandinServer;
 
@@ -72,25 +75,25 @@ TEST_F(PastExamTest, ChooserOpensItAndTheListingsFollowTheMenus) {
     testing_support::press(testing_support::parts(frame).loadfrom_button);
     auto* chooser = window->findChild<LoadTextOrQuestionPopup*>();
     ASSERT_TRUE(chooser);
-    chooser->past_exam_button->click();
+    parts(chooser).past_exam_button->click();
     auto* d = window->findChild<DragDropDialogTK*>();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowTitle(), "모의고사 원본문제 불러오기");
     ASSERT_TRUE(idle(d));
-    EXPECT_EQ(items(d->left_year), (QStringList{"2024", "2023"}));
-    EXPECT_EQ(items(d->right_year), (QStringList{"2024", "2023"}));
-    EXPECT_EQ(items(d->month_menu), (QStringList{"3월", "11월"}));
-    EXPECT_EQ(items(d->type_menu).size(), 19);
-    EXPECT_EQ(d->type_menu->currentText(), "목적");
-    EXPECT_FALSE(d->type_menu->isEnabled());
-    EXPECT_EQ(d->count_label->text(), "3. 선택된 문제 (총 0개)");
-    EXPECT_EQ(items(d->set_menu), (QStringList{"기존 세트 없음"}));
+    EXPECT_EQ(items(parts(d).left_year), (QStringList{"2024", "2023"}));
+    EXPECT_EQ(items(parts(d).right_year), (QStringList{"2024", "2023"}));
+    EXPECT_EQ(items(parts(d).month_menu), (QStringList{"3월", "11월"}));
+    EXPECT_EQ(items(parts(d).type_menu).size(), 19);
+    EXPECT_EQ(parts(d).type_menu->currentText(), "목적");
+    EXPECT_FALSE(parts(d).type_menu->isEnabled());
+    EXPECT_EQ(parts(d).count_label->text(), "3. 선택된 문제 (총 0개)");
+    EXPECT_EQ(items(parts(d).set_menu), (QStringList{"기존 세트 없음"}));
 
     // the whole exam: one download within 60 s, only 24-03-고1 ids, the repeated id noted
-    d->fetch_button->click();
+    parts(d).fetch_button->click();
     ASSERT_TRUE(idle(d));
-    EXPECT_EQ(column(d->left_tree, 0), (QStringList{"24-03-고1-18", "24-03-고1-2", "24-03-고1-41~42"}));
-    EXPECT_EQ(column(d->left_tree, 2), (QStringList{"65%", "12%", ""}));
+    EXPECT_EQ(column(parts(d).left_tree, 0), (QStringList{"24-03-고1-18", "24-03-고1-2", "24-03-고1-41~42"}));
+    EXPECT_EQ(column(parts(d).left_tree, 2), (QStringList{"65%", "12%", ""}));
     EXPECT_TRUE(has_box("중복 알림", "24-03-고1-18는 이미 존재하여 추가되지 않았습니다."));
     EXPECT_EQ(bank_requests("2024"), 1);
     const auto seen = server.requests("/get_excel_file/");
@@ -100,24 +103,24 @@ TEST_F(PastExamTest, ChooserOpensItAndTheListingsFollowTheMenus) {
 
     // changing the left grade fills its months and lists the first month at once
     fx->boxes.clear();
-    d->left_grade->setCurrentText("2학년");
-    ASSERT_TRUE(wait_until([&] { return !d->busy() && d->left_tree->topLevelItemCount() == 1; }));
-    EXPECT_EQ(items(d->month_menu), (QStringList{"3월"}));
-    EXPECT_EQ(column(d->left_tree, 0), (QStringList{"24-03-고2-18"}));
+    parts(d).left_grade->setCurrentText("2학년");
+    ASSERT_TRUE(wait_until([&] { return !d->busy() && parts(d).left_tree->topLevelItemCount() == 1; }));
+    EXPECT_EQ(items(parts(d).month_menu), (QStringList{"3월"}));
+    EXPECT_EQ(column(parts(d).left_tree, 0), (QStringList{"24-03-고2-18"}));
 
     // by type: every month of the year for that grade and type, with the range ids
-    d->type_radio->click();
-    EXPECT_FALSE(d->month_menu->isEnabled());
-    EXPECT_TRUE(d->type_menu->isEnabled());
-    d->type_menu->setCurrentText("장문독해1");
+    parts(d).type_radio->click();
+    EXPECT_FALSE(parts(d).month_menu->isEnabled());
+    EXPECT_TRUE(parts(d).type_menu->isEnabled());
+    parts(d).type_menu->setCurrentText("장문독해1");
     ASSERT_TRUE(idle(d));
-    EXPECT_EQ(column(d->left_tree, 0), (QStringList{"24-03-고1-41~42"}));
-    d->type_menu->setCurrentText("빈칸추론");
+    EXPECT_EQ(column(parts(d).left_tree, 0), (QStringList{"24-03-고1-41~42"}));
+    parts(d).type_menu->setCurrentText("빈칸추론");
     ASSERT_TRUE(idle(d));
-    EXPECT_EQ(column(d->left_tree, 0), (QStringList{"24-03-고1-18", "24-11-고1-20"}));
-    EXPECT_EQ(column(d->left_tree, 2), (QStringList{"65%", "n/a"}));
+    EXPECT_EQ(column(parts(d).left_tree, 0), (QStringList{"24-03-고1-18", "24-11-고1-20"}));
+    EXPECT_EQ(column(parts(d).left_tree, 2), (QStringList{"65%", "n/a"}));
     EXPECT_EQ(bank_requests("2024"), 1);  // still one download
-    d->type_menu->setCurrentText("어법");
+    parts(d).type_menu->setCurrentText("어법");
     ASSERT_TRUE(idle(d));
     EXPECT_TRUE(has_box("오류", "서버에 데이터가 없습니다."));
     d->close();
@@ -125,42 +128,42 @@ TEST_F(PastExamTest, ChooserOpensItAndTheListingsFollowTheMenus) {
 
 TEST_F(PastExamTest, ImportListAddsSortsAndRemoves) {
     DragDropDialogTK* d = open();
-    d->fetch_button->click();
+    parts(d).fetch_button->click();
     ASSERT_TRUE(idle(d));
-    d->copy_selected_button->click();
+    parts(d).copy_selected_button->click();
     EXPECT_TRUE(has_box("정보", "위 목록에서 선택된 항목이 없습니다."));
     // Shift+Down adds the row below the last selected one; Control+A selects the whole list
-    select(d->left_tree, {0});
-    QTest::keyClick(d->left_tree, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(d->left_tree->selectedItems().size(), 2);
-    QTest::keyClick(d->left_tree, Qt::Key_Up, Qt::ShiftModifier);  // nothing above the first
-    EXPECT_EQ(d->left_tree->selectedItems().size(), 2);
-    QTest::keyClick(d->left_tree, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(d->left_tree->selectedItems().size(), 3);
-    select(d->left_tree, {1});
-    d->copy_selected_button->click();
-    d->copy_all_button->click();
+    select(parts(d).left_tree, {0});
+    QTest::keyClick(parts(d).left_tree, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(parts(d).left_tree->selectedItems().size(), 2);
+    QTest::keyClick(parts(d).left_tree, Qt::Key_Up, Qt::ShiftModifier);  // nothing above the first
+    EXPECT_EQ(parts(d).left_tree->selectedItems().size(), 2);
+    QTest::keyClick(parts(d).left_tree, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(parts(d).left_tree->selectedItems().size(), 3);
+    select(parts(d).left_tree, {1});
+    parts(d).copy_selected_button->click();
+    parts(d).copy_all_button->click();
     EXPECT_TRUE(has_box("중복 알림", "이미 존재하여 추가되지 않은 항목: 24-03-고1-2"));
-    EXPECT_EQ(column(d->right_tree, 1), (QStringList{"24-03-고1-2", "24-03-고1-18", "24-03-고1-41~42"}));
-    EXPECT_EQ(d->count_label->text(), "3. 선택된 문제 (총 3개)");
-    d->right_id_up->click();
-    EXPECT_EQ(column(d->right_tree, 1), (QStringList{"24-03-고1-18", "24-03-고1-2", "24-03-고1-41~42"}));
-    d->right_rate_down->click();
-    EXPECT_EQ(column(d->right_tree, 3), (QStringList{"65%", "12%", ""}));
-    d->right_rate_up->click();
-    EXPECT_EQ(column(d->right_tree, 3), (QStringList{"12%", "65%", ""}));
-    d->left_rate_up->click();
-    EXPECT_EQ(column(d->left_tree, 2), (QStringList{"12%", "65%", ""}));
+    EXPECT_EQ(column(parts(d).right_tree, 1), (QStringList{"24-03-고1-2", "24-03-고1-18", "24-03-고1-41~42"}));
+    EXPECT_EQ(parts(d).count_label->text(), "3. 선택된 문제 (총 3개)");
+    parts(d).right_id_up->click();
+    EXPECT_EQ(column(parts(d).right_tree, 1), (QStringList{"24-03-고1-18", "24-03-고1-2", "24-03-고1-41~42"}));
+    parts(d).right_rate_down->click();
+    EXPECT_EQ(column(parts(d).right_tree, 3), (QStringList{"65%", "12%", ""}));
+    parts(d).right_rate_up->click();
+    EXPECT_EQ(column(parts(d).right_tree, 3), (QStringList{"12%", "65%", ""}));
+    parts(d).left_rate_up->click();
+    EXPECT_EQ(column(parts(d).left_tree, 2), (QStringList{"12%", "65%", ""}));
     // Delete until empty
-    d->right_tree->setFocus();
-    d->right_tree->select_indices({0, 1, 2});
-    QTest::keyClick(d->right_tree, Qt::Key_Delete);
-    EXPECT_EQ(d->count_label->text(), "3. 선택된 문제 (총 0개)");
+    parts(d).right_tree->setFocus();
+    parts(d).right_tree->select_indices({0, 1, 2});
+    QTest::keyClick(parts(d).right_tree, Qt::Key_Delete);
+    EXPECT_EQ(parts(d).count_label->text(), "3. 선택된 문제 (총 0개)");
     // the existing-set mode without a set
-    d->left_tree->selectAll();
-    d->copy_selected_button->click();
-    d->existing_set_radio->click();
-    d->generate_button->click();
+    parts(d).left_tree->selectAll();
+    parts(d).copy_selected_button->click();
+    parts(d).existing_set_radio->click();
+    parts(d).generate_button->click();
     EXPECT_TRUE(has_box("경고", "기존 세트가 없습니다. '새로운 세트 생성' 옵션을 선택하세요."));
     d->close();
 }
@@ -169,35 +172,35 @@ TEST_F(PastExamTest, NewSetTakesTheFreeNumberAndASecondImportAddsNothing) {
     workbook = make_workbook({}, {"기출문제세트1", "기출문제세트3", "기출문제세트"});
     frame->document().load_file_from_server(workbook);
     DragDropDialogTK* d = open();
-    EXPECT_EQ(items(d->set_menu), (QStringList{"기출문제세트1", "기출문제세트3", "기출문제세트"}));
-    d->fetch_button->click();
+    EXPECT_EQ(items(parts(d).set_menu), (QStringList{"기출문제세트1", "기출문제세트3", "기출문제세트"}));
+    parts(d).fetch_button->click();
     ASSERT_TRUE(idle(d));
     // a list mixing years: 2023 from the type listing, then 2024's whole exam
-    d->type_radio->click();
-    d->right_year->setCurrentText("2023");
+    parts(d).type_radio->click();
+    parts(d).right_year->setCurrentText("2023");
     ASSERT_TRUE(idle(d));
-    d->type_menu->setCurrentText("빈칸추론");
+    parts(d).type_menu->setCurrentText("빈칸추론");
     ASSERT_TRUE(idle(d));
-    d->copy_all_button->click();
-    d->whole_radio->click();
-    d->fetch_button->click();
+    parts(d).copy_all_button->click();
+    parts(d).whole_radio->click();
+    parts(d).fetch_button->click();
     ASSERT_TRUE(idle(d));
-    select(d->left_tree, {0, 1});
-    d->copy_selected_button->click();
-    d->right_tree->append_texts({"24-03", "", ""});  // fewer than four parts: skipped silently
-    EXPECT_EQ(column(d->right_tree, 1), (QStringList{"23-06-고1-18", "24-03-고1-18", "24-03-고1-2", "24-03"}));
+    select(parts(d).left_tree, {0, 1});
+    parts(d).copy_selected_button->click();
+    parts(d).right_tree->append_texts({"24-03", "", ""});  // fewer than four parts: skipped silently
+    EXPECT_EQ(column(parts(d).right_tree, 1), (QStringList{"23-06-고1-18", "24-03-고1-18", "24-03-고1-2", "24-03"}));
 
     // refused while a run is busy: the list stays
     state::processing_flag = true;
-    d->generate_button->click();
+    parts(d).generate_button->click();
     EXPECT_TRUE(has_box("Error", "출제중엔 내용을 수정할 수 없습니다."));
-    EXPECT_EQ(d->right_tree->topLevelItemCount(), 4);
+    EXPECT_EQ(parts(d).right_tree->topLevelItemCount(), 4);
     state::processing_flag = false;
 
     const int before_2024 = bank_requests("2024"), before_2023 = bank_requests("2023");
     QPointer<DragDropDialogTK> guard(d);
     fx->boxes.clear();
-    d->generate_button->click();
+    parts(d).generate_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
     EXPECT_TRUE(fx->boxes.empty());
     EXPECT_LE(bank_requests("2024") - before_2024, 1);
@@ -213,14 +216,14 @@ TEST_F(PastExamTest, NewSetTakesTheFreeNumberAndASecondImportAddsNothing) {
 
     // the same questions into that set again: nothing added, every id named
     DragDropDialogTK* again = open();
-    again->fetch_button->click();
+    parts(again).fetch_button->click();
     ASSERT_TRUE(idle(again));
-    select(again->left_tree, {0, 1});
-    again->copy_selected_button->click();
-    again->existing_set_radio->click();
-    again->set_menu->setCurrentText("기출문제세트2");
+    select(parts(again).left_tree, {0, 1});
+    parts(again).copy_selected_button->click();
+    parts(again).existing_set_radio->click();
+    parts(again).set_menu->setCurrentText("기출문제세트2");
     QPointer<DragDropDialogTK> guard2(again);
-    again->generate_button->click();
+    parts(again).generate_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard2; }));
     EXPECT_TRUE(has_box("중복 알림", "이미 존재하는 데이터가 있어 추가되지 않았습니다: 24-03-고1-18, 24-03-고1-2"));
     EXPECT_EQ(dump(workbook, "기출문제세트2").split('\n').size(), 4);
@@ -229,18 +232,18 @@ TEST_F(PastExamTest, NewSetTakesTheFreeNumberAndASecondImportAddsNothing) {
 
 TEST_F(PastExamTest, NoWorkbookAsksForAPathFirst) {
     DragDropDialogTK* d = open();
-    d->fetch_button->click();
+    parts(d).fetch_button->click();
     ASSERT_TRUE(idle(d));
-    select(d->left_tree, {0});
-    d->copy_selected_button->click();
-    d->generate_button->click();
+    select(parts(d).left_tree, {0});
+    parts(d).copy_selected_button->click();
+    parts(d).generate_button->click();
     ASSERT_TRUE(idle(d));
     EXPECT_TRUE(has_box("Info"));
     EXPECT_TRUE(has_box("오류", "파일이 저장되지 않았습니다. 현재 파일을 먼저 저장해야 합니다."));
-    EXPECT_EQ(d->right_tree->topLevelItemCount(), 1);
+    EXPECT_EQ(parts(d).right_tree->topLevelItemCount(), 1);
     fx->file_answer = home.path() + "/새 파일.xlsx";
     QPointer<DragDropDialogTK> guard(d);
-    d->generate_button->click();
+    parts(d).generate_button->click();
     ASSERT_TRUE(wait_until([&] { return !guard; }));
     EXPECT_EQ(frame->document().path(), fx->file_answer);
     EXPECT_EQ(frame->document().treeview_loaded_sheet(), "기출문제세트1");
@@ -252,13 +255,13 @@ TEST_F(PastExamTest, ServerDownGivesTheFallbackYearsAndAnEmptyMonth) {
     server.script("/list_excel_files", StandinReply::json(200, {{"years", {"2030"}}}).after_ms(3000).repeat(2));
     server.script("/get_excel_file/", StandinReply::json(500, {{"error", "down"}}).repeat(-1));
     DragDropDialogTK* d = open();
-    EXPECT_EQ(items(d->left_year), (QStringList{"2024", "2023"}));
-    EXPECT_EQ(items(d->right_year), (QStringList{"2024", "2023"}));
-    EXPECT_EQ(items(d->month_menu), (QStringList{""}));
-    d->fetch_button->click();
+    EXPECT_EQ(items(parts(d).left_year), (QStringList{"2024", "2023"}));
+    EXPECT_EQ(items(parts(d).right_year), (QStringList{"2024", "2023"}));
+    EXPECT_EQ(items(parts(d).month_menu), (QStringList{""}));
+    parts(d).fetch_button->click();
     EXPECT_TRUE(has_box("오류", "유효한 월을 선택하세요."));
-    d->type_radio->click();
-    d->fetch_button->click();
+    parts(d).type_radio->click();
+    parts(d).fetch_button->click();
     ASSERT_TRUE(idle(d));
     EXPECT_TRUE(has_box("오류", "서버에 접근할 수 없습니다."));
     d->close();
@@ -267,15 +270,15 @@ TEST_F(PastExamTest, ServerDownGivesTheFallbackYearsAndAnEmptyMonth) {
 TEST_F(PastExamTest, BankNamesHoldingAPathAreNeverRequested) {
     server.configure({{"past_exam_years", {"20/4"}}});
     DragDropDialogTK* d = open();
-    EXPECT_EQ(items(d->left_year), (QStringList{"20/4"}));
-    EXPECT_EQ(items(d->month_menu), (QStringList{""}));
-    d->type_radio->click();
-    d->fetch_button->click();
+    EXPECT_EQ(items(parts(d).left_year), (QStringList{"20/4"}));
+    EXPECT_EQ(items(parts(d).month_menu), (QStringList{""}));
+    parts(d).type_radio->click();
+    parts(d).fetch_button->click();
     ASSERT_TRUE(idle(d));
     EXPECT_TRUE(has_box("오류", "서버에 접근할 수 없습니다."));
     // an import row whose year part would climb out of the path
-    d->right_tree->append_texts({"..-03-고1-18", "빈칸추론", "65%"});
-    d->generate_button->click();
+    parts(d).right_tree->append_texts({"..-03-고1-18", "빈칸추론", "65%"});
+    parts(d).generate_button->click();
     ASSERT_TRUE(idle(d));
     EXPECT_TRUE(has_box("오류", "20...xlsx 파일을 서버에서 불러올 수 없습니다."));
     EXPECT_TRUE(has_box("정보", "서버에서 가져올 데이터가 없습니다."));
@@ -308,13 +311,13 @@ TEST_F(PastExamTest, ListsShowTheirColumnsWholeAtTheDefaultSize) {
     testing_support::DesktopScreen desktop;
     DragDropDialogTK* d = open();
     ASSERT_EQ(d->size(), QSize(800, 600));
-    d->fetch_button->click();
+    parts(d).fetch_button->click();
     ASSERT_TRUE(idle(d));
-    d->copy_all_button->click();
+    parts(d).copy_all_button->click();
     QApplication::processEvents();
-    for (QTreeWidget* t : {d->left_tree, static_cast<QTreeWidget*>(d->right_tree)}) {
+    for (QTreeWidget* t : {parts(d).left_tree, static_cast<QTreeWidget*>(parts(d).right_tree)}) {
         ASSERT_EQ(t->topLevelItemCount(), 3);
-        const int first = t == d->left_tree ? 0 : 1;
+        const int first = t == parts(d).left_tree ? 0 : 1;
         int total = first ? t->columnWidth(0) : 0;
         for (int c = first; c < first + 3; ++c) {
             int need = t->header()->sectionSizeHint(c);

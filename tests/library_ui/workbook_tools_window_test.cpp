@@ -28,12 +28,14 @@
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
 #include "support_ui/frame_parts.h"
+#include "support_ui/excel_merger_parts.h"
 
 namespace wt = workbook_tools;
 
 namespace {
 
 using Box = testing_support::RecordedBox;
+using testing_support::parts;
 
 QByteArray file_bytes(const QString& path) {
     QFile f(path);
@@ -284,7 +286,7 @@ TEST_F(WorkbookToolWindows, MergerChecksTheOutputAndKeepsTheListOrder) {
     EXPECT_EQ(merger->file_list()->count(), 2);
     merger->file_list()->setCurrentRow(1);
     merger->move_up();
-    EXPECT_EQ(merger->excel_files, (QStringList{path, other}));
+    EXPECT_EQ(parts(merger).excel_files, (QStringList{path, other}));
     EXPECT_EQ(merger->file_list()->currentRow(), 0);
     output = QDir(home.path()).filePath("PROJECT.XLSX");
     merger->select_output_and_merge();

@@ -17,8 +17,10 @@
 #include "make_questions/selection_presets.h"
 #include "core/app_state.h"
 #include "support/test_support.h"
+#include "support_ui/custom_option_parts.h"
 
 using namespace make_questions;
+using testing_support::parts;
 using testing_support::run_python;
 using testing_support::TempHome;
 
@@ -42,11 +44,11 @@ TEST(CustomOptionWindow, FirstUseStoresTheDefaultModelAndTicksTheBox) {
     int ticks = 0;
     CustomOptionWindow w(nullptr, [&](bool on) { ticks += on ? 1 : 100; });
     EXPECT_EQ(w.windowTitle(), QStringLiteral("커스텀 프롬프트 편집"));
-    EXPECT_EQ(w.last_ai, QStringLiteral("OpenAI GPT-4o"));
+    EXPECT_EQ(parts(w).last_ai, QStringLiteral("OpenAI GPT-4o"));
     EXPECT_TRUE(w.model_button(QStringLiteral("OpenAI GPT-4o"))->isChecked());
     w.text_box()->setPlainText(QStringLiteral("  요약해 주세요\n"));
     w.ok_button()->click();
-    EXPECT_EQ(w.selected_ai, QStringLiteral("gpt-4o"));
+    EXPECT_EQ(w.selected_ai(), QStringLiteral("gpt-4o"));
     EXPECT_EQ(read_file(state::OPTIONS_FILE()), QByteArray("{\"last_ai\":\"gpt-4o\"}"));
     EXPECT_EQ(read_file(custom_prompt_file()), QStringLiteral("요약해 주세요").toUtf8());
     EXPECT_EQ(ticks, 1);
@@ -59,11 +61,11 @@ TEST(CustomOptionWindow, KeepsTheVoiceKeysAndReadsACp949Prompt) {
                         {custom_prompt_file()});
     ASSERT_EQ(r.exit_code, 0);
     CustomOptionWindow w(nullptr);  // from the menu: no setter
-    EXPECT_EQ(w.last_ai, QStringLiteral("Google Gemini 2.5 flash"));
+    EXPECT_EQ(parts(w).last_ai, QStringLiteral("Google Gemini 2.5 flash"));
     EXPECT_EQ(w.text_box()->toPlainText(), QStringLiteral("한국어 프롬프트"));
     w.model_button(QStringLiteral("OpenAI GPT-5"))->click();
     w.confirm();
-    EXPECT_EQ(w.selected_ai, QStringLiteral("gpt-5"));
+    EXPECT_EQ(w.selected_ai(), QStringLiteral("gpt-5"));
     const ojson all = load_app_options();
     EXPECT_EQ(all, ojson::parse(R"({"last_voice":"shimmer","tts_speed":0.5,"last_ai":"gpt-5"})"));
     EXPECT_EQ(read_file(custom_prompt_file()), QStringLiteral("한국어 프롬프트").toUtf8());  // now UTF-8
@@ -79,7 +81,7 @@ TEST(CustomOptionWindow, EscapeSavesNothing) {
     w.model_button(QStringLiteral("Claude Sonnet 4.5"))->click();
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_FALSE(w.selected_ai.has_value());
+    EXPECT_FALSE(w.selected_ai().has_value());
     EXPECT_FALSE(ticked);
     EXPECT_FALSE(QFileInfo::exists(state::OPTIONS_FILE()));
     EXPECT_EQ(read_file(custom_prompt_file()), QByteArray("old"));

@@ -23,9 +23,13 @@
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "make_questions/remembered_selections.h"
 #include "support/test_support.h"
+#include "support_ui/make_questions_parts.h"
+#include "support_ui/tooltip_parts.h"
+#include "widgets/appearance_widget.h"
 #include "widgets/tooltip_widget.h"
 
 using namespace make_questions;
+using testing_support::parts;
 using testing_support::run_python;
 using testing_support::TempHome;
 
@@ -100,7 +104,7 @@ struct Fixture {
     ~Fixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     MakeQuestionsWindow* open() {
         auto* w = open_question_checkbox(sel, host);
-        if (w) w->show_error = [this](const QString& t, const QString& m) { errors << t + ": " + m; };
+        if (w) parts(w).show_error = [this](const QString& t, const QString& m) { errors << t + ": " + m; };
         return w;
     }
 };
@@ -364,7 +368,7 @@ TEST(MakeQuestionsWindow, MockTabSpreadCountsAndManualRoad) {
     EXPECT_TRUE(list->checkbox_at(2)->isChecked());
 
     // options: the opener named after the type, with 자동실모flag from this tab
-    w->option_buttons.value("빈칸추론")->click();
+    parts(w).option_buttons.value("빈칸추론")->click();
     EXPECT_EQ(f.host.openers_.opened, QStringList{"빈칸추론/실모"});
     w->submit();
     EXPECT_EQ(f.host.submits, 1);
@@ -379,7 +383,7 @@ TEST(MakeQuestionsWindow, MockTabSpreadCountsAndManualRoad) {
 
     f.host.workbook.clear();
     MakeQuestionsWindow standalone(f.sel, f.host);
-    standalone.show_error = [&](const QString& t, const QString& m) { f.errors << t + ": " + m; };
+    parts(standalone).show_error = [&](const QString& t, const QString& m) { f.errors << t + ": " + m; };
     standalone.open_question_count_popup();
     EXPECT_EQ(f.errors.last(), "Error: No excel file loaded.");
 }
@@ -389,8 +393,8 @@ TEST(MakeQuestionsWindow, EveryTabDrawsWithoutClippedTexts) {
     Fixture f;
     MakeQuestionsWindow* w = f.open();
     w->resize(w->width(), 700);
-    EXPECT_EQ(w->font().family(), ui_font_family());
-    EXPECT_EQ(ui_font_family(), "나눔고딕");
+    EXPECT_EQ(w->font().family(), appearance::ui_font_family());
+    EXPECT_EQ(appearance::ui_font_family(), "나눔고딕");
     for (int i = 0; i < w->tabs()->count(); ++i) {
         w->tabs()->setCurrentIndex(i);
         QApplication::processEvents();
@@ -435,11 +439,11 @@ TEST(MakeQuestionsWindow, ATypesDescriptionGoesWhenTheWheelScrollsTheList) {
     QApplication::processEvents();
     ToolTip유형설명* tip = nullptr;
     for (auto& t : f.host.tips) {
-        auto* label = qobject_cast<QLabel*>(t->widget.data());
+        auto* label = qobject_cast<QLabel*>(parts(*t).widget.data());
         if (label && label->text() == "빈칸추론" && label->isVisible()) tip = t.get();
     }
     ASSERT_NE(tip, nullptr);
-    QWidget* label = tip->widget;
+    QWidget* label = parts(*tip).widget;
     const QPointF inside(5, 5);
     QEnterEvent enter(inside, inside, label->mapToGlobal(inside));
     QApplication::sendEvent(label, &enter);

@@ -38,9 +38,11 @@
 #include "support_ui/frame_parts.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/make_questions_parts.h"
 
 using namespace make_questions;
 using namespace paraphrase;
+using testing_support::parts;
 
 namespace {
 
@@ -313,25 +315,25 @@ TEST_F(DashboardTest, SavingRecoloursTheMakeQuestionsWindowsOptionButtons) {
     const QString modified = "background: #DDA15C; color: white;";
     const QString plain = "background: white; color: black;";
     // colours at build
-    EXPECT_TRUE(style_of(w->문제option_buttons.value("빈칸추론")).contains(modified));
-    EXPECT_TRUE(style_of(w->실모option_buttons.value("추론")).contains(modified));
-    EXPECT_TRUE(style_of(w->문제option_buttons.value("요지")).contains(plain));
+    EXPECT_TRUE(style_of(parts(w).문제option_buttons.value("빈칸추론")).contains(modified));
+    EXPECT_TRUE(style_of(parts(w).실모option_buttons.value("추론")).contains(modified));
+    EXPECT_TRUE(style_of(parts(w).문제option_buttons.value("요지")).contains(plain));
 
     open();
     tick("빈칸추론");
-    delete w->실모option_buttons.value("요지");  // a destroyed button is skipped
+    delete parts(w).실모option_buttons.value("요지");  // a destroyed button is skipped
     dashboard->reset_selected_button()->click();
-    EXPECT_TRUE(style_of(w->문제option_buttons.value("빈칸추론")).contains(plain));
-    EXPECT_TRUE(style_of(w->문제option_buttons.value("빈칸추론")).contains(":hover { background: #DDA15E; }"));
-    EXPECT_TRUE(style_of(w->문제option_buttons.value("추론")).contains(modified));
-    EXPECT_TRUE(style_of(w->문제option_buttons.value("추론")).contains(":hover { background: #CA7900; }"));
-    EXPECT_TRUE(style_of(w->문제option_buttons.value("요지")).contains(plain));
-    EXPECT_FALSE(w->실모option_buttons.contains("요지"));
+    EXPECT_TRUE(style_of(parts(w).문제option_buttons.value("빈칸추론")).contains(plain));
+    EXPECT_TRUE(style_of(parts(w).문제option_buttons.value("빈칸추론")).contains(":hover { background: #DDA15E; }"));
+    EXPECT_TRUE(style_of(parts(w).문제option_buttons.value("추론")).contains(modified));
+    EXPECT_TRUE(style_of(parts(w).문제option_buttons.value("추론")).contains(":hover { background: #CA7900; }"));
+    EXPECT_TRUE(style_of(parts(w).문제option_buttons.value("요지")).contains(plain));
+    EXPECT_FALSE(parts(w).실모option_buttons.contains("요지"));
 
     // the make-questions state's entry point, used by the option dialogs
     write_file(path, R"({"요지mode": 2})");
     frame->make_questions().update_option_button_color("요지");
-    EXPECT_TRUE(style_of(w->문제option_buttons.value("요지")).contains(modified));
+    EXPECT_TRUE(style_of(parts(w).문제option_buttons.value("요지")).contains(modified));
     delete w;
     frame->make_questions().update_option_button_color("요지");  // the window is gone: nothing to paint
 }

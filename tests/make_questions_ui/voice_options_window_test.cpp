@@ -169,7 +169,7 @@ TEST_F(VoiceWindowTest, EscapeStoresNothingAndConfirmKeepsOtherKeys) {
         w.instructions_box()->setPlainText(QStringLiteral("changed"));
         QTest::keyClick(&w, Qt::Key_Escape);
         EXPECT_FALSE(w.isVisible());
-        EXPECT_FALSE(w.selected_voice.has_value());
+        EXPECT_FALSE(w.selected_voice().has_value());
         EXPECT_FALSE(ticked);
         EXPECT_EQ(read_file(state::OPTIONS_FILE()), QByteArray(R"({"last_ai":"gpt-5"})"));
     }
@@ -180,7 +180,7 @@ TEST_F(VoiceWindowTest, EscapeStoresNothingAndConfirmKeepsOtherKeys) {
     w.speed_slider()->setValue(16);  // 1.05
     w.instructions_box()->setPlainText(QStringLiteral("  Read slowly.  \n"));
     w.ok_button()->click();
-    EXPECT_EQ(w.selected_voice, QStringLiteral("nova"));
+    EXPECT_EQ(w.selected_voice(), QStringLiteral("nova"));
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(load_app_options(), ojson::parse(R"({"last_ai":"gpt-5","last_voice":"nova","tts_speed":1.05,
         "tts_instructions":"Read slowly.","tts_model":"gpt-4o-mini-tts"})"));

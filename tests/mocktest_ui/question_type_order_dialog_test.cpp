@@ -21,10 +21,12 @@
 #include "support_ui/frame_parts.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/question_type_order_parts.h"
 
 namespace {
 
 using Box = testing_support::RecordedBox;
+using testing_support::parts;
 
 QStringList column_a(const QString& path, const QString& sheet) {
     auto wb = xlsx::Workbook::open(path, {.read_only = true});
@@ -93,7 +95,7 @@ TEST_F(TypeOrder, DialogDragsResetsAndSaves) {
                                                           [&](const QStringList& order) { got = order; });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
     EXPECT_EQ(d->windowTitle(), "유형별 정렬 세팅");
-    EXPECT_EQ(d->order, tables::실모rows);
+    EXPECT_EQ(parts(d).order, tables::실모rows);
     auto drag = [&](int from, int to) {
         QFrame* target = d->row_frame(to);
         d->list()->ensureWidgetVisible(target);
@@ -106,16 +108,16 @@ TEST_F(TypeOrder, DialogDragsResetsAndSaves) {
     };
     const int vocab = static_cast<int>(tables::실모rows.indexOf("어휘3단계"));
     drag(vocab, 19);
-    EXPECT_EQ(d->order.indexOf("어휘3단계"), 18);
-    drag(static_cast<int>(d->order.indexOf("동형문제")), 0);
-    EXPECT_EQ(d->order.first(), "동형문제");
-    const QStringList before = d->order;
+    EXPECT_EQ(parts(d).order.indexOf("어휘3단계"), 18);
+    drag(static_cast<int>(parts(d).order.indexOf("동형문제")), 0);
+    EXPECT_EQ(parts(d).order.first(), "동형문제");
+    const QStringList before = parts(d).order;
     drag(3, 3);  // on its own row
-    EXPECT_EQ(d->order, before);
+    EXPECT_EQ(parts(d).order, before);
     d->reset_to_default();
-    EXPECT_EQ(d->order, tables::실모rows);
+    EXPECT_EQ(parts(d).order, tables::실모rows);
     drag(0, 19);
-    const QStringList mine = d->order;
+    const QStringList mine = parts(d).order;
     d->confirm_and_close();
     EXPECT_EQ(got, mine);
     const QString file = mocktest::sort_settings_path(state::app_data_dir());

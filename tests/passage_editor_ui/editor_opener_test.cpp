@@ -21,11 +21,13 @@
 #include "shell/main_frame.h"
 #include "widgets/tooltip_widget.h"
 #include "support/test_support.h"
+#include "support_ui/editor_parts.h"
 #include "support_ui/main_frame_fixture.h"
 #include "support_ui/frame_parts.h"
 
 using namespace passage_editor;
 using editor_test::words;
+using testing_support::parts;
 
 namespace {
 
@@ -50,8 +52,8 @@ protected:
     }
     bool help_on() const { return testing_support::parts(frame).menubutton_tooltip(3)->is_bound(); }
     void classify(EditorApp* e, const QString& text) {
-        e->edit_box->setPlainText(text);
-        e->classify_tab->run_button->click();
+        parts(e).edit_box->setPlainText(text);
+        parts(e).classify().run_button->click();
     }
 
     testing_support::TempHome home;
@@ -109,7 +111,7 @@ TEST_F(EditorOpenerTest, SaveAppendsToTheQueueOfTheOpenWorkbook) {
     QStringList log;
     state::app_logger().set_level(logging::Level::Info);
     const int sink = state::app_logger().add_sink([&](const logging::Record& r) { log << r.message; });
-    e->classify_tab->save_button->click();
+    parts(e).classify().save_button->click();
     state::app_logger().remove_sink(sink);
     flush_deletes();
     EXPECT_TRUE(e.isNull());
@@ -142,18 +144,18 @@ TEST_F(EditorOpenerTest, NoWorkbookAndThePromptCancelledKeepsTheEditor) {
     ASSERT_TRUE(e);
     classify(e, QStringList{"P1", words(60)}.join('\n'));
     fx->file_answer.clear();  // the save dialog cancelled
-    e->classify_tab->save_button->click();
+    parts(e).classify().save_button->click();
     flush_deletes();
     ASSERT_TRUE(e);
     ASSERT_EQ(fx->boxes.size(), 1u);
     EXPECT_EQ(fx->boxes[0].text, "파일이 선택되지 않았습니다. 파일을 먼저 생성하거나 열어주세요.");
-    EXPECT_EQ(e->preview.row_count(), 1);
+    EXPECT_EQ(parts(e).preview.row_count(), 1);
     EXPECT_TRUE(frame->document().path().isEmpty());
 
     // the prompt makes a workbook: the passages go into its 대기열
     fx->boxes.clear();
     fx->file_answer = home.path() + "/new.xlsx";
-    e->classify_tab->save_button->click();
+    parts(e).classify().save_button->click();
     flush_deletes();
     EXPECT_TRUE(e.isNull());
     EXPECT_TRUE(fx->boxes.empty());
@@ -173,7 +175,7 @@ TEST_F(EditorOpenerTest, ScreenshotOverTheMainWindow) {
     EditorApp* e = open_editor(*frame);
     ASSERT_TRUE(e);
     e->on_entry_click();
-    e->edit_box->setPlainText("18번\n다음 글의 목적으로 가장 적절한 것은?\nDear Ms. Kim, I am writing to ask about the schedule.");
+    parts(e).edit_box->setPlainText("18번\n다음 글의 목적으로 가장 적절한 것은?\nDear Ms. Kim, I am writing to ask about the schedule.");
     QTest::qWait(500);
     QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/screen_editor.png");
 }

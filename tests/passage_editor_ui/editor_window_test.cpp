@@ -30,10 +30,12 @@
 #include "widgets/tooltip_widget.h"
 #include "support/test_support.h"
 #include "support_ui/desktop_screen.h"
+#include "support_ui/editor_parts.h"
 
 using namespace passage_editor;
 using editor_test::FakeHost;
 using editor_test::words;
+using testing_support::parts;
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -58,12 +60,12 @@ struct Fixture {
         delete editor.data();
     }
     void classify(const QString& text) {
-        editor->edit_box->setPlainText(text);
-        editor->classify_tab->run_button->click();
+        parts(editor).edit_box->setPlainText(text);
+        parts(editor).classify().run_button->click();
     }
     QStringList ids() const {
         QStringList out;
-        for (int i = 0; i < editor->tree_view->topLevelItemCount(); ++i) out << editor->tree_view->topLevelItem(i)->text(0);
+        for (int i = 0; i < parts(editor).tree_view->topLevelItemCount(); ++i) out << parts(editor).tree_view->topLevelItem(i)->text(0);
         return out;
     }
     // "P1" … "Pn", each over 60 words
@@ -71,7 +73,7 @@ struct Fixture {
         QStringList l;
         for (int i = 1; i <= n; ++i) l << QStringLiteral("P%1").arg(i) << words(60);
         classify(l.join(u'\n'));
-        ASSERT_EQ(editor->preview.row_count(), n);
+        ASSERT_EQ(parts(editor).preview.row_count(), n);
     }
 };
 
@@ -95,40 +97,40 @@ TEST(EditorWindow, OpensWithItsStartValues) {
     EXPECT_EQ(e.minimumSize(), QSize(1100, 700));
     EXPECT_EQ(e.windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(e.parentWidget(), &f.frame);
-    EXPECT_EQ(e.edit_box->toPlainText(), "Write here.");
-    EXPECT_EQ(e.tabs->currentIndex(), 0);
-    EXPECT_EQ(e.tabs->tabText(0), "출제용 편집기");
-    EXPECT_EQ(e.tabs->tabText(1), "고급 편집기");
-    EXPECT_EQ(e.tree_view->headerItem()->text(0), "지문번호");
-    EXPECT_EQ(e.tree_view->topLevelItemCount(), 0);
+    EXPECT_EQ(parts(e).edit_box->toPlainText(), "Write here.");
+    EXPECT_EQ(parts(e).tabs->currentIndex(), 0);
+    EXPECT_EQ(parts(e).tabs->tabText(0), "출제용 편집기");
+    EXPECT_EQ(parts(e).tabs->tabText(1), "고급 편집기");
+    EXPECT_EQ(parts(e).tree_view->headerItem()->text(0), "지문번호");
+    EXPECT_EQ(parts(e).tree_view->topLevelItemCount(), 0);
     // the menu bar "편집"
-    ASSERT_EQ(e.menu_bar->actions().size(), 1);
-    EXPECT_EQ(e.menu_bar->actions()[0]->text(), "편집");
+    ASSERT_EQ(parts(e).menu_bar->actions().size(), 1);
+    EXPECT_EQ(parts(e).menu_bar->actions()[0]->text(), "편집");
     QStringList entries;
-    for (QAction* a : e.window_edit_menu->actions()) entries << a->text();
+    for (QAction* a : parts(e).window_edit_menu->actions()) entries << a->text();
     EXPECT_EQ(entries, (QStringList{"실행취소(Ctrl+z)", "재실행(Ctrl+Shift+z)"}));
     // classification options
-    const ClassifyOptions o = e.classify_tab->options();
+    const ClassifyOptions o = parts(e).classify_tab->options();
     EXPECT_EQ(o.mode, 1);
     EXPECT_EQ(o.chunk_limit_text, "150");
     EXPECT_EQ(o.title_rule, 1);
     EXPECT_EQ(o.title_limit_text, "10");
     EXPECT_TRUE(o.not_ending_period && o.not_ending_exclaim && o.not_ending_question);
     EXPECT_EQ(o.title_prefix_text, kTitlePrefixPlaceholder);
-    EXPECT_FALSE(e.classify_tab->지문번호수동지정_entry->isEnabled());
+    EXPECT_FALSE(parts(e).classify().지문번호수동지정_entry->isEnabled());
     EXPECT_EQ(o.korean_exception_text, kKoreanExceptionPlaceholder);
     EXPECT_FALSE(o.drop_korean);
     EXPECT_TRUE(o.extra_drop_text.isEmpty());
-    e.classify_tab->manual_rule->click();
-    EXPECT_TRUE(e.classify_tab->지문번호수동지정_entry->isEnabled());
-    EXPECT_FALSE(e.classify_tab->checkbox_1->isEnabled());
-    EXPECT_FALSE(e.classify_tab->지문번호규칙_entry->isEnabled());
+    parts(e).classify().manual_rule->click();
+    EXPECT_TRUE(parts(e).classify().지문번호수동지정_entry->isEnabled());
+    EXPECT_FALSE(parts(e).classify().checkbox_1->isEnabled());
+    EXPECT_FALSE(parts(e).classify().지문번호규칙_entry->isEnabled());
     // advanced tab: every deleter box off, no transform, placeholders in the boxes
-    AdvancedTabWidget& a = *e.advanced_tab;
+    const auto a = parts(e).advanced();
     for (QCheckBox* c : {a.check01, a.check02, a.check02_1, a.check03, a.check04, a.check05, a.check06, a.check07,
                          a.check08})
         EXPECT_FALSE(c->isChecked()) << c->text().toStdString();
-    EXPECT_EQ(a.transform(), 0);
+    EXPECT_EQ(a.tab.transform(), 0);
     EXPECT_EQ(a.check06_textbox->toPlainText(), "여러 항목은 엔터로 구분");
     EXPECT_EQ(a.delete_exception_textbox->toPlainText(), "이 문자로 시작시 삭제 예외\n(여러 항목은 엔터로 구분)");
     EXPECT_TRUE(a.check06_textbox->styleSheet().contains("color: grey"));
@@ -137,10 +139,10 @@ TEST(EditorWindow, OpensWithItsStartValues) {
     EXPECT_EQ(radios, (QStringList{"문장 쪼개기", "문장 합치기", "정답 채우기", "스크램블", "한영교차", "단어 뜻 분리", "찾아 바꾸기"}));
     EXPECT_EQ(a.option_buttons.size(), 8u);
     // the popup settings start fresh
-    EXPECT_EQ(e.popup_settings.remembered_number, 10);
-    EXPECT_EQ(e.popup_settings.whatnumber_state, 2);
-    EXPECT_EQ(e.popup_settings.checkbox_states[0], 1);
-    EXPECT_EQ(e.popup_settings.checkbox_states[1], 0);
+    EXPECT_EQ(parts(e).popup_settings.remembered_number, 10);
+    EXPECT_EQ(parts(e).popup_settings.whatnumber_state, 2);
+    EXPECT_EQ(parts(e).popup_settings.checkbox_states[0], 1);
+    EXPECT_EQ(parts(e).popup_settings.checkbox_states[1], 0);
 }
 
 TEST(EditorWindow, ClassifiesMarksAndRefusesAPlaceholder) {
@@ -148,7 +150,7 @@ TEST(EditorWindow, ClassifiesMarksAndRefusesAPlaceholder) {
     Fixture f;
     f.classify(QStringList{"Unit 1", words(60), "Unit 2", words(30), "Unit 3", words(55)}.join('\n'));
     EXPECT_EQ(f.ids(), (QStringList{"Unit 1", "Unit 2", "Unit 3"}));
-    QTreeWidget* t = f.editor->tree_view;
+    QTreeWidget* t = parts(f.editor).tree_view;
     EXPECT_EQ(t->topLevelItem(1)->foreground(1).color(), QColor("red"));
     EXPECT_NE(t->topLevelItem(0)->foreground(1).color(), QColor("red"));
     EXPECT_EQ(t->topLevelItem(0)->background(0).color(), QColor("#F5F5F5"));
@@ -156,11 +158,11 @@ TEST(EditorWindow, ClassifiesMarksAndRefusesAPlaceholder) {
     EXPECT_EQ(t->topLevelItem(1)->data(0, Qt::UserRole + 1).toString(), "oddrow error");
 
     // the placeholder alone: the box, and the preview as it was
-    f.editor->edit_box->setPlainText(kEditPlaceholder);
+    parts(f.editor).edit_box->setPlainText(kEditPlaceholder);
     for (int m : {1, 2, 3}) {
         f.host.boxes.clear();
-        f.editor->classify_tab->mode_buttons[m - 1]->click();
-        f.editor->classify_tab->run_button->click();
+        parts(f.editor).classify().mode_buttons[m - 1]->click();
+        parts(f.editor).classify().run_button->click();
         ASSERT_EQ(f.host.boxes.size(), 1u);
         EXPECT_EQ(f.host.boxes[0].kind, "info");
         EXPECT_EQ(f.host.boxes[0].title, "포맷 오류");
@@ -179,25 +181,25 @@ TEST(EditorWindow, PreviewEditsAndUndoKeys) {
     EXPECT_EQ(f.ids(), (QStringList{"P1", "", "P2", "P3", "P4"}));
     // the selection stays on the rows chosen before
     EXPECT_EQ(e.selected_rows(), (std::vector<int>{2, 4}));
-    EXPECT_EQ(e.tree_view->topLevelItem(1)->background(0).color(), QColor("#FAFAFA"));
+    EXPECT_EQ(parts(e).tree_view->topLevelItem(1)->background(0).color(), QColor("#FAFAFA"));
 
     // delete all: one blank row; modifier+Z in the table undoes it
-    e.tree_view->selectAll();
+    parts(e).tree_view->selectAll();
     e.delete_row();
     EXPECT_EQ(f.ids(), QStringList{""});
-    e.tree_view->setFocus();
-    QTest::keyClick(e.tree_view, Qt::Key_Z, Qt::ControlModifier);
+    parts(e).tree_view->setFocus();
+    QTest::keyClick(parts(e).tree_view, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(f.ids(), (QStringList{"P1", "", "P2", "P3", "P4"}));
-    QTest::keyClick(e.tree_view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(parts(e).tree_view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(f.ids(), QStringList{""});
-    QTest::keyClick(e.tree_view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(parts(e).tree_view, Qt::Key_Z, Qt::ControlModifier);
 
     // modifier+Z while typing in the edit box undoes the preview once, beside the box's own
-    e.edit_box->setFocus();
-    QTest::keyClicks(e.edit_box, "abc");
-    const size_t depth = e.undo_manager1.undo_depth();
-    QTest::keyClick(e.edit_box, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(e.undo_manager1.undo_depth(), depth - 1);
+    parts(e).edit_box->setFocus();
+    QTest::keyClicks(parts(e).edit_box, "abc");
+    const size_t depth = parts(e).undo_manager1.undo_depth();
+    QTest::keyClick(parts(e).edit_box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(parts(e).undo_manager1.undo_depth(), depth - 1);
     EXPECT_EQ(f.ids(), (QStringList{"P1", "P2", "P3", "P4"}));
 }
 
@@ -210,7 +212,7 @@ TEST(EditorWindow, EditCellPopupGuardAndMarks) {
     e.edit_cell(1, 1000.0);
     e.edit_cell(1, 1000.1);  // the third click of a fast triple click
     ASSERT_EQ(open_cell_popups(), 1);
-    EditCellPopup* popup = e.cell_popup;
+    EditCellPopup* popup = parts(e).cell_popup;
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->windowTitle(), "Edit Cell");
     EXPECT_EQ(popup->text_box()->toPlainText(), words(60));
@@ -219,25 +221,25 @@ TEST(EditorWindow, EditCellPopupGuardAndMarks) {
     // unchanged: no snapshot
     popup->save_button()->click();
     flush_deletes();
-    EXPECT_EQ(e.undo_manager1.undo_depth(), 0u);
+    EXPECT_EQ(parts(e).undo_manager1.undo_depth(), 0u);
     // down to 30 words with modifier+Return: red at once
     e.edit_cell(1, 1001.0);
-    ASSERT_TRUE(e.cell_popup);
-    e.cell_popup->text_box()->setPlainText(words(30));
-    QTest::keyClick(e.cell_popup->text_box(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(parts(e).cell_popup);
+    parts(e).cell_popup->text_box()->setPlainText(words(30));
+    QTest::keyClick(parts(e).cell_popup->text_box(), Qt::Key_Return, Qt::ControlModifier);
     flush_deletes();
-    EXPECT_EQ(e.preview.at(0).text, words(30));
-    EXPECT_EQ(e.tree_view->topLevelItem(0)->foreground(0).color(), QColor("red"));
-    EXPECT_EQ(e.undo_manager1.undo_depth(), 1u);
+    EXPECT_EQ(parts(e).preview.at(0).text, words(30));
+    EXPECT_EQ(parts(e).tree_view->topLevelItem(0)->foreground(0).color(), QColor("red"));
+    EXPECT_EQ(parts(e).undo_manager1.undo_depth(), 1u);
     // Escape cancels
     e.edit_cell(0, 1002.0);
-    ASSERT_TRUE(e.cell_popup);
-    e.cell_popup->text_box()->setPlainText("changed");
-    QTest::keyClick(e.cell_popup->text_box(), Qt::Key_Escape);
+    ASSERT_TRUE(parts(e).cell_popup);
+    parts(e).cell_popup->text_box()->setPlainText("changed");
+    QTest::keyClick(parts(e).cell_popup->text_box(), Qt::Key_Escape);
     flush_deletes();
-    EXPECT_EQ(e.preview.at(0).id, "P1");
+    EXPECT_EQ(parts(e).preview.at(0).id, "P1");
     // nothing selected: nothing opens
-    e.tree_view->clearSelection();
+    parts(e).tree_view->clearSelection();
     e.edit_cell(0, 1003.0);
     EXPECT_EQ(open_cell_popups(), 0);
 }
@@ -247,20 +249,20 @@ TEST(EditorWindow, HoverShowsTheWholeCell) {
     Fixture f;
     f.classify(QStringList{"P1", words(600), "P2"}.join('\n') + "\n" + words(60));
     EditorApp& e = *f.editor;
-    const QRect r = e.tree_view->visualItemRect(e.tree_view->topLevelItem(0));
-    const QPoint text_cell(e.tree_view->columnViewportPosition(1) + 5, r.center().y());
+    const QRect r = parts(e).tree_view->visualItemRect(parts(e).tree_view->topLevelItem(0));
+    const QPoint text_cell(parts(e).tree_view->columnViewportPosition(1) + 5, r.center().y());
     e.on_treeview_motion(text_cell, QPoint(300, 300));
-    ASSERT_TRUE(e.tooltip->is_shown());
-    EXPECT_EQ(e.tooltip->window()->text(), words(600));
-    EXPECT_EQ(e.tooltip->window()->pos(), QPoint(320, 320));
-    EXPECT_LE(e.tooltip->window()->width(), 660);
+    ASSERT_TRUE(parts(e).tooltip->is_shown());
+    EXPECT_EQ(parts(e).tooltip->window()->text(), words(600));
+    EXPECT_EQ(parts(e).tooltip->window()->pos(), QPoint(320, 320));
+    EXPECT_LE(parts(e).tooltip->window()->width(), 660);
     e.on_treeview_leave();
-    EXPECT_FALSE(e.tooltip->is_shown());
+    EXPECT_FALSE(parts(e).tooltip->is_shown());
     // an empty cell shows nothing
     e.select_rows({0});
     e.insert_row_above();
     e.on_treeview_motion(QPoint(5, r.center().y()), QPoint(300, 300));
-    EXPECT_FALSE(e.tooltip->is_shown());
+    EXPECT_FALSE(parts(e).tooltip->is_shown());
 }
 
 TEST(EditorWindow, KeysSaveAndClose) {
@@ -268,23 +270,23 @@ TEST(EditorWindow, KeysSaveAndClose) {
     Fixture f;
     EditorApp& e = *f.editor;
     // modifier+Return from the edit box: the save (here: an empty preview)
-    e.edit_box->setFocus();
-    QTest::keyClick(e.edit_box, Qt::Key_Return, Qt::ControlModifier);
+    parts(e).edit_box->setFocus();
+    QTest::keyClick(parts(e).edit_box, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_EQ(f.host.boxes.size(), 1u);
     EXPECT_EQ(f.host.boxes[0].text, "'대기열 미리보기'가 비어 있습니다.");
-    EXPECT_FALSE(e.edit_box->toPlainText().contains('\n'));
+    EXPECT_FALSE(parts(e).edit_box->toPlainText().contains('\n'));
     // no workbook and the prompt cancelled: the editor stays with its preview
     f.fill(1);
     f.host.boxes.clear();
     f.host.file_saved = false;
-    e.classify_tab->save_button->click();
+    parts(e).classify().save_button->click();
     ASSERT_EQ(f.host.boxes.size(), 1u);
     EXPECT_EQ(f.host.boxes[0].text, "파일이 선택되지 않았습니다. 파일을 먼저 생성하거나 열어주세요.");
     EXPECT_TRUE(e.isVisible());
     EXPECT_EQ(f.ids(), QStringList{"P1"});
     EXPECT_EQ(f.host.slot_cleared, 0);
     // Escape closes without a question and switches the main window's help back on
-    QTest::keyClick(e.edit_box, Qt::Key_Escape);
+    QTest::keyClick(parts(e).edit_box, Qt::Key_Escape);
     flush_deletes();
     EXPECT_TRUE(f.editor.isNull());
     EXPECT_EQ(f.host.slot_cleared, 1);
@@ -303,7 +305,7 @@ TEST(EditorWindow, ASuccessfulSaveCloses) {
     f.editor = new EditorApp(f.host);
     f.editor->show();
     f.fill(2);
-    f.editor->classify_tab->save_button->click();
+    parts(f.editor).classify().save_button->click();
     flush_deletes();
     EXPECT_TRUE(f.editor.isNull());
     EXPECT_EQ(f.host.recent.value(0), path);
@@ -316,46 +318,46 @@ TEST(EditorWindow, EditBoxPlaceholderAndContextMenu) {
     testing_support::TempHome home;
     Fixture f;
     EditorApp& e = *f.editor;
-    EXPECT_TRUE(e.edit_box->styleSheet().contains("font-size: 25px"));
+    EXPECT_TRUE(parts(e).edit_box->styleSheet().contains("font-size: 25px"));
     QApplication::clipboard()->setText(QStringLiteral("a\u2028b\fc – d"));
     e.paste_text();
-    EXPECT_EQ(e.edit_box->toPlainText(), "a\nbc - d");
-    EXPECT_TRUE(e.edit_box->styleSheet().contains("font-size: 12px"));
-    EXPECT_TRUE(e.edit_box->styleSheet().contains("color: black"));
-    e.edit_box->selectAll();
+    EXPECT_EQ(parts(e).edit_box->toPlainText(), "a\nbc - d");
+    EXPECT_TRUE(parts(e).edit_box->styleSheet().contains("font-size: 12px"));
+    EXPECT_TRUE(parts(e).edit_box->styleSheet().contains("color: black"));
+    parts(e).edit_box->selectAll();
     e.cut_text();
     EXPECT_EQ(QApplication::clipboard()->text(), "a\nbc - d");
-    EXPECT_TRUE(e.edit_box->toPlainText().isEmpty());
+    EXPECT_TRUE(parts(e).edit_box->toPlainText().isEmpty());
     e.undo_text();
-    EXPECT_EQ(e.edit_box->toPlainText(), "a\nbc - d");
+    EXPECT_EQ(parts(e).edit_box->toPlainText(), "a\nbc - d");
     QStringList entries;
-    for (QAction* a : e.edit_box_menu->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : parts(e).edit_box_menu->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(entries, (QStringList{"복사", "붙여넣기", "잘라내기", "-", "실행취소", "재실행"}));
     entries.clear();
-    for (QAction* a : e.table_menu->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : parts(e).table_menu->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(entries, (QStringList{"행 삽입(위)", "행 삽입(아래)", "행 삭제", "-", "실행취소", "재실행"}));
     // blank on leaving: the placeholder again
-    e.edit_box->clear();
+    parts(e).edit_box->clear();
     e.on_entry_focusout();
-    EXPECT_EQ(e.edit_box->toPlainText(), "Write here.");
-    EXPECT_TRUE(e.edit_box->styleSheet().contains("color: grey"));
+    EXPECT_EQ(parts(e).edit_box->toPlainText(), "Write here.");
+    EXPECT_TRUE(parts(e).edit_box->styleSheet().contains("color: grey"));
 }
 
 TEST(EditorWindow, AdvancedTabFindBoxAndInterleave) {
     testing_support::TempHome home;
     Fixture f;
     EditorApp& e = *f.editor;
-    AdvancedTabWidget& a = *e.advanced_tab;
-    e.tabs->setCurrentIndex(1);
+    const auto a = parts(e).advanced();
+    parts(e).tabs->setCurrentIndex(1);
     a.find_textbox->setFocus();
     QTest::keyClicks(a.find_textbox, "word");
-    EXPECT_EQ(a.transform(), kFindReplace);
+    EXPECT_EQ(a.tab.transform(), kFindReplace);
     for (int i = 0; i < 4; ++i) QTest::keyClick(a.find_textbox, Qt::Key_Backspace);
-    EXPECT_EQ(a.transform(), 0);
+    EXPECT_EQ(a.tab.transform(), 0);
     QTest::keyClicks(a.find_textbox, "x");
-    a.set_transform(0);
+    a.tab.set_transform(0);
     QTest::keyClick(a.find_textbox, Qt::Key_Tab);
-    EXPECT_EQ(a.transform(), kFindReplace);
+    EXPECT_EQ(a.tab.transform(), kFindReplace);
     EXPECT_EQ(a.find_textbox->toPlainText(), "x");
     EXPECT_TRUE(a.replace_textbox->hasFocus());
 
@@ -363,8 +365,8 @@ TEST(EditorWindow, AdvancedTabFindBoxAndInterleave) {
     a.edit_checks[kInterleave]->click();
     a.edit_checks[kScramble]->click();
     a.edit_checks[kInterleave]->click();
-    EXPECT_EQ(e.edit_box->toPlainText(), "(A)\n\n(B)\n\n(A)\n\n(B)\n\n");
-    EXPECT_TRUE(e.edit_box->styleSheet().contains("color: black"));
+    EXPECT_EQ(parts(e).edit_box->toPlainText(), "(A)\n\n(B)\n\n(A)\n\n(B)\n\n");
+    EXPECT_TRUE(parts(e).edit_box->styleSheet().contains("color: black"));
 
     // key releases in the list box turn its check box on and off
     a.check06_textbox->setFocus();
@@ -374,23 +376,23 @@ TEST(EditorWindow, AdvancedTabFindBoxAndInterleave) {
     EXPECT_FALSE(a.check06->isChecked());
 
     // the tools run: the pre-check's message, then a run that one undo takes back
-    e.edit_box->setPlainText(QString());
+    parts(e).edit_box->setPlainText(QString());
     a.check02->setChecked(false);
     a.delete_run_button->click();
     ASSERT_FALSE(f.host.boxes.empty());
     EXPECT_EQ(f.host.boxes.back().text, "삭제할 유형을 선택하세요.");
-    e.edit_box->setPlainText("A    B\n한글 줄\nkeep");
+    parts(e).edit_box->setPlainText("A    B\n한글 줄\nkeep");
     a.check01->setChecked(true);
     a.check03->setChecked(true);
     a.delete_run_button->click();
-    EXPECT_EQ(e.edit_box->toPlainText(), "A  B\nkeep");
-    e.edit_box->undo();
-    EXPECT_EQ(e.edit_box->toPlainText(), "A    B\n한글 줄\nkeep");
-    a.set_transform(kFindReplace);
+    EXPECT_EQ(parts(e).edit_box->toPlainText(), "A  B\nkeep");
+    parts(e).edit_box->undo();
+    EXPECT_EQ(parts(e).edit_box->toPlainText(), "A    B\n한글 줄\nkeep");
+    a.tab.set_transform(kFindReplace);
     a.find_textbox->setPlainText("\\n");
     a.replace_textbox->setPlainText(" ");
     a.edit_run_button->click();
-    EXPECT_EQ(e.edit_box->toPlainText(), "A    B 한글 줄 keep");
+    EXPECT_EQ(parts(e).edit_box->toPlainText(), "A    B 한글 줄 keep");
 }
 
 // The option popups: "확인" remembers and ticks, Escape remembers without ticking (the
@@ -399,37 +401,37 @@ TEST(EditorWindow, OptionPopups) {
     testing_support::TempHome home;
     Fixture f;
     EditorApp& e = *f.editor;
-    AdvancedTabWidget& a = *e.advanced_tab;
+    const auto a = parts(e).advanced();
     auto* korean = static_cast<ToolOptionsPopup*>(e.open_options_popup(0, false));
     korean->findChildren<QRadioButton*>()[1]->setChecked(true);
     korean->reject();
-    EXPECT_EQ(e.popup_settings.한글옵션_radio_state, 1);
+    EXPECT_EQ(parts(e).popup_settings.한글옵션_radio_state, 1);
     EXPECT_FALSE(a.check03->isChecked());
     auto* words_popup = static_cast<ToolOptionsPopup*>(e.open_options_popup(4, false));
     auto* entry = words_popup->findChild<QLineEdit*>("word_count_entry");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->text(), "10");
     entry->setText("abc");
-    words_popup->ok_button->click();
-    EXPECT_FALSE(e.popup_settings.remembered_number);
+    parts(words_popup).ok_button->click();
+    EXPECT_FALSE(parts(e).popup_settings.remembered_number);
     EXPECT_FALSE(a.check07->isChecked());
     auto* words_again = static_cast<ToolOptionsPopup*>(e.open_options_popup(4, false));
     EXPECT_EQ(words_again->findChild<QLineEdit*>("word_count_entry")->text(), "");
     words_again->reject();
     auto* lists = static_cast<ToolOptionsPopup*>(e.open_options_popup(5, false));
     lists->findChildren<QPlainTextEdit*>()[0]->setPlainText("x\n\n y ");
-    lists->ok_button->click();
-    EXPECT_EQ(e.popup_settings.unwanted_prefixes, (QStringList{"x", " y "}));
+    parts(lists).ok_button->click();
+    EXPECT_EQ(parts(e).popup_settings.unwanted_prefixes, (QStringList{"x", " y "}));
     EXPECT_TRUE(a.check08->isChecked());
     auto* titles = static_cast<ToolOptionsPopup*>(e.open_options_popup(6, false));
     titles->findChild<QPlainTextEdit*>()->setPlainText("Q");
     QTest::keyClick(titles->findChild<QPlainTextEdit*>(), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(e.popup_settings.제목인식, "Q");
-    EXPECT_EQ(a.transform(), kJoinSentences);
+    EXPECT_EQ(parts(e).popup_settings.제목인식, "Q");
+    EXPECT_EQ(a.tab.transform(), kJoinSentences);
     auto* fill = static_cast<ToolOptionsPopup*>(e.open_options_popup(7, false));
     EXPECT_EQ(fill->findChild<QPlainTextEdit*>()->toPlainText(), "Q");
     fill->reject();
-    EXPECT_EQ(a.transform(), kJoinSentences);
+    EXPECT_EQ(a.tab.transform(), kJoinSentences);
 }
 
 TEST(EditorWindow, KeyManagerCopiesChosenRows) {
@@ -439,10 +441,10 @@ TEST(EditorWindow, KeyManagerCopiesChosenRows) {
     EditorApp& e = *f.editor;
     e.install_copy_manager();  // as on macOS
     e.select_rows({0, 2});
-    e.tree_view->setFocus();
-    QTest::keyClick(e.tree_view, Qt::Key_C, Qt::ControlModifier);
+    parts(e).tree_view->setFocus();
+    QTest::keyClick(parts(e).tree_view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "\"P1\"\t\"" + words(60) + "\"\n\"P3\"\t\"" + words(60) + "\"");
-    QTest::keyClick(e.tree_view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(parts(e).tree_view, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(e.selected_rows().size(), 3u);
 }
 
@@ -455,18 +457,18 @@ TEST(EditorWindow, Screenshots) {
     Fixture f;
     f.frame.setWindowTitle("Tolvex");
     f.classify(QStringList{"1번 Unit 1", words(60), "2번", words(30), "3번", words(120)}.join('\n'));
-    f.editor->edit_placeholder->show_typed_look();
-    f.editor->edit_box->setPlainText("Unit 1\nThe quick brown fox jumps over the lazy dog. 한글 문장도 보입니다.\n");
+    parts(f.editor).edit_placeholder->show_typed_look();
+    parts(f.editor).edit_box->setPlainText("Unit 1\nThe quick brown fox jumps over the lazy dog. 한글 문장도 보입니다.\n");
     QTest::qWait(200);
     f.editor->grab().save(QDir(dir).filePath("editor_tab1.png"));
-    f.editor->tabs->setCurrentIndex(1);
+    parts(f.editor).tabs->setCurrentIndex(1);
     QTest::qWait(200);
     f.editor->grab().save(QDir(dir).filePath("editor_tab2.png"));
     f.editor->select_rows({0});
     f.editor->edit_cell(1, 5000.0);
     QTest::qWait(200);
-    if (f.editor->cell_popup) f.editor->cell_popup->grab().save(QDir(dir).filePath("edit_cell.png"));
-    delete f.editor->cell_popup.data();
+    if (parts(f.editor).cell_popup) parts(f.editor).cell_popup->grab().save(QDir(dir).filePath("edit_cell.png"));
+    delete parts(f.editor).cell_popup.data();
     for (int i = 0; i < 8; ++i) {
         QDialog* p = f.editor->open_options_popup(i, false);
         QTest::qWait(150);

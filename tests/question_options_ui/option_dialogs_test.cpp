@@ -36,6 +36,7 @@
 #include "shell/main_frame.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/make_questions_parts.h"
 
 using namespace question_options;
 using make_questions::OpenerArgs;
@@ -860,8 +861,8 @@ TEST_F(OptionDialogsTest, TheMakeQuestionsWindowsButtonsOpenTheDialogsAndConfirm
     auto* w = new make_questions::MakeQuestionsWindow(make_questions::questions_selection(*frame),
                                                       make_questions::questions_host(*frame), frame->window());
     const QString modified = "background: #DDA15C; color: white;";
-    QPushButton* question_tab = w->문제option_buttons.value("빈칸추론");
-    QPushButton* mock_tab = w->실모option_buttons.value("빈칸추론");
+    QPushButton* question_tab = testing_support::parts(w).문제option_buttons.value("빈칸추론");
+    QPushButton* mock_tab = testing_support::parts(w).실모option_buttons.value("빈칸추론");
     ASSERT_NE(question_tab, nullptr);
     ASSERT_NE(mock_tab, nullptr);
     EXPECT_FALSE(question_tab->styleSheet().contains(modified));

@@ -14,8 +14,8 @@
 #include "support/test_support.h"
 
 TEST(CopyQuestionSample, TheExactFileAndTheSettingsBlock) {
-    CopyQuestionTransform off;
-    off.content_change = 2;  // selected while paraphrasing is off: written as 0
+    paraphrase::TransformValues off;
+    off.content_change_mode = 2;  // selected while paraphrasing is off: written as 0
     const auto b = build_copy_question_sample({" P ", "Q\n", "A", ""}, off);
     ASSERT_TRUE(b.text);
     EXPECT_EQ(*b.text,
@@ -23,7 +23,7 @@ TEST(CopyQuestionSample, TheExactFileAndTheSettingsBlock) {
               "[Transform]\nenabled=False\ndifficulty=2\nlength=2\ncontent_change=0");
     EXPECT_EQ(strip_transform_block(*b.text),
               "[Passage]\nP\n[Question]\nQ\n[Answer]\nA\n[Explanation]\n(Write your own explanation in Korean.)");
-    CopyQuestionTransform on{true, 3, 1, 2};
+    paraphrase::TransformValues on{true, 3, 1, 2};
     const auto c = build_copy_question_sample({"P", "Q", "A", "E"}, on);
     EXPECT_TRUE(c.text->endsWith("[Explanation]\nE\n[Transform]\nenabled=True\ndifficulty=3\nlength=1\ncontent_change=2"));
 
@@ -77,7 +77,7 @@ TEST(CopyQuestionSample, ParserReadsSectionsSettingsAndLineEnds) {
     ASSERT_TRUE(a) << error.toStdString();
     EXPECT_EQ(a->fields.지문, "word\nsecond line");
     EXPECT_EQ(a->fields.해설, "");
-    EXPECT_EQ(a->transform, (CopyQuestionTransform{true, 3, 1, 2}));
+    EXPECT_EQ(a->transform, (paraphrase::TransformValues{true, 3, 1, 2}));
     const auto crlf = parse_copy_question_sample("[Passage]\r\nP\r\n[Question]\r\nQ\r\n[Answer]\r\nA\r\n");
     const auto lf = parse_copy_question_sample("[Passage]\nP\n[Question]\nQ\n[Answer]\nA\n");
     EXPECT_EQ(crlf->fields.지문, lf->fields.지문);

@@ -14,7 +14,7 @@ namespace {
 
 struct FakeEditor : PresetBarHost {
     PaneTexts panes;
-    ParaphraseValues para{true, 3, 1};
+    paraphrase::TransformValues para{.paraphrase_enabled = true, .difficulty_level = 3, .length_level = 1};
     int content_mode = 2;  // never touched by the bar
     QString name_entry;
     std::optional<QString> category_answer;
@@ -29,8 +29,8 @@ struct FakeEditor : PresetBarHost {
 
     PaneTexts pane_texts() const override { return panes; }
     void set_pane_texts(const PaneTexts& t) override { panes = t; }
-    ParaphraseValues paraphrase() const override { return para; }
-    void set_paraphrase(const ParaphraseValues& v) override {
+    paraphrase::TransformValues paraphrase() const override { return para; }
+    void set_paraphrase(const paraphrase::TransformValues& v) override {
         para = v;
         ++option_repaints;
     }
@@ -109,14 +109,14 @@ TEST_F(BarTest, SteppingWrapsAroundAndLoadsPresets) {
     bar.select_next_preset();  // last → first
     EXPECT_EQ(bar.preset_text(), "p1");
     // a preset without transform_enabled: off, levels 2, content mode kept, 옵션 repainted
-    EXPECT_EQ(ed.para.enabled, false);
-    EXPECT_EQ(ed.para.difficulty, 2);
-    EXPECT_EQ(ed.para.length, 2);
+    EXPECT_EQ(ed.para.paraphrase_enabled, false);
+    EXPECT_EQ(ed.para.difficulty_level, 2);
+    EXPECT_EQ(ed.para.length_level, 2);
     EXPECT_EQ(ed.content_mode, 2);
     EXPECT_GE(ed.option_repaints, 1);
     bar.select_next_preset();
-    EXPECT_EQ(ed.para.enabled, true);
-    EXPECT_EQ(ed.para.difficulty, 3);
+    EXPECT_EQ(ed.para.paraphrase_enabled, true);
+    EXPECT_EQ(ed.para.difficulty_level, 3);
 
     bar.on_category_selected("미분류");  // an empty category: nothing moves
     const PaneTexts before = ed.panes;

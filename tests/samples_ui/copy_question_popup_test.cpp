@@ -112,8 +112,8 @@ TEST_F(CopyQuestionPopupTest, SaveWritesTheExactFileTheMainFrameThenLoads) {
     p->pane(CopyQuestionPopup::Passage)->setPlainText("P");
     p->pane(CopyQuestionPopup::Question)->setPlainText("Q");
     p->pane(CopyQuestionPopup::Answer)->setPlainText("A");
-    CopyQuestionTransform t;
-    t.content_change = 2;
+    paraphrase::TransformValues t;
+    t.content_change_mode = 2;
     p->set_transform(t);
     shot(p, "copy_question_popup");
     const int before = owner_recolours;
@@ -151,13 +151,13 @@ TEST_F(CopyQuestionPopupTest, ParaphraseSettingsFollowTheOptionsFileAndTheirDial
     sample.close();
     // no options file: the sample's block
     auto a = open();
-    EXPECT_EQ(a->transform(), (CopyQuestionTransform{true, 3, 1, 1}));
+    EXPECT_EQ(a->transform(), (paraphrase::TransformValues{true, 3, 1, 1}));
     EXPECT_EQ(a->option_button()->property("fill"), "#DDA15C");
     a->close();
     // an options file without 동형문제 keys: off/2/2/0
     ASSERT_TRUE(JsonStore(options_file()).write(ojson{{"빈칸추론mode", 1}}));
     auto p = open();
-    EXPECT_EQ(p->transform(), CopyQuestionTransform{});
+    EXPECT_EQ(p->transform(), paraphrase::TransformValues{});
     EXPECT_EQ(p->option_button()->property("fill"), "white");
 
     // on in the dialog, then cancel: back to off, nothing written
@@ -167,11 +167,11 @@ TEST_F(CopyQuestionPopupTest, ParaphraseSettingsFollowTheOptionsFileAndTheirDial
     p->option_button()->click();  // a second press opens no second dialog
     EXPECT_EQ(p->transform_popup(), dlg);
     dlg->frame()->switch_box()->setChecked(true);
-    EXPECT_TRUE(p->transform().enabled);  // the dialog works on the editor's variables
+    EXPECT_TRUE(p->transform().paraphrase_enabled);  // the dialog works on the editor's variables
     shot(dlg, "transform_options_popup");
     dlg->handle_cancel();
     flush();
-    EXPECT_FALSE(p->transform().enabled);
+    EXPECT_FALSE(p->transform().paraphrase_enabled);
     EXPECT_EQ(p->option_button()->property("fill"), "white");
     EXPECT_EQ(JsonStore(options_file()).read(), (ojson{{"빈칸추론mode", 1}}));
 
