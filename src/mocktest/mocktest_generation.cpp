@@ -6,6 +6,7 @@
 #include "core/app_state.h"
 #include "core/platform_names.h"
 #include "core/type_tables.h"
+#include "generation/api_utils.h"
 #include "generation/option_payload.h"
 #include "generation/result_rows.h"
 #include "platform/numbers.h"
@@ -124,7 +125,7 @@ void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamIt
                                                         state::currentappver);
             BatchPostOutcome out = m_.services.post_batch(body, m_.session.user_token);
             if (out.kind == BatchPostOutcome::Kind::SizeAdjustment)
-                throw std::runtime_error("Batch size must be adjusted to " + std::to_string(out.new_size));
+                throw api_utils::BatchSizeAdjustmentRequired(out.new_size);
             if (out.kind != BatchPostOutcome::Kind::Ok) throw std::runtime_error(out.error_text.toStdString());
             const std::vector<BatchResult> results = bp->parse_batch_response(out.reply);
             for (size_t i = start; i < end; ++i) {
