@@ -25,4 +25,8 @@ QString successor(const QString& n) {
     return next;
 }
 
+QString not_a_whole_number(const QString& text) {
+    return QStringLiteral("정수가 아닌 값입니다: '") + text + u'\'';
+}
+
 }  // namespace decimal_text

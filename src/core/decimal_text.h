@@ -18,4 +18,7 @@ bool greater(const QString& a, const QString& b);
 // n + 1, for a number from whole_number().
 QString successor(const QString& n);
 
+// The error text for a value that should have been a whole number and is not.
+QString not_a_whole_number(const QString& text);
+
 }  // namespace decimal_text

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/app_state.h"
+#include "core/decimal_text.h"
 #include "generation/option_payload.h"
 #include "make_questions/custom_prompt.h"
 #include "make_questions/remembered_selections.h"
@@ -38,7 +39,7 @@ int non_blank_lines(const QString& text) {
 long long whole_number(const QString& text) {
     bool ok = false;
     const long long n = text.trimmed().toLongLong(&ok);
-    if (!ok) throw std::runtime_error("정수가 아닌 값입니다: '" + s(text) + "'");
+    if (!ok) throw std::runtime_error(s(decimal_text::not_a_whole_number(text)));
     return n;
 }
 

@@ -139,7 +139,7 @@ QStringList automatic_type_levels(const ojson& entry_vars, const ojson& checkbox
         if (count.isEmpty() || count == QStringLiteral("0")) continue;
         bool ok = false;
         const int n = count.toInt(&ok);
-        if (!ok || n < 0) throw std::invalid_argument("정수가 아닌 값입니다: '" + count.toStdString() + "'");
+        if (!ok || n < 0) throw std::invalid_argument(decimal_text::not_a_whole_number(count).toStdString());
         const std::string hard_key = k + "_Hard";
         const bool hard = tables::실모rows_with_hard_level.contains(type) && checkbox_vars.is_object() &&
                           checkbox_vars.contains(hard_key) && checkbox_vars[hard_key] == true;
@@ -275,7 +275,7 @@ ojson transformation_from_sample(const QString& sample) {
     auto whole = [](const QString& v) {
         bool ok = false;
         const int n = v.toInt(&ok);
-        if (!ok) throw std::invalid_argument("정수가 아닌 값입니다: '" + v.toStdString() + "'");
+        if (!ok) throw std::invalid_argument(decimal_text::not_a_whole_number(v).toStdString());
         return n;
     };
     for (const QString& line : lines) {

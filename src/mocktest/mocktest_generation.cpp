@@ -4,6 +4,7 @@
 #include <random>
 
 #include "core/app_state.h"
+#include "core/decimal_text.h"
 #include "core/platform_names.h"
 #include "core/type_tables.h"
 #include "generation/api_utils.h"
@@ -251,7 +252,7 @@ void run_step(xlsx::Workbook& wb, bool 수동flag, MocktestRun& m) {
             bool ok = false;
             const QString t = total.is_string() ? QString::fromStdString(total.get<std::string>()).trimmed() : QString();
             n = t.toInt(&ok);
-            if (!ok) throw std::invalid_argument("정수가 아닌 값입니다: '" + t.toStdString() + "'");
+            if (!ok) throw std::invalid_argument(decimal_text::not_a_whole_number(t).toStdString());
         }
         const QStringList ids = get_passage_ids(sel, "entered_titles");
         const QStringList tls =

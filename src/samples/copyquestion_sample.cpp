@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/app_state.h"
+#include "core/decimal_text.h"
 #include "platform/json_store.h"
 #include "samples/copyquestion_presets.h"
 
@@ -123,7 +124,7 @@ std::optional<CopyQuestionParsed> parse_copy_question_sample(const QString& text
                 if (!line.startsWith(k)) return true;
                 const auto v = decimal(line.mid(k.size()));
                 if (!v) {
-                    if (error) *error = QStringLiteral("정수가 아닌 값입니다: '%1'").arg(line.mid(k.size()).trimmed());
+                    if (error) *error = decimal_text::not_a_whole_number(line.mid(k.size()).trimmed());
                     return false;
                 }
                 into = *v;
