@@ -79,6 +79,11 @@ void log_not_available(const QString& what) {
     app_logger().info(QStringLiteral("'%1'은(는) 아직 사용할 수 없습니다.").arg(what));
 }
 
+void log_unreadable_presets_kept(const QString& backup) {
+    app_logger().warning(
+        QStringLiteral("읽을 수 없던 프리셋 파일을 '%1'에 보관했습니다.").arg(QDir::toNativeSeparators(backup)));
+}
+
 QString base_url() {
     QString env = qEnvironmentVariable("TOLVEX_BASE_URL");
     return env.isEmpty() ? QString::fromUtf8(build_settings::base_url) : env;

@@ -78,6 +78,9 @@ const Fernet& cipher_suite();
 logging::Logger& app_logger();
 // The one line logged for a window or step that is not available (its opener not filled).
 void log_not_available(const QString& what);
+// The one WARNING logged when an unreadable presets file was copied to `backup` before
+// the file was replaced.
+void log_unreadable_presets_kept(const QString& backup);
 
 // ---- build settings -------------------------------------------------------------
 QString base_url();  // generation server; the environment variable TOLVEX_BASE_URL wins

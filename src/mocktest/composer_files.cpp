@@ -42,7 +42,11 @@ bool save_presets_to_file(const QString& path, const ojson& presets, QString* er
     opts.indent = 4;
     opts.object_expected = true;  // an unreadable file is copied aside before it is replaced
     const bool ok = store.write(presets, opts, error);
-    if (ok && set_aside && backed_up) *backed_up = path + QStringLiteral(".bak");
+    if (ok && set_aside) {
+        const QString bak = path + QStringLiteral(".bak");
+        state::log_unreadable_presets_kept(bak);
+        if (backed_up) *backed_up = bak;
+    }
     return ok;
 }
 

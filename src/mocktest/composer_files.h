@@ -27,7 +27,7 @@ struct PresetsLoad {
 PresetsLoad load_presets(const QString& path);
 
 // Writes the whole map (indent 4, non-ASCII kept). An unreadable file is first copied to
-// "<name>.bak" by the store; `backed_up` then holds the copy's path.
+// "<name>.bak" by the store, with one WARNING; `backed_up` then holds the copy's path.
 bool save_presets_to_file(const QString& path, const ojson& presets, QString* error = nullptr,
                           QString* backed_up = nullptr);
 

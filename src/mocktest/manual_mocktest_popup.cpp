@@ -684,10 +684,8 @@ void ManualMocktestPopup::save_preset() {
                            QStringLiteral("프리셋 '%1'을(를) 덮어쓰시겠습니까?").arg(name)))
         return;
     presets_[key] = model_.build_preset();
-    QString error, backed_up;
-    const bool ok = save_presets_to_file(presets_file_path(), presets_, &error, &backed_up);
-    if (!backed_up.isEmpty())
-        state::app_logger().warning(QStringLiteral("읽을 수 없던 프리셋 파일을 %1(으)로 보관했습니다").arg(backed_up));
+    QString error;
+    const bool ok = save_presets_to_file(presets_file_path(), presets_, &error);
     if (ok) presets_unreadable_ = false;
     if (!ok)
         show_message({QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("프리셋을 저장하는 중 오류가 발생했습니다: %1").arg(error)});
@@ -707,10 +705,8 @@ void ManualMocktestPopup::delete_preset() {
                            QStringLiteral("프리셋 '%1'을(를) 삭제하시겠습니까?").arg(name)))
         return;
     presets_.erase(name.toStdString());
-    QString error, backed_up;
-    const bool ok = save_presets_to_file(presets_file_path(), presets_, &error, &backed_up);
-    if (!backed_up.isEmpty())
-        state::app_logger().warning(QStringLiteral("읽을 수 없던 프리셋 파일을 %1(으)로 보관했습니다").arg(backed_up));
+    QString error;
+    const bool ok = save_presets_to_file(presets_file_path(), presets_, &error);
     if (!ok)
         show_message({QStringLiteral("error"), QStringLiteral("Error"), QStringLiteral("프리셋을 저장하는 중 오류가 발생했습니다: %1").arg(error)});
     refresh_preset_combo(presets_.empty() ? QString() : QString::fromStdString(presets_.begin().key()));

@@ -225,8 +225,7 @@ bool write_presets_file(const QString& path, const ojson& root, QString* error) 
                 if (error) *error = QStringLiteral("%1: %2").arg(bak, why);
                 return false;
             }
-            state::app_logger().warning(
-                QStringLiteral("읽을 수 없던 프리셋 파일을 '%1'에 보관했습니다.").arg(QDir::toNativeSeparators(bak)));
+            state::log_unreadable_presets_kept(bak);
         }
     }
     return atomic_file::write(path, dump_presets(root), false, error);
