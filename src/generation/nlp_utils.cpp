@@ -84,7 +84,7 @@ const nlp::Pipeline& nlp() {
         const QString tagger_dir = g_tagger_dir, wordnet_dir = g_wordnet_dir;
         lock.unlock();
         if (!load_nlp(&error, tagger_dir, wordnet_dir))
-            throw std::runtime_error((QStringLiteral("영어 문장 분석 모델을 불러오지 못했습니다: ") + error).toStdString());
+            throw std::runtime_error(nlp::load_failure_text(error).toStdString());
     }
     return nlp::pipeline();
 }

@@ -159,10 +159,14 @@ bool load(QString* error, const QString& tagger_dir, const QString& wordnet_dir)
 
 bool loaded() { return g_loaded.load(); }
 
+QString load_failure_text(const QString& reason) {
+    return QStringLiteral("영어 문장 분석 모델을 불러오지 못했습니다: ") + reason;
+}
+
 const Pipeline& pipeline() {
     if (!g_loaded.load()) {
         QString error;
-        if (!load(&error)) throw std::runtime_error((QStringLiteral("영어 문장 분석 모델을 불러오지 못했습니다: ") + error).toStdString());
+        if (!load(&error)) throw std::runtime_error(load_failure_text(error).toStdString());
     }
     return *g_pipeline;
 }

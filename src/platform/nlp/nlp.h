@@ -27,6 +27,8 @@ public:
 bool load(QString* error = nullptr, const QString& tagger_dir = QString(), const QString& wordnet_dir = QString());
 bool loaded();
 const Pipeline& pipeline();  // after a successful load()
+// The error text for a model that could not be loaded, with load()'s reason.
+QString load_failure_text(const QString& reason);
 
 // Notes on the pipeline (added members keep the interface above unchanged):
 // - Tokens cover the text in order; white space never forms a token (it sets
