@@ -3,6 +3,7 @@
 #include "word_export/textbook_blocks.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 #include "platform/nlp/nlp.h"
 #include "word_export/converter.h"
@@ -263,7 +264,7 @@ void ExcelToWordConverter::process_jimun_analysis_nested_formatting(docx::Paragr
     format_runs(paragraph, first, jimun_analysis_font, jimun_analysis_font_size, color);
 }
 
-// ---- two-column passage table -----------------------------------------------------------------
+// ---- the text width, the two-column passage table ----------------------------------------------
 
 std::optional<int> usable_page_width(docx::Document& doc) {
     const std::vector<docx::Section> sections = doc.sections();
@@ -279,10 +280,31 @@ std::optional<int> usable_page_width(docx::Document& doc) {
     return usable;
 }
 
+int text_width(docx::Document& doc) { return usable_page_width(doc).value_or(docx::twips_from_cm(16.0)); }
+
+void fit_columns_to_text_width(docx::Document& doc, docx::Table table, const std::vector<double>& shares) {
+    const int cols = table.column_count();
+    if (cols == 0) return;
+    std::vector<double> share(static_cast<size_t>(cols), 1.0);
+    for (size_t c = 0; c < share.size() && c < shares.size(); ++c) share[c] = shares[c];
+    double total = 0;
+    for (double x : share) total += x;
+    const int usable = text_width(doc);
+    // each column ends where its share of the width ends, rounded: together exactly the width
+    double before = 0;
+    int start = 0;
+    for (int c = 0; c < cols; ++c) {
+        before += share[static_cast<size_t>(c)];
+        const int end = c + 1 == cols ? usable : static_cast<int>(std::lround(usable * before / total));
+        table.set_column_width(c, end - start);
+        start = end;
+    }
+}
+
 std::pair<docx::Cell, docx::Cell> ExcelToWordConverter::create_two_column_passage_table(docx::Document& doc,
                                                                                         int left_ratio,
                                                                                         int right_ratio) const {
-    const int usable = usable_page_width(doc).value_or(docx::twips_from_cm(16.0));
+    const int usable = text_width(doc);
     const int total = left_ratio + right_ratio > 0 ? left_ratio + right_ratio : 10;
     const int left_width = static_cast<int>(static_cast<long long>(usable) * std::max(0, left_ratio) / total);
     const int right_width = usable - left_width;

@@ -62,9 +62,11 @@ void add_formatted_text_to_cell(docx::Cell cell, const QString& text,
 // The usable width (twips) of the document's last section, one column's width when it has
 // several; none when it cannot be read.
 std::optional<int> usable_page_width(docx::Document& doc);
+// The width (twips) a table spans: the usable width, 16 cm when it cannot be read.
+int text_width(docx::Document& doc);
 // The table's columns in the ratio of `shares` (a column beyond them gets a share of 1),
-// together the usable width (16 cm when it cannot be read): the table ends at the right
-// margin whatever the page, the margins and the columns.
+// together text_width(): the table ends at the right margin whatever the page, the
+// margins and the columns.
 void fit_columns_to_text_width(docx::Document& doc, docx::Table table, const std::vector<double>& shares);
 
 // ---- diagrams ------------------------------------------------------------------------------------

@@ -58,8 +58,7 @@ void vocabulary_table(docx::Document& doc, const QString& text, int pairs_per_ro
     if (entries.empty()) return;
     const int rows = static_cast<int>((entries.size() + pairs_per_row - 1) / pairs_per_row);
     const int cols = 2 * pairs_per_row;
-    const int usable = usable_page_width(doc).value_or(docx::twips_from_cm(16.0));
-    docx::Table table = doc.body().add_table(rows, cols, usable / cols);
+    docx::Table table = doc.body().add_table(rows, cols, text_width(doc) / cols);
     for (size_t i = 0; i < entries.size(); ++i) {
         const int r = static_cast<int>(i) / pairs_per_row, c = 2 * (static_cast<int>(i) % pairs_per_row);
         table.cell(r, c).first_paragraph().add_run(QStringLiteral("\u2610 ") + entries[i].english);
@@ -108,25 +107,6 @@ void ExcelToWordConverter::create_vocabulary_table_2col(docx::Document& doc, con
 }
 
 // ---- cell operations ---------------------------------------------------------------------------
-
-void fit_columns_to_text_width(docx::Document& doc, docx::Table table, const std::vector<double>& shares) {
-    const int cols = table.column_count();
-    if (cols == 0) return;
-    std::vector<double> share(static_cast<size_t>(cols), 1.0);
-    for (size_t c = 0; c < share.size() && c < shares.size(); ++c) share[c] = shares[c];
-    double total = 0;
-    for (double x : share) total += x;
-    const int usable = usable_page_width(doc).value_or(docx::twips_from_cm(16.0));
-    // each column ends where its share of the width ends, rounded: together exactly the width
-    double before = 0;
-    int start = 0;
-    for (int c = 0; c < cols; ++c) {
-        before += share[static_cast<size_t>(c)];
-        const int end = c + 1 == cols ? usable : static_cast<int>(std::lround(usable * before / total));
-        table.set_column_width(c, end - start);
-        start = end;
-    }
-}
 
 CellBorderEdges all_four_edges(const docx::Border& edge) {
     return {{docx::BorderSide::Top, edge},
