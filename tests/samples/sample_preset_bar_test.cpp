@@ -14,8 +14,8 @@ namespace {
 
 struct FakeEditor : PresetBarHost {
     PaneTexts panes;
-    paraphrase::TransformValues para{.paraphrase_enabled = true, .difficulty_level = 3, .length_level = 1};
-    int content_mode = 2;  // never touched by the bar
+    paraphrase::TransformValues para{
+        .paraphrase_enabled = true, .difficulty_level = 3, .length_level = 1, .content_change_mode = 2};
     QString name_entry;
     std::optional<QString> category_answer;
     QString asked_initial;
@@ -30,8 +30,11 @@ struct FakeEditor : PresetBarHost {
     PaneTexts pane_texts() const override { return panes; }
     void set_pane_texts(const PaneTexts& t) override { panes = t; }
     paraphrase::TransformValues paraphrase() const override { return para; }
+    // as the editor does: the switch and both levels, the content-change mode kept
     void set_paraphrase(const paraphrase::TransformValues& v) override {
-        para = v;
+        para.paraphrase_enabled = v.paraphrase_enabled;
+        para.difficulty_level = v.difficulty_level;
+        para.length_level = v.length_level;
         ++option_repaints;
     }
     QString preset_name_entry() const override { return name_entry; }
@@ -112,7 +115,7 @@ TEST_F(BarTest, SteppingWrapsAroundAndLoadsPresets) {
     EXPECT_EQ(ed.para.paraphrase_enabled, false);
     EXPECT_EQ(ed.para.difficulty_level, 2);
     EXPECT_EQ(ed.para.length_level, 2);
-    EXPECT_EQ(ed.content_mode, 2);
+    EXPECT_EQ(ed.para.content_change_mode, 2);
     EXPECT_GE(ed.option_repaints, 1);
     bar.select_next_preset();
     EXPECT_EQ(ed.para.paraphrase_enabled, true);
