@@ -15,11 +15,7 @@
 #include <optional>
 
 #include "core/app_state.h"
-
-namespace xlsx {
-class Sheet;
-class Workbook;
-}  // namespace xlsx
+#include "workbook/sheet_rewrite.h"
 
 namespace result_rows {
 
@@ -38,7 +34,7 @@ void set_column_widths(xlsx::Sheet& sheet);
 QString _sanitize_excel_value(const QString& value);
 
 // The most characters a workbook cell holds; a longer text cannot be written.
-inline constexpr qsizetype kMaxCellChars = 32767;
+using sheet_rewrite::kMaxCellChars;
 inline bool fits_in_cell(const QString& text) { return text.size() <= kMaxCellChars; }
 // The one log line of a result that was not written because a cell would be too long.
 QString too_long_line(const QString& sheet_type, const QString& passage_id);
