@@ -34,6 +34,11 @@ StoreError::Kind classify(const QString& path) {
     return StoreError::Kind::Other;
 }
 
+// The failed write of `path`, with the writer's reason (a text of our own when it gave none).
+[[noreturn]] void write_failed(const QString& path, const QString& error) {
+    throw StoreError(classify(path), error.isEmpty() ? QStringLiteral("파일을 쓸 수 없습니다: %1").arg(path) : error);
+}
+
 void gate(const QString& path) {
     if (!g_gate) return;
     if (auto e = g_gate(path)) throw *e;
@@ -66,8 +71,7 @@ void ExportSelectionStore::write_json(const QString& path, const ojson& value) c
     gate(path);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString error;
-    if (!JsonStore(path).write(value, compact(), &error))
-        throw StoreError(classify(path), error.isEmpty() ? QStringLiteral("파일을 쓸 수 없습니다: %1").arg(path) : error);
+    if (!JsonStore(path).write(value, compact(), &error)) write_failed(path, error);
 }
 
 // ---- the bundle --------------------------------------------------------------------------
@@ -219,8 +223,7 @@ void ExportSelectionStore::write_text_input_data(const QString& text) const {
     gate(path);
     QDir().mkpath(dir_);
     QString error;
-    if (!atomic_file::write(path, text.toUtf8(), false, &error))
-        throw StoreError(classify(path), error.isEmpty() ? QStringLiteral("Cannot write %1").arg(path) : error);
+    if (!atomic_file::write(path, text.toUtf8(), false, &error)) write_failed(path, error);
 }
 
 }  // namespace export_window
