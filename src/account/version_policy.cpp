@@ -180,14 +180,17 @@ QString version_dialog_text(const QString& text, const QString& ok_text) {
     return text + QStringLiteral("\n\n아래에서 '") + ok_text + QStringLiteral("'를 클릭하시면 다운로드 페이지로 이동합니다.");
 }
 
+QString connection_error_ending() {
+    return QStringLiteral("\n\n(문의: ") + QString::fromUtf8(build_settings::support_contact) +
+           QStringLiteral(")\n\n편집모드로 실행하시면 인터넷 연결 없이\n기존 파일을 편집할 수 있습니다.");
+}
+
 std::optional<QString> internet_library_problem() {
     const curl_library::Loaded& lib = curl_library::get();
     if (lib.api) return std::nullopt;
     return QStringLiteral("프로그램의 인터넷 연결 라이브러리를 불러올 수 없어\n서버에 연결하지 못했습니다.\n(불러오려 한 파일: ") +
            QString::fromStdString(lib.tried) +
-           QStringLiteral(")\n\n프로그램을 다시 설치하거나 Orlenfield 측에 문의하세요.\n\n(문의: ") +
-           QString::fromUtf8(build_settings::support_contact) +
-           QStringLiteral(")\n\n편집모드로 실행하시면 인터넷 연결 없이\n기존 파일을 편집할 수 있습니다.");
+           QStringLiteral(")\n\n프로그램을 다시 설치하거나 Orlenfield 측에 문의하세요.") + connection_error_ending();
 }
 
 // ---- notices ------------------------------------------------------------------------

@@ -75,6 +75,10 @@ QString outdated_text(const QString& current, const VersionPolicy& policy);
 // the OK button.
 QString version_dialog_text(const QString& text, const QString& ok_text);
 
+// How every text of the connection-error dialog ends: a blank line, the support contact, a
+// blank line and the hint that the edit mode opens the files without a connection.
+QString connection_error_ending();
+
 // When the version check got no reply because the program's own internet library could
 // not be loaded (missing or broken), the text the connection-error dialog shows in place
 // of blaming the server, naming the files tried; none when the library is usable.

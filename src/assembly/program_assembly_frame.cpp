@@ -303,10 +303,7 @@ void assemble_program() {
                 args.manual_mocktest_popup = a.manual_mocktest_popup;
                 auto* editor = new CopyQuestionPopup(std::move(args));
                 editor->setWindowModality(Qt::ApplicationModal);
-                window_placement::place_over_owner(editor);
-                editor->show();
-                editor->raise();
-                editor->activateWindow();
+                window_placement::show_over_owner(editor);
                 return editor;
             };
         }

@@ -814,10 +814,7 @@ ExportSelectionWindow* open_export_selection_window(FrameHost& frame) {
         return nullptr;
     }
     auto* w = new ExportSelectionWindow(frame, names, frame.window());
-    window_placement::place_over_owner(w);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    window_placement::show_over_owner(w);
     return w;
 }
 

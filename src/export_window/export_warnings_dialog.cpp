@@ -91,10 +91,7 @@ ExportWarningsDialog* show_export_warnings(QWidget* parent, const std::vector<wo
     if (warnings.empty()) return nullptr;
     auto* dlg = new ExportWarningsDialog(warnings, font_family, parent);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    window_placement::place_over_owner(dlg);
-    dlg->show();
-    dlg->raise();
-    dlg->activateWindow();
+    window_placement::show_over_owner(dlg);
     return dlg;
 }
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/font_handler.h"
+#include "widgets/window_placement_widget.h"
 
 namespace tts {
 
@@ -86,10 +87,7 @@ FileExistsAnswer FileExistsDialog::answer() const {
 
 FileExistsAnswer custom_file_exists_dialog(QWidget* parent, const QString& final_file_name) {
     FileExistsDialog dialog(final_file_name, parent);
-    if (parent) {
-        const QRect owner = parent->window()->frameGeometry();
-        dialog.move(owner.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
-    }
+    window_placement::place_over_owner(&dialog);
     dialog.exec();
     return dialog.answer();
 }

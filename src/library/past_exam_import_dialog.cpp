@@ -199,6 +199,7 @@ void DragDropDialogTK::build() {
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(1, 1);
     outer->addLayout(grid, 1);
+    measure_columns(left_tree);
     update_count();
     connect_controls();
 }
@@ -381,30 +382,34 @@ void DragDropDialogTK::connect_controls() {
 
 void DragDropDialogTK::update_count() {
     count_label->setText(QStringLiteral("3. 선택된 문제 (총 %1개)").arg(right_tree->topLevelItemCount()));
-    fit_columns();  // the import list's texts changed
+    measure_columns(right_tree);  // the import list's texts changed
 }
 
-void DragDropDialogTK::fit_columns() {
+void DragDropDialogTK::measure_columns(QTreeWidget* list) {
+    const int first = list == left_tree ? 0 : 1;
+    std::array<int, 3>& need = list == left_tree ? left_needs_ : right_needs_;
+    for (int i = 0; i < 3; ++i) {
+        list->resizeColumnToContents(first + i);
+        need[static_cast<size_t>(i)] = list->columnWidth(first + i);
+    }
+    fit_columns(list);
+}
+
+void DragDropDialogTK::fit_columns(QTreeWidget* list) {
     // The id and the type take what their texts and headings need, the rate what is left up to
     // its own need, and any width beyond goes to the id; when the list is too narrow for all
     // three the rate gives way first. The import list's handle column (24 px) comes off its own
     // width, so neither list needs a horizontal scroll bar.
-    for (QTreeWidget* t : {left_tree, static_cast<QTreeWidget*>(right_tree)}) {
-        const int first = t == left_tree ? 0 : 1;
-        const int w = t->viewport()->width() - (first ? 24 : 0);
-        int need[3];
-        for (int i = 0; i < 3; ++i) {
-            t->resizeColumnToContents(first + i);
-            need[i] = t->columnWidth(first + i);
-        }
-        const int rate = std::clamp(w - need[0] - need[1], 0, need[2]);
-        const int rest = w - rate;
-        const int type = need[0] + need[1] <= rest ? need[1] : rest * need[1] / std::max(1, need[0] + need[1]);
-        t->setColumnWidth(first, rest - type);
-        t->setColumnWidth(first + 1, type);
-        t->setColumnWidth(first + 2, rate);
-    }
-    right_tree->setColumnWidth(0, 24);
+    const int first = list == left_tree ? 0 : 1;
+    const std::array<int, 3>& need = list == left_tree ? left_needs_ : right_needs_;
+    const int w = list->viewport()->width() - (first ? 24 : 0);
+    const int rate = std::clamp(w - need[0] - need[1], 0, need[2]);
+    const int rest = w - rate;
+    const int type = need[0] + need[1] <= rest ? need[1] : rest * need[1] / std::max(1, need[0] + need[1]);
+    list->setColumnWidth(first, rest - type);
+    list->setColumnWidth(first + 1, type);
+    list->setColumnWidth(first + 2, rate);
+    if (first) list->setColumnWidth(0, 24);
 }
 
 void DragDropDialogTK::set_mode_whole_exam(bool whole) {
@@ -485,6 +490,7 @@ void DragDropDialogTK::set_new_set(bool is_new) {
 void DragDropDialogTK::on_fetch_button_click() {
     if (busy() || !frame_) return;
     left_tree->clear();
+    measure_columns(left_tree);
     item_data_map.clear();
     left_tip->hidetip();
     QString year, prefix, grade, type;
@@ -527,7 +533,7 @@ void DragDropDialogTK::on_fetch_button_click() {
                        left_tree->addTopLevelItem(new QTreeWidgetItem({cell(r, 0), cell(r, 13), rate_text(cell(r, 7))}));
                        item_data_map.insert(cell(r, 0), r);
                    }
-                   fit_columns();
+                   measure_columns(left_tree);
                    if (!listing.duplicates.isEmpty())
                        box(QStringLiteral("warning"), QStringLiteral("중복 알림"),
                            listing.duplicates.join(QStringLiteral(", ")) + QStringLiteral("는 이미 존재하여 추가되지 않았습니다."));
@@ -652,7 +658,7 @@ bool DragDropDialogTK::eventFilter(QObject* obj, QEvent* e) {
         } else if (e->type() == QEvent::Leave) {
             tip.hidetip();
         } else if (e->type() == QEvent::Resize) {
-            fit_columns();
+            fit_columns(left_vp ? left_tree : static_cast<QTreeWidget*>(right_tree));
         }
     }
     return QWidget::eventFilter(obj, e);

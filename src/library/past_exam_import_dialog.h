@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -72,7 +73,10 @@ private:
     QWidget* build_import_column();
     void connect_controls();
     void update_count();
-    void fit_columns();
+    // A list's column needs are measured when its texts change and shared out again whenever
+    // its width changes.
+    void measure_columns(QTreeWidget* list);
+    void fit_columns(QTreeWidget* list);
     void update_month_options(bool then_fetch);
     void fill_set_menu();
     void set_busy(bool on);
@@ -113,6 +117,9 @@ private:
     QComboBox* set_menu = nullptr;
     QPushButton* generate_button = nullptr;
     std::unique_ptr<ToolTip> left_tip, right_tip;
+    // what the id, type and rate columns of each list need for their texts and headings
+    std::array<int, 3> left_needs_{};
+    std::array<int, 3> right_needs_{};
 
     // question id -> its bank row, for the current listing
     QHash<QString, BankRow> item_data_map;

@@ -1164,10 +1164,7 @@ MakeQuestionsWindow* open_question_checkbox(MakeQuestionsSelection& sel, MakeQue
         return nullptr;
     }
     auto* w = new MakeQuestionsWindow(sel, host, parent);
-    window_placement::place_over_owner(w);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    window_placement::show_over_owner(w);
     w->setFocus();
     return w;
 }

@@ -290,10 +290,9 @@ void VoiceOptionsWindow::confirm() {
     stop_playback();
     const QString id = voice_id_for_display(chosen_display_name());
     selected_voice_ = id.isEmpty() ? voices().front().id : id;
-    selected_speed_ = speed();
-    selected_instructions_ = text_->toPlainText().trimmed();
+    const QString instructions = text_->toPlainText().trimmed();
     QString error;
-    if (!save_voice_settings(*selected_voice_, *selected_speed_, *selected_instructions_, &error))
+    if (!save_voice_settings(*selected_voice_, speed(), instructions, &error))
         logging::get(QStringLiteral("app")).error(QStringLiteral("app_options.json을 저장하지 못했습니다: ") + error);
     if (set_checkbox_func_) set_checkbox_func_(true);
     drop_samples();

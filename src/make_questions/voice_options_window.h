@@ -63,10 +63,8 @@ private:
     void drop_samples();
 
     std::function<void(bool)> set_checkbox_func_;
-    // After "확인": the voice id, the speed and the trimmed instructions.
+    // After "확인": the voice id.
     std::optional<QString> selected_voice_;
-    std::optional<double> selected_speed_;
-    std::optional<QString> selected_instructions_;
     QHash<QString, QRadioButton*> radios_;
     QHash<QString, QPushButton*> plays_;
     QHash<QString, QString> sample_urls_;  // display name -> address

@@ -94,7 +94,7 @@ EditorApp::EditorApp(EditorHost& h)
     build_layout();
     build_menus();
     setup_key_bindings();
-    tooltip = std::make_unique<ToolTip>(tree_view);
+    tooltip = std::make_unique<ToolTip>();
     tooltip->set_default_font(family_);
     install_text_undo_filters();
     if (shortcut_keys::is_macos()) install_copy_manager();

@@ -55,10 +55,7 @@ QuestionOptionsPopup* DialogOpeners::show_modal(const DialogSpec& spec, const Op
     }
     if (!dialog) return nullptr;
     dialog->setWindowModality(Qt::ApplicationModal);
-    window_placement::place_over_owner(dialog);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    window_placement::show_over_owner(dialog);
     return dialog;
 }
 

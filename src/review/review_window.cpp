@@ -248,8 +248,8 @@ QWidget* ReviewWindow::build_text_area() {
     g->addWidget(col4, 1, 3);
 
     word_count_ = new QLabel(area);
-    // its own font: the colour's style sheet, set again at every row, would otherwise bring the
-    // application's smaller font back
+    // its own font: the colour's style sheet, set again when the colour changes, would otherwise
+    // bring the application's smaller font back
     word_count_->setFont(font());
     g->addWidget(word_count_, 2, 0);
     g->setColumnStretch(0, 10);
@@ -571,6 +571,8 @@ void ReviewWindow::update_word_count() {
     const WordCountLabel l = review::word_count_label(count_words(text(Box::Passage)));
     word_count_->setText(l.text);
     const QString colour = l.red ? QStringLiteral("red") : (dark_ ? QStringLiteral("lightgray") : QStringLiteral("gray"));
+    if (colour == word_count_colour_) return;  // a style sheet set again restyles the label
+    word_count_colour_ = colour;
     word_count_->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(colour));
 }
 

@@ -137,6 +137,7 @@ private:
     QPointer<QComboBox> level_menu_;
     QHBoxLayout* menus_layout_ = nullptr;
     QLabel* word_count_ = nullptr;
+    QString word_count_colour_;  // the colour its style sheet sets
     QLabel* guidance_ = nullptr;
     QWidget* button_bar_ = nullptr;
     QHash<int, QPushButton*> buttons_;

@@ -161,7 +161,7 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners ow
     // undo and redo keys
     setup_bindings();
     // the cell tooltip
-    tooltip = std::make_unique<ToolTip>(treeview);
+    tooltip = std::make_unique<ToolTip>();
     // backups
     workbook_backups::cleanup_old_backups();
     workbook_backups::cleanup_all_old_backups();

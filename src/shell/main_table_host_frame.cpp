@@ -45,20 +45,14 @@ void MainTableHost::open_find_replace_window() {
     auto* w = new FindReplaceWindow(
         [this](const table_editing::FindReplaceRequest& r) { table_editing::on_find_replace_confirm(*this, r); },
         frame_.window(), &copy_manager.text_manager());
-    window_placement::place_over_owner(w);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    window_placement::show_over_owner(w);
 }
 
 void MainTableHost::open_number_edit_window() {
     auto* w = new PassageIdToolWindow(
         [this](const table_editing::NumberEditRequest& r) { table_editing::on_number_edit_confirm(*this, r); },
         frame_.window());
-    window_placement::place_over_owner(w);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    window_placement::show_over_owner(w);
 }
 
 void MainTableHost::prepare_context_menu(QMenu* menu) {

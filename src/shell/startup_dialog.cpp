@@ -2,7 +2,6 @@
 
 #include "widgets/notice_window_widget.h"
 
-#include "build_settings.h"
 #include "core/ui_theme.h"
 #include "account/version_policy.h"
 
@@ -81,11 +80,9 @@ ConnectionErrorDialog::ConnectionErrorDialog(QWidget* parent, const QString& pro
     setMinimumSize(500, 200);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    label_ = new QLabel(!problem.isEmpty()
-                            ? problem
-                            : QStringLiteral("서버에 연결할 수 없습니다.\nOrlenfield 측에 문의하세요.\n\n(문의: ") +
-                                  QString::fromUtf8(build_settings::support_contact) +
-                                  QStringLiteral(")\n\n편집모드로 실행하시면 인터넷 연결 없이\n기존 파일을 편집할 수 있습니다."));
+    label_ = new QLabel(!problem.isEmpty() ? problem
+                                           : QStringLiteral("서버에 연결할 수 없습니다.\nOrlenfield 측에 문의하세요.") +
+                                                 version_policy::connection_error_ending());
     label_->setAlignment(Qt::AlignCenter);
     label_->setFont(ui_font(14));
     const int pad = QFontMetrics(label_->font()).height() / 2;
@@ -111,7 +108,6 @@ ConnectionErrorDialog::ConnectionErrorDialog(QWidget* parent, const QString& pro
     };
     // the text takes the height it needs when the font is larger than the window was drawn for
     setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
-    resize(size().expandedTo(minimumSize()));
     connect(retry_, &QAbstractButton::clicked, this, fire(&on_retry));
     connect(edit_, &QAbstractButton::clicked, this, fire(&on_edit_mode));
     connect(exit_, &QAbstractButton::clicked, this, fire(&on_exit));

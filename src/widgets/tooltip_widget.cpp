@@ -68,7 +68,7 @@ void close_tip(QPointer<QLabel>& tip) {
 
 // ---- ToolTip ---------------------------------------------------------------------------
 
-ToolTip::ToolTip(QWidget* w) : widget(w), auto_hide_(std::make_unique<QTimer>()) {
+ToolTip::ToolTip() : auto_hide_(std::make_unique<QTimer>()) {
     default_font = appearance::ui_font_family();
     auto_hide_->setSingleShot(true);
     QObject::connect(auto_hide_.get(), &QTimer::timeout, [this] { hide_tip(); });

@@ -33,7 +33,7 @@ inline constexpr int kAutoHideMs = 15000;
 
 class ToolTip {
 public:
-    explicit ToolTip(QWidget* widget);
+    ToolTip();
     ~ToolTip();
     ToolTip(const ToolTip&) = delete;
     ToolTip& operator=(const ToolTip&) = delete;
@@ -49,7 +49,6 @@ public:
     void set_default_font(const QString& family) { default_font = family; }
 
 private:
-    QPointer<QWidget> widget;
     QPointer<QLabel> tip_window;
     QString default_font;
     std::unique_ptr<QTimer> auto_hide_;

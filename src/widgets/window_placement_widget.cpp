@@ -24,10 +24,6 @@ QRect free_area(const QWidget* window) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
-// What the window system's title bar and borders add to a window, as long as the window has
-// no frame yet to measure.
-const QSize kFrameExtra(16, 48);
-
 // The size of `window` with its frame.
 QSize framed_size(const QWidget* window) {
     const QSize framed = window->frameGeometry().size();

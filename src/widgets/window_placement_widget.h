@@ -3,11 +3,17 @@
 // manager), and whole on a small or scaled screen.
 #pragma once
 
+#include <QSize>
+
 class QRect;
 class QScrollArea;
 class QWidget;
 
 namespace window_placement {
+
+// What the window system's title bar and borders add to a window, as long as the window has
+// no frame yet to measure (and what fit_to_screen leaves of the free area for them).
+inline constexpr QSize kFrameExtra(16, 48);
 
 // Moves `window` so that it stands centred over its parent's top-level window, kept inside
 // that screen's free area (its frame counted). Nothing happens for a window without a parent.

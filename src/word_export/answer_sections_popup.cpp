@@ -8,6 +8,7 @@
 
 #include "core/font_handler.h"
 #include "core/prompts_dialog.h"
+#include "widgets/window_placement_widget.h"
 
 namespace word_export {
 
@@ -35,10 +36,7 @@ void ExportPromptsPopup::show_nothing_to_export(const QString& text, std::functi
         if (on_ok) on_ok();
         w->close();
     });
-    if (owner_) {
-        const QRect o = owner_->frameGeometry();
-        w->move(o.center() - QPoint(250, 75));
-    }
+    window_placement::place_over_owner(w);
     last_ = w;
     w->show();
 }

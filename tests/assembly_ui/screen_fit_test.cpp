@@ -68,6 +68,7 @@
 #include "support_ui/main_frame_fixture.h"
 #include "support_ui/review_frame_fixture.h"
 #include "widgets/notice_window_widget.h"
+#include "widgets/window_placement_widget.h"
 #include "word_export/answer_sections_popup.h"
 #include "workbook/daegiyeol_delete_warning_dialog.h"
 #include "workbook/rename_file_dialog.h"
@@ -77,8 +78,6 @@ namespace {
 
 // 1366x768 at 125 %: 1093x614 logical pixels, less a 40-pixel task bar.
 const QRect kLaptop(0, 0, 1093, 574);
-// what the window system's title bar and borders take (as fit_to_screen counts them)
-const QSize kFrame(16, 48);
 
 // The program as the teacher has it: started, signed in, a workbook open.
 struct Program {
@@ -209,11 +208,11 @@ void expect_whole(const QWidget* w, const QString& window) {
 void check_window(const WindowCase& c, QWidget* w) {
     QApplication::processEvents();
     const std::string name = c.name.toStdString();
-    const QSize room = kLaptop.size() - kFrame;
+    const QSize room = kLaptop.size() - window_placement::kFrameExtra;
     EXPECT_LE(w->width(), room.width()) << name << " is " << w->width() << "x" << w->height();
     EXPECT_LE(w->height(), room.height()) << name << " is " << w->width() << "x" << w->height();
     // with the frame the window system adds (none offscreen)
-    const QRect framed(w->pos(), w->frameGeometry().size().expandedTo(w->size() + kFrame));
+    const QRect framed(w->pos(), w->frameGeometry().size().expandedTo(w->size() + window_placement::kFrameExtra));
     EXPECT_TRUE(kLaptop.contains(framed)) << name << " stands at " << w->x() << "," << w->y() << " "
                                           << w->width() << "x" << w->height();
 

@@ -20,6 +20,7 @@
 #include "platform/ui_poster.h"
 #include "support/null_run_view.h"
 #include "support/run_fakes.h"
+#include "support_ui/desktop_screen.h"
 
 using namespace tts;
 
@@ -105,6 +106,26 @@ TEST(FileExistsDialog, TheWorkerWaitsForTheAnswerGivenOnTheUiThread) {
     EXPECT_NE(seen, nullptr);
     EXPECT_EQ(got.choice, ExistingChoice::NewName);
     set_ui_poster(nullptr);
+}
+
+// The dialog stands over its owner's window and stays whole on the screen when that window
+// stands at its edge.
+TEST(FileExistsDialog, StandsOverTheOwnerInsideTheScreen) {
+    const QRect free(0, 0, 1920, 1040);
+    testing_support::DesktopScreen desktop(free);
+    for (const QRect& at : {QRect(500, 300, 900, 600), QRect(0, 0, 300, 120)}) {
+        QMainWindow owner;
+        owner.setGeometry(at);
+        owner.show();
+        QRect placed;
+        answer_next_dialog([&placed](FileExistsDialog& d) {
+            placed = d.frameGeometry();
+            d.button(ExistingChoice::Skip)->click();
+        });
+        custom_file_exists_dialog(&owner, QStringLiteral("a.mp3"));
+        EXPECT_TRUE(owner.frameGeometry().contains(placed.center())) << at.x();
+        EXPECT_TRUE(free.contains(placed)) << at.x();
+    }
 }
 
 // The dialog over a main window, for a look by eye (set TOLVEX_SCREENSHOT_DIR and run under a

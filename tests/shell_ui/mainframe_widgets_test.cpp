@@ -138,8 +138,7 @@ TEST(MainframeLogPane, RecordsFromAWorkerArriveThroughThePoster) {
 }
 
 TEST(MainframeTooltip, CellTipOpensOffsetAndClosesItself) {
-    QWidget host;
-    ToolTip tip(&host);
+    ToolTip tip;
     tip.show_tip("", 10, 10);
     EXPECT_FALSE(tip.is_shown());  // empty text: nothing
     tip.show_tip("a passage", 100, 200);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "support_ui/desktop_screen.h"
 #include "word_export/answer_sections_popup.h"
 
 namespace {
@@ -50,6 +51,25 @@ TEST(ExportPromptsPopup, NothingToExportWindowDoesNotWaitAndOkCloses) {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(prompts.last_window(), nullptr);
+}
+
+// The prompts' owner may be a part of a window (the main frame): the window stands over the
+// whole window, inside the free area of the screen.
+TEST(ExportPromptsPopup, NothingToExportWindowStandsOverTheOwnersWindow) {
+    const QRect free(0, 0, 1920, 1040);
+    testing_support::DesktopScreen desktop(free);
+    QWidget top;
+    top.setGeometry(600, 300, 900, 600);
+    auto* part = new QWidget(&top);
+    part->setGeometry(0, 0, 100, 50);
+    top.show();
+    word_export::ExportPromptsPopup prompts(part);
+    prompts.show_nothing_to_export(word_export::answer_texts::kNothingToExportSections, {});
+    QDialog* w = prompts.last_window();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(top.frameGeometry().contains(w->frameGeometry().center()));
+    EXPECT_TRUE(free.contains(w->frameGeometry()));
+    w->close();
 }
 
 TEST(ExportPromptsPopup, ErrorBoxIsModalWithTitleAndText) {
