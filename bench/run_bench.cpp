@@ -107,8 +107,8 @@ struct BenchServices : RunServices {
     }
     int batch_min_size() override { return 1; }
     speech::SpeechClientSlot& speech() override { return slot; }
-    void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, MocktestRun& run) override {
-        mocktest::process_excel_실모(wb, 수동flag, run);
+    void process_excel_실모(RunWorkbook& book, bool 수동flag, MocktestRun& run) override {
+        mocktest::process_excel_실모(book, 수동flag, run);
     }
 };
 

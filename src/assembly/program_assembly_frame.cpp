@@ -218,8 +218,8 @@ generation::SessionSnapshot FrameRuntime::session() { return client_host_->sessi
 
 bool FrameRuntime::silent_relogin() { return client_host_->silent_relogin(); }
 
-void FrameRuntime::process_excel_실모(xlsx::Workbook& wb, bool 수동flag, MocktestRun& run) {
-    mocktest::process_excel_실모(wb, 수동flag, run);
+void FrameRuntime::process_excel_실모(RunWorkbook& book, bool 수동flag, MocktestRun& run) {
+    mocktest::process_excel_실모(book, 수동flag, run);
 }
 
 // ---- RunView ---------------------------------------------------------------------------------

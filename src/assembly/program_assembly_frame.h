@@ -83,7 +83,7 @@ public:
     void apply_dynamic_batch_size(int size) override;
     int batch_min_size() override { return run_->batch_min_size(); }
     speech::SpeechClientSlot& speech() override { return *speech_; }
-    void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, MocktestRun& run) override;
+    void process_excel_실모(RunWorkbook& book, bool 수동flag, MocktestRun& run) override;
 
 private:
     MainFrame* frame_;

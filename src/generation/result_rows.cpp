@@ -16,11 +16,6 @@ namespace {
 
 const QString k동형문제 = QStringLiteral("동형문제");
 
-void write_cell(xlsx::Sheet& sheet, int row, int column, const QString& text) {
-    sheet.set_text(row, column, text);
-    sheet.set_wrap_text(row, column, true);
-}
-
 QString circled(int i) { return QString(QChar(0x2460 + i)); }
 
 // The table rows after the header and separator lines, each split at "|" into trimmed,
@@ -58,12 +53,13 @@ bool should_replace_passage_with_paraphrase(const QString& sheet_type) {
     return !sheet_type.isEmpty() && paraphrase_allowed_types().contains(sheet_type);
 }
 
+const std::map<int, double>& result_column_widths() {
+    static const std::map<int, double> widths{{1, 10}, {2, 80}, {3, 80}, {4, 20}, {5, 50}};
+    return widths;
+}
+
 void set_column_widths(xlsx::Sheet& sheet) {
-    sheet.set_column_width(1, 10);
-    sheet.set_column_width(2, 80);
-    sheet.set_column_width(3, 80);
-    sheet.set_column_width(4, 20);
-    sheet.set_column_width(5, 50);
+    for (const auto& [column, width] : result_column_widths()) sheet.set_column_width(column, width);
 }
 
 QString _sanitize_excel_value(const QString& value) {
@@ -88,6 +84,11 @@ QString _sanitize_excel_value(const QString& value) {
     state::app_logger().warning(QStringLiteral("[SANITIZE] 오류 문자(") + codes.join(QStringLiteral(", ")) +
                                 QStringLiteral(") ") + QString::number(codes.size()) + QStringLiteral("개 제거됨"));
     return out;
+}
+
+QString source_sheet_missing_line(const QString& passage_id, const QString& sheet) {
+    return QStringLiteral("●지문번호 '%1'을(를) 건너뜁니다: '%2' 시트가 엑셀 파일에 없습니다. (출제 중에 시트가 지워졌습니다)")
+        .arg(passage_id, sheet);
 }
 
 QString too_long_line(const QString& sheet_type, const QString& passage_id) {
@@ -258,21 +259,34 @@ xlsx::Sheet& ResultRowWriter::get_or_create_sheet(xlsx::Workbook& workbook, cons
     workbook.append_sheet(name);
     if (!workbook_path.isEmpty() && workbook.path() != workbook_path)
         workbook.save_as(workbook_path);
-    else if (sheet_saver_)
-        sheet_saver_(workbook, name);
     else
         workbook.save();
     if (sheet_created_) sheet_created_();
-    return workbook.sheet(name);  // after the save: one that read the file again replaced the sheets
+    return workbook.sheet(name);
 }
 
-bool ResultRowWriter::insert_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
-                                               const QString& passage, const QString& result,
-                                               const QString& sheet_type, bool paraphrased_flag,
-                                               const QString& paraphrased_passage, RowRefusal* refusal) {
-    auto refuse = [refusal](RowRefusal why) {
+QString ResultRowWriter::sheet_for_run(RunWorkbook& book, const QString& sheet_type) {
+    QString name = sheet_type;
+    if (sheet_type == k동형문제) {
+        const 동형문제SheetName next = next_동형문제_sheet_name(book.book().sheet_names());
+        if (next.rename) book.rename_sheet(next.rename->first, next.rename->second);
+        name = next.name;
+    }
+    versioned_name.set(name);
+    if (book.book().has_sheet(name)) return name;
+    book.make_sheet(name);
+    book.save();
+    if (sheet_created_) sheet_created_();
+    return name;
+}
+
+std::optional<RunRow> ResultRowWriter::result_row(const QString& passage_id, const QString& passage,
+                                                  const QString& result, const QString& sheet_type,
+                                                  bool paraphrased_flag, const QString& paraphrased_passage,
+                                                  RowRefusal* refusal) const {
+    auto refuse = [refusal](RowRefusal why) -> std::optional<RunRow> {
         if (refusal) *refusal = why;
-        return false;
+        return std::nullopt;
     };
     if (refusal) *refusal = RowRefusal::None;
     QString english = passage;
@@ -294,23 +308,44 @@ bool ResultRowWriter::insert_result_into_sheet(xlsx::Sheet& sheet, int row, cons
     // every text of the row is made first: a row is written whole or not at all
     const QStringList parts = process_result_based_on_sheet_type(result, sheet_type, english);
     if (question_part_missing(sheet_type, parts)) return refuse(RowRefusal::NoQuestion);
-    QStringList cells{passage_id, _sanitize_excel_value(shown)};
-    for (const QString& part : parts) cells << _sanitize_excel_value(part);
-    if (!std::all_of(cells.begin(), cells.end(), fits_in_cell)) return refuse(RowRefusal::TooLong);
-    for (int i = 0; i < cells.size(); ++i) write_cell(sheet, row, 1 + i, cells[i]);
+    RunRow row;
+    row.cells[1] = passage_id;
+    row.cells[2] = _sanitize_excel_value(shown);
+    for (int i = 0; i < parts.size(); ++i) row.cells[3 + i] = _sanitize_excel_value(parts[i]);
+    for (const auto& [column, text] : row.cells)
+        if (!fits_in_cell(text)) return refuse(RowRefusal::TooLong);
+    return row;
+}
+
+std::optional<RunRow> ResultRowWriter::premade_row(const QString& passage_id, const QString& passage,
+                                                   const QString& result) const {
+    const QString original = original_passage.get();
+    RunRow row;
+    row.cells = {{1, passage_id}, {2, _sanitize_excel_value(original.isEmpty() ? passage : original)}};
+    for (const auto& [column, text] : parse_column_data_result(result))
+        row.cells[3 + (column - 'C')] = _sanitize_excel_value(text);
+    for (const auto& [column, text] : row.cells)
+        if (!fits_in_cell(text)) return std::nullopt;
+    return row;
+}
+
+bool ResultRowWriter::insert_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
+                                               const QString& passage, const QString& result,
+                                               const QString& sheet_type, bool paraphrased_flag,
+                                               const QString& paraphrased_passage, RowRefusal* refusal) {
+    const std::optional<RunRow> made =
+        result_row(passage_id, passage, result, sheet_type, paraphrased_flag, paraphrased_passage, refusal);
+    if (!made) return false;
+    write_run_row(sheet, row, *made);
     set_column_widths(sheet);
     return true;
 }
 
 bool ResultRowWriter::insert_premade_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
                                                        const QString& passage, const QString& result) {
-    const QString original = original_passage.get();
-    std::map<int, QString> cells{{1, passage_id}, {2, _sanitize_excel_value(original.isEmpty() ? passage : original)}};
-    for (const auto& [column, text] : parse_column_data_result(result))
-        cells[3 + (column - 'C')] = _sanitize_excel_value(text);
-    for (const auto& [column, text] : cells)
-        if (!fits_in_cell(text)) return false;
-    for (const auto& [column, text] : cells) write_cell(sheet, row, column, text);
+    const std::optional<RunRow> made = premade_row(passage_id, passage, result);
+    if (!made) return false;
+    write_run_row(sheet, row, *made);
     set_column_widths(sheet);
     return true;
 }

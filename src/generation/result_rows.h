@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "core/app_state.h"
+#include "workbook/run_workbook.h"
 #include "workbook/sheet_rewrite.h"
 
 namespace result_rows {
@@ -26,6 +27,7 @@ const QStringList& paraphrase_allowed_types();
 bool should_replace_passage_with_paraphrase(const QString& sheet_type);
 
 // Column widths of every written result sheet: A 10, B 80, C 80, D 20, E 50.
+const std::map<int, double>& result_column_widths();
 void set_column_widths(xlsx::Sheet& sheet);
 
 // The text without the characters a workbook cannot hold; when some were removed, one
@@ -38,6 +40,9 @@ using sheet_rewrite::kMaxCellChars;
 inline bool fits_in_cell(const QString& text) { return text.size() <= kMaxCellChars; }
 // The one log line of a result that was not written because a cell would be too long.
 QString too_long_line(const QString& sheet_type, const QString& passage_id);
+// The line of a passage skipped because the sheet it is read from is gone from the workbook
+// (deleted while the run went on).
+QString source_sheet_missing_line(const QString& passage_id, const QString& sheet);
 
 // Why a result row was not written.
 enum class RowRefusal {
@@ -96,29 +101,32 @@ public:
     // save fails.
     xlsx::Sheet& get_or_create_sheet(xlsx::Workbook& workbook, const QString& sheet_type,
                                      const QString& workbook_path);
-    // How get_or_create_sheet saves a workbook with a sheet it made (a run saves through its
-    // RunWorkbook); none: Workbook::save.
-    using SheetSaver = std::function<void(xlsx::Workbook& workbook, const QString& made_sheet)>;
-    void set_sheet_saver(SheetSaver saver) { sheet_saver_ = std::move(saver); }
+    // The same in a run: the sheet made (or renamed) through the run's workbook and saved
+    // there. Returns the sheet's name.
+    QString sheet_for_run(RunWorkbook& book, const QString& sheet_type);
 
-    // A: id; B: the passage (cut before "[해석]" unless the type needs it; the original
-    // passage for 동형문제/한줄해석연습/한줄영작연습; the paraphrase where allowed); from C
-    // on: the parsed parts. Cells cleaned and wrapped, widths set. Does not save. False,
-    // and nothing written, when a text would not fit in a cell (kMaxCellChars) or the
-    // parsed question part is missing (question_part_missing); `refusal` tells which.
+    // The row of a result: A: id; B: the passage (cut before "[해석]" unless the type needs
+    // it; the original passage for 동형문제/한줄해석연습/한줄영작연습; the paraphrase where
+    // allowed); from C on: the parsed parts; cells cleaned and wrapped. None when a text
+    // would not fit in a cell (kMaxCellChars) or the parsed question part is missing
+    // (question_part_missing); `refusal` tells which.
+    std::optional<RunRow> result_row(const QString& passage_id, const QString& passage, const QString& result,
+                                     const QString& sheet_type, bool paraphrased_flag,
+                                     const QString& paraphrased_passage, RowRefusal* refusal = nullptr) const;
+    // A premade result's row: A id, B the original passage when set else the passage, C-E
+    // from the ColumnDataResult sections present. None when a text would not fit in a cell.
+    std::optional<RunRow> premade_row(const QString& passage_id, const QString& passage, const QString& result) const;
+
+    // The same rows written into a sheet outside a run, with the widths. Do not save. False,
+    // and nothing written, when the row would not be made.
     bool insert_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id, const QString& passage,
                                   const QString& result, const QString& sheet_type, bool paraphrased_flag,
                                   const QString& paraphrased_passage, RowRefusal* refusal = nullptr);
-
-    // A premade result: A id, B the original passage when set else the passage, C-E from
-    // the ColumnDataResult sections present. Does not save. False, and nothing written,
-    // when a text would not fit in a cell.
     bool insert_premade_result_into_sheet(xlsx::Sheet& sheet, int row, const QString& passage_id,
                                           const QString& passage, const QString& result);
 
 private:
     std::function<void()> sheet_created_;
-    SheetSaver sheet_saver_;
 };
 
 // The name get_or_create_sheet chooses for the next 동형문제 sheet among these sheet names,

@@ -45,12 +45,13 @@ ojson RunDriver::transformation_for_sheet_type(const QString& sheet_type) const 
     return transformation_for(collected_data_, tables::_normalize_storage_key(type));
 }
 
-std::vector<RunDriver::BatchQueueItem> RunDriver::collect_한글해석_batch_queue(xlsx::Workbook& wb) {
+std::vector<RunDriver::BatchQueueItem> RunDriver::collect_한글해석_batch_queue(RunWorkbook& book) {
     std::vector<BatchQueueItem> queue;
     info(QStringLiteral("'한줄해석연습/한줄영작연습'을 배속 처리하기 위해 '한글해석'을 먼저 제작합니다. (이미 있는 경우 스킵)"));
     const QString type = QStringLiteral("한글해석");
-    QString name;
-    xlsx::Sheet& sheet = sheet_for(wb, type, &name);
+    const QString name = sheet_for(book, type);
+    const xlsx::Workbook& wb = book.book();
+    const xlsx::Sheet& sheet = wb.sheet(name);
     const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
     if (!wb.has_sheet(kQueue)) return queue;
     const ojson option = options::get_current_options_for_type(type);
@@ -66,7 +67,7 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_한글해석_batch_que
 }
 
 std::vector<RunDriver::BatchQueueItem> RunDriver::collect_cross_sheet_batch_queue(const CheckboxStates& combined,
-                                                                                   xlsx::Workbook& wb) {
+                                                                                   RunWorkbook& book) {
     std::vector<BatchQueueItem> queue;
     static const QStringList never = {QStringLiteral("동형문제"), QStringLiteral("음성파일"), QStringLiteral("영영정의문제"),
                                       QStringLiteral("동반의어문제1"), QStringLiteral("동반의어문제2")};
@@ -79,8 +80,9 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_cross_sheet_batch_queu
         const QStringList& ids = ids_for(category_of(key));
         if (ids.isEmpty()) continue;
         const QString sheet_type = tables::sheet_name_for_key(key);
-        QString name;
-        xlsx::Sheet& sheet = sheet_for(wb, sheet_type, &name);
+        const QString name = sheet_for(book, sheet_type);
+        const xlsx::Workbook& wb = book.book();
+        const xlsx::Sheet& sheet = wb.sheet(name);
         const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
         const QString base = base_name_of(sheet_type);
         const QString passage_sheet = own_sheet.contains(base) ? base : kQueue;
@@ -110,7 +112,7 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_cross_sheet_batch_queu
 }
 
 std::vector<RunDriver::BatchQueueItem> RunDriver::collect_동형문제_batch_queue(const CheckboxStates& combined,
-                                                                               xlsx::Workbook& wb) {
+                                                                               RunWorkbook& book) {
     std::vector<BatchQueueItem> queue;
     bool checked = false;
     for (const auto& [key, on] : combined)
@@ -121,9 +123,9 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_동형문제_batch_que
         return queue;
     }
     const QString type = QStringLiteral("동형문제");
-    QString name;
-    xlsx::Sheet& sheet = sheet_for(wb, type, &name);
-    
+    const QString name = sheet_for(book, type);
+    const xlsx::Workbook& wb = book.book();
+    const xlsx::Sheet& sheet = wb.sheet(name);
     const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
     if (!wb.has_sheet(kQueue)) return queue;
     const ojson option = options::get_current_options_for_type(type);
@@ -149,9 +151,9 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_동형문제_batch_que
     return queue;
 }
 
-result_rows::RowRefusal RunDriver::write_batch_result_to_sheet(const QString& passage_id, const BatchResult& result,
-                                            const QString& sheet_type, xlsx::Sheet& sheet,
-                                            const QString& passage_text) {
+std::optional<RunRow> RunDriver::batch_result_row(const QString& passage_id, const BatchResult& result,
+                                                  const QString& sheet_type, const QString& passage_text,
+                                                  result_rows::RowRefusal* refusal) {
     static const QStringList needs_translation = {QStringLiteral("지문분석"), QStringLiteral("직독직해"),
                                                   QStringLiteral("한글해석"), QStringLiteral("단어정리"),
                                                   QStringLiteral("한줄영작연습"), QStringLiteral("한줄해석연습")};
@@ -164,7 +166,10 @@ result_rows::RowRefusal RunDriver::write_batch_result_to_sheet(const QString& pa
     if (b.contains(QStringLiteral("[해석]")) && !keeps) b = b.left(b.indexOf(QStringLiteral("[해석]"))).trimmed();
 
     QStringList parts = process_result_based_on_sheet_type(result.result, sheet_type, b);
-    if (result_rows::question_part_missing(sheet_type, parts)) return result_rows::RowRefusal::NoQuestion;
+    if (result_rows::question_part_missing(sheet_type, parts)) {
+        *refusal = result_rows::RowRefusal::NoQuestion;
+        return std::nullopt;
+    }
     bool all_blank = true;
     for (const QString& p : parts) all_blank = all_blank && p.trimmed().isEmpty();
     if (parts.isEmpty() || all_blank) {
@@ -172,15 +177,21 @@ result_rows::RowRefusal RunDriver::write_batch_result_to_sheet(const QString& pa
                 passage_id);
         parts = QStringList{result.result, QString(), QString()};
     }
-    QStringList cells{passage_id, result_rows::_sanitize_excel_value(b)};
-    for (const QString& p : parts) cells << result_rows::_sanitize_excel_value(p);
-    if (!std::all_of(cells.begin(), cells.end(), result_rows::fits_in_cell)) return result_rows::RowRefusal::TooLong;
-    const int row = find_row_for_id(sheet, passage_id);
-    for (int i = 0; i < cells.size(); ++i) sheet.set_text(row, 1 + i, cells[i]);
-    return result_rows::RowRefusal::None;
+    RunRow row;
+    row.wrap = false;  // the batch road leaves its cells unwrapped
+    row.cells[1] = passage_id;
+    row.cells[2] = result_rows::_sanitize_excel_value(b);
+    for (int i = 0; i < parts.size(); ++i) row.cells[3 + i] = result_rows::_sanitize_excel_value(parts[i]);
+    for (const auto& [column, text] : row.cells)
+        if (!result_rows::fits_in_cell(text)) {
+            *refusal = result_rows::RowRefusal::TooLong;
+            return std::nullopt;
+        }
+    *refusal = result_rows::RowRefusal::None;
+    return row;
 }
 
-int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& queue, xlsx::Workbook& wb) {
+int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& queue, RunWorkbook& book) {
     if (queue.empty()) {
         info(QStringLiteral("처리할 지문이 없습니다."));
         return 0;
@@ -204,8 +215,8 @@ int RunDriver::process_cross_sheet_batches(const std::vector<BatchQueueItem>& qu
         if (step == SliceStep::Resend) continue;
         if (step == SliceStep::EndRoad) break;
         if (step == SliceStep::Reply) {
-            written += write_slice_results(out.reply, queue, at, wb);
-            if (!abandoned()) save_and_reload_slice(queue, at, wb);
+            written += write_slice_results(out.reply, queue, at, book);
+            if (!abandoned()) save_and_reload_slice(queue, at, book);
         }
         at.network_retries.erase(at.slice_no);
         at.index += at.len;
@@ -328,7 +339,7 @@ void RunDriver::slice_failed(const std::vector<BatchQueueItem>& queue, const Bat
 }
 
 int RunDriver::write_slice_results(const ojson& reply, const std::vector<BatchQueueItem>& queue, const BatchCursor& at,
-                                   xlsx::Workbook& wb) {
+                                   RunWorkbook& book) {
     if (hard_stopped()) info(QStringLiteral("강제 종료 감지 - 이 배치의 결과는 저장하지 않습니다."));
     std::map<QString, BatchResult> by_title;
     for (BatchResult& r : at.bp->parse_batch_response(reply)) by_title[r.title] = r;
@@ -348,7 +359,7 @@ int RunDriver::write_slice_results(const ojson& reply, const std::vector<BatchQu
             } else if (hard_stopped()) {
                 info(QStringLiteral("✗ %1 (%2): 강제 중단 - 결과 저장하지 않음").arg(item.passage_id, item.sheet_type));
                 info(QStringLiteral("✓ %1 (%2): 완료").arg(item.passage_id, item.sheet_type));
-            } else if (store_batch_item(item, it->second, wb)) {
+            } else if (store_batch_item(item, it->second, book)) {
                 ++written;
             }
             run_.advance(1);
@@ -364,10 +375,9 @@ int RunDriver::write_slice_results(const ojson& reply, const std::vector<BatchQu
 
 // A successful item's row: the premade result as it stands, or the parsed reply. A row that
 // is not written makes the item a failed passage.
-bool RunDriver::store_batch_item(const BatchQueueItem& item, const BatchResult& result, xlsx::Workbook& wb) {
-    xlsx::Sheet& sheet = wb.sheet(item.target_sheet);
+bool RunDriver::store_batch_item(const BatchQueueItem& item, const BatchResult& result, RunWorkbook& book) {
     const QString passage = item.original_passage.value_or(item.passage_text);
-    bool stored = false;
+    std::optional<RunRow> row;
     result_rows::RowRefusal refusal = result_rows::RowRefusal::TooLong;
     if (result.premadedata_flag) {
         if (!result_rows::parse_column_data_result(result.result).count('C')) {
@@ -376,14 +386,13 @@ bool RunDriver::store_batch_item(const BatchQueueItem& item, const BatchResult& 
             _track_error_passage(item.sheet_type, item.passage_id);
             return false;
         }
-        const int row = find_row_for_id(sheet, item.passage_id);
-        stored = writer_.insert_premade_result_into_sheet(sheet, row, item.passage_id, passage, result.result);
+        row = writer_.premade_row(item.passage_id, passage, result.result);
+        if (row) book.set_column_widths(item.target_sheet, result_rows::result_column_widths());
     } else {
-        refusal = write_batch_result_to_sheet(item.passage_id, result, item.sheet_type, sheet, passage);
-        stored = refusal == result_rows::RowRefusal::None;
+        row = batch_result_row(item.passage_id, result, item.sheet_type, passage, &refusal);
     }
-    if (stored) {
-        if (book_) book_->wrote_row(item.target_sheet, find_row_for_id(sheet, item.passage_id));
+    if (row) {
+        book.write_row(item.target_sheet, *row);
         info(QStringLiteral("✓ %1 (%2): 완료").arg(item.passage_id, item.sheet_type));
         return true;
     }
@@ -398,8 +407,8 @@ bool RunDriver::store_batch_item(const BatchQueueItem& item, const BatchResult& 
 
 // Saves after the slice; the table is reloaded when it shows one of the slice's sheets.
 void RunDriver::save_and_reload_slice(const std::vector<BatchQueueItem>& queue, const BatchCursor& at,
-                                      xlsx::Workbook& wb) {
-    save_workbook(wb);
+                                      RunWorkbook& book) {
+    save_workbook(book);
     QStringList sheets;
     for (int i = at.index; i < at.index + at.len; ++i)
         for (const QString& s : {queue[i].sheet_type, queue[i].target_sheet})

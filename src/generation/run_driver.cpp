@@ -57,27 +57,10 @@ RunDriver::RunDriver(RunControl& control, std::shared_ptr<RunToken> token, RunSe
       ui_(window, run_),
       collected_data_(std::move(collected_data)),
       live_(std::move(live)),
-      writer_([this] { ui_.refresh_sheet_selector(); }) {
-    writer_.set_sheet_saver([this](xlsx::Workbook& wb, const QString& made) {
-        if (book_ && &book_->book() == &wb) {
-            book_->made_sheet(made);
-            book_->save();
-        } else {
-            wb.save();
-        }
-    });
-}
+      writer_([this] { ui_.refresh_sheet_selector(); }) {}
 
-xlsx::Sheet& RunDriver::sheet_for(xlsx::Workbook& wb, const QString& sheet_type, QString* name) {
-    xlsx::Sheet& sheet = writer_.get_or_create_sheet(wb, sheet_type, wb.path());
-    if (name) *name = sheet.name();
-    return sheet;
-}
-
-int RunDriver::find_row_for_id(const xlsx::Sheet& sheet, const QString& passage_id) {
-    for (const int r : project_workbook::used_rows(sheet))
-        if (sheet.text(r, 1) == passage_id) return r;
-    return project_workbook::first_blank_row(sheet, 3);
+QString RunDriver::sheet_for(RunWorkbook& book, const QString& sheet_type) {
+    return writer_.sheet_for_run(book, sheet_type);
 }
 
 RunDriver::Category RunDriver::category_of(const QString& sheet_type) {
@@ -102,18 +85,9 @@ void RunDriver::finalize_run() {
     if (renew) renew();
 }
 
-bool RunDriver::save_workbook(xlsx::Workbook& wb, bool durable) {
+bool RunDriver::save_workbook(RunWorkbook& book, bool durable) {
     if (abandoned()) return false;
-    try {
-        if (book_ && &book_->book() == &wb)
-            book_->save({.durable = durable});
-        else
-            wb.save({.durable = durable});
-        return true;
-    } catch (const std::exception& e) {
-        error(QStringLiteral("엑셀 파일을 저장하지 못했습니다: ") + QString::fromUtf8(e.what()));
-        return false;
-    }
+    return book.save_or_log({.durable = durable});
 }
 
 QString RunDriver::user_token() const { return s_.session().user_token; }
@@ -168,7 +142,7 @@ void RunDriver::run_failure(const std::exception& e, const char* where) {
 
 // ---- the steps of the modules beside the run --------------------------------------------
 
-void RunDriver::run_mocktest(xlsx::Workbook& wb, const QString& excel_file, bool 수동flag) {
+void RunDriver::run_mocktest(RunWorkbook& book, const QString& excel_file, bool 수동flag) {
     MocktestRun m{.services = s_,
                   .effects = ui_,
                   .run = run_,
@@ -179,12 +153,11 @@ void RunDriver::run_mocktest(xlsx::Workbook& wb, const QString& excel_file, bool
                   .selected_ai = live_.selected_ai,
                   .session = s_.session(),
                   .batch_processor = s_.batch_processor(),
-                  .batch_min_size = s_.batch_min_size(),
-                  .book = book_};
-    s_.process_excel_실모(wb, 수동flag, m);
+                  .batch_min_size = s_.batch_min_size()};
+    s_.process_excel_실모(book, 수동flag, m);
 }
 
-std::optional<QString> RunDriver::run_audio(xlsx::Workbook& wb, const QString& key) {
+std::optional<QString> RunDriver::run_audio(RunWorkbook& book, const QString& key) {
     tts::AudioRunContext ctx;
     ctx.sheet_type = key;
     ctx.folder = live_.tts_file_path;
@@ -192,7 +165,7 @@ std::optional<QString> RunDriver::run_audio(xlsx::Workbook& wb, const QString& k
     ctx.user_token = user_token();
     ctx.completion_count = completion_count_;
     tts::AudioRoad road(s_.speech(), ui_, run_, ctx);
-    return road.process_tts_sheet(wb, ids_자료_);
+    return road.process_tts_sheet(book.book(), ids_자료_);
 }
 
 // ---- the run ---------------------------------------------------------------------------
@@ -211,28 +184,24 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         finalize_run();
         return;
     }
-    // every save of the run goes through it: a workbook another program changed meanwhile is
-    // read again rather than written over
-    RunWorkbook book(*wb);
-    book_ = &book;
-    struct Forget {
-        RunWorkbook*& book;
-        ~Forget() { book = nullptr; }
-    } forget{book_};
+    // every write and save of the run goes through it: a workbook another program changed
+    // meanwhile is read again rather than written over, and nothing the run wrote is lost
+    RunWorkbook book(std::move(wb));
 
     if (수동flag) {
         try {
-            run_mocktest(*wb, excel_file, true);
+            run_mocktest(book, excel_file, true);
         } catch (const std::exception& e) {
             run_exception(QString::fromUtf8(e.what()));
         }
         if (abandoned()) return;
         ui_.close_make_questions_window();
+        // saved before the busy state ends, so no table edit can land before this save
+        save_workbook(book, true);
         info(QString());
+        book.report_unsaved();
         info(QStringLiteral("★★★작업 완료★★★"));
         manual_edited_texts().clear();
-        // saved before the busy state ends, so no table edit can land before this save
-        save_workbook(*wb, true);
         finalize_run();
         return;
     }
@@ -257,24 +226,24 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
                     wants_한글해석 = true;
             batch_road_ended_ = false;
             if (wants_한글해석) {
-                auto queue = collect_한글해석_batch_queue(*wb);
+                auto queue = collect_한글해석_batch_queue(book);
                 if (!queue.empty()) {
-                    const int n = process_cross_sheet_batches(queue, *wb);
+                    const int n = process_cross_sheet_batches(queue, book);
                     info(QStringLiteral("⚡ '한글해석' 배속 처리 완료: %1개 처리됨").arg(n));
                 }
             }
             // the re-sign-in limit or a failed re-sign-in ends the whole batch road
             auto cross = batch_road_ended_ ? std::vector<BatchQueueItem>{}
-                                           : collect_cross_sheet_batch_queue(combined, *wb);
+                                           : collect_cross_sheet_batch_queue(combined, book);
             if (!cross.empty()) {
-                const int n = process_cross_sheet_batches(cross, *wb);
+                const int n = process_cross_sheet_batches(cross, book);
                 for (const auto& item : cross) batch_done.insert(item.sheet_type);
                 if (n > 0) non_audio_work = true;
             }
             auto same_form = batch_road_ended_ ? std::vector<BatchQueueItem>{}
-                                               : collect_동형문제_batch_queue(combined, *wb);
+                                               : collect_동형문제_batch_queue(combined, book);
             if (!same_form.empty()) {
-                const int n = process_cross_sheet_batches(same_form, *wb);
+                const int n = process_cross_sheet_batches(same_form, book);
                 if (n > 0) {
                     batch_done.insert(QStringLiteral("동형문제"));
                     non_audio_work = true;
@@ -293,7 +262,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
             const QString sheet_type = cut_selection_suffix(key);
             if (batch_done.count(sheet_type)) continue;
             if (key == QStringLiteral("음성파일_Normal")) {
-                const std::optional<QString> failure = run_audio(*wb, key);
+                const std::optional<QString> failure = run_audio(book, key);
                 if (abandoned()) break;
                 if (failure) {
                     run_exception(*failure);  // the run's failure exit
@@ -303,7 +272,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
                 continue;
             }
             non_audio_work = true;
-            process_other_sheet(sheet_type, *wb);
+            process_other_sheet(sheet_type, book);
             if (abandoned()) break;
         }
 
@@ -312,7 +281,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
             if (stop_requested()) {
                 run_.stop_progress();
             } else {
-                run_mocktest(*wb, excel_file, false);
+                run_mocktest(book, excel_file, false);
             }
         }
 
@@ -326,45 +295,50 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
                         !type.contains(QStringLiteral("동형문제")))
                         second = true;
             }
-            if (second) second_pass_somehow(*wb);
+            if (second) second_pass_somehow(book);
         }
     } catch (const std::exception& e) {
         run_failure(e, "process_excel_기본");
     }
 
     if (abandoned()) return;  // an abandoned run neither saves nor finalises
-    save_workbook(*wb, true);
+    save_workbook(book, true);
     backups_.finish(true);  // the backups of its results made and flushed with it
+    book.report_unsaved();
     if (!hard_stopped()) info(QStringLiteral("★★★작업 완료!★★★"));
     finalize_run();
 }
 
 // ---- a type's pass -----------------------------------------------------------------------
 
-void RunDriver::make_prerequisite_sheet(const QString& prereq_type, xlsx::Workbook& wb) {
+void RunDriver::make_prerequisite_sheet(const QString& prereq_type, RunWorkbook& book) {
     QStringList& ids = ids_for(category_of(prereq_type));
     run_.add_total(static_cast<int>(ids.size()));
-    QString ignored_name;
-    xlsx::Sheet& sheet = sheet_for(wb, prereq_type, &ignored_name);
-    (void)sheet;
+    sheet_for(book, prereq_type);
     for (const QString& id : ids) {
         if (stop_requested()) break;
         std::optional<QString> passage;
-        if (wb.has_sheet(kQueue)) passage = project_workbook::find_passage_in_sheet(wb.sheet(kQueue), id);
-        if (!passage) {
-            if (completion_count_ == 1) error(QStringLiteral("●지문번호 '") + id + QStringLiteral("'가 '대기열'에 없습니다."));
-        } else {
-            process_passage_for_sheet(id, *passage, prereq_type, prereq_type, wb);
-        }
+        if (book.book().has_sheet(kQueue)) passage = project_workbook::find_passage_in_sheet(book.book().sheet(kQueue), id);
+        if (!passage)
+            passage_not_found(id, kQueue, book);
+        else
+            process_passage_for_sheet(id, *passage, prereq_type, prereq_type, book);
         run_.advance(1);
     }
 }
 
-void RunDriver::process_other_sheet(const QString& sheet_type_in, xlsx::Workbook& wb) {
+void RunDriver::passage_not_found(const QString& passage_id, const QString& source_sheet, const RunWorkbook& book) const {
+    if (!book.book().has_sheet(source_sheet))
+        error(result_rows::source_sheet_missing_line(passage_id, source_sheet));
+    else if (completion_count_ == 1)
+        error(QStringLiteral("●지문번호 '") + passage_id + QStringLiteral("'가 '") + source_sheet +
+              QStringLiteral("'에 없습니다."));
+}
+
+void RunDriver::process_other_sheet(const QString& sheet_type_in, RunWorkbook& book) {
     const QString sheet_type = cut_selection_suffix(sheet_type_in);
-    QString sheet_name;
-    sheet_for(wb, sheet_type, &sheet_name);
-    
+    QString sheet_name = sheet_for(book, sheet_type);
+
     const QStringList ids = ids_for(category_of(sheet_type));
 
     QString source_sheet = kQueue;
@@ -385,19 +359,18 @@ void RunDriver::process_other_sheet(const QString& sheet_type_in, xlsx::Workbook
             if (completion_count_ == 0)
                 info(영영 ? QStringLiteral("'영영정의문제'를 출제하기 위해 '영영정의'를 먼저 제작합니다. (이미 있는 경우 자동 스킵)")
                           : QStringLiteral("'동반의어문제'를 출제하기 위해 '동반의어'를 먼저 제작합니다. (이미 있는 경우 자동 스킵)"));
-            make_prerequisite_sheet(source_sheet, wb);
-            sheet_for(wb, sheet_type, &sheet_name);
+            make_prerequisite_sheet(source_sheet, book);
+            sheet_name = sheet_for(book, sheet_type);
         } else if (sheet_type.contains(QStringLiteral("한줄해석연습")) || sheet_type.contains(QStringLiteral("한줄영작연습"))) {
             if (completion_count_ == 0)
                 info(QStringLiteral("'한줄해석연습/한줄영작연습'을 출제하기 위해 '한글해석'을 먼저 제작합니다. (이미 있는 경우 스킵)"));
-            process_other_sheet(QStringLiteral("한글해석"), wb);
+            process_other_sheet(QStringLiteral("한글해석"), book);
             ui_.show_sheet(QStringLiteral("한글해석"));
-            sheet_for(wb, sheet_type, &sheet_name);
-        } else if (!wb.has_sheet(source_sheet)) {
+            sheet_name = sheet_for(book, sheet_type);
+        } else if (!book.book().has_sheet(source_sheet)) {
             error(QStringLiteral("Sheet '") + source_sheet + QStringLiteral("' does not exist in the workbook."));
             return;
         }
-        
 
         run_.add_total(static_cast<int>(ids.size()));
         const QString manual_type = before_underscore(sheet_type);
@@ -408,18 +381,15 @@ void RunDriver::process_other_sheet(const QString& sheet_type_in, xlsx::Workbook
             const QString manual_key = ManualEditedTexts::key(id, manual_type);
             if (manual_edited_texts().contains(manual_key)) {
                 passage = manual_edited_texts().value(manual_key);
-            } else if (wb.has_sheet(source_sheet)) {
-                passage = project_workbook::find_passage_in_sheet(wb.sheet(source_sheet), id, source_column);
+            } else if (book.book().has_sheet(source_sheet)) {
+                passage = project_workbook::find_passage_in_sheet(book.book().sheet(source_sheet), id, source_column);
             }
             if (!passage) {
-                if (completion_count_ == 1)
-                    error(QStringLiteral("●지문번호 '") + id + QStringLiteral("'가 '") + source_sheet +
-                          QStringLiteral("'에 없습니다."));
+                passage_not_found(id, source_sheet, book);
                 run_.advance(1);
                 continue;
             }
             QString text = *passage;
-            QString word_table;
             if (sheet_type.contains(QStringLiteral("동형문제"))) {
                 copy_question_samples().load_last_copy_question(ui_.sample_box());
                 writer_.original_passage.set(text);
@@ -427,26 +397,26 @@ void RunDriver::process_other_sheet(const QString& sheet_type_in, xlsx::Workbook
             } else if (sheet_type.contains(QStringLiteral("한줄해석연습")) ||
                        sheet_type.contains(QStringLiteral("한줄영작연습"))) {
                 writer_.original_passage.set(text);
-                if (wb.has_sheet(QStringLiteral("한글해석"))) {
+                if (book.book().has_sheet(QStringLiteral("한글해석"))) {
                     auto translation =
-                        project_workbook::find_passage_in_sheet(wb.sheet(QStringLiteral("한글해석")), id, 2);
+                        project_workbook::find_passage_in_sheet(book.book().sheet(QStringLiteral("한글해석")), id, 2);
                     if (translation && !translation->isEmpty())
                         text = text + QStringLiteral("\n\n[해석]\n") + *translation;
                 }
             }
-            process_passage_for_sheet(id, text, sheet_type, sheet_name, wb);
+            process_passage_for_sheet(id, text, sheet_type, sheet_name, book);
             writer_.original_passage.set(QString());
             run_.advance(1);
         }
     } catch (...) {
         if (!abandoned()) {
-            save_workbook(wb);
+            save_workbook(book);
             s_.reset_session();
         }
         throw;
     }
     if (!abandoned()) {
-        save_workbook(wb);
+        save_workbook(book);
         s_.reset_session();
     }
 }
@@ -480,8 +450,7 @@ FetchOutcome RunDriver::fetch_and_retry_result(const QString& sheet_type, const 
 }
 
 void RunDriver::process_passage_for_sheet(const QString& passage_id, const QString& passage,
-                                          const QString& sheet_type, const QString& sheet_name, xlsx::Workbook& wb,
-                                          const QString&) {
+                                          const QString& sheet_type, const QString& sheet_name, RunWorkbook& book) {
     if (!abandoned() && resident_memory_mib() > 1000.0) {
         s_.reset_session();
 #if defined(__GLIBC__)
@@ -489,11 +458,11 @@ void RunDriver::process_passage_for_sheet(const QString& passage_id, const QStri
 #endif
     }
 
-    xlsx::Sheet& sheet = wb.sheet(sheet_name);
-    const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
-    const result_rows::RowDecision decision = result_rows::should_insert_result(passage_id, sheet, existing);
-    if (!decision.insert) return;
-    const int row = decision.row;
+    {
+        const xlsx::Sheet& sheet = book.book().sheet(sheet_name);
+        const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
+        if (!result_rows::should_insert_result(passage_id, sheet, existing).insert) return;
+    }
 
     info(QStringLiteral("●") + sheet_type + QStringLiteral(" - 출제중(") + passage_id + u')');
 
@@ -520,13 +489,17 @@ void RunDriver::process_passage_for_sheet(const QString& passage_id, const QStri
         return;
     }
     result_rows::RowRefusal refusal = result_rows::RowRefusal::TooLong;
-    const bool written =
+    const std::optional<RunRow> made =
         outcome.premadedata_flag
-            ? writer_.insert_premade_result_into_sheet(sheet, row, passage_id, passage, *outcome.result)
-            : writer_.insert_result_into_sheet(sheet, row, passage_id, passage, *outcome.result, sheet_type,
-                                               outcome.paraphrased_flag, outcome.paraphrased_passage, &refusal);
-    if (written && book_) book_->wrote_row(sheet_name, row);
-    if (!written) {
+            ? writer_.premade_row(passage_id, passage, *outcome.result)
+            : writer_.result_row(passage_id, passage, *outcome.result, sheet_type, outcome.paraphrased_flag,
+                                 outcome.paraphrased_passage, &refusal);
+    if (made) {
+        // the row the passage's id holds, else the first blank one: where the decision above found it
+        book.write_row(sheet_name, *made);
+        book.set_column_widths(sheet_name, result_rows::result_column_widths());
+    }
+    if (!made) {
         // a reply without a question, or longer than any real question: a failed passage,
         // tried again in the second pass
         if (refusal == result_rows::RowRefusal::NoQuestion)
@@ -537,15 +510,15 @@ void RunDriver::process_passage_for_sheet(const QString& passage_id, const QStri
         _track_error_passage(sheet_type, passage_id);
         return;
     }
-    if (!save_workbook(wb)) return;
-    backups_.push(wb.path());
+    if (!save_workbook(book)) return;
+    backups_.push(book.path());
     ui_.reload_table(sheet_type.contains(QStringLiteral("동형문제")) ? writer_.versioned_name.get() : sheet_name);
     info(QStringLiteral("완료!"));
 }
 
 // ---- the second pass --------------------------------------------------------------------------
 
-void RunDriver::second_pass_somehow(xlsx::Workbook& wb) {
+void RunDriver::second_pass_somehow(RunWorkbook& book) {
     ids_문제_ = get_passage_ids(collected_data_, "지문번호모음_문제출제");
     ids_자료_ = get_passage_ids(collected_data_, "지문번호모음_자료제작");
     ids_교재_ = get_passage_ids(collected_data_, "지문번호모음_교재제작");
@@ -576,7 +549,7 @@ void RunDriver::second_pass_somehow(xlsx::Workbook& wb) {
             info(QStringLiteral("🔄 %1: %2개 오류 지문 재처리 중...").arg(type).arg(kept.size()));
             const QStringList saved = ids_for(c);
             ids_for(c) = kept;
-            process_other_sheet(type, wb);
+            process_other_sheet(type, book);
             ids_for(c) = saved;
             if (abandoned()) break;
         }

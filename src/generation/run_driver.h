@@ -60,30 +60,30 @@ private:
     void error(const QString& m) const;
     void warning(const QString& m) const;
     // durable: flushed to disk (the end of a run); the saves after each result rely on the
-    // atomic rename and the backup copy
-    bool save_workbook(xlsx::Workbook& wb, bool durable = false);
+    // atomic rename and the backup copy. True when the workbook itself was written.
+    bool save_workbook(RunWorkbook& book, bool durable = false);
     QString user_token() const;
     QStringList& ids_for(Category c);
-    // The type's result sheet (created when missing); its name goes to *name.
-    xlsx::Sheet& sheet_for(xlsx::Workbook& wb, const QString& sheet_type, QString* name);
-    // The first row whose A equals the id, else the first row blank in A-C, else the next.
-    static int find_row_for_id(const xlsx::Sheet& sheet, const QString& passage_id);
+    // The type's result sheet (created when missing): its name.
+    QString sheet_for(RunWorkbook& book, const QString& sheet_type);
 
     // ---- the single road ---------------------------------------------------------------
-    void process_other_sheet(const QString& sheet_type, xlsx::Workbook& wb);
-    void make_prerequisite_sheet(const QString& prereq_type, xlsx::Workbook& wb);
+    void process_other_sheet(const QString& sheet_type, RunWorkbook& book);
+    void make_prerequisite_sheet(const QString& prereq_type, RunWorkbook& book);
+    // A passage skipped: its sheet gone from the workbook, or (second pass) its id missing.
+    void passage_not_found(const QString& passage_id, const QString& source_sheet, const RunWorkbook& book) const;
     void process_passage_for_sheet(const QString& passage_id, const QString& passage, const QString& sheet_type,
-                                   const QString& sheet_name, xlsx::Workbook& wb, const QString& word_table = {});
+                                   const QString& sheet_name, RunWorkbook& book);
     // A passage whose result is one of the error results is asked again, kPassageTries
     // requests in all; then its result is "Error".
     static constexpr int kPassageTries = 4;
     FetchOutcome fetch_and_retry_result(const QString& sheet_type, const QString& passage_id, const QString& passage);
     void _track_error_passage(const QString& sheet_type, const QString& passage_id);
-    void second_pass_somehow(xlsx::Workbook& wb);
+    void second_pass_somehow(RunWorkbook& book);
     // The mock-exam step with what it gets of this run.
-    void run_mocktest(xlsx::Workbook& wb, const QString& excel_file, bool 수동flag);
+    void run_mocktest(RunWorkbook& book, const QString& excel_file, bool 수동flag);
     // The audio road of 음성파일_Normal with the 자료제작 ids: the failure that ends the run.
-    std::optional<QString> run_audio(xlsx::Workbook& wb, const QString& key);
+    std::optional<QString> run_audio(RunWorkbook& book, const QString& key);
     void run_exception(const QString& what);
     // Ends the run (or the second pass) through handle_exception with the text of its kind.
     void run_failure(const std::exception& e, const char* where);
@@ -99,11 +99,11 @@ private:
         QString passage_sheet_name;
         std::optional<QString> original_passage;
     };
-    std::vector<BatchQueueItem> collect_한글해석_batch_queue(xlsx::Workbook& wb);
-    std::vector<BatchQueueItem> collect_cross_sheet_batch_queue(const CheckboxStates& combined, xlsx::Workbook& wb);
-    std::vector<BatchQueueItem> collect_동형문제_batch_queue(const CheckboxStates& combined, xlsx::Workbook& wb);
+    std::vector<BatchQueueItem> collect_한글해석_batch_queue(RunWorkbook& book);
+    std::vector<BatchQueueItem> collect_cross_sheet_batch_queue(const CheckboxStates& combined, RunWorkbook& book);
+    std::vector<BatchQueueItem> collect_동형문제_batch_queue(const CheckboxStates& combined, RunWorkbook& book);
     // Returns the number of rows written; sets batch_road_ended_ when the re-sign-in limit ends it.
-    int process_cross_sheet_batches(const std::vector<BatchQueueItem>& queue, xlsx::Workbook& wb);
+    int process_cross_sheet_batches(const std::vector<BatchQueueItem>& queue, RunWorkbook& book);
     // Where the batch road stands: the slice being sent (from `index`, `len` items), the
     // processor of the signed-in user, and the retries so far.
     struct BatchCursor {
@@ -128,13 +128,14 @@ private:
     void slice_failed(const std::vector<BatchQueueItem>& queue, const BatchCursor& at);
     // Returns the number of rows written.
     int write_slice_results(const ojson& reply, const std::vector<BatchQueueItem>& queue, const BatchCursor& at,
-                            xlsx::Workbook& wb);
-    bool store_batch_item(const BatchQueueItem& item, const BatchResult& result, xlsx::Workbook& wb);
-    void save_and_reload_slice(const std::vector<BatchQueueItem>& queue, const BatchCursor& at, xlsx::Workbook& wb);
-    // Writes the row; otherwise (nothing written) why not: a text would not fit in a cell,
-    // or the parsed result has no question (result_rows::question_part_missing).
-    result_rows::RowRefusal write_batch_result_to_sheet(const QString& passage_id, const BatchResult& result, const QString& sheet_type,
-                                     xlsx::Sheet& sheet, const QString& passage_text);
+                            RunWorkbook& book);
+    bool store_batch_item(const BatchQueueItem& item, const BatchResult& result, RunWorkbook& book);
+    void save_and_reload_slice(const std::vector<BatchQueueItem>& queue, const BatchCursor& at, RunWorkbook& book);
+    // The row of a parsed batch result (its cells not wrapped); otherwise (nothing to
+    // write) why not: a text would not fit in a cell, or the parsed result has no question
+    // (result_rows::question_part_missing).
+    std::optional<RunRow> batch_result_row(const QString& passage_id, const BatchResult& result, const QString& sheet_type,
+                                           const QString& passage_text, result_rows::RowRefusal* refusal);
     ojson transformation_for_sheet_type(const QString& sheet_type) const;
 
     RunHandle run_;
@@ -149,6 +150,5 @@ private:
     bool batch_road_ended_ = false;  // the re-sign-in limit or a failed re-sign-in ended it
     // the rotating backup after each saved result, made on a worker of its own
     workbook_backups::BackupQueue backups_;
-    // the run's saves of its workbook while process_excel_기본 runs (else none)
-    RunWorkbook* book_ = nullptr;
+
 };

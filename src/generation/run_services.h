@@ -57,8 +57,8 @@ public:
     // later runs.
     virtual speech::SpeechClientSlot& speech() = 0;
     // The mock exam (automatic when 수동flag is false): mocktest::process_excel_실모 in the
-    // program.
-    virtual void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, MocktestRun& run) = 0;
+    // program. It writes and saves through the run's workbook.
+    virtual void process_excel_실모(RunWorkbook& book, bool 수동flag, MocktestRun& run) = 0;
 };
 
 // The run as the mock-exam step sees it, made by the driver on the worker: the selection and
@@ -77,8 +77,6 @@ struct MocktestRun {
     generation::SessionSnapshot session;
     BatchProcessor* batch_processor = nullptr;
     int batch_min_size = 2;
-    // The run's saves of the workbook (a file changed on disk is read again); none: plain saves.
-    RunWorkbook* book = nullptr;
 };
 
 // POST to /process_batch through the retrying request (600 s per attempt, 3 attempts,

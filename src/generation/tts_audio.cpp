@@ -11,6 +11,7 @@
 
 #include "core/app_state.h"
 #include "generation/run_control.h"
+#include "generation/result_rows.h"
 #include "generation/run_effects.h"
 #include "platform/audio/audio_samples.h"
 #include "platform/file_mode.h"
@@ -52,7 +53,7 @@ QString tts_file_name(const QString& passage_id) {
     return out + QStringLiteral(".mp3");
 }
 
-std::optional<QString> find_passage_in_waiting_sheet(const QString& passage_id, xlsx::Workbook& wb) {
+std::optional<QString> find_passage_in_waiting_sheet(const QString& passage_id, const xlsx::Workbook& wb) {
     if (!wb.has_sheet(QStringLiteral("대기열"))) return std::nullopt;
     const xlsx::Sheet& sheet = wb.sheet(QStringLiteral("대기열"));
     const QString want = norm_id(passage_id);
@@ -206,7 +207,7 @@ void AudioRoad::error(const QString& m) const {
     if (!abandoned()) state::app_logger().error(m);
 }
 
-std::optional<QString> AudioRoad::process_tts_sheet(xlsx::Workbook& wb, const QStringList& ids) {
+std::optional<QString> AudioRoad::process_tts_sheet(const xlsx::Workbook& wb, const QStringList& ids) {
     apply_to_all_choice_ = ExistingChoice::None;
     apply_to_all_flag_ = false;
     run_.add_total(static_cast<int>(ids.size()));
@@ -214,7 +215,10 @@ std::optional<QString> AudioRoad::process_tts_sheet(xlsx::Workbook& wb, const QS
         if (run_.stop_requested()) break;
         const std::optional<QString> passage = find_passage_in_waiting_sheet(id, wb);
         if (!passage) {
-            if (ctx_.completion_count == 1) error(QStringLiteral("●지문번호 '") + id + QStringLiteral("'가 '대기열'에 없습니다."));
+            if (!wb.has_sheet(QStringLiteral("대기열")))
+                error(result_rows::source_sheet_missing_line(id, QStringLiteral("대기열")));
+            else if (ctx_.completion_count == 1)
+                error(QStringLiteral("●지문번호 '") + id + QStringLiteral("'가 '대기열'에 없습니다."));
         } else {
             try {
                 process_tts_passage(id, *passage);

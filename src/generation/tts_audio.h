@@ -34,7 +34,7 @@ QString tts_file_name(const QString& passage_id);
 
 // Column B of the first 대기열 row whose column A equals the id (both trimmed, without CR
 // and LF); none when absent.
-std::optional<QString> find_passage_in_waiting_sheet(const QString& passage_id, xlsx::Workbook& wb);
+std::optional<QString> find_passage_in_waiting_sheet(const QString& passage_id, const xlsx::Workbook& wb);
 
 struct Piece {
     QString voice;  // "pause" for the pause after the directions
@@ -94,7 +94,7 @@ public:
 
     // process_tts_sheet: the whole loop over the ids; the failure description that ends the
     // run, none otherwise.
-    std::optional<QString> process_tts_sheet(xlsx::Workbook& wb, const QStringList& ids);
+    std::optional<QString> process_tts_sheet(const xlsx::Workbook& wb, const QStringList& ids);
 
     // handle_existing_tts_file: the path to write, none to skip.
     std::optional<QString> handle_existing_tts_file(const QString& speech_file_path, const QString& final_file_name);

@@ -76,11 +76,6 @@ QVariant sanitize_for_excel(const QVariant& value) {
     return sanitize_for_excel(value.toString());
 }
 
-void safe_cell_write(xlsx::Sheet& sheet, int row, int column, const QString& value, bool wrap) {
-    sheet.set_text(row, column, sanitize_for_excel(value));
-    if (wrap) sheet.set_wrap_text(row, column, true);
-}
-
 RetryCheck _needs_mock_exam_retry(const QString& type_level, const std::optional<QString>& result) {
     if (!result) return {};
     const QString t = result->trimmed();
@@ -100,10 +95,10 @@ ResultParts parse_mock_result(const QString& result, const QString& tl) {
     return run_result_parser(tables::result_parser_for(tl, tables::ParseContext::MockExam), result, tl, QString());
 }
 
-Queue read_queue(xlsx::Workbook& wb) {
+Queue read_queue(const xlsx::Workbook& wb) {
     Queue q;
     if (!wb.has_sheet(QStringLiteral("대기열"))) return q;
-    xlsx::Sheet& s = wb.sheet(QStringLiteral("대기열"));
+    const xlsx::Sheet& s = wb.sheet(QStringLiteral("대기열"));
     // the rows that hold a cell: a stray cell far down costs one entry, not a million
     for (int r : project_workbook::used_rows(s)) q.emplace_back(s.text(r, 1), s.text(r, 2));
     return q;
@@ -115,11 +110,11 @@ std::optional<QString> lookup(const Queue& queue, const QString& id) {
     return std::nullopt;
 }
 
-PairSet earlier_pairs(xlsx::Workbook& wb) {
+PairSet earlier_pairs(const xlsx::Workbook& wb) {
     PairSet pairs;
     for (const QString& name : wb.sheet_names()) {
         if (!name.startsWith(kMocktestPrefix)) continue;
-        xlsx::Sheet& s = wb.sheet(name);
+        const xlsx::Sheet& s = wb.sheet(name);
         for (int r : project_workbook::used_rows(s)) {
             const QString a = s.text(r, 1);
             if (a.isEmpty() || !a.contains(kSep)) continue;

@@ -41,7 +41,9 @@ struct MocktestItemKey {
 
 // One row handed from the assembly to generation.
 struct MockExamItem {
-    int row = 0;
+    int row = 0;         // its place in the exam as made (the row the exam sheet was made with)
+    int occurrence = 1;  // which of the exam's items with this key it is, counted from 1
+    QString sheet_key;   // column A as the exam sheet was made (key is it trimmed)
     QString key;
     QString title;
     QString type_level;
@@ -56,8 +58,6 @@ struct MockExamItem {
 // reported on standard output. Any other value comes back unchanged.
 QString sanitize_for_excel(const QString& value);
 QVariant sanitize_for_excel(const QVariant& value);
-// Writes the cleaned text into the cell and wraps it.
-void safe_cell_write(xlsx::Sheet& sheet, int row, int column, const QString& value, bool wrap = true);
 
 // _needs_mock_exam_retry: whether a result breaks the mock rules, with the reason.
 struct RetryCheck {
@@ -73,12 +73,12 @@ ResultParts parse_mock_result(const QString& result, const QString& type_level);
 
 // 대기열 as (id, text) pairs from row 1; a lookup takes the first exact id.
 using Queue = std::vector<std::pair<QString, QString>>;
-Queue read_queue(xlsx::Workbook& wb);
+Queue read_queue(const xlsx::Workbook& wb);
 std::optional<QString> lookup(const Queue& queue, const QString& id);
 
 // (passage id, type_level) pairs of every earlier mock sheet's rows.
 using PairSet = std::set<std::pair<QString, QString>>;
-PairSet earlier_pairs(xlsx::Workbook& wb);
+PairSet earlier_pairs(const xlsx::Workbook& wb);
 
 struct AssembledQuestion {
     QString title;

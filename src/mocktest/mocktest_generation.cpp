@@ -34,10 +34,8 @@ bool MocktestGeneration::stopped() const { return state::작업중단flag || m_.
 
 bool MocktestGeneration::save() {
     if (abandoned()) return false;
-    if (m_.book)
-        m_.book->save();
-    else
-        wb_.save();
+    // a workbook that cannot be written any more: the exam goes on into the recovery copy
+    book_.save_or_log();
     return true;
 }
 
@@ -60,24 +58,25 @@ generation::PassageRequest MocktestGeneration::request_for(const MockExamItem& i
     return r;
 }
 
-void MocktestGeneration::write_row(xlsx::Sheet& sheet, const MockExamItem& item, const QString& result, bool premade,
-                                   bool paraphrased, const QString& paraphrased_passage) {
+void MocktestGeneration::write_row(const QString& sheet_name, const MockExamItem& item, const QString& result,
+                                   bool premade, bool paraphrased, const QString& paraphrased_passage) {
     if (abandoned() || state::작업중단flag) return;
-    const int r = item.row;
-    safe_cell_write(sheet, r, 1, item.key);
+    RunRow row;
+    row.cells[1] = item.sheet_key;  // as the exam sheet was made with it: the row is found by it
     const bool use_paraphrase = paraphrased && !paraphrased_passage.isEmpty() &&
                                 result_rows::should_replace_passage_with_paraphrase(item.type_level);
-    safe_cell_write(sheet, r, 2, use_paraphrase ? paraphrased_passage : item.sheet_passage);
+    row.cells[2] = sanitize_for_excel(use_paraphrase ? paraphrased_passage : item.sheet_passage);
     if (premade) {
         const std::map<char, QString> sections = result_rows::parse_column_data_result(result);
         for (const auto& [col, text] : sections)
-            if (!text.isEmpty()) safe_cell_write(sheet, r, 3 + (col - 'C'), text);
+            if (!text.isEmpty()) row.cells[3 + (col - 'C')] = sanitize_for_excel(text);
     } else {
         const ResultParts parts = parse_mock_result(result, item.type_level);
-        for (int i = 0; i < parts.size(); ++i) safe_cell_write(sheet, r, 3 + i, parts[i]);
+        for (int i = 0; i < parts.size(); ++i) row.cells[3 + i] = sanitize_for_excel(parts[i]);
     }
-    result_rows::set_column_widths(sheet);  // A 10, B 80, C 80, D 20, E 50
-    if (m_.book) m_.book->wrote_row(sheet.name(), r);
+    // the row that holds the item's key: another program may have moved the exam's rows
+    book_.write_row(sheet_name, row, item.occurrence);
+    book_.set_column_widths(sheet_name, result_rows::result_column_widths());  // A 10, B 80, C 80, D 20, E 50
 }
 
 void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamItem>& items, const QString& sheet_name) {
@@ -152,8 +151,7 @@ void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamIt
                     continue;
                 }
                 if (abandoned() || state::작업중단flag) return;
-                // looked up at each write: a save that read the file again replaced the sheets
-                write_row(wb_.sheet(sheet_name), item, r.result, r.premadedata_flag, r.paraphrased_flag,
+                write_row(sheet_name, item, r.result, r.premadedata_flag, r.paraphrased_flag,
                           r.paraphrased_passage);
                 info(QStringLiteral("완료!"));
                 if (r.result != QStringLiteral("Error")) ++written_ok;
@@ -217,7 +215,7 @@ void MocktestGeneration::_process_실모_individually(const std::vector<MockExam
             info(QStringLiteral(">>> passage_id=%1, 유형=%2").arg(item.key, item.type_level));
             info(QStringLiteral(">>> passage_to_write preview: %1...").arg(to_write.left(80)));
             info(QStringLiteral(">>> result preview: %1...").arg(result->left(80)));
-            write_row(wb_.sheet(sheet_name), item, *result, premade, paraphrased, paraphrased_passage);
+            write_row(sheet_name, item, *result, premade, paraphrased, paraphrased_passage);
             info(QStringLiteral("완료!"));
             if (!save()) return;
             reload_if_shown(sheet_name);
@@ -236,9 +234,10 @@ void refuse(MocktestRun& m, const Assembly& a) {
     state::작업중단flag = true;
 }
 
-void run_step(xlsx::Workbook& wb, bool 수동flag, MocktestRun& m) {
+void run_step(RunWorkbook& book, bool 수동flag, MocktestRun& m) {
     auto abandoned = [&m] { return m.run.abandoned(); };
     if (m.completion_count != 0) return;
+    const xlsx::Workbook& wb = book.book();
     const Queue queue = read_queue(wb);
 
     Assembly a;
@@ -274,24 +273,18 @@ void run_step(xlsx::Workbook& wb, bool 수동flag, MocktestRun& m) {
     // the sheet, written and saved before any request
     if (abandoned()) return;
     const QString sheet_name = next_mocktest_sheet_name(wb.sheet_names());
+    book.make_sheet(sheet_name);
     {
-        xlsx::Sheet& made = wb.append_sheet(sheet_name);
-        for (size_t i = 0; i < a.questions.size(); ++i) {
-            const int r = static_cast<int>(i) + 1;
-            made.set_text(r, 1, MocktestItemKey::make(a.questions[i].title, a.questions[i].type_level));
-            made.set_text(r, 2, a.questions[i].text);
-            made.set_wrap_text(r, 1, true);
-            made.set_wrap_text(r, 2, true);
+        // each key's rows in order: a passage may come back in the same type
+        std::map<QString, int> seen;
+        for (const AssembledQuestion& q : a.questions) {
+            RunRow row;
+            row.cells = {{1, MocktestItemKey::make(q.title, q.type_level)}, {2, q.text}};
+            book.write_row(sheet_name, row, ++seen[row.key()], false);
         }
-        const double widths[] = {10, 80, 80, 20, 60};
-        for (int c = 1; c <= 5; ++c) made.set_column_width(c, widths[c - 1]);
+        book.set_column_widths(sheet_name, {{1, 10}, {2, 80}, {3, 80}, {4, 20}, {5, 60}});
     }
-    if (m.book) {
-        m.book->made_sheet(sheet_name);
-        m.book->save();
-    } else {
-        wb.save();
-    }
+    book.save_or_log();
     m.effects.refresh_sheet_selector();
     // looked up after the save: one that read the file again replaced the sheets
     const xlsx::Sheet& sheet = wb.sheet(sheet_name);
@@ -306,6 +299,7 @@ void run_step(xlsx::Workbook& wb, bool 수동flag, MocktestRun& m) {
     }();
     const ojson samples = m.selection.value("copy_question_contents", ojson::object());
     std::vector<MockExamItem> items;
+    std::map<QString, int> occurrences;
     const int last = sheet.max_row();
     for (int i = 1; i <= last; ++i) {
         if (state::abort_flag || abandoned()) break;
@@ -319,6 +313,8 @@ void run_step(xlsx::Workbook& wb, bool 수동flag, MocktestRun& m) {
         if (text.isEmpty()) continue;
         MockExamItem item;
         item.row = i;
+        item.occurrence = ++occurrences[a_text];
+        item.sheet_key = a_text;
         item.key = key;
         item.title = k.title;
         item.type_level = k.type_level;
@@ -344,7 +340,7 @@ void run_step(xlsx::Workbook& wb, bool 수동flag, MocktestRun& m) {
         return;
     }
     m.run.add_total(static_cast<int>(items.size()));
-    MocktestGeneration gen(wb, m);
+    MocktestGeneration gen(book, m);
     if (m.batch_processor && static_cast<int>(items.size()) >= m.batch_min_size)
         gen._process_실모_in_batches(items, sheet_name);
     else
@@ -364,10 +360,10 @@ void run_step(xlsx::Workbook& wb, bool 수동flag, MocktestRun& m) {
 
 }  // namespace
 
-void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, MocktestRun& m) {
+void process_excel_실모(RunWorkbook& book, bool 수동flag, MocktestRun& m) {
     if (!m.run.abandoned()) state::작업중단flag = false;
     try {
-        run_step(wb, 수동flag, m);
+        run_step(book, 수동flag, m);
     } catch (const std::exception& e) {
         if (m.run.abandoned()) return;
         m.effects.show_box(QStringLiteral("error"), QStringLiteral("Error"),

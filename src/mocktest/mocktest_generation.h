@@ -10,15 +10,16 @@
 
 #include "generation/run_services.h"
 #include "mocktest/mocktest_assembly.h"
+#include "workbook/run_workbook.h"
 
 namespace mocktest {
 
 // The run's mock-exam step (what RunServices::process_excel_실모 runs in the program).
-void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, MocktestRun& run);
+void process_excel_실모(RunWorkbook& book, bool 수동flag, MocktestRun& run);
 
 class MocktestGeneration {
 public:
-    MocktestGeneration(xlsx::Workbook& wb, MocktestRun& run) : wb_(wb), m_(run) {}
+    MocktestGeneration(RunWorkbook& book, MocktestRun& run) : book_(book), m_(run) {}
 
     void _process_실모_in_batches(const std::vector<MockExamItem>& items, const QString& sheet_name);
     // Each item alone: a result that is "Error" or breaks its worksheet's rules is asked
@@ -26,12 +27,15 @@ public:
     static constexpr int kItemTries = 3;
     void _process_실모_individually(const std::vector<MockExamItem>& items, const QString& sheet_name);
 
-    // Writes one row (A key, B passage or allowed paraphrase, C.. the parts); no save.
-    void write_row(xlsx::Sheet& sheet, const MockExamItem& item, const QString& result, bool premade,
+    // Writes the item's row, found by its key (A key, B passage or allowed paraphrase,
+    // C.. the parts); no save.
+    void write_row(const QString& sheet_name, const MockExamItem& item, const QString& result, bool premade,
                    bool paraphrased, const QString& paraphrased_passage);
 
 private:
     bool stopped() const;  // STOP, a forced stop, or the run abandoned
+    // Saves through the run's workbook (a failure is logged and the exam goes on); false
+    // when the run was abandoned.
     bool save();
     void reload_if_shown(const QString& sheet_name);
     std::optional<ojson> override_for(const MockExamItem& item) const;
@@ -39,7 +43,7 @@ private:
     bool abandoned() const { return m_.run.abandoned(); }
     generation::PassageRequest request_for(const MockExamItem& item, const std::optional<ojson>& row_override) const;
 
-    xlsx::Workbook& wb_;
+    RunWorkbook& book_;
     MocktestRun& m_;
 };
 

@@ -16,7 +16,10 @@ QString nfc(const QString& s) { return s.normalized(QString::NormalizationForm_C
 
 OpenWorkbook::OpenWorkbook(QObject* parent)
     : QObject(parent), current_sheet_(pw::kQueueSheet), recent_files_(recent_files::load_recent_files()) {
-    table_.set_listener([this] { emit rows_changed(); });
+    table_.set_listener([this] {
+        unsaved_ = true;
+        emit rows_changed();
+    });
 }
 
 OpenWorkbook::~OpenWorkbook() { table_.set_listener({}); }
@@ -116,6 +119,7 @@ void OpenWorkbook::update_sheet_selector_realtime(const QString& path, const QSt
 
 bool OpenWorkbook::load_sheet(const QString& path, const QString& sheet_name) {
     const bool ok = load_excel_into_table(table_, path, sheet_name);
+    if (ok) unsaved_ = false;
     // the undo stacks belong to one workbook: filling from another empties them
     undo_.on_table_filled(path);
     if (ok) {
@@ -127,6 +131,7 @@ bool OpenWorkbook::load_sheet(const QString& path, const QString& sheet_name) {
 
 bool OpenWorkbook::load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook) {
     const bool ok = load_excel_into_table_with_wb(table_, workbook, sheet_name);
+    if (ok) unsaved_ = false;
     undo_.on_table_filled(path);
     if (ok) emit sheet_loaded(sheet_name);
     return ok;
@@ -161,9 +166,11 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
         return busy;
     }
     const QScopedValueRollback<bool> running(saving_, true);
+    // a run's start writes nothing over the file when the table holds nothing new
+    if (by == SaveBy::Run && !unsaved_) return {SaveOutcome::NothingToSave, {}};
     const bool would_write = !path.isEmpty() && !sheet_name.isEmpty() && sheet_name == table_.loaded_sheet() &&
                              QFileInfo(path).isFile();
-    if (would_write && by == SaveBy::Teacher && changed_on_disk(path)) {
+    if (would_write && changed_on_disk(path)) {
         const QString question =
             QStringLiteral("엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다.\n(파일 경로: %1)\n\n"
                            "'예'를 누르면 '%2' 시트를 지금 표의 내용으로 바꿉니다. 다른 프로그램이 이 시트에 한 "
@@ -171,11 +178,15 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
                            "'아니오'를 누르면 저장하지 않습니다.")
                 .arg(path, sheet_name);
         if (!ask_yes_no(QStringLiteral("파일 변경 확인"), question)) {
+            const QString not_saved = by == SaveBy::Run
+                                          ? QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않고 출제를 "
+                                                           "시작합니다. (파일 경로: %2)\n")
+                                          : QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았습니다. "
+                                                           "(파일 경로: %2)\n");
             SaveResult kept{SaveOutcome::ChangedOnDisk,
-                            QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았습니다. (파일 경로: %2)\n"
-                                           "수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다). 두 변경을 "
-                                           "모두 남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요.")
-                                .arg(sheet_name, path)};
+                            not_saved.arg(sheet_name, path) +
+                                QStringLiteral("수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다). 두 "
+                                               "변경을 모두 남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요.")};
             state::app_logger().warning(kept.message);
             return kept;
         }
@@ -183,6 +194,7 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
     SaveResult r = save_table_to_excel(table_, path, sheet_name);
     if (r.outcome == SaveOutcome::Refused) message(MessageKind::Error, QStringLiteral("Error"), r.message);
     if (r.outcome == SaveOutcome::Wrote) {
+        unsaved_ = false;
         remember_file_version(path);
         emit saved(path, sheet_name);
     }
@@ -232,6 +244,7 @@ bool OpenWorkbook::load_recent_file() {
 
 bool OpenWorkbook::load_excel_file(const QString& path) {
     const pw::OpenOutcome o = pw::reopen_at_start(path, table_);
+    if (o.ok) unsaved_ = false;
     undo_.on_table_filled(o.ok ? path : QString());
     if (!o.ok) {
         if (!o.box_title.isEmpty()) message(MessageKind::Error, o.box_title, o.box_text);
@@ -250,6 +263,7 @@ void OpenWorkbook::start_new_file() {
     set_path(QString());
     known_version_.reset();
     table_.reset_for_new_file();
+    unsaved_ = false;
     undo_.on_table_filled(QString());
     set_sheet_names({}, pw::kQueueSheet);
     state::sheet_name.set(pw::kQueueSheet);

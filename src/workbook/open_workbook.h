@@ -10,8 +10,11 @@
 // workbook that another program changed on disk since this one last read or wrote it is
 // not overwritten without asking ("파일 변경 확인"; "아니오" writes nothing,
 // `SaveOutcome::ChangedOnDisk`). What this program itself writes (a run's results, the
-// workbook tools, the imports) is known through `file_stamps`, and a run's own saves
-// (`SaveBy::Run`) are not asked about.
+// workbook tools, the imports) is known through `file_stamps`, down to the version each
+// save was made from: a version another program wrote is a change even after a run of
+// ours read it again and saved over it. A run's start (`SaveBy::Run`) writes the table
+// only when it holds edits the file lacks (`SaveOutcome::NothingToSave` otherwise), and
+// asks the same question before writing over another program's change.
 //
 // The document reaches the teacher through its `Prompts` (the main frame routes them to
 // the prompts seam); tests build it without a window and give their own.
@@ -171,6 +174,8 @@ private:
     QStringList recent_files_;
     Prompts prompts_;
     bool saving_ = false;
+    // the table holds edits not written into the file (a save declined or failed)
+    bool unsaved_ = false;
     // the file as this document last read or wrote it
     QString known_path_;
     std::optional<file_stamps::Stamp> known_version_;

@@ -191,6 +191,7 @@ enum class SaveOutcome {
     Busy,           // another save of the workbook was running: nothing written; logged
     ChangedOnDisk,  // another program changed the file and the teacher chose not to
                     // overwrite it: nothing written; logged
+    NothingToSave,  // a run's start: the table holds nothing the file lacks; nothing written
 };
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::NoFile;

@@ -21,69 +21,13 @@
 #include "support/run_fakes.h"
 #include "support/standin.h"
 #include "support/test_support.h"
+#include "generation/standin_run.h"
 
 using testing_support::StandinReply;
 using Lines = testing_support::LogCapture;
 using NullView = testing_support::NullRunView;
 using testing_support::StandinServer;
 
-namespace {
-
-QString make_workbook(const QString& dir, int n) {
-    auto wb = xlsx::Workbook::create("대기열");
-    for (int i = 1; i <= n; ++i) {
-        wb->sheet("대기열").set_text(i, 1, QStringLiteral("23-0%1").arg(i));
-        wb->sheet("대기열").set_text(
-            i, 2, QStringLiteral("Students in Seoul read many books. Reading helps them think clearly. Passage %1.").arg(i));
-    }
-    const QString path = QDir(dir).filePath("run.xlsx");
-    wb->save_as(path);
-    return path;
-}
-
-// The make-questions tab with 주제_Normal alone ticked.
-LiveSelection topic_only() {
-    LiveSelection live;
-    live.문제checked_var = true;
-    live.문제checkbox_vars = {{"주제_Normal", true}};
-    return live;
-}
-
-RunSelection ids_selection(int n) {
-    RunSelection sel = ojson::object();
-    ojson ids = ojson::array();
-    for (int i = 1; i <= n; ++i) ids.push_back(QStringLiteral("23-0%1").arg(i).toStdString());
-    sel["지문번호모음_문제출제"] = ids;
-    return sel;
-}
-
-class RunStandinTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.running());
-        server.configure({{"generation", {{"tokens", {"tok"}}}}});
-        set_ui_poster(std::make_shared<ImmediateUiPoster>());
-    }
-    void TearDown() override { set_ui_poster(nullptr); }
-
-    RunServices& services(BatchProcessor* bp = nullptr, std::shared_ptr<Sleeper> sleeper = nullptr) {
-        client = std::make_unique<generation::GenerationClient>(
-            testing_support::signed_in_as("demo", "tok", {"subscriber"}), nullptr, nullptr, std::move(sleeper));
-        fake.client = client.get();
-        fake.processor = bp;
-        return fake;
-    }
-
-    testing_support::TempHome home;
-    StandinServer server;
-    StandinServer::EnvScope env = server.point_program_here();
-    std::unique_ptr<generation::GenerationClient> client;
-    testing_support::FakeRunServices fake;
-    testing_support::RecordingRunEffects window;
-    NullView view;
-};
-
-}  // namespace
 
 TEST_F(RunStandinTest, SeveralTypesWriteOneRowPerPassageAndBackUp) {
     const QString path = make_workbook(home.path(), 3);

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "core/app_state.h"
@@ -22,6 +24,7 @@
 #include "support/run_fakes.h"
 #include "support/standin.h"
 #include "support/test_support.h"
+#include "workbook/project_workbook.h"
 
 using testing_support::StandinReply;
 using Lines = testing_support::LogCapture;
@@ -430,4 +433,72 @@ TEST_F(MocktestStandinTest, AWorkbookSavedOverDuringTheExamKeepsTheExamAndTheOth
             {path});
         EXPECT_EQ(py.out.trimmed(), "다른 프로그램 3 True") << py.err.toStdString();
     }
+}
+
+// Another program inserts two blank rows above the exam while its items are out (repeated
+// keys among them): every later item finds its own row again by its key, none writes over
+// another's, and no row is left without its result.
+TEST_F(MocktestStandinTest, ItemsFindTheirRowsByTheirKeysAfterAnotherProgramMovedThem) {
+    const QString path = make_workbook(2);
+    int requests = 0;
+    before_fetch = [&](const generation::PassageRequest&) {
+        if (++requests != 2) return;
+        const auto done = testing_support::run_python(
+            "import os, sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\n"
+            "wb['실전모의고사 1회'].insert_rows(1, 2)\nwb.save(sys.argv[1] + '.other')\n"
+            "os.replace(sys.argv[1] + '.other', sys.argv[1])\n",
+            {path});
+        EXPECT_EQ(done.exit_code, 0) << done.err.constData();
+    };
+    Lines lines;
+    run_automatic(path, auto_selection(2, j({{"빈칸추론", "2"}, {"순서", "2"}})));
+    before_fetch = nullptr;
+    EXPECT_EQ(requests, 4);
+    EXPECT_EQ(lines.count("실전모의고사 출제 완료."), 1);
+    const auto py = testing_support::run_python(
+        "import json, openpyxl, sys\nws = openpyxl.load_workbook(sys.argv[1])['실전모의고사 1회']\n"
+        "print(json.dumps([[c.value for c in r[:3]] for r in ws.iter_rows(max_col=3)], ensure_ascii=False))\n",
+        {path});
+    ASSERT_EQ(py.exit_code, 0) << py.err.constData();
+    const ojson rows = ojson::parse(py.out.toStdString());
+    ASSERT_EQ(rows.size(), 6u) << rows.dump();
+    EXPECT_EQ(rows[0], ojson::parse("[null, null, null]"));
+    EXPECT_EQ(rows[1], ojson::parse("[null, null, null]"));
+    std::multiset<std::string> keys;
+    for (size_t r = 2; r < 6; ++r) {
+        ASSERT_TRUE(rows[r][0].is_string()) << rows.dump();
+        keys.insert(rows[r][0].get<std::string>());
+        EXPECT_TRUE(rows[r][2].is_string() && !rows[r][2].get<std::string>().empty()) << "row " << r + 1;
+    }
+    EXPECT_EQ(keys, (std::multiset<std::string>{"P1 // 빈칸추론_Normal", "P1 // 순서_Normal", "P2 // 빈칸추론_Normal",
+                                                "P2 // 순서_Normal"}));
+}
+
+// The workbook cut short while the exam's items are out: the exam and every item go to the
+// recovery copy, and the log says so before the run's end.
+TEST_F(MocktestStandinTest, AnExamWhoseWorkbookCannotBeWrittenKeepsItsItemsInTheRecoveryCopy) {
+    project_workbook::set_sleeper_for_tests([](std::chrono::milliseconds) {});
+    const QString path = make_workbook(3);
+    int requests = 0;
+    before_fetch = [&](const generation::PassageRequest&) {
+        if (++requests == 2) {
+            ASSERT_TRUE(QFile::resize(path, QFileInfo(path).size() / 2));
+        }
+    };
+    Lines lines;
+    run_automatic(path, auto_selection(3, j({{"빈칸추론", "3"}})));
+    before_fetch = nullptr;
+    project_workbook::set_sleeper_for_tests({});
+    const QStringList copies = QDir(home.path()).entryList({"mock_출제결과_복구본_*.xlsx"}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << lines.messages().join("\n").toStdString();
+    const QString copy = QDir(home.path()).filePath(copies[0]);
+    EXPECT_EQ(lines.count("⚠️ 출제 결과 2개를 엑셀 파일에 저장하지 못했습니다. 모든 출제 결과는 복구 파일에 있습니다. "
+                          "(복구 파일 경로: " + copy + ")"),
+              1)
+        << lines.messages().join("\n").toStdString();
+    const auto py = testing_support::run_python(
+        "import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1])['실전모의고사 1회']\n"
+        "print(ws.max_row, all(ws.cell(r, c).value for r in (1, 2, 3) for c in (1, 2, 3, 4)))\n",
+        {copy});
+    EXPECT_EQ(py.out.trimmed(), "3 True") << py.err.toStdString();
 }

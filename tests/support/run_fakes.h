@@ -45,7 +45,7 @@ struct FakeRunServices : RunServices {
     int min_size = 2;
     std::shared_ptr<speech::SpeechClientSlot> speech_slot = std::make_shared<speech::SpeechClientSlot>();
     // the mock-exam step (mocktest::process_excel_실모 where the test links it); none: skipped
-    std::function<void(xlsx::Workbook&, bool, MocktestRun&)> mocktest;
+    std::function<void(RunWorkbook&, bool, MocktestRun&)> mocktest;
 
     FetchOutcome fetch_result(const generation::PassageRequest& request) override {
         if (fetch) return fetch(request);
@@ -65,8 +65,8 @@ struct FakeRunServices : RunServices {
     }
     int batch_min_size() override { return min_size; }
     speech::SpeechClientSlot& speech() override { return *speech_slot; }
-    void process_excel_실모(xlsx::Workbook& wb, bool 수동flag, MocktestRun& run) override {
-        if (mocktest) mocktest(wb, 수동flag, run);
+    void process_excel_실모(RunWorkbook& book, bool 수동flag, MocktestRun& run) override {
+        if (mocktest) mocktest(book, 수동flag, run);
     }
 };
 

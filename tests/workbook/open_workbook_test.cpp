@@ -103,11 +103,38 @@ TEST_F(OpenWorkbookTest, AWorkbookChangedByAnotherProgramIsNotOverwrittenWithout
         wb->save();
     }
     EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
-    // nor are a run's own saves, whoever changed the file
-    write_outside(path, "outside again");
-    EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::Wrote);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// A run's start writes the table only when it holds an edit the file lacks (a save that was
+// declined), and asks before writing it over another program's change; "아니오" starts the
+// run without saving and the log says so.
+TEST_F(OpenWorkbookTest, ARunsStartWritesOnlyUnsavedEditsAndAsksBeforeWritingOverAChange) {
+    write_outside(path, "outside");
+    const QByteArray outside = bytes_of(path);
+    EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::NothingToSave);
+    EXPECT_EQ(bytes_of(path), outside);
+    EXPECT_TRUE(asked.isEmpty());
+
+    doc.table().set_cell(0, 1, "edited");
+    EXPECT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);  // the teacher's save, declined
+    testing_support::LogCapture log;
+    EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::ChangedOnDisk);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].startsWith("파일 변경 확인|엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다."));
+    EXPECT_EQ(log.messages(logging::Level::Warning),
+              QStringList{"다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않고 출제를 시작합니다. (파일 경로: " +
+                          path +
+                          ")\n수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다). 두 변경을 모두 "
+                          "남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요."});
+    EXPECT_EQ(bytes_of(path), outside);
+
+    answer = true;
+    EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::Wrote);
+    EXPECT_EQ(cell_outside(path, "B1"), "edited");
+    EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::NothingToSave);
+    EXPECT_EQ(asked.size(), 3);
 }
 
 TEST_F(OpenWorkbookTest, ASaveAskedForWhileOneIsRunningWritesNothing) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "platform/ooxml/part_reader.h"
 #include "platform/ooxml/xml_encoding.h"
@@ -943,7 +944,9 @@ int Workbook::sheet_count() const { return static_cast<int>(d->sheets.size()); }
 bool Workbook::has_sheet(const QString& name) const { return d->index_of(name) >= 0; }
 int Workbook::sheet_index(const QString& name) const { return d->index_of(name); }
 
-Sheet& Workbook::sheet(const QString& name) {
+Sheet& Workbook::sheet(const QString& name) { return const_cast<Sheet&>(std::as_const(*this).sheet(name)); }
+
+const Sheet& Workbook::sheet(const QString& name) const {
     int i = d->index_of(name);
     if (i < 0) throw Error(ErrorKind::NoSuchSheet, QStringLiteral("Worksheet %1 does not exist.").arg(name));
     return d->sheet_of(*d->sheets[static_cast<size_t>(i)]);

@@ -222,6 +222,8 @@ public:
     int sheet_index(const QString& name) const;  // -1 when absent
     // Throws NoSuchSheet, or BadPart when its XML does not parse.
     Sheet& sheet(const QString& name);
+    // The same for reading (a sheet is still parsed on its first access).
+    const Sheet& sheet(const QString& name) const;
     Sheet& sheet_at(int index);
 
     // Frees a sheet's parsed cells, unless it holds changes not yet saved; it is read

@@ -1,0 +1,315 @@
+// Whole runs against the stand-in while another program changes the workbook between two
+// results: an older copy saved over it, a file that is no longer a workbook, one cut short
+// or emptied in place, one rewritten in place with its old modification time put back,
+// one only touched, one deleted, the queue sheet removed. Whatever it did, every result of
+// the run ends up in the workbook (or, where the workbook cannot take it, in a recovery
+// copy the log names), openpyxl reads what was written, and every backup slot opens.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "core/app_state.h"
+#include "workbook/project_workbook.h"
+#include "generation/standin_run.h"
+#include "support/log_capture.h"
+
+using Lines = testing_support::LogCapture;
+
+namespace {
+
+// The other program, one action a call: python3 other.py <action> <workbook> [<copy>].
+const char* const kOtherProgram = R"(
+import os, shutil, struct, sys, openpyxl
+action, path = sys.argv[1], sys.argv[2]
+if action == 'copy-with-memo':        # the teacher's office program reads the workbook and edits it
+    wb = openpyxl.load_workbook(path)
+    wb['대기열'].append(['23-09', 'A passage another program added.'])
+    wb.create_sheet('메모')['A1'] = '다른 프로그램의 메모'
+    wb.save(sys.argv[3])
+elif action == 'save-over':           # ... and saves it over the workbook (a new file renamed over it)
+    tmp = path + '.other'
+    shutil.copyfile(sys.argv[3], tmp)
+    os.replace(tmp, path)
+elif action == 'not-a-workbook':
+    with open(path + '.other', 'w') as f:
+        f.write('not a workbook')
+    os.replace(path + '.other', path)
+elif action == 'cut-short':
+    os.truncate(path, os.path.getsize(path) // 2)
+elif action == 'empty':
+    os.truncate(path, 0)
+elif action == 'delete':
+    os.remove(path)
+elif action == 'touch':
+    os.utime(path)
+elif action == 'drop-queue':
+    wb = openpyxl.load_workbook(path)
+    del wb['대기열']
+    wb.save(path + '.other')
+    os.replace(path + '.other', path)
+elif action == 'same-size':           # the same entries in another order, the old times put back
+    st = os.stat(path)
+    data = open(path, 'rb').read()
+    end = data.rfind(b'PK\x05\x06')
+    count = struct.unpack_from('<H', data, end + 10)[0]
+    cd_off = struct.unpack_from('<I', data, end + 16)[0]
+    records, pos = [], cd_off
+    for _ in range(count):
+        names, extra, comment = struct.unpack_from('<HHH', data, pos + 28)
+        size = 46 + names + extra + comment
+        records.append((struct.unpack_from('<I', data, pos + 42)[0], data[pos:pos + size]))
+        pos += size
+    starts = sorted(r[0] for r in records) + [cd_off]
+    block = {starts[i]: data[starts[i]:starts[i + 1]] for i in range(len(starts) - 1)}
+    out, cd = b'', b''
+    for off, rec in reversed(records):
+        cd += rec[:42] + struct.pack('<I', len(out)) + rec[46:]
+        out += block[off]
+    tail = data[end:]
+    out += cd + tail[:16] + struct.pack('<I', len(out)) + tail[20:]
+    assert len(out) == len(data) and out != data
+    with open(path, 'r+b') as f:
+        f.write(out)
+    os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns))
+else:
+    sys.exit('unknown action ' + action)
+)";
+
+// What openpyxl reads: the sheets, 대기열's ids, the memo, each result sheet's rows as
+// [A, whether C holds a question, whether C is wrapped], and whether each backup slot opens.
+const char* const kReader = R"(
+import glob, json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {'sheets': wb.sheetnames,
+       'queue': [r[0].value for r in wb['대기열'].iter_rows()] if '대기열' in wb.sheetnames else None,
+       'memo': wb['메모']['A1'].value if '메모' in wb.sheetnames else None, 'rows': {}, 'slots': {}}
+for name in wb.sheetnames:
+    if name not in ('대기열', '메모'):
+        out['rows'][name] = [[r[0].value, bool(r[2].value), bool(r[2].alignment.wrap_text)]
+                             for r in wb[name].iter_rows(min_col=1, max_col=3) if r[0].value]
+for f in sorted(glob.glob(sys.argv[2] + '/*_backup*.xlsx')):
+    try:
+        openpyxl.load_workbook(f)
+        out['slots'][f] = 'ok'
+    except Exception as e:
+        out['slots'][f] = repr(e)
+print(json.dumps(out, ensure_ascii=False))
+)";
+
+const QString kReadAgain = QStringLiteral(
+    "⚠️ 출제 중에 다른 프로그램이 엑셀 파일을 바꾸어 파일을 다시 읽었습니다. 다른 프로그램이 바꾼 내용은 그대로 두고 "
+    "출제 결과를 이어서 저장합니다. (파일 경로: ");
+
+ojson read_workbook(const QString& path) {
+    const auto r = testing_support::run_python(QString::fromUtf8(kReader), {path, state::backup_data_dir()});
+    EXPECT_EQ(r.exit_code, 0) << r.err.constData();
+    return r.exit_code == 0 ? ojson::parse(r.out.toStdString()) : ojson();
+}
+
+void other_program(const QString& action, const QString& path, const QString& copy = {}) {
+    QStringList args{action, path};
+    if (!copy.isEmpty()) args << copy;
+    const auto r = testing_support::run_python(QString::fromUtf8(kOtherProgram), args);
+    ASSERT_EQ(r.exit_code, 0) << r.err.constData();
+}
+
+// The topic rows of passages 23-01 .. 23-0n, each with its question.
+ojson topic_rows(int n, bool wrapped = true) {
+    ojson rows = ojson::array();
+    for (int i = 1; i <= n; ++i) rows.push_back({QStringLiteral("23-0%1").arg(i).toStdString(), true, wrapped});
+    return rows;
+}
+
+void expect_every_slot_opens(const ojson& seen) {
+    EXPECT_FALSE(seen["slots"].empty());
+    for (const auto& [slot, state] : seen["slots"].items()) EXPECT_EQ(state, "ok") << slot;
+}
+
+class RunChangedWorkbookTest : public RunStandinTest {
+protected:
+    // A run of 주제_Normal (or `live`) over n passages; `change` runs before the first single
+    // request `at` accepts, or before the second slice on the batch road.
+    using At = std::function<bool(const generation::PassageRequest&)>;
+    static At passage(const QString& id) {
+        return [id](const generation::PassageRequest& r) { return r.passage_id == id; };
+    }
+    void run(int n, const At& at, const std::function<void()>& change, BatchProcessor* bp = nullptr,
+             LiveSelection live = topic_only()) {
+        view.workbook = path;
+        RunControl control(&view, {});
+        RunServices& s = services(bp);
+        bool changed = false;
+        fake.fetch = [&](const generation::PassageRequest& r) {
+            if (at(r) && !changed) {
+                changed = true;
+                change();
+            }
+            return client->fetch_result(r);
+        };
+        int posts = 0;
+        fake.post = [&](const ojson& body, const QString& token) {
+            if (++posts == 2 && !changed) {
+                changed = true;
+                change();
+            }
+            return post_batch_request(body, token);
+        };
+        RunDriver driver(control, std::make_shared<RunToken>(), s, window, ids_selection(n), live);
+        state::processing_flag = true;
+        driver.process_excel_기본(path, false);
+        fake.fetch = nullptr;
+        fake.post = nullptr;
+        EXPECT_TRUE(changed);
+    }
+    QString copy_path() const { return QDir(dir).filePath("office-copy.xlsx"); }
+
+    QString dir = home.path();
+    QString path = make_workbook(dir, 5);
+};
+
+}  // namespace
+
+// A teacher had the workbook open in an office program before the run and saves it during
+// the run: every result the run saved before, the sheet it made and the rename it made are
+// put back, and the office program's edits stay.
+TEST_F(RunChangedWorkbookTest, AnOlderCopySavedOverTheWorkbookLosesNothingOfTheRun) {
+    {
+        auto wb = xlsx::Workbook::open(path);
+        wb->append_sheet("동형문제").set_text(1, 1, "23-00");  // an earlier run's same-form sheet
+        wb->save();
+    }
+    QDir().mkpath(home.app_data());
+    {
+        QFile sample(state::app_file(QStringLiteral("last_copy_question.txt")));
+        ASSERT_TRUE(sample.open(QIODevice::WriteOnly));
+        sample.write("[Passage]\nA short sample passage.\n[Question]\n다음 글의 주제로 가장 적절한 것은?\n"
+                     "① one\n② two\n③ three\n④ four\n⑤ five\n[Answer]\n②\n[Explanation]\n해설.");
+    }
+    other_program("copy-with-memo", path, copy_path());
+    LiveSelection live = topic_only();
+    live.문제checkbox_vars = {{"주제_Normal", true}, {"동형문제", true}};
+    Lines lines;
+    // the copy goes over the workbook before the third same-form request: five topic rows,
+    // the rename, the new sheet and two of its rows are saved by then
+    run(
+        5, [](const generation::PassageRequest& r) { return r.sheet_type == "동형문제" && r.passage_id == "23-03"; },
+        [&] { other_program("save-over", path, copy_path()); }, nullptr, live);
+
+    EXPECT_EQ(lines.count(kReadAgain + path + u')'), 1) << lines.messages().join("\n").toStdString();
+    EXPECT_EQ(lines.count("완료!"), 10);
+    const ojson seen = read_workbook(path);
+    EXPECT_EQ(seen["memo"], "다른 프로그램의 메모");
+    EXPECT_EQ(seen["queue"], ojson::parse(R"(["23-01", "23-02", "23-03", "23-04", "23-05", "23-09"])"));
+    EXPECT_EQ(seen["sheets"], ojson::parse(R"(["대기열", "동형문제 1회", "메모", "주제_Normal", "동형문제 2회"])"))
+        << seen.dump();
+    EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(5));
+    EXPECT_EQ(seen["rows"]["동형문제 1회"], ojson::parse(R"([["23-00", false, false]])"));
+    EXPECT_EQ(seen["rows"]["동형문제 2회"], topic_rows(5));
+    expect_every_slot_opens(seen);
+}
+
+// The batch road writes its rows unwrapped; a re-read puts them back as they were written.
+TEST_F(RunChangedWorkbookTest, BatchRowsPutBackAreWrittenAsTheBatchWroteThem) {
+    other_program("copy-with-memo", path, copy_path());
+    BatchProcessor bp(2);
+    Lines lines;
+    run(5, passage("-"), [&] { other_program("save-over", path, copy_path()); }, &bp);
+
+    EXPECT_EQ(lines.count(kReadAgain + path + u')'), 1) << lines.messages().join("\n").toStdString();
+    const ojson seen = read_workbook(path);
+    EXPECT_EQ(seen["memo"], "다른 프로그램의 메모");
+    EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(5, false));
+}
+
+// A workbook that can no longer be written keeps nothing of the run's later results; they
+// go to a recovery copy beside it, which holds every result, and the end of the log says
+// how many results the workbook lacks and where the copy is. The other program's file is
+// left as it left it.
+TEST_F(RunChangedWorkbookTest, AWorkbookThatCannotBeWrittenAnyMoreSendsEveryResultToARecoveryCopy) {
+    project_workbook::set_sleeper_for_tests([](std::chrono::milliseconds) {});
+    for (const char* action : {"not-a-workbook", "cut-short", "empty"}) {
+        SCOPED_TRACE(action);
+        testing_support::TempHome own_home;
+        QTemporaryDir own_dir;
+        path = make_workbook(own_dir.path(), 5);
+        QByteArray left;
+        Lines lines;
+        run(5, passage("23-02"), [&] {
+            other_program(QString::fromUtf8(action), path);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            left = f.readAll();
+        });
+
+        const QDir folder(own_dir.path());
+        const QStringList copies = folder.entryList({"run_출제결과_복구본_*.xlsx"}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1) << folder.entryList().join(", ").toStdString();
+        const QString copy = folder.filePath(copies[0]);
+        const QStringList all = lines.messages();
+        const qsizetype end = all.indexOf("★★★작업 완료!★★★");
+        ASSERT_GT(end, 0) << all.join("\n").toStdString();
+        EXPECT_EQ(all[end - 1], "⚠️ 출제 결과 4개를 엑셀 파일에 저장하지 못했습니다. 모든 출제 결과는 복구 파일에 있습니다. "
+                                "(복구 파일 경로: " + copy + ")");
+        EXPECT_EQ(lines.count("⚠️ 엑셀 파일에 저장하지 못해 지금까지의 출제 결과를 모두 복구 파일에 저장했습니다. 출제는 "
+                              "계속하며, 엑셀 파일에 다시 저장할 수 있을 때까지 결과는 복구 파일에 저장합니다. (복구 파일 "
+                              "경로: " + copy + ")"),
+                  1);
+        const ojson seen = read_workbook(copy);
+        EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(5));
+        EXPECT_EQ(seen["queue"].size(), 5u) << seen.dump();  // the workbook as the run held it
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), left);
+    }
+    project_workbook::set_sleeper_for_tests({});
+}
+
+// A workbook deleted during the run is written back whole at the next save, and the log
+// says so.
+TEST_F(RunChangedWorkbookTest, AWorkbookDeletedDuringTheRunIsWrittenBackWhole) {
+    Lines lines;
+    run(5, passage("23-02"), [&] { other_program("delete", path); });
+    EXPECT_EQ(lines.count("⚠️ 출제 중에 엑셀 파일이 지워져, 지금까지의 출제 결과를 모두 담아 파일을 다시 만들었습니다. "
+                          "(파일 경로: " + path + ")"),
+              1)
+        << lines.messages().join("\n").toStdString();
+    const ojson seen = read_workbook(path);
+    EXPECT_EQ(seen["queue"].size(), 5u);
+    EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(5));
+    expect_every_slot_opens(seen);
+}
+
+// Written in place with the same size and the old modification time put back, the file is
+// still seen as changed: the run reads it again instead of copying from old offsets. A file
+// only touched is not a change, and nothing says it was.
+TEST_F(RunChangedWorkbookTest, AChangeInPlaceIsSeenHoweverItWasWrittenAndATouchIsNot) {
+    for (const char* action : {"same-size", "touch"}) {
+        SCOPED_TRACE(action);
+        testing_support::TempHome own_home;
+        QTemporaryDir own_dir;
+        path = make_workbook(own_dir.path(), 5);
+        Lines lines;
+        run(5, passage("23-03"), [&] { other_program(QString::fromUtf8(action), path); });
+        EXPECT_EQ(lines.count(kReadAgain + path + u')'), QByteArray(action) == "touch" ? 0 : 1)
+            << lines.messages().join("\n").toStdString();
+        EXPECT_EQ(lines.count("완료!"), 5);
+        const ojson seen = read_workbook(path);
+        EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(5));
+        expect_every_slot_opens(seen);
+    }
+}
+
+// 대기열 removed by another program: the passages left are skipped, each with its line.
+TEST_F(RunChangedWorkbookTest, PassagesSkippedForAQueueSheetRemovedDuringTheRunAreNamed) {
+    Lines lines;
+    run(5, passage("23-02"), [&] { other_program("drop-queue", path); });
+    for (const char* id : {"23-03", "23-04", "23-05"})
+        EXPECT_EQ(lines.count(QStringLiteral("●지문번호 '%1'을(를) 건너뜁니다: '대기열' 시트가 엑셀 파일에 없습니다. "
+                                             "(출제 중에 시트가 지워졌습니다)")
+                                  .arg(id)),
+                  1)
+            << id << lines.messages().join("\n").toStdString();
+    const ojson seen = read_workbook(path);
+    EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(2));
+}
