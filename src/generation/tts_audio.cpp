@@ -5,16 +5,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
-#include <filesystem>
 #include <stdexcept>
 
 #include "core/app_state.h"
 #include "generation/run_control.h"
 #include "generation/result_rows.h"
 #include "generation/run_effects.h"
+#include "platform/atomic_file.h"
 #include "platform/audio/audio_samples.h"
-#include "platform/file_mode.h"
 #include "platform/json_bounds.h"
 #include "platform/json_store.h"
 #include "platform/xlsx/workbook.h"
@@ -354,21 +352,13 @@ void AudioRoad::join_parts(const std::vector<QString>& parts, const std::set<int
         }
     }
     if (abandoned()) throw Abandoned{};
-    // encoded beside the target under a temporary name, renamed over it only when complete
-    const QFileInfo target(out);
-    QTemporaryFile tmp(target.dir().filePath(QStringLiteral(".") + target.completeBaseName() +
-                                             QStringLiteral(".XXXXXX.part")));
-    if (!tmp.open()) throw std::runtime_error("이 폴더에 파일을 쓸 수 없습니다: " + target.absolutePath().toStdString() + ": " +
-                                              tmp.errorString().toStdString());
-    tmp.close();
-    audio::encode_mp3(joined, rate, tmp.fileName());
+    const QByteArray mp3 = audio::encode_mp3(joined, rate);
     if (abandoned()) throw Abandoned{};
-    file_mode::apply(tmp.fileName(), out);  // the mode of the other files we write, not the temporary's 0600
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(tmp.fileName()).toStdString()),
-                            std::filesystem::path(QFile::encodeName(out).toStdString()), ec);
-    if (ec) throw std::runtime_error("MP3 파일을 저장할 수 없습니다: " + out.toStdString() + ": " + ec.message());
-    tmp.setAutoRemove(false);
+    // written whole beside the target under our temporary name and renamed over it only when
+    // every write and the close succeeded: a full disk keeps the old file and fails the run
+    QString why;
+    if (!atomic_file::write(out, mp3, false, &why))
+        throw std::runtime_error((QStringLiteral("MP3 파일을 저장할 수 없습니다: ") + out + QStringLiteral(": ") + why).toStdString());
 }
 
 std::optional<QString> AudioRoad::save_speech_to_file(const QString& text, int index, const QString& dir,

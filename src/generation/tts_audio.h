@@ -1,10 +1,12 @@
 // The audio road of the material type 음성파일: one MP3 per chosen passage, spoken by the
 // text-to-speech service, in the folder the teacher picked for the run. Runs on the run's
 // worker. The speech pieces are written into a private temporary folder (removed in every
-// case); the joined file is encoded beside its target under a temporary name and renamed
-// over it only when complete, so a failed join never leaves a torn MP3 nor destroys the
-// file it was to replace. Before each passage and each piece the run's cancellation is
-// checked: an abandoned run writes no file, asks nothing and logs nothing more.
+// case); the joined file is encoded in memory and written through atomic_file::write (our
+// marked temporary beside the target, renamed over it only when every write, the flush and
+// the close succeeded), so a failed join or a full disk never leaves a torn MP3 nor
+// destroys the file it was to replace, and fails the run. Before each passage and each
+// piece the run's cancellation is checked: an abandoned run writes no file, asks nothing
+// and logs nothing more.
 #pragma once
 
 #include <QString>

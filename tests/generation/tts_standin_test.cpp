@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "core/app_state.h"
@@ -307,6 +311,46 @@ TEST_F(TtsStandinTest, FailingPiecesEndTheRunAndKeepEarlierFilesAndTheOverwritte
     for (const QString& l : got) EXPECT_FALSE(l.contains(kKey)) << l.toStdString();
     EXPECT_EQ(out_files(), (QStringList{"23_01.mp3", "23_02.mp3"}));
     EXPECT_TRUE(tmp_entries().isEmpty());
+}
+
+// A disk that fills while the joined MP3 is written (here the file-size limit, which stops
+// a write the same way, part of it written; the speech pieces are smaller and get through):
+// the good MP3 it was to replace keeps its bytes, no temporary stays in the folder, and the
+// run ends with the failure, naming the file and the reason.
+TEST_F(TtsStandinTest, AFullDiskWhileWritingTheMp3KeepsTheOldFileAndFailsTheRun) {
+    QString dialogue = kDirections;
+    for (int i = 0; i < 8; ++i)
+        dialogue += QStringLiteral("\nM: I think we should leave early today.\nW: That's a good idea, I agree.");
+    run({{"24-05", dialogue}}, "alternating");
+    const QString target = QDir(out).filePath("24_05.mp3");
+    const QByteArray good = file_bytes(target);
+    const qint64 limit = good.size() / 2;  // the joined file does not fit; the pieces and the workbook do
+
+    answers = {{ExistingChoice::Overwrite, false}};
+    Lines lines;
+    {
+        struct rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = static_cast<rlim_t>(limit);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        run({{"24-05", dialogue}}, "alternating");
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_handler);
+    }
+    EXPECT_EQ(server.requests("/v1/audio/speech").size(), 34u);  // every piece was spoken, twice
+    EXPECT_EQ(lines.messages().filter(QStringLiteral("File operation error")).size(), 0);  // the pieces fit
+    const QByteArray now = file_bytes(target);
+    EXPECT_TRUE(now == good) << "the old MP3 of " << good.size() << " bytes now holds " << now.size();
+    EXPECT_EQ(out_files(), QStringList{"24_05.mp3"});
+    EXPECT_TRUE(tmp_entries().isEmpty()) << tmp_entries().join(", ").toStdString();
+    const QString why = QStringLiteral("MP3 파일을 저장할 수 없습니다: ") + target + QStringLiteral(": ") +
+                        QString::fromLocal8Bit(std::strerror(EFBIG));
+    EXPECT_EQ(lines.count(QStringLiteral("Audio combination error: ") + why), 1) << lines.messages().join(" | ").toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("Error: ") + why + QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)")), 1);
+    EXPECT_EQ(lines.count(QStringLiteral("완료!")), 0);
+    EXPECT_EQ(lines.messages().filter(QStringLiteral("제작완료")).size(), 0);
 }
 
 TEST_F(TtsStandinTest, ASpeechTimeOutIsAFailedPiece) {

@@ -1,5 +1,5 @@
-// The audio layer: the three sample operations, MP3 written and read back through
-// libsndfile, and the player on SDL's dummy sound driver.
+// The audio layer: the three sample operations, MP3 encoded in memory, written and read back
+// through libsndfile, and the player on SDL's dummy sound driver.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/atomic_file.h"
 #include "platform/audio/audio_samples.h"
 #include "platform/audio/mp3_player.h"
 #include "platform/log.h"
@@ -81,12 +82,22 @@ TEST(AudioFile, Mp3WrittenIsReadBackWithItsRateAndLength) {
     QTemporaryDir dir;
     const QString path = dir.filePath("고2 tone.mp3");
     const auto samples = tone(1.5, 24000);
-    encode_mp3(samples, 24000, path);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray head = f.read(3);
+    const QByteArray mp3 = encode_mp3(samples, 24000);
+    ASSERT_TRUE(atomic_file::write(path, mp3));
     // an ID3 tag or an MPEG frame sync
-    EXPECT_TRUE(head == "ID3" || (static_cast<unsigned char>(head[0]) == 0xFF));
+    EXPECT_TRUE(mp3.startsWith("ID3") || (static_cast<unsigned char>(mp3[0]) == 0xFF));
+    // the encoder's info frame, filled in at the close by seeking back to the start: its
+    // count of frames (when flagged) covers the 1.5 s in frames of 576 samples
+    qsizetype tag = mp3.indexOf("Xing");
+    if (tag < 0) tag = mp3.indexOf("Info");
+    ASSERT_TRUE(tag >= 0 && tag < 200) << tag;
+    auto be32 = [&](qsizetype at) {
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(mp3[at + i]);
+        return v;
+    };
+    ASSERT_TRUE(be32(tag + 4) & 1u);
+    EXPECT_GE(be32(tag + 8), 1.5 * 24000 / 576);
     const Samples back = decode_file(path);
     EXPECT_EQ(back.rate, 24000);
     EXPECT_NEAR(back.seconds(), 1.5, 0.1);
@@ -100,7 +111,7 @@ TEST(AudioFile, Mp3WrittenIsReadBackWithItsRateAndLength) {
     junk.write("not audio at all");
     junk.close();
     EXPECT_THROW(decode_file(junk.fileName()), AudioError);
-    EXPECT_THROW(encode_mp3(samples, 24000, dir.filePath("no/such/folder/x.mp3")), AudioError);
+    EXPECT_THROW(encode_mp3(samples, 0), AudioError);
 }
 
 // CTest runs each case in a process of its own, so the device is opened here first.
@@ -112,7 +123,7 @@ TEST(Mp3Player, WithoutASoundDeviceOneWarningAndSilence) {
     });
     QTemporaryDir dir;
     const QString path = dir.filePath("sample.mp3");
-    encode_mp3(tone(0.5, 24000), 24000, path);
+    ASSERT_TRUE(atomic_file::write(path, encode_mp3(tone(0.5, 24000), 24000)));
     {
         Mp3Player first;
         Mp3Player second;
@@ -136,7 +147,7 @@ TEST(Mp3Player, PlaysPausesAndStopsOnTheDummyDriver) {
     qputenv("SDL_AUDIODRIVER", "dummy");
     QTemporaryDir dir;
     const QString path = dir.filePath("sample.mp3");
-    encode_mp3(tone(2.0, 24000), 24000, path);
+    ASSERT_TRUE(atomic_file::write(path, encode_mp3(tone(2.0, 24000), 24000)));
     Mp3Player player;
     ASSERT_TRUE(player.available());
     EXPECT_FALSE(player.is_playing());

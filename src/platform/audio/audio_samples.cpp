@@ -5,6 +5,8 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -17,6 +19,7 @@ namespace {
 // libsndfile, opened on first use (the program does not load it at start).
 struct Sndfile {
     decltype(&::sf_open) open = nullptr;
+    decltype(&::sf_open_virtual) open_virtual = nullptr;
     decltype(&::sf_close) close = nullptr;
     decltype(&::sf_strerror) strerror = nullptr;
     decltype(&::sf_error) error = nullptr;
@@ -32,6 +35,7 @@ const Sndfile& sndfile() {
     std::call_once(once, [] {
         static SharedLibrary lib;
         const bool ok = lib.open({"libsndfile.so.1", "libsndfile.so"}) && lib.bind(api.open, "sf_open") &&
+                        lib.bind(api.open_virtual, "sf_open_virtual") &&
                         lib.bind(api.close, "sf_close") && lib.bind(api.strerror, "sf_strerror") &&
                         lib.bind(api.error, "sf_error") && lib.bind(api.readf_float, "sf_readf_float") &&
                         lib.bind(api.writef_float, "sf_writef_float");
@@ -49,6 +53,52 @@ struct SndCloser {
 using SndFile = std::unique_ptr<SNDFILE, SndCloser>;
 
 QString sf_message(SNDFILE* f) { return QString::fromUtf8(sndfile().strerror(f)); }
+
+// A file in memory for libsndfile's virtual I/O: the encoder writes, seeks back to fill in
+// its header at the close and may read; nothing reaches a disk here.
+struct MemoryFile {
+    std::vector<char> bytes;
+    sf_count_t pos = 0;
+    bool failed = false;  // a write found no memory
+};
+
+MemoryFile& memory_of(void* user) { return *static_cast<MemoryFile*>(user); }
+
+SF_VIRTUAL_IO memory_io() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* u) -> sf_count_t { return static_cast<sf_count_t>(memory_of(u).bytes.size()); };
+    io.seek = [](sf_count_t offset, int whence, void* u) -> sf_count_t {
+        MemoryFile& m = memory_of(u);
+        const sf_count_t base = whence == SEEK_CUR ? m.pos : whence == SEEK_END ? static_cast<sf_count_t>(m.bytes.size()) : 0;
+        if (base + offset < 0) return -1;
+        m.pos = base + offset;
+        return m.pos;
+    };
+    io.read = [](void* ptr, sf_count_t count, void* u) -> sf_count_t {
+        MemoryFile& m = memory_of(u);
+        const sf_count_t size = static_cast<sf_count_t>(m.bytes.size());
+        const sf_count_t n = std::clamp<sf_count_t>(size - m.pos, 0, std::max<sf_count_t>(count, 0));
+        if (n > 0) std::memcpy(ptr, m.bytes.data() + m.pos, static_cast<size_t>(n));
+        m.pos += n;
+        return n;
+    };
+    io.write = [](const void* ptr, sf_count_t count, void* u) -> sf_count_t {
+        MemoryFile& m = memory_of(u);
+        if (count <= 0) return 0;
+        try {
+            const size_t end = static_cast<size_t>(m.pos + count);
+            if (end > m.bytes.size()) m.bytes.resize(end);  // a gap after a seek past the end reads as zeros
+        } catch (const std::exception&) {  // out of memory
+            m.failed = true;
+            return 0;
+        }
+        std::memcpy(m.bytes.data() + m.pos, ptr, static_cast<size_t>(count));
+        m.pos += count;
+        return count;
+    };
+    io.tell = [](void* u) -> sf_count_t { return memory_of(u).pos; };
+    return io;
+}
 
 }  // namespace
 
@@ -77,24 +127,27 @@ Samples decode_file(const QString& path) {
     return out;
 }
 
-void encode_mp3(const std::vector<float>& samples, int rate, const QString& path) {
+QByteArray encode_mp3(const std::vector<float>& samples, int rate) {
     if (rate <= 0) throw AudioError("샘플링 주파수가 없어 오디오를 만들 수 없습니다");
     const Sndfile& sf = sndfile();
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 1;
     info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    SndFile f(sf.open(QFile::encodeName(path).constData(), SFM_WRITE, &info));
-    if (!f) throw AudioError((QStringLiteral("MP3 파일을 쓸 수 없습니다: ") + path + QStringLiteral(": ") + sf_message(nullptr)).toStdString());
+    MemoryFile memory;
+    SF_VIRTUAL_IO io = memory_io();
+    SndFile f(sf.open_virtual(&io, SFM_WRITE, &info, &memory));
+    if (!f) throw AudioError((QStringLiteral("MP3로 바꿀 수 없습니다: ") + sf_message(nullptr)).toStdString());
     size_t done = 0;
     while (done < samples.size()) {
         const sf_count_t chunk = static_cast<sf_count_t>(std::min<size_t>(samples.size() - done, 65536));
         if (sf.writef_float(f.get(), samples.data() + done, chunk) != chunk)
-            throw AudioError((QStringLiteral("MP3로 바꿀 수 없습니다: ") + path + QStringLiteral(": ") + sf_message(f.get())).toStdString());
+            throw AudioError((QStringLiteral("MP3로 바꿀 수 없습니다: ") + sf_message(f.get())).toStdString());
         done += static_cast<size_t>(chunk);
     }
     SNDFILE* raw = f.release();
-    if (sf.close(raw) != 0) throw AudioError((QStringLiteral("MP3 파일을 마무리할 수 없습니다: ") + path).toStdString());
+    if (sf.close(raw) != 0 || memory.failed) throw AudioError("MP3로 바꿀 수 없습니다");
+    return QByteArray(memory.bytes.data(), static_cast<qsizetype>(memory.bytes.size()));
 }
 
 std::vector<float> create_silence(double seconds, int rate) {

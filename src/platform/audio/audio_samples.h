@@ -1,8 +1,9 @@
 // Audio as samples: decoding an audio file (MP3 and whatever else libsndfile reads) to mono
-// 32-bit float samples with its rate, encoding samples as an MP3 file, and the three sample
-// operations the joined speech files need (silence, loudness, trimming).
+// 32-bit float samples with its rate, encoding samples as the bytes of an MP3 file, and the
+// three sample operations the joined speech files need (silence, loudness, trimming).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <stdexcept>
 #include <vector>
@@ -24,9 +25,10 @@ struct Samples {
 // The file's samples, channels averaged to mono. Throws AudioError.
 Samples decode_file(const QString& path);
 
-// Writes the samples as an MPEG-1/2 Layer III file at that rate (overwriting). Throws
-// AudioError; a failed write may leave a partial file, so callers write to a temporary name.
-void encode_mp3(const std::vector<float>& samples, int rate, const QString& path);
+// The samples as the bytes of an MPEG-1/2 Layer III file at that rate, encoded in memory;
+// the caller writes them (a file of the teacher's goes through atomic_file::write, so a
+// failed write never costs the file it was to replace). Throws AudioError.
+QByteArray encode_mp3(const std::vector<float>& samples, int rate);
 
 inline constexpr int kDefaultSilenceRate = 24000;
 inline constexpr float kTargetRms = 0.1f;
