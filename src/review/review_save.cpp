@@ -40,6 +40,7 @@ bool write_sheet(ReviewHost& host, const QString& sheet) {
     case SaveOutcome::Refused:
     case SaveOutcome::Busy:
     case SaveOutcome::ChangedOnDisk: return false;  // told already
+    case SaveOutcome::NothingToSave: return true;   // a run's start only: the file holds the table
     case SaveOutcome::Failed: host.error(QStringLiteral("Error"), r.message); return false;
     case SaveOutcome::NoFile:
         host.error(QStringLiteral("Error"), QStringLiteral("파일을 찾을 수 없습니다: ") + host.workbook_path());
