@@ -62,8 +62,11 @@ void RunWorkbook::rename_sheet(const QString& from, const QString& to) {
     renames_.emplace_back(from, to);
     for (QString& s : sheets_)
         if (s == from) s = to;
-    for (Written& w : rows_)
-        if (w.sheet == from) w.sheet = to;
+    index_.clear();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].sheet == from) rows_[i].sheet = to;
+        index_[{rows_[i].sheet, rows_[i].key, rows_[i].occurrence}] = i;
+    }
     if (auto it = widths_.find(from); it != widths_.end()) {
         std::map<int, double> w = std::move(it->second);
         widths_.erase(it);
@@ -95,20 +98,18 @@ int RunWorkbook::write_row(const QString& sheet, const RunRow& row, int occurren
     const QString key = row.key();
     const int at = place(s, key, occurrence);
     write_run_row(s, at, row);
-    auto same = std::find_if(rows_.begin(), rows_.end(), [&](const Written& w) {
-        return w.sheet == sheet && w.key == key && w.occurrence == occurrence;
-    });
-    if (same == rows_.end()) {
+    const auto [it, added] = index_.try_emplace({sheet, key, occurrence}, rows_.size());
+    if (added) {
         rows_.push_back(Written{sheet, key, occurrence, at, row, result});
-        same = rows_.end() - 1;
     } else {
         // a later write of the same row: its cells join what was written before
-        same->row = at;
-        same->cells.wrap = row.wrap;
-        for (const auto& [column, text] : row.cells) same->cells.cells[column] = text;
-        same->result = same->result || result;
+        Written& same = rows_[it->second];
+        same.row = at;
+        same.cells.wrap = row.wrap;
+        for (const auto& [column, text] : row.cells) same.cells.cells[column] = text;
+        same.result = same.result || result;
     }
-    if (same->result) unsaved_.insert(static_cast<size_t>(same - rows_.begin()));
+    if (rows_[it->second].result) unsaved_.insert(it->second);
     if (std::find(sheets_.begin(), sheets_.end(), sheet) == sheets_.end()) sheets_.push_back(sheet);
     return at;
 }

@@ -37,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "platform/xlsx/workbook.h"
@@ -112,6 +113,7 @@ private:
     std::vector<std::pair<QString, QString>> renames_;
     std::map<QString, std::map<int, double>> widths_;
     std::vector<Written> rows_;
+    std::map<std::tuple<QString, QString, int>, size_t> index_;  // (sheet, key, occurrence) -> rows_
     std::set<size_t> unsaved_;     // results (rows_) written since the last save into the workbook
     QString recovery_;             // the recovery copy, once written
     bool recovering_ = false;      // the held workbook is the recovery copy
