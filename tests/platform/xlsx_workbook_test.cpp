@@ -132,6 +132,23 @@ TEST(XlsxText, NumbersAndDatesAsTheTableShowsThem) {
     EXPECT_FALSE(is_date_format_code("#,##0\"d\""));
     EXPECT_FALSE(is_date_format_code("[Red]0.00"));
     EXPECT_FALSE(is_date_format_code("General"));
+
+    // what a date format's serial counts: only a date moves between date systems
+    struct Kind {
+        const char* code;
+        xlsx::DateKind kind;
+    };
+    for (const Kind& k : {Kind{"h:mm:ss", xlsx::DateKind::TimeOfDay}, Kind{"h:mm AM/PM", xlsx::DateKind::TimeOfDay},
+                          Kind{"[$-412]AM/PM h\"시\" mm\"분\"", xlsx::DateKind::TimeOfDay}, Kind{"mm:ss.0", xlsx::DateKind::TimeOfDay},
+                          Kind{"[hh]:mm:ss", xlsx::DateKind::Duration}, Kind{"[mm]:ss", xlsx::DateKind::Duration},
+                          Kind{"yyyy-mm-dd h:mm:ss", xlsx::DateKind::DateTime}, Kind{"yyyy-mm-dd", xlsx::DateKind::DateTime},
+                          Kind{"mmm h:mm", xlsx::DateKind::DateTime}, Kind{"mm", xlsx::DateKind::DateTime},
+                          Kind{"m/d/yy h:mm", xlsx::DateKind::DateTime}, Kind{"\"[h]\" d", xlsx::DateKind::DateTime}})
+        EXPECT_EQ(date_format_kind(k.code), k.kind) << k.code;
+    EXPECT_EQ(serial_date_text(0.5, true, xlsx::DateKind::TimeOfDay), "12:00:00");
+    EXPECT_EQ(serial_date_text(2.75, false, xlsx::DateKind::TimeOfDay), "18:00:00");  // its days are not shown
+    EXPECT_EQ(serial_date_text(1.5, true, xlsx::DateKind::Duration), "36:00:00");
+    EXPECT_EQ(serial_date_text(-1.0 / 48, false, xlsx::DateKind::Duration), "-00:30:00");
 }
 
 TEST_F(XlsxFixture, SaveRewritesOnlyChangedPartsAndOpenpyxlReadsIt) {
