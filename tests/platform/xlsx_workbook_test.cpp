@@ -151,6 +151,42 @@ TEST(XlsxText, NumbersAndDatesAsTheTableShowsThem) {
     EXPECT_EQ(serial_date_text(-1.0 / 48, false, xlsx::DateKind::Duration), "-00:30:00");
 }
 
+// A cell naming a cell format the file does not hold reads as the default format; a date
+// written into another sheet first adds a format under that number, and the cell must not
+// take it (read after it, or rewritten with it as the base of its wrapped format).
+TEST(XlsxStyles, ACellNamingAFormatTheFileLacksKeepsTheDefaultOne) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("styles.xlsx"));
+    {
+        auto wb = xlsx::Workbook::create(QStringLiteral("a"));
+        wb->append_sheet(QStringLiteral("b")).set_number(1, 1, 1.5);
+        wb->save_as(path);
+    }
+    {  // its only cell format is 0
+        auto pkg = ooxml::Package::open(path);
+        std::string xml = pkg->read("xl/worksheets/sheet2.xml");
+        const size_t at = xml.find("<c r=\"A1\"");
+        ASSERT_NE(at, std::string::npos);
+        xml.insert(at + 2, " s=\"1\"");
+        pkg->set("xl/worksheets/sheet2.xml", xml);
+        pkg->save();
+    }
+    auto wb = xlsx::Workbook::open(path);
+    CellValue date;
+    date.type = CellValue::Type::Date;
+    date.number = 45356.5;
+    wb->sheet(QStringLiteral("a")).set_value(1, 1, date);  // adds cell format 1, a date
+    xlsx::Sheet& b = wb->sheet(QStringLiteral("b"));
+    EXPECT_EQ(b.cell(1, 1).type, CellValue::Type::Number);
+    b.set_wrap_text(1, 1);
+    wb->save();
+    wb->release_sheet(QStringLiteral("a"));  // read again: the formats the save wrote are the file's
+    EXPECT_EQ(wb->sheet(QStringLiteral("a")).cell(1, 1).type, CellValue::Type::Date);
+    auto again = xlsx::Workbook::open(path, {.read_only = true});
+    EXPECT_EQ(again->sheet(QStringLiteral("a")).cell(1, 1).type, CellValue::Type::Date);
+    EXPECT_EQ(again->sheet(QStringLiteral("b")).cell(1, 1).to_text(), "1.5");
+}
+
 TEST_F(XlsxFixture, SaveRewritesOnlyChangedPartsAndOpenpyxlReadsIt) {
     json before = oracle({QStringLiteral("dump"), path});
     json entries_before = oracle({QStringLiteral("entries"), path});

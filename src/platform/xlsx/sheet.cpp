@@ -149,6 +149,10 @@ void Sheet::Impl::index() {
             }
             if (col > kMaxColumns) throw beyond(QStringLiteral("Column %1").arg(col));
             next_col = col + 1;
+            // a cell format the file does not hold: the cell reads as the default one, and
+            // goes on doing so when this session adds formats (the attribute goes from the
+            // parsed part only; a sheet not written stays as stored)
+            if (pugi::xml_attribute s = c.attribute("s"); s && s.as_ullong(0) >= wb->xf_in_file) c.remove_attribute(s);
             ref.cells[col] = c;
         }
     }

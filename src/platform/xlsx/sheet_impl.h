@@ -49,6 +49,9 @@ struct Workbook::Impl {
         DateKind kind = DateKind::DateTime;
     };
     std::vector<XfNumberFormat> xf_formats;
+    // How many of them the file holds: a cell of the file naming a later one names none
+    // (it reads as the default format), whatever formats this session adds after them.
+    size_t xf_in_file = 0;
     std::map<int, QString> format_codes;  // the custom number formats, by id
     std::map<std::pair<int, bool>, int> wrap_xf;
     std::map<std::pair<int, int>, int> date_xf;  // (cell format, number format) -> cell format

@@ -172,6 +172,7 @@ void Workbook::Impl::load_structure() {
 void Workbook::Impl::load_styles() {
     xf_formats.clear();
     format_codes.clear();
+    xf_in_file = 0;
     if (styles_part.empty() || !has_entry(styles_part)) return;
     styles = std::make_unique<pugi::xml_document>();
     parse_part(*styles, read_entry(styles_part), styles_part);
@@ -190,6 +191,7 @@ void Workbook::Impl::index_styles() {
     if (pugi::xml_node xfs = child(root, "cellXfs"))
         for (pugi::xml_node xf : xfs.children())
             if (local_name(xf.name()) == "xf") xf_formats.push_back(number_format_of(xf.attribute("numFmtId").as_int(0)));
+    xf_in_file = xf_formats.size();
 }
 
 Workbook::Impl::XfNumberFormat Workbook::Impl::number_format_of(int id) const {
@@ -862,6 +864,7 @@ std::map<std::string, std::string> Workbook::Impl::changed_parts(bool& sheets_se
 }
 
 void Workbook::Impl::mark_saved() {
+    xf_in_file = xf_formats.size();
     new_parts.clear();
     deleted_parts.clear();
     structure_dirty = false;
