@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "core/type_tables.h"
+#include "library/exam_library_merge.h"
 #include "library/openpyxl_dump.h"
 #include "library/workbook_tools.h"
 #include "platform/xlsx/workbook.h"
@@ -472,15 +473,19 @@ TEST_F(WorkbookTools, SheetToolsCreateRenameDelete) {
 
 // ---- unusual workbooks ----------------------------------------------------------------------------
 
-// Workbooks office suites read whole (tests/fixtures/unusual_xlsx: ISO dates, shared strings
-// holding CDATA and comments, parts in UTF-16 and Latin-1, texts that look like escapes,
-// texts in several pieces, control characters, a byte-order mark) go through every road that
-// rewrites a workbook; openpyxl reads every value back as it read it before. Open File
-// takes each of them.
+// Workbooks office suites read whole (tests/fixtures/unusual_xlsx: ISO dates, times of day
+// and durations in workbooks counting from 1900 and from 1904, shared strings holding CDATA
+// and comments, parts in UTF-16 and Latin-1, texts that look like escapes, texts in several
+// pieces, control characters, a byte-order mark) go through every road that rewrites a
+// workbook; openpyxl reads every value back as it read it before, a date, time or duration
+// in the same number format (the roads of one sheet take 주제_Normal, which holds every
+// workbook's values). Open File takes each of them. A workbook counting from 1904
+// merged with one counting from 1900, and imported into it, keeps its values too: its dates
+// move by the 1,462 days between the two, its times of day and durations stay as they are.
 TEST_F(WorkbookTools, UnusualWorkbooksKeepEveryValueThroughEveryRoad) {
     const QDir fixtures(QDir(testing_support::fixtures_dir()).filePath("unusual_xlsx"));
     const QStringList files = fixtures.entryList({"*.xlsx"}, QDir::Files, QDir::Name);
-    ASSERT_EQ(files.size(), 15);
+    ASSERT_EQ(files.size(), 17);
     const QStringList order = tables::tools::시트_DEFAULT_ORDER;
     struct Road {
         const char* name;
@@ -489,7 +494,7 @@ TEST_F(WorkbookTools, UnusualWorkbooksKeepEveryValueThroughEveryRoad) {
         QString as_text;
     };
     const Road roads[] = {
-        {"sort of one sheet", [](const QString& f) { wt::sort_current_sheet(f, "대기열", true); return f; }, {}, {}},
+        {"sort of one sheet", [](const QString& f) { wt::sort_current_sheet(f, "주제_Normal", true); return f; }, {}, {}},
         {"sort of every sheet", [](const QString& f) { wt::sort_all_sheets(f, false); return f; }, {}, {}},
         {"sort by the queue", [](const QString& f) { wt::sort_all_sheets_by_queue(f); return f; }, {}, {}},
         {"merger",
@@ -506,13 +511,13 @@ TEST_F(WorkbookTools, UnusualWorkbooksKeepEveryValueThroughEveryRoad) {
         {"table save",
          [](const QString& f) {
              SheetTable table;
-             EXPECT_TRUE(load_excel_into_table(table, f, "대기열"));
-             const SaveResult r = save_table_to_excel(table, f, "대기열");
+             EXPECT_TRUE(load_excel_into_table(table, f, "주제_Normal"));
+             const SaveResult r = save_table_to_excel(table, f, "주제_Normal");
              EXPECT_EQ(r.outcome, SaveOutcome::Wrote) << r.message.toStdString();
              return f;
          },
          {},
-         "대기열"},
+         "주제_Normal"},
     };
     QJsonArray checks;
     int n = 0;
@@ -540,6 +545,27 @@ TEST_F(WorkbookTools, UnusualWorkbooksKeepEveryValueThroughEveryRoad) {
             if (!road.as_text.isEmpty()) check["as_text"] = road.as_text;
             checks.append(check);
         }
+    }
+    const QString from_1900 = fixtures.filePath("t09_times_1900.xlsx"), from_1904 = fixtures.filePath("t10_times_1904.xlsx");
+    const QJsonArray both{from_1900, from_1904};
+    const QString merged = path("1900-and-1904.merged.xlsx");
+    wt::merge_excel_files({from_1900, from_1904}, merged, order);
+    checks.append(QJsonObject{{"label", "merger of a 1900 and a 1904 workbook"}, {"before", both}, {"after", merged}});
+    struct Import {
+        QString into, from;
+        QStringList ids;
+    };
+    for (const Import& i : {Import{from_1900, from_1904, {"id-b1", "id-b2"}}, Import{from_1904, from_1900, {"id-a1", "id-a2"}}}) {
+        const QString target = path("import-into-" + QFileInfo(i.into).fileName());
+        ASSERT_TRUE(QFile::copy(i.into, target));
+        QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        auto source = xlsx::Workbook::open(i.from, {.read_only = true});
+        auto into = xlsx::Workbook::open(target);
+        std::vector<library::ImportRow> chosen;
+        for (const QString& id : i.ids) chosen.push_back({id, "library.xlsx"});
+        library::write_in_user_order(chosen, {{"library.xlsx", source.get()}}, into);
+        into->save();
+        checks.append(QJsonObject{{"label", "import into " + QFileInfo(i.into).fileName()}, {"before", both}, {"after", target}});
     }
     const auto r = testing_support::run_process(
         QStringLiteral("/usr/bin/python3"), {QDir(testing_support::fixtures_dir()).filePath("xlsx_values_oracle.py")},

@@ -132,6 +132,59 @@ TEST(XlsxText, NumbersAndDatesAsTheTableShowsThem) {
     EXPECT_FALSE(is_date_format_code("#,##0\"d\""));
     EXPECT_FALSE(is_date_format_code("[Red]0.00"));
     EXPECT_FALSE(is_date_format_code("General"));
+
+    // what a date format's serial counts: only a date moves between date systems
+    struct Kind {
+        const char* code;
+        xlsx::DateKind kind;
+    };
+    for (const Kind& k : {Kind{"h:mm:ss", xlsx::DateKind::TimeOfDay}, Kind{"h:mm AM/PM", xlsx::DateKind::TimeOfDay},
+                          Kind{"[$-412]AM/PM h\"시\" mm\"분\"", xlsx::DateKind::TimeOfDay}, Kind{"mm:ss.0", xlsx::DateKind::TimeOfDay},
+                          Kind{"[hh]:mm:ss", xlsx::DateKind::Duration}, Kind{"[mm]:ss", xlsx::DateKind::Duration},
+                          Kind{"yyyy-mm-dd h:mm:ss", xlsx::DateKind::DateTime}, Kind{"yyyy-mm-dd", xlsx::DateKind::DateTime},
+                          Kind{"mmm h:mm", xlsx::DateKind::DateTime}, Kind{"mm", xlsx::DateKind::DateTime},
+                          Kind{"m/d/yy h:mm", xlsx::DateKind::DateTime}, Kind{"\"[h]\" d", xlsx::DateKind::DateTime}})
+        EXPECT_EQ(date_format_kind(k.code), k.kind) << k.code;
+    EXPECT_EQ(serial_date_text(0.5, true, xlsx::DateKind::TimeOfDay), "12:00:00");
+    EXPECT_EQ(serial_date_text(2.75, false, xlsx::DateKind::TimeOfDay), "18:00:00");  // its days are not shown
+    EXPECT_EQ(serial_date_text(1.5, true, xlsx::DateKind::Duration), "36:00:00");
+    EXPECT_EQ(serial_date_text(-1.0 / 48, false, xlsx::DateKind::Duration), "-00:30:00");
+}
+
+// A cell naming a cell format the file does not hold reads as the default format; a date
+// written into another sheet first adds a format under that number, and the cell must not
+// take it (read after it, or rewritten with it as the base of its wrapped format).
+TEST(XlsxStyles, ACellNamingAFormatTheFileLacksKeepsTheDefaultOne) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("styles.xlsx"));
+    {
+        auto wb = xlsx::Workbook::create(QStringLiteral("a"));
+        wb->append_sheet(QStringLiteral("b")).set_number(1, 1, 1.5);
+        wb->save_as(path);
+    }
+    {  // its only cell format is 0
+        auto pkg = ooxml::Package::open(path);
+        std::string xml = pkg->read("xl/worksheets/sheet2.xml");
+        const size_t at = xml.find("<c r=\"A1\"");
+        ASSERT_NE(at, std::string::npos);
+        xml.insert(at + 2, " s=\"1\"");
+        pkg->set("xl/worksheets/sheet2.xml", xml);
+        pkg->save();
+    }
+    auto wb = xlsx::Workbook::open(path);
+    CellValue date;
+    date.type = CellValue::Type::Date;
+    date.number = 45356.5;
+    wb->sheet(QStringLiteral("a")).set_value(1, 1, date);  // adds cell format 1, a date
+    xlsx::Sheet& b = wb->sheet(QStringLiteral("b"));
+    EXPECT_EQ(b.cell(1, 1).type, CellValue::Type::Number);
+    b.set_wrap_text(1, 1);
+    wb->save();
+    wb->release_sheet(QStringLiteral("a"));  // read again: the formats the save wrote are the file's
+    EXPECT_EQ(wb->sheet(QStringLiteral("a")).cell(1, 1).type, CellValue::Type::Date);
+    auto again = xlsx::Workbook::open(path, {.read_only = true});
+    EXPECT_EQ(again->sheet(QStringLiteral("a")).cell(1, 1).type, CellValue::Type::Date);
+    EXPECT_EQ(again->sheet(QStringLiteral("b")).cell(1, 1).to_text(), "1.5");
 }
 
 TEST_F(XlsxFixture, SaveRewritesOnlyChangedPartsAndOpenpyxlReadsIt) {

@@ -149,6 +149,10 @@ void Sheet::Impl::index() {
             }
             if (col > kMaxColumns) throw beyond(QStringLiteral("Column %1").arg(col));
             next_col = col + 1;
+            // a cell format the file does not hold: the cell reads as the default one, and
+            // goes on doing so when this session adds formats (the attribute goes from the
+            // parsed part only; a sheet not written stays as stored)
+            if (pugi::xml_attribute s = c.attribute("s"); s && s.as_ullong(0) >= wb->xf_in_file) c.remove_attribute(s);
             ref.cells[col] = c;
         }
     }
@@ -259,6 +263,7 @@ CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
         v.date1904 = wb->date1904;
         v.text = iso_date_text(v.raw.trimmed());
         iso_date_serial(v.raw.trimmed(), wb->date1904, &v.number);
+        if (const auto* f = wb->date_format(c.attribute("s").as_int(0))) v.format = f->format;
     } else {
         bool ok = false;
         double num = 0;
@@ -269,10 +274,13 @@ CellValue Sheet::Impl::value_of(pugi::xml_node c) const {
             return v;
         }
         v.number = num;
-        if (wb->style_is_date(c.attribute("s").as_int(0)) && serial_is_date(num)) {
+        const auto* f = wb->date_format(c.attribute("s").as_int(0));
+        if (f && serial_is_date(num)) {
             v.type = CellValue::Type::Date;
+            v.date_kind = f->kind;
             v.date1904 = wb->date1904;
-            v.text = serial_date_text(num, wb->date1904);
+            v.format = f->format;
+            v.text = serial_date_text(num, wb->date1904, f->kind);
         } else {
             v.type = CellValue::Type::Number;
             v.text = text;
@@ -500,9 +508,10 @@ void Sheet::set_stored(int row, int column, const StoredValue& value) {
 
 namespace {
 
-// A date's serial counted in a workbook's date system (1904 dates count 1,462 days fewer).
+// A date's serial counted in a workbook's date system (1904 dates count 1,462 days fewer);
+// a time of day or a duration counts from no epoch and stays as it is.
 double serial_for(const CellValue& date, bool date1904) {
-    if (date.date1904 == date1904) return date.number;
+    if (date.date_kind != DateKind::DateTime || date.date1904 == date1904) return date.number;
     return date.date1904 ? date.number + 1462 : date.number - 1462;
 }
 
@@ -552,8 +561,13 @@ void Sheet::set_formula(int row, int column, const QString& formula, const CellV
 }
 
 void Sheet::set_value(int row, int column, const CellValue& value) {
+    // a date, time or duration shown in the number format it was read with
+    auto show_as_date = [&] {
+        restyle(d->cell_for_write(row, column), [&](int base) { return d->wb->xf_with_date(base, value.format); });
+    };
     if (!value.formula.isEmpty()) {
         set_formula(row, column, value.formula, value);
+        if (value.type == CellValue::Type::Date) show_as_date();
         return;
     }
     switch (value.type) {
@@ -586,11 +600,11 @@ void Sheet::set_value(int row, int column, const CellValue& value) {
                 d->clear_value(c);
                 c.append_attribute("t") = "d";
                 c.append_child((d->pfx + "v").c_str()).append_child(pugi::node_pcdata).set_value(raw.toUtf8().constData());
+                if (shows_date(value.format)) show_as_date();
                 return;
             }
-            // the serial with a date format, so that the cell reads back as the same date
             set_number(row, column, serial_for(value, d->wb->date1904));
-            restyle(d->cell_for_write(row, column), [&](int base) { return d->wb->xf_with_date(base); });
+            show_as_date();
             return;
         }
         case CellValue::Type::Boolean: set_boolean(row, column, value.number != 0); return;

@@ -42,9 +42,19 @@ struct Workbook::Impl {
     std::vector<std::unique_ptr<SheetEntry>> sheets;
     SheetEntry* active_entry = nullptr;
 
-    std::vector<char> xf_is_date;
+    // Each cell format's number format, and whether it shows a date (and which kind).
+    struct XfNumberFormat {
+        NumberFormat format;
+        bool date = false;
+        DateKind kind = DateKind::DateTime;
+    };
+    std::vector<XfNumberFormat> xf_formats;
+    // How many of them the file holds: a cell of the file naming a later one names none
+    // (it reads as the default format), whatever formats this session adds after them.
+    size_t xf_in_file = 0;
+    std::map<int, QString> format_codes;  // the custom number formats, by id
     std::map<std::pair<int, bool>, int> wrap_xf;
-    std::map<int, int> date_xf;
+    std::map<std::pair<int, int>, int> date_xf;  // (cell format, number format) -> cell format
     // Shared strings. The first text asked for starts one pass over the part that keeps
     // the texts the sheets read so far refer to (sst_count: the items it found); a text
     // asked for after that pass and not kept loads the whole part (sst_loaded): its
@@ -66,7 +76,9 @@ struct Workbook::Impl {
     void load_structure();
     void load_styles();
     void index_styles();
-    bool style_is_date(int xf) const;
+    // The number format of cell format `xf` when it shows a date, else null.
+    const XfNumberFormat* date_format(int xf) const;
+    XfNumberFormat number_format_of(int id) const;
     const QString& shared_string(int index);
     std::unordered_set<uint32_t> shared_string_refs() const;  // of the cells of the sheets read so far
     // The part a slice at a time, as UTF-8; throws BadPart when it is missing.
@@ -93,11 +105,16 @@ struct Workbook::Impl {
     void ensure_styles();
     // The styles' cellXfs (made when missing) with its formats in order in `list`.
     pugi::xml_node cell_formats(std::vector<pugi::xml_node>& list);
-    // A new format at the end of `xfs`, after `count` others: a copy of `source`, or a plain one.
-    pugi::xml_node append_format(pugi::xml_node xfs, pugi::xml_node source, int count, bool is_date);
+    // A new format at the end of `xfs`, after `count` others: a copy of `source` (the cell
+    // format `source_index`), or a plain one.
+    pugi::xml_node append_format(pugi::xml_node xfs, pugi::xml_node source, int source_index, int count);
     int xf_with_wrap(int base, bool wrap);
-    // The cell format `base` showing a date (itself when it already does).
-    int xf_with_date(int base);
+    // The id of a number format in this workbook: its own id when that means the same
+    // format here, else the custom format of the same code (added when there is none).
+    int number_format_id(const NumberFormat& format);
+    // The cell format `base` showing a date, time or duration in this number format (the
+    // built-in date and time format, 22, for one showing no date); itself when it does.
+    int xf_with_date(int base, const NumberFormat& format);
 
     // saving
     // The parts to write besides the sheets, which it hands to the package itself (in

@@ -171,7 +171,9 @@ void Workbook::Impl::load_structure() {
 }
 
 void Workbook::Impl::load_styles() {
-    xf_is_date.clear();
+    xf_formats.clear();
+    format_codes.clear();
+    xf_in_file = 0;
     if (styles_part.empty() || !has_entry(styles_part)) return;
     styles = std::make_unique<pugi::xml_document>();
     parse_part(*styles, read_entry(styles_part), styles_part);
@@ -179,26 +181,39 @@ void Workbook::Impl::load_styles() {
 }
 
 void Workbook::Impl::index_styles() {
-    xf_is_date.clear();
+    xf_formats.clear();
+    format_codes.clear();
     if (!styles) return;
     pugi::xml_node root = styles->document_element();
-    std::map<int, QString> codes;
     if (pugi::xml_node fmts = child(root, "numFmts"))
         for (pugi::xml_node f : fmts.children())
             if (local_name(f.name()) == "numFmt")
-                codes[f.attribute("numFmtId").as_int(-1)] = QString::fromUtf8(f.attribute("formatCode").value());
+                format_codes[f.attribute("numFmtId").as_int(-1)] = QString::fromUtf8(f.attribute("formatCode").value());
     if (pugi::xml_node xfs = child(root, "cellXfs"))
-        for (pugi::xml_node xf : xfs.children()) {
-            if (local_name(xf.name()) != "xf") continue;
-            int id = xf.attribute("numFmtId").as_int(0);
-            auto it = codes.find(id);
-            bool date = it != codes.end() ? is_date_format_code(it->second) : is_builtin_date_format(id);
-            xf_is_date.push_back(date ? 1 : 0);
-        }
+        for (pugi::xml_node xf : xfs.children())
+            if (local_name(xf.name()) == "xf") xf_formats.push_back(number_format_of(xf.attribute("numFmtId").as_int(0)));
+    xf_in_file = xf_formats.size();
 }
 
-bool Workbook::Impl::style_is_date(int xf) const {
-    return xf >= 0 && xf < static_cast<int>(xf_is_date.size()) && xf_is_date[static_cast<size_t>(xf)];
+Workbook::Impl::XfNumberFormat Workbook::Impl::number_format_of(int id) const {
+    XfNumberFormat f;
+    f.format.id = id;
+    const auto it = format_codes.find(id);
+    if (it != format_codes.end()) {
+        f.format.code = it->second;
+        f.date = is_date_format_code(f.format.code);
+    } else {
+        f.format.code = builtin_date_format_code(id);
+        f.date = is_builtin_date_format(id);
+    }
+    if (f.date && !f.format.code.isEmpty()) f.kind = date_format_kind(f.format.code);
+    return f;
+}
+
+const Workbook::Impl::XfNumberFormat* Workbook::Impl::date_format(int xf) const {
+    if (xf < 0 || xf >= static_cast<int>(xf_formats.size())) return nullptr;
+    const XfNumberFormat& f = xf_formats[static_cast<size_t>(xf)];
+    return f.date ? &f : nullptr;
 }
 
 namespace {
@@ -513,7 +528,7 @@ pugi::xml_node Workbook::Impl::cell_formats(std::vector<pugi::xml_node>& list) {
     return xfs;
 }
 
-pugi::xml_node Workbook::Impl::append_format(pugi::xml_node xfs, pugi::xml_node source, int count, bool is_date) {
+pugi::xml_node Workbook::Impl::append_format(pugi::xml_node xfs, pugi::xml_node source, int source_index, int count) {
     pugi::xml_node xf = source ? xfs.append_copy(source)
                                : xfs.append_child((prefix_of(styles->document_element()) + "xf").c_str());
     if (!source) {
@@ -521,7 +536,8 @@ pugi::xml_node Workbook::Impl::append_format(pugi::xml_node xfs, pugi::xml_node 
     }
     if (xfs.attribute("count")) xfs.attribute("count") = count + 1;
     styles_dirty = true;
-    xf_is_date.push_back(is_date ? 1 : 0);
+    const bool indexed = source && source_index >= 0 && source_index < static_cast<int>(xf_formats.size());
+    xf_formats.push_back(indexed ? xf_formats[static_cast<size_t>(source_index)] : number_format_of(0));
     return xf;
 }
 
@@ -552,7 +568,7 @@ int Workbook::Impl::xf_with_wrap(int base, bool wrap) {
         if (has == wrap) return wrap_xf[key] = base;
     }
     const int index = static_cast<int>(list.size());
-    pugi::xml_node xf = append_format(xfs, source, index, style_is_date(base));
+    pugi::xml_node xf = append_format(xfs, source, base, index);
     set_attribute(xf, "applyAlignment", 1);
     pugi::xml_node al = child(xf, "alignment");
     if (!al) al = xf.prepend_child((prefix_of(styles->document_element()) + "alignment").c_str());
@@ -563,18 +579,50 @@ int Workbook::Impl::xf_with_wrap(int base, bool wrap) {
     return wrap_xf[key] = index;
 }
 
-int Workbook::Impl::xf_with_date(int base) {
-    if (style_is_date(base)) return base;
-    auto it = date_xf.find(base);
+int Workbook::Impl::number_format_id(const NumberFormat& format) {
+    const auto custom = format_codes.find(format.id);
+    const QString here = custom != format_codes.end() ? custom->second : builtin_date_format_code(format.id);
+    // a built-in whose code follows the locale is only known by its id
+    if (format.code.isEmpty() || here == format.code) return format.id;
+    for (const auto& [id, code] : format_codes)
+        if (code == format.code) return id;
+    // a custom format of that code, under the first id no format uses (custom ones begin at 164)
+    ensure_styles();
+    pugi::xml_node root = styles->document_element();
+    pugi::xml_node fmts = child(root, "numFmts");
+    if (!fmts) fmts = root.prepend_child((prefix_of(root) + "numFmts").c_str());  // the first of the styles
+    std::set<int> used;
+    int count = 0;
+    for (pugi::xml_node f : fmts.children())
+        if (local_name(f.name()) == "numFmt") {
+            used.insert(f.attribute("numFmtId").as_int(0));
+            ++count;
+        }
+    int id = 164;
+    while (used.count(id)) ++id;
+    pugi::xml_node f = fmts.append_child((prefix_of(root) + "numFmt").c_str());
+    f.append_attribute("numFmtId") = id;
+    f.append_attribute("formatCode") = format.code.toUtf8().constData();
+    set_attribute(fmts, "count", count + 1);
+    format_codes[id] = format.code;
+    styles_dirty = true;
+    return id;
+}
+
+int Workbook::Impl::xf_with_date(int base, const NumberFormat& format) {
+    // a value showing no date format (made here, not read) shows the built-in date and time (22, "m/d/yy h:mm")
+    const int id = shows_date(format) ? number_format_id(format) : 22;
+    if (const XfNumberFormat* f = date_format(base); f && f->format.id == id) return base;
+    auto it = date_xf.find({base, id});
     if (it != date_xf.end()) return it->second;
     std::vector<pugi::xml_node> list;
     pugi::xml_node xfs = cell_formats(list);
     const int index = static_cast<int>(list.size());
-    pugi::xml_node xf = append_format(xfs, format_at(list, base), index, true);
-    // the built-in date and time format (22, "m/d/yy h:mm")
-    set_attribute(xf, "numFmtId", 22);
+    pugi::xml_node xf = append_format(xfs, format_at(list, base), base, index);
+    set_attribute(xf, "numFmtId", id);
     set_attribute(xf, "applyNumberFormat", 1);
-    return date_xf[base] = index;
+    xf_formats.back() = number_format_of(id);
+    return date_xf[{base, id}] = index;
 }
 
 // ---------------------------------------------------------------------------------
@@ -817,6 +865,7 @@ std::map<std::string, std::string> Workbook::Impl::changed_parts(bool& sheets_se
 }
 
 void Workbook::Impl::mark_saved() {
+    xf_in_file = xf_formats.size();
     new_parts.clear();
     deleted_parts.clear();
     structure_dirty = false;

@@ -54,13 +54,34 @@ private:
     ErrorKind kind_;
 };
 
+// What the number of a date cell counts, as its number format tells.
+enum class DateKind {
+    DateTime,   // a date, or a date and time: days from its workbook's epoch (1900 or 1904)
+    TimeOfDay,  // a format showing a time and no date (h:mm:ss, h:mm AM/PM): a part of a day
+    Duration,   // an elapsed-time format ([h]:mm:ss, [mm]:ss): a length of time in days
+};
+
+// A cell's number format as its workbook stores it: its id, and its code (a custom
+// format's own; a built-in's as the format defines it; empty for a built-in whose code
+// follows the locale, the East Asian dates).
+struct NumberFormat {
+    int id = 0;
+    QString code;
+};
+
 // One cell's value as stored.
 struct CellValue {
     enum class Type { Empty, String, Number, Boolean, Date, Error };
     Type type = Type::Empty;
-    QString text;       // String and Error: the text; Date: "YYYY-MM-DD HH:MM:SS" (or "HH:MM:SS" for a time)
+    // String and Error: the text; Date: "YYYY-MM-DD HH:MM:SS", a time of day "HH:MM:SS", a
+    // duration its hours, minutes and seconds ("36:00:00")
+    QString text;
     double number = 0;  // Number and Date (the serial), Boolean (0 or 1)
+    // Date: what the serial counts; only a date (DateTime) counts from an epoch and moves
+    // when it goes into a workbook of the other date system
+    DateKind date_kind = DateKind::DateTime;
     bool date1904 = false;  // Date: the serial counts from 1904, as its workbook's dates do
+    NumberFormat format;    // Date: the number format it is shown with (id 0: none known)
     QString raw;        // the stored value text, as in the file
     QString formula;    // the formula without "=", when the cell has one (its value is then the cached one)
 
@@ -153,9 +174,11 @@ public:
     void set_boolean(int row, int column, bool value);
     void set_formula(int row, int column, const QString& formula, const CellValue& cached = {});
     // Copies a value as read from another workbook: its type, and its formula when it has
-    // one. A date is written as its serial number in a date format, so it reads back as the
-    // same date (the source cell's own format is not copied; the serial counted in this
-    // workbook's date system); a date stored as ISO text goes back as that text.
+    // one. A date, a time of day or a duration is written as its serial number in the number
+    // format it was read with (a date without one in the built-in date and time format), so
+    // it reads back as the same value shown the same way; a date's serial is counted in this
+    // workbook's date system, a time's or duration's is never moved. A date stored as ISO
+    // text goes back as that text.
     // (A number keeps the text the file wrote; an empty value clears only an existing cell.)
     void set_value(int row, int column, const CellValue& value);
     // Writes a value read by stored_cells() as set_value() writes its CellValue; a plain

@@ -68,10 +68,21 @@ QString python_float_text(double value);
 QString number_text(const char* raw, bool* ok, double* value);
 bool is_date_format_code(const QString& code);
 bool is_builtin_date_format(int id);
+// The code of a built-in date or time format (21: "h:mm:ss"); empty for any other id and
+// for the East Asian dates, whose codes follow the locale.
+QString builtin_date_format_code(int id);
+// Whether a number format shows a date: its code when it has one, else its built-in id.
+bool shows_date(const NumberFormat& format);
+// What a date format's serial counts: a duration when it shows elapsed time ([h], [mm],
+// [ss]), a time of day when it shows hours, minutes or seconds and no date (no year, day,
+// era or month: "m" next to hours or seconds is minutes), else a date.
+DateKind date_format_kind(const QString& code);
 // False for serials no date can have (non-finite, before year 1, after 9999-12-31).
 bool serial_is_date(double serial);
-// Text of an Excel serial date: "YYYY-MM-DD HH:MM:SS" (a value in [0, 1) gives "HH:MM:SS").
-QString serial_date_text(double serial, bool date1904);
+// Text of an Excel serial date: "YYYY-MM-DD HH:MM:SS" (a value in [0, 1) gives "HH:MM:SS");
+// of a time of day, "HH:MM:SS" (its whole days are not shown); of a duration, its hours,
+// minutes and seconds ("36:00:00", "-0:30:00").
+QString serial_date_text(double serial, bool date1904, DateKind kind = DateKind::DateTime);
 // Text of an ISO 8601 cell value of type "d".
 QString iso_date_text(const QString& iso);
 // The serial of an ISO 8601 cell value of type "d"; false when it is no date or time.

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/xlsx/xlsx_internal.h"
 
@@ -287,16 +289,74 @@ bool is_builtin_date_format(int id) {
     return (id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
 }
 
-bool is_date_format_code(const QString& code) {
-    if (code.isEmpty()) return false;
+namespace {
+// A format's first section without what says nothing about dates: quoted literals, escaped
+// characters, fill/padding characters, and bracketed groups other than elapsed time ([h],
+// [mm], [ss]).
+QString date_format_part(const QString& code) {
     QString fmt = code.section(u';', 0, 0);
-    // quoted literals, escaped characters, fill/padding characters, and bracketed groups
-    // other than elapsed time ([h], [mm], [ss]) say nothing about dates
     static const QRegularExpression strip(
         QStringLiteral(R"("[^"]*"|\\.|_.|\*.|\[(?![hH][hH]?\]|[mM][mM]?\]|[sS][sS]?\])[^\]]*\])"));
     fmt.remove(strip);
+    return fmt;
+}
+}  // namespace
+
+bool is_date_format_code(const QString& code) {
+    if (code.isEmpty()) return false;
     static const QRegularExpression date_chars(QStringLiteral("[dmhysDMHYS]"));
-    return fmt.contains(date_chars);
+    return date_format_part(code).contains(date_chars);
+}
+
+QString builtin_date_format_code(int id) {
+    switch (id) {
+        case 14: return QStringLiteral("mm-dd-yy");
+        case 15: return QStringLiteral("d-mmm-yy");
+        case 16: return QStringLiteral("d-mmm");
+        case 17: return QStringLiteral("mmm-yy");
+        case 18: return QStringLiteral("h:mm AM/PM");
+        case 19: return QStringLiteral("h:mm:ss AM/PM");
+        case 20: return QStringLiteral("h:mm");
+        case 21: return QStringLiteral("h:mm:ss");
+        case 22: return QStringLiteral("m/d/yy h:mm");
+        case 45: return QStringLiteral("mm:ss");
+        case 46: return QStringLiteral("[h]:mm:ss");
+        case 47: return QStringLiteral("mmss.0");
+        default: return {};
+    }
+}
+
+bool shows_date(const NumberFormat& format) {
+    return format.code.isEmpty() ? is_builtin_date_format(format.id) : is_date_format_code(format.code);
+}
+
+DateKind date_format_kind(const QString& code) {
+    QString fmt = date_format_part(code);
+    static const QRegularExpression elapsed(QStringLiteral(R"(\[([hH][hH]?|[mM][mM]?|[sS][sS]?)\])"));
+    if (fmt.contains(elapsed)) return DateKind::Duration;
+    static const QRegularExpression am_pm(QStringLiteral("AM/PM|A/P"), QRegularExpression::CaseInsensitiveOption);
+    fmt.remove(am_pm);
+    // the runs of date and time letters in order ("yyyy-mm-dd": y, m, d)
+    std::vector<std::pair<char16_t, int>> runs;
+    for (const QChar ch : fmt) {
+        const char16_t c = ch.toLower().unicode();
+        if (!QStringView(u"ydegbhms").contains(QChar(c))) continue;
+        if (!runs.empty() && runs.back().first == c)
+            ++runs.back().second;
+        else
+            runs.emplace_back(c, 1);
+    }
+    bool time = false;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const char16_t c = runs[i].first;
+        const bool minutes = c == u'm' && runs[i].second <= 2 &&
+                             ((i > 0 && runs[i - 1].first == u'h') || (i + 1 < runs.size() && runs[i + 1].first == u's'));
+        if (c == u'h' || c == u's' || minutes)
+            time = true;
+        else
+            return DateKind::DateTime;  // a year, day, era or month
+    }
+    return time ? DateKind::TimeOfDay : DateKind::DateTime;
 }
 
 namespace {
@@ -314,10 +374,15 @@ QString time_text(qint64 ms_of_day) {
 
 bool serial_is_date(double serial) { return std::isfinite(serial) && serial >= -693593.0 && serial < 2958466.0; }
 
-QString serial_date_text(double serial, bool date1904) {
+QString serial_date_text(double serial, bool date1904, DateKind kind) {
     // Excel's dates run from 1900 (1904) to 9999-12-31 (serial 2958465); anything else,
     // infinities and NaN included, reads as the number it is.
     if (!serial_is_date(serial)) return python_float_text(serial);
+    if (kind == DateKind::Duration) {
+        const qint64 ms = std::llround(std::fabs(serial) * 86400.0 * 1000.0);
+        const QString hours = two(static_cast<int>(ms / 3600000));
+        return (serial < 0 && ms ? QStringLiteral("-") : QString()) + hours + time_text(ms % 3600000).mid(2);
+    }
     double day = std::floor(serial);
     double fraction = serial - day;
     qint64 ms = std::llround(fraction * 86400.0 * 1000.0);
@@ -325,6 +390,7 @@ QString serial_date_text(double serial, bool date1904) {
         day += 1;
         ms -= 86400000;
     }
+    if (kind == DateKind::TimeOfDay) return time_text(ms);
     if (!date1904 && serial >= 0 && serial < 1 && day == 0) return time_text(ms);
     QDate epoch = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     if (!date1904 && serial > 0 && serial < 60) day += 1;  // Excel's 1900 leap-year day
