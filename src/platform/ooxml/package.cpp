@@ -1122,9 +1122,8 @@ bool Package::Impl::entry_unchanged(const Stored& s) const {
     const Source* src = source.get();
     const std::unique_ptr<PartReader> reader =
         entry_reader(entry_bytes(s), [src](uint64_t at, char* out, size_t n) { return src->read_at(at, out, n); });
-    constexpr size_t kSlice = 1u << 20;
-    static thread_local std::unique_ptr<char[]> slice;
-    if (!slice) slice.reset(new char[kSlice]);
+    constexpr size_t kSlice = 256u << 10;
+    const std::unique_ptr<char[]> slice(new char[kSlice]);
     while (reader->read(slice.get(), kSlice) > 0) {
     }
     return true;  // its length and CRC-32 checked at its end
