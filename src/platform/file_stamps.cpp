@@ -3,6 +3,8 @@
 #include <QFile>
 #include <cerrno>
 #include <deque>
+#include <tuple>
+#include <unordered_map>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -12,14 +14,66 @@ namespace file_stamps {
 
 namespace {
 
-constexpr size_t kKept = 512;
+// Records kept: a run's save makes three (the save, and the backup's link made and
+// removed), so this many cover a run of well over a thousand results.
+constexpr size_t kKept = 4096;
 
 // One record of the lineage: a file written here (`from`: the version it was made from,
 // none when written whole), or one found to hold the content of `from`.
 struct Record {
-    Stamp stamp;
     std::optional<Stamp> from;
-    bool written = false;
+    uint64_t seq = 0;  // when it was recorded; 0: none
+};
+
+struct StampHash {
+    size_t operator()(const Stamp& s) const {
+        uint64_t h = 1469598103934665603ull;
+        for (uint64_t v : {s.device, s.inode, static_cast<uint64_t>(s.size), static_cast<uint64_t>(s.mtime_ns),
+                           static_cast<uint64_t>(s.ctime_ns)})
+            h = (h ^ v) * 1099511628211ull;
+        return static_cast<size_t>(h);
+    }
+};
+
+// The newest record of each kind for a stamp, and the order they came in (the oldest goes
+// when more than kKept are kept).
+struct Store {
+    struct Both {
+        Record written, equivalent;
+    };
+    std::unordered_map<Stamp, Both, StampHash> by_stamp;
+    std::deque<std::tuple<Stamp, uint64_t, bool>> order;  // stamp, seq, written
+    uint64_t next_seq = 1;
+
+    void add(const Stamp& stamp, const std::optional<Stamp>& from, bool written) {
+        const uint64_t seq = next_seq++;
+        Both& b = by_stamp[stamp];
+        (written ? b.written : b.equivalent) = Record{from, seq};
+        order.emplace_back(stamp, seq, written);
+        while (order.size() > kKept) {
+            const auto [old, old_seq, was_written] = order.front();
+            order.pop_front();
+            auto it = by_stamp.find(old);
+            if (it == by_stamp.end()) continue;
+            Record& r = was_written ? it->second.written : it->second.equivalent;
+            if (r.seq == old_seq) r = Record{};
+            if (!it->second.written.seq && !it->second.equivalent.seq) by_stamp.erase(it);
+        }
+    }
+    const Record* written(const Stamp& s) const {
+        auto it = by_stamp.find(s);
+        return it != by_stamp.end() && it->second.written.seq ? &it->second.written : nullptr;
+    }
+    const Record* equivalent(const Stamp& s) const {
+        auto it = by_stamp.find(s);
+        return it != by_stamp.end() && it->second.equivalent.seq ? &it->second.equivalent : nullptr;
+    }
+    // The newer of the two, and whether it is a write.
+    const Record* newest(const Stamp& s, bool* is_written) const {
+        const Record *w = written(s), *e = equivalent(s);
+        *is_written = w && (!e || w->seq > e->seq);
+        return *is_written ? w : e;
+    }
 };
 
 std::mutex& lock() {
@@ -27,37 +81,9 @@ std::mutex& lock() {
     return m;
 }
 
-std::deque<Record>& records() {
-    static std::deque<Record> kept;
-    return kept;
-}
-
-// The store's lock is held by the callers of these.
-void add(Record r) {
-    auto& all = records();
-    all.push_back(std::move(r));
-    while (all.size() > kKept) all.pop_front();
-}
-
-const Record* newest(const Stamp& stamp) {
-    const auto& all = records();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (it->stamp == stamp) return &*it;
-    return nullptr;
-}
-
-const Record* newest_written(const Stamp& stamp) {
-    const auto& all = records();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (it->written && it->stamp == stamp) return &*it;
-    return nullptr;
-}
-
-const Record* newest_equivalent(const Stamp& stamp) {
-    const auto& all = records();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (!it->written && it->stamp == stamp) return &*it;
-    return nullptr;
+Store& store() {
+    static Store* s = new Store();  // kept to the end of the process (the worker saves too)
+    return *s;
 }
 
 int64_t ns(const struct timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
@@ -84,7 +110,7 @@ void record_link_change(const std::optional<Stamp>& before, int fd) {
     if (!before) return;
     const std::optional<Stamp> after = of_descriptor(fd);
     if (after && *after != *before && after->same_file_and_size(*before) && after->mtime_ns == before->mtime_ns)
-        add(Record{*after, *before, false});
+        store().add(*after, *before, false);
 }
 
 int open_to_stamp(const QByteArray& path, int extra_flags) {
@@ -108,21 +134,22 @@ std::optional<Stamp> of_descriptor(int fd) {
 
 void record_written(const Stamp& written, const std::optional<Stamp>& based_on) {
     std::lock_guard guard(lock());
-    add(Record{written, based_on, true});
+    store().add(written, based_on, true);
 }
 
 void record_equivalent(const Stamp& now, const Stamp& same_content_as) {
     if (now == same_content_as) return;
     std::lock_guard guard(lock());
-    add(Record{now, same_content_as, false});
+    store().add(now, same_content_as, false);
 }
 
 bool written_here(const Stamp& stamp) {
     std::lock_guard guard(lock());
+    const Store& st = store();
     Stamp at = stamp;
     for (size_t step = 0; step <= kKept; ++step) {
-        if (newest_written(at)) return true;
-        const Record* twin = newest_equivalent(at);
+        if (st.written(at)) return true;
+        const Record* twin = st.equivalent(at);
         if (!twin) return false;
         at = *twin->from;
     }
@@ -131,10 +158,11 @@ bool written_here(const Stamp& stamp) {
 
 bool same_content(const Stamp& earlier, const Stamp& now) {
     std::lock_guard guard(lock());
+    const Store& st = store();
     Stamp at = now;
     for (size_t step = 0; step <= kKept; ++step) {
         if (at == earlier) return true;
-        const Record* twin = newest_equivalent(at);
+        const Record* twin = st.equivalent(at);
         if (!twin) return false;
         at = *twin->from;
     }
@@ -143,12 +171,14 @@ bool same_content(const Stamp& earlier, const Stamp& now) {
 
 bool changed_by_others_since(const Stamp& known, const Stamp& now) {
     std::lock_guard guard(lock());
+    const Store& st = store();
     Stamp at = now;
     for (size_t step = 0; step <= kKept; ++step) {
         if (at == known) return false;
-        const Record* r = newest(at);
-        if (!r) return true;  // a version nobody here made or checked
-        if (!r->from) return false;  // a file this process wrote whole
+        bool written = false;
+        const Record* r = st.newest(at, &written);
+        if (!r) return true;            // a version nobody here made or checked
+        if (!r->from) return !written;  // a file this process wrote whole
         at = *r->from;
     }
     return true;  // a cycle

@@ -71,6 +71,28 @@ TEST(FileStamps, ChangedByOthersFollowsTheLineageOfOurSaves) {
     }
 }
 
+TEST(FileStamps, TheLineageOfALongRunHolds) {
+    // each result of a run: our save over the last, the backup's link made and removed
+    const Stamp known = fake(0);
+    Stamp last = known, middle;
+    uint64_t n = 1;
+    for (int result = 0; result < 1000; ++result) {
+        const Stamp saved = fake(n++), linked = fake(n++), unlinked = fake(n++);
+        file_stamps::record_written(saved, last);
+        file_stamps::record_equivalent(linked, saved);
+        file_stamps::record_equivalent(unlinked, linked);
+        last = unlinked;
+        if (result == 500) middle = saved;
+    }
+    EXPECT_FALSE(file_stamps::changed_by_others_since(known, last));
+    EXPECT_FALSE(file_stamps::changed_by_others_since(middle, last));
+    // another program's version in the middle of it
+    const Stamp theirs = fake(n++), ours = fake(n++);
+    file_stamps::record_written(ours, theirs);
+    EXPECT_TRUE(file_stamps::changed_by_others_since(known, ours));
+    EXPECT_FALSE(file_stamps::changed_by_others_since(theirs, ours));
+}
+
 TEST(FileStamps, SameContentAndWrittenHereFollowEquivalencesOnly) {
     const Stamp k = fake(0), w = fake(1), t = fake(2), x = fake(3);
     file_stamps::record_written(w, k);
