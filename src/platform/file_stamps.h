@@ -35,7 +35,8 @@ std::optional<Stamp> of(const QString& path);
 // The stamp of an open file.
 std::optional<Stamp> of_descriptor(int fd);
 
-// The store keeps the last few hundred records.
+// The store keeps the last few thousand records (a run's result makes three: its save, and
+// the backup's link made and removed).
 //
 // A file this process wrote, taken after it was renamed into place (a rename moves the
 // inode change time); `based_on`: the version it was made from when the save wrote over
