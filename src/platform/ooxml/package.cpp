@@ -1122,8 +1122,9 @@ bool Package::Impl::entry_unchanged(const Stored& s) const {
     const Source* src = source.get();
     const std::unique_ptr<PartReader> reader =
         entry_reader(entry_bytes(s), [src](uint64_t at, char* out, size_t n) { return src->read_at(at, out, n); });
+    // one buffer per thread, kept: a fresh one for each entry costs more than the entry
     constexpr size_t kSlice = 256u << 10;
-    const std::unique_ptr<char[]> slice(new char[kSlice]);
+    static thread_local const std::unique_ptr<char[]> slice(new char[kSlice]);
     while (reader->read(slice.get(), kSlice) > 0) {
     }
     return true;  // its length and CRC-32 checked at its end
