@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/file_stamps.h"
 #include "platform/log.h"
 #include "core/app_state.h"
 
@@ -236,10 +237,10 @@ void BackupQueue::push(const QString& workbook_path) {
                                      QString::number(++next_snapshot_) + u'.' + QString::number(::getpid()) +
                                      kTempSuffix);
     }
-    const QByteArray from = QFile::encodeName(workbook_path), to = QFile::encodeName(item.snapshot);
-    auto link = [&] { return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0; };
+    // a link moves the workbook's inode change time: file_stamps keeps it the same version
+    auto link = [&] { return file_stamps::link_same_version(workbook_path, item.snapshot); };
     // something at the name (a left-over, a planted link) is replaced, never written through
-    item.linked = link() || (errno == EEXIST && ::unlink(to.constData()) == 0 && link());
+    item.linked = link() || (errno == EEXIST && ::unlink(QFile::encodeName(item.snapshot).constData()) == 0 && link());
     if (!item.linked) {
         // another file system (or one without links): a copy of ours, made now
         QString error;
@@ -261,7 +262,7 @@ void BackupQueue::push(const QString& workbook_path) {
             items_.pop_back();
             lock.unlock();
             backup_into_slots(now.snapshot, now.file_name, false, !now.linked);
-            if (now.linked) QFile::remove(now.snapshot);
+            if (now.linked) file_stamps::unlink_same_version(now.snapshot);
             std::lock_guard again(mutex_);
             unsynced_.insert(now.file_name);
             return;
@@ -282,7 +283,11 @@ void BackupQueue::work() {
         lock.unlock();
         changed_.notify_all();  // room for the next push
         backup_into_slots(item.snapshot, item.file_name, false, !item.linked);
-        QFile::remove(item.snapshot);  // the link, or a copy whose move failed
+        // the link (the workbook's other name), or a copy whose move failed
+        if (item.linked)
+            file_stamps::unlink_same_version(item.snapshot);
+        else
+            QFile::remove(item.snapshot);
         lock.lock();
         busy_ = false;
         changed_.notify_all();

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -100,6 +101,11 @@ struct Source {
     std::string memory;
     uint64_t size = 0;
     std::optional<file_stamps::Stamp> stamp;  // of the file as it was read (a file source)
+    // A file source's central directory and last bytes (the end record) as read at open:
+    // a file whose times changed is the version read while these read back the same.
+    uint64_t directory_at = 0;
+    std::string directory;
+    std::string tail;  // the file's last tail.size() bytes: from the directory's end, at most 64 KB
 
     ~Source() {
         if (fd >= 0) ::close(fd);
@@ -127,8 +133,8 @@ struct Source {
     throw Error(ErrorKind::NotZip, QStringLiteral("zip 파일이 아닙니다 (%1): %2").arg(why, where));
 }
 
-// Reads the central directory. Throws NotZip.
-std::vector<Stored> read_directory(const Source& src, const QString& where) {
+// Reads the central directory (a file source keeps its bytes, see Source). Throws NotZip.
+std::vector<Stored> read_directory(Source& src, const QString& where) {
     if (src.size < 22) not_zip(where, QStringLiteral("너무 짧음"));
     const uint64_t tail_len = std::min<uint64_t>(src.size, 22 + 65535);
     std::string tail(static_cast<size_t>(tail_len), '\0');
@@ -216,6 +222,13 @@ std::vector<Stored> read_directory(const Source& src, const QString& where) {
         const uint64_t next = i + 1 < by_offset.size() ? by_offset[i + 1]->offset : cd_offset;
         if (by_offset[i]->offset + 30 > next) not_zip(where, QStringLiteral("겹치는 항목"));
         by_offset[i]->end = next;
+    }
+    if (src.fd >= 0) {
+        src.directory_at = cd_offset;
+        src.directory = std::move(cd);
+        // from the directory's end (or the last bytes read, when far more lies between)
+        const uint64_t tail_from = src.size - tail_len;
+        src.tail = tail.substr(static_cast<size_t>(std::max(tail_from, cd_offset + cd_size) - tail_from));
     }
     return out;
 }
@@ -653,6 +666,16 @@ void copy_range(const Source& src, uint64_t offset, uint64_t n, int out, uint64_
     }
 }
 
+// The file a path names, its symbolic links (of the file and its folders) followed; the
+// absolute path when it cannot be resolved (the open that follows says why).
+QString resolved(const QString& path) {
+    char* real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!real) return QFileInfo(path).absoluteFilePath();
+    const QString out = QFile::decodeName(real);
+    std::free(real);
+    return out;
+}
+
 // Our left-over save temporaries of this one file beside it.
 void remove_stale_temporaries(const QString& path) {
     const QFileInfo fi(path);
@@ -716,7 +739,8 @@ void SizeBudget::take(uint64_t bytes, const QString& where) {
 // ---------------------------------------------------------------------------------
 
 struct Package::Impl {
-    QString path;
+    QString path;  // as given (a symbolic link stays one)
+    QString file;  // the file its saves write: the path resolved when it was opened, or saved to
     std::unique_ptr<Source> source;  // null for a created package
     std::vector<Stored> stored;
     std::map<std::string, size_t, std::less<>> index;  // name -> position in `stored`
@@ -756,8 +780,9 @@ struct Package::Impl {
         removed.clear();
     }
 
-    void open_file(const QString& p) {
-        const QByteArray native = QFile::encodeName(p);
+    // Reads the file `f` (a resolved path) as the package's, given as `p`.
+    void open_file(const QString& f, const QString& p) {
+        const QByteArray native = QFile::encodeName(f);
         // non-blocking, so that a named pipe at the path does not hang the open
         int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
@@ -776,6 +801,7 @@ struct Package::Impl {
         src->stamp = file_stamps::of_descriptor(fd);
         load(std::move(src), p);
         path = p;
+        file = f;
         on_disk = true;
     }
 
@@ -887,10 +913,21 @@ struct Package::Impl {
 
     // Throws ChangedOnDisk when the file read is no longer the version read (written into
     // since: its entries may no longer lie where the directory said) and entries are to be
-    // copied from it, or when `target` is the file read and another file now stands at
-    // its path (another program saved over it).
-    void check_unchanged(const QString& target, bool copies) const;
-    void write_to(const QString& target, const SaveOptions& options);
+    // copied from it (`copied`), or when `target` is the file read and another file, or
+    // another version of it, now stands at its path (another program saved over it or
+    // wrote into it). A file whose times alone changed (the same device, inode and size) is
+    // still the version read when its record says so (file_stamps) or its bytes do
+    // (content_unchanged): its new stamp is then the version read.
+    void check_unchanged(const QString& target, const std::vector<const Stored*>& copied);
+    // Whether the file read still holds what was read at open: its central directory and
+    // end record byte for byte, and each of `copied` a local header matching its directory
+    // record and data that inflates to its size and CRC-32.
+    bool content_unchanged(const std::vector<const Stored*>& copied) const;
+    // One entry of `copied`: see content_unchanged. Throws BadPart when it cannot be read.
+    bool entry_unchanged(const Stored& s) const;
+    // Writes the package to `target`, a resolved path (the package's own file, or a path
+    // named by save_as), and reads it from there after, given as `shown`.
+    void write_to(const QString& target, const QString& shown, const SaveOptions& options);
 };
 
 Package::Package() : d(std::make_unique<Impl>()) {}
@@ -898,9 +935,10 @@ Package::~Package() = default;
 
 std::unique_ptr<Package> Package::open(const QString& path, SizeBudget* budget) {
     std::unique_ptr<Package> p(new Package());
-    p->d->open_file(path);
+    const QString file = resolved(path);
+    p->d->open_file(file, path);
     p->d->check_total(path, budget);
-    remove_stale_temporaries(path);
+    remove_stale_temporaries(file);
     return p;
 }
 
@@ -1004,30 +1042,95 @@ void Package::save(const SaveOptions& options) {
     if (!modified()) {
         if (options.durable) {
             QString why;
-            if (!sync_to_disk(d->path, &why))
+            if (!sync_to_disk(d->file, &why))
                 throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: %2").arg(d->path, why));
         }
         return;
     }
-    d->write_to(d->path, options);
+    d->write_to(d->file, d->path, options);
 }
 
-void Package::save_as(const QString& path, const SaveOptions& options) { d->write_to(path, options); }
+void Package::save_as(const QString& path, const SaveOptions& options) {
+    const QString target = QFileInfo(path).absoluteFilePath();
+    // its own path, a link included, is written through to the file it was opened as;
+    // another path is written as named (a link there is replaced)
+    if (!d->path.isEmpty() && target == QFileInfo(d->path).absoluteFilePath())
+        d->write_to(d->file, d->path, options);
+    else
+        d->write_to(target, path, options);
+}
 
-void Package::Impl::check_unchanged(const QString& target, bool copies) const {
+void Package::Impl::check_unchanged(const QString& target, const std::vector<const Stored*>& copied) {
     if (!source || source->fd < 0 || !source->stamp) return;
     auto changed = [&] {
         return Error(ErrorKind::ChangedOnDisk,
                      QStringLiteral("불러온 뒤에 다른 프로그램이 바꾼 파일이라 저장하지 않았습니다: %1").arg(path));
     };
-    if (copies && file_stamps::of_descriptor(source->fd) != source->stamp) throw changed();
-    if (QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) return;
+    // only its times moved (touched, linked): still the version read when recorded so or
+    // when its bytes say so
+    auto still_version_read = [&](const file_stamps::Stamp& now) {
+        const file_stamps::Stamp read = *source->stamp;
+        if (!now.same_file_and_size(read)) return false;
+        if (!file_stamps::same_content(read, now)) {
+            if (!content_unchanged(copied)) return false;
+            file_stamps::record_equivalent(now, read);
+        }
+        source->stamp = now;
+        return true;
+    };
+    if (!copied.empty()) {
+        const std::optional<file_stamps::Stamp> now = file_stamps::of_descriptor(source->fd);
+        if (now != source->stamp && !(now && still_version_read(*now))) throw changed();
+    }
+    if (QFileInfo(target).absoluteFilePath() != file) return;
     // a file gone from the path loses nothing of anyone's: the save puts the version read back
     const std::optional<file_stamps::Stamp> now = file_stamps::of(target);
-    if (now && now != source->stamp) throw changed();
+    if (now && now != source->stamp && !still_version_read(*now)) throw changed();
 }
 
-void Package::Impl::write_to(const QString& target, const SaveOptions& options) {
+bool Package::Impl::content_unchanged(const std::vector<const Stored*>& copied) const {
+    const Source& src = *source;
+    std::string again(src.directory.size(), '\0');
+    if (!src.read_at(src.directory_at, again.data(), again.size()) || again != src.directory) return false;
+    again.assign(src.tail.size(), '\0');
+    if (!src.read_at(src.size - src.tail.size(), again.data(), again.size()) || again != src.tail) return false;
+    // each entry to be copied, on the deflate workers: a whole workbook inflates in a
+    // fraction of the time alone
+    std::atomic<bool> sound{true};
+    DeflateWorkers::instance().run(copied.size(), [&](size_t i) {
+        if (!sound.load(std::memory_order_relaxed)) return;
+        try {
+            if (!entry_unchanged(*copied[i])) sound = false;
+        } catch (...) {  // damaged, or claims what cannot be read
+            sound = false;
+        }
+    });
+    return sound;
+}
+
+bool Package::Impl::entry_unchanged(const Stored& s) const {
+    unsigned char lh[30];
+    if (!source->read_at(s.offset, lh, 30) || get32(lh) != kSigLocal) return false;
+    if (get16(lh + 8) != s.method || get16(lh + 26) != s.name.size()) return false;
+    std::string name(s.name.size(), '\0');
+    if (!source->read_at(s.offset + 30, name.data(), name.size()) || name != s.name) return false;
+    if (!(get16(lh + 6) & 0x0008)) {  // the CRC and sizes in the local header, not after the data
+        const uint32_t comp = get32(lh + 18), size = get32(lh + 22);
+        if (get32(lh + 14) != s.crc || (comp != 0xffffffff && comp != s.comp_size) || (size != 0xffffffff && size != s.size))
+            return false;
+    }
+    const Source* src = source.get();
+    const std::unique_ptr<PartReader> reader =
+        entry_reader(entry_bytes(s), [src](uint64_t at, char* out, size_t n) { return src->read_at(at, out, n); });
+    // one buffer per thread, kept: a fresh one for each entry costs more than the entry
+    constexpr size_t kSlice = 256u << 10;
+    static thread_local const std::unique_ptr<char[]> slice(new char[kSlice]);
+    while (reader->read(slice.get(), kSlice) > 0) {
+    }
+    return true;  // its length and CRC-32 checked at its end
+}
+
+void Package::Impl::write_to(const QString& target, const QString& shown, const SaveOptions& options) {
     const QFileInfo fi(target);
     const QByteArray native = QFile::encodeName(fi.absoluteFilePath());
     // a file the teacher made read-only stays unwritten, as in any other program
@@ -1048,8 +1151,10 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
     }
     for (const auto& n : added) items.push_back(Item{nullptr, n});
     if (items.size() > 0xfffe) throw Error(ErrorKind::WriteFailed, QStringLiteral("파트가 너무 많아 쓸 수 없습니다: ") + target);
-    const bool copies = std::any_of(items.begin(), items.end(), [](const Item& i) { return i.copy != nullptr; });
-    check_unchanged(target, copies);
+    std::vector<const Stored*> copied;
+    for (const Item& i : items)
+        if (i.copy) copied.push_back(i.copy);
+    check_unchanged(target, copied);
 
     remove_stale_temporaries_in_folder(fi.absolutePath());
     TempFile tmp;
@@ -1098,7 +1203,7 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
             try {
                 copy_range(*source, from, to - from, tmp.fd, pos, target);
             } catch (const Error&) {
-                check_unchanged(target, copies);  // a file cut short under the copy is a changed one
+                check_unchanged(target, copied);  // a file cut short under the copy is a changed one
                 throw;
             }
             i = j;
@@ -1137,25 +1242,37 @@ void Package::Impl::write_to(const QString& target, const SaveOptions& options) 
     put16(pending, 0);
     flush();
     if (options.durable && ::fsync(tmp.fd) != 0) write_failed(errno, target, QStringLiteral("디스크에 기록"));
-    // the version of the file this process wrote, so its own saves are told from others'
-    const std::optional<file_stamps::Stamp> written = file_stamps::of_descriptor(tmp.fd);
+    // the version of the file this process wrote, so that its own saves are told from
+    // others': stamped after the rename (which moves the inode change time), through a
+    // second descriptor kept over the checked close
+    struct Kept {
+        int fd = -1;
+        ~Kept() {
+            if (fd >= 0) ::close(fd);
+        }
+    } kept{::fcntl(tmp.fd, F_DUPFD_CLOEXEC, 0)};
     if (::close(tmp.fd) != 0) {
         tmp.fd = -1;
         write_failed(errno, target, QStringLiteral("닫기"));
     }
     tmp.fd = -1;
     // once more just before the rename: a change while the entries were copied
-    check_unchanged(target, copies);
+    check_unchanged(target, copied);
+    // made from the file read when it replaces it; else a file written whole
+    const std::optional<file_stamps::Stamp> based_on =
+        source && source->fd >= 0 && QFileInfo(target).absoluteFilePath() == file ? source->stamp : std::nullopt;
     if (::rename(tmp.path.constData(), native.constData()) != 0) write_failed(errno, target, QStringLiteral("이름 바꾸기"));
     tmp.path.clear();  // it is the target now
-    if (written) file_stamps::record_written(*written);
+    const std::optional<file_stamps::Stamp> written =
+        kept.fd >= 0 ? file_stamps::of_descriptor(kept.fd) : file_stamps::of(fi.absoluteFilePath());
+    if (written) file_stamps::record_written(*written, based_on);
     if (options.durable) {
         QString why;
         if (!sync_to_disk(target, &why))
             throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: %2").arg(target, why));
     }
     // the package now reads from the new file
-    open_file(target);
+    open_file(fi.absoluteFilePath(), shown);
 }
 
 }  // namespace ooxml

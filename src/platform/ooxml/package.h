@@ -9,7 +9,13 @@
 // (copy_file_range), and a new central directory is written: untouched parts come back
 // byte for byte. Those bytes are copied only from the very file that was read: a save
 // finding the file on disk changed since (another program saved a new file over it, or
-// wrote into it) is refused (ChangedOnDisk) and writes nothing.
+// wrote into it, whatever it did to its times) is refused (ChangedOnDisk) and writes
+// nothing. A file whose times alone changed (touched, linked) is checked byte for byte
+// first (its directory, and every entry the save copies), and saved when it holds what
+// was read. Each file written is recorded with the version it was made from (file_stamps).
+//
+// A package opened through a symbolic link saves into the file the link named when it was
+// opened (the link stays a link); path() is the path as given.
 //
 // Part names are the zip entry names ("word/document.xml", "[Content_Types].xml"), never
 // with a leading slash. Not thread-safe: one Package belongs to one thread at a time.
@@ -119,7 +125,9 @@ public:
     // An empty package, not on disk.
     static std::unique_ptr<Package> create();
 
-    QString path() const;  // empty until saved for created and in-memory packages
+    // As given to open() or save_as() (a symbolic link stays one); empty until saved for
+    // created and in-memory packages.
+    QString path() const;
 
     // Entry names in archive order (stored entries, then the ones added since), without
     // the removed ones.
@@ -165,14 +173,16 @@ public:
     bool modified() const;
 
     // Writes the changes into the file the package came from (nothing when unmodified
-    // unless options.durable). Throws PermissionDenied or WriteFailed (the old file is
-    // then whole) or WriteFailed when the package has no path; ChangedOnDisk, writing
-    // nothing, when the file at the path or the one read is no longer the version read
-    // (its device, inode, size and modification time).
+    // unless options.durable): through a symbolic link, into the file it named at open.
+    // Throws PermissionDenied or WriteFailed (the old file is then whole) or WriteFailed
+    // when the package has no path; ChangedOnDisk, writing nothing, when the file at the
+    // path or the one read is no longer the version read (its device, inode, size and
+    // times; with the times alone changed, its bytes).
     void save(const SaveOptions& options = {});
-    // Writes the whole package to a path (an existing file there is replaced atomically);
-    // the package then belongs to that path. ChangedOnDisk as save() when entries would be
-    // copied from a file read that has changed since.
+    // Writes the whole package to a path (an existing file there is replaced atomically,
+    // a symbolic link there included: never written through); the package then belongs to
+    // that path. Its own path is saved into as save() does. ChangedOnDisk as save() when
+    // entries would be copied from a file read that has changed since.
     void save_as(const QString& path, const SaveOptions& options = {});
 
 private:

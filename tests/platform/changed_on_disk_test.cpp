@@ -1,0 +1,323 @@
+// A package whose file another program changes while it is open: a change is seen however
+// its times are, a file only touched is not called changed, and a workbook opened through
+// a symbolic link is saved into the file the link names.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "package_oracle_helpers.h"
+#include "platform/file_stamps.h"
+#include "platform/ooxml/package.h"
+#include "platform/xlsx/workbook.h"
+#include "support/test_support.h"
+
+using ooxml::ErrorKind;
+using ooxml::Package;
+
+namespace {
+
+const char* const kQueueSheet = "xl/worksheets/sheet1.xml";
+
+QString fixture() { return testing_support::fixtures_dir() + QStringLiteral("/changed_on_disk/samesize_base.xlsx"); }
+
+QByteArray file_bytes(const QString& p) {
+    QFile f(p);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// Writes into the file itself (the same inode), as `cp` and `rsync --inplace` do.
+void write_in_place(const QString& p, const QByteArray& data) {
+    const int fd = ::open(QFile::encodeName(p).constData(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, data.constData(), static_cast<size_t>(data.size())), data.size());
+    ::close(fd);
+}
+
+struct Times {
+    timespec at[2];  // access, modification
+};
+Times times_of(const QString& p) {
+    struct stat st {};
+    ::stat(QFile::encodeName(p).constData(), &st);
+    return Times{{st.st_atim, st.st_mtim}};
+}
+// As `cp -p` and `rsync -t` do: the old times put back.
+void put_back(const QString& p, const Times& t) { ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), t.at, 0), 0); }
+// As `touch` does: a newer modification time, the content as it was.
+void touch(const QString& p) {
+    Times t = times_of(p);
+    t.at[1].tv_sec += 10;
+    put_back(p, t);
+}
+
+uint32_t get32(const QByteArray& b, qsizetype at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t get16(const QByteArray& b, qsizetype at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+// The same entries in the reverse order, their directory records where they were: a valid
+// archive of the very same size whose entries lie elsewhere.
+QByteArray reordered(const QByteArray& zip) {
+    const qsizetype end = zip.size() - 22;  // no archive comment
+    EXPECT_EQ(get32(zip, end), 0x06054b50u);
+    const qsizetype cd = get32(zip, end + 16), count = get16(zip, end + 10);
+    std::vector<std::pair<qsizetype, qsizetype>> records;  // record position, local offset
+    for (qsizetype at = cd, k = 0; k < count; ++k) {
+        records.emplace_back(at, get32(zip, at + 42));
+        at += 46 + get16(zip, at + 28) + get16(zip, at + 30) + get16(zip, at + 32);
+    }
+    std::vector<qsizetype> starts;
+    for (const auto& r : records) starts.push_back(r.second);
+    std::sort(starts.begin(), starts.end());
+    QByteArray out, directory = zip.mid(cd, end - cd);
+    std::map<qsizetype, qsizetype> moved;
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), *it);
+        const qsizetype len = (next == starts.end() ? cd : *next) - *it;
+        moved[*it] = out.size();
+        out += zip.mid(*it, len);
+    }
+    for (const auto& [at, local] : records) {
+        const auto to = static_cast<uint32_t>(moved[local]);
+        for (int i = 0; i < 4; ++i) directory[at - cd + 42 + i] = static_cast<char>((to >> (8 * i)) & 0xff);
+    }
+    return out + directory + zip.mid(end);
+}
+
+// One byte inside the deflated data of the entry `name` flipped.
+QByteArray flipped_in(const QByteArray& zip, const char* name) {
+    QByteArray out = zip;
+    const QByteArray local("PK\x03\x04", 4);
+    for (qsizetype h = zip.indexOf(local); h >= 0; h = zip.indexOf(local, h + 4)) {
+        const qsizetype n = get16(zip, h + 26), m = get16(zip, h + 28);
+        if (zip.mid(h + 30, n) == name) {
+            out[h + 30 + n + m + get32(zip, h + 18) / 2] ^= 0x10;
+            return out;
+        }
+    }
+    ADD_FAILURE() << "no entry " << name;
+    return out;
+}
+
+QStringList files_in(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+// The sheet's text with the id in A1 (`from`) replaced.
+std::string with_first_id(const std::string& sheet, const char* from, const char* to) {
+    std::string out = sheet;
+    const std::string was = std::string(">") + from + "<";
+    const size_t at = out.find(was);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) out.replace(at, was.size(), std::string(">") + to + "<");
+    return out;
+}
+
+ErrorKind save_error(const std::function<void()>& save) {
+    try {
+        save();
+    } catch (const ooxml::Error& e) {
+        return e.kind();
+    } catch (const xlsx::Error& e) {
+        return e.kind() == xlsx::ErrorKind::ChangedOnDisk ? ErrorKind::ChangedOnDisk : ErrorKind::WriteFailed;
+    }
+    return ErrorKind::MissingMainPart;  // none: saved
+}
+constexpr ErrorKind kSaved = ErrorKind::MissingMainPart;
+
+}  // namespace
+
+TEST(PackageChangedOnDisk, ASameSizeChangeInPlaceIsSeenHoweverItsTimesAre) {
+    enum Change { Reorder, FlipCopiedEntry, Touch, ModeOnly };
+    struct Case {
+        const char* name;
+        Change change;
+        bool old_times;  // the old modification time put back after the change
+        bool elsewhere;  // save_as another path (copying from the file read), else save
+        bool refused;
+    };
+    const Case cases[] = {
+        {"entries reordered, old time put back, saved", Reorder, true, false, true},
+        {"entries reordered, old time put back, saved elsewhere", Reorder, true, true, true},
+        {"entries reordered, newer time, saved", Reorder, false, false, true},
+        {"a copied entry's data changed, old time put back, saved", FlipCopiedEntry, true, false, true},
+        {"a copied entry's data changed, newer time, saved elsewhere", FlipCopiedEntry, false, true, true},
+        {"touched, saved", Touch, false, false, false},
+        {"touched, saved elsewhere", Touch, false, true, false},
+        {"its mode changed, saved", ModeOnly, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("과제.xlsx")), copy = dir.filePath("copy.xlsx");
+        ASSERT_TRUE(QFile::copy(fixture(), path));
+        auto p = Package::open(path);
+        const file_stamps::Stamp read = *file_stamps::of(path);
+        const QByteArray before = file_bytes(path);
+        const std::string queue = with_first_id(p->read(kQueueSheet), "id-1", "id-9");  // the edit, made before
+
+        const Times times = times_of(path);
+        if (c.change == Reorder) write_in_place(path, reordered(before));
+        if (c.change == FlipCopiedEntry) write_in_place(path, flipped_in(before, "xl/worksheets/sheet2.xml"));
+        if (c.change == Touch) touch(path);
+        if (c.change == ModeOnly) {
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        }
+        if (c.old_times) put_back(path, times);
+        const QByteArray theirs = file_bytes(path);
+        ASSERT_EQ(theirs.size(), before.size());
+        ASSERT_EQ(c.change == Touch || c.change == ModeOnly, theirs == before);
+
+        p->set(kQueueSheet, queue);
+        const ErrorKind got = save_error([&] { c.elsewhere ? p->save_as(copy) : p->save(); });
+        if (c.refused) {
+            EXPECT_EQ(got, ErrorKind::ChangedOnDisk);
+            EXPECT_EQ(file_bytes(path), theirs);  // the other program's file as it left it
+            EXPECT_EQ(files_in(dir.path()), QStringList{QStringLiteral("과제.xlsx")});
+            continue;
+        }
+        ASSERT_EQ(got, kSaved);
+        const QString saved = c.elsewhere ? copy : path;
+        // whole, as independent readers read it: every entry, and the change
+        EXPECT_EQ(package_oracle::zip_view(saved).size(), package_oracle::zip_view(fixture()).size());
+        const auto cells = package_oracle::openpyxl_cells(saved);
+        EXPECT_EQ(cells["대기열"]["A1"], "id-9");
+        EXPECT_EQ(cells["주제_Normal"]["A2"], "id-2");
+        if (!c.elsewhere) {
+            // ours, made from the version read: no other program's change since
+            EXPECT_FALSE(file_stamps::changed_by_others_since(read, *file_stamps::of(path)));
+            // and the next save goes on from there
+            p->set(kQueueSheet, with_first_id(p->read(kQueueSheet), "id-9", "id-8"));
+            EXPECT_EQ(save_error([&] { p->save(); }), kSaved);
+            EXPECT_EQ(package_oracle::openpyxl_cells(path)["대기열"]["A1"], "id-8");
+        }
+    }
+}
+
+TEST(PackageChangedOnDisk, AWorkbookOpenedThroughALinkIsSavedIntoTheFileItNames) {
+    for (const bool link_to_link : {false, true}) {
+        SCOPED_TRACE(link_to_link ? "a link to a link" : "a link");
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkpath("synced"));
+        const QString target = dir.filePath("synced/과제.xlsx"), link = dir.filePath("과제.xlsx"),
+                      again = dir.filePath("또.xlsx");
+        ASSERT_TRUE(QFile::copy(fixture(), target));
+        ASSERT_EQ(::symlink("synced/과제.xlsx", QFile::encodeName(link).constData()), 0);
+        ASSERT_EQ(::symlink("과제.xlsx", QFile::encodeName(again).constData()), 0);
+        const QString given = link_to_link ? again : link;
+        auto still_links = [&] {
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+            EXPECT_TRUE(QFileInfo(again).isSymLink());
+            EXPECT_EQ(QFileInfo(given).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+            EXPECT_EQ(files_in(dir.filePath("synced")), QStringList{QStringLiteral("과제.xlsx")});  // no temporary left
+        };
+
+        auto wb = xlsx::Workbook::open(given);
+        wb->sheet(QStringLiteral("대기열")).set_text(1, 1, QStringLiteral("첫 저장"));
+        wb->save();
+        EXPECT_EQ(wb->path(), given);  // the teacher's path, as given
+        still_links();
+        EXPECT_EQ(package_oracle::openpyxl_cells(target)["대기열"]["A1"], "첫 저장");
+
+        wb->sheet(QStringLiteral("대기열")).set_text(2, 1, QStringLiteral("두 번째"));
+        wb->save();
+        still_links();
+        auto cells = package_oracle::openpyxl_cells(target);
+        EXPECT_EQ(cells["대기열"]["A1"], "첫 저장");
+        EXPECT_EQ(cells["대기열"]["A2"], "두 번째");
+
+        // the checks of the file read hold through the link: a touch is no change...
+        touch(target);
+        wb->sheet(QStringLiteral("대기열")).set_text(3, 1, QStringLiteral("만진 뒤"));
+        EXPECT_EQ(save_error([&] { wb->save(); }), kSaved);
+        still_links();
+        EXPECT_EQ(package_oracle::openpyxl_cells(target)["대기열"]["A3"], "만진 뒤");
+        // ...a same-size change with the old time put back is one
+        const Times times = times_of(target);
+        const QByteArray theirs = reordered(file_bytes(target));
+        write_in_place(target, theirs);
+        put_back(target, times);
+        wb->sheet(QStringLiteral("대기열")).set_text(4, 1, QStringLiteral("안 됨"));
+        EXPECT_EQ(save_error([&] { wb->save(); }), ErrorKind::ChangedOnDisk);
+        EXPECT_EQ(file_bytes(target), theirs);
+        still_links();
+    }
+}
+
+TEST(PackageChangedOnDisk, ALinkIsResolvedWhenThePackageOpens) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("a.xlsx"), other = dir.filePath("b.xlsx"), link = dir.filePath("link.xlsx"),
+                  second = dir.filePath("second.xlsx");
+    ASSERT_TRUE(QFile::copy(fixture(), target));
+    ASSERT_TRUE(QFile::copy(fixture(), other));
+    const QByteArray other_bytes = file_bytes(other);
+    ASSERT_EQ(::symlink("a.xlsx", QFile::encodeName(link).constData()), 0);
+    auto p = Package::open(link);
+    EXPECT_EQ(p->path(), link);
+
+    // pointed elsewhere after the open: the save still goes to the file opened
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_EQ(::symlink("b.xlsx", QFile::encodeName(link).constData()), 0);
+    p->set(kQueueSheet, with_first_id(p->read(kQueueSheet), "id-1", "id-7"));
+    p->save();
+    EXPECT_EQ(package_oracle::openpyxl_cells(target)["대기열"]["A1"], "id-7");
+    EXPECT_EQ(file_bytes(other), other_bytes);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), other);
+
+    // save_as its own path writes through too; another path that is a link is replaced
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_EQ(::symlink("a.xlsx", QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::symlink("a.xlsx", QFile::encodeName(second).constData()), 0);
+    p->set(kQueueSheet, with_first_id(p->read(kQueueSheet), "id-7", "id-6"));
+    p->save_as(link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(package_oracle::openpyxl_cells(target)["대기열"]["A1"], "id-6");
+    const QByteArray saved = file_bytes(target);
+    p->save_as(second);
+    EXPECT_FALSE(QFileInfo(second).isSymLink());
+    EXPECT_EQ(file_bytes(target), saved);
+    EXPECT_EQ(p->path(), second);
+    EXPECT_EQ(package_oracle::openpyxl_cells(second)["대기열"]["A1"], "id-6");
+}
+
+TEST(PackageChangedOnDisk, OurSavesRecordTheVersionTheyWereMadeFrom) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("과제.xlsx"), theirs = dir.filePath("theirs.xlsx"), other = dir.filePath("다른.xlsx");
+    ASSERT_TRUE(QFile::copy(fixture(), path));
+    const file_stamps::Stamp known = *file_stamps::of(path);  // as the teacher's table read it
+
+    auto ours = Package::open(path);
+    ours->set(kQueueSheet, with_first_id(ours->read(kQueueSheet), "id-1", "id-9"));
+    ours->save();
+    const file_stamps::Stamp first = *file_stamps::of(path);
+    EXPECT_FALSE(file_stamps::changed_by_others_since(known, first));
+
+    // another program saves a file of its own over it; a package reads that and saves
+    ASSERT_TRUE(QFile::copy(fixture(), theirs));
+    ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData()), 0);
+    const file_stamps::Stamp their_version = *file_stamps::of(path);
+    EXPECT_TRUE(file_stamps::changed_by_others_since(first, their_version));
+    auto reread = Package::open(path);
+    reread->set(kQueueSheet, with_first_id(reread->read(kQueueSheet), "id-1", "id-8"));
+    reread->save();
+    const file_stamps::Stamp second = *file_stamps::of(path);
+    // our save over their version leaves it theirs for whoever read the file before
+    EXPECT_TRUE(file_stamps::changed_by_others_since(known, second));
+    EXPECT_FALSE(file_stamps::changed_by_others_since(their_version, second));
+
+    // a whole file written to another path is ours alone
+    reread->save_as(other);
+    EXPECT_FALSE(file_stamps::changed_by_others_since(known, *file_stamps::of(other)));
+}
