@@ -151,8 +151,11 @@ bool OpenWorkbook::changed_on_disk(const QString& path) {
     if (path != known_path_ || !known_version_) return false;
     const std::optional<file_stamps::Stamp> now = file_stamps::of(path);
     if (!now || *now == *known_version_) return false;
-    if (file_stamps::written_here(*now)) {
-        known_version_ = now;  // a run, a tool or an import of ours wrote it
+    // a run, a tool or an import of ours wrote it, each save made from the one before, back
+    // to the version this document knows; a version of another program's on the way (a run
+    // read it again and saved over it) is a change the table does not hold
+    if (!file_stamps::changed_by_others_since(*known_version_, *now)) {
+        known_version_ = now;
         return false;
     }
     return true;

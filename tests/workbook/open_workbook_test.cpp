@@ -137,6 +137,29 @@ TEST_F(OpenWorkbookTest, ARunsStartWritesOnlyUnsavedEditsAndAsksBeforeWritingOve
     EXPECT_EQ(asked.size(), 3);
 }
 
+// Another program's change stays a change after this program read it again and saved over
+// it (a run's re-read): the table, loaded before it, is not written over it unasked. Saves
+// of ours made from the version the table knows are not asked about.
+TEST_F(OpenWorkbookTest, AChangeStaysAChangeAfterARunReadItAgainAndSavedOverIt) {
+    auto our_save = [&](int row) {
+        auto wb = xlsx::Workbook::open(path);
+        wb->sheet("대기열").set_text(row, 1, "run");
+        wb->save();
+    };
+    our_save(5);
+    our_save(6);
+    doc.table().set_cell(0, 1, "edited");
+    EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
+    EXPECT_TRUE(asked.isEmpty());
+
+    write_outside(path, "outside");
+    our_save(7);
+    doc.table().set_cell(0, 1, "edited again");
+    EXPECT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(cell_outside(path, "A1"), "outside");
+}
+
 TEST_F(OpenWorkbookTest, ASaveAskedForWhileOneIsRunningWritesNothing) {
     write_outside(path, "outside");
     const QByteArray outside = bytes_of(path);
