@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QPointer>
@@ -27,6 +28,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <functional>
 #include <tuple>
 
@@ -211,10 +213,23 @@ void check_window(const WindowCase& c, QWidget* w) {
     const QSize room = kLaptop.size() - window_placement::kFrameExtra;
     EXPECT_LE(w->width(), room.width()) << name << " is " << w->width() << "x" << w->height();
     EXPECT_LE(w->height(), room.height()) << name << " is " << w->width() << "x" << w->height();
-    // with the frame the window system adds (none offscreen)
-    const QRect framed(w->pos(), w->frameGeometry().size().expandedTo(w->size() + window_placement::kFrameExtra));
-    EXPECT_TRUE(kLaptop.contains(framed)) << name << " stands at " << w->x() << "," << w->y() << " "
-                                          << w->width() << "x" << w->height();
+    // The frame, title bar included, inside the free area. Under a window manager that draws
+    // frames it is the frame the window manager reports, a moment after the window is shown (a
+    // window whose position was taken for its client area's has its title bar above the screen);
+    // the offscreen platform draws none, and the allowance for one stands in.
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+        const QWindow* handle = w->windowHandle();  // asks the window system, where the widget may not yet
+        auto framed = [handle] { return handle->frameMargins().top() > 0; };
+        wait_until([&] { return framed() && kLaptop.contains(handle->frameGeometry()); });
+        const QRect frame = handle->frameGeometry();
+        EXPECT_TRUE(framed()) << name << " has no title bar";
+        EXPECT_TRUE(kLaptop.contains(frame)) << name << "'s frame stands at " << frame.x() << "," << frame.y() << " "
+                                             << frame.width() << "x" << frame.height();
+    } else {
+        const QRect framed(w->pos(), w->frameGeometry().size().expandedTo(w->size() + window_placement::kFrameExtra));
+        EXPECT_TRUE(kLaptop.contains(framed)) << name << " stands at " << w->x() << "," << w->y() << " "
+                                              << w->width() << "x" << w->height();
+    }
 
     for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(w) || b->window() != w || qobject_cast<QTabBar*>(b->parentWidget())) continue;
