@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -31,6 +32,7 @@
 #include <QWindow>
 #include <functional>
 #include <tuple>
+#include <vector>
 
 #include "assembly/program_assembly_frame.h"
 #include "core/font_handler.h"
@@ -237,6 +239,23 @@ void check_window(const WindowCase& c, QWidget* w) {
         if (c.actions.contains(b->text())) {
             EXPECT_TRUE(in_sight(b, w)) << name << ": " << describe(b).toStdString() << " out of sight";
         }
+    }
+    // and still in sight with every scroll area of the window scrolled to its end
+    if (!c.actions.isEmpty()) {
+        std::vector<std::pair<QScrollBar*, int>> scrolled;
+        for (QAbstractScrollArea* a : w->findChildren<QAbstractScrollArea*>())
+            if (a->isVisibleTo(w) && a->window() == w)
+                for (QScrollBar* bar : {a->verticalScrollBar(), a->horizontalScrollBar()}) {
+                    scrolled.emplace_back(bar, bar->value());
+                    bar->setValue(bar->maximum());
+                }
+        QApplication::processEvents();
+        for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (c.actions.contains(b->text()) && b->isVisibleTo(w) && b->window() == w) {
+                EXPECT_TRUE(in_sight(b, w)) << name << ": " << describe(b).toStdString() << " scrolls out of sight";
+            }
+        if (!scrolled.empty()) road::shot(w, QStringLiteral("fit_%1_scrolled").arg(c.name));
+        for (const auto& [bar, value] : scrolled) bar->setValue(value);
     }
     for (const QString& text : c.actions) {
         bool found = false;
@@ -498,7 +517,8 @@ std::vector<WindowCase> windows() {
          }},
 
         // ---- the passage editor
-        {"passage_editor", QStringLiteral("지문 편집기"), [](Program& p) { p.passage_editor(); }},
+        {"passage_editor", QStringLiteral("지문 편집기"), [](Program& p) { p.passage_editor(); },
+         {QStringLiteral("분류 실행"), QStringLiteral("저장")}},
         {"edit_cell", QStringLiteral("Edit Cell"),
          [](Program& p) {
              passage_editor::EditorApp* e = p.passage_editor();
