@@ -5,11 +5,12 @@
 // export, option dialogs, mock exam, samples and presets, the passage editor and its tools,
 // the imports, the workbook tools) and the small dialogs they ask with. Each must stand
 // within the screen's free area with every button inside the window (a button in a scroll
-// area inside the area's contents, so scrolling reaches it; the action buttons in sight), and
-// no layout may be squeezed below the room its items need, so no panel lies over another.
-// With TOLVEX_SHOTS_DIR set each window is also saved there as a PNG, for a look by eye (under
-// xvfb-run with QT_QPA_PLATFORM=xcb and QT_SCALE_FACTOR=1.25); TOLVEX_FIT_ONLY
-// ("layout_window,passage_editor") picks cases by name.
+// area inside the area's contents, so scrolling reaches it; the action buttons in sight, also
+// with the scroll areas scrolled to their ends), and no layout may be squeezed below the room
+// its items need, so no panel lies over another. Under a window manager
+// (scripts/under_window_manager.sh) the frame counted is the one the window manager reports,
+// title bar included. With TOLVEX_SHOTS_DIR set each window is also saved there as a PNG,
+// for a look by eye; TOLVEX_FIT_ONLY ("layout_window,passage_editor") picks cases by name.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -168,7 +169,8 @@ struct WindowCase {
     QString name;   // the screenshot's name
     QString title;  // the window the case looks at (the ones opened on the way do not count)
     std::function<void(Program&)> open;  // what the teacher does to open it
-    // the buttons in sight as the window opens (the window's action row)
+    // the buttons in sight as the window opens and however far its scroll areas are scrolled
+    // (the window's action row)
     QStringList actions = {};
     bool keep_open = false;  // the program's own window, kept for the cases after it
 };
