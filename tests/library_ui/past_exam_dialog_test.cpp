@@ -331,6 +331,8 @@ TEST_F(PastExamTest, ListsShowEveryColumnWholeAndScrollSidewaysWhenNarrow) {
             }
             EXPECT_GE(t->horizontalScrollBar()->maximum(), total - t->viewport()->width());
         }
+        if (const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !dir.isEmpty())
+            d->grab().save(dir + QStringLiteral("/import_past_exam_lists_%1.png").arg(screen.width()));
         d->close();
     }
 }
