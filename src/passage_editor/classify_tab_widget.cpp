@@ -53,7 +53,7 @@ ClassifyTabWidget::ClassifyTabWidget(const QString& family, QWidget* parent) : Q
     outer->addLayout(top);
     auto* options = new QWidget;
     auto* v = new QVBoxLayout(options);
-    v->setContentsMargins(8, 14, 8, 8);  // 14: the gap under the buttons' row
+    v->setContentsMargins(8, 10, 8, 8);  // 10: the gap the buttons' row had above the options
     v->setSpacing(4);
 
     // 2. the mode
