@@ -45,12 +45,6 @@ QPoint frame_top_left(const QSize& framed, const QRect& over, const QRect& free)
     return top_left;
 }
 
-// The window at the size it will be shown with: polished, its layout settled.
-void settle(QWidget* window) {
-    window->ensurePolished();
-    if (QLayout* layout = window->layout()) layout->activate();
-}
-
 // A window placed before it is shown is placed once more as it is shown, before the window
 // system draws it: its layout has settled by then (a scroll_when_short area that scrolls widens
 // it), and its frame, title bar included, is set where it is to stand, with the frame counted as
@@ -70,7 +64,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != parent() || event->type() != QEvent::Show) return false;
         auto* window = static_cast<QWidget*>(watched);
-        settle(window);
+        if (QLayout* layout = window->layout()) layout->activate();  // a change of size still pending
         const QPoint at = frame_top_left(window->size() + frame_, over_, free_);
         window->move(at);
         if (QWindow* handle = window->windowHandle()) handle->setFramePosition(at);
@@ -87,7 +81,6 @@ private:
 // Moves `window` (its frame counted) to stand centred over `over`, kept inside `free`; a window
 // not shown yet is placed again as it is shown.
 void move_centred(QWidget* window, const QRect& over, const QRect& free) {
-    settle(window);
     const QSize framed = framed_size(window);
     window->move(frame_top_left(framed, over, free));
     if (window->isVisible()) return;
