@@ -33,6 +33,8 @@ PACKAGES=(
   clang
   python3 python3-openpyxl python3-docx python3-cryptography libreoffice-writer-nogui libreoffice-calc-nogui
   xvfb xauth
+  # the window manager the window-fit test runs under once more, drawing real frames
+  openbox
   # Qt's own Korean texts (standard buttons, file dialogs)
   qt6-translations-l10n
   # UI font and the emoji of the log lines

@@ -396,19 +396,16 @@ void DragDropDialogTK::measure_columns(QTreeWidget* list) {
 }
 
 void DragDropDialogTK::fit_columns(QTreeWidget* list) {
-    // The id and the type take what their texts and headings need, the rate what is left up to
-    // its own need, and any width beyond goes to the id; when the list is too narrow for all
-    // three the rate gives way first. The import list's handle column (24 px) comes off its own
-    // width, so neither list needs a horizontal scroll bar.
+    // Every column shows its whole text and heading: the type and the rate take what they need,
+    // the id what it needs and any width beyond. A list narrower than the three (a small or
+    // scaled screen, a vertical scroll bar) scrolls sideways. The import list's handle column
+    // (24 px) comes off its own width.
     const int first = list == left_tree ? 0 : 1;
     const std::array<int, 3>& need = list == left_tree ? left_needs_ : right_needs_;
     const int w = list->viewport()->width() - (first ? 24 : 0);
-    const int rate = std::clamp(w - need[0] - need[1], 0, need[2]);
-    const int rest = w - rate;
-    const int type = need[0] + need[1] <= rest ? need[1] : rest * need[1] / std::max(1, need[0] + need[1]);
-    list->setColumnWidth(first, rest - type);
-    list->setColumnWidth(first + 1, type);
-    list->setColumnWidth(first + 2, rate);
+    list->setColumnWidth(first, std::max(need[0], w - need[1] - need[2]));
+    list->setColumnWidth(first + 1, need[1]);
+    list->setColumnWidth(first + 2, need[2]);
     if (first) list->setColumnWidth(0, 24);
 }
 

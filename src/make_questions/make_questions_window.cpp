@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTabWidget>
@@ -1038,10 +1037,6 @@ QDialog* MakeQuestionsWindow::random_select_function() {
     dlg->setWindowTitle(QStringLiteral("유형 랜덤선택"));
     dlg->setFixedSize(400, 200);
     dlg->setModal(true);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect g = screen->geometry();
-        dlg->move(g.width() / 2 - 200, g.height() / 2 - 100);
-    }
     auto* v = new QVBoxLayout(dlg);
     auto* label = new QLabel(QStringLiteral("랜덤으로 선택할 총 문제 수를 입력하세요:"));
     label->setFont(QFont(font_family_, 13));
@@ -1074,7 +1069,7 @@ QDialog* MakeQuestionsWindow::random_select_function() {
     };
     connect(ok, &QPushButton::clicked, dlg, confirm);
     connect(entry, &QLineEdit::returnPressed, dlg, confirm);
-    dlg->show();
+    window_placement::show_over_owner(dlg);
     entry->setFocus();
     return dlg;
 }

@@ -2,6 +2,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "core/stem_lines.h"
 #include "passage_editor/text_tools.h"
 
 namespace passage_editor {
@@ -312,8 +313,8 @@ QString Filler::kind4(const Section& s) const {
     QString t = s.text;
     if (!s.has_title && (t.count(QStringLiteral("(①)")) > 1 || t.count(QStringLiteral("( ① )")) > 1))
         throw Stop{QStringLiteral("삽입 문제") + kMultipleTail};
-    for (const QString& line : {QStringLiteral("글의 흐름으로 보아, 주어진 문장이 들어가기에 가장 적절한 곳을 고르시오."),
-                                QStringLiteral("글의 흐름으로 보아, 주어진 문장이 들어가기에 가장 적절한 곳을 고르시오"),
+    // the line, the line without its full stop, its shorter form
+    for (const QString& line : {stems::k삽입, stems::k삽입.chopped(1),
                                 QStringLiteral("글의 흐름으로 보아, 주어진 문장이 들어가기에 가장 적절한 곳은?")}) {
         t.remove(line + u'\n');
         t.remove(line);
@@ -528,8 +529,8 @@ Order order_parts(const QString& section) {
 QString Filler::kind9(const Section& s) const {
     QString t = s.text;
     if (!s.has_title && t.count(QStringLiteral("(A)")) > 6) throw Stop{QStringLiteral("순서 문제") + kMultipleTail};
-    t.remove(QStringLiteral("주어진 글 다음에 이어질 글의 순서로 가장 적절한 것을 고르시오."));
-    t.remove(QStringLiteral("주어진 글 다음에 이어질 글의 순서로 가장 적절한 것을 고르시오"));
+    t.remove(stems::k순서);
+    t.remove(stems::k순서.chopped(1));  // without its full stop
     static const QStringList orders{QStringLiteral("ACB"), QStringLiteral("BAC"), QStringLiteral("BCA"),
                                     QStringLiteral("CAB"), QStringLiteral("CBA")};
     const Order o = order_parts(t);
@@ -645,7 +646,7 @@ ToolResult Filler::run(const QString& input) {
                                            "문제마다 위에 \"[문제]\"(따옴표 제외)라고 적어주세요.")};
             }
             QString& t = s.text;
-            const QString long_set = QStringLiteral("다음 글을 읽고, 물음에 답하시오.");
+            const QString& long_set = stems::k장문;
             if (t.contains(long_set + QStringLiteral("\n(A)"))) {
                 const int q2 = t.indexOf(QStringLiteral("문제2)"));
                 if (q2 >= 0) t.truncate(q2);
@@ -657,7 +658,7 @@ ToolResult Filler::run(const QString& input) {
                 if (q1 >= 0 && q2 > q1) t.remove(q1, q2 - q1);
                 t.remove(QStringLiteral("문제2) "));
                 t.remove(long_set + u'\n');
-                t.remove(QStringLiteral("다음 글을 읽고, 물음에 답하시오\n"));
+                t.remove(long_set.chopped(1) + u'\n');  // without its full stop
             }
             auto in = [&](const QString& x) { return t.contains(x); };
             const bool A = in(QStringLiteral("(A)")), B = in(QStringLiteral("(B)")), C = in(QStringLiteral("(C)")),

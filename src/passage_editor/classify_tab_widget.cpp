@@ -9,10 +9,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "passage_editor/editor_look_widget.h"
 #include "passage_editor/placeholder_box_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace passage_editor {
 
@@ -33,12 +35,14 @@ QLineEdit* small_entry(const QString& text, int width, const QString& family) {
 
 ClassifyTabWidget::ClassifyTabWidget(const QString& family, QWidget* parent) : QWidget(parent), family_(family) {
     setAttribute(Qt::WA_StyledBackground, false);
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(8, 8, 8, 8);
-    v->setSpacing(4);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
 
-    // 1. run and save
+    // 1. run and save, outside the options' scrolling part: in sight however far the options
+    // are scrolled (a small or scaled screen)
     auto* top = new QHBoxLayout;
+    top->setContentsMargins(8, 8, 8, 0);
     run_button = look::cream_button(QStringLiteral("분류 실행"), family, 80, 30, 12);
     save_button = look::cream_button(QStringLiteral("저장"), family, 80, 30, 12);
     top->addStretch(1);
@@ -46,8 +50,11 @@ ClassifyTabWidget::ClassifyTabWidget(const QString& family, QWidget* parent) : Q
     top->addSpacing(10);
     top->addWidget(save_button);
     top->addStretch(1);
-    v->addLayout(top);
-    v->addSpacing(6);
+    outer->addLayout(top);
+    auto* options = new QWidget;
+    auto* v = new QVBoxLayout(options);
+    v->setContentsMargins(8, 10, 8, 8);  // 10: the gap the buttons' row had above the options
+    v->setSpacing(4);
 
     // 2. the mode
     v->addWidget(look::heading(QStringLiteral("◼ 지문 분류 방식"), family));
@@ -137,6 +144,7 @@ ClassifyTabWidget::ClassifyTabWidget(const QString& family, QWidget* parent) : Q
     fv->addWidget(추가삭제옵션_entry);
     v->addWidget(frame);
     v->addStretch(1);
+    outer->addWidget(window_placement::scroll_when_short(options, this), 1);
 }
 
 void ClassifyTabWidget::apply_title_rule() {

@@ -204,8 +204,9 @@ void EditorApp::build_layout() {
         p.setColor(QPalette::Window, QColor(look::kPanel));
         t->setPalette(p);
     }
-    // each tab scrolls in a window shorter than its tools (a small or scaled screen)
-    tabs->addTab(window_placement::scroll_when_short(classify_tab), QStringLiteral("출제용 편집기"));
+    // each tab scrolls in a window shorter than its tools (a small or scaled screen); the
+    // classification tab's run and save buttons stay above its scrolling options
+    tabs->addTab(classify_tab, QStringLiteral("출제용 편집기"));
     tabs->addTab(window_placement::scroll_when_short(advanced_tab), QStringLiteral("고급 편집기"));
     tabs->setCurrentIndex(0);
     root->addWidget(tabs);

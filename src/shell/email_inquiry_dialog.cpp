@@ -15,6 +15,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace {
+// The inquiry box with its text in `colour`: a border of its own, as the fields under it show,
+// with a pixel's room inside it, so that on a scaled screen (125 %) the white text area, whose
+// edges fall between pixels there, does not cover the right or bottom edge.
+QString inquiry_style(const QString& colour) {
+    return QStringLiteral("QPlainTextEdit{color:%1;background:white;border:1px solid #ABABAB;padding:1px;}").arg(colour);
+}
+}  // namespace
+
 EmailInquiryDialog::EmailInquiryDialog(QWidget* parent, const QString& username, const QString& excel_file,
                                        std::shared_ptr<BackupMailer> mailer, const QString& default_font)
     : QDialog(parent),
@@ -104,7 +113,7 @@ EmailInquiryDialog::EmailInquiryDialog(QWidget* parent, const QString& username,
 void EmailInquiryDialog::show_placeholder() {
     showing_placeholder_ = true;
     inquiry_->setPlainText(placeholder_text_);
-    inquiry_->setStyleSheet(QStringLiteral("color:grey;"));
+    inquiry_->setStyleSheet(inquiry_style(QStringLiteral("grey")));
 }
 
 bool EmailInquiryDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -112,7 +121,7 @@ bool EmailInquiryDialog::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::FocusIn && inquiry_->toPlainText().trimmed() == placeholder_text_) {
             showing_placeholder_ = false;
             inquiry_->clear();
-            inquiry_->setStyleSheet(QStringLiteral("color:black;"));
+            inquiry_->setStyleSheet(inquiry_style(QStringLiteral("black")));
         } else if (event->type() == QEvent::FocusOut && inquiry_->toPlainText().trimmed().isEmpty()) {
             show_placeholder();
         }

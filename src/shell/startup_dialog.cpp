@@ -1,11 +1,11 @@
 #include "shell/startup_dialog.h"
 
 #include "widgets/notice_window_widget.h"
+#include "widgets/window_placement_widget.h"
 
 #include "core/ui_theme.h"
 #include "account/version_policy.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -136,10 +135,6 @@ SocialWaitingDialog::SocialWaitingDialog(QWidget* parent, const QString& provide
     setWindowTitle(QStringLiteral("소셜 로그인"));
     setFixedSize(350, 180);
     setModal(true);
-    if (QScreen* s = QApplication::primaryScreen()) {
-        const QRect g = s->geometry();
-        move((g.width() - 350) / 2, (g.height() - 180) / 2);
-    }
     auto* lay = new QVBoxLayout(this);
     QString name = provider;
     if (provider == u"google") name = QStringLiteral("Google");
@@ -169,6 +164,7 @@ SocialWaitingDialog::SocialWaitingDialog(QWidget* parent, const QString& provide
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (on_cancel) on_cancel();
     });
+    window_placement::place_over_owner(this);
 }
 
 void SocialWaitingDialog::close_quietly() {

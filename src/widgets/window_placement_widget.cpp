@@ -1,10 +1,13 @@
 #include "widgets/window_placement_widget.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace window_placement {
@@ -31,15 +34,61 @@ QSize framed_size(const QWidget* window) {
     return window->size() + kFrameExtra;
 }
 
-// Moves `window` (its frame counted) to stand centred over `over`, kept inside `free`.
-void move_centred(QWidget* window, const QRect& over, const QRect& free) {
-    const QSize size = framed_size(window);
-    QPoint top_left(over.center().x() - size.width() / 2, over.center().y() - size.height() / 2);
+// Where the frame's top-left goes for a window of `framed` size (its frame counted) to stand
+// centred over `over`, kept inside `free`.
+QPoint frame_top_left(const QSize& framed, const QRect& over, const QRect& free) {
+    QPoint top_left(over.center().x() - framed.width() / 2, over.center().y() - framed.height() / 2);
     if (!free.isEmpty()) {
-        top_left.setX(qBound(free.left(), top_left.x(), std::max(free.left(), free.right() - size.width() + 1)));
-        top_left.setY(qBound(free.top(), top_left.y(), std::max(free.top(), free.bottom() - size.height() + 1)));
+        top_left.setX(qBound(free.left(), top_left.x(), std::max(free.left(), free.right() - framed.width() + 1)));
+        top_left.setY(qBound(free.top(), top_left.y(), std::max(free.top(), free.bottom() - framed.height() + 1)));
     }
-    window->move(top_left);
+    return top_left;
+}
+
+// A window placed before it is shown is placed once more as it is shown, before the window
+// system draws it: its layout has settled by then (a scroll_when_short area that scrolls widens
+// it), and its frame, title bar included, is set where it is to stand, with the frame counted as
+// it was when placed. Until the window system has framed a window, a window resized after it
+// was created has its position taken for its client area's (on X11 the title bar then stands
+// above the point, above the free area at its top).
+class PlaceOnShow : public QObject {
+public:
+    explicit PlaceOnShow(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    void set(const QRect& over, const QRect& free, const QSize& frame) {
+        over_ = over;
+        free_ = free;
+        frame_ = frame;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != parent() || event->type() != QEvent::Show) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (QLayout* layout = window->layout()) layout->activate();  // a change of size still pending
+        const QPoint at = frame_top_left(window->size() + frame_, over_, free_);
+        window->move(at);
+        if (QWindow* handle = window->windowHandle()) handle->setFramePosition(at);
+        window->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QRect over_, free_;
+    QSize frame_;
+};
+
+// Moves `window` (its frame counted) to stand centred over `over`, kept inside `free`; a window
+// not shown yet is placed again as it is shown.
+void move_centred(QWidget* window, const QRect& over, const QRect& free) {
+    const QSize framed = framed_size(window);
+    window->move(frame_top_left(framed, over, free));
+    if (window->isVisible()) return;
+    PlaceOnShow* again = nullptr;
+    for (QObject* child : window->children())
+        if (!again) again = dynamic_cast<PlaceOnShow*>(child);
+    if (!again) again = new PlaceOnShow(window);
+    again->set(over, free, framed - window->size());
 }
 
 // Scrolls up and down only: as wide as its content needs, and a scroll bar's width more while

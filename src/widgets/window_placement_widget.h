@@ -16,7 +16,9 @@ namespace window_placement {
 inline constexpr QSize kFrameExtra(16, 48);
 
 // Moves `window` so that it stands centred over its parent's top-level window, kept inside
-// that screen's free area (its frame counted). Nothing happens for a window without a parent.
+// that screen's free area (its frame counted). A window not shown yet is placed again as it is
+// shown, at the size it is shown with, by its frame's position. Nothing happens for a window
+// without a parent.
 void place_over_owner(QWidget* window);
 // The same over `owner`'s window; centred in the free area when there is no owner or it is
 // hidden.

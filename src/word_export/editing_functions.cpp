@@ -78,15 +78,6 @@ QString circle_numbers(QString text) {
 
 namespace {
 
-const QString kWhichOfThe = QStringLiteral("Which of the");
-const QString k밑줄의미English1 =
-    QStringLiteral("Which of the following understanding for ⓐ-ⓔ is NOT correct?");
-const QString k밑줄의미English2 =
-    QStringLiteral("Which of the following interpretations of ⓐ-ⓔ is NOT correct?");
-const QString k밑줄의미Korean = QStringLiteral("밑줄 친 ⓐ-ⓔ에 대한 설명으로 적절하지 않은 것을 고르시오.");
-const QString k함축의미English =
-    QStringLiteral("Which of the following is the most appropriate meaning of the bracketed expression?");
-
 EditingResult 그대로_편집(const EditingTexts& t, docx::Document*, logging::Logger&, bool) { return unchanged(t); }
 
 EditingResult cut_five(const EditingTexts& t, const QString& marker) {
@@ -111,7 +102,7 @@ EditingResult 어법2단계_편집(const EditingTexts& t, docx::Document*, loggi
 
 EditingResult 밑줄의미_편집(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
     Cut c = cut_at(t.result, kWhichOfThe, t.passage);
-    c.question.replace(k밑줄의미English1, k밑줄의미Korean).replace(k밑줄의미English2, k밑줄의미Korean);
+    c.question.replace(stems::k밑줄의미English1, stems::k밑줄의미).replace(stems::k밑줄의미English2, stems::k밑줄의미);
     return five(t, c.passage, c.question, t.answer_part, t.explanation_part);
 }
 
@@ -126,7 +117,7 @@ namespace {
 
 EditingResult 함축의미_편집(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
     Cut c = cut_at(t.result, kWhichOfThe, t.passage);
-    c.question.replace(k함축의미English, 함축의미_instruction(c.passage));
+    c.question.replace(stems::k함축의미English, 함축의미_instruction(c.passage));
     return five(t, c.passage, c.question, t.answer_part, t.explanation_part);
 }
 

@@ -26,6 +26,9 @@ inline EditingResult unchanged(const EditingTexts& t) {
 
 // ---- cutting --------------------------------------------------------------------------------
 
+// Where the server's English question part begins.
+inline const QString kWhichOfThe = QStringLiteral("Which of the");
+
 struct Cut {
     QString passage;
     QString question;

@@ -9,7 +9,6 @@
 namespace word_export::edit {
 namespace {
 
-const QString kWhichOfThe = QStringLiteral("Which of the");
 const QString kWhichOfTheFollowing = QStringLiteral("Which of the following");
 
 EditingResult 어휘3단계_편집_실모(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
@@ -60,16 +59,15 @@ EditingResult 내용일치_편집_실모(const EditingTexts& t, docx::Document*,
 
 EditingResult 밑줄의미_편집_실모(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
     const Cut c = cut_at(t.result, kWhichOfThe, t.passage);
-    QString question = remove_line(c.question, QStringLiteral("Which of the following understanding for ⓐ-ⓔ is NOT correct?"));
-    question = remove_line(question, QStringLiteral("Which of the following interpretations of ⓐ-ⓔ is NOT correct?"));
-    return six(t, c.passage, QStringLiteral("밑줄 친 ⓐ-ⓔ에 대한 설명으로 적절하지 않은 것을 고르시오."), question.trimmed(),
+    QString question = remove_line(c.question, stems::k밑줄의미English1);
+    question = remove_line(question, stems::k밑줄의미English2);
+    return six(t, c.passage, stems::k밑줄의미, question.trimmed(),
                t.answer_part, t.explanation_part);
 }
 
 EditingResult 함축의미_편집_실모(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
     const Cut c = cut_at(t.result, kWhichOfThe, t.passage);
-    const QString question = remove_line(
-        c.question, QStringLiteral("Which of the following is the most appropriate meaning of the bracketed expression?"));
+    const QString question = remove_line(c.question, stems::k함축의미English);
     return six(t, c.passage, 함축의미_instruction(c.passage), question.trimmed(), t.answer_part, t.explanation_part);
 }
 
@@ -107,14 +105,12 @@ EditingResult 추론불가_편집_실모(const EditingTexts& t, docx::Document*,
 
 EditingResult 순서_편집_실모(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
     const Cut c = cut_required(t.result, QStringLiteral("(A) "));
-    return six(t, c.passage, QStringLiteral("주어진 글 다음에 이어질 글의 순서로 가장 적절한 것을 고르시오."), c.question,
-               t.answer_part, t.explanation_part);
+    return six(t, c.passage, stems::k순서, c.question, t.answer_part, t.explanation_part);
 }
 
 EditingResult 삽입_편집_실모(const EditingTexts& t, docx::Document* doc, logging::Logger& log, bool two_column) {
     const EditingResult r = 삽입_편집(t, doc, log, two_column);
-    return six(t, r[1], QStringLiteral("글의 흐름으로 보아, 주어진 문장이 들어가기에 가장 적절한 곳을 고르시오."), r[2],
-               t.answer_part, t.explanation_part);
+    return six(t, r[1], stems::k삽입, r[2], t.answer_part, t.explanation_part);
 }
 
 EditingResult 주제_편집_실모(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
@@ -133,9 +129,7 @@ EditingResult 요지_편집_실모(const EditingTexts& t, docx::Document*, loggi
 }
 
 EditingResult 요약_편집_실모(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
-    return six(t, t.passage,
-               QStringLiteral("다음 글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?"),
-               t.result, t.answer_part, t.explanation_part);
+    return six(t, t.passage, stems::k요약, t.result, t.answer_part, t.explanation_part);
 }
 
 // The shortest span of `text` from `start` to the next ")" on the same line (empty if none).

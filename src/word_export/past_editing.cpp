@@ -1,16 +1,11 @@
 // The past-exam family ("_편집_기출"): an imported past-exam item holds the exam's own
 // instruction line(s), the passage and the choices; each function pulls the instruction out.
+#include "core/stem_lines.h"
 #include "platform/log.h"
 #include "word_export/editing_internal.h"
 
 namespace word_export::edit {
 namespace {
-
-const QString k순서지시 = QStringLiteral("주어진 글 다음에 이어질 글의 순서로 가장 적절한 것을 고르시오.");
-const QString k삽입지시 = QStringLiteral("글의 흐름으로 보아, 주어진 문장이 들어가기에 가장 적절한 곳을 고르시오.");
-const QString k요약지시 =
-    QStringLiteral("다음 글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?");
-const QString k장문지시 = QStringLiteral("다음 글을 읽고, 물음에 답하시오.");
 
 using LineTest = std::function<bool(const QString&)>;
 
@@ -81,17 +76,17 @@ EditingResult 무관한문장_편집_기출(const EditingTexts& t, docx::Documen
 EditingResult 순서_편집_기출(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
     const qsizetype at = t.result.indexOf(QStringLiteral("(A) "));
     if (at < 0) throw EditError(QStringLiteral("'문제' 칸에 \"(A) \"이(가) 없습니다"));
-    const QString passage = t.result.left(at).remove(k순서지시).trimmed();
-    return six(t, passage, k순서지시, t.result.mid(at).trimmed(), t.answer_part, t.explanation_part);
+    const QString passage = t.result.left(at).remove(stems::k순서).trimmed();
+    return six(t, passage, stems::k순서, t.result.mid(at).trimmed(), t.answer_part, t.explanation_part);
 }
 
 EditingResult 삽입_편집_기출(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
     const QString close = QStringLiteral("]]");
     const qsizetype at = t.result.indexOf(close);
-    if (at < 0) return six(t, t.passage, k삽입지시, t.result.trimmed(), t.answer_part, t.explanation_part);
+    if (at < 0) return six(t, t.passage, stems::k삽입, t.result.trimmed(), t.answer_part, t.explanation_part);
     const QString sentence =
-        t.result.left(at + close.size()).remove(QStringLiteral("[[")).remove(close).remove(k삽입지시).trimmed();
-    return six(t, sentence, k삽입지시, t.result.mid(at + close.size()).trimmed(), t.answer_part, t.explanation_part);
+        t.result.left(at + close.size()).remove(QStringLiteral("[[")).remove(close).remove(stems::k삽입).trimmed();
+    return six(t, sentence, stems::k삽입, t.result.mid(at + close.size()).trimmed(), t.answer_part, t.explanation_part);
 }
 
 // The footnotes ("* ...") go under the passage; the question part is the summary sentence
@@ -104,16 +99,16 @@ EditingResult 요약_편집_기출(const EditingTexts& t, docx::Document*, loggi
         if (line_starts_with(lines[i], QStringLiteral("*"))) passage += QLatin1Char('\n') + lines[i].trimmed();
         if (lines[i].contains(QStringLiteral("(A)__"))) summary = i;
     }
-    const QString question = summary < 0 ? QString() : lines.mid(summary).join(QLatin1Char('\n')).remove(k요약지시).trimmed();
-    return six(t, passage, k요약지시, question, t.answer_part, t.explanation_part);
+    const QString question = summary < 0 ? QString() : lines.mid(summary).join(QLatin1Char('\n')).remove(stems::k요약).trimmed();
+    return six(t, passage, stems::k요약, question, t.answer_part, t.explanation_part);
 }
 
 // 장문독해1, 장문독해2.
 EditingResult 장문독해_편집_기출(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
     const qsizetype at = t.result.indexOf(QStringLiteral("문제1"));
     if (at < 0) throw EditError(QStringLiteral("'문제' 칸에 \"문제1\"이(가) 없습니다"));
-    const QString passage = t.result.left(at).remove(k장문지시).trimmed();
-    return six(t, passage, k장문지시, t.result.mid(at).trimmed(), t.answer_part, t.explanation_part);
+    const QString passage = t.result.left(at).remove(stems::k장문).trimmed();
+    return six(t, passage, stems::k장문, t.result.mid(at).trimmed(), t.answer_part, t.explanation_part);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // answer key of the five-choice form.
 #include <QRegularExpression>
 
+#include "core/stem_lines.h"
 #include "word_export/converter.h"
 #include "word_export/editing_functions.h"
 #include "word_export/textbook_blocks.h"
@@ -316,8 +317,7 @@ void ExcelToWordConverter::write_question_layout(docx::Document& doc, const QStr
         write_question_lines(doc, q);
     } else if (f.contains(QStringLiteral("요약_편집"))) {
         doc.body()
-            .add_paragraph(QStringLiteral("다음 글의 내용을 한 문장으로 요약하고자 한다. 빈칸 (A), (B)에 들어갈 말로 가장 적절한 것은?"),
-                           kModified)
+            .add_paragraph(stems::k요약, kModified)
             .set_alignment(docx::Alignment::Left);
         write_summary_block(doc, row.passage, q, border_flag, true);
     } else if (f.contains(QStringLiteral("영영정의문제"))) {

@@ -1,15 +1,14 @@
 #include "workbook/rename_file_dialog.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/prompts_dialog.h"
+#include "widgets/window_placement_widget.h"
 
 RenameFileDialog::RenameFileDialog(QWidget* parent, const QString& current_stem,
                                    std::function<QString(const QString&)> try_name)
@@ -18,10 +17,6 @@ RenameFileDialog::RenameFileDialog(QWidget* parent, const QString& current_stem,
     setModal(true);
     setFixedSize(500, 150);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect g = s->geometry();
-        move(g.width() / 2 - 250, g.height() / 2 - 75);
-    }
     auto* v = new QVBoxLayout(this);
     auto* label = new QLabel(QStringLiteral("새 파일명을 입력하세요:"));
     label->setFont(QFont(QStringLiteral("Pretendard"), 14));
@@ -51,6 +46,7 @@ RenameFileDialog::RenameFileDialog(QWidget* parent, const QString& current_stem,
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(entry_, &QLineEdit::returnPressed, this, &RenameFileDialog::confirm);
     entry_->setFocus();
+    window_placement::place_over_owner(this);
 }
 
 void RenameFileDialog::confirm() {

@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTreeWidget>
+#include <functional>
+#include <memory>
 
 #include "support_ui/login_fixture_helpers.h"
 #include "workbook/find_replace_window.h"
@@ -27,6 +29,8 @@
 #include "widgets/notice_window_widget.h"
 #include "workbook/daegiyeol_delete_warning_dialog.h"
 #include "workbook/passage_id_tool_window.h"
+#include "workbook/rename_file_dialog.h"
+#include "shell/startup_dialog.h"
 #include "assembly/program_assembly_frame.h"
 #include "samples/preset_manager_dialog.h"
 #include "platform/xlsx/workbook.h"
@@ -269,4 +273,24 @@ TEST(Looks, PresetManagerOpensFromTheMenuModalAndOnce) {
     testing_support::parts(fw.frame).choose("동형문제 프리셋 관리");  // raised, not opened twice
     EXPECT_EQ(fw.window.findChildren<samples::PresetManagerDialog*>().size(), 1);
     m->close_dialog();
+}
+
+// The small dialogs that placed themselves in the middle of the primary screen stand over the
+// window they were opened from, wherever that stands.
+TEST(Looks, SmallDialogsStandOverTheWindowTheyWereOpenedFrom) {
+    testing_support::DesktopScreen desktop;
+    QWidget owner;
+    owner.setGeometry(1000, 520, 800, 450);
+    owner.show();
+    QApplication::processEvents();
+    const std::function<QDialog*()> dialogs[] = {
+        [&] { return new RenameFileDialog(&owner, QStringLiteral("수업"), [](const QString&) { return QString(); }); },
+        [&] { return new SocialWaitingDialog(&owner, QStringLiteral("google")); },
+    };
+    for (const auto& open : dialogs) {
+        std::unique_ptr<QDialog> d(open());
+        d->show();
+        QApplication::processEvents();
+        expect_over_owner(d.get(), &owner);
+    }
 }

@@ -5,11 +5,12 @@
 // export, option dialogs, mock exam, samples and presets, the passage editor and its tools,
 // the imports, the workbook tools) and the small dialogs they ask with. Each must stand
 // within the screen's free area with every button inside the window (a button in a scroll
-// area inside the area's contents, so scrolling reaches it; the action buttons in sight), and
-// no layout may be squeezed below the room its items need, so no panel lies over another.
-// With TOLVEX_SHOTS_DIR set each window is also saved there as a PNG, for a look by eye (under
-// xvfb-run with QT_QPA_PLATFORM=xcb and QT_SCALE_FACTOR=1.25); TOLVEX_FIT_ONLY
-// ("layout_window,passage_editor") picks cases by name.
+// area inside the area's contents, so scrolling reaches it; the action buttons in sight, also
+// with the scroll areas scrolled to their ends), and no layout may be squeezed below the room
+// its items need, so no panel lies over another. Under a window manager
+// (scripts/under_window_manager.sh) the frame counted is the one the window manager reports,
+// title bar included. With TOLVEX_SHOTS_DIR set each window is also saved there as a PNG,
+// for a look by eye; TOLVEX_FIT_ONLY ("layout_window,passage_editor") picks cases by name.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -18,17 +19,21 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <functional>
 #include <tuple>
+#include <vector>
 
 #include "assembly/program_assembly_frame.h"
 #include "core/font_handler.h"
@@ -164,7 +169,8 @@ struct WindowCase {
     QString name;   // the screenshot's name
     QString title;  // the window the case looks at (the ones opened on the way do not count)
     std::function<void(Program&)> open;  // what the teacher does to open it
-    // the buttons in sight as the window opens (the window's action row)
+    // the buttons in sight as the window opens and however far its scroll areas are scrolled
+    // (the window's action row)
     QStringList actions = {};
     bool keep_open = false;  // the program's own window, kept for the cases after it
 };
@@ -211,10 +217,23 @@ void check_window(const WindowCase& c, QWidget* w) {
     const QSize room = kLaptop.size() - window_placement::kFrameExtra;
     EXPECT_LE(w->width(), room.width()) << name << " is " << w->width() << "x" << w->height();
     EXPECT_LE(w->height(), room.height()) << name << " is " << w->width() << "x" << w->height();
-    // with the frame the window system adds (none offscreen)
-    const QRect framed(w->pos(), w->frameGeometry().size().expandedTo(w->size() + window_placement::kFrameExtra));
-    EXPECT_TRUE(kLaptop.contains(framed)) << name << " stands at " << w->x() << "," << w->y() << " "
-                                          << w->width() << "x" << w->height();
+    // The frame, title bar included, inside the free area. Under a window manager that draws
+    // frames it is the frame the window manager reports, a moment after the window is shown (a
+    // window whose position was taken for its client area's has its title bar above the screen);
+    // the offscreen platform draws none, and the allowance for one stands in.
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+        const QWindow* handle = w->windowHandle();  // asks the window system, where the widget may not yet
+        auto framed = [handle] { return handle->frameMargins().top() > 0; };
+        wait_until([&] { return framed() && kLaptop.contains(handle->frameGeometry()); });
+        const QRect frame = handle->frameGeometry();
+        EXPECT_TRUE(framed()) << name << " has no title bar";
+        EXPECT_TRUE(kLaptop.contains(frame)) << name << "'s frame stands at " << frame.x() << "," << frame.y() << " "
+                                             << frame.width() << "x" << frame.height();
+    } else {
+        const QRect framed(w->pos(), w->frameGeometry().size().expandedTo(w->size() + window_placement::kFrameExtra));
+        EXPECT_TRUE(kLaptop.contains(framed)) << name << " stands at " << w->x() << "," << w->y() << " "
+                                              << w->width() << "x" << w->height();
+    }
 
     for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(w) || b->window() != w || qobject_cast<QTabBar*>(b->parentWidget())) continue;
@@ -222,6 +241,23 @@ void check_window(const WindowCase& c, QWidget* w) {
         if (c.actions.contains(b->text())) {
             EXPECT_TRUE(in_sight(b, w)) << name << ": " << describe(b).toStdString() << " out of sight";
         }
+    }
+    // and still in sight with every scroll area of the window scrolled to its end
+    if (!c.actions.isEmpty()) {
+        std::vector<std::pair<QScrollBar*, int>> scrolled;
+        for (QAbstractScrollArea* a : w->findChildren<QAbstractScrollArea*>())
+            if (a->isVisibleTo(w) && a->window() == w)
+                for (QScrollBar* bar : {a->verticalScrollBar(), a->horizontalScrollBar()}) {
+                    scrolled.emplace_back(bar, bar->value());
+                    bar->setValue(bar->maximum());
+                }
+        QApplication::processEvents();
+        for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (c.actions.contains(b->text()) && b->isVisibleTo(w) && b->window() == w) {
+                EXPECT_TRUE(in_sight(b, w)) << name << ": " << describe(b).toStdString() << " scrolls out of sight";
+            }
+        if (!scrolled.empty()) road::shot(w, QStringLiteral("fit_%1_scrolled").arg(c.name));
+        for (const auto& [bar, value] : scrolled) bar->setValue(value);
     }
     for (const QString& text : c.actions) {
         bool found = false;
@@ -483,7 +519,8 @@ std::vector<WindowCase> windows() {
          }},
 
         // ---- the passage editor
-        {"passage_editor", QStringLiteral("지문 편집기"), [](Program& p) { p.passage_editor(); }},
+        {"passage_editor", QStringLiteral("지문 편집기"), [](Program& p) { p.passage_editor(); },
+         {QStringLiteral("분류 실행"), QStringLiteral("저장")}},
         {"edit_cell", QStringLiteral("Edit Cell"),
          [](Program& p) {
              passage_editor::EditorApp* e = p.passage_editor();

@@ -1,3 +1,17 @@
 # The end-to-end test over every sheet type converts its documents with LibreOffice and reads
 # the PDFs with poppler-qt6: the shared oracle helpers of the .docx layer's tests.
 include(${CMAKE_SOURCE_DIR}/tests/platform/docx_oracles.cmake)
+
+# The window-fit test once more under a window manager that draws frames (openbox on Xvfb, a
+# 1366x768 laptop's free area at 125 %), where a title bar placed above the screen shows: the
+# offscreen platform draws no frames.
+find_program(TOLVEX_XVFB_RUN xvfb-run)
+find_program(TOLVEX_OPENBOX openbox)
+if(TOLVEX_XVFB_RUN AND TOLVEX_OPENBOX)
+  add_test(NAME ScreenFit.UnderAWindowManager
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/under_window_manager.sh $<TARGET_FILE:test_assembly_ui>
+            --gtest_filter=ScreenFit.*)
+  set_tests_properties(ScreenFit.UnderAWindowManager PROPERTIES TIMEOUT 300 LABELS window)
+else()
+  message(STATUS "xvfb-run or openbox missing: the window-fit test runs offscreen only")
+endif()

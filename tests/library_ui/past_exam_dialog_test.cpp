@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -304,31 +305,35 @@ TEST_F(PastExamTest, HeadingsAreWholeAndApart) {
     d->close();
 }
 
-// At the window's default size both lists show their ids and types whole, with no sideways
-// scroll bar: the rate gives way first (a fixed split of the width cut "24-03-고1-41~42" and
-// the type names while the rate column had room to spare).
-TEST_F(PastExamTest, ListsShowTheirColumnsWholeAtTheDefaultSize) {
-    testing_support::DesktopScreen desktop;
-    DragDropDialogTK* d = open();
-    ASSERT_EQ(d->size(), QSize(800, 600));
-    parts(d).fetch_button->click();
-    ASSERT_TRUE(idle(d));
-    parts(d).copy_all_button->click();
-    QApplication::processEvents();
-    for (QTreeWidget* t : {parts(d).left_tree, static_cast<QTreeWidget*>(parts(d).right_tree)}) {
-        ASSERT_EQ(t->topLevelItemCount(), 3);
-        const int first = t == parts(d).left_tree ? 0 : 1;
-        int total = first ? t->columnWidth(0) : 0;
-        for (int c = first; c < first + 3; ++c) {
-            int need = t->header()->sectionSizeHint(c);
-            for (int r = 0; r < t->topLevelItemCount(); ++r)
-                need = std::max(need, t->fontMetrics().horizontalAdvance(t->topLevelItem(r)->text(c)) + 6);
-            if (c < first + 2) {
+// Both lists show every column whole, the rate too (it was cut to "6…" in the import list, whose
+// handle column leaves the least room), at the window's default size on a desktop and on a
+// 1366x768 laptop screen at 125 %; a list narrower than its columns scrolls sideways.
+TEST_F(PastExamTest, ListsShowEveryColumnWholeAndScrollSidewaysWhenNarrow) {
+    for (const QRect& screen : {QRect(0, 0, 1920, 1040), QRect(0, 0, 1093, 574)}) {
+        SCOPED_TRACE(screen.width());
+        testing_support::DesktopScreen desktop(screen);
+        DragDropDialogTK* d = open();
+        ASSERT_EQ(d->width(), 800);
+        parts(d).fetch_button->click();
+        ASSERT_TRUE(idle(d));
+        parts(d).copy_all_button->click();
+        QApplication::processEvents();
+        for (QTreeWidget* t : {parts(d).left_tree, static_cast<QTreeWidget*>(parts(d).right_tree)}) {
+            ASSERT_EQ(t->topLevelItemCount(), 3);
+            const int first = t == parts(d).left_tree ? 0 : 1;
+            int total = first ? t->columnWidth(0) : 0;
+            for (int c = first; c < first + 3; ++c) {
+                int need = t->header()->sectionSizeHint(c);
+                for (int r = 0; r < t->topLevelItemCount(); ++r)
+                    need = std::max(need, t->fontMetrics().horizontalAdvance(t->topLevelItem(r)->text(c)) + 6);
                 EXPECT_GE(t->columnWidth(c), need) << t->headerItem()->text(c).toStdString();
+                total += t->columnWidth(c);
             }
-            total += t->columnWidth(c);
+            EXPECT_GE(t->horizontalScrollBar()->maximum(), total - t->viewport()->width());
         }
-        EXPECT_LE(total, t->viewport()->width());
+        if (const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !dir.isEmpty())
+            d->grab().save(dir + QStringLiteral("/import_past_exam_lists_%1.png").arg(screen.width()));
+        d->close();
     }
-    d->close();
 }
+

@@ -23,6 +23,7 @@
 #include "make_questions/passage_checkbox_list_widget.h"
 #include "make_questions/remembered_selections.h"
 #include "support/test_support.h"
+#include "support_ui/desktop_screen.h"
 #include "support_ui/make_questions_parts.h"
 #include "support_ui/tooltip_parts.h"
 #include "widgets/appearance_widget.h"
@@ -492,6 +493,29 @@ TEST(MakeQuestionsWindow, OpensOverItsOwnerWithMockHeadersOverTheirColumns) {
             w->grab().save(QDir(dir).filePath(QStringLiteral("make_questions_%1.png").arg(t)));
         }
     }
+    w->cancel_select();
+    QApplication::processEvents();
+}
+
+// "유형 랜덤선택" stands over the make-questions window, wherever that stands (it stood in the
+// middle of the primary screen).
+TEST(MakeQuestionsWindow, RandomSelectStandsOverTheWindow) {
+    testing_support::DesktopScreen desktop;
+    Fixture f;
+    QWidget owner;
+    owner.setGeometry(760, 420, 1100, 600);
+    owner.show();
+    QApplication::processEvents();
+    auto* w = open_question_checkbox(f.sel, f.host, &owner);
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    QDialog* dlg = w->random_select_function();
+    ASSERT_NE(dlg, nullptr);
+    QApplication::processEvents();
+    const QPoint d = dlg->frameGeometry().center() - w->frameGeometry().center();
+    EXPECT_LE(std::abs(d.x()), 30);
+    EXPECT_LE(std::abs(d.y()), 30);
+    dlg->close();
     w->cancel_select();
     QApplication::processEvents();
 }

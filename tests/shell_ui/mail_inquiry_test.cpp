@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <tuple>
 
 #include "support_ui/login_fixture_helpers.h"
 #include "shell/email_inquiry_dialog.h"
@@ -116,4 +118,36 @@ TEST(MailInquiry, StaysWholeOnAShortScreen) {
         EXPECT_TRUE(d.rect().contains(in_dialog)) << w->metaObject()->className();
     }
     EXPECT_GE(d.inquiry_box()->height(), 60);
+}
+
+// The inquiry box shows its border on all four sides, as the fields under it do, with the
+// grey placeholder and with black text. Run at 125 % too (tests.cmake): the box's right edge
+// vanished under its white text area there.
+TEST(MailInquiry, InquiryBoxShowsItsBorderAllRound) {
+    EmailInquiryDialog d(nullptr, QStringLiteral("kim"), QStringLiteral("/tmp/w.xlsx"), nullptr);
+    d.show();
+    QCoreApplication::processEvents();
+    QPlainTextEdit* box = d.inquiry_box();
+    for (const QString& text : {QString(), QStringLiteral("표가 깨집니다")}) {
+        if (!text.isEmpty()) {
+            box->setFocus();
+            QCoreApplication::processEvents();
+            box->setPlainText(text);
+        }
+        // the box as the window shows it, in the window's device pixels (its edges fall between
+        // pixels at 125 %: the outermost two of each side are looked at)
+        const QImage img = d.grab().toImage();
+        const qreal dpr = img.devicePixelRatio();
+        const QRectF logical(box->mapTo(&d, QPoint(0, 0)), box->size());
+        const QRect r(QPoint(qRound(logical.left() * dpr), qRound(logical.top() * dpr)),
+                      QPoint(qRound(logical.right() * dpr) - 1, qRound(logical.bottom() * dpr) - 1));
+        const QPoint m = r.center();
+        const std::tuple<const char*, QPoint, QPoint> edges[] = {
+            {"left", {r.left(), m.y()}, {1, 0}}, {"right", {r.right(), m.y()}, {-1, 0}},
+            {"top", {m.x(), r.top()}, {0, 1}}, {"bottom", {m.x(), r.bottom()}, {0, -1}}};
+        for (const auto& [side, p, inward] : edges) {
+            const int lightness = std::min(img.pixelColor(p).lightness(), img.pixelColor(p + inward).lightness());
+            EXPECT_LT(lightness, 200) << side << " edge, text '" << text.toStdString() << "' at " << dpr;
+        }
+    }
 }
