@@ -121,8 +121,11 @@ ojson topic_rows(int n, bool wrapped = true) {
     return rows;
 }
 
-void expect_every_slot_opens(const ojson& seen) {
-    EXPECT_FALSE(seen["slots"].empty());
+// some: at least one slot is expected (none is made of a version another program wrote into)
+void expect_every_slot_opens(const ojson& seen, bool some = true) {
+    if (some) {
+        EXPECT_FALSE(seen["slots"].empty());
+    }
     for (const auto& [slot, state] : seen["slots"].items()) EXPECT_EQ(state, "ok") << slot;
 }
 
@@ -258,6 +261,7 @@ TEST_F(RunChangedWorkbookTest, AWorkbookThatCannotBeWrittenAnyMoreSendsEveryResu
         const ojson seen = read_workbook(copy);
         EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(5));
         EXPECT_EQ(seen["queue"].size(), 5u) << seen.dump();  // the workbook as the run held it
+        expect_every_slot_opens(seen, false);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), left);
