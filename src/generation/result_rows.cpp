@@ -86,6 +86,18 @@ QString _sanitize_excel_value(const QString& value) {
     return out;
 }
 
+std::optional<RunRow> result_cells(const QString& passage_id, const QString& passage, const QStringList& parts,
+                                   bool wrap) {
+    RunRow row;
+    row.wrap = wrap;
+    row.cells[1] = passage_id;
+    row.cells[2] = _sanitize_excel_value(passage);
+    for (int i = 0; i < parts.size(); ++i) row.cells[3 + i] = _sanitize_excel_value(parts[i]);
+    for (const auto& [column, text] : row.cells)
+        if (!fits_in_cell(text)) return std::nullopt;
+    return row;
+}
+
 QString source_sheet_missing_line(const QString& passage_id, const QString& sheet) {
     return QStringLiteral("●지문번호 '%1'을(를) 건너뜁니다: '%2' 시트가 엑셀 파일에 없습니다. (출제 중에 시트가 지워졌습니다)")
         .arg(passage_id, sheet);
@@ -245,15 +257,23 @@ QString 영영정의문제출제(const QString& word_table) {
 
 ResultRowWriter::ResultRowWriter(std::function<void()> sheet_created) : sheet_created_(std::move(sheet_created)) {}
 
-xlsx::Sheet& ResultRowWriter::get_or_create_sheet(xlsx::Workbook& workbook, const QString& sheet_type,
-                                                  const QString& workbook_path) {
+QString ResultRowWriter::sheet_name_for(const QStringList& sheet_names, const QString& sheet_type,
+                                       const std::function<void(const QString&, const QString&)>& rename) {
     QString name = sheet_type;
     if (sheet_type == k동형문제) {
-        const 동형문제SheetName next = next_동형문제_sheet_name(workbook.sheet_names());
-        if (next.rename) workbook.rename_sheet(next.rename->first, next.rename->second);
+        const 동형문제SheetName next = next_동형문제_sheet_name(sheet_names);
+        if (next.rename) rename(next.rename->first, next.rename->second);
         name = next.name;
     }
     versioned_name.set(name);
+    return name;
+}
+
+xlsx::Sheet& ResultRowWriter::get_or_create_sheet(xlsx::Workbook& workbook, const QString& sheet_type,
+                                                  const QString& workbook_path) {
+    const QString name = sheet_name_for(workbook.sheet_names(), sheet_type, [&](const QString& from, const QString& to) {
+        workbook.rename_sheet(from, to);
+    });
     if (workbook.has_sheet(name)) return workbook.sheet(name);
 
     workbook.append_sheet(name);
@@ -266,13 +286,9 @@ xlsx::Sheet& ResultRowWriter::get_or_create_sheet(xlsx::Workbook& workbook, cons
 }
 
 QString ResultRowWriter::sheet_for_run(RunWorkbook& book, const QString& sheet_type) {
-    QString name = sheet_type;
-    if (sheet_type == k동형문제) {
-        const 동형문제SheetName next = next_동형문제_sheet_name(book.book().sheet_names());
-        if (next.rename) book.rename_sheet(next.rename->first, next.rename->second);
-        name = next.name;
-    }
-    versioned_name.set(name);
+    const QString name = sheet_name_for(book.book().sheet_names(), sheet_type, [&](const QString& from, const QString& to) {
+        book.rename_sheet(from, to);
+    });
     if (book.book().has_sheet(name)) return name;
     book.make_sheet(name);
     book.save();
@@ -308,12 +324,8 @@ std::optional<RunRow> ResultRowWriter::result_row(const QString& passage_id, con
     // every text of the row is made first: a row is written whole or not at all
     const QStringList parts = process_result_based_on_sheet_type(result, sheet_type, english);
     if (question_part_missing(sheet_type, parts)) return refuse(RowRefusal::NoQuestion);
-    RunRow row;
-    row.cells[1] = passage_id;
-    row.cells[2] = _sanitize_excel_value(shown);
-    for (int i = 0; i < parts.size(); ++i) row.cells[3 + i] = _sanitize_excel_value(parts[i]);
-    for (const auto& [column, text] : row.cells)
-        if (!fits_in_cell(text)) return refuse(RowRefusal::TooLong);
+    std::optional<RunRow> row = result_cells(passage_id, shown, parts);
+    if (!row) return refuse(RowRefusal::TooLong);
     return row;
 }
 

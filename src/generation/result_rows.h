@@ -44,6 +44,11 @@ QString too_long_line(const QString& sheet_type, const QString& passage_id);
 // (deleted while the run went on).
 QString source_sheet_missing_line(const QString& passage_id, const QString& sheet);
 
+// A result row: A the id, B the passage, from C on the parts, each cleaned of what a
+// workbook cannot hold. None when a text would not fit in a cell.
+std::optional<RunRow> result_cells(const QString& passage_id, const QString& passage, const QStringList& parts,
+                                   bool wrap = true);
+
 // Why a result row was not written.
 enum class RowRefusal {
     None,
@@ -126,6 +131,11 @@ public:
                                           const QString& passage, const QString& result);
 
 private:
+    // The type's sheet name (동형문제: the next numbered one, after `rename` gave the bare
+    // sheet its number), kept in versioned_name.
+    QString sheet_name_for(const QStringList& sheet_names, const QString& sheet_type,
+                           const std::function<void(const QString&, const QString&)>& rename);
+
     std::function<void()> sheet_created_;
 };
 

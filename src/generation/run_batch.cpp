@@ -177,17 +177,9 @@ std::optional<RunRow> RunDriver::batch_result_row(const QString& passage_id, con
                 passage_id);
         parts = QStringList{result.result, QString(), QString()};
     }
-    RunRow row;
-    row.wrap = false;  // the batch road leaves its cells unwrapped
-    row.cells[1] = passage_id;
-    row.cells[2] = result_rows::_sanitize_excel_value(b);
-    for (int i = 0; i < parts.size(); ++i) row.cells[3 + i] = result_rows::_sanitize_excel_value(parts[i]);
-    for (const auto& [column, text] : row.cells)
-        if (!result_rows::fits_in_cell(text)) {
-            *refusal = result_rows::RowRefusal::TooLong;
-            return std::nullopt;
-        }
-    *refusal = result_rows::RowRefusal::None;
+    // the batch road leaves its cells unwrapped
+    std::optional<RunRow> row = result_rows::result_cells(passage_id, b, parts, false);
+    *refusal = row ? result_rows::RowRefusal::None : result_rows::RowRefusal::TooLong;
     return row;
 }
 

@@ -143,12 +143,14 @@ void record_equivalent(const Stamp& now, const Stamp& same_content_as) {
     store().add(now, same_content_as, false);
 }
 
-bool written_here(const Stamp& stamp) {
-    std::lock_guard guard(lock());
-    const Store& st = store();
-    Stamp at = stamp;
+namespace {
+
+// Whether `reached` holds for the stamp or one of the same content before it (its recorded
+// equivalents, followed back). Under the store's lock.
+template <class Reached>
+bool along_equivalents(const Store& st, Stamp at, Reached reached) {
     for (size_t step = 0; step <= kKept; ++step) {
-        if (st.written(at)) return true;
+        if (reached(at)) return true;
         const Record* twin = st.equivalent(at);
         if (!twin) return false;
         at = *twin->from;
@@ -156,17 +158,17 @@ bool written_here(const Stamp& stamp) {
     return false;
 }
 
-bool same_content(const Stamp& earlier, const Stamp& now) {
+}  // namespace
+
+bool written_here(const Stamp& stamp) {
     std::lock_guard guard(lock());
     const Store& st = store();
-    Stamp at = now;
-    for (size_t step = 0; step <= kKept; ++step) {
-        if (at == earlier) return true;
-        const Record* twin = st.equivalent(at);
-        if (!twin) return false;
-        at = *twin->from;
-    }
-    return false;
+    return along_equivalents(st, stamp, [&](const Stamp& at) { return st.written(at); });
+}
+
+bool same_content(const Stamp& earlier, const Stamp& now) {
+    std::lock_guard guard(lock());
+    return along_equivalents(store(), now, [&](const Stamp& at) { return at == earlier; });
 }
 
 bool changed_by_others_since(const Stamp& known, const Stamp& now) {

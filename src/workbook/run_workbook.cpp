@@ -22,6 +22,24 @@ QString why_of(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+// The workbook on disk is not one that can be read again.
+std::runtime_error unreadable(const std::exception& e) {
+    return std::runtime_error(
+        QStringLiteral("다른 프로그램이 바꾼 엑셀 파일을 다시 읽지 못했습니다: %1").arg(why_of(e)).toStdString());
+}
+
+void log_read_again(const QString& path) {
+    warn(QStringLiteral("⚠️ 출제 중에 다른 프로그램이 엑셀 파일을 바꾸어 파일을 다시 읽었습니다. 다른 프로그램이 바꾼 "
+                        "내용은 그대로 두고 출제 결과를 이어서 저장합니다. (파일 경로: %1)")
+             .arg(path));
+}
+
+void log_written_back(const QString& path) {
+    warn(QStringLiteral("⚠️ 출제 중에 엑셀 파일이 지워져, 지금까지의 출제 결과를 모두 담아 파일을 다시 만들었습니다. "
+                        "(파일 경로: %1)")
+             .arg(path));
+}
+
 // A recovery copy's name beside the workbook: "<stem>_출제결과_복구본_<date>_<time>.xlsx".
 QString recovery_name(const QString& workbook_path, const QString& folder) {
     const QFileInfo fi(workbook_path);
@@ -52,9 +70,13 @@ RunWorkbook::~RunWorkbook() = default;
 
 // ---- writing ----------------------------------------------------------------------------------
 
+void RunWorkbook::note_sheet(const QString& name) {
+    if (std::find(sheets_.begin(), sheets_.end(), name) == sheets_.end()) sheets_.push_back(name);
+}
+
 void RunWorkbook::make_sheet(const QString& name) {
     book_->append_sheet(name);
-    if (std::find(sheets_.begin(), sheets_.end(), name) == sheets_.end()) sheets_.push_back(name);
+    note_sheet(name);
 }
 
 void RunWorkbook::rename_sheet(const QString& from, const QString& to) {
@@ -67,10 +89,9 @@ void RunWorkbook::rename_sheet(const QString& from, const QString& to) {
         if (rows_[i].sheet == from) rows_[i].sheet = to;
         index_[{rows_[i].sheet, rows_[i].key, rows_[i].occurrence}] = i;
     }
-    if (auto it = widths_.find(from); it != widths_.end()) {
-        std::map<int, double> w = std::move(it->second);
-        widths_.erase(it);
-        widths_[to] = std::move(w);
+    if (auto widths = widths_.extract(from)) {
+        widths.key() = to;
+        widths_.insert(std::move(widths));
     }
 }
 
@@ -81,7 +102,7 @@ void RunWorkbook::set_column_widths(const QString& sheet, const std::map<int, do
         if (s.column_width(column) != width) s.set_column_width(column, width);
         kept[column] = width;
     }
-    if (std::find(sheets_.begin(), sheets_.end(), sheet) == sheets_.end()) sheets_.push_back(sheet);
+    note_sheet(sheet);
 }
 
 int RunWorkbook::place(const xlsx::Sheet& sheet, const QString& key, int occurrence) const {
@@ -93,7 +114,7 @@ int RunWorkbook::place(const xlsx::Sheet& sheet, const QString& key, int occurre
     return project_workbook::first_blank_row(sheet, 3);
 }
 
-int RunWorkbook::write_row(const QString& sheet, const RunRow& row, int occurrence, bool result) {
+void RunWorkbook::write_row(const QString& sheet, const RunRow& row, int occurrence, bool result) {
     xlsx::Sheet& s = book_->sheet(sheet);
     const QString key = row.key();
     const int at = place(s, key, occurrence);
@@ -110,8 +131,7 @@ int RunWorkbook::write_row(const QString& sheet, const RunRow& row, int occurren
         same.result = same.result || result;
     }
     if (rows_[it->second].result) unsaved_.insert(it->second);
-    if (std::find(sheets_.begin(), sheets_.end(), sheet) == sheets_.end()) sheets_.push_back(sheet);
-    return at;
+    note_sheet(sheet);
 }
 
 // ---- putting back ------------------------------------------------------------------------------
@@ -141,9 +161,7 @@ void RunWorkbook::put_back_into(std::unique_ptr<xlsx::Workbook> fresh) {
 
 void RunWorkbook::read_again() {
     put_back_into(project_workbook::load_workbook_with_retry(path_));
-    warn(QStringLiteral("⚠️ 출제 중에 다른 프로그램이 엑셀 파일을 바꾸어 파일을 다시 읽었습니다. 다른 프로그램이 바꾼 "
-                        "내용은 그대로 두고 출제 결과를 이어서 저장합니다. (파일 경로: %1)")
-             .arg(path_));
+    log_read_again(path_);
 }
 
 // ---- saving -------------------------------------------------------------------------------------
@@ -168,15 +186,11 @@ void RunWorkbook::save(const xlsx::SaveOptions& options) {
             read_again();
         } catch (const std::exception& e) {
             write_recovery();
-            throw std::runtime_error(
-                QStringLiteral("다른 프로그램이 바꾼 엑셀 파일을 다시 읽지 못했습니다: %1").arg(why_of(e)).toStdString());
+            throw unreadable(e);
         }
     }
     unsaved_.clear();
-    if (deleted)
-        warn(QStringLiteral("⚠️ 출제 중에 엑셀 파일이 지워져, 지금까지의 출제 결과를 모두 담아 파일을 다시 만들었습니다. "
-                            "(파일 경로: %1)")
-                 .arg(path_));
+    if (deleted) log_written_back(path_);
 }
 
 bool RunWorkbook::save_or_log(const xlsx::SaveOptions& options) {
@@ -201,9 +215,7 @@ void RunWorkbook::save_while_recovering(const xlsx::SaveOptions& options) {
         }
         recovering_ = false;
         unsaved_.clear();
-        warn(QStringLiteral("⚠️ 출제 중에 엑셀 파일이 지워져, 지금까지의 출제 결과를 모두 담아 파일을 다시 만들었습니다. "
-                            "(파일 경로: %1)")
-                 .arg(path_));
+        log_written_back(path_);
         return;
     }
     std::unique_ptr<xlsx::Workbook> fresh;
@@ -211,14 +223,11 @@ void RunWorkbook::save_while_recovering(const xlsx::SaveOptions& options) {
         fresh = xlsx::Workbook::open(path_);
     } catch (const std::exception& e) {
         book_->save(options);
-        throw std::runtime_error(
-            QStringLiteral("다른 프로그램이 바꾼 엑셀 파일을 다시 읽지 못했습니다: %1").arg(why_of(e)).toStdString());
+        throw unreadable(e);
     }
     put_back_into(std::move(fresh));
     recovering_ = false;
-    warn(QStringLiteral("⚠️ 출제 중에 다른 프로그램이 엑셀 파일을 바꾸어 파일을 다시 읽었습니다. 다른 프로그램이 바꾼 "
-                        "내용은 그대로 두고 출제 결과를 이어서 저장합니다. (파일 경로: %1)")
-             .arg(path_));
+    log_read_again(path_);
     save(options);
 }
 
@@ -246,19 +255,16 @@ void RunWorkbook::write_recovery() {
     places.push_back(recovery_name(path_, QFileInfo(path_).absolutePath()));
     places.push_back(recovery_name(path_, state::backup_data_dir()));
     QString failure;
+    // (never called while the run works on its copy: those saves go to the copy itself)
     for (const QString& place : places) {
         try {
-            if (recovering_) {
-                book_->save();
-            } else {
-                try {
-                    book_->save_as(place);
-                } catch (const xlsx::Error& e) {
-                    // the file read was cut short or written into: its parts cannot be copied
-                    if (e.kind() != xlsx::ErrorKind::ChangedOnDisk) throw;
-                    put_back_into(recovery_base());
-                    book_->save_as(place);
-                }
+            try {
+                book_->save_as(place);
+            } catch (const xlsx::Error& e) {
+                // the file read was cut short or written into: its parts cannot be copied
+                if (e.kind() != xlsx::ErrorKind::ChangedOnDisk) throw;
+                put_back_into(recovery_base());
+                book_->save_as(place);
             }
             recovering_ = true;
             recovery_ = book_->path();
@@ -270,7 +276,6 @@ void RunWorkbook::write_recovery() {
             return;
         } catch (const std::exception& e) {
             failure = why_of(e);
-            if (recovering_) break;
         }
     }
     error(QStringLiteral("⚠️ 출제 결과를 복구 파일에도 저장하지 못했습니다: %1").arg(failure));

@@ -35,7 +35,6 @@
 #include <QString>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -71,9 +70,9 @@ public:
     void rename_sheet(const QString& from, const QString& to);
     void set_column_widths(const QString& sheet, const std::map<int, double>& widths);
     // Writes the row into `sheet` where the rule above places its key (its `occurrence`-th
-    // row holding the key, counted from 1); returns the row. `result`: a result of the run
-    // (counted by report_unsaved), not the text an exam sheet is made with.
-    int write_row(const QString& sheet, const RunRow& row, int occurrence = 1, bool result = true);
+    // row holding the key, counted from 1). `result`: a result of the run (counted by
+    // report_unsaved), not the text an exam sheet is made with.
+    void write_row(const QString& sheet, const RunRow& row, int occurrence = 1, bool result = true);
 
     // ---- saving -------------------------------------------------------------------------------
     // Saves into the workbook (reading it again when another program changed it). Throws
@@ -83,8 +82,6 @@ public:
     // The same for a run that goes on whatever happened: a failure is logged ("엑셀 파일을
     // 저장하지 못했습니다: …"). True when the workbook itself was written.
     bool save_or_log(const xlsx::SaveOptions& options = {});
-    // Whether the last save wrote into the workbook.
-    bool saved_into_workbook() const { return unsaved_.empty(); }
     // Logs, when results are not in the workbook, how many and where the recovery copy is.
     void report_unsaved() const;
 
@@ -98,6 +95,7 @@ private:
         bool result = true;
     };
     int place(const xlsx::Sheet& sheet, const QString& key, int occurrence) const;
+    void note_sheet(const QString& name);  // among the sheets put back
     // The workbook read again from `path` (or a copy of it), everything the run wrote put
     // back, in place of the one held.
     void put_back_into(std::unique_ptr<xlsx::Workbook> fresh);
