@@ -511,7 +511,7 @@ void RunDriver::process_passage_for_sheet(const QString& passage_id, const QStri
         return;
     }
     if (!save_workbook(book)) return;
-    backups_.push(book.path());
+    backups_.push(book.book());
     ui_.reload_table(sheet_type.contains(QStringLiteral("동형문제")) ? writer_.versioned_name.get() : sheet_name);
     info(QStringLiteral("완료!"));
 }

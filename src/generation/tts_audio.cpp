@@ -355,7 +355,9 @@ void AudioRoad::join_parts(const std::vector<QString>& parts, const std::set<int
     const QByteArray mp3 = audio::encode_mp3(joined, rate);
     if (abandoned()) throw Abandoned{};
     // written whole beside the target under our temporary name and renamed over it only when
-    // every write and the close succeeded: a full disk keeps the old file and fails the run
+    // every write and the close succeeded: a full disk keeps the old file and fails the run.
+    // What a killed write of an earlier process left in that folder goes first.
+    atomic_file::remove_stale_temporaries_once(QFileInfo(out).absolutePath());
     QString why;
     if (!atomic_file::write(out, mp3, false, &why))
         throw std::runtime_error((QStringLiteral("MP3 파일을 저장할 수 없습니다: ") + out + QStringLiteral(": ") + why).toStdString());

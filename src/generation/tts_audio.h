@@ -4,9 +4,10 @@
 // case); the joined file is encoded in memory and written through atomic_file::write (our
 // marked temporary beside the target, renamed over it only when every write, the flush and
 // the close succeeded), so a failed join or a full disk never leaves a torn MP3 nor
-// destroys the file it was to replace, and fails the run. Before each passage and each
-// piece the run's cancellation is checked: an abandoned run writes no file, asks nothing
-// and logs nothing more.
+// destroys the file it was to replace, and fails the run; the first MP3 written into a
+// folder removes the temporaries of ours that a killed earlier process left there
+// (atomic_file's rule). Before each passage and each piece the run's cancellation is
+// checked: an abandoned run writes no file, asks nothing and logs nothing more.
 #pragma once
 
 #include <QString>

@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <mutex>
+#include <set>
 #include <unistd.h>
 
 namespace atomic_file {
@@ -82,6 +85,17 @@ int remove_stale_temporaries(const QString& folder, const std::function<bool(std
     return removed;
 }
 
+int remove_stale_temporaries_once(const QString& folder) {
+    static std::mutex m;
+    static std::set<QString> swept;
+    const QString key = QFileInfo(folder).absoluteFilePath();
+    {
+        std::lock_guard lock(m);
+        if (!swept.insert(key).second) return 0;
+    }
+    return remove_stale_temporaries(key, is_temporary);
+}
+
 bool write(const QString& path, const QByteArray& data, bool owner_only, QString* error) {
     const QFileInfo fi(path);
     const QByteArray target = QFile::encodeName(fi.absoluteFilePath());
@@ -115,30 +129,30 @@ bool write(const QString& path, const QByteArray& data, bool owner_only, QString
 }
 
 bool copy_file(const QString& from, const QString& to, QString* error, const CopyOptions& options) {
-    const QByteArray src_name = QFile::encodeName(from);
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        if (error) *error = errno_text(errno);
+        return false;
+    }
+    const bool ok = copy_from_descriptor(in, to, error, options);
+    ::close(in);
+    return ok;
+}
+
+bool copy_from_descriptor(int in, const QString& to, QString* error, const CopyOptions& options) {
     const QByteArray dst_name = QFile::encodeName(to);
     auto fail = [&](int e) {
         if (error) *error = errno_text(e);
         return false;
     };
-    const int in = ::open(src_name.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return fail(errno);
     struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        const int e = errno;
-        ::close(in);
-        return fail(e);
-    }
+    if (::fstat(in, &st) != 0) return fail(errno);
     // created here and now: whatever is at the name (a link included) is removed first
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int out = ::open(dst_name.constData(), flags, st.st_mode & 0777);
     if (out < 0 && errno == EEXIST && ::unlink(dst_name.constData()) == 0)
         out = ::open(dst_name.constData(), flags, st.st_mode & 0777);
-    if (out < 0) {
-        const int e = errno;
-        ::close(in);
-        return fail(e);
-    }
+    if (out < 0) return fail(errno);
     bool ok = true;
     int saved = 0;
     off_t done = 0;
@@ -201,7 +215,6 @@ bool copy_file(const QString& from, const QString& to, QString* error, const Cop
         ok = false;
         saved = errno;
     }
-    ::close(in);
     if (ok) return true;
     ::unlink(dst_name.constData());
     return fail(saved ? saved : EIO);

@@ -40,6 +40,11 @@ std::time_t process_start();
 // Removes in `folder` every left-over temporary file (the rule above) whose name `ours`
 // accepts; returns how many went. Only the folder itself, no sub-folder.
 int remove_stale_temporaries(const QString& folder, const std::function<bool(std::string_view)>& ours);
+// The same for every temporary of ours (is_temporary), the first time this process asks
+// for that folder: what the rule calls left over cannot appear there later. Every road
+// that writes the teacher's files calls it for the folder it writes into (package saves,
+// the 음성파일 MP3s).
+int remove_stale_temporaries_once(const QString& folder);
 // True for a regular file of this user at the path (a link is not followed).
 bool is_own_regular_file(const QString& path);
 
@@ -59,5 +64,8 @@ struct CopyOptions {
 // at the target's name (an old copy, a symbolic link) is replaced, never written through.
 // Returns false with the reason; a failed copy removes its target.
 bool copy_file(const QString& from, const QString& to, QString* error = nullptr, const CopyOptions& options = {});
+// The same from a file open for reading, which stays open: its bytes up to the size it has
+// when the copy starts (keep_modification_time: its modification time then).
+bool copy_from_descriptor(int from_fd, const QString& to, QString* error = nullptr, const CopyOptions& options = {});
 
 }  // namespace atomic_file

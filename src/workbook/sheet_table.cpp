@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <memory>
 
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
@@ -180,6 +182,80 @@ bool load_excel_into_table(SheetTable& table, const QString& path, const QString
 // save
 // ---------------------------------------------------------------------------------
 
+namespace {
+
+// The dates, date-times, times of day and durations of the sheet to be saved, as stored.
+// The table holds only their texts; a cell the teacher did not edit goes back as the value
+// and number format it had, not as its text.
+class StoredDates {
+public:
+    StoredDates(const xlsx::Sheet& sheet, const std::vector<int>& used) {
+        for (const int r : used) {
+            std::vector<xlsx::RowCell> cells = sheet.row_cells(r);
+            if (std::none_of(cells.begin(), cells.end(),
+                             [](const xlsx::RowCell& c) { return c.value.type == xlsx::CellValue::Type::Date; }))
+                continue;
+            Row& row = rows_[r];
+            TableRow texts;
+            for (xlsx::RowCell& c : cells) {
+                texts.set(static_cast<size_t>(c.column - 1), c.value.to_text());
+                if (c.value.type == xlsx::CellValue::Type::Date)
+                    row.dates.emplace(static_cast<size_t>(c.column - 1), std::move(c.value));
+            }
+            row.key = key_of(texts);
+            by_key_.emplace(row.key, r);
+        }
+    }
+    bool empty() const { return rows_.empty(); }
+
+    // The stored dates for the table row at `index` (sheet row index + 1): those of the sheet
+    // row it came from (the row at its place when their texts are the same, else the first
+    // other row with the same texts not taken yet, as after rows were inserted or removed
+    // above it), else none.
+    const std::map<size_t, xlsx::CellValue>* row_for(int index, const TableRow& row) {
+        const QString key = key_of(row);
+        auto here = rows_.find(index + 1);
+        if (here != rows_.end() && here->second.key == key && !here->second.taken) return take(here->second);
+        auto [from, to] = by_key_.equal_range(key);
+        for (auto it = from; it != to; ++it)
+            if (Row& r = rows_.at(it->second); !r.taken) return take(r);
+        return nullptr;
+    }
+    // The stored date at that place whose text the table still shows: an edited row keeps
+    // the dates of its cells the teacher left alone.
+    const xlsx::CellValue* in_place(int index, size_t column, const QString& text) const {
+        auto here = rows_.find(index + 1);
+        if (here == rows_.end()) return nullptr;
+        auto it = here->second.dates.find(column);
+        return it != here->second.dates.end() && it->second.to_text() == text ? &it->second : nullptr;
+    }
+
+private:
+    struct Row {
+        std::map<size_t, xlsx::CellValue> dates;  // by column, from 0
+        QString key;
+        bool taken = false;
+    };
+    static const std::map<size_t, xlsx::CellValue>* take(Row& row) {
+        row.taken = true;
+        return &row.dates;
+    }
+    // A row's texts as one key: each column holding text, with its column.
+    static QString key_of(const TableRow& row) {
+        QString key;
+        row.for_each_column([&](size_t c, const QString& text) {
+            if (text.isEmpty()) return;
+            key += QString::number(c) + QChar(0x1f) + text + QChar(0x1e);
+        });
+        return key;
+    }
+
+    std::map<int, Row> rows_;                   // sheet rows holding a date, by number
+    std::multimap<QString, int> by_key_;        // their texts -> their numbers, ascending
+};
+
+}  // namespace
+
 SaveResult save_table_to_excel(const SheetTable& table, const QString& path, const QString& sheet_name) {
     SaveResult result;
     if (path.isEmpty() || sheet_name.isEmpty() || !QFileInfo(path).isFile()) {
@@ -200,8 +276,10 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
         state::app_logger().error(result.message);
         return result;
     }
+    std::unique_ptr<xlsx::Workbook> wb;
+    bool wrote = false;
     try {
-        auto wb = xlsx::Workbook::open(path);
+        wb = xlsx::Workbook::open(path);
         if (!wb->has_sheet(sheet_name))
             throw xlsx::Error(xlsx::ErrorKind::NoSuchSheet, QStringLiteral("Worksheet %1 does not exist.").arg(sheet_name));
         xlsx::Sheet& sheet = wb->sheet(sheet_name);
@@ -210,17 +288,34 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
         // anew, so its far rows go and the rows stand in the table's order; any other sheet
         // keeps its cells' looks and only loses their values.
         const std::vector<int> used = project_workbook::used_rows(sheet);
+        StoredDates dates(sheet, used);
         if (!used.empty() && used.back() > static_cast<long long>(rows.size()) + SheetTable::kMaxShownEmptyRows)
             sheet.remove_all_rows();
         else
             sheet.clear_used_range();
         // every text as the table holds it, trimmed: a character XML cannot hold (a control
-        // character read from the file, say) is written as the format escapes it
-        for (size_t r = 0; r < rows.size(); ++r)
+        // character read from the file, say) is written as the format escapes it; a date the
+        // teacher left alone as it was stored
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const int index = static_cast<int>(r);
+            const std::map<size_t, xlsx::CellValue>* row_dates = dates.empty() ? nullptr : dates.row_for(index, rows[r]);
             rows[r].for_each_column([&](size_t c, const QString& value) {
                 const QString text = value.trimmed();
-                if (!text.isEmpty()) sheet.set_text(static_cast<int>(r) + 1, static_cast<int>(c) + 1, text);
+                if (text.isEmpty()) return;
+                const xlsx::CellValue* date = nullptr;
+                if (row_dates) {
+                    auto it = row_dates->find(c);
+                    if (it != row_dates->end()) date = &it->second;
+                } else if (!dates.empty()) {
+                    date = dates.in_place(index, c, text);
+                }
+                if (date)
+                    sheet.set_value(index + 1, static_cast<int>(c) + 1, *date);
+                else
+                    sheet.set_text(index + 1, static_cast<int>(c) + 1, text);
             });
+        }
+        wrote = wb->modified();
         wb->save({.durable = true});
     } catch (const std::exception& e) {
         // the box shows this line too: the reader's or writer's own text alone ("파일에 쓸
@@ -231,7 +326,9 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
         return result;
     }
     project_workbook::write_last_saved_file(path);
-    workbook_backups::create_backup(path);
+    // what this save wrote, whatever stands at the path by now (a save that found nothing to
+    // write left the file as it was)
+    if (wrote) workbook_backups::create_backup(*wb);
     result.outcome = SaveOutcome::Wrote;
     return result;
 }

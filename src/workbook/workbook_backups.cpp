@@ -15,6 +15,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_stamps.h"
 #include "platform/log.h"
+#include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 
 namespace workbook_backups {
@@ -40,12 +41,11 @@ std::pair<QString, QString> split_ext(const QString& file_name) {
 }
 
 // Copies in progress are hidden files of ours in the backups folder, named with the
-// program's marker and the process: ".~<slot>.tolvex.<pid>.tmp"; the run's snapshots
-// waiting for their turn are ".~<slot 1>.tolvex.snap<n>.<pid>.tmp".
+// program's marker and the process: ".~<slot>.tolvex.<pid>.tmp" (earlier versions also left
+// the run's waiting hard links, ".~<slot 1>.tolvex.snap<n>.<pid>.tmp").
 const QString kTempPrefix = QStringLiteral(".~");
 const QString kMarker = QStringLiteral(".tolvex.");
 const QString kTempSuffix = QStringLiteral(".tmp");
-const QString kSnapshotMark = QStringLiteral("snap");
 
 QString temp_name_for(const QString& slot_path) {
     const QFileInfo slot(slot_path);
@@ -57,9 +57,9 @@ bool process_lives(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pi
 // Removes copies a killed or failed backup left behind: ours (the marker), and those of
 // earlier versions (".~<slot>.<pid>.tmp", "<slot>.part"), which only they made in this
 // folder of ours. Only regular files of this user go. Called under the backup lock, so no
-// copy of this process is in progress (its queued snapshots are kept); a copy of another
-// process is kept while that process lives, an earlier version's ".part" when it was written
-// after this process started.
+// copy of this process is in progress; a copy of another process is kept while that
+// process lives, an earlier version's ".part" when it was written after this process
+// started.
 void remove_stale_temps(const QDir& dir) {
     const QStringList temps = dir.entryList({kTempPrefix + QStringLiteral("*_backup*") + kTempSuffix},
                                             QDir::Files | QDir::Hidden | QDir::CaseSensitive | QDir::System);
@@ -69,8 +69,6 @@ void remove_stale_temps(const QDir& dir) {
         bool ok = false;
         const qint64 pid = body.mid(dot + 1).toLongLong(&ok);
         if (!ok || !atomic_file::is_own_regular_file(dir.filePath(name))) continue;
-        const QString before = body.left(dot);  // "<slot>.tolvex", "<slot>.tolvex.snap<n>" or "<slot>"
-        if (pid == ::getpid() && before.contains(kMarker + kSnapshotMark)) continue;
         if (pid != ::getpid() && process_lives(pid)) continue;
         QFile::remove(dir.filePath(name));
     }
@@ -88,23 +86,6 @@ bool rename_file(const QString& from, const QString& to, QString* error) {
     return false;
 }
 
-// A copy that keeps the source's modification time; made under a temporary name (whatever
-// lay at that name, a planted link included, is replaced, never written through) and
-// renamed into its slot, so a slot only ever holds a whole copy. durable: flushed to disk
-// before the rename.
-bool copy_keeping_time(const QString& from, const QString& to, bool durable, QString* error) {
-    const QString temp = temp_name_for(to);
-    if (!atomic_file::copy_file(from, temp, error, {.keep_modification_time = true, .flush = durable})) {
-        QFile::remove(temp);
-        return false;
-    }
-    if (!rename_file(temp, to, error)) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
-}
-
 void sync_path(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
@@ -112,41 +93,60 @@ void sync_path(const QString& path) {
     ::close(fd);
 }
 
-// Puts `source` into the next slot of the workbook named `file_name`, then applies the
-// retention rule. owned: `source` is a whole copy of ours in the backups folder, renamed
-// into the slot instead of copied. durable: the copy is flushed to disk.
-bool backup_into_slots(const QString& source, const QString& file_name, bool durable, bool owned) {
+// Puts a copy of `version` into the next slot of the workbook named `file_name`, then
+// applies the retention rule. Only a version this process wrote is copied. The copy is
+// made first, under a temporary name of ours (whatever lay at that name, a planted link
+// included, is replaced, never written through), and only a copy of the version unchanged
+// from before to after it goes into a slot, renamed there whole. durable: the copy is
+// flushed to disk before its rename.
+bool backup_into_slots(const ooxml::FileVersion& version, const QString& file_name, bool durable) {
     std::lock_guard lock(g_backup_mutex);
     bool made = false;
+    QString temp;
     try {
         QDir dir(state::backup_data_dir());
         if (!dir.exists() && !QDir().mkpath(dir.path())) throw std::runtime_error("cannot create the backups folder");
         remove_stale_temps(dir);
         auto slot = [&](int k) { return dir.filePath(slot_file_name(file_name, k)); };
-        // the slots hold the copies oldest first; a rotation killed half-way (or the
-        // retention rule) may have left gaps between them
-        std::vector<int> taken;
-        for (int k = 1; k <= state::MAX_BACKUPS; ++k)
-            if (QFileInfo::exists(slot(k))) taken.push_back(k);
-        if (static_cast<int>(taken.size()) >= state::MAX_BACKUPS) {
-            // every slot full: the oldest copy goes, and only it
-            if (!QFile::remove(slot(taken.front()))) throw std::runtime_error("cannot remove the first slot");
-            taken.erase(taken.begin());
-        }
-        // the copies close up, oldest first, each into the lowest free slot: at every step
-        // (and after a kill at any step) the slots stay in the order of age
-        int next = 1;
-        for (const int k : taken) {
-            if (k != next && !QFile::rename(slot(k), slot(next)))
-                throw std::runtime_error(QStringLiteral("cannot move %1").arg(slot(k)).toStdString());
-            ++next;
-        }
-        const QString target = slot(next);
+        temp = temp_name_for(slot(1));
         QString error;
-        if (owned ? !rename_file(source, target, &error) : !copy_keeping_time(source, target, durable, &error))
-            throw std::runtime_error(error.toStdString());
-        made = true;
+        // a version this process wrote (not another program's, written into the file
+        // between our save's rename and its reading the file back)
+        const bool ours = file_stamps::written_here(version.stamp());
+        const bool whole = ours && version.unchanged() &&
+                           atomic_file::copy_from_descriptor(version.fd(), temp, &error,
+                                                             {.keep_modification_time = true, .flush = durable}) &&
+                           version.unchanged();
+        if (!whole) {
+            QFile::remove(temp);
+            if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+            // another program's version, or a torn one
+            root().warning(QStringLiteral("Backup not created: %1 was changed by another program after it was saved.")
+                               .arg(file_name));
+        } else {
+            // the slots hold the copies oldest first; a rotation killed half-way (or the
+            // retention rule) may have left gaps between them
+            std::vector<int> taken;
+            for (int k = 1; k <= state::MAX_BACKUPS; ++k)
+                if (QFileInfo::exists(slot(k))) taken.push_back(k);
+            if (static_cast<int>(taken.size()) >= state::MAX_BACKUPS) {
+                // every slot full: the oldest copy goes, and only it
+                if (!QFile::remove(slot(taken.front()))) throw std::runtime_error("cannot remove the first slot");
+                taken.erase(taken.begin());
+            }
+            // the copies close up, oldest first, each into the lowest free slot: at every
+            // step (and after a kill at any step) the slots stay in the order of age
+            int next = 1;
+            for (const int k : taken) {
+                if (k != next && !QFile::rename(slot(k), slot(next)))
+                    throw std::runtime_error(QStringLiteral("cannot move %1").arg(slot(k)).toStdString());
+                ++next;
+            }
+            if (!rename_file(temp, slot(next), &error)) throw std::runtime_error(error.toStdString());
+            made = true;
+        }
     } catch (const std::exception& e) {
+        if (!temp.isEmpty()) QFile::remove(temp);
         root().error(QStringLiteral("Error during backup process: ") + QString::fromUtf8(e.what()));
     }
     cleanup_old_backups();
@@ -160,13 +160,13 @@ QString slot_file_name(const QString& workbook_file_name, int slot) {
     return stem + QStringLiteral("_backup") + (slot <= 1 ? QString() : QString::number(slot)) + ext;
 }
 
-bool create_backup(const QString& workbook_path) {
-    QFileInfo source(workbook_path);
-    if (workbook_path.isEmpty() || !source.isFile()) {
-        root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(workbook_path));
+bool create_backup(const xlsx::Workbook& book) {
+    const ooxml::FileVersion version = book.file_version();
+    if (!version) {
+        root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(book.path()));
         return false;
     }
-    return backup_into_slots(workbook_path, source.fileName(), true, false);
+    return backup_into_slots(version, QFileInfo(book.path()).fileName(), true);
 }
 
 void cleanup_old_backups() {
@@ -218,37 +218,11 @@ BackupQueue::~BackupQueue() {
     if (worker_.joinable()) worker_.join();
 }
 
-void BackupQueue::push(const QString& workbook_path) {
-    const QFileInfo source(workbook_path);
-    if (workbook_path.isEmpty() || !source.isFile()) {
-        root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(workbook_path));
+void BackupQueue::push(const xlsx::Workbook& book) {
+    Item item{book.file_version(), QFileInfo(book.path()).fileName()};
+    if (!item.version) {
+        root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(book.path()));
         return;
-    }
-    const QDir dir(state::backup_data_dir());
-    if (!dir.exists() && !QDir().mkpath(dir.path())) {
-        root().error(QStringLiteral("Error during backup process: cannot create the backups folder"));
-        return;
-    }
-    Item item;
-    item.file_name = source.fileName();
-    {
-        std::lock_guard lock(mutex_);
-        item.snapshot = dir.filePath(kTempPrefix + slot_file_name(item.file_name, 1) + kMarker + kSnapshotMark +
-                                     QString::number(++next_snapshot_) + u'.' + QString::number(::getpid()) +
-                                     kTempSuffix);
-    }
-    // a link moves the workbook's inode change time: file_stamps keeps it the same version
-    auto link = [&] { return file_stamps::link_same_version(workbook_path, item.snapshot); };
-    // something at the name (a left-over, a planted link) is replaced, never written through
-    item.linked = link() || (errno == EEXIST && ::unlink(QFile::encodeName(item.snapshot).constData()) == 0 && link());
-    if (!item.linked) {
-        // another file system (or one without links): a copy of ours, made now
-        QString error;
-        if (!atomic_file::copy_file(workbook_path, item.snapshot, &error, {.keep_modification_time = true})) {
-            QFile::remove(item.snapshot);
-            root().error(QStringLiteral("Error during backup process: ") + error);
-            return;
-        }
     }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return items_.size() < max_pending_; });
@@ -260,11 +234,9 @@ void BackupQueue::push(const QString& workbook_path) {
             // no thread to be had: the backup is made here
             Item now = std::move(items_.back());
             items_.pop_back();
-            lock.unlock();
-            backup_into_slots(now.snapshot, now.file_name, false, !now.linked);
-            if (now.linked) file_stamps::unlink_same_version(now.snapshot);
-            std::lock_guard again(mutex_);
             unsynced_.insert(now.file_name);
+            lock.unlock();
+            backup_into_slots(now.version, now.file_name, false);
             return;
         }
     }
@@ -282,12 +254,8 @@ void BackupQueue::work() {
         unsynced_.insert(item.file_name);
         lock.unlock();
         changed_.notify_all();  // room for the next push
-        backup_into_slots(item.snapshot, item.file_name, false, !item.linked);
-        // the link (the workbook's other name), or a copy whose move failed
-        if (item.linked)
-            file_stamps::unlink_same_version(item.snapshot);
-        else
-            QFile::remove(item.snapshot);
+        backup_into_slots(item.version, item.file_name, false);
+        item = {};  // the file let go before the next one is taken
         lock.lock();
         busy_ = false;
         changed_.notify_all();

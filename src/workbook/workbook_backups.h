@@ -4,6 +4,12 @@
 // closing up over any gap, and only when every slot is full does the oldest go, so no
 // newer copy is ever deleted while an older one stays (also after a rotation killed
 // half-way).
+// A backup copies the version of the workbook a save of this process wrote, read through
+// the workbook's own descriptor of that file (xlsx::Workbook::file_version), never what
+// the path names later: another program's file saved over the path never lands in a slot.
+// A file written into since (its stamp not one this process wrote, or moved before or
+// during the copy: another program's version, or a torn one) gives no backup and pushes
+// no copy out; a diagnostic record says so.
 // Callable from any thread: rotation and retention run under one lock. Never throw; their
 // failures are records of the root logger.
 #pragma once
@@ -15,25 +21,31 @@
 #include <set>
 #include <thread>
 
+#include "platform/ooxml/package.h"
+
+namespace xlsx {
+class Workbook;
+}
+
 namespace workbook_backups {
 
 // Slot k (1..MAX_BACKUPS) of a workbook file name: 과제.xlsx -> 과제_backup.xlsx,
 // 과제_backup2.xlsx … 과제_backup15.xlsx.
 QString slot_file_name(const QString& workbook_file_name, int slot);
 
-// Copies the workbook into its slots (keeping its modification time), then applies the
+// Copies the file the workbook reads after its save (the file that save wrote) into the
+// slots of the workbook's file name, keeping its modification time, then applies the
 // retention rule; the copy is flushed to disk (the teacher's saves). Returns whether a copy
 // was made.
-bool create_backup(const QString& workbook_path);
+bool create_backup(const xlsx::Workbook& book);
 
 // The run's backups: one per saved result, made in order on a worker of their own while the
-// run goes on. push() takes the workbook as that save left it: a hard link to the saved file
-// (every save of ours puts a new file in place, so the link keeps that version), or a copy
-// made at once where the folders lie on different file systems. The worker copies it into
-// the slots as create_backup does, without flushing each copy; finish() waits for them and
-// makes the slots durable (the end of a run), as the run's own saves are. At most
-// `max_pending` backups wait; push() waits for room beyond that. The destructor waits for
-// the queued backups.
+// run goes on. push() takes the file the workbook reads right after its save (a descriptor
+// of it: every save of ours puts a new file in place, so the descriptor keeps that version
+// while the run saves on). The worker copies it into the slots as create_backup does,
+// without flushing each copy; finish() waits for them and makes the slots durable (the end
+// of a run), as the run's own saves are. At most `max_pending` backups wait; push() waits
+// for room beyond that. The destructor waits for the queued backups.
 class BackupQueue {
 public:
     explicit BackupQueue(size_t max_pending = 4);
@@ -41,16 +53,15 @@ public:
     BackupQueue(const BackupQueue&) = delete;
     BackupQueue& operator=(const BackupQueue&) = delete;
 
-    void push(const QString& workbook_path);
+    void push(const xlsx::Workbook& book);
     // Waits until every pushed backup is made; durable: then flushes every slot of the
     // workbooks backed up since the last durable finish, and the backups folder.
     void finish(bool durable);
 
 private:
     struct Item {
-        QString snapshot;   // the hard link or copy in the backups folder
-        QString file_name;  // the workbook's file name: its slots
-        bool linked = false;
+        ooxml::FileVersion version;  // the saved file, held open
+        QString file_name;           // the workbook's file name: its slots
     };
     void work();
 
@@ -61,7 +72,6 @@ private:
     bool busy_ = false;  // the worker is making a backup
     bool stopping_ = false;
     std::set<QString> unsynced_;  // file names whose slots were written since the last durable finish
-    unsigned long long next_snapshot_ = 0;
     std::thread worker_;  // started by the first push
 };
 // Deletes backups older than their retention from the backups folder.

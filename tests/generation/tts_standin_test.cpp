@@ -3,6 +3,7 @@
 // the failures that end the run and the forced stop.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -351,6 +352,31 @@ TEST_F(TtsStandinTest, AFullDiskWhileWritingTheMp3KeepsTheOldFileAndFailsTheRun)
     EXPECT_EQ(lines.count(QStringLiteral("Error: ") + why + QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)")), 1);
     EXPECT_EQ(lines.count(QStringLiteral("완료!")), 0);
     EXPECT_EQ(lines.messages().filter(QStringLiteral("제작완료")).size(), 0);
+}
+
+// A write of an MP3 killed before its rename leaves our marked temporary beside the MP3s:
+// the next MP3 made into that folder removes it. Only ours that are older than the process
+// go: a write of this process (newer) and another program's look-alike stay.
+TEST_F(TtsStandinTest, TemporariesAKilledWriteLeftBesideTheMp3sGoWithTheNextMp3) {
+    auto make = [&](const QString& name, int age_days) {
+        const QString p = QDir(out).filePath(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half an mp3");
+        f.flush();
+        if (age_days) f.setFileTime(QDateTime::currentDateTime().addDays(-age_days), QFileDevice::FileModificationTime);
+        return p;
+    };
+    const QString left = make(QStringLiteral(".~23_01.mp3.tolvex-Ab12Cd"), 1);
+    const QString of_another_mp3 = make(QStringLiteral(".~old talk.mp3.tolvex-x9Y8z7"), 3);
+    const QString ours_now = make(QStringLiteral(".~23_02.mp3.tolvex-Q1w2E3"), 0);
+    const QString look_alike = make(QStringLiteral(".~23_01.mp3.tmp-Ab12Cd"), 1);
+    run({{"23-01", QStringLiteral("A passage to speak.")}}, "alloy");
+    EXPECT_GT(audio::decode_file(QDir(out).filePath("23_01.mp3")).seconds(), 0.2);
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_FALSE(QFileInfo::exists(of_another_mp3));
+    EXPECT_TRUE(QFileInfo::exists(ours_now));
+    EXPECT_TRUE(QFileInfo::exists(look_alike));
 }
 
 TEST_F(TtsStandinTest, ASpeechTimeOutIsAFailedPiece) {

@@ -10,16 +10,20 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
+#include <functional>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include "core/app_state.h"
-#include "platform/atomic_file.h"
+#include "platform/xlsx/workbook.h"
 #include "workbook/recent_files.h"
 #include "workbook/workbook_backups.h"
 #include "support/test_support.h"
@@ -45,39 +49,83 @@ QStringList backups() {
     return l;
 }
 
+// Text that deflate cannot shrink much, so a workbook holding it has about its size.
+QString random_text(int length, std::mt19937& random) {
+    std::uniform_int_distribution<int> letter(0, 25);
+    QString out(length, u'a');
+    for (QChar& c : out) c = QChar(u'a' + letter(random));
+    return out;
+}
+
+// A new workbook whose 대기열 A1 holds `marker`, with `payload` characters of such text
+// below it, saved at the path as our saves save: a new file put in place. The workbook,
+// reading that file, is returned.
+std::unique_ptr<xlsx::Workbook> save_version(const QString& path, const QString& marker, int payload = 0) {
+    static std::mt19937 random(73);
+    auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
+    xlsx::Sheet& sheet = wb->sheet_at(0);
+    sheet.set_text(1, 1, marker);
+    for (int row = 2; payload > 0; ++row, payload -= 30000) sheet.set_text(row, 2, random_text(std::min(payload, 30000), random));
+    wb->save_as(path);
+    return wb;
+}
+
+// What a slot holds: the marker of the workbook, or why it does not open whole.
+QString marker_of(const QString& path) {
+    try {
+        return xlsx::Workbook::open(path, {.read_only = true, .verify_sheets = true})->sheet_at(0).text(1, 1);
+    } catch (const std::exception& e) {
+        return QStringLiteral("not a workbook: ") + QString::fromUtf8(e.what());
+    }
+}
+
+QString slot_path(const QString& workbook_file_name, int k) {
+    return QDir(state::backup_data_dir()).filePath(workbook_backups::slot_file_name(workbook_file_name, k));
+}
+
+// Another program writing its file into ours in place (as an office program saving over
+// its own file does): the bytes at the start, the file cut to their length.
+void write_in_place(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;  // between a save's rename and nothing: the next write hits
+    if (::pwrite(fd, bytes.constData(), static_cast<size_t>(bytes.size()), 0) != bytes.size() ||
+        ::ftruncate(fd, bytes.size()) != 0)
+        ADD_FAILURE() << "the other program could not write";
+    ::close(fd);
+}
+
 }  // namespace
 
 TEST(WorkbookBackups, SlotsFillThenRotateKeepingFifteen) {
     testing_support::TempHome home;
     const QString wb = QDir(home.path()).filePath("과제.xlsx");
-    const QString bdir = state::backup_data_dir();
     EXPECT_EQ(workbook_backups::slot_file_name("과제.xlsx", 1), "과제_backup.xlsx");
     EXPECT_EQ(workbook_backups::slot_file_name("과제.xlsx", 15), "과제_backup15.xlsx");
     EXPECT_EQ(workbook_backups::slot_file_name("a.b.xlsx", 2), "a.b_backup2.xlsx");
 
     for (int i = 1; i <= 16; ++i) {
-        write_file(wb, "copy " + QByteArray::number(i));
-        ASSERT_TRUE(workbook_backups::create_backup(wb));
+        ASSERT_TRUE(workbook_backups::create_backup(*save_version(wb, "copy " + QString::number(i))));
         if (i == 1) {
             EXPECT_EQ(backups(), QStringList{"과제_backup.xlsx"});
         }
         if (i == 2) {
-            EXPECT_EQ(read_file(QDir(bdir).filePath("과제_backup2.xlsx")), "copy 2");
+            EXPECT_EQ(marker_of(slot_path("과제.xlsx", 2)), "copy 2");
         }
     }
     EXPECT_EQ(backups().size(), 15);
-    EXPECT_EQ(read_file(QDir(bdir).filePath("과제_backup.xlsx")), "copy 2");
-    EXPECT_EQ(read_file(QDir(bdir).filePath("과제_backup14.xlsx")), "copy 15");
-    EXPECT_EQ(read_file(QDir(bdir).filePath("과제_backup15.xlsx")), "copy 16");
-    EXPECT_FALSE(QFileInfo::exists(QDir(bdir).filePath("과제_backup16.xlsx")));
+    EXPECT_EQ(marker_of(slot_path("과제.xlsx", 1)), "copy 2");
+    EXPECT_EQ(marker_of(slot_path("과제.xlsx", 14)), "copy 15");
+    EXPECT_EQ(marker_of(slot_path("과제.xlsx", 15)), "copy 16");
+    EXPECT_FALSE(QFileInfo::exists(slot_path("과제.xlsx", 16)));
     // a copy keeps the workbook's modification time
-    EXPECT_EQ(QFileInfo(QDir(bdir).filePath("과제_backup15.xlsx")).lastModified(), QFileInfo(wb).lastModified());
-    EXPECT_FALSE(workbook_backups::create_backup(QDir(home.path()).filePath("gone.xlsx")));
+    EXPECT_EQ(QFileInfo(slot_path("과제.xlsx", 15)).lastModified(), QFileInfo(wb).lastModified());
+    // a workbook not on disk has nothing to copy
+    EXPECT_FALSE(workbook_backups::create_backup(*xlsx::Workbook::create("대기열")));
 }
 
 // The run's queue: saves follow one another faster than the worker copies, and each slot
-// still holds the version its save left, in order; both where the snapshot is a hard link and
-// where the workbook lies on another file system (a copy made at once).
+// still holds the version its save left, in order; also where the workbook lies on another
+// file system than the backups.
 TEST(WorkbookBackups, QueuedBackupsKeepEveryVersionInOrder) {
     QTemporaryDir other_fs(QStringLiteral("/dev/shm/tolvex-backups-XXXXXX"));
     for (const bool elsewhere : {false, true}) {
@@ -86,47 +134,160 @@ TEST(WorkbookBackups, QueuedBackupsKeepEveryVersionInOrder) {
         struct stat a {}, b {};
         if (elsewhere && (!other_fs.isValid() || ::stat(QFile::encodeName(home.path()).constData(), &a) != 0 ||
                           ::stat(QFile::encodeName(other_fs.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)) {
-            std::puts("no second file system: the copy road is not tried");
+            std::puts("no second file system: the copy across is not tried");
             continue;
         }
         const QString wb = QDir(elsewhere ? other_fs.path() : home.path()).filePath("과제.xlsx");
         const QString bdir = state::backup_data_dir();
+        auto book = save_version(wb, "copy 0", 300000);
         {
             workbook_backups::BackupQueue queue(2);
             for (int i = 1; i <= 17; ++i) {
-                // our saves put a new file in place, as this write does
-                ASSERT_TRUE(atomic_file::write(wb, "copy " + QByteArray::number(i) + QByteArray(300000, 'x')));
-                queue.push(wb);
+                // the run's save: a new file put in place
+                book->sheet_at(0).set_text(1, 1, "copy " + QString::number(i));
+                book->save();
+                queue.push(*book);
             }
             queue.finish(true);
             EXPECT_EQ(backups().size(), 15);
-            for (int k = 1; k <= 15; ++k)
-                EXPECT_TRUE(read_file(QDir(bdir).filePath(workbook_backups::slot_file_name("과제.xlsx", k)))
-                                .startsWith("copy " + QByteArray::number(k + 2) + "x"))
-                    << k;
-            EXPECT_EQ(QFileInfo(QDir(bdir).filePath("과제_backup15.xlsx")).lastModified(), QFileInfo(wb).lastModified());
+            for (int k = 1; k <= 15; ++k) EXPECT_EQ(marker_of(slot_path("과제.xlsx", k)), "copy " + QString::number(k + 2)) << k;
+            EXPECT_EQ(QFileInfo(slot_path("과제.xlsx", 15)).lastModified(), QFileInfo(wb).lastModified());
             // nothing of the queue is left behind
             EXPECT_EQ(QDir(bdir).entryList(QDir::Files | QDir::Hidden).size(), 15);
-            queue.push(wb);  // made before the queue goes
+            queue.push(*book);  // made before the queue goes
         }
-        EXPECT_TRUE(read_file(QDir(bdir).filePath("과제_backup15.xlsx")).startsWith("copy 17x"));
+        EXPECT_EQ(marker_of(slot_path("과제.xlsx", 15)), "copy 17");
         EXPECT_EQ(QDir(bdir).entryList(QDir::Files | QDir::Hidden).size(), 15);
+    }
+}
+
+// Another program writes into the workbook in place while the run's backups wait and copy
+// (after some saves at once, and every 2 ms through a run of saves): every slot opens whole
+// and holds a version one of our saves wrote, and a save nobody wrote over is backed up.
+TEST(WorkbookBackups, SlotsHoldOnlyVersionsOurSavesWroteWhileAnotherProgramWritesInPlace) {
+    testing_support::TempHome home;
+    const QString wb = QDir(home.path()).filePath("과제.xlsx");
+    const QByteArray other = [&] {
+        const QString path = QDir(home.path()).filePath("other.xlsx");
+        save_version(path, "the other program's", 400000);
+        return read_file(path);
+    }();
+    auto held_slots = [] {
+        QStringList held;
+        for (int k = 1; k <= 15; ++k)
+            if (QFileInfo::exists(slot_path("과제.xlsx", k))) held << marker_of(slot_path("과제.xlsx", k));
+        return held;
+    };
+    {
+        workbook_backups::BackupQueue queue;
+        for (int i = 1; i <= 14; ++i) {
+            queue.push(*save_version(wb, "v" + QString::number(i), 400000));
+            if (i % 2) write_in_place(wb, other);
+        }
+        queue.finish(true);
+    }
+    // the even saves, none written over, are all there in order; an odd one only when its
+    // copy was made before the other program wrote
+    QStringList evens;
+    for (int i = 2; i <= 14; i += 2) evens << "v" + QString::number(i);
+    const QStringList held = held_slots();
+    for (const QString& m : held) EXPECT_TRUE(m.contains(QRegularExpression("^v\\d+$"))) << m.toStdString();
+    QStringList held_evens;
+    for (const QString& m : held)
+        if (m.mid(1).toInt() % 2 == 0) held_evens << m;
+    EXPECT_EQ(held_evens, evens);
+
+    // the other program writes between our saves, not within one (a save's own checks and
+    // its reading back the file it wrote are the package's)
+    for (int k = 1; k <= 15; ++k) QFile::remove(slot_path("과제.xlsx", k));
+    std::mutex saving;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            {
+                std::lock_guard lock(saving);
+                write_in_place(wb, other);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    {
+        workbook_backups::BackupQueue queue;
+        for (int i = 1; i <= 40; ++i) {
+            std::unique_lock lock(saving);
+            std::unique_ptr<xlsx::Workbook> book = save_version(wb, "w" + QString::number(i), 400000);
+            lock.unlock();
+            queue.push(*book);
+        }
+        queue.finish(true);
+    }
+    done = true;
+    writer.join();
+    for (const QString& m : held_slots()) EXPECT_TRUE(m.contains(QRegularExpression("^w\\d+$"))) << m.toStdString();
+}
+
+// The table save backs up what it wrote: another program's file put at the path since goes
+// into no slot (ours does); a file written into since gives no backup and pushes no good
+// copy out of the slots.
+TEST(WorkbookBackups, ABackupIsOfWhatTheSaveWroteAndNeverPushesAGoodCopyOut) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> other_program;
+        bool backed_up;
+    };
+    const Case cases[] = {
+        {"another program's file renamed over the path",
+         [](const QString& path) {
+             write_file(path + ".new", "not a workbook");
+             ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+         },
+         true},
+        {"the file cut short in place",
+         [](const QString& path) { ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 1000), 0); }, false},
+        {"another program's workbook written in place",
+         [](const QString& path) {
+             const QString other = path + ".other.xlsx";
+             save_version(other, "the other program's");
+             write_in_place(path, read_file(other));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempHome home;
+        const QString wb = QDir(home.path()).filePath("과제.xlsx");
+        QStringList expected;
+        for (int k = 1; k <= 15; ++k) {
+            save_version(slot_path("과제.xlsx", k), "slot " + QString::number(k));
+            expected << "slot " + QString::number(k);
+        }
+        auto book = save_version(wb, "ours");
+        c.other_program(wb);
+        EXPECT_EQ(workbook_backups::create_backup(*book), c.backed_up);
+        if (c.backed_up) {
+            expected.removeFirst();
+            expected << "ours";
+        }
+        QStringList held;
+        for (int k = 1; k <= 15; ++k) held << marker_of(slot_path("과제.xlsx", k));
+        EXPECT_EQ(held, expected);
+        EXPECT_EQ(QDir(state::backup_data_dir()).entryList(QDir::Files | QDir::Hidden).size(), 15);
     }
 }
 
 TEST(WorkbookBackups, ConcurrentBackupsNeverLoseASlot) {
     testing_support::TempHome home;
     const QString a = QDir(home.path()).filePath("a.xlsx");
-    write_file(a, "a");
+    save_version(a, "a");
     auto run = [&] {
-        for (int i = 0; i < 12; ++i) workbook_backups::create_backup(a);
+        auto book = xlsx::Workbook::open(a, {.read_only = true});
+        for (int i = 0; i < 12; ++i) workbook_backups::create_backup(*book);
     };
     std::thread t1(run), t2(run);
     t1.join();
     t2.join();
     EXPECT_EQ(backups().size(), 15);
-    for (int k = 1; k <= 15; ++k)
-        EXPECT_TRUE(QFileInfo::exists(QDir(state::backup_data_dir()).filePath(workbook_backups::slot_file_name("a.xlsx", k))));
+    for (int k = 1; k <= 15; ++k) EXPECT_EQ(marker_of(slot_path("a.xlsx", k)), "a") << k;
 }
 
 TEST(WorkbookBackups, RetentionKeepsTheNewestLongerAndPurgeClearsTheDataFolder) {
@@ -158,19 +319,23 @@ TEST(WorkbookBackupsChild, CopiesUntilKilled) {
     const QString workbook = qEnvironmentVariable("TOLVEX_BACKUP_CHILD_WORKBOOK");
     if (workbook.isEmpty()) GTEST_SKIP() << "run by WorkbookBackups.KilledAtRandomPointsNeverLeavesAHalfSlot";
     state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
+    // a backup is of a version this process saved
+    auto book = xlsx::Workbook::open(workbook);
+    book->sheet_at(0).set_text(1, 1, QStringLiteral("the workbook"));
+    book->save();
     // "ready" once a first copy is whole, so a slow machine still has a slot to check
-    workbook_backups::create_backup(workbook);
+    workbook_backups::create_backup(*book);
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
-    for (;;) workbook_backups::create_backup(workbook);
+    for (;;) workbook_backups::create_backup(*book);
 }
 
 TEST(WorkbookBackups, KilledAtRandomPointsNeverLeavesAHalfSlot) {
     testing_support::TempHome home;
     const QString wb = QDir(home.path()).filePath("큰 과제.xlsx");
-    QByteArray content;
-    for (int i = 0; content.size() < 6 * 1024 * 1024; ++i) content += "row " + QByteArray::number(i) + " of the workbook\n";
-    write_file(wb, content);
+    save_version(wb, "the workbook", 10 * 1000 * 1000);
+    const qint64 size = QFileInfo(wb).size();  // each child saves it again as it was
+    ASSERT_GT(size, 5 * 1024 * 1024);
     const QDir bdir(state::backup_data_dir());
     std::mt19937 random(20261214);
     std::uniform_int_distribution<int> wait_ms(1, 40);
@@ -201,15 +366,15 @@ TEST(WorkbookBackups, KilledAtRandomPointsNeverLeavesAHalfSlot) {
         ASSERT_TRUE(child.waitForFinished(60000));
         // every slot there is holds the whole workbook
         for (const QString& name : bdir.entryList({"*_backup*.xlsx"}, QDir::Files))
-            ASSERT_EQ(QFileInfo(bdir.filePath(name)).size(), content.size()) << name.toStdString() << " after kill " << kill;
+            ASSERT_EQ(QFileInfo(bdir.filePath(name)).size(), size) << name.toStdString() << " after kill " << kill;
     }
     EXPECT_GE(bdir.entryList({"*_backup*.xlsx"}, QDir::Files).size(), 1);
     // the next backup clears what the killed copies left; the slots still hold whole copies
-    ASSERT_TRUE(workbook_backups::create_backup(wb));
+    ASSERT_TRUE(workbook_backups::create_backup(*save_version(wb, "the workbook", 1000)));
     const QStringList left = bdir.entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : left) {
         EXPECT_TRUE(name.contains(QRegularExpression("^큰 과제_backup\\d*\\.xlsx$"))) << name.toStdString();
-        EXPECT_EQ(read_file(bdir.filePath(name)), content) << name.toStdString();
+        EXPECT_EQ(marker_of(bdir.filePath(name)), "the workbook") << name.toStdString();
     }
 }
 
@@ -220,7 +385,7 @@ TEST(WorkbookBackups, KilledAtRandomPointsNeverLeavesAHalfSlot) {
 TEST(WorkbookBackups, OnlyOurLeftOverCopiesAreSwept) {
     testing_support::TempHome home;
     const QString wb = QDir(home.path()).filePath("a.xlsx");
-    write_file(wb, "a");
+    auto book = save_version(wb, "a");
     const QDir bdir(state::backup_data_dir());
     const int gone = std::numeric_limits<int>::max();
     auto make = [&](const QString& name, bool old = false) {
@@ -230,6 +395,8 @@ TEST(WorkbookBackups, OnlyOurLeftOverCopiesAreSwept) {
     };
     const QStringList swept{make(QStringLiteral(".~a_backup2.xlsx.tolvex.%1.tmp").arg(gone)),
                             make(QStringLiteral(".~a_backup3.xlsx.tolvex.snap4.%1.tmp").arg(gone)),
+                            // an earlier process's of this one's number: no copy of ours is running
+                            make(QStringLiteral(".~a_backup9.xlsx.tolvex.snap2.%1.tmp").arg(::getpid())),
                             make(QStringLiteral(".~a_backup4.xlsx.%1.tmp").arg(gone)),  // an earlier version's
                             make(QStringLiteral("a_backup5.xlsx.part"), true)};
     QStringList kept{make(QStringLiteral(".~a_backup.xlsx.tolvex.%1.tmp").arg(::getppid())),  // a live process's
@@ -243,7 +410,7 @@ TEST(WorkbookBackups, OnlyOurLeftOverCopiesAreSwept) {
             ASSERT_EQ(::chown(QFile::encodeName(kept.last()).constData(), 65534, 65534), 0);
         }
     }
-    ASSERT_TRUE(workbook_backups::create_backup(wb));
+    ASSERT_TRUE(workbook_backups::create_backup(*book));
     for (const QString& p : swept) EXPECT_FALSE(QFileInfo::exists(p)) << p.toStdString();
     for (const QString& p : kept) EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
 }
@@ -261,50 +428,48 @@ TEST(WorkbookBackups, ARotationKilledHalfWayNeverCostsANewerCopy) {
         SCOPED_TRACE(c.name);
         testing_support::TempHome home;
         const QString wb = QDir(home.path()).filePath("과제.xlsx");
-        const QDir bdir(state::backup_data_dir());
-        QList<QByteArray> expected;  // every copy, oldest first
+        QStringList expected;  // every copy, oldest first
         for (int k = 1; k <= 15; ++k) {
             if (c.missing.contains(k)) continue;
-            const QByteArray copy = "copy " + QByteArray::number(k);
-            write_file(bdir.filePath(workbook_backups::slot_file_name("과제.xlsx", k)), copy);
+            const QString copy = "copy " + QString::number(k);
+            save_version(slot_path("과제.xlsx", k), copy);
             expected << copy;
         }
         for (const char* newer : {"new 1", "new 2", "new 3"}) {
-            write_file(wb, newer);
-            ASSERT_TRUE(workbook_backups::create_backup(wb));
+            ASSERT_TRUE(workbook_backups::create_backup(*save_version(wb, newer)));
             expected << newer;
             while (expected.size() > 15) expected.removeFirst();
-            QList<QByteArray> held;
+            QStringList held;
             for (int k = 1; k <= 15; ++k) {
-                const QString p = bdir.filePath(workbook_backups::slot_file_name("과제.xlsx", k));
-                if (QFileInfo::exists(p)) held << read_file(p);
+                const QString p = slot_path("과제.xlsx", k);
+                if (QFileInfo::exists(p)) held << marker_of(p);
             }
             EXPECT_EQ(held, expected) << "after " << newer;
         }
     }
 }
 
-// A link planted at the name of a backup's temporary copy, or of the run's snapshot, is
-// replaced: the copy never lands where the link points.
+// A link planted at the name of a backup's temporary copy is replaced: the copy never
+// lands where the link points (the teacher's backups and the run's alike).
 TEST(WorkbookBackups, ALinkAtATemporaryNameIsReplacedNotFollowed) {
     testing_support::TempHome home;
     QTemporaryDir outside;
     const QString wb = QDir(home.path()).filePath("w.xlsx");
-    write_file(wb, "the workbook");
+    auto book = save_version(wb, "the workbook");
     const QDir bdir(state::backup_data_dir());
     const QString target = outside.filePath("target");
     write_file(target, "outside");
-    const QString pid = QString::number(::getpid());
-    ASSERT_TRUE(QFile::link(target, bdir.filePath(".~w_backup.xlsx.tolvex." + pid + ".tmp")));
-    ASSERT_TRUE(workbook_backups::create_backup(wb));
-    EXPECT_EQ(read_file(bdir.filePath("w_backup.xlsx")), "the workbook");
+    const QString temp = bdir.filePath(".~w_backup.xlsx.tolvex." + QString::number(::getpid()) + ".tmp");
+    ASSERT_TRUE(QFile::link(target, temp));
+    ASSERT_TRUE(workbook_backups::create_backup(*book));
+    EXPECT_EQ(marker_of(bdir.filePath("w_backup.xlsx")), "the workbook");
     {
         workbook_backups::BackupQueue queue;
-        ASSERT_TRUE(QFile::link(target, bdir.filePath(".~w_backup.xlsx.tolvex.snap1." + pid + ".tmp")));
-        queue.push(wb);
+        ASSERT_TRUE(QFile::link(target, temp));
+        queue.push(*book);
         queue.finish(true);
     }
-    EXPECT_EQ(read_file(bdir.filePath("w_backup2.xlsx")), "the workbook");
+    EXPECT_EQ(marker_of(bdir.filePath("w_backup2.xlsx")), "the workbook");
     EXPECT_EQ(read_file(target), "outside");
     EXPECT_TRUE(QFileInfo(target).isFile());
     EXPECT_EQ(bdir.entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -158,6 +159,67 @@ TEST_F(WorkbookService, TableSaveWritesTextGuardsTheSheetAndKeepsTheFileOnFailur
     // the box shown to the teacher says that the sheet was not saved, not only the reader's text
     EXPECT_EQ(failed.message, log.messages_from(logging::Level::Error)[0]);
     EXPECT_EQ(file_bytes(broken), broken_before);
+}
+
+// The table holds dates, date-times, times of day and durations as their texts. A save
+// writes back every one the teacher did not edit as the value and number format the file
+// held, also in a row whose other cells were edited and in a row that moved (a row inserted
+// above it), in a workbook counting from 1900 and one counting from 1904; an edited cell
+// becomes the table's text. openpyxl reads the file back.
+TEST_F(WorkbookService, TableSaveKeepsEveryDateAndTimeTheTeacherDidNotEdit) {
+    // one line per row of 주제_Normal: each cell's type and value, and a value's number format
+    const QString read = QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(wb.epoch.year)
+for row in wb['주제_Normal'].iter_rows():
+    cells = ['' if c.value is None else
+             type(c.value).__name__ + ' ' + str(c.value) + ('' if isinstance(c.value, str) else ' in ' + c.number_format)
+             for c in row]
+    while cells and not cells[-1]:
+        cells.pop()
+    print(' | '.join(cells))
+)");
+    auto rows_of = [&](const QString& path) {
+        const auto r = testing_support::run_python(read, {path});
+        EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+        return QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QDir fixtures(QDir(testing_support::fixtures_dir()).filePath("unusual_xlsx"));
+    for (const char* name : {"t09_times_1900.xlsx", "t10_times_1904.xlsx"}) {
+        SCOPED_TRACE(name);
+        const QString path = file(name);
+        ASSERT_TRUE(QFile::copy(fixtures.filePath(name), path));
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QStringList before = rows_of(path);
+        ASSERT_EQ(before.size(), 2) << before.join("\n").toStdString();  // the epoch and row 1
+        ASSERT_TRUE(before[1].contains("time 12:00:00 in h:mm:ss")) << before[1].toStdString();
+        ASSERT_TRUE(before[1].contains("timedelta 1 day, 12:00:00 in [hh]:mm:ss")) << before[1].toStdString();
+
+        SheetTable table;
+        ASSERT_TRUE(load_excel_into_table(table, path, "주제_Normal"));
+        EXPECT_EQ(table.cell(0, 5), "2024-02-29 00:00:00");
+        EXPECT_EQ(table.cell(0, 7), "36:00:00");
+        auto save = [&] {
+            const SaveResult r = save_table_to_excel(table, path, "주제_Normal");
+            EXPECT_EQ(r.outcome, SaveOutcome::Wrote) << r.message.toStdString();
+            return rows_of(path);
+        };
+        // nothing edited: the file reads as it did
+        EXPECT_EQ(save(), before);
+        // another cell of the row edited
+        table.set_cell(0, 2, "edited question");
+        QString row = before[1];
+        row.replace("str question", "str edited question");
+        EXPECT_EQ(save(), (QStringList{before[0], row}));
+        // a row inserted above: the dates go down with their row
+        table.insert_row(0, TableRow{"new-id", "new passage"});
+        EXPECT_EQ(save(), (QStringList{before[0], "str new-id | str new passage", row}));
+        // a date the teacher typed over is the text typed
+        table.set_cell(1, 5, "2024-03-01");
+        row.replace(QRegularExpression("datetime 2024-02-29 00:00:00 in [^|]*\\| "), "str 2024-03-01 | ");
+        EXPECT_EQ(save(), (QStringList{before[0], "str new-id | str new passage", row}));
+    }
 }
 
 TEST_F(WorkbookService, RetryLoaderFailuresCarryTheirGuidance) {

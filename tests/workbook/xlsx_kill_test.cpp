@@ -56,7 +56,7 @@ TEST(XlsxKillChild, SavesUntilKilled) {
     for (int k = first;; ++k) {
         for (int s = 0; s < wb->sheet_count(); ++s) wb->sheet_at(s).set_text(1, 1, QStringLiteral("v%1").arg(k));
         wb->save();
-        backups.push(path);
+        backups.push(*wb);
         std::fputs("saved\n", stdout);
         std::fflush(stdout);
     }

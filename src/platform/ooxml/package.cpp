@@ -31,6 +31,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <zlib.h>
 
 #include "platform/file_mode.h"
@@ -689,15 +690,7 @@ void remove_stale_temporaries(const QString& path) {
 // Our left-over save temporaries of any file in the folder a save writes into (a Word or
 // HWPX output, the merger's output, a workbook), looked for once per folder and process:
 // what the rule calls left over cannot appear later.
-void remove_stale_temporaries_in_folder(const QString& folder) {
-    static std::mutex m;
-    static std::set<QString> swept;
-    {
-        std::lock_guard lock(m);
-        if (!swept.insert(folder).second) return;
-    }
-    atomic_file::remove_stale_temporaries(folder, is_save_temporary);
-}
+void remove_stale_temporaries_in_folder(const QString& folder) { atomic_file::remove_stale_temporaries_once(folder); }
 
 }  // namespace
 
@@ -1036,6 +1029,38 @@ void Package::remove(std::string_view name) {
 }
 
 bool Package::modified() const { return !d->on_disk || !d->changed.empty() || !d->removed.empty(); }
+
+FileVersion::~FileVersion() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FileVersion::FileVersion(FileVersion&& other) noexcept : fd_(std::exchange(other.fd_, -1)), stamp_(other.stamp_) {}
+
+FileVersion& FileVersion::operator=(FileVersion&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        stamp_ = other.stamp_;
+    }
+    return *this;
+}
+
+bool FileVersion::unchanged() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+    const std::optional<file_stamps::Stamp> now = file_stamps::of_descriptor(fd_);
+    if (!now) return false;
+    if (*now == stamp_) return true;
+    return st.st_nlink == 0 && now->same_file_and_size(stamp_) && now->mtime_ns == stamp_.mtime_ns;
+}
+
+FileVersion Package::file_version() const {
+    const Source* src = d->source.get();
+    if (!src || src->fd < 0 || !src->stamp) return {};
+    const int fd = ::fcntl(src->fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return {};
+    return FileVersion(fd, *src->stamp);
+}
 
 void Package::save(const SaveOptions& options) {
     if (d->path.isEmpty()) throw Error(ErrorKind::WriteFailed, QStringLiteral("아직 저장할 경로가 없습니다"));

@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_stamps.h"
+
 namespace ooxml {
 
 enum class ErrorKind {
@@ -108,6 +110,28 @@ struct SaveOptions {
     bool durable = false;
 };
 
+// One version of a file held open: a descriptor of the holder's own (closed with it) and
+// the stamp of that version as it was read. The descriptor reads that file whatever its
+// path names later. unchanged(): nobody wrote into the file since, its stamp being the
+// same, or only its inode change time moved as it lost its last name (a newer file was
+// renamed over it; no program can open it any more).
+class FileVersion {
+public:
+    FileVersion() = default;
+    FileVersion(int fd, const file_stamps::Stamp& stamp) : fd_(fd), stamp_(stamp) {}
+    ~FileVersion();
+    FileVersion(FileVersion&& other) noexcept;
+    FileVersion& operator=(FileVersion&& other) noexcept;
+    explicit operator bool() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const file_stamps::Stamp& stamp() const { return stamp_; }
+    bool unchanged() const;
+
+private:
+    int fd_ = -1;
+    file_stamps::Stamp stamp_;
+};
+
 class Package {
 public:
     ~Package();
@@ -184,6 +208,11 @@ public:
     // that path. Its own path is saved into as save() does. ChangedOnDisk as save() when
     // entries would be copied from a file read that has changed since.
     void save_as(const QString& path, const SaveOptions& options = {});
+
+    // The file this package reads now (after a save: the file that save wrote) as the
+    // version it was read as, held open for the caller; empty for a package not read from
+    // a file. A copy of that version reads from it, not from the path.
+    FileVersion file_version() const;
 
 private:
     struct Impl;

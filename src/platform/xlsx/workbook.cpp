@@ -1117,4 +1117,6 @@ void Workbook::save_as(const QString& path, const SaveOptions& options) {
 
 void Workbook::swap(Workbook& other) noexcept { std::swap(d, other.d); }
 
+ooxml::FileVersion Workbook::file_version() const { return d->pkg ? d->pkg->file_version() : ooxml::FileVersion(); }
+
 }  // namespace xlsx

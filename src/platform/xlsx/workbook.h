@@ -21,8 +21,9 @@
 #include <vector>
 
 namespace ooxml {
+class FileVersion;
 class SizeBudget;
-}
+}  // namespace ooxml
 
 namespace xlsx {
 
@@ -277,6 +278,11 @@ public:
     // takes the place of this one for everyone holding it. Every Sheet& taken from either
     // before is then gone.
     void swap(Workbook& other) noexcept;
+
+    // The file the workbook reads now (after a save: the file that save wrote), held open
+    // as the version it was read as (platform/ooxml/package.h); empty for a workbook not
+    // read from a file.
+    ooxml::FileVersion file_version() const;
 
 private:
     friend class Sheet;
