@@ -185,6 +185,7 @@ for row in wb['주제_Normal'].iter_rows():
         EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
         return QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
     };
+    auto lines = [](const QStringList& rows) { return rows.join(u'\n').toStdString(); };
     const QDir fixtures(QDir(testing_support::fixtures_dir()).filePath("unusual_xlsx"));
     for (const char* name : {"t09_times_1900.xlsx", "t10_times_1904.xlsx"}) {
         SCOPED_TRACE(name);
@@ -203,22 +204,22 @@ for row in wb['주제_Normal'].iter_rows():
         auto save = [&] {
             const SaveResult r = save_table_to_excel(table, path, "주제_Normal");
             EXPECT_EQ(r.outcome, SaveOutcome::Wrote) << r.message.toStdString();
-            return rows_of(path);
+            return lines(rows_of(path));
         };
         // nothing edited: the file reads as it did
-        EXPECT_EQ(save(), before);
+        EXPECT_EQ(save(), lines(before));
         // another cell of the row edited
         table.set_cell(0, 2, "edited question");
         QString row = before[1];
         row.replace("str question", "str edited question");
-        EXPECT_EQ(save(), (QStringList{before[0], row}));
+        EXPECT_EQ(save(), lines({before[0], row}));
         // a row inserted above: the dates go down with their row
         table.insert_row(0, TableRow{"new-id", "new passage"});
-        EXPECT_EQ(save(), (QStringList{before[0], "str new-id | str new passage", row}));
+        EXPECT_EQ(save(), lines({before[0], "str new-id | str new passage", row}));
         // a date the teacher typed over is the text typed
         table.set_cell(1, 5, "2024-03-01");
         row.replace(QRegularExpression("datetime 2024-02-29 00:00:00 in [^|]*\\| "), "str 2024-03-01 | ");
-        EXPECT_EQ(save(), (QStringList{before[0], "str new-id | str new passage", row}));
+        EXPECT_EQ(save(), lines({before[0], "str new-id | str new passage", row}));
     }
 }
 
