@@ -250,8 +250,8 @@ private:
         return key;
     }
 
-    std::map<int, Row> rows_;                   // sheet rows holding a date, by number
-    std::multimap<QString, int> by_key_;        // their texts -> their numbers, ascending
+    std::map<int, Row> rows_;             // sheet rows holding a date, by number
+    std::multimap<QString, int> by_key_;  // their texts -> their numbers, ascending
 };
 
 }  // namespace
