@@ -277,7 +277,6 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
         return result;
     }
     std::unique_ptr<xlsx::Workbook> wb;
-    bool wrote = false;
     try {
         wb = xlsx::Workbook::open(path);
         if (!wb->has_sheet(sheet_name))
@@ -315,7 +314,6 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
                     sheet.set_text(index + 1, static_cast<int>(c) + 1, text);
             });
         }
-        wrote = wb->modified();
         wb->save({.durable = true});
     } catch (const std::exception& e) {
         // the box shows this line too: the reader's or writer's own text alone ("파일에 쓸
@@ -326,9 +324,7 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
         return result;
     }
     project_workbook::write_last_saved_file(path);
-    // what this save wrote, whatever stands at the path by now (a save that found nothing to
-    // write left the file as it was)
-    if (wrote) workbook_backups::create_backup(*wb);
+    workbook_backups::create_backup(*wb);  // what this save wrote, whatever stands at the path by now
     result.outcome = SaveOutcome::Wrote;
     return result;
 }

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
-#include "platform/file_stamps.h"
 #include "platform/log.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
@@ -94,11 +93,10 @@ void sync_path(const QString& path) {
 }
 
 // Puts a copy of `version` into the next slot of the workbook named `file_name`, then
-// applies the retention rule. Only a version this process wrote is copied. The copy is
-// made first, under a temporary name of ours (whatever lay at that name, a planted link
-// included, is replaced, never written through), and only a copy of the version unchanged
-// from before to after it goes into a slot, renamed there whole. durable: the copy is
-// flushed to disk before its rename.
+// applies the retention rule. The copy is made first, under a temporary name of ours
+// (whatever lay at that name, a planted link included, is replaced, never written through),
+// and only a copy of the version unchanged from before to after it goes into a slot,
+// renamed there whole. durable: the copy is flushed to disk before its rename.
 bool backup_into_slots(const ooxml::FileVersion& version, const QString& file_name, bool durable) {
     std::lock_guard lock(g_backup_mutex);
     bool made = false;
@@ -110,17 +108,14 @@ bool backup_into_slots(const ooxml::FileVersion& version, const QString& file_na
         auto slot = [&](int k) { return dir.filePath(slot_file_name(file_name, k)); };
         temp = temp_name_for(slot(1));
         QString error;
-        // a version this process wrote (not another program's, written into the file
-        // between our save's rename and its reading the file back)
-        const bool ours = file_stamps::written_here(version.stamp());
-        const bool whole = ours && version.unchanged() &&
+        const bool whole = version.unchanged() &&
                            atomic_file::copy_from_descriptor(version.fd(), temp, &error,
                                                              {.keep_modification_time = true, .flush = durable}) &&
                            version.unchanged();
         if (!whole) {
             QFile::remove(temp);
             if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
-            // another program's version, or a torn one
+            // written into since: another program's version, or a torn one
             root().warning(QStringLiteral("Backup not created: %1 was changed by another program after it was saved.")
                                .arg(file_name));
         } else {

@@ -4,12 +4,12 @@
 // closing up over any gap, and only when every slot is full does the oldest go, so no
 // newer copy is ever deleted while an older one stays (also after a rotation killed
 // half-way).
-// A backup copies the version of the workbook a save of this process wrote, read through
-// the workbook's own descriptor of that file (xlsx::Workbook::file_version), never what
-// the path names later: another program's file saved over the path never lands in a slot.
-// A file written into since (its stamp not one this process wrote, or moved before or
-// during the copy: another program's version, or a torn one) gives no backup and pushes
-// no copy out; a diagnostic record says so.
+// A backup copies the version of the workbook a save of ours left, read through the
+// workbook's own descriptor of the file it reads after that save
+// (xlsx::Workbook::file_version), never what the path names later: another program's file
+// saved over the path never lands in a slot. A file written into since (its stamp moved
+// before or during the copy: another program's version, or a torn one) gives no backup
+// and pushes no copy out; a diagnostic record says so.
 // Callable from any thread: rotation and retention run under one lock. Never throw; their
 // failures are records of the root logger.
 #pragma once

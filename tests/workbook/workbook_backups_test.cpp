@@ -319,10 +319,7 @@ TEST(WorkbookBackupsChild, CopiesUntilKilled) {
     const QString workbook = qEnvironmentVariable("TOLVEX_BACKUP_CHILD_WORKBOOK");
     if (workbook.isEmpty()) GTEST_SKIP() << "run by WorkbookBackups.KilledAtRandomPointsNeverLeavesAHalfSlot";
     state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
-    // a backup is of a version this process saved
-    auto book = xlsx::Workbook::open(workbook);
-    book->sheet_at(0).set_text(1, 1, QStringLiteral("the workbook"));
-    book->save();
+    auto book = xlsx::Workbook::open(workbook, {.read_only = true});
     // "ready" once a first copy is whole, so a slow machine still has a slot to check
     workbook_backups::create_backup(*book);
     std::fputs("ready\n", stdout);
@@ -334,7 +331,7 @@ TEST(WorkbookBackups, KilledAtRandomPointsNeverLeavesAHalfSlot) {
     testing_support::TempHome home;
     const QString wb = QDir(home.path()).filePath("큰 과제.xlsx");
     save_version(wb, "the workbook", 10 * 1000 * 1000);
-    const qint64 size = QFileInfo(wb).size();  // each child saves it again as it was
+    const qint64 size = QFileInfo(wb).size();
     ASSERT_GT(size, 5 * 1024 * 1024);
     const QDir bdir(state::backup_data_dir());
     std::mt19937 random(20261214);
@@ -370,7 +367,7 @@ TEST(WorkbookBackups, KilledAtRandomPointsNeverLeavesAHalfSlot) {
     }
     EXPECT_GE(bdir.entryList({"*_backup*.xlsx"}, QDir::Files).size(), 1);
     // the next backup clears what the killed copies left; the slots still hold whole copies
-    ASSERT_TRUE(workbook_backups::create_backup(*save_version(wb, "the workbook", 1000)));
+    ASSERT_TRUE(workbook_backups::create_backup(*xlsx::Workbook::open(wb, {.read_only = true})));
     const QStringList left = bdir.entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : left) {
         EXPECT_TRUE(name.contains(QRegularExpression("^큰 과제_backup\\d*\\.xlsx$"))) << name.toStdString();
