@@ -52,13 +52,12 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_한글해석_batch_que
     const QString name = sheet_for(book, type);
     const xlsx::Workbook& wb = book.book();
     const xlsx::Sheet& sheet = wb.sheet(name);
-    const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
     if (!wb.has_sheet(kQueue)) return queue;
     const ojson option = options::get_current_options_for_type(type);
     const ojson transformation = transformation_for(collected_data_, type);
     for (const QString& id : ids_교재_) {
         if (stop_requested()) break;
-        if (!result_rows::should_insert_result(id, sheet, existing).insert) continue;
+        if (!result_rows::should_insert_result(id, sheet).insert) continue;
         auto passage = project_workbook::find_passage_in_sheet(wb.sheet(kQueue), id);
         if (!passage || passage->isEmpty()) continue;
         queue.push_back({id, *passage, type, name, option, transformation, kQueue, std::nullopt});
@@ -83,7 +82,6 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_cross_sheet_batch_queu
         const QString name = sheet_for(book, sheet_type);
         const xlsx::Workbook& wb = book.book();
         const xlsx::Sheet& sheet = wb.sheet(name);
-        const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
         const QString base = base_name_of(sheet_type);
         const QString passage_sheet = own_sheet.contains(base) ? base : kQueue;
         if (!wb.has_sheet(passage_sheet)) continue;
@@ -91,7 +89,7 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_cross_sheet_batch_queu
         const ojson transformation = transformation_for_sheet_type(sheet_type);
         for (const QString& id : ids) {
             if (stop_requested()) break;
-            if (!result_rows::should_insert_result(id, sheet, existing).insert) continue;
+            if (!result_rows::should_insert_result(id, sheet).insert) continue;
             QString passage;
             const QString manual_key = ManualEditedTexts::key(id, base);
             if (manual_edited_texts().contains(manual_key)) {
@@ -126,7 +124,6 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_동형문제_batch_que
     const QString name = sheet_for(book, type);
     const xlsx::Workbook& wb = book.book();
     const xlsx::Sheet& sheet = wb.sheet(name);
-    const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
     if (!wb.has_sheet(kQueue)) return queue;
     const ojson option = options::get_current_options_for_type(type);
     ojson transformation = transformation_for(collected_data_, type);
@@ -137,7 +134,7 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_동형문제_batch_que
     const QString sample = copy_question_samples().로딩된동형문제샘플();
     for (const QString& id : ids_문제_) {
         if (state::abort_flag || hard_stopped()) break;
-        if (!result_rows::should_insert_result(id, sheet, existing).insert) continue;
+        if (!result_rows::should_insert_result(id, sheet).insert) continue;
         QString passage;
         const QString manual_key = ManualEditedTexts::key(id, type);
         if (manual_edited_texts().contains(manual_key))
@@ -383,8 +380,12 @@ bool RunDriver::store_batch_item(const BatchQueueItem& item, const BatchResult& 
     } else {
         row = batch_result_row(item.passage_id, result, item.sheet_type, passage, &refusal);
     }
+    if (row && !book.write_row(item.target_sheet, *row)) {
+        // the id came twice: its row holds the first one's question
+        info(QStringLiteral("✗ %1 (%2): 이미 문제가 있는 행이라 결과를 저장하지 않습니다").arg(item.passage_id, item.sheet_type));
+        return false;
+    }
     if (row) {
-        book.write_row(item.target_sheet, *row);
         info(QStringLiteral("✓ %1 (%2): 완료").arg(item.passage_id, item.sheet_type));
         return true;
     }

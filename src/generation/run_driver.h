@@ -60,8 +60,8 @@ private:
     void error(const QString& m) const;
     void warning(const QString& m) const;
     // durable: flushed to disk (the end of a run); the saves after each result rely on the
-    // atomic rename and the backup copy. True when the workbook itself was written.
-    bool save_workbook(RunWorkbook& book, bool durable = false);
+    // atomic rename and the backup copy. Where the results went; none for a run abandoned.
+    std::optional<RunWorkbook::Saved> save_workbook(RunWorkbook& book, bool durable = false);
     QString user_token() const;
     QStringList& ids_for(Category c);
     // The type's result sheet (created when missing): its name.
@@ -81,7 +81,7 @@ private:
     void _track_error_passage(const QString& sheet_type, const QString& passage_id);
     void second_pass_somehow(RunWorkbook& book);
     // The mock-exam step with what it gets of this run.
-    void run_mocktest(RunWorkbook& book, const QString& excel_file, bool 수동flag);
+    void run_mocktest(RunWorkbook& book, bool 수동flag);
     // The audio road of 음성파일_Normal with the 자료제작 ids: the failure that ends the run.
     std::optional<QString> run_audio(RunWorkbook& book, const QString& key);
     void run_exception(const QString& what);

@@ -1014,6 +1014,11 @@ void Workbook::release_sheet(const QString& name) {
     if (e.sheet && !e.is_new && !e.sheet->d->dirty) e.sheet.reset();
 }
 
+bool Workbook::sheet_in_memory(const QString& name) const {
+    const int i = d->index_of(name);
+    return i >= 0 && d->sheets[static_cast<size_t>(i)]->sheet != nullptr;
+}
+
 Sheet& Workbook::append_sheet(const QString& name) { return insert_sheet(name, sheet_count()); }
 
 Sheet& Workbook::insert_sheet(const QString& name, int index) {

@@ -253,6 +253,9 @@ public:
     // again on its next access (a Sheet& taken before is then gone). For reading many
     // large sheets one after another without holding them all.
     void release_sheet(const QString& name);
+    // Whether the sheet's cells are held in memory (parsed, or made here), so that they no
+    // longer need the file the workbook was read from.
+    bool sheet_in_memory(const QString& name) const;
 
     Sheet& append_sheet(const QString& name);
     Sheet& insert_sheet(const QString& name, int index);
