@@ -99,6 +99,11 @@ private:
         QString passage_sheet_name;
         std::optional<QString> original_passage;
     };
+    // The passage of an id a batch queue of `sheet_name` takes, when the row rule makes its
+    // result: the text hand-marked for `manual_type` (none: never), else column B of its row
+    // in `passage_sheet`; none when it is skipped or has no passage.
+    std::optional<QString> batch_passage(const RunWorkbook& book, const QString& sheet_name, const QString& id,
+                                         const QString& passage_sheet, const QString& manual_type) const;
     std::vector<BatchQueueItem> collect_한글해석_batch_queue(RunWorkbook& book);
     std::vector<BatchQueueItem> collect_cross_sheet_batch_queue(const CheckboxStates& combined, RunWorkbook& book);
     std::vector<BatchQueueItem> collect_동형문제_batch_queue(const CheckboxStates& combined, RunWorkbook& book);

@@ -75,7 +75,7 @@ void MocktestGeneration::write_row(const QString& sheet_name, const MockExamItem
     }
     // the row that holds the item's key as the sheet holds it: another program may have
     // moved the exam's rows
-    book_.write_row(sheet_name, row, item.occurrence, true, item.sheet_key);
+    book_.write_row(sheet_name, row, item.occurrence, RunWorkbook::RowIs::Result, item.sheet_key);
     book_.set_column_widths(sheet_name, result_rows::result_column_widths());  // A 10, B 80, C 80, D 20, E 50
 }
 
@@ -288,7 +288,7 @@ void run_step(RunWorkbook& book, bool 수동flag, MocktestRun& m) {
         for (const AssembledQuestion& q : a.questions) {
             RunRow row;
             row.cells = {{1, MocktestItemKey::make(q.title, q.type_level)}, {2, q.text}};
-            book.write_row(sheet_name, row, ++seen[row.key()], false);
+            book.write_row(sheet_name, row, ++seen[row.key()], RunWorkbook::RowIs::Layout);
         }
         book.set_column_widths(sheet_name, {{1, 10}, {2, 80}, {3, 80}, {4, 20}, {5, 60}});
     }

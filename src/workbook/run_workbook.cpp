@@ -150,8 +150,8 @@ void RunWorkbook::set_column_widths(const QString& sheet, const std::map<int, do
     note_sheet(sheet);
 }
 
-bool RunWorkbook::write_row(const QString& sheet, const RunRow& row, int occurrence, bool result,
-                            const QString& found_by) {
+bool RunWorkbook::write_row(const QString& sheet, const RunRow& row, int occurrence, RowIs is, const QString& found_by) {
+    const bool result = is == RowIs::Result;
     xlsx::Sheet& s = book_->sheet(sheet);
     const QString key = found_by.isEmpty() ? row.key() : found_by;
     const RowPlace at = place_row(s, key, occurrence);

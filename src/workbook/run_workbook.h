@@ -99,13 +99,15 @@ public:
     void make_sheet(const QString& name);
     void rename_sheet(const QString& from, const QString& to);
     void set_column_widths(const QString& sheet, const std::map<int, double>& widths);
+    // What a written row is: a result of the run (counted by report_unsaved), or a row laid
+    // out for results to come (an exam sheet's keys and passages).
+    enum class RowIs { Result, Layout };
     // Writes the row into `sheet` where place_row() puts its key (its `occurrence`-th row
-    // holding the key, counted from 1). `result`: a result of the run (counted by
-    // report_unsaved), not the text an exam sheet is made with; a result is never written
-    // over a row its key finds holding a question: false then, nothing written.
-    // `found_by`: the key the row is found by when the row writes another one into A (an
-    // exam item's key as the sheet holds it, written back cleaned).
-    bool write_row(const QString& sheet, const RunRow& row, int occurrence = 1, bool result = true,
+    // holding the key, counted from 1). A result is never written over a row its key finds
+    // holding a question: false then, nothing written. `found_by`: the key the row is found
+    // by when the row writes another one into A (an exam item's key as the sheet holds it,
+    // written back cleaned).
+    bool write_row(const QString& sheet, const RunRow& row, int occurrence = 1, RowIs is = RowIs::Result,
                    const QString& found_by = {});
 
     // ---- saving -------------------------------------------------------------------------------
