@@ -16,9 +16,9 @@
 // A run's start (`SaveBy::Run`) and "Make Questions" before its window
 // (`SaveBy::MakeQuestions`) write the table only when it holds edits the file lacks
 // (`SaveOutcome::NothingToSave` otherwise), and ask the same question, saying what each
-// answer does to the run or the window: "아니오" saves nothing and the run does not start
-// (the window does not open), which `goes_on` tells the caller; the log says why and how
-// to keep both changes.
+// answer does to the run or the window: after "아니오" (or a write that failed) the run
+// does not start and the window does not open, which `goes_on` tells the caller, and the
+// log says why and how to keep both changes.
 //
 // The document reaches the teacher through its `Prompts` (the main frame routes them to
 // the prompts seam); tests build it without a window and give their own.
@@ -106,7 +106,8 @@ public:
 
     // ---- filling the table and saving it ----------------------------------------------------
     // load_excel_into_treeview: never throws; failures are logged. True when the sheet was
-    // read. The undo stacks of another workbook are dropped.
+    // read. The undo stacks of another workbook are dropped. Afterwards the table holds no
+    // unsaved edit, even when the load failed and left it empty.
     bool load_sheet(const QString& path, const QString& sheet_name);
     // load_excel_into_treeview_with_wb: the same from a workbook the caller holds open.
     bool load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook);
