@@ -194,7 +194,8 @@ RoadTexts road_texts(OpenWorkbook::SaveBy by) {
                                "프로그램의 변경 대신 표의 내용을 남기려면 'Make Questions'를 다시 누르고 '예'를 "
                                "누르세요."),
                 QStringLiteral("수정한 내용을 저장하지 못해 문제 유형 선택 창을 열지 않았습니다.")};
-    case OpenWorkbook::SaveBy::Teacher: break;
+    case OpenWorkbook::SaveBy::Teacher:
+    case OpenWorkbook::SaveBy::Leaving: break;
     }
     return {QStringLiteral("바꿉니다"), QStringLiteral("저장하지 않습니다."),
             QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았습니다."),
@@ -228,8 +229,8 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
         return busy;
     }
     const QScopedValueRollback<bool> running(saving_, true);
-    // a run's start and the make-questions window write nothing over the file when the
-    // table holds nothing new
+    // a run's start, the make-questions window and a workbook left write nothing over the
+    // file when the table holds nothing new
     if (by != SaveBy::Teacher && !unsaved_) return {SaveOutcome::NothingToSave, {}};
     const bool would_write = !path.isEmpty() && !sheet_name.isEmpty() && sheet_name == table_.loaded_sheet() &&
                              QFileInfo(path).isFile();
@@ -360,7 +361,7 @@ bool OpenWorkbook::create_at(const QString& path) {
 QString OpenWorkbook::rename_to(const QString& new_path) {
     const QString old_path = path();
     try {
-        save_sheet(old_path, get_sheetname());
+        save_sheet(old_path, get_sheetname(), SaveBy::Leaving);
         pw::rename_workbook_file(old_path, new_path);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());

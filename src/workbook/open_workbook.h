@@ -54,8 +54,10 @@ public:
     // Who saves, and so what the answers to "파일 변경 확인" do: the teacher's own edit
     // (a table operation, the review window; "아니오" keeps the edit in the window), a
     // run's start (only edits the file lacks; "아니오": the run does not start), "Make
-    // Questions" saving 대기열 before its window (the same; "아니오": the window does not open).
-    enum class SaveBy { Teacher, Run, MakeQuestions };
+    // Questions" saving 대기열 before its window (the same; "아니오": the window does not
+    // open), and the table saved before the workbook is left (another opened, or the file
+    // renamed: only edits the file lacks; "아니오" as the teacher's).
+    enum class SaveBy { Teacher, Run, MakeQuestions, Leaving };
     // Whether the road that saved (a run's start, the make-questions window) goes on: not
     // after "아니오", a failed write or a save already running, when the table's edit is
     // not in the file (the log has said why).

@@ -333,3 +333,13 @@ TEST_F(OpenWorkbookTest, TheChangedFileQuestionSaysWhatYesAndNoDo) {
         {path});
     EXPECT_EQ(QString::fromUtf8(back.out).trimmed(), "['대기열', '주제_Normal'] P1 edited None outside sheet");
 }
+
+// Renaming the workbook saves the table first; with no edit of the teacher's there is
+// nothing to save: nothing is asked and another program's change stays.
+TEST_F(OpenWorkbookTest, RenamingWritesNoTableWithoutAnEditOverAnotherProgramsChange) {
+    write_outside(path, "from another program");
+    const QString renamed = home.path() + "/수업2.xlsx";
+    EXPECT_EQ(doc.rename_to(renamed), QString());
+    EXPECT_TRUE(asked.isEmpty()) << asked.join("\n").toStdString();
+    EXPECT_EQ(cell_outside(renamed, "A1"), "from another program");
+}
