@@ -9,10 +9,12 @@
 // the question of the second guard, say) writes nothing (`SaveOutcome::Busy`); and a
 // workbook that another program changed on disk since this one last read or wrote it is
 // not overwritten without asking ("파일 변경 확인"; "아니오" writes nothing,
-// `SaveOutcome::ChangedOnDisk`). What this program itself writes (a run's results, the
-// workbook tools, the imports) is known through `file_stamps`, down to the version each
-// save was made from: a version another program wrote is a change even after a run of
-// ours read it again and saved over it. A run's start (`SaveBy::Run`) writes the table
+// `SaveOutcome::ChangedOnDisk`). A file whose times alone changed (touched, a mode changed
+// and back, a hard link made or removed, an extended attribute set) is not a change when
+// its content is the same, by the package's own rule (`file_stamps::same_content`). What
+// this program itself writes (a run's results, the workbook tools, the imports) is known
+// through `file_stamps`, down to the version each save was made from: a version another
+// program wrote is a change even after a run of ours read it again and saved over it. A run's start (`SaveBy::Run`) writes the table
 // only when it holds edits the file lacks (`SaveOutcome::NothingToSave` otherwise), and
 // asks the same question before writing over another program's change.
 //
@@ -178,5 +180,5 @@ private:
     bool unsaved_ = false;
     // the file as this document last read or wrote it
     QString known_path_;
-    std::optional<file_stamps::Stamp> known_version_;
+    std::optional<file_stamps::Version> known_version_;
 };
