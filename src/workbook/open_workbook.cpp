@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "core/app_state.h"
+#include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
 #include "workbook/recent_files.h"
 
@@ -147,16 +148,20 @@ void OpenWorkbook::on_treeview_change() {
 
 void OpenWorkbook::remember_file_version(const QString& path) {
     known_path_ = path;
-    known_version_ = file_stamps::of(path);
+    known_version_ = ooxml::version_of(path);
 }
 
 bool OpenWorkbook::changed_on_disk(const QString& path) {
     if (path != known_path_ || !known_version_) return false;
-    const std::optional<file_stamps::Stamp> now = file_stamps::of(path);
-    if (!now || *now == *known_version_) return false;
-    // a run, a tool or an import of ours wrote it, each save made from the one before, back
-    // to the version this document knows; a version of another program's on the way (a run
-    // read it again and saved over it) is a change the table does not hold
+    // the file as this document knows it, to the stamp: nothing to read
+    if (file_stamps::of(path) == known_version_->stamp) return false;
+    const std::optional<file_stamps::Version> now = ooxml::version_of(path);
+    if (!now) return false;  // gone: a save writes it anew and loses nobody's change
+    // the same content (only its times moved: touched, a mode changed and back, a link made
+    // or removed, an extended attribute set), by the rule the package's save goes by; or a
+    // run, a tool or an import of ours wrote it, each save made from the one before, back to
+    // the version this document knows. A version of another program's on the way (a run
+    // read it again and saved over it) is a change the table does not hold.
     if (!file_stamps::changed_by_others_since(*known_version_, *now)) {
         known_version_ = now;
         return false;

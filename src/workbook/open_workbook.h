@@ -9,16 +9,19 @@
 // the question of the second guard, say) writes nothing (`SaveOutcome::Busy`); and a
 // workbook that another program changed on disk since this one last read or wrote it is
 // not overwritten without asking ("파일 변경 확인"; "아니오" writes nothing,
-// `SaveOutcome::ChangedOnDisk`). What this program itself writes (a run's results, the
-// workbook tools, the imports) is known through `file_stamps`, down to the version each
-// save was made from: a version another program wrote is a change even after a run of
-// ours read it again and saved over it. "예" logs a line naming the sheet written over.
-// A run's start (`SaveBy::Run`) and "Make Questions" before its window
-// (`SaveBy::MakeQuestions`) write the table only when it holds edits the file lacks
+// `SaveOutcome::ChangedOnDisk`). A file whose times alone changed (touched, a mode changed
+// and back, a hard link made or removed, an extended attribute set) is not a change when
+// its content is the same, by the package's own rule (`file_stamps::same_content`). What
+// this program itself writes (a run's results, the workbook tools, the imports) is known
+// through `file_stamps`, down to the version each save was made from: a version another
+// program wrote is a change even after a run of ours read it again and saved over it.
+// "예" logs a line naming the sheet written over. A run's start (`SaveBy::Run`), "Make
+// Questions" before its window (`SaveBy::MakeQuestions`) and a workbook left for another
+// or renamed (`SaveBy::Leaving`) write the table only when it holds edits the file lacks
 // (`SaveOutcome::NothingToSave` otherwise), and ask the same question, saying what each
 // answer does to the run or the window: after "아니오" (or a write that failed) the run
-// does not start and the window does not open, which `goes_on` tells the caller, and the
-// log says why and how to keep both changes.
+// does not start, the window does not open and no other workbook opens, which `goes_on`
+// tells the caller, and the log says why and how to keep both changes.
 //
 // The document reaches the teacher through its `Prompts` (the main frame routes them to
 // the prompts seam); tests build it without a window and give their own.
@@ -197,5 +200,5 @@ private:
     bool unsaved_ = false;
     // the file as this document last read or wrote it
     QString known_path_;
-    std::optional<file_stamps::Stamp> known_version_;
+    std::optional<file_stamps::Version> known_version_;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/app_state.h"
+#include "platform/ooxml/package.h"
 #include "workbook/project_workbook.h"
 #include "workbook/workbook_backups.h"
 
@@ -297,7 +298,7 @@ void RunWorkbook::leave_workbook(Left why, const QString& reason) {
                   : QStringLiteral("⚠️ 엑셀 파일에 저장하지 못했습니다: %1 (파일 경로: %2)").arg(reason, path_));
     left_ = why;
     failure_ = reason;
-    workbook_seen_ = file_stamps::of(path_);
+    workbook_seen_ = ooxml::version_of(path_);
     if (home_ == Home::Workbook) home_ = Home::Memory;
 }
 
@@ -337,7 +338,7 @@ bool RunWorkbook::save_into_workbook(const xlsx::SaveOptions& options) {
 
 // While the results go elsewhere: the workbook again, when it can take them.
 bool RunWorkbook::try_workbook_again(const xlsx::SaveOptions& options) {
-    const std::optional<file_stamps::Stamp> now = file_stamps::of(path_);
+    const std::optional<file_stamps::Version> now = ooxml::version_of(path_);
     if (!now) {
         // gone: written back whole
         try {
@@ -350,7 +351,7 @@ bool RunWorkbook::try_workbook_again(const xlsx::SaveOptions& options) {
         log_written_back(path_);
         return true;
     }
-    const bool changed = !workbook_seen_ || file_stamps::changed_by_others_since(*workbook_seen_, *now);
+    const bool changed = !workbook_seen_ || !file_stamps::same_content(*workbook_seen_, *now);
     if (!changed) {
         // as it was when it could not be used: a file that does not read as a workbook
         // stays untouched; one that could not be written is tried again
@@ -359,7 +360,7 @@ bool RunWorkbook::try_workbook_again(const xlsx::SaveOptions& options) {
             book_->save_as(path_, options);
         } catch (const std::exception& e) {
             failure_ = why_of(e);
-            workbook_seen_ = file_stamps::of(path_);
+            workbook_seen_ = ooxml::version_of(path_);
             return false;
         }
         home_ = Home::Workbook;
@@ -387,7 +388,7 @@ RunWorkbook::Saved RunWorkbook::save_into_copy(const xlsx::SaveOptions& options)
         for (int reads = 0;; ++reads) {
             try {
                 book_->save(options);
-                copy_written_ = file_stamps::of(copy_);
+                copy_written_ = ooxml::version_of(copy_);
                 in_no_file_.clear();
                 said_nowhere_ = false;
                 return Saved::RecoveryCopy;
@@ -429,9 +430,8 @@ RunWorkbook::Saved RunWorkbook::save_into_copy(const xlsx::SaveOptions& options)
 // it is still as written here, else a new one under a name no other writer can take.
 bool RunWorkbook::write_new_copy(const xlsx::SaveOptions& options, QString* why) {
     auto write = [&](const QString& target, bool exclusive) {
-        // TODO(exclusive): the package's exclusive save
-        if (exclusive && QFileInfo::exists(target)) throw xlsx::Error(xlsx::ErrorKind::WriteFailed, QStringLiteral("EXISTS"));
         xlsx::SaveOptions o = options;
+        o.exclusive = exclusive;
         try {
             book_->save_as(target, o);
         } catch (const xlsx::Error& e) {
@@ -441,11 +441,12 @@ bool RunWorkbook::write_new_copy(const xlsx::SaveOptions& options, QString* why)
             book_->save_as(target, o);
         }
     };
-    if (!copy_.isEmpty() && copy_written_ && file_stamps::of(copy_) == copy_written_) {
+    const std::optional<file_stamps::Version> copy_now = copy_.isEmpty() ? std::nullopt : ooxml::version_of(copy_);
+    if (copy_now && copy_written_ && file_stamps::same_content(*copy_written_, *copy_now)) {
         try {
             write(copy_, false);
             home_ = Home::Copy;
-            copy_written_ = file_stamps::of(copy_);
+            copy_written_ = ooxml::version_of(copy_);
             return true;
         } catch (const std::exception& e) {
             *why = why_of(e);
@@ -459,7 +460,7 @@ bool RunWorkbook::write_new_copy(const xlsx::SaveOptions& options, QString* why)
             try {
                 write(target, true);
             } catch (const xlsx::Error& e) {
-                if (e.message() == QStringLiteral("EXISTS")) continue;  // another writer's: the next name
+                if (e.kind() == xlsx::ErrorKind::Exists) continue;  // another writer's: the next name
                 *why = e.message();
                 break;
             } catch (const std::exception& e) {
@@ -468,7 +469,7 @@ bool RunWorkbook::write_new_copy(const xlsx::SaveOptions& options, QString* why)
             }
             home_ = Home::Copy;
             copy_ = book_->path();
-            copy_written_ = file_stamps::of(copy_);
+            copy_written_ = ooxml::version_of(copy_);
             error(QStringLiteral("⚠️ 엑셀 파일에 저장하지 못해 지금까지의 출제 결과를 모두 복구 파일에 저장했습니다. "
                                  "출제는 계속하며, 엑셀 파일에 다시 저장할 수 있을 때까지 결과는 복구 파일에 "
                                  "저장합니다. (복구 파일 경로: %1)")

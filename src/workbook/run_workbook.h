@@ -167,9 +167,9 @@ private:
     Left left_ = Left::No;
     QString failure_;
     // the file at the workbook's path when it was last found unusable
-    std::optional<file_stamps::Stamp> workbook_seen_;
+    std::optional<file_stamps::Version> workbook_seen_;
     QString copy_;                                     // the recovery copy, once written
-    std::optional<file_stamps::Stamp> copy_written_;   // its version as last written here
+    std::optional<file_stamps::Version> copy_written_;  // its version as last written here
     bool said_nowhere_ = false;  // "neither could be written" logged for this spell
     std::set<size_t> not_in_workbook_;  // results (rows_) written since the workbook last took them
     std::set<size_t> in_no_file_;       // ... and since the recovery copy last took them

@@ -2,7 +2,13 @@
 // road (a workbook another program changed is not overwritten without asking; no second
 // save while one is running), read back with openpyxl.
 #include <QFile>
+#include <array>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include "core/app_state.h"
 #include "platform/xlsx/workbook.h"
@@ -342,4 +348,79 @@ TEST_F(OpenWorkbookTest, RenamingWritesNoTableWithoutAnEditOverAnotherProgramsCh
     EXPECT_EQ(doc.rename_to(renamed), QString());
     EXPECT_TRUE(asked.isEmpty()) << asked.join("\n").toStdString();
     EXPECT_EQ(cell_outside(renamed, "A1"), "from another program");
+}
+
+// What moves only the file's times (touched, its mode changed and back, a hard link made and
+// removed, an extended attribute as sync clients set) is no change: the teacher's save asks
+// nothing and writes, whether another program wrote the file the table was read from or
+// this program did. A change of its content asks, also one written into the file at the
+// same size with its times put back.
+TEST_F(OpenWorkbookTest, OnlyItsTimesMovingIsNoChangeAndAsksNothing) {
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray link = native + ".link";
+    struct stat st {};
+    auto times_of = [&] {
+        EXPECT_EQ(::stat(native.constData(), &st), 0);
+        return std::array<timespec, 2>{st.st_atim, st.st_mtim};
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"touched",
+         [&] {
+             auto t = times_of();
+             t[1].tv_sec += 10;
+             ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), t.data(), 0), 0);
+         },
+         false},
+        {"its mode changed and back",
+         [&] {
+             times_of();
+             ASSERT_EQ(::chmod(native.constData(), 0600), 0);
+             ASSERT_EQ(::chmod(native.constData(), st.st_mode & 07777), 0);
+         },
+         false},
+        {"a hard link made and removed",
+         [&] {
+             ASSERT_EQ(::link(native.constData(), link.constData()), 0);
+             ASSERT_EQ(::unlink(link.constData()), 0);
+         },
+         false},
+        {"an extended attribute set",
+         [&] { ASSERT_EQ(::setxattr(native.constData(), "user.sync.status", "synced", 6, 0), 0) << std::strerror(errno); },
+         false},
+        {"written into at the same size, its times put back",
+         [&] {
+             const auto t = times_of();
+             QByteArray bytes = bytes_of(path);
+             const qsizetype record = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));  // the last entry's directory record
+             ASSERT_GT(record, 0);
+             bytes[record + 12] = static_cast<char>(bytes[record + 12] ^ 1);  // its time
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write(bytes);
+             f.close();
+             ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), t.data(), 0), 0);
+         },
+         true},
+        {"another program's save", [&] { write_outside(path, "outside, changed"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // the table read from another program's file, then from our own save of it
+        write_outside(path, QStringLiteral("outside"));
+        ASSERT_TRUE(doc.load_sheet(path, "대기열"));
+        for (const QString& edit : {QString::fromUtf8(c.name), QStringLiteral("again")}) {
+            asked.clear();
+            doc.table().set_cell(0, 1, edit);
+            c.change();
+            EXPECT_EQ(save().outcome, c.asks ? SaveOutcome::ChangedOnDisk : SaveOutcome::Wrote) << edit.toStdString();
+            EXPECT_EQ(asked.size(), c.asks ? 1 : 0) << edit.toStdString();
+            if (c.asks) break;
+            EXPECT_EQ(cell_outside(path, "B1"), edit);
+        }
+    }
 }

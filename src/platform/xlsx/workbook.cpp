@@ -906,7 +906,7 @@ void Workbook::Impl::save_to(const QString& target, const SaveOptions& options) 
     }
     try {
         write_parts(std::move(parts));
-        pkg->save_as(target, {.durable = options.durable});
+        pkg->save_as(target, {.durable = options.durable, .exclusive = options.exclusive});
     } catch (const ooxml::Error& e) {
         throw from_package_error(e);
     }
@@ -1113,7 +1113,7 @@ void Workbook::save(const SaveOptions& options) {
 
 void Workbook::save_as(const QString& path, const SaveOptions& options) {
     d->check_writable();
-    if (!d->path.isEmpty() && QFileInfo(path).absoluteFilePath() == QFileInfo(d->path).absoluteFilePath()) {
+    if (!options.exclusive && !d->path.isEmpty() && QFileInfo(path).absoluteFilePath() == QFileInfo(d->path).absoluteFilePath()) {
         d->save_in_place(options);
         return;
     }
