@@ -118,14 +118,18 @@ void OpenWorkbook::update_sheet_selector_realtime(const QString& path, const QSt
 
 // ---- loads and saves -------------------------------------------------------------------------------
 
+void OpenWorkbook::table_filled(const QString& workbook, bool holds_no_edit) {
+    if (holds_no_edit) unsaved_ = false;
+    // the undo stacks belong to one workbook: filling from another empties them
+    undo_.on_table_filled(workbook);
+}
+
 bool OpenWorkbook::load_sheet(const QString& path, const QString& sheet_name) {
     const bool ok = load_excel_into_table(table_, path, sheet_name);
     // a load that could not read the sheet has emptied the table all the same: what it
     // holds now is no edit of the teacher's, and a later save must not take it for one
     // (a run's start would write the empty table over the sheet)
-    if (ok || (!path.isEmpty() && !sheet_name.isEmpty())) unsaved_ = false;
-    // the undo stacks belong to one workbook: filling from another empties them
-    undo_.on_table_filled(path);
+    table_filled(path, ok || (!path.isEmpty() && !sheet_name.isEmpty()));
     if (ok) {
         remember_file_version(path);
         emit sheet_loaded(sheet_name);
@@ -135,8 +139,7 @@ bool OpenWorkbook::load_sheet(const QString& path, const QString& sheet_name) {
 
 bool OpenWorkbook::load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook) {
     const bool ok = load_excel_into_table_with_wb(table_, workbook, sheet_name);
-    if (ok || !sheet_name.isEmpty()) unsaved_ = false;  // as load_sheet
-    undo_.on_table_filled(path);
+    table_filled(path, ok || !sheet_name.isEmpty());  // as load_sheet
     if (ok) emit sheet_loaded(sheet_name);
     return ok;
 }
@@ -318,8 +321,7 @@ bool OpenWorkbook::load_recent_file() {
 
 bool OpenWorkbook::load_excel_file(const QString& path) {
     const pw::OpenOutcome o = pw::reopen_at_start(path, table_);
-    if (o.ok) unsaved_ = false;
-    undo_.on_table_filled(o.ok ? path : QString());
+    table_filled(o.ok ? path : QString(), o.ok);
     if (!o.ok) {
         if (!o.box_title.isEmpty()) message(MessageKind::Error, o.box_title, o.box_text);
         return false;
@@ -337,8 +339,7 @@ void OpenWorkbook::start_new_file() {
     set_path(QString());
     known_version_.reset();
     table_.reset_for_new_file();
-    unsaved_ = false;
-    undo_.on_table_filled(QString());
+    table_filled(QString(), true);
     set_sheet_names({}, pw::kQueueSheet);
     state::sheet_name.set(pw::kQueueSheet);
 }

@@ -181,6 +181,9 @@ signals:
 
 private:
     void set_path(const QString& path);
+    // The table was filled anew, from a sheet of `workbook` (empty: none): the undo stacks
+    // follow; `holds_no_edit`: what it holds now is no edit of the teacher's.
+    void table_filled(const QString& workbook, bool holds_no_edit);
     void finish_open(const QString& path, const QStringList& sheet_names);
     void remember_file_version(const QString& path);
     bool changed_on_disk(const QString& path);
