@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
          [](const QString& p) {
              auto wb = xlsx::Workbook::open(p, {true});
              const xlsx::Sheet& s = wb->sheet(QStringLiteral("주제_Normal"));
-             result_rows::should_insert_result(QStringLiteral("new"), s, result_rows::get_existing_passage_ids(s));
+             result_rows::should_insert_result(QStringLiteral("new"), s);
          }},
         {"table load + save (주제_Normal)",
          [](const QString& p) {

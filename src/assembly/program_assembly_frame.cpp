@@ -250,10 +250,13 @@ void FrameRuntime::reload_table_from_file() {
     if (!path.isEmpty() && !sheet.isEmpty()) frame_->load_excel_into_treeview(path, sheet);
 }
 
-void FrameRuntime::save_shown_sheet() {
-    // the run's own save: not asked about a file changed on disk
+bool FrameRuntime::save_shown_sheet() {
+    // only an edit the file lacks is written, asked about when another program changed the
+    // file; the run does not start when the edit is not in the file, since the run's end
+    // reloads the table from the file (the save has logged why)
     OpenWorkbook& doc = frame_->document();
-    if (doc.is_open()) doc.save_sheet(doc.path(), doc.listed_sheet(), OpenWorkbook::SaveBy::Run);
+    if (!doc.is_open()) return true;
+    return OpenWorkbook::goes_on(doc.save_sheet(doc.path(), doc.listed_sheet(), OpenWorkbook::SaveBy::Run));
 }
 
 void FrameRuntime::show_error(const QString& title, const QString& text) {

@@ -59,7 +59,7 @@ public:
     void show_progress(const ProgressDisplay& display) override;
     void update_run_button_state() override;
     void reload_table_from_file() override;
-    void save_shown_sheet() override;
+    bool save_shown_sheet() override;
     void show_error(const QString& title, const QString& text) override;
     bool ask_yes_no_warning(const QString& title, const QString& text) override;
     QString workbook_path() const override;

@@ -123,22 +123,13 @@ QSet<QString> get_existing_passage_ids(const xlsx::Sheet& sheet) {
     return ids;
 }
 
-RowDecision should_insert_result(const QString& passage_id, const xlsx::Sheet& sheet,
-                                 const QSet<QString>& existing_ids) {
-    const std::vector<int> rows = project_workbook::used_rows(sheet);
-    if (existing_ids.contains(passage_id)) {
-        for (const int r : rows) {
-            const xlsx::CellValue a = sheet.cell(r, 1);
-            if (a.type != xlsx::CellValue::Type::String || a.text != passage_id) continue;
-            const QString c = sheet.text(r, 3).trimmed();
-            if (c.isEmpty() || c == QStringLiteral("Error")) return {true, r};
-            return {false, 0};
-        }
+RowDecision should_insert_result(const QString& passage_id, const xlsx::Sheet& sheet) {
+    const RowPlace at = place_row(sheet, passage_id);
+    if (at.done) return {false, 0};
+    if (at.near_key)
         state::app_logger().warning(QStringLiteral("Passage ID '") + passage_id +
                                     QStringLiteral("' is in existing_passage_ids but not found in the sheet."));
-        return {true, project_workbook::row_after_last(sheet)};
-    }
-    return {true, project_workbook::first_blank_row(sheet, 3)};
+    return {true, at.row};
 }
 
 동형문제SheetName next_동형문제_sheet_name(const QStringList& sheet_names) {

@@ -1,10 +1,11 @@
-// Result rows and type sheets: which row a passage's result goes to, the sheet of a type
-// (with the numbered 동형문제 sheets), the writing of a result row and of a premade row,
-// the cleaning of texts the workbook cannot hold, and the two quizzes made locally from
-// word tables of the workbook.
+// Result rows and type sheets: whether a passage's result is made (the row rule, asked of
+// place_row in workbook/run_workbook, the one rule the run writes its rows by), the sheet of
+// a type (with the numbered 동형문제 sheets), the cells of a result row and of a premade row,
+// the cleaning of texts the workbook cannot hold, and the two quizzes made locally from word
+// tables of the workbook.
 //
-// The writers work on a workbook the caller holds open; only get_or_create_sheet saves
-// (when it creates a sheet). They run on the caller's thread.
+// The writers work on a workbook the caller holds open; only get_or_create_sheet and
+// sheet_for_run save (when they create a sheet). They run on the caller's thread.
 #pragma once
 
 #include <QSet>
@@ -73,11 +74,12 @@ struct RowDecision {
     int row = 0;          // the row to write to (1-based); 0 when skipped
     bool operator==(const RowDecision&) const = default;
 };
-// The row rule: an existing id is redone in its own row when its C is empty, blank or
-// "Error" and skipped otherwise; a new id takes the first row blank in A-C, else the row
-// after the last.
-RowDecision should_insert_result(const QString& passage_id, const xlsx::Sheet& sheet,
-                                 const QSet<QString>& existing_ids);
+// The row rule (place_row, the rule every road writes its rows by): an id whose row holds
+// it as text is redone in that row when its C is empty, blank or "Error" and skipped
+// otherwise; an id held only with blanks around it takes the row after the last (with a
+// warning line); a new id (a number in A never is one) takes the first row blank in A-C,
+// else the row after the last.
+RowDecision should_insert_result(const QString& passage_id, const xlsx::Sheet& sheet);
 
 // ColumnDataResult: the sections of a premade result, keyed by column letter 'C', 'D', 'E'
 // (absent sections are missing from the map).

@@ -45,23 +45,32 @@ ojson RunDriver::transformation_for_sheet_type(const QString& sheet_type) const 
     return transformation_for(collected_data_, tables::_normalize_storage_key(type));
 }
 
+std::optional<QString> RunDriver::batch_passage(const RunWorkbook& book, const QString& sheet_name, const QString& id,
+                                                const QString& passage_sheet, const QString& manual_type) const {
+    const xlsx::Workbook& wb = book.book();
+    if (!result_rows::should_insert_result(id, wb.sheet(sheet_name)).insert) return std::nullopt;
+    const QString manual_key = ManualEditedTexts::key(id, manual_type);
+    std::optional<QString> passage;
+    if (!manual_type.isEmpty() && manual_edited_texts().contains(manual_key))
+        passage = manual_edited_texts().value(manual_key);
+    else
+        passage = project_workbook::find_passage_in_sheet(wb.sheet(passage_sheet), id);
+    if (!passage || passage->isEmpty()) return std::nullopt;
+    return passage;
+}
+
 std::vector<RunDriver::BatchQueueItem> RunDriver::collect_한글해석_batch_queue(RunWorkbook& book) {
     std::vector<BatchQueueItem> queue;
     info(QStringLiteral("'한줄해석연습/한줄영작연습'을 배속 처리하기 위해 '한글해석'을 먼저 제작합니다. (이미 있는 경우 스킵)"));
     const QString type = QStringLiteral("한글해석");
     const QString name = sheet_for(book, type);
-    const xlsx::Workbook& wb = book.book();
-    const xlsx::Sheet& sheet = wb.sheet(name);
-    const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
-    if (!wb.has_sheet(kQueue)) return queue;
+    if (!book.book().has_sheet(kQueue)) return queue;
     const ojson option = options::get_current_options_for_type(type);
     const ojson transformation = transformation_for(collected_data_, type);
     for (const QString& id : ids_교재_) {
         if (stop_requested()) break;
-        if (!result_rows::should_insert_result(id, sheet, existing).insert) continue;
-        auto passage = project_workbook::find_passage_in_sheet(wb.sheet(kQueue), id);
-        if (!passage || passage->isEmpty()) continue;
-        queue.push_back({id, *passage, type, name, option, transformation, kQueue, std::nullopt});
+        if (const auto passage = batch_passage(book, name, id, kQueue, QString()))
+            queue.push_back({id, *passage, type, name, option, transformation, kQueue, std::nullopt});
     }
     return queue;
 }
@@ -81,31 +90,22 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_cross_sheet_batch_queu
         if (ids.isEmpty()) continue;
         const QString sheet_type = tables::sheet_name_for_key(key);
         const QString name = sheet_for(book, sheet_type);
-        const xlsx::Workbook& wb = book.book();
-        const xlsx::Sheet& sheet = wb.sheet(name);
-        const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
         const QString base = base_name_of(sheet_type);
         const QString passage_sheet = own_sheet.contains(base) ? base : kQueue;
+        const xlsx::Workbook& wb = book.book();
         if (!wb.has_sheet(passage_sheet)) continue;
         const ojson option = options::get_current_options_for_type(sheet_type);
         const ojson transformation = transformation_for_sheet_type(sheet_type);
         for (const QString& id : ids) {
             if (stop_requested()) break;
-            if (!result_rows::should_insert_result(id, sheet, existing).insert) continue;
-            QString passage;
-            const QString manual_key = ManualEditedTexts::key(id, base);
-            if (manual_edited_texts().contains(manual_key)) {
-                passage = manual_edited_texts().value(manual_key);
-            } else {
-                passage = project_workbook::find_passage_in_sheet(wb.sheet(passage_sheet), id).value_or(QString());
-            }
-            if (passage.isEmpty()) continue;
+            std::optional<QString> passage = batch_passage(book, name, id, passage_sheet, base);
+            if (!passage) continue;
             if ((base == QStringLiteral("한줄해석연습") || base == QStringLiteral("한줄영작연습")) &&
                 wb.has_sheet(QStringLiteral("한글해석"))) {
                 auto translation = project_workbook::find_passage_in_sheet(wb.sheet(QStringLiteral("한글해석")), id, 2);
-                if (translation && !translation->isEmpty()) passage += QStringLiteral("\n\n[해석]\n") + *translation;
+                if (translation && !translation->isEmpty()) *passage += QStringLiteral("\n\n[해석]\n") + *translation;
             }
-            queue.push_back({id, passage, sheet_type, name, option, transformation, passage_sheet, std::nullopt});
+            queue.push_back({id, *passage, sheet_type, name, option, transformation, passage_sheet, std::nullopt});
         }
     }
     return queue;
@@ -124,10 +124,7 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_동형문제_batch_que
     }
     const QString type = QStringLiteral("동형문제");
     const QString name = sheet_for(book, type);
-    const xlsx::Workbook& wb = book.book();
-    const xlsx::Sheet& sheet = wb.sheet(name);
-    const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
-    if (!wb.has_sheet(kQueue)) return queue;
+    if (!book.book().has_sheet(kQueue)) return queue;
     const ojson option = options::get_current_options_for_type(type);
     ojson transformation = transformation_for(collected_data_, type);
     if (transformation.empty()) {
@@ -137,16 +134,9 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_동형문제_batch_que
     const QString sample = copy_question_samples().로딩된동형문제샘플();
     for (const QString& id : ids_문제_) {
         if (state::abort_flag || hard_stopped()) break;
-        if (!result_rows::should_insert_result(id, sheet, existing).insert) continue;
-        QString passage;
-        const QString manual_key = ManualEditedTexts::key(id, type);
-        if (manual_edited_texts().contains(manual_key))
-            passage = manual_edited_texts().value(manual_key);
-        else
-            passage = project_workbook::find_passage_in_sheet(wb.sheet(kQueue), id).value_or(QString());
-        if (passage.isEmpty()) continue;
-        queue.push_back({id, sample + QStringLiteral("\n\n#Your Passage\n") + passage, type, name, option,
-                         transformation, kQueue, passage});
+        if (const auto passage = batch_passage(book, name, id, kQueue, type))
+            queue.push_back({id, sample + QStringLiteral("\n\n#Your Passage\n") + *passage, type, name, option,
+                             transformation, kQueue, *passage});
     }
     return queue;
 }
@@ -383,8 +373,12 @@ bool RunDriver::store_batch_item(const BatchQueueItem& item, const BatchResult& 
     } else {
         row = batch_result_row(item.passage_id, result, item.sheet_type, passage, &refusal);
     }
+    if (row && !book.write_row(item.target_sheet, *row)) {
+        // the id came twice: its row holds the first one's question
+        info(QStringLiteral("✗ %1 (%2): 이미 문제가 있는 행이라 결과를 저장하지 않습니다").arg(item.passage_id, item.sheet_type));
+        return false;
+    }
     if (row) {
-        book.write_row(item.target_sheet, *row);
         info(QStringLiteral("✓ %1 (%2): 완료").arg(item.passage_id, item.sheet_type));
         return true;
     }

@@ -56,14 +56,14 @@ bool RunControl::run_processing_threaded(bool 수동flag) {
         if (view_) view_->show_error(QStringLiteral("Error"), QStringLiteral("No file selected."));
         return false;
     }
+    // the shown sheet first: a run that must not start (the table's edit could not be
+    // written) leaves no flag, keep-awake or button to undo
+    if (view_ && !view_->save_shown_sheet()) return false;
     state::abort_flag = false;
     state::processing_flag = true;
     if (keep_awake_.acquire && keep_awake_.acquire()) caffeinate_held_ = true;
     stop_stage_ = 0;
-    if (view_) {
-        view_->set_stop_button(StopButtonState::Running);
-        view_->save_shown_sheet();
-    }
+    if (view_) view_->set_stop_button(StopButtonState::Running);
     progress_.begin();
 
     auto token = std::make_shared<RunToken>();

@@ -32,8 +32,11 @@ public:
     virtual void update_run_button_state() = 0;
     // Reloads the main table from the file when a workbook is open and a sheet is shown.
     virtual void reload_table_from_file() = 0;
-    // Saves the main table into the sheet the sheet selector shows.
-    virtual void save_shown_sheet() = 0;
+    // Saves the main table into the sheet the sheet selector shows. False when the run must
+    // not start: the table's edit is not in the file (the teacher kept another program's
+    // change, or the write failed) and the run's end would reload the table over it; the
+    // view has said why.
+    virtual bool save_shown_sheet() = 0;
     virtual void show_error(const QString& title, const QString& text) = 0;
     // A yes/no box with the warning icon; true for yes. The box that asks whether to force
     // the stop closes (as "no") when the run ends while it is open.
@@ -84,7 +87,8 @@ public:
     RunControl(const RunControl&) = delete;
     RunControl& operator=(const RunControl&) = delete;
 
-    // run_processing_threaded (UI thread). Returns false when no workbook is open.
+    // run_processing_threaded (UI thread). Returns false when no workbook is open or the
+    // view's save of the shown sheet says the run must not start (nothing changed then).
     bool run_processing_threaded(bool 수동flag = false);
     // abort_processing: the STOP button (UI thread).
     void abort_processing();

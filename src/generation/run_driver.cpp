@@ -85,9 +85,9 @@ void RunDriver::finalize_run() {
     if (renew) renew();
 }
 
-bool RunDriver::save_workbook(RunWorkbook& book, bool durable) {
-    if (abandoned()) return false;
-    return book.save_or_log({.durable = durable});
+std::optional<RunWorkbook::Saved> RunDriver::save_workbook(RunWorkbook& book, bool durable) {
+    if (abandoned()) return std::nullopt;
+    return book.save({.durable = durable});
 }
 
 QString RunDriver::user_token() const { return s_.session().user_token; }
@@ -142,11 +142,10 @@ void RunDriver::run_failure(const std::exception& e, const char* where) {
 
 // ---- the steps of the modules beside the run --------------------------------------------
 
-void RunDriver::run_mocktest(RunWorkbook& book, const QString& excel_file, bool 수동flag) {
+void RunDriver::run_mocktest(RunWorkbook& book, bool 수동flag) {
     MocktestRun m{.services = s_,
                   .effects = ui_,
                   .run = run_,
-                  .workbook_path = excel_file,
                   .selection = collected_data_,
                   .completion_count = completion_count_,
                   .existing_prompt = live_.existing_prompt,
@@ -190,7 +189,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
 
     if (수동flag) {
         try {
-            run_mocktest(book, excel_file, true);
+            run_mocktest(book, true);
         } catch (const std::exception& e) {
             run_exception(QString::fromUtf8(e.what()));
         }
@@ -281,7 +280,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
             if (stop_requested()) {
                 run_.stop_progress();
             } else {
-                run_mocktest(book, excel_file, false);
+                run_mocktest(book, false);
             }
         }
 
@@ -460,8 +459,7 @@ void RunDriver::process_passage_for_sheet(const QString& passage_id, const QStri
 
     {
         const xlsx::Sheet& sheet = book.book().sheet(sheet_name);
-        const QSet<QString> existing = result_rows::get_existing_passage_ids(sheet);
-        if (!result_rows::should_insert_result(passage_id, sheet, existing).insert) return;
+        if (!result_rows::should_insert_result(passage_id, sheet).insert) return;
     }
 
     info(QStringLiteral("●") + sheet_type + QStringLiteral(" - 출제중(") + passage_id + u')');
@@ -494,11 +492,13 @@ void RunDriver::process_passage_for_sheet(const QString& passage_id, const QStri
             ? writer_.premade_row(passage_id, passage, *outcome.result)
             : writer_.result_row(passage_id, passage, *outcome.result, sheet_type, outcome.paraphrased_flag,
                                  outcome.paraphrased_passage, &refusal);
-    if (made) {
-        // the row the passage's id holds, else the first blank one: where the decision above found it
-        book.write_row(sheet_name, *made);
-        book.set_column_widths(sheet_name, result_rows::result_column_widths());
+    if (made && !book.write_row(sheet_name, *made)) {
+        // the row rule, asked again as the row is written, found a question in the id's row
+        info(QStringLiteral("●") + sheet_type + QStringLiteral(" - 이미 문제가 있는 행이라 결과를 저장하지 않습니다(") +
+             passage_id + u')');
+        return;
     }
+    if (made) book.set_column_widths(sheet_name, result_rows::result_column_widths());
     if (!made) {
         // a reply without a question, or longer than any real question: a failed passage,
         // tried again in the second pass
@@ -510,8 +510,10 @@ void RunDriver::process_passage_for_sheet(const QString& passage_id, const QStri
         _track_error_passage(sheet_type, passage_id);
         return;
     }
-    if (!save_workbook(book)) return;
-    backups_.push(book.book());
+    const std::optional<RunWorkbook::Saved> saved = save_workbook(book);
+    // a result the run keeps in memory alone is not done yet: the next save tries again
+    if (!saved || *saved == RunWorkbook::Saved::Nowhere) return;
+    if (*saved == RunWorkbook::Saved::Workbook) backups_.push(book.book());
     ui_.reload_table(sheet_type.contains(QStringLiteral("동형문제")) ? writer_.versioned_name.get() : sheet_name);
     info(QStringLiteral("완료!"));
 }

@@ -60,8 +60,8 @@ private:
     void error(const QString& m) const;
     void warning(const QString& m) const;
     // durable: flushed to disk (the end of a run); the saves after each result rely on the
-    // atomic rename and the backup copy. True when the workbook itself was written.
-    bool save_workbook(RunWorkbook& book, bool durable = false);
+    // atomic rename and the backup copy. Where the results went; none for a run abandoned.
+    std::optional<RunWorkbook::Saved> save_workbook(RunWorkbook& book, bool durable = false);
     QString user_token() const;
     QStringList& ids_for(Category c);
     // The type's result sheet (created when missing): its name.
@@ -81,7 +81,7 @@ private:
     void _track_error_passage(const QString& sheet_type, const QString& passage_id);
     void second_pass_somehow(RunWorkbook& book);
     // The mock-exam step with what it gets of this run.
-    void run_mocktest(RunWorkbook& book, const QString& excel_file, bool 수동flag);
+    void run_mocktest(RunWorkbook& book, bool 수동flag);
     // The audio road of 음성파일_Normal with the 자료제작 ids: the failure that ends the run.
     std::optional<QString> run_audio(RunWorkbook& book, const QString& key);
     void run_exception(const QString& what);
@@ -99,6 +99,11 @@ private:
         QString passage_sheet_name;
         std::optional<QString> original_passage;
     };
+    // The passage of an id a batch queue of `sheet_name` takes, when the row rule makes its
+    // result: the text hand-marked for `manual_type` (none: never), else column B of its row
+    // in `passage_sheet`; none when it is skipped or has no passage.
+    std::optional<QString> batch_passage(const RunWorkbook& book, const QString& sheet_name, const QString& id,
+                                         const QString& passage_sheet, const QString& manual_type) const;
     std::vector<BatchQueueItem> collect_한글해석_batch_queue(RunWorkbook& book);
     std::vector<BatchQueueItem> collect_cross_sheet_batch_queue(const CheckboxStates& combined, RunWorkbook& book);
     std::vector<BatchQueueItem> collect_동형문제_batch_queue(const CheckboxStates& combined, RunWorkbook& book);

@@ -5,6 +5,14 @@
 #include "generation/api_utils.h"
 #include "core/app_state.h"
 
+namespace {
+// A batch request: each attempt may take this long, and a failed one (a time-out, a
+// retrying status) is sent again until this many were made, the waits growing by this factor.
+constexpr double kBatchSeconds = 600;
+constexpr int kBatchAttempts = 3;
+constexpr double kBatchBackoff = 2.0;
+}  // namespace
+
 BatchPostOutcome post_batch_request(const ojson& body, const QString& token) {
     BatchPostOutcome out;
     const std::string url = (state::base_url() + QStringLiteral("/process_batch")).toStdString();
@@ -17,7 +25,7 @@ BatchPostOutcome post_batch_request(const ojson& body, const QString& token) {
         out.error_text = t;
     };
     try {
-        out.reply = api_utils::post_with_json_retry(url, body, headers, 600, 3, 2.0);
+        out.reply = api_utils::post_with_json_retry(url, body, headers, kBatchSeconds, kBatchAttempts, kBatchBackoff);
         out.kind = BatchPostOutcome::Kind::Ok;
     } catch (const api_utils::BatchSizeAdjustmentRequired& e) {
         out.kind = BatchPostOutcome::Kind::SizeAdjustment;

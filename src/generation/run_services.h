@@ -69,7 +69,6 @@ struct MocktestRun {
     RunServices& services;
     PostedRunEffects& effects;
     RunHandle& run;
-    QString workbook_path;
     RunSelection selection = RunSelection::object();
     int completion_count = 0;  // 0: the run's first pass
     QString existing_prompt;

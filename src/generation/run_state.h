@@ -32,8 +32,10 @@ public:
     const LiveSelection& live() const { return live_; }
 
     // Starts a run of the selection (UI thread): the selection becomes collected_data and
-    // the run control starts the worker. False when no workbook is open or, outside the
-    // assembled program, when no run control is installed (`has_machinery`). 수동flag: a
+    // the run control starts the worker. False when no workbook is open, when the shown
+    // sheet's edit could not be saved first (the teacher kept another program's change, or
+    // the write failed; the log says why) or, outside the assembled program, when no run
+    // control is installed (`has_machinery`). 수동flag: a
     // hand-composed mock exam, the run's only work.
     bool start_run(RunSelection selection, LiveSelection live, bool 수동flag = false);
 

@@ -85,14 +85,16 @@ bool pre_open_question_checkbox(PreOpenHost& host) {
                  QStringLiteral("진행중인 작업이 있습니다. 문제를 출제하려면 'STOP' 버튼을 눌러 기존 작업을 중단하세요."));
         return false;
     }
-    // 5. The 대기열 table check.
+    // 5. The 대기열 table check, on 대기열 as the file holds it now when the table holds no
+    //    edit the file lacks.
     const bool queue_shown = host.shown_sheet() == kQueueSheet;
-    if (queue_shown && !check_treeview_for_empty_cells(host)) return false;
-    // 6. Save 대기열, normalise the ids, open the window.
     const QString path = host.workbook_path();
+    if (queue_shown && !path.isEmpty() && !host.refresh_queue_sheet(path)) return false;
+    if (queue_shown && !check_treeview_for_empty_cells(host)) return false;
+    // 6. Save 대기열 (its edits alone), normalise the ids, open the window.
     if (path.isEmpty()) return false;
     if (queue_shown) {
-        host.save_queue_sheet(path);
+        if (!host.save_queue_sheet(path)) return false;
         if (!has_passage(host.table_rows())) {
             host.box(QStringLiteral("warning"), QStringLiteral("경고"),
                      QStringLiteral("입력된 지문이 없습니다. 메인화면의 빈 행을 더블클릭한 후 지문을 입력하세요."));

@@ -1,6 +1,10 @@
 // The checks before the make-questions window opens: edit mode, a workbook without a file,
 // a busy run, the 대기열 table check (id and text paired, word limits, unique ids), the save
-// of 대기열 and the id normalisation. Widget-free: the main frame supplies PreOpenHost.
+// of 대기열 and the id normalisation. 대기열 is written only when the table holds edits the
+// file lacks; without them the table first shows 대기열 as the file holds it now (another
+// program may have added passages), so the checks and the window see the file's passages
+// and nothing of another program's is written over. Widget-free: the main frame supplies
+// PreOpenHost.
 #pragma once
 
 #include <QString>
@@ -59,7 +63,13 @@ public:
     virtual bool word_limits_apply() const = 0;
     // _open_review_window_for_item: selects the row alone and opens the review window on it.
     virtual void open_review_window_for_row(int row) = 0;
-    virtual void save_queue_sheet(const QString& path) = 0;  // save_treeview_to_excel(path, 대기열)
+    // The table shows 대기열 as the file holds it, unless it holds edits the file lacks.
+    // False when 대기열 could not be read (the log says why).
+    virtual bool refresh_queue_sheet(const QString& path) = 0;
+    // save_treeview_to_excel(path, 대기열), writing only edits the file lacks and asking
+    // before writing over another program's change. False when the window must not open:
+    // the teacher kept the other program's change, or the write failed (the log says why).
+    virtual bool save_queue_sheet(const QString& path) = 0;
     virtual void normalize_passage_ids(const QString& path) = 0;
     virtual void open_question_checkbox() = 0;
 };

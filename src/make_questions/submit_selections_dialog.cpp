@@ -208,7 +208,16 @@ void MainFramePreOpenHost::open_review_window_for_row(int row) {
     frame_.edit_cell_main();
 }
 
-void MainFramePreOpenHost::save_queue_sheet(const QString& path) { frame_.document().save_sheet(path, kQueueSheet); }
+bool MainFramePreOpenHost::refresh_queue_sheet(const QString& path) {
+    OpenWorkbook& doc = frame_.document();
+    // an edit the file lacks stays: the save after the checks writes it (or asks)
+    if (doc.has_unsaved_edits()) return true;
+    return doc.load_sheet(path, kQueueSheet);
+}
+
+bool MainFramePreOpenHost::save_queue_sheet(const QString& path) {
+    return OpenWorkbook::goes_on(frame_.document().save_sheet(path, kQueueSheet, OpenWorkbook::SaveBy::MakeQuestions));
+}
 void MainFramePreOpenHost::normalize_passage_ids(const QString& path) { frame_.document().normalize_passage_ids_in_excel(path); }
 
 void MainFramePreOpenHost::open_question_checkbox() {

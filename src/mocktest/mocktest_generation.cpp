@@ -32,11 +32,10 @@ QString storage_key_of(const QString& type) { return tables::_normalize_storage_
 
 bool MocktestGeneration::stopped() const { return state::작업중단flag || m_.run.stop_requested(); }
 
-bool MocktestGeneration::save() {
-    if (abandoned()) return false;
+std::optional<RunWorkbook::Saved> MocktestGeneration::save() {
+    if (abandoned()) return std::nullopt;
     // a workbook that cannot be written any more: the exam goes on into the recovery copy
-    book_.save_or_log();
-    return true;
+    return book_.save();
 }
 
 void MocktestGeneration::reload_if_shown(const QString& sheet_name) { m_.effects.reload_table(sheet_name); }
@@ -62,7 +61,7 @@ void MocktestGeneration::write_row(const QString& sheet_name, const MockExamItem
                                    bool premade, bool paraphrased, const QString& paraphrased_passage) {
     if (abandoned() || state::작업중단flag) return;
     RunRow row;
-    row.cells[1] = item.sheet_key;  // as the exam sheet was made with it: the row is found by it
+    row.cells[1] = sanitize_for_excel(item.key);
     const bool use_paraphrase = paraphrased && !paraphrased_passage.isEmpty() &&
                                 result_rows::should_replace_passage_with_paraphrase(item.type_level);
     row.cells[2] = sanitize_for_excel(use_paraphrase ? paraphrased_passage : item.sheet_passage);
@@ -74,8 +73,9 @@ void MocktestGeneration::write_row(const QString& sheet_name, const MockExamItem
         const ResultParts parts = parse_mock_result(result, item.type_level);
         for (int i = 0; i < parts.size(); ++i) row.cells[3 + i] = sanitize_for_excel(parts[i]);
     }
-    // the row that holds the item's key: another program may have moved the exam's rows
-    book_.write_row(sheet_name, row, item.occurrence);
+    // the row that holds the item's key as the sheet holds it: another program may have
+    // moved the exam's rows
+    book_.write_row(sheet_name, row, item.occurrence, RunWorkbook::RowIs::Result, item.sheet_key);
     book_.set_column_widths(sheet_name, result_rows::result_column_widths());  // A 10, B 80, C 80, D 20, E 50
 }
 
@@ -157,8 +157,16 @@ void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamIt
                 if (r.result != QStringLiteral("Error")) ++written_ok;
                 m_.run.advance(1);
             }
-            if (!save()) return;
-            info(QStringLiteral("⚡ 배속 처리 완료: %1/%2개 성공").arg(written_ok).arg(slice_size));
+            const std::optional<RunWorkbook::Saved> saved = save();
+            if (!saved) return;
+            if (*saved != RunWorkbook::Saved::Workbook)
+                error(QStringLiteral("배속 모드 처리 오류: 엑셀 파일을 저장하지 못했습니다: ") + book_.failure() +
+                      (*saved == RunWorkbook::Saved::RecoveryCopy
+                           ? QStringLiteral(" (이 배치의 결과는 복구 파일에 저장했습니다: %1)").arg(book_.recovery_path())
+                           : QStringLiteral(" (이 배치의 결과는 아직 어느 파일에도 저장하지 못했습니다)")));
+            // results in no file are not a success
+            if (*saved != RunWorkbook::Saved::Nowhere)
+                info(QStringLiteral("⚡ 배속 처리 완료: %1/%2개 성공").arg(written_ok).arg(slice_size));
             reload_if_shown(sheet_name);
         } catch (const std::exception& e) {
             error(QStringLiteral("배속 모드 처리 오류: ") + QString::fromUtf8(e.what()));
@@ -280,11 +288,11 @@ void run_step(RunWorkbook& book, bool 수동flag, MocktestRun& m) {
         for (const AssembledQuestion& q : a.questions) {
             RunRow row;
             row.cells = {{1, MocktestItemKey::make(q.title, q.type_level)}, {2, q.text}};
-            book.write_row(sheet_name, row, ++seen[row.key()], false);
+            book.write_row(sheet_name, row, ++seen[row.key()], RunWorkbook::RowIs::Layout);
         }
         book.set_column_widths(sheet_name, {{1, 10}, {2, 80}, {3, 80}, {4, 20}, {5, 60}});
     }
-    book.save_or_log();
+    book.save();
     m.effects.refresh_sheet_selector();
     // looked up after the save: one that read the file again replaced the sheets
     const xlsx::Sheet& sheet = wb.sheet(sheet_name);

@@ -27,16 +27,16 @@ public:
     static constexpr int kItemTries = 3;
     void _process_실모_individually(const std::vector<MockExamItem>& items, const QString& sheet_name);
 
-    // Writes the item's row, found by its key (A key, B passage or allowed paraphrase,
-    // C.. the parts); no save.
+    // Writes the item's row, found by its key as the sheet holds it (A the key cleaned, B
+    // the passage or allowed paraphrase, C.. the parts); no save.
     void write_row(const QString& sheet_name, const MockExamItem& item, const QString& result, bool premade,
                    bool paraphrased, const QString& paraphrased_passage);
 
 private:
     bool stopped() const;  // STOP, a forced stop, or the run abandoned
-    // Saves through the run's workbook (a failure is logged and the exam goes on); false
-    // when the run was abandoned.
-    bool save();
+    // Saves through the run's workbook (a failure is logged there and the exam goes on):
+    // where the results went; none when the run was abandoned.
+    std::optional<RunWorkbook::Saved> save();
     void reload_if_shown(const QString& sheet_name);
     std::optional<ojson> override_for(const MockExamItem& item) const;
 

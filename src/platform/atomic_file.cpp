@@ -24,6 +24,8 @@ namespace {
 const std::time_t g_process_start = std::time(nullptr);
 
 constexpr std::string_view kMarker = ".tolvex-";
+// The longest name a file system gives a file, in bytes (NAME_MAX).
+constexpr qsizetype kMaxNameBytes = 255;
 
 QString errno_text(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
@@ -58,7 +60,17 @@ bool ends_in_mkstemp(std::string_view name, std::string_view marker) {
 }
 
 QString temporary_prefix(const QString& file_name) {
-    return QStringLiteral(".~") + file_name + QString::fromLatin1(kMarker.data(), static_cast<qsizetype>(kMarker.size()));
+    // the whole name, mkstemp's six characters included, within the 255 bytes a file
+    // system gives a name: a longer file name is cut at a character's start
+    constexpr qsizetype kRoom = kMaxNameBytes - 2 - static_cast<qsizetype>(kMarker.size()) - 6;
+    QByteArray name = QFile::encodeName(file_name);
+    if (name.size() > kRoom) {
+        qsizetype cut = kRoom;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // inside a UTF-8 character
+        name.truncate(cut);
+    }
+    return QStringLiteral(".~") + QFile::decodeName(name) +
+           QString::fromLatin1(kMarker.data(), static_cast<qsizetype>(kMarker.size()));
 }
 
 bool is_temporary(std::string_view name) { return name.starts_with(".~") && ends_in_mkstemp(name.substr(2), kMarker); }

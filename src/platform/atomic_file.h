@@ -5,8 +5,9 @@
 // the target's name is replaced by the new file, never written through.
 //
 // Our temporary files carry the program's own marker, ".~<file name>.tolvex-" and
-// mkstemp's six characters, a name no other program makes; only such files are ever swept
-// as left over (see remove_stale_temporaries).
+// mkstemp's six characters (a long file name shortened so that the whole fits), a name no
+// other program makes; only such files are ever swept as left over (see
+// remove_stale_temporaries).
 #pragma once
 
 #include <QByteArray>
@@ -25,7 +26,9 @@ bool write(const QString& path, const QByteArray& data, bool owner_only = false,
 
 // ---- our temporary files -------------------------------------------------------------------
 // The name of our temporaries beside a file: ".~<file name>.tolvex-" and mkstemp's six
-// characters (letters and digits). Whole-file writes and package saves use it.
+// characters (letters and digits). Whole-file writes and package saves use it. A file name
+// too long for the whole to fit the file system's 255 bytes is shortened (at a character's
+// start) to fit; the sweep of one file's temporaries looks for the same prefix.
 QString temporary_prefix(const QString& file_name);
 // True for a name of that form (any file name).
 bool is_temporary(std::string_view name);

@@ -997,9 +997,12 @@ bool MainFrame::refuse_while_processing(const QString& text) {
 
 void MainFrame::load_file(const QString& given) {
     if (refuse_while_processing(QStringLiteral("출제중엔 다른 파일을 열 수 없습니다."))) return;
-    // 2. the table into the shown sheet of the workbook open now
+    // 2. the table's edits into the shown sheet of the workbook open now; one the teacher
+    // keeps out of a file another program changed stays in the window: nothing else opens
     const QString current = document().path();
-    if (!current.isEmpty()) document().save_sheet(current, document().get_sheetname());
+    if (!current.isEmpty() &&
+        !OpenWorkbook::goes_on(document().save_sheet(current, document().get_sheetname(), OpenWorkbook::SaveBy::Leaving)))
+        return;
     const QString remembered = current;
     QString path = given;
     if (path.isEmpty()) {

@@ -84,11 +84,13 @@ std::optional<QByteArray> ExcelToWordConverter::generate_diagram_from_plantuml(c
         req.url = (*base_url + QStringLiteral("/api/plantuml/png/") + encoded).toStdString();
         req.headers = {{"Authorization", "Bearer " + user_token->toStdString()}, {"User-Agent", kUserAgent}};
         req.timeouts = timeouts;
-        for (int attempt = 1; attempt <= 2; ++attempt) {
+        // the server's own renderer: a 404 (its cache still filling) is asked once more
+        constexpr int kPrivateAttempts = 2;
+        for (int attempt = 1; attempt <= kPrivateAttempts; ++attempt) {
             try {
                 const http::Response r = http_client->send(req);
                 if (r.status == 200) return keep(r.body);
-                if (r.status == 404 && attempt == 1) {
+                if (r.status == 404 && attempt < kPrivateAttempts) {
                     log.warning(QStringLiteral("Private PlantUML API returned 404, retrying in 1s... (attempt %1)").arg(attempt));
                     wait.sleep_seconds(1);
                     continue;

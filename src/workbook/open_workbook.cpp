@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "core/app_state.h"
+#include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
 #include "workbook/recent_files.h"
 
@@ -117,11 +118,18 @@ void OpenWorkbook::update_sheet_selector_realtime(const QString& path, const QSt
 
 // ---- loads and saves -------------------------------------------------------------------------------
 
+void OpenWorkbook::table_filled(const QString& workbook, bool holds_no_edit) {
+    if (holds_no_edit) unsaved_ = false;
+    // the undo stacks belong to one workbook: filling from another empties them
+    undo_.on_table_filled(workbook);
+}
+
 bool OpenWorkbook::load_sheet(const QString& path, const QString& sheet_name) {
     const bool ok = load_excel_into_table(table_, path, sheet_name);
-    if (ok) unsaved_ = false;
-    // the undo stacks belong to one workbook: filling from another empties them
-    undo_.on_table_filled(path);
+    // a load that could not read the sheet has emptied the table all the same: what it
+    // holds now is no edit of the teacher's, and a later save must not take it for one
+    // (a run's start would write the empty table over the sheet)
+    table_filled(path, ok || (!path.isEmpty() && !sheet_name.isEmpty()));
     if (ok) {
         remember_file_version(path);
         emit sheet_loaded(sheet_name);
@@ -131,8 +139,7 @@ bool OpenWorkbook::load_sheet(const QString& path, const QString& sheet_name) {
 
 bool OpenWorkbook::load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook) {
     const bool ok = load_excel_into_table_with_wb(table_, workbook, sheet_name);
-    if (ok) unsaved_ = false;
-    undo_.on_table_filled(path);
+    table_filled(path, ok || !sheet_name.isEmpty());  // as load_sheet
     if (ok) emit sheet_loaded(sheet_name);
     return ok;
 }
@@ -144,21 +151,82 @@ void OpenWorkbook::on_treeview_change() {
 
 void OpenWorkbook::remember_file_version(const QString& path) {
     known_path_ = path;
-    known_version_ = file_stamps::of(path);
+    known_version_ = ooxml::version_of(path);
 }
 
 bool OpenWorkbook::changed_on_disk(const QString& path) {
     if (path != known_path_ || !known_version_) return false;
-    const std::optional<file_stamps::Stamp> now = file_stamps::of(path);
-    if (!now || *now == *known_version_) return false;
-    // a run, a tool or an import of ours wrote it, each save made from the one before, back
-    // to the version this document knows; a version of another program's on the way (a run
-    // read it again and saved over it) is a change the table does not hold
+    // the file as this document knows it, to the stamp: nothing to read
+    if (file_stamps::of(path) == known_version_->stamp) return false;
+    const std::optional<file_stamps::Version> now = ooxml::version_of(path);
+    if (!now) return false;  // gone: a save writes it anew and loses nobody's change
+    // the same content (only its times moved: touched, a mode changed and back, a link made
+    // or removed, an extended attribute set), by the rule the package's save goes by; or a
+    // run, a tool or an import of ours wrote it, each save made from the one before, back to
+    // the version this document knows. A version of another program's on the way (a run
+    // read it again and saved over it) is a change the table does not hold.
     if (!file_stamps::changed_by_others_since(*known_version_, *now)) {
         known_version_ = now;
         return false;
     }
     return true;
+}
+
+namespace {
+// What each road's save tells the teacher: what the answers to "파일 변경 확인" do, in the
+// question and the log. The road goes on (a run starts, the make-questions window opens)
+// only when the table's content is in the file.
+struct RoadTexts {
+    QString yes;     // what "예" does after "the sheet ... the table's content"
+    QString no;      // what "아니오" does
+    QString kept;    // the log line's start after "아니오"
+    QString advice;  // how to go on, after the edit's whereabouts
+    QString failed;  // the log line's start after a failed write (none: the teacher's own save)
+};
+
+RoadTexts road_texts(OpenWorkbook::SaveBy by) {
+    switch (by) {
+    case OpenWorkbook::SaveBy::Run:
+        return {QStringLiteral("바꾸고 출제를 시작합니다"), QStringLiteral("아무것도 저장하지 않고 출제도 시작하지 않습니다."),
+                QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았고 출제를 시작하지 않았습니다."),
+                QStringLiteral("두 변경을 모두 남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하고 출제를 "
+                               "시작하세요. 다른 프로그램의 변경 대신 표의 내용으로 출제하려면 출제를 다시 "
+                               "시작하고 '예'를 누르세요."),
+                QStringLiteral("수정한 내용을 저장하지 못해 출제를 시작하지 않았습니다.")};
+    case OpenWorkbook::SaveBy::MakeQuestions:
+        return {QStringLiteral("바꾸고 문제 유형 선택 창을 엽니다"),
+                QStringLiteral("아무것도 저장하지 않고 문제 유형 선택 창도 열지 않습니다."),
+                QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았고 문제 유형 선택 창을 "
+                               "열지 않았습니다."),
+                QStringLiteral("두 변경을 모두 남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요. 다른 "
+                               "프로그램의 변경 대신 표의 내용을 남기려면 'Make Questions'를 다시 누르고 '예'를 "
+                               "누르세요."),
+                QStringLiteral("수정한 내용을 저장하지 못해 문제 유형 선택 창을 열지 않았습니다.")};
+    case OpenWorkbook::SaveBy::Teacher:
+    case OpenWorkbook::SaveBy::Leaving: break;
+    }
+    return {QStringLiteral("바꿉니다"), QStringLiteral("저장하지 않습니다."),
+            QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았습니다."),
+            QStringLiteral("두 변경을 모두 남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요."), QString()};
+}
+
+const QString kEditOnlyInTheWindow = QStringLiteral("수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다).");
+}  // namespace
+
+bool OpenWorkbook::goes_on(const SaveResult& r) {
+    switch (r.outcome) {
+    case SaveOutcome::Wrote:
+    case SaveOutcome::NothingToSave:
+    // no file or no sheet to write into, or the table shows another sheet than the one
+    // asked for: no edit of the teacher's is at stake here (the road after it meets the
+    // missing file itself)
+    case SaveOutcome::NoFile:
+    case SaveOutcome::Refused: return true;
+    case SaveOutcome::Failed:
+    case SaveOutcome::Busy:
+    case SaveOutcome::ChangedOnDisk: break;
+    }
+    return false;
 }
 
 SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_name, SaveBy by) {
@@ -169,37 +237,43 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
         return busy;
     }
     const QScopedValueRollback<bool> running(saving_, true);
-    // a run's start writes nothing over the file when the table holds nothing new
-    if (by == SaveBy::Run && !unsaved_) return {SaveOutcome::NothingToSave, {}};
+    // a run's start, the make-questions window and a workbook left write nothing over the
+    // file when the table holds nothing new
+    if (by != SaveBy::Teacher && !unsaved_) return {SaveOutcome::NothingToSave, {}};
     const bool would_write = !path.isEmpty() && !sheet_name.isEmpty() && sheet_name == table_.loaded_sheet() &&
                              QFileInfo(path).isFile();
+    const RoadTexts texts = road_texts(by);
+    bool writes_over_a_change = false;
     if (would_write && changed_on_disk(path)) {
         const QString question =
             QStringLiteral("엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다.\n(파일 경로: %1)\n\n"
-                           "'예'를 누르면 '%2' 시트를 지금 표의 내용으로 바꿉니다. 다른 프로그램이 이 시트에 한 "
+                           "'예'를 누르면 '%2' 시트를 지금 표의 내용으로 %3. 다른 프로그램이 이 시트에 한 "
                            "변경은 사라지고, 다른 시트는 지금 파일에 있는 그대로 남습니다.\n"
-                           "'아니오'를 누르면 저장하지 않습니다.")
-                .arg(path, sheet_name);
+                           "'아니오'를 누르면 %4")
+                .arg(path, sheet_name, texts.yes, texts.no);
         if (!ask_yes_no(QStringLiteral("파일 변경 확인"), question)) {
-            const QString not_saved = by == SaveBy::Run
-                                          ? QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않고 출제를 "
-                                                           "시작합니다. (파일 경로: %2)\n")
-                                          : QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았습니다. "
-                                                           "(파일 경로: %2)\n");
             SaveResult kept{SaveOutcome::ChangedOnDisk,
-                            not_saved.arg(sheet_name, path) +
-                                QStringLiteral("수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다). 두 "
-                                               "변경을 모두 남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요.")};
+                            texts.kept.arg(sheet_name) + QStringLiteral(" (파일 경로: %1)\n").arg(path) +
+                                kEditOnlyInTheWindow + u' ' + texts.advice};
             state::app_logger().warning(kept.message);
             return kept;
         }
+        writes_over_a_change = true;
     }
     SaveResult r = save_table_to_excel(table_, path, sheet_name);
     if (r.outcome == SaveOutcome::Refused) message(MessageKind::Error, QStringLiteral("Error"), r.message);
     if (r.outcome == SaveOutcome::Wrote) {
         unsaved_ = false;
         remember_file_version(path);
+        if (writes_over_a_change)
+            state::app_logger().warning(
+                QStringLiteral("'%1' 시트를 표의 내용으로 바꾸어 저장했습니다. 다른 프로그램이 이 시트에 한 변경은 "
+                               "사라졌고, 다른 시트는 파일에 있던 그대로입니다. (파일 경로: %2)")
+                    .arg(sheet_name, path));
         emit saved(path, sheet_name);
+    } else if (r.outcome == SaveOutcome::Failed && !texts.failed.isEmpty()) {
+        // the failure's own line is logged already; this one says what became of the road
+        state::app_logger().warning(texts.failed + u' ' + kEditOnlyInTheWindow);
     }
     return r;
 }
@@ -247,8 +321,7 @@ bool OpenWorkbook::load_recent_file() {
 
 bool OpenWorkbook::load_excel_file(const QString& path) {
     const pw::OpenOutcome o = pw::reopen_at_start(path, table_);
-    if (o.ok) unsaved_ = false;
-    undo_.on_table_filled(o.ok ? path : QString());
+    table_filled(o.ok ? path : QString(), o.ok);
     if (!o.ok) {
         if (!o.box_title.isEmpty()) message(MessageKind::Error, o.box_title, o.box_text);
         return false;
@@ -266,8 +339,7 @@ void OpenWorkbook::start_new_file() {
     set_path(QString());
     known_version_.reset();
     table_.reset_for_new_file();
-    unsaved_ = false;
-    undo_.on_table_filled(QString());
+    table_filled(QString(), true);
     set_sheet_names({}, pw::kQueueSheet);
     state::sheet_name.set(pw::kQueueSheet);
 }
@@ -295,7 +367,7 @@ bool OpenWorkbook::create_at(const QString& path) {
 QString OpenWorkbook::rename_to(const QString& new_path) {
     const QString old_path = path();
     try {
-        save_sheet(old_path, get_sheetname());
+        save_sheet(old_path, get_sheetname(), SaveBy::Leaving);
         pw::rename_workbook_file(old_path, new_path);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
@@ -314,7 +386,18 @@ QString OpenWorkbook::rename_to(const QString& new_path) {
 }
 
 void OpenWorkbook::normalize_passage_ids_in_excel(const QString& path) {
-    if (pw::normalize_passage_ids_in_excel(path)) load_sheet(path, get_sheetname());
+    if (!pw::normalize_passage_ids_in_excel(path)) return;
+    if (!unsaved_) {
+        load_sheet(path, get_sheetname());
+        return;
+    }
+    // a reload would drop the edit the file lacks: the table's ids are cleaned where they
+    // stand, and the edit waits for its save (a run's start writes it, asking as ever)
+    table_.batch([this] {
+        for (int r = 0; r < table_.row_count(); ++r)
+            if (const QString id = table_.cell(r, 0), cleaned = pw::clean_passage_id(id); !id.isEmpty() && cleaned != id)
+                table_.set_cell(r, 0, cleaned);
+    });
 }
 
 pw::DeleteSheetsOutcome OpenWorkbook::delete_all_sheets_except_daegiyeol() {

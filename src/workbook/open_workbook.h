@@ -9,12 +9,19 @@
 // the question of the second guard, say) writes nothing (`SaveOutcome::Busy`); and a
 // workbook that another program changed on disk since this one last read or wrote it is
 // not overwritten without asking ("파일 변경 확인"; "아니오" writes nothing,
-// `SaveOutcome::ChangedOnDisk`). What this program itself writes (a run's results, the
-// workbook tools, the imports) is known through `file_stamps`, down to the version each
-// save was made from: a version another program wrote is a change even after a run of
-// ours read it again and saved over it. A run's start (`SaveBy::Run`) writes the table
-// only when it holds edits the file lacks (`SaveOutcome::NothingToSave` otherwise), and
-// asks the same question before writing over another program's change.
+// `SaveOutcome::ChangedOnDisk`). A file whose times alone changed (touched, a mode changed
+// and back, a hard link made or removed, an extended attribute set) is not a change when
+// its content is the same, by the package's own rule (`file_stamps::same_content`). What
+// this program itself writes (a run's results, the workbook tools, the imports) is known
+// through `file_stamps`, down to the version each save was made from: a version another
+// program wrote is a change even after a run of ours read it again and saved over it.
+// "예" logs a line naming the sheet written over. A run's start (`SaveBy::Run`), "Make
+// Questions" before its window (`SaveBy::MakeQuestions`) and a workbook left for another
+// or renamed (`SaveBy::Leaving`) write the table only when it holds edits the file lacks
+// (`SaveOutcome::NothingToSave` otherwise), and ask the same question, saying what each
+// answer does to the run or the window: after "아니오" (or a write that failed) the run
+// does not start, the window does not open and no other workbook opens, which `goes_on`
+// tells the caller, and the log says why and how to keep both changes.
 //
 // The document reaches the teacher through its `Prompts` (the main frame routes them to
 // the prompts seam); tests build it without a window and give their own.
@@ -47,8 +54,17 @@ public:
         std::function<void(MessageKind kind, const QString& title, const QString& text)> message;
         std::function<bool(const QString& title, const QString& text)> ask;  // yes/no, "아니오" the default
     };
-    // Who saves: the teacher's edits are asked about a file changed on disk, a run's are not.
-    enum class SaveBy { Teacher, Run };
+    // Who saves, and so what the answers to "파일 변경 확인" do: the teacher's own edit
+    // (a table operation, the review window; "아니오" keeps the edit in the window), a
+    // run's start (only edits the file lacks; "아니오": the run does not start), "Make
+    // Questions" saving 대기열 before its window (the same; "아니오": the window does not
+    // open), and the table saved before the workbook is left (another opened, or the file
+    // renamed: only edits the file lacks; "아니오" as the teacher's).
+    enum class SaveBy { Teacher, Run, MakeQuestions, Leaving };
+    // Whether the road that saved (a run's start, the make-questions window) goes on: not
+    // after "아니오", a failed write or a save already running, when the table's edit is
+    // not in the file (the log has said why).
+    static bool goes_on(const SaveResult& r);
 
     explicit OpenWorkbook(QObject* parent = nullptr);
     ~OpenWorkbook() override;
@@ -95,13 +111,18 @@ public:
 
     // ---- filling the table and saving it ----------------------------------------------------
     // load_excel_into_treeview: never throws; failures are logged. True when the sheet was
-    // read. The undo stacks of another workbook are dropped.
+    // read. The undo stacks of another workbook are dropped. Afterwards the table holds no
+    // unsaved edit, even when the load failed and left it empty.
     bool load_sheet(const QString& path, const QString& sheet_name);
     // load_excel_into_treeview_with_wb: the same from a workbook the caller holds open.
     bool load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook);
     // save_treeview_to_excel with the two guards. A refusal (the table shows another sheet)
-    // shows its "Error" box; the other outcomes are the caller's to tell.
+    // shows its "Error" box; "아니오" and, for a run's start or the make-questions window, a
+    // failed write are logged here; the other outcomes are the caller's to tell.
     SaveResult save_sheet(const QString& path, const QString& sheet_name, SaveBy by = SaveBy::Teacher);
+    // The table holds edits the file lacks (a save declined or failed since the last load
+    // or save).
+    bool has_unsaved_edits() const { return unsaved_; }
 
     // ---- TableDocument (the row operations and the undo manager) -----------------------------
     SheetTable& table() override { return table_; }
@@ -137,7 +158,8 @@ public:
     // files and last_saved_file.json follow. The failure's text, or empty.
     QString rename_to(const QString& new_path);
     // normalize_passage_ids_in_excel: column A of every sheet cleaned; the shown sheet
-    // reloaded when anything changed.
+    // reloaded when anything changed, unless the table holds edits the file lacks: its ids
+    // are then cleaned in the table and the edits stay.
     void normalize_passage_ids_in_excel(const QString& path);
     // delete_all_sheets_except_daegiyeol after its question: the sheets removed, the
     // selector and the table on 대기열 when anything changed; the box to show is returned.
@@ -159,6 +181,9 @@ signals:
 
 private:
     void set_path(const QString& path);
+    // The table was filled anew, from a sheet of `workbook` (empty: none): the undo stacks
+    // follow; `holds_no_edit`: what it holds now is no edit of the teacher's.
+    void table_filled(const QString& workbook, bool holds_no_edit);
     void finish_open(const QString& path, const QStringList& sheet_names);
     void remember_file_version(const QString& path);
     bool changed_on_disk(const QString& path);
@@ -178,5 +203,5 @@ private:
     bool unsaved_ = false;
     // the file as this document last read or wrote it
     QString known_path_;
-    std::optional<file_stamps::Stamp> known_version_;
+    std::optional<file_stamps::Version> known_version_;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/app_state.h"
+#include "platform/ooxml/package.h"
 #include "workbook/project_workbook.h"
 #include "workbook/workbook_backups.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 // A file changed again each time it was read again: the save gives up after this many reads.
 constexpr int kReadsPerSave = 3;
+// The longest file name most file systems take, in bytes.
+constexpr qsizetype kMaxNameBytes = 255;
 
 void warn(const QString& m) { state::app_logger().warning(m); }
 void error(const QString& m) { state::app_logger().error(m); }
@@ -20,12 +23,6 @@ void error(const QString& m) { state::app_logger().error(m); }
 QString why_of(const std::exception& e) {
     if (const auto* load = dynamic_cast<const project_workbook::WorkbookLoadError*>(&e)) return load->detail();
     return QString::fromUtf8(e.what());
-}
-
-// The workbook on disk is not one that can be read again.
-std::runtime_error unreadable(const std::exception& e) {
-    return std::runtime_error(
-        QStringLiteral("다른 프로그램이 바꾼 엑셀 파일을 다시 읽지 못했습니다: %1").arg(why_of(e)).toStdString());
 }
 
 void log_read_again(const QString& path) {
@@ -40,14 +37,43 @@ void log_written_back(const QString& path) {
              .arg(path));
 }
 
-// A recovery copy's name beside the workbook: "<stem>_출제결과_복구본_<date>_<time>.xlsx".
-QString recovery_name(const QString& workbook_path, const QString& folder) {
-    const QFileInfo fi(workbook_path);
-    const QString stem = QStringLiteral("%1_출제결과_복구본_%2")
-                             .arg(fi.completeBaseName(), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    QString name = stem + QStringLiteral(".xlsx");
-    for (int n = 2; QFileInfo::exists(QDir(folder).filePath(name)); ++n) name = QStringLiteral("%1_%2.xlsx").arg(stem).arg(n);
-    return QDir(folder).filePath(name);
+// The text cut to at most `bytes` bytes of UTF-8, never inside a character.
+QString cut_to_bytes(const QString& text, qsizetype bytes) {
+    QString out;
+    qsizetype used = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const qsizetype size = text.mid(i, n).toUtf8().size();
+        if (used + size > bytes) break;
+        out += text.mid(i, n);
+        used += size;
+        i += n;
+    }
+    return out;
+}
+
+// The n-th candidate name of a recovery copy in `folder`: "<stem>_출제결과_복구본_<date>_<time>
+// [_n].xlsx", the workbook's stem shortened so that the name fits the file system.
+QString recovery_name(const QString& workbook_path, const QString& folder, const QString& stamp, int n) {
+    const QString tail = QStringLiteral("_출제결과_복구본_") + stamp + (n > 1 ? QStringLiteral("_%1").arg(n) : QString()) +
+                         QStringLiteral(".xlsx");
+    const QString stem = cut_to_bytes(QFileInfo(workbook_path).completeBaseName(), kMaxNameBytes - tail.toUtf8().size());
+    return QDir(folder).filePath(stem + tail);
+}
+
+// A workbook read from a file into memory: it belongs to no path (save_as gives it one).
+std::unique_ptr<xlsx::Workbook> read_into_memory(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(f.errorString().toStdString());
+    const QByteArray bytes = f.readAll();
+    return xlsx::Workbook::open_bytes(bytes.toStdString(), xlsx::OpenOptions{.verify_sheets = true});
+}
+
+// Every cell of `from` written into `to`, which is emptied first.
+void copy_cells(const xlsx::Sheet& from, xlsx::Sheet& to) {
+    to.remove_all_rows();
+    for (const int r : from.used_rows())
+        for (const xlsx::StoredCell& c : from.stored_cells(r)) to.set_stored(r, c.column, c.value);
 }
 
 }  // namespace
@@ -63,6 +89,26 @@ void write_run_row(xlsx::Sheet& sheet, int row, const RunRow& cells) {
         if (cells.wrap) sheet.set_wrap_text(row, column, true);
     }
 }
+
+RowPlace place_row(const xlsx::Sheet& sheet, const QString& key, int occurrence) {
+    bool near = false;
+    if (!key.isEmpty()) {
+        int seen = 0;
+        for (const int r : project_workbook::used_rows(sheet)) {
+            const xlsx::CellValue a = sheet.cell(r, 1);
+            if (a.type != xlsx::CellValue::Type::String) continue;
+            if (a.text == key) {
+                if (++seen < occurrence) continue;
+                const QString c = sheet.text(r, 3).trimmed();
+                return {r, true, !c.isEmpty() && c != QStringLiteral("Error"), false};
+            }
+            near = near || a.text.trimmed() == key;
+        }
+    }
+    if (near) return {project_workbook::row_after_last(sheet), false, false, true};
+    return {project_workbook::first_blank_row(sheet, 3), false, false, false};
+}
+
 
 RunWorkbook::RunWorkbook(std::unique_ptr<xlsx::Workbook> book) : book_(std::move(book)), path_(book_->path()) {}
 
@@ -105,33 +151,31 @@ void RunWorkbook::set_column_widths(const QString& sheet, const std::map<int, do
     note_sheet(sheet);
 }
 
-int RunWorkbook::place(const xlsx::Sheet& sheet, const QString& key, int occurrence) const {
-    if (!key.isEmpty()) {
-        int seen = 0;
-        for (const int r : project_workbook::used_rows(sheet))
-            if (sheet.text(r, 1) == key && ++seen == occurrence) return r;
-    }
-    return project_workbook::first_blank_row(sheet, 3);
-}
-
-void RunWorkbook::write_row(const QString& sheet, const RunRow& row, int occurrence, bool result) {
+bool RunWorkbook::write_row(const QString& sheet, const RunRow& row, int occurrence, RowIs is, const QString& found_by) {
+    const bool result = is == RowIs::Result;
     xlsx::Sheet& s = book_->sheet(sheet);
-    const QString key = row.key();
-    const int at = place(s, key, occurrence);
-    write_run_row(s, at, row);
+    const QString key = found_by.isEmpty() ? row.key() : found_by;
+    const RowPlace at = place_row(s, key, occurrence);
+    if (result && at.done) return false;
+    write_run_row(s, at.row, row);
     const auto [it, added] = index_.try_emplace({sheet, key, occurrence}, rows_.size());
     if (added) {
-        rows_.push_back(Written{sheet, key, occurrence, at, row, result});
+        rows_.push_back(Written{sheet, key, occurrence, at.row, row, result});
     } else {
-        // a later write of the same row: its cells join what was written before
+        // a later write of the same row (an exam's item into the row the exam was made
+        // with): its cells join what was written before
         Written& same = rows_[it->second];
-        same.row = at;
+        same.row = at.row;
         same.cells.wrap = row.wrap;
         for (const auto& [column, text] : row.cells) same.cells.cells[column] = text;
         same.result = same.result || result;
     }
-    if (rows_[it->second].result) unsaved_.insert(it->second);
+    if (rows_[it->second].result) {
+        not_in_workbook_.insert(it->second);
+        in_no_file_.insert(it->second);
+    }
     note_sheet(sheet);
+    return true;
 }
 
 // ---- putting back ------------------------------------------------------------------------------
@@ -153,143 +197,307 @@ void RunWorkbook::put_back_into(std::unique_ptr<xlsx::Workbook> fresh) {
     // in the order written, so the first blank row goes to the row written first
     for (Written& w : rows_) {
         xlsx::Sheet& s = fresh->sheet(w.sheet);
-        if (!made_again.count(w.sheet)) w.row = place(s, w.key, w.occurrence);
+        if (!made_again.count(w.sheet)) {
+            // by the key written into A; else by the key it was found by
+            RowPlace at = place_row(s, w.cells.key(), w.occurrence);
+            if (!at.by_key && w.cells.key() != w.key) at = place_row(s, w.key, w.occurrence);
+            // the row holds a question: the run's own, or another program's edit of it
+            if (at.done) {
+                w.row = at.row;
+                continue;
+            }
+            w.row = at.row;
+        }
         write_run_row(s, w.row, w.cells);
     }
     book_->swap(*fresh);
 }
 
-void RunWorkbook::read_again() {
-    put_back_into(project_workbook::load_workbook_with_retry(path_));
-    log_read_again(path_);
-}
-
-// ---- saving -------------------------------------------------------------------------------------
-
-void RunWorkbook::save(const xlsx::SaveOptions& options) {
-    if (recovering_) {
-        save_while_recovering(options);
-        return;
-    }
-    const bool deleted = !QFileInfo::exists(path_);
-    for (int reads = 0;; ++reads) {
-        try {
-            book_->save(options);
-            break;
-        } catch (const xlsx::Error& e) {
-            if (e.kind() != xlsx::ErrorKind::ChangedOnDisk || reads == kReadsPerSave) {
-                write_recovery();
-                throw;
-            }
-        }
-        try {
-            read_again();
-        } catch (const std::exception& e) {
-            write_recovery();
-            throw unreadable(e);
-        }
-    }
-    unsaved_.clear();
-    if (deleted) log_written_back(path_);
-}
-
-bool RunWorkbook::save_or_log(const xlsx::SaveOptions& options) {
-    try {
-        save(options);
-        return true;
-    } catch (const std::exception& e) {
-        error(QStringLiteral("엑셀 파일을 저장하지 못했습니다: ") + QString::fromUtf8(e.what()));
-        return false;
-    }
-}
-
-void RunWorkbook::save_while_recovering(const xlsx::SaveOptions& options) {
-    // the workbook first: it may be back (restored by the teacher, or deleted and free to
-    // write anew); else the recovery copy takes the results
-    if (!QFileInfo::exists(path_)) {
-        try {
-            book_->save_as(path_, options);
-        } catch (const std::exception&) {
-            book_->save(options);
-            throw;
-        }
-        recovering_ = false;
-        unsaved_.clear();
-        log_written_back(path_);
-        return;
-    }
-    std::unique_ptr<xlsx::Workbook> fresh;
-    try {
-        fresh = xlsx::Workbook::open(path_);
-    } catch (const std::exception& e) {
-        book_->save(options);
-        throw unreadable(e);
-    }
-    put_back_into(std::move(fresh));
-    recovering_ = false;
-    log_read_again(path_);
-    save(options);
-}
-
-std::unique_ptr<xlsx::Workbook> RunWorkbook::recovery_base() const {
-    // the newest backup copy that opens whole, else an empty workbook: the rows put back
-    // into it are every result of the run
+std::unique_ptr<xlsx::Workbook> RunWorkbook::rebuilt() const {
+    // the newest backup copy that opens whole, else an empty workbook
+    std::unique_ptr<xlsx::Workbook> base;
+    QString slot_used;
     const QDir backups(state::backup_data_dir());
     const QString file_name = QFileInfo(path_).fileName();
-    for (int k = state::MAX_BACKUPS; k >= 1; --k) {
+    for (int k = state::MAX_BACKUPS; k >= 1 && !base; --k) {
         const QString slot = backups.filePath(workbook_backups::slot_file_name(file_name, k));
         if (!QFileInfo::exists(slot)) continue;
         try {
-            return xlsx::Workbook::open(slot, xlsx::OpenOptions{.verify_sheets = true});
+            base = read_into_memory(slot);
+            slot_used = slot;
         } catch (const std::exception&) {
             // a damaged copy: an older one
         }
     }
-    return xlsx::Workbook::create(project_workbook::kQueueSheet);
+    if (!base) base = xlsx::Workbook::create(project_workbook::kQueueSheet);
+
+    // the sheets as the run holds them: whole where it holds them in memory (대기열 among
+    // them, with the passages still to make), else as the backup has them, else lost
+    QStringList from_backup, lost;
+    const QStringList names = book_->sheet_names();
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        if (book_->sheet_in_memory(name)) {
+            xlsx::Sheet& to = base->has_sheet(name) ? base->sheet(name) : base->append_sheet(name);
+            try {
+                copy_cells(book_->sheet(name), to);
+                // the run's rows as their writers wrote them (wrapped or not)
+                for (const Written& w : rows_)
+                    if (w.sheet == name) write_run_row(to, w.row, w.cells);
+            } catch (const std::exception&) {
+                lost << name;  // a text it still had to read from the damaged file
+            }
+        } else if (base->has_sheet(name)) {
+            from_backup << name;
+        } else {
+            lost << name;
+            base->append_sheet(name);
+        }
+        base->move_sheet(name, i);
+    }
+    for (const QString& name : base->sheet_names())
+        if (!names.contains(name) && base->sheet_count() > 1) base->remove_sheet(name);
+    if (!from_backup.isEmpty())
+        warn(QStringLiteral("⚠️ 엑셀 파일이 손상되어 다음 시트는 백업 파일에 있던 내용으로 복구 파일에 담았습니다: %1 "
+                            "(백업 파일: %2)")
+                 .arg(from_backup.join(QStringLiteral(", ")), slot_used));
+    if (!lost.isEmpty())
+        error(QStringLiteral("⚠️ 엑셀 파일이 손상되어 다음 시트의 내용은 복구 파일에 담지 못했습니다: %1")
+                  .arg(lost.join(QStringLiteral(", "))));
+    return base;
 }
 
-void RunWorkbook::write_recovery() {
-    const bool first = recovery_.isEmpty();
-    std::vector<QString> places;
-    if (!first) places.push_back(recovery_);
-    places.push_back(recovery_name(path_, QFileInfo(path_).absolutePath()));
-    places.push_back(recovery_name(path_, state::backup_data_dir()));
-    QString failure;
-    // (never called while the run works on its copy: those saves go to the copy itself)
-    for (const QString& place : places) {
+// ---- saving -------------------------------------------------------------------------------------
+
+RunWorkbook::Saved RunWorkbook::save(const xlsx::SaveOptions& options) {
+    if (home_ == Home::Workbook ? save_into_workbook(options) : try_workbook_again(options)) {
+        saved_in_workbook();
+        return Saved::Workbook;
+    }
+    return save_into_copy(options);
+}
+
+void RunWorkbook::saved_in_workbook() {
+    if (left_ != Left::No)
+        warn(QStringLiteral("엑셀 파일에 다시 저장했습니다. 지금까지의 출제 결과가 모두 엑셀 파일에 있습니다. (파일 경로: %1)")
+                 .arg(path_));
+    left_ = Left::No;
+    failure_.clear();
+    workbook_seen_.reset();
+    said_nowhere_ = false;
+    not_in_workbook_.clear();
+    in_no_file_.clear();
+}
+
+void RunWorkbook::leave_workbook(Left why, const QString& reason) {
+    if (left_ == Left::No)
+        error(why == Left::Unreadable
+                  ? QStringLiteral("⚠️ 출제 중에 다른 프로그램이 바꾼 엑셀 파일을 엑셀 파일로 읽을 수 없어 저장하지 "
+                                   "못했습니다: %1 (파일 경로: %2)")
+                        .arg(reason, path_)
+                  : QStringLiteral("⚠️ 엑셀 파일에 저장하지 못했습니다: %1 (파일 경로: %2)").arg(reason, path_));
+    left_ = why;
+    failure_ = reason;
+    workbook_seen_ = ooxml::version_of(path_);
+    if (home_ == Home::Workbook) home_ = Home::Memory;
+}
+
+// The held workbook belongs to the workbook's file: saved, read again as often as another
+// program changed it.
+bool RunWorkbook::save_into_workbook(const xlsx::SaveOptions& options) {
+    const bool deleted = !QFileInfo::exists(path_);
+    for (int reads = 0;; ++reads) {
         try {
-            try {
-                book_->save_as(place);
-            } catch (const xlsx::Error& e) {
-                // the file read was cut short or written into: its parts cannot be copied
-                if (e.kind() != xlsx::ErrorKind::ChangedOnDisk) throw;
-                put_back_into(recovery_base());
-                book_->save_as(place);
+            book_->save(options);
+            if (deleted) log_written_back(path_);
+            return true;
+        } catch (const xlsx::Error& e) {
+            if (e.kind() != xlsx::ErrorKind::ChangedOnDisk) {
+                leave_workbook(Left::Unwritable, e.message());
+                return false;
             }
-            recovering_ = true;
-            recovery_ = book_->path();
-            if (first)
-                error(QStringLiteral("⚠️ 엑셀 파일에 저장하지 못해 지금까지의 출제 결과를 모두 복구 파일에 저장했습니다. "
-                                     "출제는 계속하며, 엑셀 파일에 다시 저장할 수 있을 때까지 결과는 복구 파일에 "
-                                     "저장합니다. (복구 파일 경로: %1)")
-                          .arg(recovery_));
-            return;
+            if (reads == kReadsPerSave) {
+                leave_workbook(Left::Unwritable, QStringLiteral("다른 프로그램이 엑셀 파일을 계속 바꾸고 있습니다"));
+                return false;
+            }
         } catch (const std::exception& e) {
-            failure = why_of(e);
+            leave_workbook(Left::Unwritable, QString::fromUtf8(e.what()));
+            return false;
+        }
+        std::unique_ptr<xlsx::Workbook> fresh;
+        try {
+            fresh = project_workbook::load_workbook_with_retry(path_);
+        } catch (const std::exception& e) {
+            leave_workbook(Left::Unreadable, why_of(e));
+            return false;
+        }
+        put_back_into(std::move(fresh));
+        log_read_again(path_);
+    }
+}
+
+// While the results go elsewhere: the workbook again, when it can take them.
+bool RunWorkbook::try_workbook_again(const xlsx::SaveOptions& options) {
+    const std::optional<file_stamps::Version> now = ooxml::version_of(path_);
+    if (!now) {
+        // gone: written back whole
+        try {
+            book_->save_as(path_, options);
+        } catch (const std::exception& e) {
+            failure_ = why_of(e);
+            return false;
+        }
+        home_ = Home::Workbook;
+        log_written_back(path_);
+        return true;
+    }
+    const bool changed = !workbook_seen_ || !file_stamps::same_content(*workbook_seen_, *now);
+    if (!changed) {
+        // as it was when it could not be used: a file that does not read as a workbook
+        // stays untouched; one that could not be written is tried again
+        if (left_ == Left::Unreadable) return false;
+        try {
+            book_->save_as(path_, options);
+        } catch (const std::exception& e) {
+            failure_ = why_of(e);
+            workbook_seen_ = ooxml::version_of(path_);
+            return false;
+        }
+        home_ = Home::Workbook;
+        return true;
+    }
+    // another program changed it since: read it again
+    std::unique_ptr<xlsx::Workbook> fresh;
+    try {
+        fresh = xlsx::Workbook::open(path_);
+    } catch (const std::exception& e) {
+        left_ = Left::Unreadable;
+        failure_ = why_of(e);
+        workbook_seen_ = now;
+        return false;
+    }
+    put_back_into(std::move(fresh));
+    home_ = Home::Workbook;
+    log_read_again(path_);
+    return save_into_workbook(options);
+}
+
+RunWorkbook::Saved RunWorkbook::save_into_copy(const xlsx::SaveOptions& options) {
+    QString why;
+    if (home_ == Home::Copy) {
+        for (int reads = 0;; ++reads) {
+            try {
+                book_->save(options);
+                copy_written_ = ooxml::version_of(copy_);
+                in_no_file_.clear();
+                said_nowhere_ = false;
+                return Saved::RecoveryCopy;
+            } catch (const xlsx::Error& e) {
+                why = e.message();
+                if (e.kind() != xlsx::ErrorKind::ChangedOnDisk || reads == kReadsPerSave) break;
+            } catch (const std::exception& e) {
+                why = QString::fromUtf8(e.what());
+                break;
+            }
+            // another program saved the copy (the teacher, after reading the log): read
+            // again, everything put back
+            try {
+                put_back_into(xlsx::Workbook::open(copy_));
+                warn(QStringLiteral("⚠️ 다른 프로그램이 복구 파일을 바꾸어 복구 파일을 다시 읽었습니다. 바뀐 내용은 그대로 "
+                                    "두고 출제 결과를 이어서 저장합니다. (복구 파일 경로: %1)")
+                         .arg(copy_));
+            } catch (const std::exception&) {
+                // no longer a workbook: a new copy takes everything
+                home_ = Home::Memory;
+                break;
+            }
         }
     }
-    error(QStringLiteral("⚠️ 출제 결과를 복구 파일에도 저장하지 못했습니다: %1").arg(failure));
+    if (home_ != Home::Copy && write_new_copy(options, &why)) {
+        in_no_file_.clear();
+        said_nowhere_ = false;
+        return Saved::RecoveryCopy;
+    }
+    if (!said_nowhere_)
+        error(QStringLiteral("⚠️ 출제 결과를 복구 파일에도 저장하지 못했습니다: %1 지금까지의 출제 결과는 프로그램이 "
+                             "가지고 있으며, 저장할 때마다 엑셀 파일과 복구 파일에 다시 저장해 봅니다.")
+                  .arg(why));
+    said_nowhere_ = true;
+    return Saved::Nowhere;
+}
+
+// The whole workbook as the run holds it, into a recovery copy: the one written before when
+// it is still as written here, else a new one under a name no other writer can take.
+bool RunWorkbook::write_new_copy(const xlsx::SaveOptions& options, QString* why) {
+    auto write = [&](const QString& target, bool exclusive) {
+        xlsx::SaveOptions o = options;
+        o.exclusive = exclusive;
+        try {
+            book_->save_as(target, o);
+        } catch (const xlsx::Error& e) {
+            // the file held was cut short or written into: its parts cannot be copied
+            if (e.kind() != xlsx::ErrorKind::ChangedOnDisk) throw;
+            put_back_into(rebuilt());
+            book_->save_as(target, o);
+        }
+    };
+    const std::optional<file_stamps::Version> copy_now = copy_.isEmpty() ? std::nullopt : ooxml::version_of(copy_);
+    if (copy_now && copy_written_ && file_stamps::same_content(*copy_written_, *copy_now)) {
+        try {
+            write(copy_, false);
+            home_ = Home::Copy;
+            copy_written_ = ooxml::version_of(copy_);
+            return true;
+        } catch (const std::exception& e) {
+            *why = why_of(e);
+            return false;
+        }
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    for (const QString& folder : {QFileInfo(path_).absolutePath(), state::backup_data_dir()}) {
+        for (int n = 1; n < 1000; ++n) {
+            const QString target = recovery_name(path_, folder, stamp, n);
+            try {
+                write(target, true);
+            } catch (const xlsx::Error& e) {
+                if (e.kind() == xlsx::ErrorKind::Exists) continue;  // another writer's: the next name
+                *why = e.message();
+                break;
+            } catch (const std::exception& e) {
+                *why = why_of(e);
+                break;
+            }
+            home_ = Home::Copy;
+            copy_ = book_->path();
+            copy_written_ = ooxml::version_of(copy_);
+            error(QStringLiteral("⚠️ 엑셀 파일에 저장하지 못해 지금까지의 출제 결과를 모두 복구 파일에 저장했습니다. "
+                                 "출제는 계속하며, 엑셀 파일에 다시 저장할 수 있을 때까지 결과는 복구 파일에 "
+                                 "저장합니다. (복구 파일 경로: %1)")
+                      .arg(copy_));
+            return true;
+        }
+    }
+    return false;
 }
 
 void RunWorkbook::report_unsaved() const {
-    if (unsaved_.empty()) return;
-    if (recovering_)
+    if (not_in_workbook_.empty()) return;
+    const size_t lacking = not_in_workbook_.size();
+    const size_t nowhere = in_no_file_.size();
+    if (copy_.isEmpty())
+        error(QStringLiteral("⚠️ 출제 결과 %1개를 엑셀 파일에도 복구 파일에도 저장하지 못했습니다. (파일 경로: %2)")
+                  .arg(lacking)
+                  .arg(path_));
+    else if (nowhere == 0)
         error(QStringLiteral("⚠️ 출제 결과 %1개를 엑셀 파일에 저장하지 못했습니다. 모든 출제 결과는 복구 파일에 있습니다. "
                              "(복구 파일 경로: %2)")
-                  .arg(unsaved_.size())
-                  .arg(recovery_));
+                  .arg(lacking)
+                  .arg(copy_));
     else
-        error(QStringLiteral("⚠️ 출제 결과 %1개를 엑셀 파일에 저장하지 못했고, 복구 파일도 만들지 못했습니다. (파일 경로: %2)")
-                  .arg(unsaved_.size())
-                  .arg(path_));
+        error(QStringLiteral("⚠️ 출제 결과 %1개를 엑셀 파일에 저장하지 못했습니다. 그중 %2개는 복구 파일에 있고(복구 파일 "
+                             "경로: %3), %4개는 어느 파일에도 저장하지 못했습니다.")
+                  .arg(lacking)
+                  .arg(lacking - nowhere)
+                  .arg(copy_)
+                  .arg(nowhere));
 }

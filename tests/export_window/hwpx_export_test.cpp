@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "export_window/hwpx_export_action.h"
 #include "export_window/hwpx_exporter.h"
 #include "platform/log.h"
@@ -243,14 +246,24 @@ TEST(HwpxExporter, NoQuestionsAndFailedWritesLeaveFilesAlone) {
     } catch (const HwpxExportError& e) {
         EXPECT_EQ(e.message(), "Excel file not found: " + dir.filePath("missing.xlsx"));
     }
-    // a name so long that the temporary file beside it cannot be made: the write fails
-    const QString kept = dir.filePath(QString(240, QLatin1Char('k')) + ".hwpx");
+    // a full disk (no file of ours may grow past a kilobyte): the write fails
+    const QString kept = dir.filePath("kept.hwpx");
     {
         QFile f(kept);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old bytes");
     }
-    EXPECT_ANY_THROW(exporter.export_to(xlsx, kept, {"P1"}, {"주제"}, {{"주제_Normal", true}}));
+    {
+        struct rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        EXPECT_ANY_THROW(exporter.export_to(xlsx, kept, {"P1"}, {"주제"}, {{"주제_Normal", true}}));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_handler);
+    }
     QFile f(kept);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old bytes"));

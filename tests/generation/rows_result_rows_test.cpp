@@ -72,7 +72,7 @@ protected:
 TEST_F(ResultRows, RowRuleForNewAndExistingIds) {
     auto wb = xlsx::Workbook::create("대기열");
     xlsx::Sheet& s = wb->append_sheet("주제_Normal");
-    EXPECT_EQ(should_insert_result("1", s, get_existing_passage_ids(s)), (RowDecision{true, 1}));  // empty sheet
+    EXPECT_EQ(should_insert_result("1", s), (RowDecision{true, 1}));  // empty sheet
 
     fill(s, {{"1", "p", "Q"}, {"2", "p", " Error "}, {"", " ", ""}, {"4", "p", "error"}, {"5", "p", "연결어 없음"},
              {"6", "p", "문제 미출제 (문장 수 부족)"}, {"7 ", "p", "Q"}, {"8", "p", "  "}});
@@ -93,14 +93,14 @@ TEST_F(ResultRows, RowRuleForNewAndExistingIds) {
                                            {"9", {true, 3}},    // first row blank in A-C
                                            {"7", {true, 9}}}) { // blanks around the id: appended
         SCOPED_TRACE(c.id.toStdString());
-        EXPECT_EQ(should_insert_result(c.id, s, ids), c.expected);
+        EXPECT_EQ(should_insert_result(c.id, s), c.expected);
     }
     ASSERT_EQ(log.records().size(), 1u);
     EXPECT_EQ(log.records()[0].level, logging::Level::Warning);
     EXPECT_EQ(log.records()[0].message, "Passage ID '7' is in existing_passage_ids but not found in the sheet.");
 
     s.set_text(3, 3, "x");  // no blank row left: after the last
-    EXPECT_EQ(should_insert_result("9", s, ids), (RowDecision{true, 9}));
+    EXPECT_EQ(should_insert_result("9", s), (RowDecision{true, 9}));
 }
 
 TEST_F(ResultRows, ExistingIdsLeaveOutNumbersAndEmptyCells) {
@@ -118,7 +118,7 @@ wb.save(sys.argv[1])
     xlsx::Sheet& s = wb->sheet("요지_Normal");
     EXPECT_EQ(get_existing_passage_ids(s), (QSet<QString>{"3-1", "x"}));
     // a number in A is not the id "12": the id is new and takes the first blank row
-    EXPECT_EQ(should_insert_result("12", s, get_existing_passage_ids(s)), (RowDecision{true, 3}));
+    EXPECT_EQ(should_insert_result("12", s), (RowDecision{true, 3}));
 }
 
 TEST_F(ResultRows, 동형문제SheetNumbering) {

@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "core/app_state.h"
+#include "platform/ooxml/package.h"
 #include "workbook/project_workbook.h"
 #include "generation/standin_run.h"
 #include "support/log_capture.h"
@@ -97,9 +100,40 @@ for f in sorted(glob.glob(sys.argv[2] + '/*_backup*.xlsx')):
 print(json.dumps(out, ensure_ascii=False))
 )";
 
+// A full disk: files this process writes may not grow past `bytes` until it is lifted.
+class FullDisk {
+public:
+    void fill(rlim_t bytes) {
+        if (on_) return;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_), 0);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old_;
+        small.rlim_cur = bytes;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        on_ = true;
+    }
+    void lift() {
+        if (!on_) return;
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+        on_ = false;
+    }
+    ~FullDisk() { lift(); }
+
+private:
+    bool on_ = false;
+    struct rlimit old_ {};
+    void (*old_handler_)(int) = nullptr;
+};
+
 const QString kReadAgain = QStringLiteral(
     "⚠️ 출제 중에 다른 프로그램이 엑셀 파일을 바꾸어 파일을 다시 읽었습니다. 다른 프로그램이 바꾼 내용은 그대로 두고 "
     "출제 결과를 이어서 저장합니다. (파일 경로: ");
+
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 ojson read_workbook(const QString& path) {
     const auto r = testing_support::run_python(QString::fromUtf8(kReader), {path, state::backup_data_dir()});
@@ -165,7 +199,36 @@ protected:
         fake.post = nullptr;
         EXPECT_TRUE(changed);
     }
+    // The same with several changes, each before the first single request its `At` accepts,
+    // over the passages of `selection`.
+    using Step = std::pair<At, std::function<void()>>;
+    void run_steps(const RunSelection& selection, std::vector<Step> steps, LiveSelection live = topic_only()) {
+        view.workbook = path;
+        RunControl control(&view, {});
+        RunServices& s = services();
+        std::vector<bool> done(steps.size(), false);
+        fake.fetch = [&](const generation::PassageRequest& r) {
+            for (size_t i = 0; i < steps.size(); ++i)
+                if (!done[i] && steps[i].first(r)) {
+                    done[i] = true;
+                    steps[i].second();
+                }
+            return client->fetch_result(r);
+        };
+        RunDriver driver(control, std::make_shared<RunToken>(), s, window, selection, live);
+        state::processing_flag = true;
+        driver.process_excel_기본(path, false);
+        fake.fetch = nullptr;
+        for (size_t i = 0; i < steps.size(); ++i) EXPECT_TRUE(done[i]) << "step " << i;
+    }
     QString copy_path() const { return QDir(dir).filePath("office-copy.xlsx"); }
+    // The recovery copies beside the workbook.
+    QStringList copies() const {
+        const QDir folder(QFileInfo(path).absolutePath());
+        QStringList out;
+        for (const QString& name : folder.entryList({"run_출제결과_복구본_*.xlsx"}, QDir::Files)) out << folder.filePath(name);
+        return out;
+    }
 
     QString dir = home.path();
     QString path = make_workbook(dir, 5);
@@ -316,4 +379,203 @@ TEST_F(RunChangedWorkbookTest, PassagesSkippedForAQueueSheetRemovedDuringTheRunA
             << id << lines.messages().join("\n").toStdString();
     const ojson seen = read_workbook(path);
     EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(2));
+}
+
+// The workbook cut short in place while the disk is full: no recovery copy can be written
+// either. The run says so at once with the reason, keeps every result, never writes into a
+// backup slot, and once there is room again puts every result into a recovery copy; the end
+// of the log counts them there. Results kept in memory alone are not "완료!".
+TEST_F(RunChangedWorkbookTest, ResultsNoFileCanTakeAreKeptUntilACopyCanBeWritten) {
+    project_workbook::set_sleeper_for_tests([](std::chrono::milliseconds) {});
+    FullDisk disk;
+    QByteArray left;
+    Lines lines;
+    run_steps(ids_selection(5), {{passage("23-02"),
+                                  [&] {
+                                      other_program("cut-short", path);
+                                      left = file_bytes(path);
+                                      disk.fill(1024);
+                                  }},
+                                 {passage("23-04"), [&] { disk.lift(); }}});
+    project_workbook::set_sleeper_for_tests({});
+
+    const QStringList all = lines.messages();
+    EXPECT_EQ(all.filter(QStringLiteral("⚠️ 출제 결과를 복구 파일에도 저장하지 못했습니다: ")).size(), 1) << all.join("\n").toStdString();
+    EXPECT_EQ(lines.count("완료!"), 3);  // 23-01 into the workbook, 23-04 and 23-05 into the copy
+    ASSERT_EQ(copies().size(), 1);
+    EXPECT_EQ(all[all.indexOf("★★★작업 완료!★★★") - 1],
+              "⚠️ 출제 결과 4개를 엑셀 파일에 저장하지 못했습니다. 모든 출제 결과는 복구 파일에 있습니다. (복구 파일 경로: " +
+                  copies()[0] + ")");
+    const ojson seen = read_workbook(copies()[0]);
+    EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(5));
+    EXPECT_EQ(seen["queue"].size(), 5u);
+    // the backup slots hold what the workbook held: the one result saved into it
+    ASSERT_EQ(seen["slots"].size(), 1u) << seen.dump();
+    expect_every_slot_opens(seen);
+    const ojson slot = read_workbook(QString::fromStdString(seen["slots"].begin().key()));
+    EXPECT_EQ(slot["rows"]["주제_Normal"], topic_rows(1));
+    EXPECT_EQ(file_bytes(path), left);  // the cut file is left as it was
+}
+
+// Cut short before any backup of it exists: the copy is built from what the run holds (대기열
+// among it), so every passage the run was asked for is made, and the log names the sheet
+// that could not be kept.
+TEST_F(RunChangedWorkbookTest, AWorkbookCutShortBeforeAnyBackupStillMakesEveryPassage) {
+    project_workbook::set_sleeper_for_tests([](std::chrono::milliseconds) {});
+    {
+        auto wb = xlsx::Workbook::open(path);
+        wb->append_sheet("메모").set_text(1, 1, "다른 시트");
+        wb->save();
+    }
+    Lines lines;
+    run_steps(ids_selection(5), {{passage("23-01"), [&] { other_program("cut-short", path); }}});
+    project_workbook::set_sleeper_for_tests({});
+
+    ASSERT_EQ(copies().size(), 1) << lines.messages().join("\n").toStdString();
+    EXPECT_EQ(lines.count("⚠️ 엑셀 파일이 손상되어 다음 시트의 내용은 복구 파일에 담지 못했습니다: 메모"), 1)
+        << lines.messages().join("\n").toStdString();
+    const ojson seen = read_workbook(copies()[0]);
+    EXPECT_EQ(seen["queue"], ojson::parse(R"(["23-01", "23-02", "23-03", "23-04", "23-05"])"));
+    EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(5));
+    EXPECT_EQ(seen["sheets"], ojson::parse(R"(["대기열", "메모", "주제_Normal"])")) << seen.dump();
+}
+
+// The copy takes the results, then the disk fills: the end of the log says how many results
+// are in the copy, where it is, and how many are in no file.
+TEST_F(RunChangedWorkbookTest, TheEndOfTheLogCountsTheResultsNoFileHolds) {
+    project_workbook::set_sleeper_for_tests([](std::chrono::milliseconds) {});
+    FullDisk disk;
+    Lines lines;
+    run_steps(ids_selection(5), {{passage("23-02"), [&] { other_program("not-a-workbook", path); }},
+                                 {passage("23-04"), [&] { disk.fill(1024); }}});
+    disk.lift();
+    project_workbook::set_sleeper_for_tests({});
+
+    ASSERT_EQ(copies().size(), 1);
+    const QStringList all = lines.messages();
+    EXPECT_EQ(all[all.indexOf("★★★작업 완료!★★★") - 1],
+              "⚠️ 출제 결과 4개를 엑셀 파일에 저장하지 못했습니다. 그중 2개는 복구 파일에 있고(복구 파일 경로: " + copies()[0] +
+                  "), 2개는 어느 파일에도 저장하지 못했습니다.")
+        << all.join("\n").toStdString();
+    EXPECT_EQ(read_workbook(copies()[0])["rows"]["주제_Normal"], topic_rows(3));
+}
+
+// The teacher, after reading the log, saves the recovery copy in an office program: the run
+// reads the copy again and puts everything back, keeping the teacher's change.
+TEST_F(RunChangedWorkbookTest, ARecoveryCopySavedByAnotherProgramIsReadAgain) {
+    Lines lines;
+    run_steps(ids_selection(5), {{passage("23-02"), [&] { other_program("not-a-workbook", path); }},
+                                 {passage("23-04"), [&] {
+                                      ASSERT_EQ(copies().size(), 1);
+                                      other_program("copy-with-memo", copies()[0], copy_path());
+                                      other_program("save-over", copies()[0], copy_path());
+                                  }}});
+    ASSERT_EQ(copies().size(), 1);
+    EXPECT_EQ(lines.count("⚠️ 다른 프로그램이 복구 파일을 바꾸어 복구 파일을 다시 읽었습니다. 바뀐 내용은 그대로 두고 출제 "
+                          "결과를 이어서 저장합니다. (복구 파일 경로: " + copies()[0] + ")"),
+              1)
+        << lines.messages().join("\n").toStdString();
+    const ojson seen = read_workbook(copies()[0]);
+    EXPECT_EQ(seen["memo"], "다른 프로그램의 메모");
+    EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(5));
+    const QStringList all = lines.messages();
+    EXPECT_EQ(all[all.indexOf("★★★작업 완료!★★★") - 1],
+              "⚠️ 출제 결과 4개를 엑셀 파일에 저장하지 못했습니다. 모든 출제 결과는 복구 파일에 있습니다. (복구 파일 경로: " +
+                  copies()[0] + ")");
+}
+
+// A second ticked type goes on into the recovery copy: its sheet is made there and its
+// passages are asked for; nothing ends the run.
+TEST_F(RunChangedWorkbookTest, EveryTickedTypeGoesOnIntoTheRecoveryCopy) {
+    LiveSelection live = topic_only();
+    live.문제checkbox_vars = {{"주제_Normal", true}, {"제목_Normal", true}};
+    Lines lines;
+    run_steps(ids_selection(3), {{passage("23-02"), [&] { other_program("not-a-workbook", path); }}}, live);
+    EXPECT_EQ(lines.messages().filter(QStringLiteral("관리자에게")).size(), 0) << lines.messages().join("\n").toStdString();
+    EXPECT_EQ(lines.count("완료!"), 6);
+    ASSERT_EQ(copies().size(), 1);
+    const ojson seen = read_workbook(copies()[0]);
+    EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(3));
+    EXPECT_EQ(seen["rows"]["제목_Normal"], topic_rows(3));
+}
+
+// A full disk: the reason is said once, the workbook is not read again (nothing changed it),
+// and once there is room again the next save writes every result into it.
+TEST_F(RunChangedWorkbookTest, AWorkbookThatCannotBeWrittenForAWhileIsNotReadAgain) {
+    FullDisk disk;
+    Lines lines;
+    run_steps(ids_selection(5), {{passage("23-02"), [&] { disk.fill(1024); }}, {passage("23-04"), [&] { disk.lift(); }}});
+    const QStringList all = lines.messages();
+    EXPECT_EQ(lines.count(kReadAgain + path + u')'), 0) << all.join("\n").toStdString();
+    EXPECT_EQ(all.filter(QStringLiteral("⚠️ 엑셀 파일에 저장하지 못했습니다: ")).size(), 1) << all.join("\n").toStdString();
+    EXPECT_EQ(lines.count("엑셀 파일에 다시 저장했습니다. 지금까지의 출제 결과가 모두 엑셀 파일에 있습니다. (파일 경로: " + path + ")"), 1);
+    EXPECT_EQ(all.filter(QStringLiteral("⚠️ 출제 결과 ")).size(), 0);  // no count at the end: all are in the workbook
+    EXPECT_EQ(read_workbook(path)["rows"]["주제_Normal"], topic_rows(5));
+}
+
+// A number typed into A (an office program stores 12 as a number) is not the id "12": the
+// reviewed question in that row stays, on the run's road and in the rows put back after
+// another program's save; so does the row whose id has a blank after it.
+TEST_F(RunChangedWorkbookTest, AReviewedRowWhoseIdIsANumberIsNeverWrittenOver) {
+    const auto made = testing_support::run_python(R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook(); q = wb.active; q.title = '대기열'
+q.append(['12', 'Students in Seoul read many books. Reading helps them think clearly.'])
+q.append(['7', 'Teachers in Busan walk to school. Walking keeps them healthy.'])
+t = wb.create_sheet('주제_Normal')
+t.append([12, 'An older passage, made and reviewed last term.', 'FINISHED QUESTION (reviewed by the teacher)', '③', 'E'])
+t.append(['7 ', 'Another reviewed passage.', 'FINISHED QUESTION 7', '②', 'E7'])
+wb.save(sys.argv[1])
+)PY",
+                                                  {path});
+    ASSERT_EQ(made.exit_code, 0) << made.err.constData();
+    other_program("copy-with-memo", path, copy_path());
+    RunSelection sel = ojson::object();
+    sel["지문번호모음_문제출제"] = {"12", "7"};
+    Lines lines;
+    run_steps(sel, {{passage("7"), [&] { other_program("save-over", path, copy_path()); }}});
+
+    const auto r = testing_support::run_python(R"PY(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])['주제_Normal']
+print(json.dumps([[c.value for c in row[:3]] for row in ws.iter_rows()], ensure_ascii=False))
+)PY",
+                                               {path});
+    ASSERT_EQ(r.exit_code, 0) << r.err.constData();
+    const ojson rows = ojson::parse(r.out.toStdString());
+    ASSERT_EQ(rows.size(), 4u) << rows.dump();
+    EXPECT_EQ(rows[0][0], 12);
+    EXPECT_EQ(rows[0][2], "FINISHED QUESTION (reviewed by the teacher)");
+    EXPECT_EQ(rows[1][0], "7 ");
+    EXPECT_EQ(rows[1][2], "FINISHED QUESTION 7");
+    EXPECT_EQ(rows[2][0], "12");
+    EXPECT_EQ(rows[3][0], "7");
+    for (int i : {2, 3}) EXPECT_TRUE(rows[i][2].is_string() && !rows[i][2].get<std::string>().empty()) << rows.dump();
+}
+
+// Another writer (a second instance of the program, with a workbook of the same name) takes
+// the recovery copy's name in the moment before our copy takes it: ours goes to the next
+// name, and the other writer's file stays as it wrote it.
+TEST_F(RunChangedWorkbookTest, ARecoveryCopyNeverTakesANameAnotherWriterTook) {
+    QString taken;
+    ooxml::set_before_rename_hook([&](const QString& target) {
+        if (!taken.isEmpty() || !QFileInfo(target).fileName().contains(QStringLiteral("_출제결과_복구본_"))) return;
+        taken = target;
+        QFile other(target);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("another instance's copy");
+    });
+    Lines lines;
+    run_steps(ids_selection(3), {{passage("23-02"), [&] { other_program("not-a-workbook", path); }}});
+    ooxml::set_before_rename_hook({});
+    ASSERT_FALSE(taken.isEmpty());
+    EXPECT_EQ(file_bytes(taken), "another instance's copy");
+    ASSERT_EQ(copies().size(), 2) << copies().join(", ").toStdString();
+    const QString ours = copies().filter(QStringLiteral("_2.xlsx")).value(0);
+    ASSERT_FALSE(ours.isEmpty()) << copies().join(", ").toStdString();
+    EXPECT_EQ(read_workbook(ours)["rows"]["주제_Normal"], topic_rows(3));
+    const QStringList all = lines.messages();
+    EXPECT_EQ(all[all.indexOf("★★★작업 완료!★★★") - 1],
+              "⚠️ 출제 결과 2개를 엑셀 파일에 저장하지 못했습니다. 모든 출제 결과는 복구 파일에 있습니다. (복구 파일 경로: " + ours +
+                  ")");
 }

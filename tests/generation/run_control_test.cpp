@@ -22,6 +22,7 @@ struct FakeView : RunView {
     int run_button_updates = 0;
     int reloads = 0;
     int saves = 0;
+    bool save_goes_on = true;  // what the save of the shown sheet answers
     bool answer = false;
     int asked = 0;
     std::function<void()> while_asking;  // what happens while the box is open
@@ -31,7 +32,10 @@ struct FakeView : RunView {
     void show_progress(const ProgressDisplay& d) override { shown.push_back(d); }
     void update_run_button_state() override { ++run_button_updates; }
     void reload_table_from_file() override { ++reloads; }
-    void save_shown_sheet() override { ++saves; }
+    bool save_shown_sheet() override {
+        ++saves;
+        return save_goes_on;
+    }
     void show_error(const QString& t, const QString& m) override { errors << t + "|" + m; }
     bool ask_yes_no_warning(const QString&, const QString&) override {
         ++asked;
@@ -65,6 +69,25 @@ TEST_F(RunControlTest, StartWithoutWorkbookShowsErrorAndStartsNothing) {
     EXPECT_EQ(keep_awake, 0);
     EXPECT_FALSE(state::processing_flag.load());
     EXPECT_FALSE(started);
+}
+
+// The shown sheet is saved before anything else: when its edit cannot go into the file
+// (the teacher kept another program's change), no run starts and nothing is left to undo.
+TEST_F(RunControlTest, ARunWhoseShownSheetCouldNotBeSavedDoesNotStart) {
+    FakeView view;
+    view.workbook = "/tmp/x.xlsx";
+    view.save_goes_on = false;
+    int keep_awake = 0;
+    bool started = false;
+    RunControl rc(&view, [&](auto, auto, auto) -> std::function<void()> { started = true; return {}; },
+                  {[&] { ++keep_awake; return true; }, [] {}});
+    EXPECT_FALSE(rc.run_processing_threaded());
+    EXPECT_EQ(view.saves, 1);
+    EXPECT_TRUE(view.stop_states.empty());
+    EXPECT_EQ(keep_awake, 0);
+    EXPECT_FALSE(state::processing_flag.load());
+    EXPECT_FALSE(started);
+    EXPECT_EQ(rc.current_token(), nullptr);
 }
 
 TEST_F(RunControlTest, TwoStageStopAndForcedStopAbandonsTheWorker) {

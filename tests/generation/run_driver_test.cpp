@@ -36,7 +36,7 @@ struct IdleView : RunView {
     void show_progress(const ProgressDisplay&) override {}
     void update_run_button_state() override {}
     void reload_table_from_file() override { ++reloads; }
-    void save_shown_sheet() override {}
+    bool save_shown_sheet() override { return true; }
     void show_error(const QString&, const QString&) override {}
     bool ask_yes_no_warning(const QString&, const QString&) override { return true; }
 };

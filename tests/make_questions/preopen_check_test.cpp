@@ -106,7 +106,15 @@ public:
     std::vector<QueueRow> table_rows() const override { return rows; }
     bool word_limits_apply() const override { return !exempt; }
     void open_review_window_for_row(int row) override { events << QStringLiteral("review %1").arg(row); }
-    void save_queue_sheet(const QString& p) override { events << QStringLiteral("save ") + p; }
+    bool refreshed = true, saved = true;  // what the refresh and the save of 대기열 answer
+    bool refresh_queue_sheet(const QString& p) override {
+        events << QStringLiteral("refresh ") + p;
+        return refreshed;
+    }
+    bool save_queue_sheet(const QString& p) override {
+        events << QStringLiteral("save ") + p;
+        return saved;
+    }
     void normalize_passage_ids(const QString& p) override { events << QStringLiteral("normalize ") + p; }
     void open_question_checkbox() override { events << QStringLiteral("open"); }
 };
@@ -134,9 +142,10 @@ TEST(PreOpenSteps, RefusalsComeInOrder) {
         FakeFrame f;
         f.rows = rows_of({{"1", words(60)}, {"2", words(49)}});
         EXPECT_FALSE(pre_open_question_checkbox(f));
-        ASSERT_EQ(f.events.size(), 3);
-        EXPECT_TRUE(f.events[1].startsWith(QStringLiteral("error|오류|오류: 2행 (지문번호: 2)")));
-        EXPECT_EQ(f.events[2], QStringLiteral("review 1"));
+        ASSERT_EQ(f.events.size(), 4);
+        EXPECT_EQ(f.events[1], QStringLiteral("refresh /tmp/book.xlsx"));
+        EXPECT_TRUE(f.events[2].startsWith(QStringLiteral("error|오류|오류: 2행 (지문번호: 2)")));
+        EXPECT_EQ(f.events[3], QStringLiteral("review 1"));
     }
 }
 
@@ -144,8 +153,30 @@ TEST(PreOpenSteps, QueueIsSavedNormalisedAndTheWindowOpens) {
     FakeFrame f;
     f.rows = rows_of({{"1", words(60)}, {"", QString()}});
     EXPECT_TRUE(pre_open_question_checkbox(f));
-    EXPECT_EQ(f.events, (QStringList{QStringLiteral("reset"), QStringLiteral("save /tmp/book.xlsx"),
-                                      QStringLiteral("normalize /tmp/book.xlsx"), QStringLiteral("open")}));
+    EXPECT_EQ(f.events, (QStringList{QStringLiteral("reset"), QStringLiteral("refresh /tmp/book.xlsx"),
+                                      QStringLiteral("save /tmp/book.xlsx"), QStringLiteral("normalize /tmp/book.xlsx"),
+                                      QStringLiteral("open")}));
+}
+
+// 대기열 is read again before the checks (the table then shows what the file holds), and a
+// save that must not go on (the teacher kept another program's change, or the write
+// failed) opens nothing; 대기열 that cannot be read is neither checked nor saved.
+TEST(PreOpenSteps, NoWindowWhenTheQueueCannotBeReadOrItsEditStaysUnsaved) {
+    {
+        FakeFrame f;
+        f.rows = rows_of({{"1", words(60)}});
+        f.saved = false;
+        EXPECT_FALSE(pre_open_question_checkbox(f));
+        EXPECT_EQ(f.events, (QStringList{QStringLiteral("reset"), QStringLiteral("refresh /tmp/book.xlsx"),
+                                          QStringLiteral("save /tmp/book.xlsx")}));
+    }
+    {
+        FakeFrame f;
+        f.rows = rows_of({{"1", QString()}});  // would fail the check
+        f.refreshed = false;
+        EXPECT_FALSE(pre_open_question_checkbox(f));
+        EXPECT_EQ(f.events, (QStringList{QStringLiteral("reset"), QStringLiteral("refresh /tmp/book.xlsx")}));
+    }
 }
 
 TEST(PreOpenSteps, OtherSheetShownSkipsTheQueue) {
@@ -182,7 +213,7 @@ TEST(PreOpenSteps, NewTableIsSavedFirstOrNothingOpens) {
                                 QStringLiteral("log ★[알림] 저장 성공"), QStringLiteral("log (파일 경로: /tmp/new.xlsx)"),
                                 QStringLiteral("log 삭제/덮어쓰기 주의!"),
                                 QStringLiteral("log ★Make Questions를 클릭하여 출제를 시작하세요.\n"),
-                                QStringLiteral("save /tmp/new.xlsx"), QStringLiteral("normalize /tmp/new.xlsx"),
+                                QStringLiteral("refresh /tmp/new.xlsx"), QStringLiteral("save /tmp/new.xlsx"), QStringLiteral("normalize /tmp/new.xlsx"),
                                 QStringLiteral("open")}));
     }
     {  // cancelled: the table check still runs, then nothing opens

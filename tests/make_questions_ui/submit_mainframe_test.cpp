@@ -1,12 +1,13 @@
 // The road from "Make Questions" to the run start on a real main frame (offscreen): the
 // pre-open check on the table, the window opening, "출제 시작" handing the RunSelection to
-// the main frame's start_run, the custom prompt question opening the editor, and a new
-// table saved first.
+// the main frame's start_run, the custom prompt question opening the editor, a new table
+// saved first, and 대기열 written only when the table holds an edit the file lacks.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
@@ -22,6 +23,7 @@
 #include "account/loginwindowapp.h"
 #include "generation/run_state.h"
 #include "shell/main_frame.h"
+#include "workbook/open_workbook.h"
 #include "support_ui/frame_parts.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
@@ -157,4 +159,86 @@ TEST_F(SubmitRoadTest, ANewTableIsSavedBeforeTheWindowOpens) {
     auto wb = xlsx::Workbook::open(fx->file_answer, {.read_only = true});
     EXPECT_EQ(wb->sheet("대기열").text(1, 1), "N1");
     EXPECT_NE(popup(), nullptr);
+}
+
+namespace {
+
+// Another program adds a row to 대기열 (openpyxl).
+void add_outside(const QString& path, int row, const QString& id, const QString& text) {
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nws=wb['대기열']\n"
+        "ws.cell(int(sys.argv[2]), 1).value=sys.argv[3]\nws.cell(int(sys.argv[2]), 2).value=sys.argv[4]\nwb.save(sys.argv[1])",
+        {path, QString::number(row), id, text});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+}
+
+// Column A of 대기열 as openpyxl reads it, joined by ",".
+QString queue_ids_outside(const QString& path) {
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nws=openpyxl.load_workbook(sys.argv[1])['대기열']\n"
+        "print(','.join(str(ws.cell(r, 1).value) for r in range(1, ws.max_row + 1) if ws.cell(r, 1).value))",
+        {path});
+    return QString::fromUtf8(r.out).trimmed();
+}
+
+QByteArray bytes_of(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// "Make Questions" after another program added a passage to 대기열: with no edit in the
+// table nothing is asked or written, the table shows 대기열 as the file holds it and the
+// window lists the added passage. With an edit whose save the teacher declined, the question
+// says what the answers do: "아니오" opens nothing and writes nothing, the edit staying in
+// the window; "예" writes 대기열 from the table (one line says so) and the window opens on
+// what the file then holds.
+TEST_F(SubmitRoadTest, MakeQuestionsWritesOnlyTheTablesEditAndListsWhatTheFileHolds) {
+    const QString path = workbook({{"P1", words(60)}, {"P2", words(70)}});
+    frame->load_file(path);
+    add_outside(path, 3, "P3", words(80));
+    const QByteArray outside = bytes_of(path);
+    testing_support::press(testing_support::parts(frame).출제유형_button);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(questions_selection(*frame).지문번호입력창in문제제작->passage_ids(), (QStringList{"P1", "P2", "P3"}));
+    EXPECT_EQ(frame->document().table().cell(2, 0), "P3");
+    EXPECT_EQ(bytes_of(path), outside);
+    EXPECT_TRUE(fx->log.messages().filter("수정한 내용").isEmpty()) << fx->log.messages().join("\n").toStdString();
+    delete popup();
+
+    // an edit the file lacks (the teacher kept another program's change), then another change
+    add_outside(path, 4, "P4", words(90));
+    fx->box_answer = false;
+    frame->document().table().set_cell(0, 1, words(65));
+    ASSERT_EQ(frame->document().save_sheet(path, "대기열").outcome, SaveOutcome::ChangedOnDisk);
+    add_outside(path, 5, "P5", words(95));
+    const QByteArray changed = bytes_of(path);
+    boxes.clear();
+    fx->log.clear();
+    testing_support::press(testing_support::parts(frame).출제유형_button);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("question|파일 변경 확인|")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith("'예'를 누르면 '대기열' 시트를 지금 표의 내용으로 바꾸고 문제 유형 선택 창을 엽니다. 다른 "
+                                  "프로그램이 이 시트에 한 변경은 사라지고, 다른 시트는 지금 파일에 있는 그대로 "
+                                  "남습니다.\n'아니오'를 누르면 아무것도 저장하지 않고 문제 유형 선택 창도 열지 않습니다."));
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_EQ(bytes_of(path), changed);
+    EXPECT_EQ(frame->document().table().cell(0, 1), words(65));
+    EXPECT_EQ(fx->log.messages().filter("문제 유형 선택 창을 열지 않았습니다.").size(), 1)
+        << fx->log.messages().join("\n").toStdString();
+
+    fx->box_answer = true;
+    fx->log.clear();
+    testing_support::press(testing_support::parts(frame).출제유형_button);
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(fx->log.count("'대기열' 시트를 표의 내용으로 바꾸어 저장했습니다. 다른 프로그램이 이 시트에 한 변경은 "
+                            "사라졌고, 다른 시트는 파일에 있던 그대로입니다. (파일 경로: " +
+                            path + ")"),
+              1);
+    EXPECT_EQ(queue_ids_outside(path), "P1,P2,P3");
+    EXPECT_EQ(questions_selection(*frame).지문번호입력창in문제제작->passage_ids(), (QStringList{"P1", "P2", "P3"}));
+    auto wb = xlsx::Workbook::open(path, {.read_only = true});
+    EXPECT_EQ(wb->sheet("대기열").text(1, 2), words(65));
 }

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <mutex>
+#include <sys/resource.h>
 #include <set>
 #include <thread>
 
@@ -83,6 +85,11 @@ protected:
                 before_fetch(r);
                 return client->fetch_result(r);
             };
+        if (before_post)
+            services.post = [&](const ojson& body, const QString& token) {
+                before_post();
+                return post_batch_request(body, token);
+            };
         testing_support::RecordingRunEffects window;
         RunDriver driver(control, std::make_shared<RunToken>(), services, window, selection, live);
         driver.process_excel_기본(path, manual);
@@ -116,6 +123,8 @@ protected:
     QStringList boxes;
     // called before each single request of a run (none: nothing)
     std::function<void(const generation::PassageRequest&)> before_fetch;
+    // called before each batch request of a run (none: nothing)
+    std::function<void()> before_post;
 };
 
 ojson auto_selection(int passages, const ojson& counts, const ojson& hard = ojson::object()) {
@@ -435,9 +444,10 @@ TEST_F(MocktestStandinTest, AWorkbookSavedOverDuringTheExamKeepsTheExamAndTheOth
     }
 }
 
-// Another program inserts two blank rows above the exam while its items are out (repeated
-// keys among them): every later item finds its own row again by its key, none writes over
-// another's, and no row is left without its result.
+// Another program inserts two blank rows above the exam while its items are out (each key
+// twice: a hand-composed exam may ask one passage for one type twice): every later item
+// finds its own row again by its key and its place among the rows of that key, none writes
+// over another's, and no row is left without its result.
 TEST_F(MocktestStandinTest, ItemsFindTheirRowsByTheirKeysAfterAnotherProgramMovedThem) {
     const QString path = make_workbook(2);
     int requests = 0;
@@ -451,7 +461,8 @@ TEST_F(MocktestStandinTest, ItemsFindTheirRowsByTheirKeysAfterAnotherProgramMove
         EXPECT_EQ(done.exit_code, 0) << done.err.constData();
     };
     Lines lines;
-    run_automatic(path, auto_selection(2, j({{"빈칸추론", "2"}, {"순서", "2"}})));
+    run_manual(path, manual_selection({"P1", "P2", "P1", "P2"}, {"빈칸추론_Normal", "순서_Normal", "빈칸추론_Normal",
+                                                                "순서_Normal"}));
     before_fetch = nullptr;
     EXPECT_EQ(requests, 4);
     EXPECT_EQ(lines.count("실전모의고사 출제 완료."), 1);
@@ -470,7 +481,7 @@ TEST_F(MocktestStandinTest, ItemsFindTheirRowsByTheirKeysAfterAnotherProgramMove
         keys.insert(rows[r][0].get<std::string>());
         EXPECT_TRUE(rows[r][2].is_string() && !rows[r][2].get<std::string>().empty()) << "row " << r + 1;
     }
-    EXPECT_EQ(keys, (std::multiset<std::string>{"P1 // 빈칸추론_Normal", "P1 // 순서_Normal", "P2 // 빈칸추론_Normal",
+    EXPECT_EQ(keys, (std::multiset<std::string>{"P1 // 빈칸추론_Normal", "P1 // 빈칸추론_Normal", "P2 // 순서_Normal",
                                                 "P2 // 순서_Normal"}));
 }
 
@@ -501,4 +512,46 @@ TEST_F(MocktestStandinTest, AnExamWhoseWorkbookCannotBeWrittenKeepsItsItemsInThe
         "print(ws.max_row, all(ws.cell(r, c).value for r in (1, 2, 3) for c in (1, 2, 3, 4)))\n",
         {copy});
     EXPECT_EQ(py.out.trimmed(), "3 True") << py.err.toStdString();
+}
+
+// A slice whose save reaches no file (the disk full, no recovery copy either): the slice's
+// error line and no success line; the end of the log counts the results in no file. The
+// rows of the exam's key are written cleaned of what a workbook cannot hold.
+TEST_F(MocktestStandinTest, ASliceSavedIntoNoFileIsAnErrorAndNoSuccess) {
+    const QString path = make_workbook(4);
+    int posts = 0;
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    before_post = [&] {
+        if (++posts != 2) return;
+        struct rlimit small = old;
+        small.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    };
+    Lines lines;
+    BatchProcessor bp(2);
+    run_automatic(path, auto_selection(4, j({{"빈칸추론", "4"}})), &bp);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    before_post = nullptr;
+    const QStringList all = lines.messages();
+    EXPECT_EQ(lines.count("⚡ 배속 처리 완료: 2/2개 성공"), 1) << all.join("\n").toStdString();  // the first slice alone
+    const QStringList failed = all.filter(QStringLiteral("배속 모드 처리 오류: 엑셀 파일을 저장하지 못했습니다: "));
+    ASSERT_EQ(failed.size(), 1) << all.join("\n").toStdString();
+    EXPECT_TRUE(failed[0].endsWith(QStringLiteral(" (이 배치의 결과는 아직 어느 파일에도 저장하지 못했습니다)"))) << failed[0].toStdString();
+    EXPECT_EQ(lines.count("⚠️ 출제 결과 2개를 엑셀 파일에도 복구 파일에도 저장하지 못했습니다. (파일 경로: " + path + ")"), 1);
+}
+
+// Column A of an item's row takes the item's key cleaned of the characters a workbook cannot
+// hold, whatever the exam sheet held.
+TEST_F(MocktestStandinTest, AnItemsRowTakesItsKeyCleaned) {
+    const QString path = make_workbook(1);
+    mocktest::HandOffRows rows;
+    rows.original_waiting = QStringList{"P1"};
+    run_manual(path, manual_selection({QStringLiteral("P1\x0b")}, {"빈칸추론_Normal"}, rows));
+    auto wb = xlsx::Workbook::open(path, {true});
+    const xlsx::Sheet& s = wb->sheet("실전모의고사 1회");
+    EXPECT_EQ(s.text(1, 1), "P1 // 빈칸추론_Normal");
+    EXPECT_FALSE(s.text(1, 3).trimmed().isEmpty());
 }

@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <functional>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "package_oracle_helpers.h"
@@ -125,12 +127,43 @@ std::string with_first_id(const std::string& sheet, const char* from, const char
     return out;
 }
 
+// Another program's save of the workbook: openpyxl reads `from`, adds the sheet "그쪽", and
+// writes `to` in place (as openpyxl itself does) or writes a file of its own and renames it
+// over `to` (as office programs do).
+void their_save(const QString& from, const QString& to, bool by_rename) {
+    const auto r = testing_support::run_python(
+        "import os, sys, openpyxl\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "wb.create_sheet('그쪽')['A1'] = '다른 프로그램'\n"
+        "if sys.argv[3] == '1':\n"
+        "    wb.save(sys.argv[2] + '.theirs')\n"
+        "    os.replace(sys.argv[2] + '.theirs', sys.argv[2])\n"
+        "else:\n"
+        "    wb.save(sys.argv[2])\n",
+        {from, to, by_rename ? "1" : "0"});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+}
+
+// Runs `f` once, at the next save's last moment before its rename.
+struct BeforeRename {
+    explicit BeforeRename(std::function<void(const QString&)> f) {
+        ooxml::set_before_rename_hook([this, f = std::move(f)](const QString& target) {
+            if (ran) return;
+            ran = true;
+            f(target);
+        });
+    }
+    ~BeforeRename() { ooxml::set_before_rename_hook({}); }
+    bool ran = false;
+};
+
 ErrorKind save_error(const std::function<void()>& save) {
     try {
         save();
     } catch (const ooxml::Error& e) {
         return e.kind();
     } catch (const xlsx::Error& e) {
+        if (e.kind() == xlsx::ErrorKind::Exists) return ErrorKind::Exists;
         return e.kind() == xlsx::ErrorKind::ChangedOnDisk ? ErrorKind::ChangedOnDisk : ErrorKind::WriteFailed;
     }
     return ErrorKind::MissingMainPart;  // none: saved
@@ -164,7 +197,7 @@ TEST(PackageChangedOnDisk, ASameSizeChangeInPlaceIsSeenHoweverItsTimesAre) {
         const QString path = dir.filePath(QStringLiteral("과제.xlsx")), copy = dir.filePath("copy.xlsx");
         ASSERT_TRUE(QFile::copy(fixture(), path));
         auto p = Package::open(path);
-        const file_stamps::Stamp read = *file_stamps::of(path);
+        const file_stamps::Version read = *ooxml::version_of(path);
         const QByteArray before = file_bytes(path);
         const std::string queue = with_first_id(p->read(kQueueSheet), "id-1", "id-9");  // the edit, made before
 
@@ -197,7 +230,7 @@ TEST(PackageChangedOnDisk, ASameSizeChangeInPlaceIsSeenHoweverItsTimesAre) {
         EXPECT_EQ(cells["주제_Normal"]["A2"], "id-2");
         if (!c.elsewhere) {
             // ours, made from the version read: no other program's change since
-            EXPECT_FALSE(file_stamps::changed_by_others_since(read, *file_stamps::of(path)));
+            EXPECT_FALSE(file_stamps::changed_by_others_since(read, *ooxml::version_of(path)));
             // and the next save goes on from there
             p->set(kQueueSheet, with_first_id(p->read(kQueueSheet), "id-9", "id-8"));
             EXPECT_EQ(save_error([&] { p->save(); }), kSaved);
@@ -256,31 +289,100 @@ TEST(PackageChangedOnDisk, AWorkbookOpenedThroughALinkIsSavedIntoTheFileItNames)
     }
 }
 
-TEST(PackageChangedOnDisk, ALinkIsResolvedWhenThePackageOpens) {
+// A workbook opened through a link that another program then points elsewhere, or replaces
+// with a file of its own (an office program saving by renaming its file over the link's
+// path): the save writes nothing into either file and says ChangedOnDisk; the workbook
+// opened again from the path reads the file it names now and saves there. A link whose
+// file was deleted, or a link removed, is no other program's file: the save writes the
+// workbook back where the path now points.
+TEST(PackageChangedOnDisk, ASaveThroughALinkThatNamesAnotherFileNowReadsAgain) {
+    enum Change { Repointed, ReplacedByAFile, TargetDeleted, LinkRemoved };
+    struct Case {
+        const char* name;
+        Change change;
+        bool refused;
+    };
+    for (const Case& c : {Case{"the link pointed at another workbook", Repointed, true},
+                          Case{"the link replaced by another program's file", ReplacedByAFile, true},
+                          Case{"the file it names deleted", TargetDeleted, false},
+                          Case{"the link removed", LinkRemoved, false}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("a.xlsx"), other = dir.filePath("b.xlsx"), link = dir.filePath("과제.xlsx");
+        const QByteArray link_native = QFile::encodeName(link);
+        ASSERT_TRUE(QFile::copy(fixture(), target));
+        ASSERT_TRUE(QFile::copy(fixture(), other));
+        auto theirs = xlsx::Workbook::open(other);
+        theirs->append_sheet(QStringLiteral("그쪽")).set_text(1, 1, QStringLiteral("다른 프로그램"));
+        theirs->save();
+        ASSERT_EQ(::symlink("a.xlsx", link_native.constData()), 0);
+
+        auto wb = xlsx::Workbook::open(link);
+        wb->sheet(QStringLiteral("대기열")).set_text(1, 1, QStringLiteral("첫 결과"));
+        wb->save();
+        EXPECT_EQ(package_oracle::openpyxl_cells(target)["대기열"]["A1"], "첫 결과");
+        const QByteArray target_before = file_bytes(target), other_before = file_bytes(other);
+
+        if (c.change == Repointed) {
+            ASSERT_TRUE(QFile::remove(link));
+            ASSERT_EQ(::symlink("b.xlsx", link_native.constData()), 0);
+        }
+        if (c.change == ReplacedByAFile) {
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), link_native.constData()), 0);
+        }
+        if (c.change == TargetDeleted) {
+            ASSERT_TRUE(QFile::remove(target));
+        }
+        if (c.change == LinkRemoved) {
+            ASSERT_TRUE(QFile::remove(link));
+        }
+        const QString now_named = c.change == Repointed ? other : link;  // the file the path names
+
+        wb->sheet(QStringLiteral("대기열")).set_text(2, 1, QStringLiteral("두 번째 결과"));
+        const ErrorKind got = save_error([&] { wb->save(); });
+        EXPECT_EQ(wb->path(), link);
+        if (!c.refused) {
+            EXPECT_EQ(got, kSaved);
+            // written where the path points: the link kept when it is there
+            const QString written = c.change == TargetDeleted ? target : link;
+            EXPECT_EQ(QFileInfo(link).isSymLink(), c.change == TargetDeleted);
+            const auto cells = package_oracle::openpyxl_cells(written);
+            EXPECT_EQ(cells["대기열"]["A1"], "첫 결과");
+            EXPECT_EQ(cells["대기열"]["A2"], "두 번째 결과");
+            EXPECT_EQ(file_bytes(other), other_before);
+            continue;
+        }
+        EXPECT_EQ(got, ErrorKind::ChangedOnDisk);
+        EXPECT_EQ(file_bytes(target), target_before);  // nothing written into either
+        EXPECT_EQ(file_bytes(now_named), other_before);
+        EXPECT_EQ(QFileInfo(link).isSymLink(), c.change == Repointed);
+        EXPECT_EQ(files_in(dir.path()).filter(QStringLiteral(".tolvex-")), QStringList{});
+
+        // the run's road: the path opened again names the other program's file; the result
+        // put back into it is saved there, and the file the link named before is left alone
+        auto again = xlsx::Workbook::open(link);
+        EXPECT_TRUE(again->has_sheet(QStringLiteral("그쪽")));
+        again->sheet(QStringLiteral("대기열")).set_text(1, 1, QStringLiteral("첫 결과"));
+        again->sheet(QStringLiteral("대기열")).set_text(2, 1, QStringLiteral("두 번째 결과"));
+        again->save();
+        const auto cells = package_oracle::openpyxl_cells(now_named);
+        EXPECT_EQ(cells["대기열"]["A2"], "두 번째 결과");
+        EXPECT_EQ(cells["그쪽"]["A1"], "다른 프로그램");
+        EXPECT_EQ(file_bytes(target), target_before);
+    }
+}
+
+// save_as its own path, a link, is saved into as save() does; another path that is a link is
+// replaced, never written through.
+TEST(PackageChangedOnDisk, SaveAsALinkWritesThroughOnlyWhenItIsItsOwnPath) {
     QTemporaryDir dir;
-    const QString target = dir.filePath("a.xlsx"), other = dir.filePath("b.xlsx"), link = dir.filePath("link.xlsx"),
-                  second = dir.filePath("second.xlsx");
+    const QString target = dir.filePath("a.xlsx"), link = dir.filePath("link.xlsx"), second = dir.filePath("second.xlsx");
     ASSERT_TRUE(QFile::copy(fixture(), target));
-    ASSERT_TRUE(QFile::copy(fixture(), other));
-    const QByteArray other_bytes = file_bytes(other);
-    ASSERT_EQ(::symlink("a.xlsx", QFile::encodeName(link).constData()), 0);
-    auto p = Package::open(link);
-    EXPECT_EQ(p->path(), link);
-
-    // pointed elsewhere after the open: the save still goes to the file opened
-    ASSERT_TRUE(QFile::remove(link));
-    ASSERT_EQ(::symlink("b.xlsx", QFile::encodeName(link).constData()), 0);
-    p->set(kQueueSheet, with_first_id(p->read(kQueueSheet), "id-1", "id-7"));
-    p->save();
-    EXPECT_EQ(package_oracle::openpyxl_cells(target)["대기열"]["A1"], "id-7");
-    EXPECT_EQ(file_bytes(other), other_bytes);
-    EXPECT_EQ(QFileInfo(link).symLinkTarget(), other);
-
-    // save_as its own path writes through too; another path that is a link is replaced
-    ASSERT_TRUE(QFile::remove(link));
     ASSERT_EQ(::symlink("a.xlsx", QFile::encodeName(link).constData()), 0);
     ASSERT_EQ(::symlink("a.xlsx", QFile::encodeName(second).constData()), 0);
-    p->set(kQueueSheet, with_first_id(p->read(kQueueSheet), "id-7", "id-6"));
+    auto p = Package::open(link);
+    EXPECT_EQ(p->path(), link);
+    p->set(kQueueSheet, with_first_id(p->read(kQueueSheet), "id-1", "id-6"));
     p->save_as(link);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(package_oracle::openpyxl_cells(target)["대기열"]["A1"], "id-6");
@@ -296,28 +398,154 @@ TEST(PackageChangedOnDisk, OurSavesRecordTheVersionTheyWereMadeFrom) {
     QTemporaryDir dir;
     const QString path = dir.filePath("과제.xlsx"), theirs = dir.filePath("theirs.xlsx"), other = dir.filePath("다른.xlsx");
     ASSERT_TRUE(QFile::copy(fixture(), path));
-    const file_stamps::Stamp known = *file_stamps::of(path);  // as the teacher's table read it
+    const file_stamps::Version known = *ooxml::version_of(path);  // as the teacher's table read it
 
     auto ours = Package::open(path);
     ours->set(kQueueSheet, with_first_id(ours->read(kQueueSheet), "id-1", "id-9"));
     ours->save();
-    const file_stamps::Stamp first = *file_stamps::of(path);
+    const file_stamps::Version first = *ooxml::version_of(path);
     EXPECT_FALSE(file_stamps::changed_by_others_since(known, first));
 
     // another program saves a file of its own over it; a package reads that and saves
     ASSERT_TRUE(QFile::copy(fixture(), theirs));
     ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData()), 0);
-    const file_stamps::Stamp their_version = *file_stamps::of(path);
+    const file_stamps::Version their_version = *ooxml::version_of(path);
     EXPECT_TRUE(file_stamps::changed_by_others_since(first, their_version));
     auto reread = Package::open(path);
     reread->set(kQueueSheet, with_first_id(reread->read(kQueueSheet), "id-1", "id-8"));
     reread->save();
-    const file_stamps::Stamp second = *file_stamps::of(path);
+    const file_stamps::Version second = *ooxml::version_of(path);
     // our save over their version leaves it theirs for whoever read the file before
     EXPECT_TRUE(file_stamps::changed_by_others_since(known, second));
     EXPECT_FALSE(file_stamps::changed_by_others_since(their_version, second));
 
     // a whole file written to another path is ours alone
     reread->save_as(other);
-    EXPECT_FALSE(file_stamps::changed_by_others_since(known, *file_stamps::of(other)));
+    EXPECT_FALSE(file_stamps::changed_by_others_since(known, *ooxml::version_of(other)));
+}
+
+// Another program saves in the moment between our save's last check and its rename: its
+// file survives whole, the save says ChangedOnDisk and leaves nothing behind, and the
+// workbook still holds our change, which a save after reading the file again adds to
+// theirs. A file deleted in that moment is nobody's loss: the save puts the workbook back.
+TEST(PackageChangedOnDisk, AnotherProgramsSaveJustBeforeOurRenameIsNotLost) {
+    enum Other { RenamedOver, WrittenInPlace, Deleted, MadeWhereNoneWas };
+    struct Case {
+        const char* name;
+        Other other;
+        bool refused;
+    };
+    for (const Case& c : {Case{"an office program renames its file over ours", RenamedOver, true},
+                          Case{"openpyxl writes into the file", WrittenInPlace, true},
+                          Case{"the file deleted", Deleted, false},
+                          Case{"a file made where ours was deleted", MadeWhereNoneWas, true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("과제.xlsx"));
+        ASSERT_TRUE(QFile::copy(fixture(), path));
+        auto wb = xlsx::Workbook::open(path);
+        wb->sheet(QStringLiteral("대기열")).set_text(1, 3, QStringLiteral("우리 결과"));
+        if (c.other == MadeWhereNoneWas) {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        BeforeRename other([&](const QString& target) {
+            EXPECT_EQ(QFileInfo(target).fileName(), QStringLiteral("과제.xlsx"));
+            if (c.other == RenamedOver) their_save(path, path, true);
+            if (c.other == WrittenInPlace) their_save(path, path, false);
+            if (c.other == Deleted) {
+                ASSERT_TRUE(QFile::remove(path));
+            }
+            if (c.other == MadeWhereNoneWas) their_save(fixture(), path, false);
+        });
+        const ErrorKind got = save_error([&] { wb->save(); });
+        EXPECT_TRUE(other.ran);
+        EXPECT_EQ(files_in(dir.path()), QStringList{QStringLiteral("과제.xlsx")});  // no temporary left
+        if (!c.refused) {
+            EXPECT_EQ(got, kSaved);
+            EXPECT_EQ(package_oracle::openpyxl_cells(path)["대기열"]["C1"], "우리 결과");
+            continue;
+        }
+        EXPECT_EQ(got, ErrorKind::ChangedOnDisk);
+        auto cells = package_oracle::openpyxl_cells(path);
+        EXPECT_EQ(cells["그쪽"]["A1"], "다른 프로그램");
+        EXPECT_FALSE(cells["대기열"].contains("C1"));
+        // ours is still held: read again, put back, saved beside theirs
+        EXPECT_TRUE(wb->modified());
+        EXPECT_EQ(wb->sheet(QStringLiteral("대기열")).text(1, 3), QStringLiteral("우리 결과"));
+        auto again = xlsx::Workbook::open(path);
+        again->sheet(QStringLiteral("대기열")).set_text(1, 3, wb->sheet(QStringLiteral("대기열")).text(1, 3));
+        again->save();
+        cells = package_oracle::openpyxl_cells(path);
+        EXPECT_EQ(cells["그쪽"]["A1"], "다른 프로그램");
+        EXPECT_EQ(cells["대기열"]["C1"], "우리 결과");
+    }
+}
+
+// An exclusive save_as takes a name only when nothing has it, up to the moment its file gets
+// the name: else Exists, writing nothing and leaving what has the name as it was.
+TEST(PackageChangedOnDisk, AnExclusiveSaveAsNeverTakesANameSomethingHas) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("과제.xlsx")), copy = dir.filePath(QStringLiteral("복구본.xlsx"));
+    ASSERT_TRUE(QFile::copy(fixture(), path));
+    auto wb = xlsx::Workbook::open(path);
+    wb->sheet(QStringLiteral("대기열")).set_text(1, 3, QStringLiteral("우리 결과"));
+    const xlsx::SaveOptions exclusive{.exclusive = true};
+
+    // a file there, a link there (even one to nothing), the workbook's own path
+    ASSERT_EQ(::symlink("nowhere.xlsx", QFile::encodeName(dir.filePath("link.xlsx")).constData()), 0);
+    for (const QString& taken : {path, dir.filePath("link.xlsx")}) {
+        const QByteArray before = file_bytes(taken);
+        EXPECT_EQ(save_error([&] { wb->save_as(taken, exclusive); }), ErrorKind::Exists) << taken.toStdString();
+        EXPECT_EQ(file_bytes(taken), before);
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.xlsx")).isSymLink());
+    // one made in the moment before the rename
+    {
+        BeforeRename other([&](const QString&) { their_save(fixture(), copy, false); });
+        EXPECT_EQ(save_error([&] { wb->save_as(copy, exclusive); }), ErrorKind::Exists);
+        EXPECT_TRUE(other.ran);
+    }
+    EXPECT_EQ(package_oracle::openpyxl_cells(copy)["그쪽"]["A1"], "다른 프로그램");
+    EXPECT_EQ(files_in(dir.path()), (QStringList{QStringLiteral("과제.xlsx"), QStringLiteral("복구본.xlsx")}));  // no temporary left
+    EXPECT_EQ(wb->path(), path);  // still the workbook's
+
+    // a free name: taken, and the workbook belongs to it
+    const QString free = dir.filePath(QStringLiteral("복구본_2.xlsx"));
+    EXPECT_EQ(save_error([&] { wb->save_as(free, exclusive); }), kSaved);
+    EXPECT_EQ(wb->path(), free);
+    EXPECT_EQ(package_oracle::openpyxl_cells(free)["대기열"]["C1"], "우리 결과");
+    EXPECT_EQ(package_oracle::openpyxl_cells(path)["대기열"].contains("C1"), false);
+}
+
+// Two saves to the same new name at the same moment (two program instances naming a recovery
+// copy alike): one takes it, the other is told Exists; the file at the name is whole, the
+// one that took it.
+TEST(PackageChangedOnDisk, OfTwoExclusiveSavesToOneNameOneTakesIt) {
+    QTemporaryDir dir;
+    for (int round = 0; round < 20; ++round) {
+        const QString name = dir.filePath(QStringLiteral("복구본_%1.xlsx").arg(round));
+        std::atomic<int> ready{0};
+        auto save_one = [&](const char* who, int& outcome) {
+            auto p = Package::create();
+            p->set("who.xml", who);
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            try {
+                p->save_as(name, {.exclusive = true});
+                outcome = 1;
+            } catch (const ooxml::Error& e) {
+                outcome = e.kind() == ErrorKind::Exists ? 0 : 2;
+            }
+        };
+        int first = -1, second = -1;
+        std::thread a([&] { save_one("first", first); }), b([&] { save_one("second", second); });
+        a.join();
+        b.join();
+        ASSERT_NE(first, 2);
+        ASSERT_NE(second, 2);
+        EXPECT_EQ(first + second, 1) << round;
+        EXPECT_EQ(Package::open(name)->read("who.xml"), first ? "first" : "second");
+    }
+    EXPECT_EQ(files_in(dir.path()).filter(QStringLiteral(".tolvex-")), QStringList{});
 }

@@ -1,39 +1,47 @@
-// The lineage of the files this process writes (file_stamps): which versions are ours,
-// which another program's.
+// The rule that tells a version of a file from another, and the lineage of the files this
+// process writes (file_stamps): which versions are ours, which another program's.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <vector>
 
 #include "platform/file_stamps.h"
 #include "platform/ooxml/package.h"
 
+using file_stamps::Digest;
 using file_stamps::Stamp;
+using file_stamps::Version;
 
 namespace {
 
-// Stamps no real file carries, a fresh device for every use, so that cases never meet
-// each other's records in the process-wide store.
-Stamp fake(uint64_t inode, int64_t ctime = 1) {
-    static std::atomic<uint64_t> device{0xfeed0000};
-    static thread_local uint64_t dev = 0;
-    if (inode == 0) dev = ++device;  // inode 0: start a new case
-    return Stamp{dev, inode, 100, 7, ctime};
-}
+// Versions no real file carries, on a fresh device for every case, so that cases never
+// meet each other's records in the process-wide store.
+struct Fakes {
+    uint64_t device;
+    Fakes() {
+        static std::atomic<uint64_t> next{0xfeed0000};
+        device = ++next;
+    }
+    // File `inode` holding content `content` (its digest), its times `time`.
+    Version v(uint64_t inode, uint64_t content, int64_t time = 1) const {
+        return Version{Stamp{device, inode, 100, time, time}, Digest{10, 68, 22, content}};
+    }
+};
 
 }  // namespace
 
-TEST(FileStamps, ChangedByOthersFollowsTheLineageOfOurSaves) {
-    // names: K the version known (read), W/W2 written here, T touched, X another's
-    enum Kind { Written, WrittenWhole, Equivalent };
+TEST(FileStamps, ChangedByOthersFollowsTheLineageOfOurSavesByContent) {
+    enum Kind { Written, WrittenWhole };
     struct Rec {
         Kind kind;
-        int stamp, from;  // indexes into the case's stamps
+        int version, from;  // indexes into the case's versions
     };
     struct Case {
         const char* name;
@@ -41,69 +49,62 @@ TEST(FileStamps, ChangedByOthersFollowsTheLineageOfOurSaves) {
         int known, now;
         bool changed;
     };
-    // stamps: 0 K, 1 W, 2 W2, 3 T, 4 X, 5 Y
+    // 0 K the version known, 1 W and 2 W2 written here, 3 X another program's, 4 K touched,
+    // 5 W touched, 6 K written into in place at the same size, 7 and 8 K and K touched
+    // without a digest
     const Case cases[] = {
         {"the version known itself", {}, 0, 0, false},
+        {"touched, a mode changed, linked: only its times moved", {}, 0, 4, false},
+        {"written into at the same size", {}, 0, 6, true},
+        {"without a digest, its times moved", {}, 7, 8, true},
         {"our save over the version known", {{Written, 1, 0}}, 0, 1, false},
+        {"our save, touched since", {{Written, 1, 0}}, 0, 5, false},
+        {"our save over the version known, touched first", {{Written, 1, 4}}, 0, 1, false},
         {"two saves of ours over it", {{Written, 1, 0}, {Written, 2, 1}}, 0, 2, false},
-        {"our save over a version another program made", {{Written, 1, 4}}, 0, 1, true},
-        {"our save after theirs, after ours", {{Written, 1, 0}, {Written, 2, 4}}, 0, 2, true},
+        {"our save over a version another program made", {{Written, 1, 3}}, 0, 1, true},
+        {"our save after theirs, after ours", {{Written, 1, 0}, {Written, 2, 3}}, 0, 2, true},
+        {"our save over a version written into in place", {{Written, 1, 6}}, 0, 1, true},
         {"a file we wrote whole", {{WrittenWhole, 1, 0}}, 0, 1, false},
         {"our save over a file we wrote whole", {{WrittenWhole, 1, 0}, {Written, 2, 1}}, 0, 2, false},
-        {"touched, found the same", {{Equivalent, 3, 0}}, 0, 3, false},
-        {"touched, then saved over by us", {{Equivalent, 3, 0}, {Written, 1, 3}}, 0, 1, false},
-        {"touched after another's change", {{Equivalent, 3, 4}}, 0, 3, true},
-        {"a version nobody recorded", {}, 0, 4, true},
+        {"a version nobody recorded", {}, 0, 3, true},
         {"a cycle of records", {{Written, 1, 2}, {Written, 2, 1}}, 0, 1, true},
-        {"a cycle of equivalents", {{Equivalent, 3, 5}, {Equivalent, 5, 3}}, 0, 3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Stamp> s;
-        s.push_back(fake(0));
-        for (uint64_t i = 1; i < 6; ++i) s.push_back(fake(i));
-        for (const Rec& r : c.records) {
-            if (r.kind == Written) file_stamps::record_written(s[r.stamp], s[r.from]);
-            if (r.kind == WrittenWhole) file_stamps::record_written(s[r.stamp], std::nullopt);
-            if (r.kind == Equivalent) file_stamps::record_equivalent(s[r.stamp], s[r.from]);
-        }
-        EXPECT_EQ(file_stamps::changed_by_others_since(s[c.known], s[c.now]), c.changed);
+        const Fakes f;
+        const std::vector<Version> v{f.v(1, 100),
+                                     f.v(2, 200),
+                                     f.v(3, 300),
+                                     f.v(4, 400),
+                                     f.v(1, 100, 9),
+                                     f.v(2, 200, 9),
+                                     f.v(1, 999, 9),
+                                     Version{f.v(1, 100).stamp, std::nullopt},
+                                     Version{f.v(1, 100, 9).stamp, std::nullopt}};
+        for (const Rec& r : c.records)
+            file_stamps::record_written(v[r.version], r.kind == Written ? std::optional(v[r.from]) : std::nullopt);
+        EXPECT_EQ(file_stamps::changed_by_others_since(v[c.known], v[c.now]), c.changed);
     }
 }
 
 TEST(FileStamps, TheLineageOfALongRunHolds) {
-    // each result of a run: our save over the last, the backup's link made and removed
-    const Stamp known = fake(0);
-    Stamp last = known, middle;
-    uint64_t n = 1;
-    for (int result = 0; result < 1000; ++result) {
-        const Stamp saved = fake(n++), linked = fake(n++), unlinked = fake(n++);
+    // each result of a run: our save over the last (touched now and then by a sync client)
+    const Fakes f;
+    const Version known = f.v(1, 1);
+    Version last = known, middle;
+    for (uint64_t result = 2; result < 1000; ++result) {
+        const Version saved = f.v(result, result);
         file_stamps::record_written(saved, last);
-        file_stamps::record_equivalent(linked, saved);
-        file_stamps::record_equivalent(unlinked, linked);
-        last = unlinked;
+        last = result % 7 ? saved : f.v(result, result, 9);
         if (result == 500) middle = saved;
     }
     EXPECT_FALSE(file_stamps::changed_by_others_since(known, last));
     EXPECT_FALSE(file_stamps::changed_by_others_since(middle, last));
     // another program's version in the middle of it
-    const Stamp theirs = fake(n++), ours = fake(n++);
+    const Version theirs = f.v(5000, 5000), ours = f.v(5001, 5001);
     file_stamps::record_written(ours, theirs);
     EXPECT_TRUE(file_stamps::changed_by_others_since(known, ours));
     EXPECT_FALSE(file_stamps::changed_by_others_since(theirs, ours));
-}
-
-TEST(FileStamps, SameContentAndWrittenHereFollowEquivalencesOnly) {
-    const Stamp k = fake(0), w = fake(1), t = fake(2), x = fake(3);
-    file_stamps::record_written(w, k);
-    file_stamps::record_equivalent(t, w);
-    EXPECT_TRUE(file_stamps::written_here(w));
-    EXPECT_TRUE(file_stamps::written_here(t));  // touched (or linked) since we wrote it
-    EXPECT_FALSE(file_stamps::written_here(k));
-    EXPECT_FALSE(file_stamps::written_here(x));
-    EXPECT_TRUE(file_stamps::same_content(w, t));
-    EXPECT_FALSE(file_stamps::same_content(k, w));  // a save is new content
-    EXPECT_FALSE(file_stamps::same_content(t, w));  // equivalences lead back, not forward
 }
 
 TEST(FileStamps, RecordsAndQueriesFromSeveralThreads) {
@@ -112,7 +113,8 @@ TEST(FileStamps, RecordsAndQueriesFromSeveralThreads) {
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < 100; ++i) {  // 400 records in all: none pushed out of the store
-                const Stamp k = fake(0), w = fake(1), x = fake(2);
+                const Fakes f;
+                const Version k = f.v(1, 1), w = f.v(2, 2), x = f.v(3, 3);
                 file_stamps::record_written(w, k);
                 if (file_stamps::changed_by_others_since(k, w)) ++wrong;
                 if (!file_stamps::changed_by_others_since(k, x)) ++wrong;
@@ -122,34 +124,55 @@ TEST(FileStamps, RecordsAndQueriesFromSeveralThreads) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
-TEST(FileStamps, OurSaveAndOurHardLinksLeaveTheFileOurs) {
+// On a real file: what only moves its times leaves the version we wrote; a change of its
+// bytes does not, whatever its times.
+TEST(FileStamps, OurFileStaysOursThroughWhatMovesOnlyItsTimes) {
     QTemporaryDir dir;
     const QString path = dir.filePath("책.xlsx"), link = dir.filePath("snapshot");
+    const QByteArray native = QFile::encodeName(path);
     auto p = ooxml::Package::create();
     p->set("a.xml", "<a/>");
     p->save_as(path);
-    // the stamp recorded is the file's after its rename into place
-    const Stamp saved = *file_stamps::of(path);
-    EXPECT_TRUE(file_stamps::written_here(saved));
-
+    const Version saved = *ooxml::version_of(path);
+    ASSERT_TRUE(saved.digest);
+    auto still_ours = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const Version now = *ooxml::version_of(path);
+        EXPECT_NE(now.stamp, saved.stamp);
+        EXPECT_TRUE(file_stamps::same_content(saved, now));
+        EXPECT_FALSE(file_stamps::changed_by_others_since(saved, now));
+    };
     ASSERT_TRUE(file_stamps::link_same_version(path, link));
-    const Stamp linked = *file_stamps::of(path);
-    EXPECT_NE(linked, saved);  // a link moves the inode change time
-    EXPECT_TRUE(file_stamps::written_here(linked));
-    EXPECT_FALSE(file_stamps::changed_by_others_since(saved, linked));
+    still_ours("a hard link made");
     ASSERT_TRUE(file_stamps::unlink_same_version(link));
-    const Stamp unlinked = *file_stamps::of(path);
-    EXPECT_NE(unlinked, linked);
-    EXPECT_TRUE(file_stamps::same_content(saved, unlinked));
-    EXPECT_FALSE(file_stamps::changed_by_others_since(saved, unlinked));
+    still_ours("and removed");
     EXPECT_FALSE(QFile::exists(link));
+    ASSERT_EQ(::chmod(native.constData(), 0600), 0);
+    still_ours("its mode changed");
+    ASSERT_EQ(::setxattr(native.constData(), "user.sync.state", "1", 1, 0), 0) << std::strerror(errno);
+    still_ours("an extended attribute set");
 
     // a name already there is not replaced (the caller decides), errno says why
     QFile(link).open(QIODevice::WriteOnly);
     EXPECT_FALSE(file_stamps::link_same_version(path, link));
     EXPECT_EQ(errno, EEXIST);
 
-    // another program's change of the mode alone is not ours
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
-    EXPECT_TRUE(file_stamps::changed_by_others_since(saved, *file_stamps::of(path)));
+    // its bytes changed in place at the same size, its times put back: another's
+    struct stat st {};
+    ASSERT_EQ(::stat(native.constData(), &st), 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype record = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GT(record, 0);
+    bytes[record + 12] = static_cast<char>(bytes[record + 12] ^ 1);  // the entry's time in the directory
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+    const Version theirs = *ooxml::version_of(path);
+    EXPECT_TRUE(theirs.stamp.same_file_and_size(saved.stamp));
+    ASSERT_TRUE(theirs.digest);  // a zip still
+    EXPECT_TRUE(file_stamps::changed_by_others_since(saved, theirs));
 }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include "platform/atomic_file.h"
 #include "platform/ooxml/deflate_stream.h"
 #include "platform/ooxml/package.h"
 #include "platform/ooxml/part_reader.h"
@@ -240,6 +241,41 @@ TEST(OoxmlPackage, OurStaleTemporariesGoAtOpenAndNothingElse) {
     for (const QString& f : {fresh, other_book, not_ours, libzip_like, look_alike})
         EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
     EXPECT_EQ(ooxml::temporary_prefix(path), QStringLiteral(".~과제.xlsx.tolvex-"));
+}
+
+// A long file name leaves room for no temporary name of the usual form (".~", the name,
+// ".tolvex-" and six characters: a file system gives a name at most 255 bytes): the name in
+// it is shortened at a character's start, the save works, and a temporary left over by a
+// killed save is still swept.
+TEST(OoxmlPackage, ALongFileNameStillGetsATemporaryThatFitsAndIsSwept) {
+    for (const int syllables : {70, 83}) {  // 215 and 254 bytes with ".xlsx"
+        SCOPED_TRACE(syllables);
+        QTemporaryDir dir;
+        QString name;
+        for (int i = 0; i < syllables; ++i) name += QChar(0xAC00 + i);  // 가, 각, 갂 …
+        name += QStringLiteral(".xlsx");
+        const QString path = dir.filePath(name);
+        const QByteArray prefix = QFile::encodeName(ooxml::temporary_prefix(path));
+        EXPECT_LE(prefix.size() + 6, 255);
+        EXPECT_EQ(QString::fromUtf8(prefix).toUtf8(), prefix);  // whole characters
+        EXPECT_TRUE(ooxml::is_save_temporary((prefix + "a1B2c3").toStdString()));
+
+        QString why;  // the whole-file writes share the rule
+        EXPECT_TRUE(atomic_file::write(path, "not a zip yet", false, &why)) << why.toStdString();
+        auto p = Package::create();
+        p->set("a.xml", "<a/>");
+        p->save_as(path);
+        p->set("a.xml", "<a b=\"1\"/>");
+        p->save();
+        EXPECT_EQ(Package::open(path)->read("a.xml"), "<a b=\"1\"/>");
+
+        const QString stale = QFile::decodeName(QFile::encodeName(dir.path()) + '/' + prefix + "a1B2c3");
+        write_file(stale, "partial");
+        struct utimbuf t {1000000000, 1000000000};
+        ASSERT_EQ(::utime(QFile::encodeName(stale).constData(), &t), 0);
+        Package::open(path);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
 }
 
 // A killed export leaves ".~<output>.tolvex-XXXXXX" beside a Word or HWPX output (or the

@@ -10,7 +10,7 @@ struct NullRunView : RunView {
     void show_progress(const ProgressDisplay&) override {}
     void update_run_button_state() override {}
     void reload_table_from_file() override {}
-    void save_shown_sheet() override {}
+    bool save_shown_sheet() override { return true; }
     void show_error(const QString&, const QString&) override {}
     bool answer = true;  // to every yes/no question
     bool ask_yes_no_warning(const QString&, const QString&) override { return answer; }

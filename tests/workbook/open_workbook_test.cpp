@@ -2,7 +2,13 @@
 // road (a workbook another program changed is not overwritten without asking; no second
 // save while one is running), read back with openpyxl.
 #include <QFile>
+#include <array>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include "core/app_state.h"
 #include "platform/xlsx/workbook.h"
@@ -107,34 +113,131 @@ TEST_F(OpenWorkbookTest, AWorkbookChangedByAnotherProgramIsNotOverwrittenWithout
     EXPECT_TRUE(messages.isEmpty());
 }
 
-// A run's start writes the table only when it holds an edit the file lacks (a save that was
-// declined), and asks before writing it over another program's change; "아니오" starts the
-// run without saving and the log says so.
-TEST_F(OpenWorkbookTest, ARunsStartWritesOnlyUnsavedEditsAndAsksBeforeWritingOverAChange) {
+// A run's start and "Make Questions" write the table only when it holds an edit the file
+// lacks (a save that was declined) and ask before writing it over another program's change,
+// saying what each answer does to the run or the window. "아니오" writes nothing and the
+// road stops, the log saying why and how to go on; "예" writes the sheet, the road goes on
+// and one line names the sheet written over. A failed write stops the road too.
+TEST_F(OpenWorkbookTest, ARunsStartAndMakeQuestionsWriteOnlyUnsavedEditsAndSayWhatTheAnswersDo) {
+    using By = OpenWorkbook::SaveBy;
+    struct Road {
+        By by;
+        QString yes, no, kept, failed;
+    };
+    const QString same = "수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다).";
+    const std::vector<Road> roads = {
+        {By::Run, "바꾸고 출제를 시작합니다", "아무것도 저장하지 않고 출제도 시작하지 않습니다.",
+         "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았고 출제를 시작하지 않았습니다. (파일 경로: " +
+             path + ")\n" + same +
+             " 두 변경을 모두 남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하고 출제를 시작하세요. 다른 프로그램의 "
+             "변경 대신 표의 내용으로 출제하려면 출제를 다시 시작하고 '예'를 누르세요.",
+         "수정한 내용을 저장하지 못해 출제를 시작하지 않았습니다. " + same},
+        {By::MakeQuestions, "바꾸고 문제 유형 선택 창을 엽니다", "아무것도 저장하지 않고 문제 유형 선택 창도 열지 않습니다.",
+         "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았고 문제 유형 선택 창을 열지 않았습니다. (파일 "
+         "경로: " +
+             path + ")\n" + same +
+             " 두 변경을 모두 남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요. 다른 프로그램의 변경 대신 표의 "
+             "내용을 남기려면 'Make Questions'를 다시 누르고 '예'를 누르세요.",
+         "수정한 내용을 저장하지 못해 문제 유형 선택 창을 열지 않았습니다. " + same},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.yes.toStdString());
+        const QString edit = road.yes + " 수정";
+        asked.clear();
+        answer = false;
+        // another program's change alone: nothing written, nothing asked
+        write_outside(path, "outside");
+        const QByteArray outside = bytes_of(path);
+        SaveResult r = save(road.by);
+        EXPECT_EQ(r.outcome, SaveOutcome::NothingToSave);
+        EXPECT_TRUE(OpenWorkbook::goes_on(r));
+        EXPECT_EQ(bytes_of(path), outside);
+        EXPECT_TRUE(asked.isEmpty());
+
+        // an edit whose save the teacher declined: asked; "아니오" writes nothing and stops
+        doc.table().set_cell(0, 1, edit);
+        EXPECT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);
+        EXPECT_TRUE(doc.has_unsaved_edits());
+        {
+            testing_support::LogCapture log;
+            r = save(road.by);
+            EXPECT_EQ(r.outcome, SaveOutcome::ChangedOnDisk);
+            EXPECT_FALSE(OpenWorkbook::goes_on(r));
+            ASSERT_EQ(asked.size(), 2);
+            EXPECT_EQ(asked[1], "파일 변경 확인|엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다.\n(파일 경로: " +
+                                    path + ")\n\n'예'를 누르면 '대기열' 시트를 지금 표의 내용으로 " + road.yes +
+                                    ". 다른 프로그램이 이 시트에 한 변경은 사라지고, 다른 시트는 지금 파일에 있는 그대로 "
+                                    "남습니다.\n'아니오'를 누르면 " + road.no);
+            EXPECT_EQ(log.messages(logging::Level::Warning), QStringList{road.kept});
+            EXPECT_EQ(bytes_of(path), outside);
+            EXPECT_EQ(doc.table().rows()[0][1], edit);
+        }
+        // "예": written, one line names the sheet written over, then nothing more to save
+        answer = true;
+        {
+            testing_support::LogCapture log;
+            r = save(road.by);
+            EXPECT_EQ(r.outcome, SaveOutcome::Wrote);
+            EXPECT_TRUE(OpenWorkbook::goes_on(r));
+            EXPECT_EQ(log.messages(),
+                      QStringList{"'대기열' 시트를 표의 내용으로 바꾸어 저장했습니다. 다른 프로그램이 이 시트에 한 변경은 "
+                                  "사라졌고, 다른 시트는 파일에 있던 그대로입니다. (파일 경로: " +
+                                  path + ")"});
+        }
+        EXPECT_EQ(cell_outside(path, "A1"), "P1");
+        EXPECT_EQ(cell_outside(path, "B1"), edit);
+        EXPECT_EQ(save(road.by).outcome, SaveOutcome::NothingToSave);
+        EXPECT_EQ(asked.size(), 3);
+
+        // an edit that cannot be written (a text longer than a cell holds) stops the road
+        doc.table().set_cell(0, 1, QString(40000, u'x'));
+        EXPECT_EQ(save().outcome, SaveOutcome::Failed);
+        {
+            testing_support::LogCapture log;
+            r = save(road.by);
+            EXPECT_EQ(r.outcome, SaveOutcome::Failed);
+            EXPECT_FALSE(OpenWorkbook::goes_on(r));
+            EXPECT_EQ(log.messages(logging::Level::Warning), QStringList{road.failed});
+        }
+        doc.table().set_cell(0, 1, edit);
+        EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
+    }
+}
+
+// A load that could not read its sheet leaves the table empty: that is no edit of the
+// teacher's, and a run's start does not write it over the sheet.
+TEST_F(OpenWorkbookTest, ATableEmptiedByAFailedLoadIsNoEditToSave) {
     write_outside(path, "outside");
-    const QByteArray outside = bytes_of(path);
-    EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::NothingToSave);
-    EXPECT_EQ(bytes_of(path), outside);
-    EXPECT_TRUE(asked.isEmpty());
-
     doc.table().set_cell(0, 1, "edited");
-    EXPECT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);  // the teacher's save, declined
-    testing_support::LogCapture log;
-    EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::ChangedOnDisk);
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_TRUE(asked[1].startsWith("파일 변경 확인|엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다."));
-    EXPECT_EQ(log.messages(logging::Level::Warning),
-              QStringList{"다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않고 출제를 시작합니다. (파일 경로: " +
-                          path +
-                          ")\n수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다). 두 변경을 모두 "
-                          "남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요."});
-    EXPECT_EQ(bytes_of(path), outside);
+    EXPECT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);
+    EXPECT_FALSE(doc.load_sheet(path, "없는 시트"));
+    EXPECT_EQ(doc.treeview_loaded_sheet(), "대기열");
+    EXPECT_FALSE(doc.has_unsaved_edits());
+    answer = true;
+    EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::NothingToSave);
+    EXPECT_EQ(cell_outside(path, "B1"), "passage one");
+}
 
+// Cleaning the passage ids before the make-questions window keeps an edit the file lacks:
+// the table's ids are cleaned where they stand instead of the sheet being read over it.
+TEST_F(OpenWorkbookTest, CleaningTheIdsKeepsAnEditTheFileLacks) {
+    write_outside(path, " P1\n");
+    ASSERT_TRUE(doc.load_sheet(path, "대기열"));
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nwb['대기열']['C1']='outside'\nwb.save(sys.argv[1])",
+        {path});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    doc.table().set_cell(0, 1, "edited");
+    EXPECT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);
+
+    doc.normalize_passage_ids_in_excel(path);
+    EXPECT_EQ(cell_outside(path, "A1"), "P1");
+    EXPECT_EQ(doc.table().cell(0, 0), "P1");
+    EXPECT_EQ(doc.table().cell(0, 1), "edited");
+    EXPECT_TRUE(doc.has_unsaved_edits());
     answer = true;
     EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::Wrote);
     EXPECT_EQ(cell_outside(path, "B1"), "edited");
-    EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::NothingToSave);
-    EXPECT_EQ(asked.size(), 3);
 }
 
 // Another program's change stays a change after this program read it again and saved over
@@ -221,11 +324,103 @@ TEST_F(OpenWorkbookTest, TheChangedFileQuestionSaysWhatYesAndNoDo) {
     EXPECT_EQ(doc.table().rows()[0][1], "edited");  // the edit stays in the window
 
     answer = true;
-    EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
+    {
+        testing_support::LogCapture yes_log;
+        EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
+        EXPECT_EQ(yes_log.messages(),
+                  QStringList{"'대기열' 시트를 표의 내용으로 바꾸어 저장했습니다. 다른 프로그램이 이 시트에 한 변경은 "
+                              "사라졌고, 다른 시트는 파일에 있던 그대로입니다. (파일 경로: " +
+                              path + ")"});
+    }
     const auto back = testing_support::run_python(
         "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\n"
         "print(wb.sheetnames, wb['대기열']['A1'].value, wb['대기열']['B1'].value, wb['대기열']['A3'].value,"
         " wb['주제_Normal']['A1'].value)",
         {path});
     EXPECT_EQ(QString::fromUtf8(back.out).trimmed(), "['대기열', '주제_Normal'] P1 edited None outside sheet");
+}
+
+// Renaming the workbook saves the table first; with no edit of the teacher's there is
+// nothing to save: nothing is asked and another program's change stays.
+TEST_F(OpenWorkbookTest, RenamingWritesNoTableWithoutAnEditOverAnotherProgramsChange) {
+    write_outside(path, "from another program");
+    const QString renamed = home.path() + "/수업2.xlsx";
+    EXPECT_EQ(doc.rename_to(renamed), QString());
+    EXPECT_TRUE(asked.isEmpty()) << asked.join("\n").toStdString();
+    EXPECT_EQ(cell_outside(renamed, "A1"), "from another program");
+}
+
+// What moves only the file's times (touched, its mode changed and back, a hard link made and
+// removed, an extended attribute as sync clients set) is no change: the teacher's save asks
+// nothing and writes, whether another program wrote the file the table was read from or
+// this program did. A change of its content asks, also one written into the file at the
+// same size with its times put back.
+TEST_F(OpenWorkbookTest, OnlyItsTimesMovingIsNoChangeAndAsksNothing) {
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray link = native + ".link";
+    struct stat st {};
+    auto times_of = [&] {
+        EXPECT_EQ(::stat(native.constData(), &st), 0);
+        return std::array<timespec, 2>{st.st_atim, st.st_mtim};
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"touched",
+         [&] {
+             auto t = times_of();
+             t[1].tv_sec += 10;
+             ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), t.data(), 0), 0);
+         },
+         false},
+        {"its mode changed and back",
+         [&] {
+             times_of();
+             ASSERT_EQ(::chmod(native.constData(), 0600), 0);
+             ASSERT_EQ(::chmod(native.constData(), st.st_mode & 07777), 0);
+         },
+         false},
+        {"a hard link made and removed",
+         [&] {
+             ASSERT_EQ(::link(native.constData(), link.constData()), 0);
+             ASSERT_EQ(::unlink(link.constData()), 0);
+         },
+         false},
+        {"an extended attribute set",
+         [&] { ASSERT_EQ(::setxattr(native.constData(), "user.sync.status", "synced", 6, 0), 0) << std::strerror(errno); },
+         false},
+        {"written into at the same size, its times put back",
+         [&] {
+             const auto t = times_of();
+             QByteArray bytes = bytes_of(path);
+             const qsizetype record = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));  // the last entry's directory record
+             ASSERT_GT(record, 0);
+             bytes[record + 12] = static_cast<char>(bytes[record + 12] ^ 1);  // its time
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write(bytes);
+             f.close();
+             ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), t.data(), 0), 0);
+         },
+         true},
+        {"another program's save", [&] { write_outside(path, "outside, changed"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // the table read from another program's file, then from our own save of it
+        write_outside(path, QStringLiteral("outside"));
+        ASSERT_TRUE(doc.load_sheet(path, "대기열"));
+        for (const QString& edit : {QString::fromUtf8(c.name), QStringLiteral("again")}) {
+            asked.clear();
+            doc.table().set_cell(0, 1, edit);
+            c.change();
+            EXPECT_EQ(save().outcome, c.asks ? SaveOutcome::ChangedOnDisk : SaveOutcome::Wrote) << edit.toStdString();
+            EXPECT_EQ(asked.size(), c.asks ? 1 : 0) << edit.toStdString();
+            if (c.asks) break;
+            EXPECT_EQ(cell_outside(path, "B1"), edit);
+        }
+    }
 }

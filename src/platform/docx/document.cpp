@@ -24,7 +24,8 @@ int twips_from_cm(double cm) { return static_cast<int>(std::trunc(cm * 567.0)); 
         case ooxml::ErrorKind::MissingMainPart: k = ErrorKind::NotDocument; break;
         case ooxml::ErrorKind::BadPart: k = ErrorKind::BadPart; break;
         case ooxml::ErrorKind::WriteFailed:
-        case ooxml::ErrorKind::ChangedOnDisk: k = ErrorKind::WriteFailed; break;
+        case ooxml::ErrorKind::ChangedOnDisk:
+        case ooxml::ErrorKind::Exists: k = ErrorKind::WriteFailed; break;
     }
     throw Error(k, e.message());
 }

@@ -27,7 +27,9 @@
 #include <optional>
 #include <set>
 #include <mutex>
+#include <climits>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -101,16 +103,16 @@ struct Source {
     int fd = -1;
     std::string memory;
     uint64_t size = 0;
-    std::optional<file_stamps::Stamp> stamp;  // of the file as it was read (a file source)
-    // A file source's central directory and last bytes (the end record) as read at open:
-    // a file whose times changed is the version read while these read back the same.
-    uint64_t directory_at = 0;
-    std::string directory;
-    std::string tail;  // the file's last tail.size() bytes: from the directory's end, at most 64 KB
+    // A file source: the stamp of the file read (its latest, while it holds the version
+    // read), and the digest of its central directory and end records as read at open.
+    std::optional<file_stamps::Stamp> stamp;
+    std::optional<file_stamps::Digest> digest;
 
     ~Source() {
         if (fd >= 0) ::close(fd);
     }
+    // The version read (a file source).
+    file_stamps::Version version() const { return {*stamp, digest}; }
     bool read_at(uint64_t offset, void* out, size_t n) const {
         if (offset > size || n > size - offset) return false;
         if (fd < 0) {
@@ -129,6 +131,16 @@ struct Source {
         return true;
     }
 };
+
+uint64_t crc64_of(uint64_t crc, std::string_view bytes) {
+    return crc64_ecma_refl(crc, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The digest of an archive: its central directory at `directory_at`, then its last bytes
+// from the directory's end (the end records; at most the 64 KB the end is looked for in).
+file_stamps::Digest archive_digest(uint64_t directory_at, std::string_view directory, std::string_view last) {
+    return {directory_at, directory.size(), last.size(), crc64_of(crc64_of(0, directory), last)};
+}
 
 [[noreturn]] void not_zip(const QString& where, const QString& why) {
     throw Error(ErrorKind::NotZip, QStringLiteral("zip 파일이 아닙니다 (%1): %2").arg(why, where));
@@ -225,11 +237,10 @@ std::vector<Stored> read_directory(Source& src, const QString& where) {
         by_offset[i]->end = next;
     }
     if (src.fd >= 0) {
-        src.directory_at = cd_offset;
-        src.directory = std::move(cd);
         // from the directory's end (or the last bytes read, when far more lies between)
         const uint64_t tail_from = src.size - tail_len;
-        src.tail = tail.substr(static_cast<size_t>(std::max(tail_from, cd_offset + cd_size) - tail_from));
+        src.digest = archive_digest(cd_offset, cd,
+                                    std::string_view(tail).substr(static_cast<size_t>(std::max(tail_from, cd_offset + cd_size) - tail_from)));
     }
     return out;
 }
@@ -667,14 +678,94 @@ void copy_range(const Source& src, uint64_t offset, uint64_t n, int out, uint64_
     }
 }
 
-// The file a path names, its symbolic links (of the file and its folders) followed; the
-// absolute path when it cannot be resolved (the open that follows says why).
-QString resolved(const QString& path) {
+QString real_path(const QString& path) {
     char* real = ::realpath(QFile::encodeName(path).constData(), nullptr);
-    if (!real) return QFileInfo(path).absoluteFilePath();
+    if (!real) return {};
     const QString out = QFile::decodeName(real);
     std::free(real);
     return out;
+}
+
+// The file a path names now, its symbolic links (of the file and its folders) followed: a
+// link to a missing file names the file it would be. The absolute path when its folder
+// cannot be resolved (the open that follows says why).
+QString resolved(const QString& path) {
+    QString at = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {  // the kernel's own bound on a chain of links
+        if (QString real = real_path(at); !real.isEmpty()) return real;
+        const QByteArray native = QFile::encodeName(at);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        char to[PATH_MAX];
+        const ssize_t n = ::readlink(native.constData(), to, sizeof to);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof to) break;
+        at = QFileInfo(QDir(QFileInfo(at).absolutePath()), QFile::decodeName(QByteArray(to, static_cast<qsizetype>(n))))
+                 .absoluteFilePath();
+    }
+    // a name nothing has (yet): in its folder, resolved
+    const QFileInfo fi(at);
+    const QString folder = real_path(fi.absolutePath());
+    return folder.isEmpty() ? at : folder + u'/' + fi.fileName();
+}
+
+// Whether anything (a file, a folder, a link, even a dangling one) has the name.
+bool name_taken(const QByteArray& native) {
+    struct stat st {};
+    return ::lstat(native.constData(), &st) == 0;
+}
+
+// The digest of the ranges `like` took, read again from the file; none when they cannot be
+// read.
+std::optional<file_stamps::Digest> digest_again(const Source& src, const file_stamps::Digest& like) {
+    if (like.last_size > src.size) return std::nullopt;
+    std::string directory(static_cast<size_t>(like.first_size), '\0'), last(static_cast<size_t>(like.last_size), '\0');
+    if (!src.read_at(like.first_at, directory.data(), directory.size()) ||
+        !src.read_at(src.size - like.last_size, last.data(), last.size()))
+        return std::nullopt;
+    return archive_digest(like.first_at, directory, last);
+}
+
+// renameat2(2), called through the system call (a C library may lack the wrapper); -1 with
+// ENOSYS where the system has none.
+constexpr unsigned kRenameNoReplace = 1u << 0, kRenameExchange = 1u << 1;
+int rename_with(const char* from, const char* to, unsigned flags) {
+#if defined(__linux__) && defined(SYS_renameat2)
+    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, flags));
+#else
+    (void)from, (void)to, (void)flags;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+// The kernel or the file system does not know the flag.
+bool flag_unknown(int e) { return e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == ENOTSUP; }
+
+// Gives the file at `from` the name `to` only when nothing has that name, atomically
+// (renameat2's RENAME_NOREPLACE; where the file system lacks it, a hard link, which fails
+// alike on a taken name, and the old name removed). False, with the file still at `from`,
+// when the name is taken.
+bool take_free_name(const char* from, const char* to, const QString& target) {
+    if (rename_with(from, to, kRenameNoReplace) == 0) return true;
+    if (errno == EEXIST) return false;
+    if (!flag_unknown(errno)) write_failed(errno, target, QStringLiteral("이름 바꾸기"));
+    if (::link(from, to) == 0) {
+        ::unlink(from);
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // a file system with neither: the name looked at just before the rename
+    if (name_taken(to)) return false;
+    if (::rename(from, to) != 0) write_failed(errno, target, QStringLiteral("이름 바꾸기"));
+    return true;
+}
+
+std::mutex& hook_lock() {
+    static std::mutex m;
+    return m;
+}
+std::function<void(const QString&)>& before_rename_hook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
 }
 
 // Our left-over save temporaries of this one file beside it.
@@ -697,6 +788,27 @@ void remove_stale_temporaries_in_folder(const QString& folder) { atomic_file::re
 QString temporary_prefix(const QString& path) { return atomic_file::temporary_prefix(QFileInfo(path).fileName()); }
 
 bool is_save_temporary(std::string_view name) { return atomic_file::is_temporary(name); }
+
+std::optional<file_stamps::Version> version_of(const QString& path) {
+    // non-blocking, so that a named pipe at the path does not hang
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    Source src;
+    src.fd = fd;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    src.size = static_cast<uint64_t>(st.st_size);
+    src.stamp = file_stamps::of_descriptor(fd);
+    if (!src.stamp) return std::nullopt;
+    if (S_ISREG(st.st_mode)) {
+        try {
+            read_directory(src, path);
+        } catch (const Error&) {
+            // not a zip (any more): a version by its stamp alone
+        }
+    }
+    return src.version();
+}
 
 bool sync_to_disk(const QString& path, QString* error) {
     auto sync_one = [&](const QByteArray& p, int flags) {
@@ -904,23 +1016,49 @@ struct Package::Impl {
         return {};
     }
 
-    // Throws ChangedOnDisk when the file read is no longer the version read (written into
-    // since: its entries may no longer lie where the directory said) and entries are to be
-    // copied from it (`copied`), or when `target` is the file read and another file, or
-    // another version of it, now stands at its path (another program saved over it or
-    // wrote into it). A file whose times alone changed (the same device, inode and size) is
-    // still the version read when its record says so (file_stamps) or its bytes do
-    // (content_unchanged): its new stamp is then the version read.
-    void check_unchanged(const QString& target, const std::vector<const Stored*>& copied);
-    // Whether the file read still holds what was read at open: its central directory and
-    // end record byte for byte, and each of `copied` a local header matching its directory
-    // record and data that inflates to its size and CRC-32.
-    bool content_unchanged(const std::vector<const Stored*>& copied) const;
-    // One entry of `copied`: see content_unchanged. Throws BadPart when it cannot be read.
+    // How a save's new file takes the target's name.
+    enum class Placement {
+        Replace,       // whatever has the name is replaced (save_as another path)
+        Exclusive,     // only when nothing has it, else Exists (save_as with options.exclusive)
+        OverFileRead,  // the file read has it: exchanged with it, what came out checked
+        IntoFreeName,  // the package's own path, which nothing had: a file there since is a change
+    };
+
+    Error changed_on_disk() const {
+        return Error(ErrorKind::ChangedOnDisk,
+                     QStringLiteral("불러온 뒤에 다른 프로그램이 바꾼 파일이라 저장하지 않았습니다: %1").arg(path));
+    }
+    // The file the package's own path names now, for a save into it: the file read; or,
+    // when nothing has that name (the file deleted, or a link to a missing file), that
+    // name, where the save puts the version read back. Throws ChangedOnDisk when the path
+    // names another file now (a link replaced by another program's file, or pointed
+    // elsewhere): opening the path again reads what it names.
+    QString own_target() const;
+    // Throws ChangedOnDisk when the file read is no longer the version read and entries are
+    // to be copied from it (`copied`: written into since, its entries may no longer lie
+    // where the directory said); and, for a save into the package's own path (`own`), when
+    // the path names another file than `target` now, or when `target` is the file read and
+    // another file, or another version of it, stands there now (another program saved
+    // over it or wrote into it), or something took the name `target` that nothing had.
+    // True when the file read stands at `target`.
+    bool check_unchanged(const QString& target, const std::vector<const Stored*>& copied, bool own);
+    // Whether the file read, stamped `now`, still holds the version read: the same stamp;
+    // or its times alone changed, its central directory and end records read back the
+    // same (file_stamps::same_content, the rule the open workbook asks by too) and each of
+    // `copied` has a local header matching its directory record and data that inflates to
+    // its size and CRC-32 (the bytes a save copies). Its latest stamp is then `now`.
+    bool still_version_read(const file_stamps::Stamp& now, const std::vector<const Stored*>& copied);
+    // One entry of `copied`: see still_version_read. Throws BadPart when it cannot be read.
     bool entry_unchanged(const Stored& s) const;
+    // Gives the new file at `tmp` the name `target` as `how` says; `written_fd` is open on
+    // it. Throws Exists or ChangedOnDisk (the new file removed, what had the name left as
+    // it was), or PermissionDenied or WriteFailed.
+    void put_in_place(TempFile& tmp, const QString& target, int written_fd, Placement how,
+                      const std::vector<const Stored*>& copied);
     // Writes the package to `target`, a resolved path (the package's own file, or a path
-    // named by save_as), and reads it from there after, given as `shown`.
-    void write_to(const QString& target, const QString& shown, const SaveOptions& options);
+    // named by save_as), and reads it from there after, given as `shown`. `own`: the
+    // package's own path (save, or save_as to it).
+    void write_to(const QString& target, const QString& shown, const SaveOptions& options, bool own);
 };
 
 Package::Package() : d(std::make_unique<Impl>()) {}
@@ -1072,53 +1210,52 @@ void Package::save(const SaveOptions& options) {
         }
         return;
     }
-    d->write_to(d->file, d->path, options);
+    d->write_to(d->own_target(), d->path, options, true);
 }
 
 void Package::save_as(const QString& path, const SaveOptions& options) {
     const QString target = QFileInfo(path).absoluteFilePath();
-    // its own path, a link included, is written through to the file it was opened as;
-    // another path is written as named (a link there is replaced)
-    if (!d->path.isEmpty() && target == QFileInfo(d->path).absoluteFilePath())
-        d->write_to(d->file, d->path, options);
+    // its own path, a link included, is saved into as save() does; another path is written
+    // as named (a link there is replaced); an exclusive save never replaces anything
+    if (!options.exclusive && !d->path.isEmpty() && target == QFileInfo(d->path).absoluteFilePath())
+        d->write_to(d->own_target(), d->path, options, true);
     else
-        d->write_to(target, path, options);
+        d->write_to(target, path, options, false);
 }
 
-void Package::Impl::check_unchanged(const QString& target, const std::vector<const Stored*>& copied) {
-    if (!source || source->fd < 0 || !source->stamp) return;
-    auto changed = [&] {
-        return Error(ErrorKind::ChangedOnDisk,
-                     QStringLiteral("불러온 뒤에 다른 프로그램이 바꾼 파일이라 저장하지 않았습니다: %1").arg(path));
-    };
-    // only its times moved (touched, linked): still the version read when recorded so or
-    // when its bytes say so
-    auto still_version_read = [&](const file_stamps::Stamp& now) {
-        const file_stamps::Stamp read = *source->stamp;
-        if (!now.same_file_and_size(read)) return false;
-        if (!file_stamps::same_content(read, now)) {
-            if (!content_unchanged(copied)) return false;
-            file_stamps::record_equivalent(now, read);
-        }
-        source->stamp = now;
-        return true;
-    };
+QString Package::Impl::own_target() const {
+    const QString now = resolved(path);
+    if (now == file) return file;
+    if (name_taken(QFile::encodeName(now))) throw changed_on_disk();
+    return now;
+}
+
+bool Package::Impl::check_unchanged(const QString& target, const std::vector<const Stored*>& copied, bool own) {
+    if (!source || source->fd < 0 || !source->stamp) return false;
     if (!copied.empty()) {
         const std::optional<file_stamps::Stamp> now = file_stamps::of_descriptor(source->fd);
-        if (now != source->stamp && !(now && still_version_read(*now))) throw changed();
+        if (!now || !still_version_read(*now, copied)) throw changed_on_disk();
     }
-    if (QFileInfo(target).absoluteFilePath() != file) return;
+    if (!own) return false;
+    // the path as given names another file now: a link replaced or pointed elsewhere
+    if (resolved(path) != target) throw changed_on_disk();
+    if (target != file) {
+        // a name nothing had: the version read goes there, unless something took it since
+        if (name_taken(QFile::encodeName(target))) throw changed_on_disk();
+        return false;
+    }
     // a file gone from the path loses nothing of anyone's: the save puts the version read back
     const std::optional<file_stamps::Stamp> now = file_stamps::of(target);
-    if (now && now != source->stamp && !still_version_read(*now)) throw changed();
+    if (!now) return false;
+    if (!still_version_read(*now, copied)) throw changed_on_disk();
+    return true;
 }
 
-bool Package::Impl::content_unchanged(const std::vector<const Stored*>& copied) const {
-    const Source& src = *source;
-    std::string again(src.directory.size(), '\0');
-    if (!src.read_at(src.directory_at, again.data(), again.size()) || again != src.directory) return false;
-    again.assign(src.tail.size(), '\0');
-    if (!src.read_at(src.size - src.tail.size(), again.data(), again.size()) || again != src.tail) return false;
+bool Package::Impl::still_version_read(const file_stamps::Stamp& now, const std::vector<const Stored*>& copied) {
+    if (now == *source->stamp) return true;
+    if (!now.same_file_and_size(*source->stamp) || !source->digest) return false;
+    const std::optional<file_stamps::Digest> again = digest_again(*source, *source->digest);
+    if (!again || !file_stamps::same_content(source->version(), file_stamps::Version{now, again})) return false;
     // each entry to be copied, on the deflate workers: a whole workbook inflates in a
     // fraction of the time alone
     std::atomic<bool> sound{true};
@@ -1130,7 +1267,9 @@ bool Package::Impl::content_unchanged(const std::vector<const Stored*>& copied) 
             sound = false;
         }
     });
-    return sound;
+    if (!sound) return false;
+    source->stamp = now;
+    return true;
 }
 
 bool Package::Impl::entry_unchanged(const Stored& s) const {
@@ -1155,9 +1294,76 @@ bool Package::Impl::entry_unchanged(const Stored& s) const {
     return true;  // its length and CRC-32 checked at its end
 }
 
-void Package::Impl::write_to(const QString& target, const QString& shown, const SaveOptions& options) {
+void Package::Impl::put_in_place(TempFile& tmp, const QString& target, int written_fd, Placement how,
+                                 const std::vector<const Stored*>& copied) {
+    const QByteArray to = QFile::encodeName(target);
+    const char* from = tmp.path.constData();
+    switch (how) {
+        case Placement::Replace:
+            break;
+        case Placement::Exclusive:
+            if (!take_free_name(from, to.constData(), target))
+                throw Error(ErrorKind::Exists, QStringLiteral("같은 이름의 파일이 이미 있습니다: ") + target);
+            tmp.path.clear();  // it has the name now
+            return;
+        case Placement::IntoFreeName:
+            if (!take_free_name(from, to.constData(), target)) throw changed_on_disk();
+            tmp.path.clear();
+            return;
+        case Placement::OverFileRead: {
+            if (rename_with(from, to.constData(), kRenameExchange) == 0) {
+                // what stood at the target now has the temporary's name: the file read, or
+                // another program's, put there since the last check
+                struct stat out {};
+                const file_stamps::Stamp& read = *source->stamp;
+                bool as_read = ::lstat(from, &out) == 0 && S_ISREG(out.st_mode) &&
+                               static_cast<uint64_t>(out.st_dev) == read.device && static_cast<uint64_t>(out.st_ino) == read.inode;
+                if (as_read) {
+                    // the exchange moved its inode change time: its size and modification
+                    // time say whether it was written into since; when they moved, its bytes
+                    const std::optional<file_stamps::Stamp> now = file_stamps::of_descriptor(source->fd);
+                    as_read = now && ((now->size == read.size && now->mtime_ns == read.mtime_ns) ||
+                                      still_version_read(*now, copied));
+                }
+                if (as_read) {
+                    ::unlink(from);  // the old file, as a rename over it would have left it
+                    tmp.path.clear();
+                    return;
+                }
+                // theirs goes back to the target, ours is removed
+                if (rename_with(from, to.constData(), kRenameExchange) != 0) {
+                    ::rename(from, to.constData());
+                    tmp.path.clear();
+                } else {
+                    struct stat back {}, ours {};
+                    // a name that came to hold another file still is not ours to remove
+                    if (::lstat(from, &back) != 0 || ::fstat(written_fd, &ours) != 0 || back.st_ino != ours.st_ino ||
+                        back.st_dev != ours.st_dev)
+                        tmp.path.clear();
+                }
+                throw changed_on_disk();
+            }
+            if (errno == ENOENT) {
+                // gone since the last check: the version read goes back, unless a file took
+                // the name meanwhile
+                if (!take_free_name(from, to.constData(), target)) throw changed_on_disk();
+                tmp.path.clear();
+                return;
+            }
+            if (!flag_unknown(errno)) write_failed(errno, target, QStringLiteral("이름 바꾸기"));
+            break;  // a file system without the exchange: the rename after the last check
+        }
+    }
+    if (::rename(from, to.constData()) != 0) write_failed(errno, target, QStringLiteral("이름 바꾸기"));
+    tmp.path.clear();
+}
+
+void Package::Impl::write_to(const QString& target, const QString& shown, const SaveOptions& options, bool own) {
     const QFileInfo fi(target);
     const QByteArray native = QFile::encodeName(fi.absoluteFilePath());
+    const bool exclusive = options.exclusive && !own;
+    if (exclusive && name_taken(native))
+        throw Error(ErrorKind::Exists, QStringLiteral("같은 이름의 파일이 이미 있습니다: ") + target);
     // a file the teacher made read-only stays unwritten, as in any other program
     struct stat old {};
     const bool exists = ::stat(native.constData(), &old) == 0;
@@ -1179,7 +1385,7 @@ void Package::Impl::write_to(const QString& target, const QString& shown, const 
     std::vector<const Stored*> copied;
     for (const Item& i : items)
         if (i.copy) copied.push_back(i.copy);
-    check_unchanged(target, copied);
+    check_unchanged(target, copied, own);
 
     remove_stale_temporaries_in_folder(fi.absolutePath());
     TempFile tmp;
@@ -1228,7 +1434,7 @@ void Package::Impl::write_to(const QString& target, const QString& shown, const 
             try {
                 copy_range(*source, from, to - from, tmp.fd, pos, target);
             } catch (const Error&) {
-                check_unchanged(target, copied);  // a file cut short under the copy is a changed one
+                check_unchanged(target, copied, own);  // a file cut short under the copy is a changed one
                 throw;
             }
             i = j;
@@ -1256,19 +1462,23 @@ void Package::Impl::write_to(const QString& target, const QString& shown, const 
         }
     }
     const uint64_t cd_offset = pos + pending.size();
+    std::string end;
+    put32(end, kSigEnd);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, static_cast<uint16_t>(items.size()));
+    put16(end, static_cast<uint16_t>(items.size()));
+    put32(end, static_cast<uint32_t>(central.size()));
+    put32(end, offset_for(cd_offset));
+    put16(end, 0);
+    // the new file's digest, as a reader of it takes it (read_directory)
+    const file_stamps::Digest digest = archive_digest(cd_offset, central, end);
     pending += central;
-    put32(pending, kSigEnd);
-    put16(pending, 0);
-    put16(pending, 0);
-    put16(pending, static_cast<uint16_t>(items.size()));
-    put16(pending, static_cast<uint16_t>(items.size()));
-    put32(pending, static_cast<uint32_t>(central.size()));
-    put32(pending, offset_for(cd_offset));
-    put16(pending, 0);
+    pending += end;
     flush();
     if (options.durable && ::fsync(tmp.fd) != 0) write_failed(errno, target, QStringLiteral("디스크에 기록"));
     // the version of the file this process wrote, so that its own saves are told from
-    // others': stamped after the rename (which moves the inode change time), through a
+    // others': stamped once in place (a rename moves the inode change time), through a
     // second descriptor kept over the checked close
     struct Kept {
         int fd = -1;
@@ -1282,22 +1492,36 @@ void Package::Impl::write_to(const QString& target, const QString& shown, const 
     }
     tmp.fd = -1;
     // once more just before the rename: a change while the entries were copied
-    check_unchanged(target, copied);
-    // made from the file read when it replaces it; else a file written whole
-    const std::optional<file_stamps::Stamp> based_on =
-        source && source->fd >= 0 && QFileInfo(target).absoluteFilePath() == file ? source->stamp : std::nullopt;
-    if (::rename(tmp.path.constData(), native.constData()) != 0) write_failed(errno, target, QStringLiteral("이름 바꾸기"));
-    tmp.path.clear();  // it is the target now
+    const bool over_file_read = check_unchanged(target, copied, own);
+    // made from the file read when it is saved into its own path; else a file written whole
+    const std::optional<file_stamps::Version> based_on =
+        own && source && source->fd >= 0 && source->stamp ? std::optional(source->version()) : std::nullopt;
+    {
+        std::function<void(const QString&)> hook;
+        {
+            std::lock_guard lock(hook_lock());
+            hook = before_rename_hook();
+        }
+        if (hook) hook(target);
+    }
+    const Placement how = own ? (over_file_read ? Placement::OverFileRead : Placement::IntoFreeName)
+                              : (exclusive ? Placement::Exclusive : Placement::Replace);
+    put_in_place(tmp, target, kept.fd, how, copied);
     const std::optional<file_stamps::Stamp> written =
         kept.fd >= 0 ? file_stamps::of_descriptor(kept.fd) : file_stamps::of(fi.absoluteFilePath());
-    if (written) file_stamps::record_written(*written, based_on);
+    if (written) file_stamps::record_written({*written, digest}, based_on);
     if (options.durable) {
         QString why;
         if (!sync_to_disk(target, &why))
             throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: %2").arg(target, why));
     }
-    // the package now reads from the new file
-    open_file(fi.absoluteFilePath(), shown);
+    // the package now reads from the new file, its links resolved (a folder through a link)
+    open_file(resolved(fi.absoluteFilePath()), shown);
+}
+
+void set_before_rename_hook(std::function<void(const QString& target)> hook) {
+    std::lock_guard lock(hook_lock());
+    before_rename_hook() = std::move(hook);
 }
 
 }  // namespace ooxml

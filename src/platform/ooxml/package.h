@@ -3,19 +3,25 @@
 //
 // Open reads the archive's central directory only; a part is inflated when it is read.
 // A save writes a new archive beside the target under a hidden temporary name
-// (".~<name>.tolvex-XXXXXX"), then renames it over the target, so a failed or interrupted
-// save leaves the old file whole. Parts that were set are deflated; every other entry's
-// stored bytes (local header included) are copied from the old file by the kernel
-// (copy_file_range), and a new central directory is written: untouched parts come back
-// byte for byte. Those bytes are copied only from the very file that was read: a save
-// finding the file on disk changed since (another program saved a new file over it, or
-// wrote into it, whatever it did to its times) is refused (ChangedOnDisk) and writes
-// nothing. A file whose times alone changed (touched, linked) is checked byte for byte
-// first (its directory, and every entry the save copies), and saved when it holds what
-// was read. Each file written is recorded with the version it was made from (file_stamps).
+// (".~<name>.tolvex-XXXXXX"), then puts it in the target's place, so a failed or
+// interrupted save leaves the old file whole. Parts that were set are deflated; every
+// other entry's stored bytes (local header included) are copied from the old file by the
+// kernel (copy_file_range), and a new central directory is written: untouched parts come
+// back byte for byte. Those bytes are copied only from the very file that was read: a
+// save finding the file on disk changed since (another program saved a new file over it,
+// or wrote into it, whatever it did to its times) is refused (ChangedOnDisk) and writes
+// nothing. A file whose times alone changed (touched, a mode changed, linked, an extended
+// attribute set) is checked by its bytes first (file_stamps::same_content on its
+// directory, and every entry the save copies), and saved when it holds what was read.
+// The new file takes the place of the file read by an exchange (renameat2), and the file
+// that comes out is checked once more: another program's save in the moment after the
+// last check is put back and the save refused (ChangedOnDisk), not lost. Each file
+// written is recorded with the version it was made from (file_stamps).
 //
-// A package opened through a symbolic link saves into the file the link named when it was
-// opened (the link stays a link); path() is the path as given.
+// A package opened through a symbolic link saves into the file the link names (the link
+// stays a link) while that is the file read; path() is the path as given, and a save
+// finding that it names another file now (the link replaced or pointed elsewhere) is
+// refused (ChangedOnDisk): the package opened again from the path reads what it names.
 //
 // Part names are the zip entry names ("word/document.xml", "[Content_Types].xml"), never
 // with a leading slash. Not thread-safe: one Package belongs to one thread at a time.
@@ -24,7 +30,9 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,6 +51,7 @@ enum class ErrorKind {
     WriteFailed,       // the new archive could not be written
     ChangedOnDisk,     // the file was changed on disk since it was read: a save would lose
                        // the other program's version or copy from the wrong places
+    Exists,            // an exclusive save_as found a file at the path (SaveOptions::exclusive)
 };
 
 struct DeflatedPiece;
@@ -108,6 +117,11 @@ struct SaveOptions {
     // fsync the new file and its folder before returning: for the saves that must
     // survive a power cut (the end of a run, the teacher's own save).
     bool durable = false;
+    // save_as only: take the path only when nothing has that name (a file, a folder, a
+    // link, even one to a missing file), else Exists, writing nothing. The new file gets the
+    // name atomically, so of two processes saving to the same new name one gets Exists.
+    // save_as to the package's own path is Exists too (its file has the name).
+    bool exclusive = false;
 };
 
 // One version of a file held open: a descriptor of the holder's own (closed with it) and
@@ -197,16 +211,23 @@ public:
     bool modified() const;
 
     // Writes the changes into the file the package came from (nothing when unmodified
-    // unless options.durable): through a symbolic link, into the file it named at open.
-    // Throws PermissionDenied or WriteFailed (the old file is then whole) or WriteFailed
-    // when the package has no path; ChangedOnDisk, writing nothing, when the file at the
-    // path or the one read is no longer the version read (its device, inode, size and
-    // times; with the times alone changed, its bytes).
+    // unless options.durable): through a symbolic link, into the file the link names, which
+    // must be the file read. Throws PermissionDenied or WriteFailed (the old file is then
+    // whole) or WriteFailed when the package has no path; ChangedOnDisk, writing nothing,
+    // when the file at the path or the one read is no longer the version read (its device,
+    // inode, size and times; with the times alone changed, its bytes), also when another
+    // program saves over it in the moment before the new file takes its place (the new
+    // file is exchanged with the old, and put back when the one that came out is not the
+    // version read), or when the path names another file now (a link replaced by a file or
+    // pointed elsewhere): opening the path again reads what it names. A path that names
+    // nothing now (the file deleted, a link to a missing file) gets the version read back,
+    // with the changes.
     void save(const SaveOptions& options = {});
     // Writes the whole package to a path (an existing file there is replaced atomically,
-    // a symbolic link there included: never written through); the package then belongs to
-    // that path. Its own path is saved into as save() does. ChangedOnDisk as save() when
-    // entries would be copied from a file read that has changed since.
+    // a symbolic link there included: never written through; with options.exclusive,
+    // Exists when anything has the name); the package then belongs to that path. Its own
+    // path is saved into as save() does. ChangedOnDisk as save() when entries would be
+    // copied from a file read that has changed since.
     void save_as(const QString& path, const SaveOptions& options = {});
 
     // The file this package reads now (after a save: the file that save wrote) as the
@@ -225,9 +246,20 @@ private:
 bool sync_to_disk(const QString& path, QString* error = nullptr);
 
 // The temporary name pattern of our saves beside `path`: ".~<file name>.tolvex-"
-// (atomic_file's, the program's own marker).
+// (atomic_file's, the program's own marker; a long file name shortened so that the
+// temporary's name fits the file system).
 QString temporary_prefix(const QString& path);
 // True for a name of that pattern (any file name, then mkstemp's six characters).
 bool is_save_temporary(std::string_view name);
+
+// The version of the package file at `path` now (links followed): its stamp and the
+// digest of its central directory and end records, as a package reading it takes them
+// (file_stamps::Version; no digest when it does not end as a zip). None when there is no
+// file to read.
+std::optional<file_stamps::Version> version_of(const QString& path);
+
+// For tests: called by every save with the path its new file is about to take, after the
+// save's last check and just before the rename; an empty function removes it.
+void set_before_rename_hook(std::function<void(const QString& target)> hook);
 
 }  // namespace ooxml

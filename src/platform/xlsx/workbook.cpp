@@ -906,7 +906,7 @@ void Workbook::Impl::save_to(const QString& target, const SaveOptions& options) 
     }
     try {
         write_parts(std::move(parts));
-        pkg->save_as(target, {.durable = options.durable});
+        pkg->save_as(target, {.durable = options.durable, .exclusive = options.exclusive});
     } catch (const ooxml::Error& e) {
         throw from_package_error(e);
     }
@@ -1014,6 +1014,11 @@ void Workbook::release_sheet(const QString& name) {
     if (e.sheet && !e.is_new && !e.sheet->d->dirty) e.sheet.reset();
 }
 
+bool Workbook::sheet_in_memory(const QString& name) const {
+    const int i = d->index_of(name);
+    return i >= 0 && d->sheets[static_cast<size_t>(i)]->sheet != nullptr;
+}
+
 Sheet& Workbook::append_sheet(const QString& name) { return insert_sheet(name, sheet_count()); }
 
 Sheet& Workbook::insert_sheet(const QString& name, int index) {
@@ -1108,7 +1113,7 @@ void Workbook::save(const SaveOptions& options) {
 
 void Workbook::save_as(const QString& path, const SaveOptions& options) {
     d->check_writable();
-    if (!d->path.isEmpty() && QFileInfo(path).absoluteFilePath() == QFileInfo(d->path).absoluteFilePath()) {
+    if (!options.exclusive && !d->path.isEmpty() && QFileInfo(path).absoluteFilePath() == QFileInfo(d->path).absoluteFilePath()) {
         d->save_in_place(options);
         return;
     }

@@ -39,6 +39,7 @@ enum class ErrorKind {
     ReadOnly,          // a change or save on a workbook opened read-only
     WriteFailed,       // the new archive could not be written
     ChangedOnDisk,     // the file was changed on disk since it was read: the save wrote nothing
+    Exists,            // an exclusive save_as found a file at the path: the save wrote nothing
 };
 
 class Error : public std::runtime_error {
@@ -221,6 +222,11 @@ struct SaveOptions {
     // cut: for the end of a run and the teacher's own saves. Saving an unchanged workbook
     // durably flushes what is on disk.
     bool durable = false;
+    // save_as only: write a new file, at a path nothing has (a file, a folder, a link),
+    // else Exists, writing nothing; the name is taken atomically, so of two processes
+    // saving to the same new name one gets Exists. save_as to the workbook's own path is
+    // Exists too.
+    bool exclusive = false;
 };
 
 class Workbook {
@@ -254,6 +260,9 @@ public:
     // again on its next access (a Sheet& taken before is then gone). For reading many
     // large sheets one after another without holding them all.
     void release_sheet(const QString& name);
+    // Whether the sheet's cells are held in memory (parsed, or made here), so that they no
+    // longer need the file the workbook was read from.
+    bool sheet_in_memory(const QString& name) const;
 
     Sheet& append_sheet(const QString& name);
     Sheet& insert_sheet(const QString& name, int index);
@@ -268,10 +277,13 @@ public:
     // Writes the changes into the file it was opened from. Throws ReadOnly, or
     // PermissionDenied / WriteFailed (the old file is then untouched), or ChangedOnDisk,
     // writing nothing, when the file on disk is no longer the one read (another program
-    // saved over it or wrote into it).
+    // saved over it or wrote into it, up to the moment the new file takes its place) or
+    // its path names another file now (a link replaced or pointed elsewhere: open the
+    // path again to read it).
     void save(const SaveOptions& options = {});
     // Writes the whole workbook to another path (or the first path of a created one);
-    // the workbook then belongs to that path.
+    // the workbook then belongs to that path. Its own path is saved into as save() does
+    // (but with options.exclusive: Exists).
     void save_as(const QString& path, const SaveOptions& options = {});
 
     // Exchanges the two workbooks' contents and paths: a workbook read again from disk

@@ -45,6 +45,7 @@ Error from_package_error(const ooxml::Error& e) {
         case ooxml::ErrorKind::MissingMainPart: return Error(ErrorKind::NotWorkbook, e.message());
         case ooxml::ErrorKind::BadPart: return Error(ErrorKind::BadPart, e.message());
         case ooxml::ErrorKind::ChangedOnDisk: return Error(ErrorKind::ChangedOnDisk, e.message());
+        case ooxml::ErrorKind::Exists: return Error(ErrorKind::Exists, e.message());
         case ooxml::ErrorKind::WriteFailed: break;
     }
     return Error(ErrorKind::WriteFailed, e.message());
