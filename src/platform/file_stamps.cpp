@@ -140,11 +140,4 @@ bool changed_by_others_since(const Version& known, const Version& now) {
     return true;  // a cycle
 }
 
-bool link_same_version(const QString& from, const QString& to) {
-    return ::linkat(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-                    AT_SYMLINK_FOLLOW) == 0;
-}
-
-bool unlink_same_version(const QString& path) { return ::unlink(QFile::encodeName(path).constData()) == 0; }
-
 }  // namespace file_stamps

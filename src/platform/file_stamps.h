@@ -80,11 +80,4 @@ void record_written(const Version& written, const std::optional<Version>& based_
 // walk is bounded: a cycle or a missing record counts as a change by others).
 bool changed_by_others_since(const Version& known, const Version& now);
 
-// A hard link `to` of the file at `from` (links at `from` followed), as
-// linkat(AT_SYMLINK_FOLLOW), and the removal of a name such a link made. Nothing needs
-// recording: a link made or removed leaves the file's content, and the rule above sees the
-// same version. False with errno set when nothing was done.
-bool link_same_version(const QString& from, const QString& to);
-bool unlink_same_version(const QString& path);
-
 }  // namespace file_stamps

@@ -481,6 +481,29 @@ TEST(PackageChangedOnDisk, AnotherProgramsSaveJustBeforeOurRenameIsNotLost) {
     }
 }
 
+// Another program writes into our new file in the moment after it took its place: that is
+// not the version our save wrote. The next save sees the change and writes nothing over it
+// (copying from it would put the other program's bytes into entries of ours).
+TEST(PackageChangedOnDisk, AnotherProgramsWriteJustAfterOurRenameIsAChange) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("과제.xlsx"));
+    ASSERT_TRUE(QFile::copy(fixture(), path));
+    auto wb = xlsx::Workbook::open(path);
+    wb->sheet(QStringLiteral("대기열")).set_text(1, 3, QStringLiteral("우리 결과"));
+    bool ran = false;
+    ooxml::set_after_rename_hook([&](const QString&) {
+        if (ran) return;
+        ran = true;
+        their_save(path, path, false);  // openpyxl writes into the file at the path
+    });
+    wb->save();
+    ooxml::set_after_rename_hook({});
+    ASSERT_TRUE(ran);
+    wb->sheet(QStringLiteral("대기열")).set_text(2, 3, QStringLiteral("다음 결과"));
+    EXPECT_EQ(save_error([&] { wb->save(); }), ErrorKind::ChangedOnDisk);
+    EXPECT_EQ(package_oracle::openpyxl_cells(path)["그쪽"]["A1"], "다른 프로그램");
+}
+
 // An exclusive save_as takes a name only when nothing has it, up to the moment its file gets
 // the name: else Exists, writing nothing and leaving what has the name as it was.
 TEST(PackageChangedOnDisk, AnExclusiveSaveAsNeverTakesANameSomethingHas) {

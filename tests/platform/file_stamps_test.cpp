@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/file_stamps.h"
@@ -142,20 +143,15 @@ TEST(FileStamps, OurFileStaysOursThroughWhatMovesOnlyItsTimes) {
         EXPECT_TRUE(file_stamps::same_content(saved, now));
         EXPECT_FALSE(file_stamps::changed_by_others_since(saved, now));
     };
-    ASSERT_TRUE(file_stamps::link_same_version(path, link));
+    ASSERT_EQ(::link(native.constData(), QFile::encodeName(link).constData()), 0);
     still_ours("a hard link made");
-    ASSERT_TRUE(file_stamps::unlink_same_version(link));
+    ASSERT_EQ(::unlink(QFile::encodeName(link).constData()), 0);
     still_ours("and removed");
     EXPECT_FALSE(QFile::exists(link));
     ASSERT_EQ(::chmod(native.constData(), 0600), 0);
     still_ours("its mode changed");
     ASSERT_EQ(::setxattr(native.constData(), "user.sync.state", "1", 1, 0), 0) << std::strerror(errno);
     still_ours("an extended attribute set");
-
-    // a name already there is not replaced (the caller decides), errno says why
-    QFile(link).open(QIODevice::WriteOnly);
-    EXPECT_FALSE(file_stamps::link_same_version(path, link));
-    EXPECT_EQ(errno, EEXIST);
 
     // its bytes changed in place at the same size, its times put back: another's
     struct stat st {};

@@ -767,6 +767,18 @@ std::function<void(const QString&)>& before_rename_hook() {
     static std::function<void(const QString&)> hook;
     return hook;
 }
+std::function<void(const QString&)>& after_rename_hook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+void call_hook(std::function<void(const QString&)>& (*which)(), const QString& target) {
+    std::function<void(const QString&)> hook;
+    {
+        std::lock_guard lock(hook_lock());
+        hook = which();
+    }
+    if (hook) hook(target);
+}
 
 // Our left-over save temporaries of this one file beside it.
 void remove_stale_temporaries(const QString& path) {
@@ -885,11 +897,20 @@ struct Package::Impl {
         removed.clear();
     }
 
-    // Reads the file `f` (a resolved path) as the package's, given as `p`.
-    void open_file(const QString& f, const QString& p) {
+    // Reads the file `f` (a resolved path) as the package's, given as `p`. After a save,
+    // `written` is the file it wrote, open as `written_fd`: read through that descriptor,
+    // with the stamp taken as it was put in place, so that another program writing at the
+    // path in the moment since is seen by the next save as the change it is, never taken
+    // for the version this process wrote.
+    void open_file(const QString& f, const QString& p, const std::optional<file_stamps::Stamp>& written = {},
+                   int written_fd = -1) {
         const QByteArray native = QFile::encodeName(f);
         // non-blocking, so that a named pipe at the path does not hang the open
-        int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        int fd = -1;
+        if (written && written_fd >= 0)
+            fd = ::open((QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(written_fd)).constData(),
+                        O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             int e = errno;
             if (e == ENOENT) throw Error(ErrorKind::FileMissing, QStringLiteral("파일이 없습니다: ") + p);
@@ -903,7 +924,7 @@ struct Package::Impl {
         if (S_ISDIR(st.st_mode)) throw Error(ErrorKind::NotZip, QStringLiteral("파일이 아니라 폴더입니다: ") + p);
         if (!S_ISREG(st.st_mode)) not_zip(p, QStringLiteral("일반 파일이 아님"));
         src->size = static_cast<uint64_t>(st.st_size);
-        src->stamp = file_stamps::of_descriptor(fd);
+        src->stamp = written && written_fd >= 0 ? written : file_stamps::of_descriptor(fd);
         load(std::move(src), p);
         path = p;
         file = f;
@@ -1496,32 +1517,31 @@ void Package::Impl::write_to(const QString& target, const QString& shown, const 
     // made from the file read when it is saved into its own path; else a file written whole
     const std::optional<file_stamps::Version> based_on =
         own && source && source->fd >= 0 && source->stamp ? std::optional(source->version()) : std::nullopt;
-    {
-        std::function<void(const QString&)> hook;
-        {
-            std::lock_guard lock(hook_lock());
-            hook = before_rename_hook();
-        }
-        if (hook) hook(target);
-    }
+    call_hook(before_rename_hook, target);
     const Placement how = own ? (over_file_read ? Placement::OverFileRead : Placement::IntoFreeName)
                               : (exclusive ? Placement::Exclusive : Placement::Replace);
     put_in_place(tmp, target, kept.fd, how, copied);
     const std::optional<file_stamps::Stamp> written =
         kept.fd >= 0 ? file_stamps::of_descriptor(kept.fd) : file_stamps::of(fi.absoluteFilePath());
     if (written) file_stamps::record_written({*written, digest}, based_on);
+    call_hook(after_rename_hook, target);
     if (options.durable) {
         QString why;
         if (!sync_to_disk(target, &why))
             throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: %2").arg(target, why));
     }
     // the package now reads from the new file, its links resolved (a folder through a link)
-    open_file(resolved(fi.absoluteFilePath()), shown);
+    open_file(resolved(fi.absoluteFilePath()), shown, written, kept.fd);
 }
 
 void set_before_rename_hook(std::function<void(const QString& target)> hook) {
     std::lock_guard lock(hook_lock());
     before_rename_hook() = std::move(hook);
+}
+
+void set_after_rename_hook(std::function<void(const QString& target)> hook) {
+    std::lock_guard lock(hook_lock());
+    after_rename_hook() = std::move(hook);
 }
 
 }  // namespace ooxml

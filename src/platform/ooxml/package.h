@@ -261,5 +261,8 @@ std::optional<file_stamps::Version> version_of(const QString& path);
 // For tests: called by every save with the path its new file is about to take, after the
 // save's last check and just before the rename; an empty function removes it.
 void set_before_rename_hook(std::function<void(const QString& target)> hook);
+// The same just after the new file took its place (its stamp taken), before the package
+// reads it.
+void set_after_rename_hook(std::function<void(const QString& target)> hook);
 
 }  // namespace ooxml
