@@ -135,7 +135,7 @@ ReadResult read_token_file(const QString& path, ojson& out) {
 bool write_token_file(const QString& path, const QByteArray& plaintext) {
     QString error;
     try {
-        if (atomic_file::write(path, state::cipher_suite().encrypt(plaintext), true, &error)) return true;
+        if (atomic_file::write(path, state::cipher_suite().encrypt(plaintext), atomic_file::Readers::OwnerOnly, &error)) return true;
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }

@@ -165,7 +165,7 @@ std::shared_ptr<Fernet> load_key() {
     }
     key = Fernet::generate_key();
     QString error;
-    if (!atomic_file::write(path, key, true, &error))
+    if (!atomic_file::write(path, key, atomic_file::Readers::OwnerOnly, &error))
         app_logger().error(QStringLiteral("key.key를 쓸 수 없습니다: ") + error);
     return std::make_shared<Fernet>(key);
 }

@@ -223,7 +223,7 @@ void ExportSelectionStore::write_text_input_data(const QString& text) const {
     gate(path);
     QDir().mkpath(dir_);
     QString error;
-    if (!atomic_file::write(path, text.toUtf8(), false, &error)) write_failed(path, error);
+    if (!atomic_file::write(path, text.toUtf8(), atomic_file::Readers::AsBefore, &error)) write_failed(path, error);
 }
 
 }  // namespace export_window

@@ -359,7 +359,7 @@ void AudioRoad::join_parts(const std::vector<QString>& parts, const std::set<int
     // What a killed write of an earlier process left in that folder goes first.
     atomic_file::remove_stale_temporaries_once(QFileInfo(out).absolutePath());
     QString why;
-    if (!atomic_file::write(out, mp3, false, &why))
+    if (!atomic_file::write(out, mp3, atomic_file::Readers::AsBefore, &why))
         throw std::runtime_error((QStringLiteral("MP3 파일을 저장할 수 없습니다: ") + out + QStringLiteral(": ") + why).toStdString());
 }
 

@@ -53,7 +53,7 @@ QString load_custom_prompt() {
 }
 
 bool save_custom_prompt(const QString& text, QString* error) {
-    return atomic_file::write(custom_prompt_file(), text.trimmed().toUtf8(), false, error);
+    return atomic_file::write(custom_prompt_file(), text.trimmed().toUtf8(), atomic_file::Readers::AsBefore, error);
 }
 
 // ---- presets -------------------------------------------------------------------------------------

@@ -108,7 +108,7 @@ int remove_stale_temporaries_once(const QString& folder) {
     return remove_stale_temporaries(key, is_temporary);
 }
 
-bool write(const QString& path, const QByteArray& data, bool owner_only, QString* error) {
+bool write(const QString& path, const QByteArray& data, Readers readers, QString* error) {
     const QFileInfo fi(path);
     const QByteArray target = QFile::encodeName(fi.absoluteFilePath());
     QByteArray tmp = QFile::encodeName(fi.absolutePath() + u'/' + temporary_prefix(fi.fileName())) + "XXXXXX";
@@ -120,7 +120,7 @@ bool write(const QString& path, const QByteArray& data, bool owner_only, QString
         return false;
     }
     // the mode of the file replaced, else the user's usual one
-    const mode_t mode = owner_only ? (S_IRUSR | S_IWUSR) : file_mode::for_target(fi.absoluteFilePath());
+    const mode_t mode = readers == Readers::OwnerOnly ? (S_IRUSR | S_IWUSR) : file_mode::for_target(fi.absoluteFilePath());
     bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, data.constData(), static_cast<size_t>(data.size())) &&
               ::fsync(fd) == 0;
     int saved = ok ? 0 : errno;

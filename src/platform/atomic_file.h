@@ -18,11 +18,11 @@
 
 namespace atomic_file {
 
-// owner_only: the new file is readable and writable by its owner alone (0600), for
-// secrets; otherwise it gets file_mode's (the mode of the file it replaces, else the user's
-// usual mode). Returns false (and leaves any old file whole) on failure; error gets the
-// reason.
-bool write(const QString& path, const QByteArray& data, bool owner_only = false, QString* error = nullptr);
+// Who may read the new file: the mode of the file it replaces (else the user's usual mode,
+// file_mode's rule), or its owner alone (0600), for secrets.
+enum class Readers { AsBefore, OwnerOnly };
+// Returns false (and leaves any old file whole) on failure; error gets the reason.
+bool write(const QString& path, const QByteArray& data, Readers readers = Readers::AsBefore, QString* error = nullptr);
 
 // ---- our temporary files -------------------------------------------------------------------
 // The name of our temporaries beside a file: ".~<file name>.tolvex-" and mkstemp's six

@@ -75,13 +75,13 @@ bool JsonStore::write(const ojson& value, const JsonWriteOptions& opts, QString*
         if (keep_aside) {
             // the copy is written as any state file is (a link at its name replaced)
             QString why;
-            if (!atomic_file::write(path_ + QStringLiteral(".bak"), old, false, &why) && opts.object_expected) {
+            if (!atomic_file::write(path_ + QStringLiteral(".bak"), old, atomic_file::Readers::AsBefore, &why) && opts.object_expected) {
                 if (error) *error = QStringLiteral("%1.bak: %2").arg(path_, why);
                 return false;
             }
         }
     }
-    return atomic_file::write(path_, dump(value, opts), false, error);
+    return atomic_file::write(path_, dump(value, opts), atomic_file::Readers::AsBefore, error);
 }
 
 bool JsonStore::update(const std::function<void(ojson&)>& change, const JsonWriteOptions& opts,

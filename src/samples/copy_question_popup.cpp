@@ -398,7 +398,7 @@ bool CopyQuestionPopup::write_sample(const QString& text) {
 #endif
     QDir().mkpath(QFileInfo(저장된동형문제샘플_path()).path());
     QString e;
-    if (!atomic_file::write(저장된동형문제샘플_path(), body.toUtf8(), false, &e)) {
+    if (!atomic_file::write(저장된동형문제샘플_path(), body.toUtf8(), atomic_file::Readers::AsBefore, &e)) {
         prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
                           QStringLiteral("Failed to save copy question content: %1").arg(e));
         return false;

@@ -221,14 +221,14 @@ bool write_presets_file(const QString& path, const ojson& root, QString* error) 
         if (ok && !unreadable_reason(old, nullptr).isEmpty()) {
             const QString bak = path + QStringLiteral(".bak");
             QString why;
-            if (!atomic_file::write(bak, old, false, &why)) {
+            if (!atomic_file::write(bak, old, atomic_file::Readers::AsBefore, &why)) {
                 if (error) *error = QStringLiteral("%1: %2").arg(bak, why);
                 return false;
             }
             state::log_unreadable_presets_kept(bak);
         }
     }
-    return atomic_file::write(path, dump_presets(root), false, error);
+    return atomic_file::write(path, dump_presets(root), atomic_file::Readers::AsBefore, error);
 }
 
 PresetFileRead read_presets_file(const QString& path) {

@@ -50,7 +50,7 @@ void SamplePresetBar::load_presets() {
             lib_.categories()[to_u8(unclassified())] = ojson::object();
         } else {
             QString why;
-            if (!atomic_file::write(path_ + QStringLiteral(".backup"), dump_presets(flat), false, &why))
+            if (!atomic_file::write(path_ + QStringLiteral(".backup"), dump_presets(flat), atomic_file::Readers::AsBefore, &why))
                 console_line(QStringLiteral("Warning: Could not create backup file: ") + why);
             lib_.root = migrate_flat(flat).root;
         }

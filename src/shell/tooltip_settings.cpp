@@ -28,7 +28,7 @@ bool save_settings(bool enabled, const QString& path) {
     try {
         const QByteArray token =
             state::cipher_suite().encrypt(enabled ? QByteArrayLiteral("True") : QByteArrayLiteral("False"));
-        return atomic_file::write(path, token, true);
+        return atomic_file::write(path, token, atomic_file::Readers::OwnerOnly);
     } catch (...) {
         return false;
     }

@@ -33,7 +33,7 @@ std::pair<QString, QString> read_pair(const QString& path, const QString& defaul
 
 void write_pair(const QString& path, const QString& folder, const QString& file_name) {
     QString error;
-    if (!atomic_file::write(path, (folder + u'\n' + file_name).toUtf8(), false, &error))
+    if (!atomic_file::write(path, (folder + u'\n' + file_name).toUtf8(), atomic_file::Readers::AsBefore, &error))
         std::printf("Could not write %s: %s\n", qPrintable(path), qPrintable(error));
 }
 

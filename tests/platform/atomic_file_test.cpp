@@ -26,7 +26,7 @@ TEST(AtomicFile, CopyReplacesTargetAndFailsCleanly) {
 TEST(AtomicFile, OwnerOnlyWriteLeavesNoTemporaryFile) {
     QTemporaryDir dir;
     const QString p = dir.filePath("credentials.enc");
-    ASSERT_TRUE(atomic_file::write(p, "secret", true));
+    ASSERT_TRUE(atomic_file::write(p, "secret", atomic_file::Readers::OwnerOnly));
     EXPECT_EQ(QFileInfo(p).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }

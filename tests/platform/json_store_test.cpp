@@ -81,7 +81,7 @@ TEST(JsonStore, AWriteThatFailsPartWayKeepsTheOldFileAndSaysSo) {
     ASSERT_TRUE(store.write(ojson{{"last_ai", "kept"}}));
     const QByteArray before = read_all(store.path());
     const QString secret = dir.filePath("settings.enc");
-    ASSERT_TRUE(atomic_file::write(secret, "old token", true));
+    ASSERT_TRUE(atomic_file::write(secret, "old token", atomic_file::Readers::OwnerOnly));
     ojson big = ojson::object();
     for (int i = 0; i < 400; ++i) big["key" + std::to_string(i)] = std::string(20, 'x');  // about 12 KB
     bool json_written = true, secret_written = true;
@@ -94,7 +94,7 @@ TEST(JsonStore, AWriteThatFailsPartWayKeepsTheOldFileAndSaysSo) {
         small.rlim_cur = 4096;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         json_written = store.write(big, {}, &json_error);
-        secret_written = atomic_file::write(secret, QByteArray(12000, 's'), true, &secret_error);
+        secret_written = atomic_file::write(secret, QByteArray(12000, 's'), atomic_file::Readers::OwnerOnly, &secret_error);
         ::setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, old_handler);
     }

@@ -261,7 +261,7 @@ TEST(OoxmlPackage, ALongFileNameStillGetsATemporaryThatFitsAndIsSwept) {
         EXPECT_TRUE(ooxml::is_save_temporary((prefix + "a1B2c3").toStdString()));
 
         QString why;  // the whole-file writes share the rule
-        EXPECT_TRUE(atomic_file::write(path, "not a zip yet", false, &why)) << why.toStdString();
+        EXPECT_TRUE(atomic_file::write(path, "not a zip yet", atomic_file::Readers::AsBefore, &why)) << why.toStdString();
         auto p = Package::create();
         p->set("a.xml", "<a/>");
         p->save_as(path);
