@@ -18,9 +18,10 @@ inline constexpr QSize kFrameExtra(16, 48);
 
 // Moves `window` so that it stands centred over its parent's top-level window, kept inside
 // that screen's free area (its frame counted). A window not shown yet is placed again as it is
-// shown, at the size it is shown with, by its frame's position, and once more when the window
-// manager has framed it, should its frame differ from the one counted (its owner's, or
-// kFrameExtra). Nothing happens for a window without a parent.
+// shown, at the size it is shown with, by its frame's position, and a last time once the window
+// manager has framed it, with the frames as they then are (until then it counts the frame of the
+// nearest window it was opened from that has one, else kFrameExtra). Nothing happens for a
+// window without a parent.
 void place_over_owner(QWidget* window);
 // The same over `owner`'s window; place_on_screen when there is no owner or it is hidden.
 void place_over(QWidget* window, const QWidget* owner);
