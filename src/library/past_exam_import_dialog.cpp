@@ -143,6 +143,10 @@ struct Looks {
         f.setBold(bold);
         return f;
     }
+    // The lists' text: both lists side by side in the window's 800 points, each with its
+    // scroll bar, show an exam's widest ids ("24-03-고1-41~42"), types ("무관한 문장") and
+    // rates ("100%") whole at this size (at 12 they stood up to 40 points past the lists' edges).
+    QFont list_font() const { return font(10); }
     QPushButton* button(const QString& text) const {
         auto* b = new QPushButton(text, owner);
         b->setFont(font(13, true));
@@ -268,7 +272,7 @@ QWidget* DragDropDialogTK::build_listing_column() {
     left_tree->setHeaderLabels({QStringLiteral("문제번호"), QStringLiteral("유형"), QStringLiteral("정답률")});
     left_tree->setRootIsDecorated(false);
     left_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    left_tree->setFont(looks.font(12));
+    left_tree->setFont(looks.list_font());
     left_tree->setMouseTracking(true);
     left_tree->viewport()->installEventFilter(this);
     left_tree->installEventFilter(this);
@@ -310,7 +314,7 @@ QWidget* DragDropDialogTK::build_import_column() {
     rtop->addWidget(right_rate_down);
     rv->addLayout(rtop);
     right_tree = new MultiDragDropTreeview(right, 100, {QStringLiteral("문제번호"), QStringLiteral("유형"), QStringLiteral("정답률")});
-    right_tree->setFont(looks.font(12));
+    right_tree->setFont(looks.list_font());
     right_tree->setMouseTracking(true);
     right_tree->viewport()->installEventFilter(this);
     right_tree->installEventFilter(this);
@@ -397,8 +401,8 @@ void DragDropDialogTK::measure_columns(QTreeWidget* list) {
 
 void DragDropDialogTK::fit_columns(QTreeWidget* list) {
     // Every column shows its whole text and heading: the type and the rate take what they need,
-    // the id what it needs and any width beyond. A list narrower than the three (a small or
-    // scaled screen, a vertical scroll bar) scrolls sideways. The import list's handle column
+    // the id what it needs and any width beyond. A list narrower than the three (a screen
+    // narrower than the window's 800 points) scrolls sideways. The import list's handle column
     // (24 px) comes off its own width.
     const int first = list == left_tree ? 0 : 1;
     const std::array<int, 3>& need = list == left_tree ? left_needs_ : right_needs_;

@@ -1069,7 +1069,10 @@ QDialog* MakeQuestionsWindow::random_select_function() {
     };
     connect(ok, &QPushButton::clicked, dlg, confirm);
     connect(entry, &QLineEdit::returnPressed, dlg, confirm);
-    window_placement::show_over_owner(dlg);
+    window_placement::place_on_screen(dlg);
+    dlg->show();
+    dlg->raise();
+    dlg->activateWindow();
     entry->setFocus();
     return dlg;
 }

@@ -8,26 +8,46 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "passage_editor/editor_look_widget.h"
 #include "passage_editor/placeholder_box_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace passage_editor {
 
 AdvancedTabWidget::AdvancedTabWidget(const QString& family, QWidget* parent) : QWidget(parent), family_(family) {
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(8, 8, 8, 8);
-    v->setSpacing(3);
-
+    // Two blocks, each a heading with its run button over its controls. In a window shorter than
+    // the tab's tools the controls of each block scroll under their heading, so "삭제 실행" and
+    // "편집 실행" stay in sight however far either block is scrolled.
+    auto* tab = new QVBoxLayout(this);
+    tab->setContentsMargins(0, 8, 0, 8);
+    tab->setSpacing(3);
+    QVBoxLayout* v = nullptr;  // the controls of the block being built
     auto heading_row = [&](const QString& title, const QString& button_text) {
         auto* row = new QHBoxLayout;
+        row->setContentsMargins(8, 0, 8, 0);
         row->addWidget(look::heading(title, family));
         row->addStretch(1);
         QPushButton* b = look::cream_button(button_text, family, 60, 25, 12);
         row->addWidget(b);
-        v->addLayout(row);
+        tab->addLayout(row);
         return b;
+    };
+    auto block = [&] {
+        auto* body = new QWidget;
+        v = new QVBoxLayout(body);
+        v->setContentsMargins(8, 0, 8, 0);
+        v->setSpacing(3);
+        return body;
+    };
+    // a block's controls, scrolling in a short window; in a tall one as high as they need (see
+    // event), the room left over below the last block
+    auto add_block = [&](QWidget* body) {
+        QScrollArea* area = window_placement::scroll_when_short(body);
+        blocks_.push_back(area);
+        tab->addWidget(area);
     };
     auto with_option = [&](QAbstractButton* box, const QString&) {
         auto* row = new QHBoxLayout;
@@ -41,6 +61,7 @@ AdvancedTabWidget::AdvancedTabWidget(const QString& family, QWidget* parent) : Q
 
     // the deleter
     delete_run_button = heading_row(QStringLiteral("◼ 삭제기"), QStringLiteral("삭제 실행"));
+    QWidget* deleter = block();
     check01 = look::check_box(QStringLiteral("공백 2칸"), family);
     check02 = look::check_box(QStringLiteral("빈 줄(enter)"), family);
     check02_1 = look::check_box(QStringLiteral("단락 앞/뒤 공백"), family);
@@ -77,10 +98,12 @@ AdvancedTabWidget::AdvancedTabWidget(const QString& family, QWidget* parent) : Q
         row->addStretch(1);
         v->addLayout(row);
     }
-    v->addSpacing(15);
+    add_block(deleter);
+    tab->addSpacing(15);
 
     // the transforms
     edit_run_button = heading_row(QStringLiteral("◼ 편집기"), QStringLiteral("편집 실행"));
+    QWidget* transforms = block();
     편집기_radio_var = new QButtonGroup(this);
     for (const TransformChoice& c : transform_choices()) {
         QRadioButton* r = look::radio_button(c.label, family);
@@ -109,7 +132,17 @@ AdvancedTabWidget::AdvancedTabWidget(const QString& family, QWidget* parent) : Q
         row->addStretch(1);
         v->addLayout(row);
     }
-    v->addStretch(1);
+    add_block(transforms);
+    tab->addStretch(1);
+}
+
+bool AdvancedTabWidget::event(QEvent* e) {
+    // a block's controls changed their need (their look came, a font changed): its area grows
+    // to it and no further
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Polish)
+        for (QScrollArea* area : blocks_)
+            if (area->widget()) area->setMaximumHeight(area->widget()->sizeHint().height());
+    return QWidget::event(e);
 }
 
 int AdvancedTabWidget::transform() const {

@@ -1,11 +1,13 @@
 // The tab "고급 편집기": the deleter's boxes ("◼ 삭제기") and the transforms' radio group
-// ("◼ 편집기") with the find and replace boxes. The window connects the run and option
-// buttons to the tools.
+// ("◼ 편집기") with the find and replace boxes, each block under its heading and run button; in
+// a window shorter than the tab, each block's controls scroll under their heading, so both run
+// buttons stay in sight. The window connects the run and option buttons to the tools.
 #pragma once
 
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "passage_editor/advanced_tools.h"
 
@@ -14,6 +16,7 @@ class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 namespace testing_support {
 struct AdvancedTabWidgetParts;
 }
@@ -29,6 +32,7 @@ public:
     void set_transform(int value);
 
 protected:
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
@@ -59,6 +63,7 @@ private:
     // 수능 독해 발문, 문장 합치기, 정답 채우기
     std::vector<QPushButton*> option_buttons;
 
+    std::vector<QScrollArea*> blocks_;  // the two blocks' controls, each scrolling in a short window
     QString family_;
 };
 

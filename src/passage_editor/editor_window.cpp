@@ -204,10 +204,11 @@ void EditorApp::build_layout() {
         p.setColor(QPalette::Window, QColor(look::kPanel));
         t->setPalette(p);
     }
-    // each tab scrolls in a window shorter than its tools (a small or scaled screen); the
-    // classification tab's run and save buttons stay above its scrolling options
+    // each tab scrolls in a window shorter than its tools (a small or scaled screen), its run
+    // buttons in sight: the classification tab's run and save buttons above its scrolling
+    // options, the advanced tab's each above its own block's
     tabs->addTab(classify_tab, QStringLiteral("출제용 편집기"));
-    tabs->addTab(window_placement::scroll_when_short(advanced_tab), QStringLiteral("고급 편집기"));
+    tabs->addTab(advanced_tab, QStringLiteral("고급 편집기"));
     tabs->setCurrentIndex(0);
     root->addWidget(tabs);
 

@@ -164,7 +164,7 @@ SocialWaitingDialog::SocialWaitingDialog(QWidget* parent, const QString& provide
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (on_cancel) on_cancel();
     });
-    window_placement::place_over_owner(this);
+    window_placement::place_on_screen(this);
 }
 
 void SocialWaitingDialog::close_quietly() {

@@ -3,12 +3,15 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 
 namespace window_placement {
 
@@ -18,77 +21,194 @@ QRect& free_area_for_tests() {
     return area;
 }
 
-// The free area of the screen `window` stands on (the primary screen's when it has none), or
-// the one a test stands in for it; empty when there is no screen.
+// The screen `window` stands on (the primary screen when it has none); none without a screen.
+const QScreen* screen_of(const QWidget* window) {
+    const QScreen* screen = window ? window->screen() : nullptr;
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// The free area of the screen `window` stands on, or the one a test stands in for it; empty
+// when there is no screen.
 QRect free_area(const QWidget* window) {
     if (!free_area_for_tests().isEmpty()) return free_area_for_tests();
-    const QScreen* screen = window ? window->screen() : nullptr;
-    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = screen_of(window);
     return screen ? screen->availableGeometry() : QRect();
 }
 
-// The size of `window` with its frame.
-QSize framed_size(const QWidget* window) {
-    const QSize framed = window->frameGeometry().size();
-    if (window->testAttribute(Qt::WA_WState_Created) && framed != window->size()) return framed;
-    return window->size() + kFrameExtra;
+// The whole screen `window` stands on, or the area a test stands in for it.
+QRect screen_area(const QWidget* window) {
+    if (!free_area_for_tests().isEmpty()) return free_area_for_tests();
+    const QScreen* screen = screen_of(window);
+    return screen ? screen->geometry() : QRect();
 }
 
-// Where the frame's top-left goes for a window of `framed` size (its frame counted) to stand
-// centred over `over`, kept inside `free`.
-QPoint frame_top_left(const QSize& framed, const QRect& over, const QRect& free) {
-    QPoint top_left(over.center().x() - framed.width() / 2, over.center().y() - framed.height() / 2);
-    if (!free.isEmpty()) {
-        top_left.setX(qBound(free.left(), top_left.x(), std::max(free.left(), free.right() - framed.width() + 1)));
-        top_left.setY(qBound(free.top(), top_left.y(), std::max(free.top(), free.bottom() - framed.height() + 1)));
-    }
-    return top_left;
+// The window `window` was opened from, if any.
+const QWidget* owner_of(const QWidget* window) {
+    return window && window->parentWidget() ? window->parentWidget()->window() : nullptr;
 }
+
+// The frame the window system has given `window`, as the window system reports it now (the
+// widget's own frame geometry may lag behind); none before it has framed it (not shown yet, or
+// shown and not framed yet by the window manager), and none on the offscreen platform, which
+// draws no frames (the margins it reports are no window manager's; the allowance stands in).
+std::optional<QMargins> own_frame(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    if (!handle || QGuiApplication::platformName() == u"offscreen") return std::nullopt;
+    const QMargins frame = handle->frameMargins();
+    if (frame.isNull()) return std::nullopt;
+    return frame;
+}
+
+// What the frame adds to `window`: its own, or, until it has one, that of the nearest window it
+// was opened from that has one (framed by the same window manager), else the allowance.
+QSize frame_extra(const QWidget* window) {
+    for (const QWidget* w = window; w; w = owner_of(w))
+        if (const std::optional<QMargins> m = own_frame(w)) return {m->left() + m->right(), m->top() + m->bottom()};
+    return kFrameExtra;
+}
+
+// Where a window is to stand: centred over its owner's frame, or, in the screen form, with its
+// frame's top-left at the middle of the screen less half the window's size.
+struct Spot {
+    QPointer<const QWidget> owner;  // the window to centre over; in the screen form, whose screen
+    bool screen = false;            // the screen form
+};
+
+void put(QWidget* window, const Spot& spot);
 
 // A window placed before it is shown is placed once more as it is shown, before the window
 // system draws it: its layout has settled by then (a scroll_when_short area that scrolls widens
-// it), and its frame, title bar included, is set where it is to stand, with the frame counted as
-// it was when placed. Until the window system has framed a window, a window resized after it
-// was created has its position taken for its client area's (on X11 the title bar then stands
-// above the point, above the free area at its top).
+// it), and its frame, title bar included, is set where it is to stand. Until the window system
+// has framed a window, a window resized after it was created has its position taken for its
+// client area's (on X11 the title bar then stands above the point, above the free area at its
+// top). Until the window manager has framed it, the frame counted is borrowed (its owner's, or
+// the allowance), and its owner, shown a moment before, may not be framed yet either: once the
+// window manager has framed it, it is placed a last time with the frames as they are, so a
+// window centred over its owner stands at the true centre. Until the window manager has moved
+// it there, the window stands, for the windows placed over it, where it was asked to go (what
+// the window system reports of it before then is where it stood before).
 class PlaceOnShow : public QObject {
 public:
     explicit PlaceOnShow(QWidget* window) : QObject(window) { window->installEventFilter(this); }
-    void set(const QRect& over, const QRect& free, const QSize& frame) {
-        over_ = over;
-        free_ = free;
-        frame_ = frame;
-    }
+    void set(const Spot& spot) { spot_ = spot; }
+    // where its frame's top-left was last asked to go, while the window system has not put it there
+    std::optional<QPoint> asked() const { return asked_; }
+    void asked_to(QPoint at) { asked_ = at; }
+    bool done() const { return done_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != parent() || event->type() != QEvent::Show) return false;
-        auto* window = static_cast<QWidget*>(watched);
-        if (QLayout* layout = window->layout()) layout->activate();  // a change of size still pending
-        const QPoint at = frame_top_left(window->size() + frame_, over_, free_);
-        window->move(at);
-        if (QWindow* handle = window->windowHandle()) handle->setFramePosition(at);
-        window->removeEventFilter(this);
-        deleteLater();
+        auto* window = static_cast<QWidget*>(parent());
+        if (putting_) return false;  // the events of its own move
+        if (!shown_) {
+            if (watched == window && event->type() == QEvent::Show) on_show(window);
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Expose:
+        case QEvent::WindowActivate:
+        case QEvent::UpdateRequest:
+            if (!framed_) on_maybe_framed(window);
+            else if (handle_ && asked_ && handle_->framePosition() == *asked_) finish();  // moved there
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
-    QRect over_, free_;
-    QSize frame_;
+    void on_show(QWidget* window) {
+        shown_ = true;
+        if (QLayout* layout = window->layout()) layout->activate();  // a change of size still pending
+        put_again(window);
+        handle_ = window->windowHandle();
+        if (handle_) handle_->installEventFilter(this);
+        // a window system that draws no frames (or never tells) leaves the placement as it is
+        QTimer::singleShot(kWaitForFrameMs, this, [this] { finish(); });
+        on_maybe_framed(window);
+    }
+    void on_maybe_framed(QWidget* window) {
+        if (!handle_ || handle_->frameMargins().isNull()) return;
+        framed_ = true;
+        put_again(window);
+        if (!asked_ || handle_->framePosition() == *asked_) finish();
+    }
+    void put_again(QWidget* window) {
+        putting_ = true;
+        put(window, spot_);
+        putting_ = false;
+    }
+    void finish() {
+        if (done_) return;
+        done_ = true;
+        asked_.reset();
+        parent()->removeEventFilter(this);
+        if (handle_) handle_->removeEventFilter(this);
+        deleteLater();
+    }
+
+    static constexpr int kWaitForFrameMs = 3000;
+    Spot spot_;
+    QPointer<QWindow> handle_;
+    std::optional<QPoint> asked_;
+    bool shown_ = false;
+    bool framed_ = false;
+    bool putting_ = false;
+    bool done_ = false;
 };
 
-// Moves `window` (its frame counted) to stand centred over `over`, kept inside `free`; a window
-// not shown yet is placed again as it is shown.
-void move_centred(QWidget* window, const QRect& over, const QRect& free) {
-    const QSize framed = framed_size(window);
-    window->move(frame_top_left(framed, over, free));
-    if (window->isVisible()) return;
-    PlaceOnShow* again = nullptr;
+// The placement of `window` that is still settling, if any.
+PlaceOnShow* settling(const QWidget* window) {
     for (QObject* child : window->children())
-        if (!again) again = dynamic_cast<PlaceOnShow*>(child);
-    if (!again) again = new PlaceOnShow(window);
-    again->set(over, free, framed - window->size());
+        if (auto* p = dynamic_cast<PlaceOnShow*>(child); p && !p->done()) return p;
+    return nullptr;
+}
+
+// What `window` covers, its frame counted: while its placement settles, where it was asked to
+// go; before it is framed, its position (where its frame goes) and its size with the frame it
+// will have.
+QRect framed_rect(const QWidget* window) {
+    const QSize framed = window->size() + frame_extra(window);
+    if (const PlaceOnShow* p = settling(window); p && p->asked()) return QRect(*p->asked(), framed);
+    if (own_frame(window)) return window->windowHandle()->frameGeometry();
+    return QRect(window->pos(), framed);
+}
+
+// Moves `window` to `spot`, kept inside the free area with its frame counted, and sets its frame's
+// top-left there, so the window system puts the frame, title bar included, there. The owner is
+// measured as it stands now. Nothing happens when the owner to centre over is gone.
+void put(QWidget* window, const Spot& spot) {
+    if (!spot.screen && !spot.owner) return;
+    const QWidget* on = spot.owner ? spot.owner.data() : window;
+    const QSize size = window->size();
+    const QSize framed = size + frame_extra(window);
+    QPoint at;
+    if (spot.screen) {
+        const QRect screen = screen_area(on);
+        at = QPoint(screen.x() + screen.width() / 2 - size.width() / 2, screen.y() + screen.height() / 2 - size.height() / 2);
+    } else {
+        const QRect over = framed_rect(on);
+        at = QPoint(over.center().x() - framed.width() / 2, over.center().y() - framed.height() / 2);
+    }
+    if (const QRect free = free_area(on); !free.isEmpty()) {
+        at.setX(qBound(free.left(), at.x(), std::max(free.left(), free.right() - framed.width() + 1)));
+        at.setY(qBound(free.top(), at.y(), std::max(free.top(), free.bottom() - framed.height() + 1)));
+    }
+    window->move(at);
+    if (QWindow* handle = window->windowHandle()) handle->setFramePosition(at);
+    if (PlaceOnShow* p = settling(window)) p->asked_to(at);
+}
+
+// Moves `window` to `spot`; a window not shown yet is placed again as it is shown (and one still
+// settling goes on to the new spot).
+void place_at(QWidget* window, const Spot& spot) {
+    PlaceOnShow* again = settling(window);
+    if (!again && !window->isVisible()) again = new PlaceOnShow(window);
+    if (again) again->set(spot);
+    put(window, spot);
 }
 
 // Scrolls up and down only: as wide as its content needs, and a scroll bar's width more while
@@ -123,16 +243,17 @@ private:
 void place_over(QWidget* window, const QWidget* owner) {
     if (!window) return;
     const QWidget* top = owner ? owner->window() : nullptr;
-    if (top && !top->isVisible()) top = nullptr;
-    const QRect free = free_area(top ? top : window);
-    move_centred(window, top ? top->frameGeometry() : free, free);
+    if (!top || !top->isVisible()) return place_on_screen(window);
+    place_at(window, {top, false});
 }
 
 void place_over_owner(QWidget* window) {
-    if (!window || !window->parentWidget()) return;
     // an owner not shown yet stands where it will be shown
-    const QWidget* owner = window->parentWidget()->window();
-    move_centred(window, owner->frameGeometry(), free_area(owner));
+    if (window && window->parentWidget()) place_at(window, {owner_of(window), false});
+}
+
+void place_on_screen(QWidget* window) {
+    if (window) place_at(window, {owner_of(window), true});
 }
 
 void show_over_owner(QWidget* window) {

@@ -1,6 +1,7 @@
 // Where a top-level window opens and how it fits the screen: over the window it was opened
-// from, not wherever the window system puts a new window (the screen's corner without a window
-// manager), and whole on a small or scaled screen.
+// from (or, for a window that asks for it, in the middle of the screen), not wherever the window
+// system puts a new window (the screen's corner without a window manager), and whole on a small
+// or scaled screen.
 #pragma once
 
 #include <QSize>
@@ -11,18 +12,24 @@ class QWidget;
 
 namespace window_placement {
 
-// What the window system's title bar and borders add to a window, as long as the window has
-// no frame yet to measure (and what fit_to_screen leaves of the free area for them).
+// What the window system's title bar and borders add to a window, as long as neither the window
+// nor its owner has a frame to measure (and what fit_to_screen leaves of the free area for them).
 inline constexpr QSize kFrameExtra(16, 48);
 
 // Moves `window` so that it stands centred over its parent's top-level window, kept inside
 // that screen's free area (its frame counted). A window not shown yet is placed again as it is
-// shown, at the size it is shown with, by its frame's position. Nothing happens for a window
-// without a parent.
+// shown, at the size it is shown with, by its frame's position, and a last time once the window
+// manager has framed it, with the frames as they then are (until then it counts the frame of the
+// nearest window it was opened from that has one, else kFrameExtra). Nothing happens for a
+// window without a parent.
 void place_over_owner(QWidget* window);
-// The same over `owner`'s window; centred in the free area when there is no owner or it is
-// hidden.
+// The same over `owner`'s window; place_on_screen when there is no owner or it is hidden.
 void place_over(QWidget* window, const QWidget* owner);
+// The screen form: the frame's top-left at the middle of the screen (its owner's, else the
+// primary one) less half the window's size (left = half the screen's width less half the
+// window's width, top likewise), kept inside the free area (its frame counted); placed again as
+// it is shown as place_over_owner is.
+void place_on_screen(QWidget* window);
 // Places `window` over its owner, shows it and brings it to the front with the focus.
 void show_over_owner(QWidget* window);
 // Caps the window's size, and its minimum and maximum sizes, to the free area of its screen (or
@@ -35,8 +42,8 @@ void fit_to_screen(QWidget* window);
 // the content needs beside the scroll bar. Put a window's action buttons outside it, so they
 // stay in sight.
 QScrollArea* scroll_when_short(QWidget* content, QWidget* parent = nullptr);
-// Tests stand a smaller screen in for the real one's free area in fit_to_screen and the
-// placements; an empty rectangle gives the real one back.
+// Tests stand a smaller screen in for the real one in fit_to_screen and the placements (the
+// area is then both the screen and its free area); an empty rectangle gives the real one back.
 void set_free_area_for_tests(const QRect& area);
 
 }  // namespace window_placement

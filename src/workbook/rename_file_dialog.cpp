@@ -46,7 +46,7 @@ RenameFileDialog::RenameFileDialog(QWidget* parent, const QString& current_stem,
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(entry_, &QLineEdit::returnPressed, this, &RenameFileDialog::confirm);
     entry_->setFocus();
-    window_placement::place_over_owner(this);
+    window_placement::place_on_screen(this);
 }
 
 void RenameFileDialog::confirm() {

@@ -275,10 +275,12 @@ TEST(Looks, PresetManagerOpensFromTheMenuModalAndOnce) {
     m->close_dialog();
 }
 
-// The small dialogs that placed themselves in the middle of the primary screen stand over the
-// window they were opened from, wherever that stands.
-TEST(Looks, SmallDialogsStandOverTheWindowTheyWereOpenedFrom) {
-    testing_support::DesktopScreen desktop;
+// "파일명 변경" and the social sign-in's wait stand in the middle of the screen (left = half the
+// screen's width less half the dialog's, top likewise), wherever the window they were opened
+// from stands; they stood over that window.
+TEST(Looks, RenameAndSocialWaitStandInTheMiddleOfTheScreen) {
+    const QRect screen(0, 0, 1920, 1040);
+    testing_support::DesktopScreen desktop(screen);
     QWidget owner;
     owner.setGeometry(1000, 520, 800, 450);
     owner.show();
@@ -291,6 +293,6 @@ TEST(Looks, SmallDialogsStandOverTheWindowTheyWereOpenedFrom) {
         std::unique_ptr<QDialog> d(open());
         d->show();
         QApplication::processEvents();
-        expect_over_owner(d.get(), &owner);
+        EXPECT_EQ(d->pos(), QPoint(960 - d->width() / 2, 520 - d->height() / 2)) << d->windowTitle().toStdString();
     }
 }

@@ -7,10 +7,12 @@
 // within the screen's free area with every button inside the window (a button in a scroll
 // area inside the area's contents, so scrolling reaches it; the action buttons in sight, also
 // with the scroll areas scrolled to their ends), and no layout may be squeezed below the room
-// its items need, so no panel lies over another. Under a window manager
-// (scripts/under_window_manager.sh) the frame counted is the one the window manager reports,
-// title bar included. With TOLVEX_SHOTS_DIR set each window is also saved there as a PNG,
-// for a look by eye; TOLVEX_FIT_ONLY ("layout_window,passage_editor") picks cases by name.
+// its items need, so no panel lies over another. A window whose place is given stands there:
+// centred over the window it was opened from, or in the middle of the screen. Under a window
+// manager (scripts/under_window_manager.sh) the screen is the real one and the frame counted is
+// the one the window manager reports, title bar included. With TOLVEX_SHOTS_DIR set each window
+// is also saved there as a PNG, for a look by eye; TOLVEX_FIT_ONLY ("layout_window,passage_editor")
+// picks cases by name.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -20,6 +22,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLayout>
 #include <QMenu>
 #include <QPointer>
@@ -29,6 +32,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QWindow>
 #include <functional>
@@ -45,6 +49,7 @@
 #include "library/import_duplicate_dialog.h"
 #include "library/library_chooser_popup.h"
 #include "library/passage_delete_window.h"
+#include "library/past_exam_import_dialog.h"
 #include "make_questions/make_questions_window.h"
 #include "make_questions/options_dashboard_window.h"
 #include "make_questions/submit_selections_dialog.h"
@@ -71,6 +76,7 @@
 #include "support_ui/frame_parts.h"
 #include "support_ui/login_fixture_helpers.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/past_exam_dialog_parts.h"
 #include "support_ui/review_frame_fixture.h"
 #include "widgets/notice_window_widget.h"
 #include "widgets/window_placement_widget.h"
@@ -83,6 +89,14 @@ namespace {
 
 // 1366x768 at 125 %: 1093x614 logical pixels, less a 40-pixel task bar.
 const QRect kLaptop(0, 0, 1093, 574);
+
+bool under_window_manager() { return QGuiApplication::platformName() != QStringLiteral("offscreen"); }
+
+// The screen's free area: the real one under a window manager (the script's laptop, or another
+// size it is asked for), the laptop's stood in offscreen.
+QRect free_area() { return under_window_manager() ? QGuiApplication::primaryScreen()->availableGeometry() : kLaptop; }
+// The whole screen.
+QRect whole_screen() { return under_window_manager() ? QGuiApplication::primaryScreen()->geometry() : kLaptop; }
 
 // The program as the teacher has it: started, signed in, a workbook open.
 struct Program {
@@ -165,6 +179,12 @@ void show_built(QWidget* w) {
     w->show();
 }
 
+enum class Place {
+    over_owner,  // centred over the window it was opened from (a window without one anywhere)
+    on_screen,   // its frame's top-left at the screen's middle less half the window's size
+    anywhere,
+};
+
 struct WindowCase {
     QString name;   // the screenshot's name
     QString title;  // the window the case looks at (the ones opened on the way do not count)
@@ -173,6 +193,8 @@ struct WindowCase {
     // (the window's action row)
     QStringList actions = {};
     bool keep_open = false;  // the program's own window, kept for the cases after it
+    Place place = Place::over_owner;
+    std::function<void(QWidget*)> also = {};  // what else the case looks at in the window
 };
 
 QString describe(const QWidget* w) {
@@ -211,29 +233,63 @@ void expect_whole(const QWidget* w, const QString& window) {
     }
 }
 
+// Whether the frame `frame` of `w` stands where the case's place puts it, kept inside the free
+// area (a window too large for its place is only kept inside); why not, when it does not.
+QString misplaced(const WindowCase& c, const QWidget* w, const QRect& frame) {
+    const QRect free = free_area();
+    auto inside = [&](QPoint at) {
+        at.setX(qBound(free.left(), at.x(), std::max(free.left(), free.right() - frame.width() + 1)));
+        at.setY(qBound(free.top(), at.y(), std::max(free.top(), free.bottom() - frame.height() + 1)));
+        return at;
+    };
+    QPoint want;
+    if (c.place == Place::on_screen) {
+        const QRect screen = whole_screen();
+        want = inside({screen.x() + screen.width() / 2 - w->width() / 2, screen.y() + screen.height() / 2 - w->height() / 2});
+    } else if (c.place == Place::over_owner && w->parentWidget()) {
+        const QWidget* owner_window = w->parentWidget()->window();
+        const QRect owner = under_window_manager() ? owner_window->windowHandle()->frameGeometry()
+                                                   : QRect(owner_window->pos(), owner_window->size() + window_placement::kFrameExtra);
+        want = inside(owner.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    } else {
+        return {};
+    }
+    const QPoint off = frame.topLeft() - want;
+    if (std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2) return {};  // a scaled screen rounds
+    return QStringLiteral("its frame stands at %1,%2 %3x%4, not at %5,%6")
+        .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()).arg(want.x()).arg(want.y());
+}
+
 void check_window(const WindowCase& c, QWidget* w) {
     QApplication::processEvents();
     const std::string name = c.name.toStdString();
-    const QSize room = kLaptop.size() - window_placement::kFrameExtra;
+    const QRect free = free_area();
+    const QSize room = free.size() - window_placement::kFrameExtra;
     EXPECT_LE(w->width(), room.width()) << name << " is " << w->width() << "x" << w->height();
     EXPECT_LE(w->height(), room.height()) << name << " is " << w->width() << "x" << w->height();
-    // The frame, title bar included, inside the free area. Under a window manager that draws
-    // frames it is the frame the window manager reports, a moment after the window is shown (a
-    // window whose position was taken for its client area's has its title bar above the screen);
-    // the offscreen platform draws none, and the allowance for one stands in.
-    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+    // The frame, title bar included, inside the free area and at its place. Under a window
+    // manager that draws frames it is the frame the window manager reports, a moment after the
+    // window is shown (a window whose position was taken for its client area's has its title bar
+    // above the screen; one placed with a frame guessed before the real one was known stands off
+    // its place); the offscreen platform draws none, and the allowance for one stands in.
+    if (under_window_manager()) {
         const QWindow* handle = w->windowHandle();  // asks the window system, where the widget may not yet
         auto framed = [handle] { return handle->frameMargins().top() > 0; };
-        wait_until([&] { return framed() && kLaptop.contains(handle->frameGeometry()); });
+        wait_until([&] {
+            return framed() && free.contains(handle->frameGeometry()) && misplaced(c, w, handle->frameGeometry()).isEmpty();
+        }, 2000);
         const QRect frame = handle->frameGeometry();
         EXPECT_TRUE(framed()) << name << " has no title bar";
-        EXPECT_TRUE(kLaptop.contains(frame)) << name << "'s frame stands at " << frame.x() << "," << frame.y() << " "
-                                             << frame.width() << "x" << frame.height();
+        EXPECT_TRUE(free.contains(frame)) << name << "'s frame stands at " << frame.x() << "," << frame.y() << " "
+                                          << frame.width() << "x" << frame.height();
+        EXPECT_EQ(misplaced(c, w, frame).toStdString(), "") << name;
     } else {
-        const QRect framed(w->pos(), w->frameGeometry().size().expandedTo(w->size() + window_placement::kFrameExtra));
-        EXPECT_TRUE(kLaptop.contains(framed)) << name << " stands at " << w->x() << "," << w->y() << " "
-                                              << w->width() << "x" << w->height();
+        const QRect framed(w->pos(), w->size() + window_placement::kFrameExtra);
+        EXPECT_TRUE(free.contains(framed)) << name << " stands at " << w->x() << "," << w->y() << " "
+                                           << w->width() << "x" << w->height();
+        EXPECT_EQ(misplaced(c, w, framed).toStdString(), "") << name;
     }
+    if (c.also) c.also(w);
 
     for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(w) || b->window() != w || qobject_cast<QTabBar*>(b->parentWidget())) continue;
@@ -359,7 +415,8 @@ std::vector<WindowCase> windows() {
          [](Program& p) {
              // asked through the prompts seam in the program: built as the question builds it
              show_built(new RenameFileDialog(p.frame->window(), QStringLiteral("수업"), [](const QString&) { return QString(); }));
-         }},
+         },
+         {QStringLiteral("확인"), QStringLiteral("취소")}, false, Place::on_screen},
         {"excel_merger", QStringLiteral("Excel Merger Tool"), [](Program& p) { p.choose("엑셀파일 합치기"); }},
         {"sheet_delete", QStringLiteral("현재 유형 전체 삭제 툴"),
          [](Program& p) {
@@ -390,7 +447,7 @@ std::vector<WindowCase> windows() {
         {"notice", QStringLiteral("알림"), [](Program& p) { p.choose("공지사항 보기"); }},
         {"basic_usage", QStringLiteral("알림"), [](Program& p) { p.choose("기본 사용법 보기"); }},
         {"mail_inquiry", QStringLiteral("문의하기"), [](Program& p) { p.choose("관리자에게 현재 파일 보내기"); },
-         {QStringLiteral("보내기"), QStringLiteral("취소")}},
+         {QStringLiteral("보내기"), QStringLiteral("취소")}, false, Place::on_screen},
         {"queue_delete_warning", QStringLiteral("알림"),
          [](Program& p) {
              show_built(new WarningWindowDialog(p.frame->window(), table_editing::queue_delete_warning_text(),
@@ -411,7 +468,8 @@ std::vector<WindowCase> windows() {
         {"social_waiting", QStringLiteral("소셜 로그인"),
          [](Program& p) {
              show_built(new SocialWaitingDialog(p.app.get(), QStringLiteral("google")));
-         }},
+         },
+         {QStringLiteral("취소")}, false, Place::on_screen},
 
         // ---- settings
         {"options_dashboard", QStringLiteral("문제 옵션 관리"), [](Program& p) { p.choose("문제 옵션 관리"); }},
@@ -472,7 +530,8 @@ std::vector<WindowCase> windows() {
              auto* w = p.make_questions();
              ASSERT_NE(w, nullptr);
              w->random_select_function();
-         }},
+         },
+         {QStringLiteral("확인")}, false, Place::on_screen},
         {"prompt_editor", QStringLiteral("커스텀 프롬프트 편집"),
          [](Program& p) { make_questions::open_prompt_editor(*p.frame); }},
         {"voice_options", QStringLiteral("음성 옵션"),
@@ -521,6 +580,13 @@ std::vector<WindowCase> windows() {
         // ---- the passage editor
         {"passage_editor", QStringLiteral("지문 편집기"), [](Program& p) { p.passage_editor(); },
          {QStringLiteral("분류 실행"), QStringLiteral("저장")}},
+        {"passage_editor_advanced", QStringLiteral("지문 편집기"),
+         [](Program& p) {
+             passage_editor::EditorApp* e = p.passage_editor();
+             ASSERT_NE(e, nullptr);
+             testing_support::parts(e).tabs->setCurrentIndex(1);
+         },
+         {QStringLiteral("삭제 실행"), QStringLiteral("편집 실행")}},
         {"edit_cell", QStringLiteral("Edit Cell"),
          [](Program& p) {
              passage_editor::EditorApp* e = p.passage_editor();
@@ -569,6 +635,28 @@ std::vector<WindowCase> windows() {
                          ASSERT_NE(c, nullptr);
                          (c->*open)();
                      }});
+    // the past-exam import's lists at the window's size, with the questions of an exam listed
+    // and added: every column and heading whole, no sideways scroll bar
+    t.back().also = [](QWidget* w) {
+        auto* d = qobject_cast<library::DragDropDialogTK*>(w);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(wait_until([d] { return !d->busy(); }));
+        testing_support::parts(d).fetch_button->click();
+        ASSERT_TRUE(wait_until([d] { return !d->busy() && testing_support::parts(d).left_tree->topLevelItemCount() > 0; }));
+        testing_support::parts(d).copy_all_button->click();
+        QApplication::processEvents();
+        for (const QTreeView* list : w->findChildren<QTreeView*>()) {
+            if (!list->isVisibleTo(w)) continue;
+            const QHeaderView* head = list->header();
+            EXPECT_LE(head->length(), list->viewport()->width()) << "a list's columns stand past its edge";
+            EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << "a list scrolls sideways";
+            for (int c = 0; c < head->count(); ++c)
+                if (!head->isSectionHidden(c) && head->sectionResizeMode(c) != QHeaderView::Fixed) {
+                    EXPECT_GE(head->sectionSize(c), head->sectionSizeHint(c))
+                        << list->model()->headerData(c, Qt::Horizontal).toString().toStdString() << " cut";
+                }
+        }
+    };
     // the layout window's four dialogs
     const std::pair<const char*, QDialog* (ThumbnailPopupWindow::*)()> layout_dialogs[] = {
         {"교재제작 옵션", &ThumbnailPopupWindow::open_gyojae_options_dialog},
@@ -605,13 +693,22 @@ std::vector<WindowCase> windows() {
         t.push_back({QStringLiteral("options_") + s.type, s.title(), [type = s.type](Program& p) {
                          make_questions::questions_host(*p.frame).openers().open(type);
                      }});
+    // the windows the toolkit places itself, over their owner by its own reckoning
+    const QStringList placed_by_the_toolkit = {
+        "passage_delete_confirm", "notice", "basic_usage", "queue_delete_warning", "version_outdated",
+        "connection_error", "custom_options", "preset_manager", "edit_preset", "preset_help", "category_name", "import_choice",
+        "category_choice", "prompt_editor", "manual_placement", "manual_questions", "review", "review_mock",
+        "export_warnings"};
+    for (WindowCase& c : t)
+        if (placed_by_the_toolkit.contains(c.name)) c.place = Place::anywhere;
     return t;
 }
 
 }  // namespace
 
 TEST(ScreenFit, EveryWindowStandsWithinALaptopScreenAt125Percent) {
-    testing_support::DesktopScreen screen(kLaptop);
+    // offscreen the laptop's free area stands in for the screen; a window manager has a real one
+    testing_support::DesktopScreen screen(under_window_manager() ? QRect() : kLaptop);
     Program p;
     const QString only = qEnvironmentVariable("TOLVEX_FIT_ONLY");
     for (const WindowCase& c : windows()) {

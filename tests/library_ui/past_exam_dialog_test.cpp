@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -306,33 +307,76 @@ TEST_F(PastExamTest, HeadingsAreWholeAndApart) {
 }
 
 // Both lists show every column whole, the rate too (it was cut to "6…" in the import list, whose
-// handle column leaves the least room), at the window's default size on a desktop and on a
-// 1366x768 laptop screen at 125 %; a list narrower than its columns scrolls sideways.
+// handle column leaves the least room, and stood past the list's edge, its heading cut, behind
+// a sideways scroll bar), at the window's default size on a desktop and on a 1366x768 laptop
+// screen at 125 %: a whole exam of the widest ids, types and rates, more rows than either list
+// shows, so each scrolls up and down. On a screen narrower than the window's 800 points the
+// lists are narrower than their columns and scroll sideways.
 TEST_F(PastExamTest, ListsShowEveryColumnWholeAndScrollSidewaysWhenNarrow) {
-    for (const QRect& screen : {QRect(0, 0, 1920, 1040), QRect(0, 0, 1093, 574)}) {
-        SCOPED_TRACE(screen.width());
-        testing_support::DesktopScreen desktop(screen);
+    std::vector<QStringList> rows;
+    const QStringList types{"무관한 문장", "장문독해1", "빈칸추론", "함축의미"};
+    for (int n = 18; n <= 52; ++n) {
+        const QString id = n <= 48 ? QStringLiteral("24-03-고1-%1").arg(n) : QStringLiteral("24-03-고1-4%1~4%2").arg(n - 49).arg(n - 48);
+        rows.push_back({id, "P", "Q", "②", "E", "T", "V", n % 2 ? "1" : "0.65", "0", "1", "0", "0", "0", types[n % 4]});
+    }
+    auto bank = xlsx::Workbook::create("대기열");
+    bank->sheet("대기열").replace_rows(rows);
+    const QString bank_path = home.path() + "/2024.xlsx";
+    bank->save_as(bank_path);
+    QFile f(bank_path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    // every bank download brings this bank
+    struct BankTransport : http::Transport {
+        std::string bytes;
+        http::Response perform(const http::Request&) override { return {200, {}, bytes, {}}; }
+    };
+    auto transport = std::make_shared<BankTransport>();
+    transport->bytes = f.readAll().toStdString();
+    library::set_excel_cache_for_tests(std::make_unique<library::ExcelCache>([transport] { return transport; }));
+    struct CacheBack {
+        ~CacheBack() { library::set_excel_cache_for_tests(nullptr); }
+    } cache_back;
+    struct Screen {
+        QRect area;
+        bool narrow;  // than the window's default size
+    };
+    for (const Screen& screen : {Screen{QRect(0, 0, 1920, 1040), false}, Screen{QRect(0, 0, 1093, 574), false},
+                                 Screen{QRect(0, 0, 700, 500), true}}) {
+        SCOPED_TRACE(screen.area.width());
+        library::clear_cache();
+        testing_support::DesktopScreen desktop(screen.area);
         DragDropDialogTK* d = open();
-        ASSERT_EQ(d->width(), 800);
+        EXPECT_EQ(d->width(), screen.narrow ? 700 - 16 : 800);
         parts(d).fetch_button->click();
         ASSERT_TRUE(idle(d));
         parts(d).copy_all_button->click();
-        QApplication::processEvents();
         for (QTreeWidget* t : {parts(d).left_tree, static_cast<QTreeWidget*>(parts(d).right_tree)}) {
-            ASSERT_EQ(t->topLevelItemCount(), 3);
+            ASSERT_EQ(t->topLevelItemCount(), static_cast<int>(rows.size()));
+            // the lists have settled: their scroll bars are shown as their rows and columns ask
+            wait_until([t] { return t->verticalScrollBar()->isVisible(); }, 1000);
+            QApplication::processEvents();
+            EXPECT_TRUE(t->verticalScrollBar()->isVisible());
             const int first = t == parts(d).left_tree ? 0 : 1;
-            int total = first ? t->columnWidth(0) : 0;
             for (int c = first; c < first + 3; ++c) {
                 int need = t->header()->sectionSizeHint(c);
                 for (int r = 0; r < t->topLevelItemCount(); ++r)
                     need = std::max(need, t->fontMetrics().horizontalAdvance(t->topLevelItem(r)->text(c)) + 6);
                 EXPECT_GE(t->columnWidth(c), need) << t->headerItem()->text(c).toStdString();
-                total += t->columnWidth(c);
             }
-            EXPECT_GE(t->horizontalScrollBar()->maximum(), total - t->viewport()->width());
+            // the columns past the list's edge are what scrolling sideways reaches
+            const int past_edge = t->header()->length() - t->viewport()->width();
+            QScrollBar* sideways = t->horizontalScrollBar();
+            if (screen.narrow) {
+                EXPECT_GT(past_edge, 0);
+                EXPECT_TRUE(sideways->isVisible());
+                EXPECT_EQ(sideways->maximum(), past_edge);
+            } else {
+                EXPECT_LE(past_edge, 0) << "the columns stand " << past_edge << " px past the list's edge";
+                EXPECT_FALSE(sideways->isVisible());
+            }
         }
         if (const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !dir.isEmpty())
-            d->grab().save(dir + QStringLiteral("/import_past_exam_lists_%1.png").arg(screen.width()));
+            d->grab().save(dir + QStringLiteral("/import_past_exam_lists_%1.png").arg(screen.area.width()));
         d->close();
     }
 }

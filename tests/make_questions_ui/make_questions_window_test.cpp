@@ -497,10 +497,10 @@ TEST(MakeQuestionsWindow, OpensOverItsOwnerWithMockHeadersOverTheirColumns) {
     QApplication::processEvents();
 }
 
-// "유형 랜덤선택" stands over the make-questions window, wherever that stands (it stood in the
-// middle of the primary screen).
-TEST(MakeQuestionsWindow, RandomSelectStandsOverTheWindow) {
-    testing_support::DesktopScreen desktop;
+// "유형 랜덤선택" stands in the middle of the screen (its left edge at half the screen's width
+// less 200, its top at half its height less 100), wherever the make-questions window stands.
+TEST(MakeQuestionsWindow, RandomSelectStandsInTheMiddleOfTheScreen) {
+    testing_support::DesktopScreen desktop(QRect(0, 0, 1920, 1040));
     Fixture f;
     QWidget owner;
     owner.setGeometry(760, 420, 1100, 600);
@@ -512,9 +512,7 @@ TEST(MakeQuestionsWindow, RandomSelectStandsOverTheWindow) {
     QDialog* dlg = w->random_select_function();
     ASSERT_NE(dlg, nullptr);
     QApplication::processEvents();
-    const QPoint d = dlg->frameGeometry().center() - w->frameGeometry().center();
-    EXPECT_LE(std::abs(d.x()), 30);
-    EXPECT_LE(std::abs(d.y()), 30);
+    EXPECT_EQ(dlg->pos(), QPoint(960 - 200, 520 - 100));
     dlg->close();
     w->cancel_select();
     QApplication::processEvents();

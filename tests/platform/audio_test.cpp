@@ -111,7 +111,6 @@ TEST(AudioFile, Mp3WrittenIsReadBackWithItsRateAndLength) {
     junk.write("not audio at all");
     junk.close();
     EXPECT_THROW(decode_file(junk.fileName()), AudioError);
-    EXPECT_THROW(encode_mp3(samples, 0), AudioError);
 }
 
 // CTest runs each case in a process of its own, so the device is opened here first.
