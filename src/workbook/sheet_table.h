@@ -198,8 +198,8 @@ struct SaveResult {
     QString message;  // Refused: the box text; Failed: the failure's text; Busy, ChangedOnDisk: the log line
 };
 // Writes the table into that sheet: empties the sheet's whole used range, writes the rows
-// from row 1 as text, every column a row carries (trimmed, characters an .xlsx cell cannot
-// hold removed), saves, then records the path in last_saved_file.json and makes a backup of
+// from row 1 as text, every column a row carries (trimmed; a control character is kept,
+// written as the format escapes it), saves, then records the path in last_saved_file.json and makes a backup of
 // what it wrote (not of whatever stands at the path by then). A date, date-time, time of
 // day or duration the teacher did not edit (its row's texts as the sheet holds them,
 // wherever the row now stands, or the cell's own text in its place) goes back as the value
