@@ -1193,13 +1193,15 @@ FileVersion::~FileVersion() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-FileVersion::FileVersion(FileVersion&& other) noexcept : fd_(std::exchange(other.fd_, -1)), stamp_(other.stamp_) {}
+FileVersion::FileVersion(FileVersion&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), stamp_(other.stamp_), digest_(other.digest_) {}
 
 FileVersion& FileVersion::operator=(FileVersion&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         stamp_ = other.stamp_;
+        digest_ = other.digest_;
     }
     return *this;
 }
@@ -1210,7 +1212,13 @@ bool FileVersion::unchanged() const {
     const std::optional<file_stamps::Stamp> now = file_stamps::of_descriptor(fd_);
     if (!now) return false;
     if (*now == stamp_) return true;
-    return st.st_nlink == 0 && now->same_file_and_size(stamp_) && now->mtime_ns == stamp_.mtime_ns;
+    if (!digest_ || !now->same_file_and_size(stamp_) || now->mtime_ns != stamp_.mtime_ns) return false;
+    Source src;  // reads through a descriptor of its own, closed with it
+    src.fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (src.fd < 0) return false;
+    src.size = static_cast<uint64_t>(st.st_size);
+    const std::optional<file_stamps::Digest> again = digest_again(src, *digest_);
+    return again && file_stamps::same_content({stamp_, digest_}, {*now, again});
 }
 
 FileVersion Package::file_version() const {
@@ -1218,7 +1226,7 @@ FileVersion Package::file_version() const {
     if (!src || src->fd < 0 || !src->stamp) return {};
     const int fd = ::fcntl(src->fd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return {};
-    return FileVersion(fd, *src->stamp);
+    return FileVersion(fd, *src->stamp, src->digest);
 }
 
 void Package::save(const SaveOptions& options) {

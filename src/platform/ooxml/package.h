@@ -124,15 +124,17 @@ struct SaveOptions {
     bool exclusive = false;
 };
 
-// One version of a file held open: a descriptor of the holder's own (closed with it) and
-// the stamp of that version as it was read. The descriptor reads that file whatever its
-// path names later. unchanged(): nobody wrote into the file since, its stamp being the
-// same, or only its inode change time moved as it lost its last name (a newer file was
-// renamed over it; no program can open it any more).
+// One version of a file held open: a descriptor of the holder's own (closed with it), the
+// stamp of that version as it was read and the digest of its directory (file_stamps). The
+// descriptor reads that file whatever its path names later. unchanged(): nobody wrote into
+// the file since: its stamp is the same, or only its inode change time moved (our next
+// save exchanged a newer file with it and removed its last name) while its size,
+// modification time and directory are as they were (by the one content rule).
 class FileVersion {
 public:
     FileVersion() = default;
-    FileVersion(int fd, const file_stamps::Stamp& stamp) : fd_(fd), stamp_(stamp) {}
+    FileVersion(int fd, const file_stamps::Stamp& stamp, const std::optional<file_stamps::Digest>& digest = {})
+        : fd_(fd), stamp_(stamp), digest_(digest) {}
     ~FileVersion();
     FileVersion(FileVersion&& other) noexcept;
     FileVersion& operator=(FileVersion&& other) noexcept;
@@ -144,6 +146,7 @@ public:
 private:
     int fd_ = -1;
     file_stamps::Stamp stamp_;
+    std::optional<file_stamps::Digest> digest_;
 };
 
 class Package {
