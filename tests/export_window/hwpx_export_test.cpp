@@ -8,8 +8,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 #include "export_window/hwpx_export_action.h"
 #include "export_window/hwpx_exporter.h"
@@ -254,15 +252,8 @@ TEST(HwpxExporter, NoQuestionsAndFailedWritesLeaveFilesAlone) {
         f.write("old bytes");
     }
     {
-        struct rlimit old {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = 1024;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const testing_support::FullDisk disk(1024);
         EXPECT_ANY_THROW(exporter.export_to(xlsx, kept, {"P1"}, {"주제"}, {{"주제_Normal", true}}));
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, old_handler);
     }
     QFile f(kept);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "core/app_state.h"
 #include "platform/ooxml/package.h"
@@ -18,6 +16,7 @@
 #include "support/log_capture.h"
 
 using Lines = testing_support::LogCapture;
+using testing_support::FullDisk;
 
 namespace {
 
@@ -99,32 +98,6 @@ for f in sorted(glob.glob(sys.argv[2] + '/*_backup*.xlsx')):
         out['slots'][f] = repr(e)
 print(json.dumps(out, ensure_ascii=False))
 )";
-
-// A full disk: files this process writes may not grow past `bytes` until it is lifted.
-class FullDisk {
-public:
-    void fill(rlim_t bytes) {
-        if (on_) return;
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_), 0);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old_;
-        small.rlim_cur = bytes;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        on_ = true;
-    }
-    void lift() {
-        if (!on_) return;
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-        on_ = false;
-    }
-    ~FullDisk() { lift(); }
-
-private:
-    bool on_ = false;
-    struct rlimit old_ {};
-    void (*old_handler_)(int) = nullptr;
-};
 
 const QString kReadAgain = QStringLiteral(
     "⚠️ 출제 중에 다른 프로그램이 엑셀 파일을 바꾸어 파일을 다시 읽었습니다. 다른 프로그램이 바꾼 내용은 그대로 두고 "

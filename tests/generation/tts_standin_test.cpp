@@ -8,10 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <mutex>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "core/app_state.h"
@@ -330,15 +328,8 @@ TEST_F(TtsStandinTest, AFullDiskWhileWritingTheMp3KeepsTheOldFileAndFailsTheRun)
     answers = {{ExistingChoice::Overwrite, false}};
     Lines lines;
     {
-        struct rlimit old {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = static_cast<rlim_t>(limit);
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const testing_support::FullDisk disk(static_cast<unsigned long long>(limit));
         run({{"24-05", dialogue}}, "alternating");
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, old_handler);
     }
     EXPECT_EQ(server.requests("/v1/audio/speech").size(), 34u);  // every piece was spoken, twice
     EXPECT_EQ(lines.messages().filter(QStringLiteral("File operation error")).size(), 0);  // the pieces fit

@@ -5,9 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
 #include <mutex>
-#include <sys/resource.h>
 #include <set>
 #include <thread>
 
@@ -520,20 +518,14 @@ TEST_F(MocktestStandinTest, AnExamWhoseWorkbookCannotBeWrittenKeepsItsItemsInThe
 TEST_F(MocktestStandinTest, ASliceSavedIntoNoFileIsAnErrorAndNoSuccess) {
     const QString path = make_workbook(4);
     int posts = 0;
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    testing_support::FullDisk disk;
     before_post = [&] {
-        if (++posts != 2) return;
-        struct rlimit small = old;
-        small.rlim_cur = 1024;
-        ::setrlimit(RLIMIT_FSIZE, &small);
+        if (++posts == 2) disk.fill(1024);
     };
     Lines lines;
     BatchProcessor bp(2);
     run_automatic(path, auto_selection(4, j({{"빈칸추론", "4"}})), &bp);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, old_handler);
+    disk.lift();
     before_post = nullptr;
     const QStringList all = lines.messages();
     EXPECT_EQ(lines.count("⚡ 배속 처리 완료: 2/2개 성공"), 1) << all.join("\n").toStdString();  // the first slice alone

@@ -4,11 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "platform/atomic_file.h"
 #include "platform/json_store.h"
+#include "support/test_support.h"
 
 namespace {
 QByteArray read_all(const QString& p) {
@@ -87,16 +86,9 @@ TEST(JsonStore, AWriteThatFailsPartWayKeepsTheOldFileAndSaysSo) {
     bool json_written = true, secret_written = true;
     QString json_error, secret_error;
     {
-        struct rlimit old {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const testing_support::FullDisk disk(4096);
         json_written = store.write(big, {}, &json_error);
         secret_written = atomic_file::write(secret, QByteArray(12000, 's'), atomic_file::Readers::OwnerOnly, &secret_error);
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, old_handler);
     }
     EXPECT_FALSE(json_written);
     EXPECT_FALSE(json_error.isEmpty());

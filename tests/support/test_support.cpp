@@ -1,5 +1,8 @@
 #include "support/test_support.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "core/app_state.h"
 
 #include <QDir>
@@ -74,6 +77,27 @@ std::optional<long long> status_kb(const char* field) {
 }
 
 }  // namespace
+
+void FullDisk::fill(unsigned long long bytes) {
+    if (on_) return;
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+    old_soft_ = limit.rlim_cur;
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    on_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    if (!on_) std::signal(SIGXFSZ, old_handler_);
+}
+
+void FullDisk::lift() {
+    if (!on_) return;
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(old_soft_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, old_handler_);
+    on_ = false;
+}
 
 std::optional<double> peak_memory_rise_mb(const std::function<void()>& work) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -44,6 +44,25 @@ ProcessResult run_process(const QString& program, const QStringList& args, const
 // Runs Debian's python3 (/usr/bin/python3, where its packages live) on a script text.
 ProcessResult run_python(const QString& script, const QStringList& args = {}, const QByteArray& input = {});
 
+// A full disk, as this process sees it: while filled, no file it writes may grow past
+// `bytes` (RLIMIT_FSIZE; a write past it fails with EFBIG instead of a signal). Lifted by
+// lift() or at the end of its scope.
+class FullDisk {
+public:
+    FullDisk() = default;
+    explicit FullDisk(unsigned long long bytes) { fill(bytes); }
+    ~FullDisk() { lift(); }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    void fill(unsigned long long bytes);
+    void lift();
+
+private:
+    bool on_ = false;
+    unsigned long long old_soft_ = 0;
+    void (*old_handler_)(int) = nullptr;
+};
+
 // How far the process's resident memory rose above where it stood while `work` ran, in
 // MB (the kernel's peak, reset before), for bounds that no later change should pass by
 // far. None under a sanitizer, whose own memory would be counted, or where the kernel
