@@ -24,8 +24,6 @@ namespace {
 const std::time_t g_process_start = std::time(nullptr);
 
 constexpr std::string_view kMarker = ".tolvex-";
-// The longest name a file system gives a file, in bytes (NAME_MAX).
-constexpr qsizetype kMaxNameBytes = 255;
 
 QString errno_text(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
@@ -59,17 +57,20 @@ bool ends_in_mkstemp(std::string_view name, std::string_view marker) {
     return true;
 }
 
+QString shortened_name(const QString& name, qsizetype max_bytes) {
+    QByteArray bytes = QFile::encodeName(name);
+    if (bytes.size() <= max_bytes) return name;
+    qsizetype cut = std::max<qsizetype>(max_bytes, 0);
+    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;  // inside a UTF-8 character
+    bytes.truncate(cut);
+    return QFile::decodeName(bytes);
+}
+
 QString temporary_prefix(const QString& file_name) {
-    // the whole name, mkstemp's six characters included, within the 255 bytes a file
-    // system gives a name: a longer file name is cut at a character's start
+    // the whole name, mkstemp's six characters included, within the bytes a file system
+    // gives a name
     constexpr qsizetype kRoom = kMaxNameBytes - 2 - static_cast<qsizetype>(kMarker.size()) - 6;
-    QByteArray name = QFile::encodeName(file_name);
-    if (name.size() > kRoom) {
-        qsizetype cut = kRoom;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // inside a UTF-8 character
-        name.truncate(cut);
-    }
-    return QStringLiteral(".~") + QFile::decodeName(name) +
+    return QStringLiteral(".~") + shortened_name(file_name, kRoom) +
            QString::fromLatin1(kMarker.data(), static_cast<qsizetype>(kMarker.size()));
 }
 

@@ -24,6 +24,12 @@ enum class Readers { AsBefore, OwnerOnly };
 // Returns false (and leaves any old file whole) on failure; error gets the reason.
 bool write(const QString& path, const QByteArray& data, Readers readers = Readers::AsBefore, QString* error = nullptr);
 
+// The longest name a file system gives a file, in bytes (NAME_MAX).
+inline constexpr qsizetype kMaxNameBytes = 255;
+// The name cut, when its encoded form is longer than `max_bytes`, at the start of a
+// character so that it fits.
+QString shortened_name(const QString& name, qsizetype max_bytes);
+
 // ---- our temporary files -------------------------------------------------------------------
 // The name of our temporaries beside a file: ".~<file name>.tolvex-" and mkstemp's six
 // characters (letters and digits). Whole-file writes and package saves use it. A file name

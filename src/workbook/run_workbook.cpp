@@ -1,11 +1,13 @@
 #include "workbook/run_workbook.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
 #include "core/app_state.h"
+#include "platform/atomic_file.h"
 #include "platform/ooxml/package.h"
 #include "workbook/project_workbook.h"
 #include "workbook/workbook_backups.h"
@@ -14,8 +16,6 @@ namespace {
 
 // A file changed again each time it was read again: the save gives up after this many reads.
 constexpr int kReadsPerSave = 3;
-// The longest file name most file systems take, in bytes.
-constexpr qsizetype kMaxNameBytes = 255;
 
 void warn(const QString& m) { state::app_logger().warning(m); }
 void error(const QString& m) { state::app_logger().error(m); }
@@ -37,27 +37,13 @@ void log_written_back(const QString& path) {
              .arg(path));
 }
 
-// The text cut to at most `bytes` bytes of UTF-8, never inside a character.
-QString cut_to_bytes(const QString& text, qsizetype bytes) {
-    QString out;
-    qsizetype used = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const qsizetype size = text.mid(i, n).toUtf8().size();
-        if (used + size > bytes) break;
-        out += text.mid(i, n);
-        used += size;
-        i += n;
-    }
-    return out;
-}
-
 // The n-th candidate name of a recovery copy in `folder`: "<stem>_출제결과_복구본_<date>_<time>
 // [_n].xlsx", the workbook's stem shortened so that the name fits the file system.
 QString recovery_name(const QString& workbook_path, const QString& folder, const QString& stamp, int n) {
     const QString tail = QStringLiteral("_출제결과_복구본_") + stamp + (n > 1 ? QStringLiteral("_%1").arg(n) : QString()) +
                          QStringLiteral(".xlsx");
-    const QString stem = cut_to_bytes(QFileInfo(workbook_path).completeBaseName(), kMaxNameBytes - tail.toUtf8().size());
+    const QString stem = atomic_file::shortened_name(QFileInfo(workbook_path).completeBaseName(),
+                                                     atomic_file::kMaxNameBytes - QFile::encodeName(tail).size());
     return QDir(folder).filePath(stem + tail);
 }
 
@@ -201,12 +187,9 @@ void RunWorkbook::put_back_into(std::unique_ptr<xlsx::Workbook> fresh) {
             // by the key written into A; else by the key it was found by
             RowPlace at = place_row(s, w.cells.key(), w.occurrence);
             if (!at.by_key && w.cells.key() != w.key) at = place_row(s, w.key, w.occurrence);
-            // the row holds a question: the run's own, or another program's edit of it
-            if (at.done) {
-                w.row = at.row;
-                continue;
-            }
             w.row = at.row;
+            // the row holds a question: the run's own, or another program's edit of it
+            if (at.done) continue;
         }
         write_run_row(s, w.row, w.cells);
     }

@@ -725,6 +725,16 @@ std::optional<file_stamps::Digest> digest_again(const Source& src, const file_st
     return archive_digest(like.first_at, directory, last);
 }
 
+// Whether the file `src` reads, stamped `now`, holds the content of the version `read` by
+// file_stamps' one rule: the same stamp, or its times alone moved and its central directory
+// and end records read back the same.
+bool holds_content_of(const Source& src, const file_stamps::Version& read, const file_stamps::Stamp& now) {
+    if (now == read.stamp) return true;
+    if (!now.same_file_and_size(read.stamp) || !read.digest) return false;
+    const std::optional<file_stamps::Digest> again = digest_again(src, *read.digest);
+    return again && file_stamps::same_content(read, {now, again});
+}
+
 // renameat2(2), called through the system call (a C library may lack the wrapper); -1 with
 // ENOSYS where the system has none.
 constexpr unsigned kRenameNoReplace = 1u << 0, kRenameExchange = 1u << 1;
@@ -790,10 +800,6 @@ void remove_stale_temporaries(const QString& path) {
     });
 }
 
-// Our left-over save temporaries of any file in the folder a save writes into (a Word or
-// HWPX output, the merger's output, a workbook), looked for once per folder and process:
-// what the rule calls left over cannot appear later.
-void remove_stale_temporaries_in_folder(const QString& folder) { atomic_file::remove_stale_temporaries_once(folder); }
 
 }  // namespace
 
@@ -1207,18 +1213,15 @@ FileVersion& FileVersion::operator=(FileVersion&& other) noexcept {
 }
 
 bool FileVersion::unchanged() const {
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
-    const std::optional<file_stamps::Stamp> now = file_stamps::of_descriptor(fd_);
+    const std::optional<file_stamps::Stamp> now = fd_ < 0 ? std::nullopt : file_stamps::of_descriptor(fd_);
     if (!now) return false;
     if (*now == stamp_) return true;
-    if (!digest_ || !now->same_file_and_size(stamp_) || now->mtime_ns != stamp_.mtime_ns) return false;
+    if (now->mtime_ns != stamp_.mtime_ns) return false;
     Source src;  // reads through a descriptor of its own, closed with it
     src.fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (src.fd < 0) return false;
-    src.size = static_cast<uint64_t>(st.st_size);
-    const std::optional<file_stamps::Digest> again = digest_again(src, *digest_);
-    return again && file_stamps::same_content({stamp_, digest_}, {*now, again});
+    src.size = static_cast<uint64_t>(now->size);
+    return holds_content_of(src, {stamp_, digest_}, *now);
 }
 
 FileVersion Package::file_version() const {
@@ -1282,9 +1285,7 @@ bool Package::Impl::check_unchanged(const QString& target, const std::vector<con
 
 bool Package::Impl::still_version_read(const file_stamps::Stamp& now, const std::vector<const Stored*>& copied) {
     if (now == *source->stamp) return true;
-    if (!now.same_file_and_size(*source->stamp) || !source->digest) return false;
-    const std::optional<file_stamps::Digest> again = digest_again(*source, *source->digest);
-    if (!again || !file_stamps::same_content(source->version(), file_stamps::Version{now, again})) return false;
+    if (!holds_content_of(*source, source->version(), now)) return false;
     // each entry to be copied, on the deflate workers: a whole workbook inflates in a
     // fraction of the time alone
     std::atomic<bool> sound{true};
@@ -1416,7 +1417,8 @@ void Package::Impl::write_to(const QString& target, const QString& shown, const 
         if (i.copy) copied.push_back(i.copy);
     check_unchanged(target, copied, own);
 
-    remove_stale_temporaries_in_folder(fi.absolutePath());
+    // our left-over temporaries of any file in the folder written into, once per folder
+    atomic_file::remove_stale_temporaries_once(fi.absolutePath());
     TempFile tmp;
     tmp.path = QFile::encodeName(fi.absolutePath() + u'/' + temporary_prefix(fi.fileName())) + "XXXXXX";
     tmp.fd = ::mkostemp(tmp.path.data(), O_CLOEXEC);
