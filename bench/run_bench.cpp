@@ -61,6 +61,7 @@ struct NullEffects : RunEffects {
     void reload_table(const QString&) override {}
     void show_sheet(const QString&) override {}
     void refresh_sheet_selector() override {}
+    void workbook_saved(const QString&, const file_version::Written&) override {}
     void close_make_questions_window() override {}
     tts::FileExistsAnswer ask_file_exists(const QString&) override { return {}; }
 };

@@ -192,6 +192,10 @@ void FrameRuntime::refresh_sheet_selector() {
     if (!path.isEmpty()) doc.update_sheet_selector_realtime(path, doc.listed_sheet());
 }
 
+void FrameRuntime::workbook_saved(const QString& path, const file_version::Written& written) {
+    frame_->document().note_saved(path, written);
+}
+
 void FrameRuntime::close_make_questions_window() {
     make_questions::MakeQuestionsState& mq = frame_->make_questions();
     if (!mq.has_selection()) return;

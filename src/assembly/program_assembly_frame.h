@@ -69,6 +69,7 @@ public:
     void reload_table(const QString& sheet) override;
     void show_sheet(const QString& sheet) override;
     void refresh_sheet_selector() override;
+    void workbook_saved(const QString& path, const file_version::Written& written) override;
     void close_make_questions_window() override;
     tts::FileExistsAnswer ask_file_exists(const QString& final_file_name) override;
 

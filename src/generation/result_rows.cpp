@@ -126,7 +126,7 @@ QSet<QString> get_existing_passage_ids(const xlsx::Sheet& sheet) {
 RowDecision should_insert_result(const QString& passage_id, const xlsx::Sheet& sheet) {
     const RowPlace at = place_row(sheet, passage_id);
     if (at.done) return {false, 0};
-    if (at.near_key)
+    if (at.by == RowPlace::By::NearKey)
         state::app_logger().warning(QStringLiteral("Passage ID '") + passage_id +
                                     QStringLiteral("' is in existing_passage_ids but not found in the sheet."));
     return {true, at.row};

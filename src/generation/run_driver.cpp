@@ -184,8 +184,9 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         return;
     }
     // every write and save of the run goes through it: a workbook another program changed
-    // meanwhile is read again rather than written over, and nothing the run wrote is lost
-    RunWorkbook book(std::move(wb));
+    // meanwhile is read again rather than written over, and nothing the run wrote is lost;
+    // the open workbook is told of each save into the file
+    RunWorkbook book(std::move(wb), [this, excel_file](const file_version::Written& w) { ui_.workbook_saved(excel_file, w); });
 
     if (수동flag) {
         try {
@@ -367,7 +368,9 @@ void RunDriver::process_other_sheet(const QString& sheet_type_in, RunWorkbook& b
             ui_.show_sheet(QStringLiteral("한글해석"));
             sheet_name = sheet_for(book, sheet_type);
         } else if (!book.book().has_sheet(source_sheet)) {
+            // gone during the run (another program deleted it): each passage is named as skipped
             error(QStringLiteral("Sheet '") + source_sheet + QStringLiteral("' does not exist in the workbook."));
+            for (const QString& id : ids) error(result_rows::source_sheet_missing_line(id, source_sheet));
             return;
         }
 

@@ -35,6 +35,10 @@ std::function<void(const QString&, const QString&, const QString&)> PostedRunEff
     return [this](const QString& kind, const QString& title, const QString& text) { show_box_and_wait(kind, title, text); };
 }
 
+void PostedRunEffects::workbook_saved(const QString& path, const file_version::Written& written) {
+    ui_poster().post(ui_, [window = &window_, path, written] { window->workbook_saved(path, written); });
+}
+
 void PostedRunEffects::reload_table(const QString& sheet) {
     post([sheet](RunEffects& w) { w.reload_table(sheet); });
 }

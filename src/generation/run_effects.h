@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/file_version.h"
 #include "platform/ui_poster.h"
 
 class RunHandle;
@@ -32,6 +33,9 @@ public:
     // Refreshes the sheet selector's list from the file (after a sheet was created).
     virtual void refresh_sheet_selector() = 0;
     virtual void close_make_questions_window() = 0;
+    // A save of the run wrote the workbook at `path`: the version it wrote and the one it
+    // was made from, by which the open workbook knows its file.
+    virtual void workbook_saved(const QString& path, const file_version::Written& written) = 0;
     // "파일 이름 중복": what to do with an audio file that exists already.
     virtual tts::FileExistsAnswer ask_file_exists(const QString& final_file_name) = 0;
 };
@@ -53,6 +57,8 @@ public:
     void show_sheet(const QString& sheet);
     void refresh_sheet_selector();
     void close_make_questions_window();
+    // Posted even once the run is abandoned: the open workbook must know what the run wrote.
+    void workbook_saved(const QString& path, const file_version::Written& written);
     // Waits for the answer; "no choice" when the run or the window is gone.
     tts::FileExistsAnswer ask_file_exists(const QString& final_file_name);
 

@@ -149,27 +149,28 @@ void OpenWorkbook::on_treeview_change() {
     emit rows_changed();
 }
 
-void OpenWorkbook::remember_file_version(const QString& path) {
+void OpenWorkbook::remember_file_version(const QString& path, const std::optional<file_version::Version>& version) {
     known_path_ = path;
-    known_version_ = ooxml::version_of(path);
+    known_version_ = version ? version : ooxml::version_of(path);
+    others_change_ = false;
 }
 
-bool OpenWorkbook::changed_on_disk(const QString& path) {
+void OpenWorkbook::note_saved(const QString& path, const file_version::Written& written) {
+    if (path != known_path_ || !known_version_) return;
+    if (written.from && !file_version::same(*written.from, *known_version_)) others_change_ = true;
+    known_version_ = written.to;
+}
+
+bool OpenWorkbook::changed_by_another_program(const QString& path) {
     if (path != known_path_ || !known_version_) return false;
+    if (others_change_) return true;
     // the file as this document knows it, to the stamp: nothing to read
-    if (file_stamps::of(path) == known_version_->stamp) return false;
-    const std::optional<file_stamps::Version> now = ooxml::version_of(path);
+    if (file_version::stamp_of(path) == known_version_->stamp) return false;
+    const std::optional<file_version::Version> now = ooxml::version_of(path);
     if (!now) return false;  // gone: a save writes it anew and loses nobody's change
-    // the same content (only its times moved: touched, a mode changed and back, a link made
-    // or removed, an extended attribute set), by the rule the package's save goes by; or a
-    // run, a tool or an import of ours wrote it, each save made from the one before, back to
-    // the version this document knows. A version of another program's on the way (a run
-    // read it again and saved over it) is a change the table does not hold.
-    if (!file_stamps::changed_by_others_since(*known_version_, *now)) {
-        known_version_ = now;
-        return false;
-    }
-    return true;
+    if (!file_version::same(*known_version_, *now)) return true;
+    known_version_ = now;  // only its times moved
+    return false;
 }
 
 namespace {
@@ -244,7 +245,7 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
                              QFileInfo(path).isFile();
     const RoadTexts texts = road_texts(by);
     bool writes_over_a_change = false;
-    if (would_write && changed_on_disk(path)) {
+    if (would_write && changed_by_another_program(path)) {
         const QString question =
             QStringLiteral("엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다.\n(파일 경로: %1)\n\n"
                            "'예'를 누르면 '%2' 시트를 지금 표의 내용으로 %3. 다른 프로그램이 이 시트에 한 "
@@ -264,7 +265,7 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
     if (r.outcome == SaveOutcome::Refused) message(MessageKind::Error, QStringLiteral("Error"), r.message);
     if (r.outcome == SaveOutcome::Wrote) {
         unsaved_ = false;
-        remember_file_version(path);
+        remember_file_version(path, r.written);
         if (writes_over_a_change)
             state::app_logger().warning(
                 QStringLiteral("'%1' 시트를 표의 내용으로 바꾸어 저장했습니다. 다른 프로그램이 이 시트에 한 변경은 "

@@ -11,10 +11,11 @@
 // not overwritten without asking ("파일 변경 확인"; "아니오" writes nothing,
 // `SaveOutcome::ChangedOnDisk`). A file whose times alone changed (touched, a mode changed
 // and back, a hard link made or removed, an extended attribute set) is not a change when
-// its content is the same, by the package's own rule (`file_stamps::same_content`). What
-// this program itself writes (a run's results, the workbook tools, the imports) is known
-// through `file_stamps`, down to the version each save was made from: a version another
-// program wrote is a change even after a run of ours read it again and saved over it.
+// its content is the same (file_version's rule). What this program itself writes outside
+// the table (a run's results, the workbook tools, the imports, the review window's server
+// action, the passage editor) is told to the document (`note_saved`) with the version each
+// save was made from: a version another program wrote is a change even after a save of ours
+// read it again and wrote over it.
 // "예" logs a line naming the sheet written over. A run's start (`SaveBy::Run`), "Make
 // Questions" before its window (`SaveBy::MakeQuestions`) and a workbook left for another
 // or renamed (`SaveBy::Leaving`) write the table only when it holds edits the file lacks
@@ -36,7 +37,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/file_stamps.h"
+#include "platform/file_version.h"
 #include "workbook/project_workbook.h"
 #include "workbook/sheet_table.h"
 #include "workbook/undo_manager.h"
@@ -165,6 +166,14 @@ public:
     // selector and the table on 대기열 when anything changed; the box to show is returned.
     project_workbook::DeleteSheetsOutcome delete_all_sheets_except_daegiyeol();
 
+    // ---- saves of ours outside the table ------------------------------------------------------
+    // A save of ours wrote the workbook at `path` outside the table: the document knows its
+    // file by `written` without reading it. A save made from the version the document knows
+    // (or a file written whole) leaves the file as the table knows it; one made from another
+    // version (another program's change the save read again) leaves a change the table does
+    // not hold, asked about at the next save until the table is filled from the file again.
+    void note_saved(const QString& path, const file_version::Written& written);
+
     // ---- recent files (최근 파일) ---------------------------------------------------------------
     const QStringList& recent_files() const { return recent_files_; }
     void add_to_recent_files(const QString& path);
@@ -185,8 +194,10 @@ private:
     // follow; `holds_no_edit`: what it holds now is no edit of the teacher's.
     void table_filled(const QString& workbook, bool holds_no_edit);
     void finish_open(const QString& path, const QStringList& sheet_names);
-    void remember_file_version(const QString& path);
-    bool changed_on_disk(const QString& path);
+    // The file as the table now holds it (after a load or a save of the table).
+    void remember_file_version(const QString& path, const std::optional<file_version::Version>& version = {});
+    // Whether the file at the path holds a change of another program's the table lacks.
+    bool changed_by_another_program(const QString& path);
     void message(MessageKind kind, const QString& title, const QString& text);
 
     mutable std::mutex path_lock_;
@@ -201,7 +212,8 @@ private:
     bool saving_ = false;
     // the table holds edits not written into the file (a save declined or failed)
     bool unsaved_ = false;
-    // the file as this document last read or wrote it
+    // the file as this document last read or wrote it, or a save of ours left it
     QString known_path_;
-    std::optional<file_stamps::Version> known_version_;
+    std::optional<file_version::Version> known_version_;
+    bool others_change_ = false;  // a save of ours carried another program's change
 };

@@ -314,7 +314,7 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
                     sheet.set_text(index + 1, static_cast<int>(c) + 1, text);
             });
         }
-        wb->save({.durable = true});
+        result.written = wb->save({.durable = true}).to;
     } catch (const std::exception& e) {
         // the box shows this line too: the reader's or writer's own text alone ("파일에 쓸
         // 권한이 없습니다: … (임시 파일)") does not tell the teacher that nothing was saved

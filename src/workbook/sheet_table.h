@@ -14,6 +14,9 @@
 #include <iterator>
 #include <map>
 #include <vector>
+#include <optional>
+
+#include "platform/file_version.h"
 
 namespace xlsx {
 class Sheet;
@@ -196,6 +199,7 @@ enum class SaveOutcome {
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::NoFile;
     QString message;  // Refused: the box text; Failed: the failure's text; Busy, ChangedOnDisk: the log line
+    std::optional<file_version::Version> written = std::nullopt;  // Wrote: the version of the file the save wrote
 };
 // Writes the table into that sheet: empties the sheet's whole used range, writes the rows
 // from row 1 as text, every column a row carries (trimmed; a control character is kept,

@@ -92,12 +92,27 @@ void sync_path(const QString& path) {
     ::close(fd);
 }
 
+// Whether the copy at `path` holds `version` by its own bytes: its size, and the digest of
+// the same ranges read from it.
+bool copy_carries(const QString& path, const file_version::Version& version) {
+    if (!version.digest) return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const std::optional<file_version::Stamp> copy = file_version::stamp_of(fd);
+    const bool same = copy && copy->size == version.stamp.size &&
+                      file_version::digest_again(fd, static_cast<uint64_t>(copy->size), *version.digest) == version.digest;
+    ::close(fd);
+    return same;
+}
+
 // Puts a copy of `version` into the next slot of the workbook named `file_name`, then
 // applies the retention rule. The copy is made first, under a temporary name of ours
 // (whatever lay at that name, a planted link included, is replaced, never written through),
-// and only a copy of the version unchanged from before to after it goes into a slot,
-// renamed there whole. durable: the copy is flushed to disk before its rename.
-bool backup_into_slots(const ooxml::FileVersion& version, const QString& file_name, bool durable) {
+// and goes into a slot, renamed there whole, only when the file held the version from
+// before to after the copy and the copy's own bytes carry its digest. durable: the copy is
+// flushed to disk before its rename.
+bool backup_into_slots(const file_version::Held& version, const QString& file_name, bool durable,
+                       const BackupQueue::AfterCopy& after_copy = {}) {
     std::lock_guard lock(g_backup_mutex);
     bool made = false;
     QString temp;
@@ -108,10 +123,10 @@ bool backup_into_slots(const ooxml::FileVersion& version, const QString& file_na
         auto slot = [&](int k) { return dir.filePath(slot_file_name(file_name, k)); };
         temp = temp_name_for(slot(1));
         QString error;
-        const bool whole = version.unchanged() &&
-                           atomic_file::copy_from_descriptor(version.fd(), temp, &error,
-                                                             {.keep_modification_time = true, .flush = durable}) &&
-                           version.unchanged();
+        bool whole = version.unchanged() && atomic_file::copy_from_descriptor(
+                                                version.fd(), temp, &error, {.keep_modification_time = true, .flush = durable});
+        if (whole && after_copy) after_copy(temp);
+        whole = whole && version.unchanged() && copy_carries(temp, version.version());
         if (!whole) {
             QFile::remove(temp);
             if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
@@ -156,7 +171,7 @@ QString slot_file_name(const QString& workbook_file_name, int slot) {
 }
 
 bool create_backup(const xlsx::Workbook& book) {
-    const ooxml::FileVersion version = book.file_version();
+    const file_version::Held version = book.held_version();
     if (!version) {
         root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(book.path()));
         return false;
@@ -201,7 +216,8 @@ void cleanup_all_old_backups() {
 
 // ---- the run's backups --------------------------------------------------------------------
 
-BackupQueue::BackupQueue(size_t max_pending) : max_pending_(max_pending ? max_pending : 1) {}
+BackupQueue::BackupQueue(size_t max_pending, AfterCopy after_copy)
+    : max_pending_(max_pending ? max_pending : 1), after_copy_(std::move(after_copy)) {}
 
 BackupQueue::~BackupQueue() {
     {
@@ -214,7 +230,7 @@ BackupQueue::~BackupQueue() {
 }
 
 void BackupQueue::push(const xlsx::Workbook& book) {
-    Item item{book.file_version(), QFileInfo(book.path()).fileName()};
+    Item item{book.held_version(), QFileInfo(book.path()).fileName()};
     if (!item.version) {
         root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(book.path()));
         return;
@@ -231,7 +247,7 @@ void BackupQueue::push(const xlsx::Workbook& book) {
             items_.pop_back();
             unsynced_.insert(now.file_name);
             lock.unlock();
-            backup_into_slots(now.version, now.file_name, false);
+            backup_into_slots(now.version, now.file_name, false, after_copy_);
             return;
         }
     }
@@ -249,7 +265,7 @@ void BackupQueue::work() {
         unsynced_.insert(item.file_name);
         lock.unlock();
         changed_.notify_all();  // room for the next push
-        backup_into_slots(item.version, item.file_name, false);
+        backup_into_slots(item.version, item.file_name, false, after_copy_);
         item = {};  // the file let go before the next one is taken
         lock.lock();
         busy_ = false;

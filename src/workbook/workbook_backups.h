@@ -6,10 +6,11 @@
 // half-way).
 // A backup copies the version of the workbook a save of ours left, read through the
 // workbook's own descriptor of the file it reads after that save
-// (xlsx::Workbook::file_version), never what the path names later: another program's file
-// saved over the path never lands in a slot. A file written into since (its stamp moved
-// before or during the copy: another program's version, or a torn one) gives no backup
-// and pushes no copy out; a diagnostic record says so.
+// (xlsx::Workbook::held_version), never what the path names later: another program's file
+// saved over the path never lands in a slot. A copy goes into a slot only when the file
+// still held that version before and after the copy (file_version's rule) and the copy's
+// own bytes carry that version's digest; else (another program wrote into the file, or the
+// copy is torn) there is no backup and no copy is pushed out; a diagnostic record says so.
 // Callable from any thread: rotation and retention run under one lock. Never throw; their
 // failures are records of the root logger.
 #pragma once
@@ -21,7 +22,9 @@
 #include <set>
 #include <thread>
 
-#include "platform/ooxml/package.h"
+#include <functional>
+
+#include "platform/file_version.h"
 
 namespace xlsx {
 class Workbook;
@@ -48,7 +51,10 @@ bool create_backup(const xlsx::Workbook& book);
 // for room beyond that. The destructor waits for the queued backups.
 class BackupQueue {
 public:
-    explicit BackupQueue(size_t max_pending = 4);
+    // For tests: runs with the path of each temporary copy once it is written, before it is
+    // checked and put into a slot.
+    using AfterCopy = std::function<void(const QString& copy)>;
+    explicit BackupQueue(size_t max_pending = 4, AfterCopy after_copy = {});
     ~BackupQueue();
     BackupQueue(const BackupQueue&) = delete;
     BackupQueue& operator=(const BackupQueue&) = delete;
@@ -60,12 +66,13 @@ public:
 
 private:
     struct Item {
-        ooxml::FileVersion version;  // the saved file, held open
+        file_version::Held version;  // the saved file, held open
         QString file_name;           // the workbook's file name: its slots
     };
     void work();
 
     const size_t max_pending_;
+    const AfterCopy after_copy_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Item> items_;

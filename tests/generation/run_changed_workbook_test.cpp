@@ -525,30 +525,3 @@ print(json.dumps([[c.value for c in row[:3]] for row in ws.iter_rows()], ensure_
     EXPECT_EQ(rows[3][0], "7");
     for (int i : {2, 3}) EXPECT_TRUE(rows[i][2].is_string() && !rows[i][2].get<std::string>().empty()) << rows.dump();
 }
-
-// Another writer (a second instance of the program, with a workbook of the same name) takes
-// the recovery copy's name in the moment before our copy takes it: ours goes to the next
-// name, and the other writer's file stays as it wrote it.
-TEST_F(RunChangedWorkbookTest, ARecoveryCopyNeverTakesANameAnotherWriterTook) {
-    QString taken;
-    ooxml::set_before_rename_hook([&](const QString& target) {
-        if (!taken.isEmpty() || !QFileInfo(target).fileName().contains(QStringLiteral("_출제결과_복구본_"))) return;
-        taken = target;
-        QFile other(target);
-        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-        other.write("another instance's copy");
-    });
-    Lines lines;
-    run_steps(ids_selection(3), {{passage("23-02"), [&] { other_program("not-a-workbook", path); }}});
-    ooxml::set_before_rename_hook({});
-    ASSERT_FALSE(taken.isEmpty());
-    EXPECT_EQ(file_bytes(taken), "another instance's copy");
-    ASSERT_EQ(copies().size(), 2) << copies().join(", ").toStdString();
-    const QString ours = copies().filter(QStringLiteral("_2.xlsx")).value(0);
-    ASSERT_FALSE(ours.isEmpty()) << copies().join(", ").toStdString();
-    EXPECT_EQ(read_workbook(ours)["rows"]["주제_Normal"], topic_rows(3));
-    const QStringList all = lines.messages();
-    EXPECT_EQ(all[all.indexOf("★★★작업 완료!★★★") - 1],
-              "⚠️ 출제 결과 2개를 엑셀 파일에 저장하지 못했습니다. 모든 출제 결과는 복구 파일에 있습니다. (복구 파일 경로: " + ours +
-                  ")");
-}

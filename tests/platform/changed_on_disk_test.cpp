@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "package_oracle_helpers.h"
-#include "platform/file_stamps.h"
+#include "platform/file_version.h"
 #include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
 #include "support/test_support.h"
@@ -144,18 +144,8 @@ void their_save(const QString& from, const QString& to, bool by_rename) {
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
 }
 
-// Runs `f` once, at the next save's last moment before its rename.
-struct BeforeRename {
-    explicit BeforeRename(std::function<void(const QString&)> f) {
-        ooxml::set_before_rename_hook([this, f = std::move(f)](const QString& target) {
-            if (ran) return;
-            ran = true;
-            f(target);
-        });
-    }
-    ~BeforeRename() { ooxml::set_before_rename_hook({}); }
-    bool ran = false;
-};
+// Seams of one save: `f` runs in the moment before its rename.
+ooxml::SaveSeams before_rename(std::function<void(const QString&)> f) { return {.before_rename = std::move(f)}; }
 
 ErrorKind save_error(const std::function<void()>& save) {
     try {
@@ -197,7 +187,7 @@ TEST(PackageChangedOnDisk, ASameSizeChangeInPlaceIsSeenHoweverItsTimesAre) {
         const QString path = dir.filePath(QStringLiteral("과제.xlsx")), copy = dir.filePath("copy.xlsx");
         ASSERT_TRUE(QFile::copy(fixture(), path));
         auto p = Package::open(path);
-        const file_stamps::Version read = *ooxml::version_of(path);
+        const file_version::Version read = *ooxml::version_of(path);
         const QByteArray before = file_bytes(path);
         const std::string queue = with_first_id(p->read(kQueueSheet), "id-1", "id-9");  // the edit, made before
 
@@ -214,7 +204,8 @@ TEST(PackageChangedOnDisk, ASameSizeChangeInPlaceIsSeenHoweverItsTimesAre) {
         ASSERT_EQ(c.change == Touch || c.change == ModeOnly, theirs == before);
 
         p->set(kQueueSheet, queue);
-        const ErrorKind got = save_error([&] { c.elsewhere ? p->save_as(copy) : p->save(); });
+        file_version::Written written;
+        const ErrorKind got = save_error([&] { written = c.elsewhere ? p->save_as(copy) : p->save(); });
         if (c.refused) {
             EXPECT_EQ(got, ErrorKind::ChangedOnDisk);
             EXPECT_EQ(file_bytes(path), theirs);  // the other program's file as it left it
@@ -230,7 +221,9 @@ TEST(PackageChangedOnDisk, ASameSizeChangeInPlaceIsSeenHoweverItsTimesAre) {
         EXPECT_EQ(cells["주제_Normal"]["A2"], "id-2");
         if (!c.elsewhere) {
             // ours, made from the version read: no other program's change since
-            EXPECT_FALSE(file_stamps::changed_by_others_since(read, *ooxml::version_of(path)));
+            ASSERT_TRUE(written.from);
+            EXPECT_TRUE(file_version::same(*written.from, read));
+            EXPECT_TRUE(file_version::same(written.to, *ooxml::version_of(path)));
             // and the next save goes on from there
             p->set(kQueueSheet, with_first_id(p->read(kQueueSheet), "id-9", "id-8"));
             EXPECT_EQ(save_error([&] { p->save(); }), kSaved);
@@ -394,50 +387,83 @@ TEST(PackageChangedOnDisk, SaveAsALinkWritesThroughOnlyWhenItIsItsOwnPath) {
     EXPECT_EQ(package_oracle::openpyxl_cells(second)["대기열"]["A1"], "id-6");
 }
 
-TEST(PackageChangedOnDisk, OurSavesRecordTheVersionTheyWereMadeFrom) {
+// A save says which version it was made from: the version read, also when that is another
+// program's (read again after its save), so that whoever read the file before can tell the
+// other program's change; a whole file written to another path was made from none.
+TEST(PackageChangedOnDisk, OurSavesSayTheVersionTheyWereMadeFrom) {
     QTemporaryDir dir;
     const QString path = dir.filePath("과제.xlsx"), theirs = dir.filePath("theirs.xlsx"), other = dir.filePath("다른.xlsx");
     ASSERT_TRUE(QFile::copy(fixture(), path));
-    const file_stamps::Version known = *ooxml::version_of(path);  // as the teacher's table read it
+    const file_version::Version known = *ooxml::version_of(path);  // as the teacher's table read it
 
     auto ours = Package::open(path);
     ours->set(kQueueSheet, with_first_id(ours->read(kQueueSheet), "id-1", "id-9"));
-    ours->save();
-    const file_stamps::Version first = *ooxml::version_of(path);
-    EXPECT_FALSE(file_stamps::changed_by_others_since(known, first));
+    const file_version::Written first = ours->save();
+    ASSERT_TRUE(first.from);
+    EXPECT_TRUE(file_version::same(*first.from, known));
+    EXPECT_TRUE(file_version::same(first.to, *ooxml::version_of(path)));
 
     // another program saves a file of its own over it; a package reads that and saves
     ASSERT_TRUE(QFile::copy(fixture(), theirs));
     ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(path).constData()), 0);
-    const file_stamps::Version their_version = *ooxml::version_of(path);
-    EXPECT_TRUE(file_stamps::changed_by_others_since(first, their_version));
+    const file_version::Version their_version = *ooxml::version_of(path);
+    EXPECT_FALSE(file_version::same(first.to, their_version));
     auto reread = Package::open(path);
     reread->set(kQueueSheet, with_first_id(reread->read(kQueueSheet), "id-1", "id-8"));
-    reread->save();
-    const file_stamps::Version second = *ooxml::version_of(path);
-    // our save over their version leaves it theirs for whoever read the file before
-    EXPECT_TRUE(file_stamps::changed_by_others_since(known, second));
-    EXPECT_FALSE(file_stamps::changed_by_others_since(their_version, second));
+    const file_version::Written second = reread->save();
+    ASSERT_TRUE(second.from);
+    EXPECT_TRUE(file_version::same(*second.from, their_version));
+    EXPECT_FALSE(file_version::same(*second.from, first.to));
 
-    // a whole file written to another path is ours alone
-    reread->save_as(other);
-    EXPECT_FALSE(file_stamps::changed_by_others_since(known, *ooxml::version_of(other)));
+    // a whole file written to another path
+    EXPECT_FALSE(reread->save_as(other).from);
 }
 
-// Another program saves in the moment between our save's last check and its rename: its
-// file survives whole, the save says ChangedOnDisk and leaves nothing behind, and the
-// workbook still holds our change, which a save after reading the file again adds to
-// theirs. A file deleted in that moment is nobody's loss: the save puts the workbook back.
-TEST(PackageChangedOnDisk, AnotherProgramsSaveJustBeforeOurRenameIsNotLost) {
-    enum Other { RenamedOver, WrittenInPlace, Deleted, MadeWhereNoneWas };
+// A save puts its file in place by a rename over the old one, which the file system writes
+// out before the rename is committed: at no moment does the workbook's name hold anything
+// but the old file or the new one, and the old file has no name left once the new one has
+// it (it was renamed over, not moved aside).
+TEST(PackageChangedOnDisk, ASaveIsRenamedOverTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("과제.xlsx"));
+    ASSERT_TRUE(QFile::copy(fixture(), path));
+    auto wb = xlsx::Workbook::open(path);
+    for (const char* result : {"첫 결과", "둘째 결과"}) {
+        const int old_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(old_fd, 0);
+        struct stat old {};
+        ASSERT_EQ(::fstat(old_fd, &old), 0);
+        bool looked = false;
+        const ooxml::SaveSeams seams{.after_rename = [&](const QString& target) {
+            struct stat now {}, at {};
+            ASSERT_EQ(::fstat(old_fd, &now), 0);
+            EXPECT_EQ(now.st_nlink, 0u);  // no name left, not even a hidden one of ours
+            ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &at), 0);
+            EXPECT_NE(at.st_ino, old.st_ino);
+            EXPECT_EQ(files_in(dir.path()), QStringList{QStringLiteral("과제.xlsx")});
+            looked = true;
+        }};
+        wb->sheet(QStringLiteral("대기열")).set_text(1, 3, QString::fromUtf8(result));
+        wb->save({.seams = &seams});
+        ::close(old_fd);
+        EXPECT_TRUE(looked);
+        EXPECT_EQ(package_oracle::openpyxl_cells(path)["대기열"]["C1"], result);
+    }
+}
+
+// A file deleted in the moment between our save's last check and its rename is nobody's
+// loss: the save puts the workbook back. A file another program made in the name nothing
+// had (ours was deleted before) is not replaced: the save says ChangedOnDisk, leaves nothing
+// behind, and the workbook still holds our change, which a save after reading the file
+// again adds to theirs.
+TEST(PackageChangedOnDisk, AFileDeletedOrMadeJustBeforeOurRenameLosesNothing) {
+    enum Other { Deleted, MadeWhereNoneWas };
     struct Case {
         const char* name;
         Other other;
         bool refused;
     };
-    for (const Case& c : {Case{"an office program renames its file over ours", RenamedOver, true},
-                          Case{"openpyxl writes into the file", WrittenInPlace, true},
-                          Case{"the file deleted", Deleted, false},
+    for (const Case& c : {Case{"the file deleted", Deleted, false},
                           Case{"a file made where ours was deleted", MadeWhereNoneWas, true}}) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
@@ -448,17 +474,17 @@ TEST(PackageChangedOnDisk, AnotherProgramsSaveJustBeforeOurRenameIsNotLost) {
         if (c.other == MadeWhereNoneWas) {
             ASSERT_TRUE(QFile::remove(path));
         }
-        BeforeRename other([&](const QString& target) {
+        bool ran = false;
+        const ooxml::SaveSeams seams = before_rename([&](const QString& target) {
             EXPECT_EQ(QFileInfo(target).fileName(), QStringLiteral("과제.xlsx"));
-            if (c.other == RenamedOver) their_save(path, path, true);
-            if (c.other == WrittenInPlace) their_save(path, path, false);
+            ran = true;
             if (c.other == Deleted) {
                 ASSERT_TRUE(QFile::remove(path));
             }
             if (c.other == MadeWhereNoneWas) their_save(fixture(), path, false);
         });
-        const ErrorKind got = save_error([&] { wb->save(); });
-        EXPECT_TRUE(other.ran);
+        const ErrorKind got = save_error([&] { wb->save({.seams = &seams}); });
+        EXPECT_TRUE(ran);
         EXPECT_EQ(files_in(dir.path()), QStringList{QStringLiteral("과제.xlsx")});  // no temporary left
         if (!c.refused) {
             EXPECT_EQ(got, kSaved);
@@ -491,13 +517,11 @@ TEST(PackageChangedOnDisk, AnotherProgramsWriteJustAfterOurRenameIsAChange) {
     auto wb = xlsx::Workbook::open(path);
     wb->sheet(QStringLiteral("대기열")).set_text(1, 3, QStringLiteral("우리 결과"));
     bool ran = false;
-    ooxml::set_after_rename_hook([&](const QString&) {
-        if (ran) return;
+    const ooxml::SaveSeams seams{.after_rename = [&](const QString&) {
         ran = true;
         their_save(path, path, false);  // openpyxl writes into the file at the path
-    });
-    wb->save();
-    ooxml::set_after_rename_hook({});
+    }};
+    wb->save({.seams = &seams});
     ASSERT_TRUE(ran);
     wb->sheet(QStringLiteral("대기열")).set_text(2, 3, QStringLiteral("다음 결과"));
     EXPECT_EQ(save_error([&] { wb->save(); }), ErrorKind::ChangedOnDisk);
@@ -524,9 +548,13 @@ TEST(PackageChangedOnDisk, AnExclusiveSaveAsNeverTakesANameSomethingHas) {
     EXPECT_TRUE(QFileInfo(dir.filePath("link.xlsx")).isSymLink());
     // one made in the moment before the rename
     {
-        BeforeRename other([&](const QString&) { their_save(fixture(), copy, false); });
-        EXPECT_EQ(save_error([&] { wb->save_as(copy, exclusive); }), ErrorKind::Exists);
-        EXPECT_TRUE(other.ran);
+        bool ran = false;
+        const ooxml::SaveSeams seams = before_rename([&](const QString&) {
+            ran = true;
+            their_save(fixture(), copy, false);
+        });
+        EXPECT_EQ(save_error([&] { wb->save_as(copy, {.exclusive = true, .seams = &seams}); }), ErrorKind::Exists);
+        EXPECT_TRUE(ran);
     }
     EXPECT_EQ(package_oracle::openpyxl_cells(copy)["그쪽"]["A1"], "다른 프로그램");
     EXPECT_EQ(files_in(dir.path()), (QStringList{QStringLiteral("과제.xlsx"), QStringLiteral("복구본.xlsx")}));  // no temporary left

@@ -96,6 +96,7 @@ struct RecordingRunEffects : RunEffects {
     void reload_table(const QString&) override {}
     void show_sheet(const QString&) override {}
     void refresh_sheet_selector() override {}
+    void workbook_saved(const QString&, const file_version::Written&) override {}
     void close_make_questions_window() override {
         std::lock_guard lock(m_);
         ++closed_;

@@ -101,12 +101,13 @@ TEST_F(OpenWorkbookTest, AWorkbookChangedByAnotherProgramIsNotOverwrittenWithout
     EXPECT_EQ(cell_outside(path, "A1"), "P1");
     EXPECT_EQ(cell_outside(path, "B1"), "edited twice");
 
-    // this program's own writes (a tool, a run's result) are not asked about
+    // this program's own writes (a tool, a run's result), told to the document, are not
+    // asked about
     asked.clear();
     {
         auto wb = xlsx::Workbook::open(path);
         wb->append_sheet("주제_Normal").set_text(1, 1, "P1");
-        wb->save();
+        doc.note_saved(path, wb->save());
     }
     EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
     EXPECT_TRUE(asked.isEmpty());
@@ -247,7 +248,7 @@ TEST_F(OpenWorkbookTest, AChangeStaysAChangeAfterARunReadItAgainAndSavedOverIt) 
     auto our_save = [&](int row) {
         auto wb = xlsx::Workbook::open(path);
         wb->sheet("대기열").set_text(row, 1, "run");
-        wb->save();
+        doc.note_saved(path, wb->save());
     };
     our_save(5);
     our_save(6);

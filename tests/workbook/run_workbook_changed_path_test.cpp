@@ -1,7 +1,7 @@
-// The run's workbook when another program's save lands in the moment before the run's own
-// save takes its place, or when the link the workbook was opened through comes to name
-// another file: the run reads what the path names now, puts back every result, and saves
-// there. Nothing of either side is lost, and the log says the file was read again.
+// The run's workbook when the link the workbook was opened through comes to name another
+// file: the run reads what the path names now, puts back every result, and saves there.
+// Nothing of either side is lost, and the log says the file was read again. And its
+// recovery copy when another writer takes the copy's name in the moment before ours would.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -54,35 +54,24 @@ RunRow result(const char* id) {
 }  // namespace
 
 TEST(RunWorkbookChangedPath, EveryResultGoesIntoTheFileThePathNamesNow) {
-    enum Change { SavedJustBeforeOurRename, LinkPointedElsewhere, LinkReplacedByAFile };
-    for (const Change change : {SavedJustBeforeOurRename, LinkPointedElsewhere, LinkReplacedByAFile}) {
+    enum Change { LinkPointedElsewhere, LinkReplacedByAFile };
+    for (const Change change : {LinkPointedElsewhere, LinkReplacedByAFile}) {
         SCOPED_TRACE(static_cast<int>(change));
         testing_support::TempHome home;
         const QDir dir(home.path());
         const QString target = dir.filePath("a.xlsx"), other = dir.filePath("b.xlsx"), path = dir.filePath("과제.xlsx");
         ASSERT_TRUE(QFile::copy(fixture(), target));
         their_save(fixture(), other);
-        if (change == SavedJustBeforeOurRename) {
-            ASSERT_TRUE(QFile::rename(target, path));
-        } else {
-            ASSERT_EQ(::symlink("a.xlsx", QFile::encodeName(path).constData()), 0);
-        }
+        ASSERT_EQ(::symlink("a.xlsx", QFile::encodeName(path).constData()), 0);
 
         RunWorkbook run(xlsx::Workbook::open(path));
         run.write_row(QStringLiteral("주제_Normal"), result("id-70"));
         run.save();
-        QFile first(change == SavedJustBeforeOurRename ? path : target);
+        QFile first(target);
         ASSERT_TRUE(first.open(QIODevice::ReadOnly));
         const QByteArray after_first = first.readAll();
         first.close();
 
-        bool ran = false;
-        if (change == SavedJustBeforeOurRename) {
-            ooxml::set_before_rename_hook([&](const QString&) {
-                if (!ran) their_save(path, path);
-                ran = true;
-            });
-        }
         if (change == LinkPointedElsewhere) {
             ASSERT_TRUE(QFile::remove(path));
             ASSERT_EQ(::symlink("b.xlsx", QFile::encodeName(path).constData()), 0);
@@ -94,8 +83,6 @@ TEST(RunWorkbookChangedPath, EveryResultGoesIntoTheFileThePathNamesNow) {
         testing_support::LogCapture log;
         run.write_row(QStringLiteral("주제_Normal"), result("id-80"));
         run.save();
-        ooxml::set_before_rename_hook({});
-        EXPECT_EQ(ran, change == SavedJustBeforeOurRename);
         EXPECT_EQ(log.messages().filter(QStringLiteral("다른 프로그램이 엑셀 파일을 바꾸어 파일을 다시 읽었습니다")).size(), 1);
 
         // the file the path names now: the other program's sheet, and both results
@@ -104,12 +91,53 @@ TEST(RunWorkbookChangedPath, EveryResultGoesIntoTheFileThePathNamesNow) {
         EXPECT_TRUE(cells.contains("주제_Normal!A1=id-1")) << cells.toStdString();
         EXPECT_TRUE(cells.contains("=question of id-70")) << cells.toStdString();
         EXPECT_TRUE(cells.contains("=question of id-80")) << cells.toStdString();
-        if (change != SavedJustBeforeOurRename) {
-            // the file the link named before is left as the first save made it
-            QFile old(target);
-            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-            EXPECT_EQ(old.readAll(), after_first);
-        }
+        // the file the link named before is left as the first save made it
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), after_first);
         EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tolvex-")), QStringList{});
     }
+}
+
+// Another writer (a second instance of the program, with a workbook of the same name) takes
+// the recovery copy's name in the moment before our copy takes it: ours goes to the next
+// name with every result, and the other writer's file stays as it wrote it.
+TEST(RunWorkbookRecoveryCopy, NeverTakesANameAnotherWriterTook) {
+    testing_support::TempHome home;
+    const QString path = QDir(home.path()).filePath("run.xlsx");
+    ASSERT_TRUE(QFile::copy(fixture(), path));
+    RunWorkbook run(xlsx::Workbook::open(path));
+    run.write_row(QStringLiteral("주제_Normal"), result("id-70"));
+    ASSERT_EQ(run.save(), RunWorkbook::Saved::Workbook);
+    {  // another program puts something that is not a workbook in its place
+        QFile f(path + ".other");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".other").constData(), QFile::encodeName(path).constData()), 0);
+
+    QString taken;
+    const ooxml::SaveSeams seams{.before_rename = [&](const QString& target) {
+        if (!taken.isEmpty() || !QFileInfo(target).fileName().contains(QStringLiteral("_출제결과_복구본_"))) return;
+        taken = target;
+        QFile other(target);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("another instance's copy");
+    }};
+    run.write_row(QStringLiteral("주제_Normal"), result("id-80"));
+    testing_support::LogCapture log;
+    EXPECT_EQ(run.save({.seams = &seams}), RunWorkbook::Saved::RecoveryCopy);
+    run.report_unsaved();
+
+    ASSERT_FALSE(taken.isEmpty());
+    QFile theirs(taken);
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(theirs.readAll(), "another instance's copy");
+    const QString ours = run.recovery_path();
+    EXPECT_TRUE(ours.endsWith(QStringLiteral("_2.xlsx"))) << ours.toStdString();
+    const QString cells = cells_of(ours);
+    EXPECT_TRUE(cells.contains("=question of id-70")) << cells.toStdString();
+    EXPECT_TRUE(cells.contains("=question of id-80")) << cells.toStdString();
+    EXPECT_EQ(log.messages().last(),
+              "⚠️ 출제 결과 1개를 엑셀 파일에 저장하지 못했습니다. 모든 출제 결과는 복구 파일에 있습니다. (복구 파일 경로: " + ours + ")");
 }

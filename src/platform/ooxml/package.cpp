@@ -37,7 +37,7 @@
 #include <zlib.h>
 
 #include "platform/file_mode.h"
-#include "platform/file_stamps.h"
+#include "platform/file_version.h"
 
 namespace ooxml {
 
@@ -103,16 +103,13 @@ struct Source {
     int fd = -1;
     std::string memory;
     uint64_t size = 0;
-    // A file source: the stamp of the file read (its latest, while it holds the version
-    // read), and the digest of its central directory and end records as read at open.
-    std::optional<file_stamps::Stamp> stamp;
-    std::optional<file_stamps::Digest> digest;
+    // A file source: the version read, its stamp the latest while it holds that version,
+    // its digest over the central directory and the end records (file_version).
+    std::optional<file_version::Version> version;
 
     ~Source() {
         if (fd >= 0) ::close(fd);
     }
-    // The version read (a file source).
-    file_stamps::Version version() const { return {*stamp, digest}; }
     bool read_at(uint64_t offset, void* out, size_t n) const {
         if (offset > size || n > size - offset) return false;
         if (fd < 0) {
@@ -131,16 +128,6 @@ struct Source {
         return true;
     }
 };
-
-uint64_t crc64_of(uint64_t crc, std::string_view bytes) {
-    return crc64_ecma_refl(crc, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
-// The digest of an archive: its central directory at `directory_at`, then its last bytes
-// from the directory's end (the end records; at most the 64 KB the end is looked for in).
-file_stamps::Digest archive_digest(uint64_t directory_at, std::string_view directory, std::string_view last) {
-    return {directory_at, directory.size(), last.size(), crc64_of(crc64_of(0, directory), last)};
-}
 
 [[noreturn]] void not_zip(const QString& where, const QString& why) {
     throw Error(ErrorKind::NotZip, QStringLiteral("zip 파일이 아닙니다 (%1): %2").arg(why, where));
@@ -236,11 +223,13 @@ std::vector<Stored> read_directory(Source& src, const QString& where) {
         if (by_offset[i]->offset + 30 > next) not_zip(where, QStringLiteral("겹치는 항목"));
         by_offset[i]->end = next;
     }
-    if (src.fd >= 0) {
-        // from the directory's end (or the last bytes read, when far more lies between)
+    if (src.fd >= 0 && src.version) {
+        // what tells this archive's content apart: its central directory, then its last
+        // bytes from the directory's end (the end records, or the last bytes read when far
+        // more lies between)
         const uint64_t tail_from = src.size - tail_len;
-        src.digest = archive_digest(cd_offset, cd,
-                                    std::string_view(tail).substr(static_cast<size_t>(std::max(tail_from, cd_offset + cd_size) - tail_from)));
+        src.version->digest = file_version::digest_of(
+            cd_offset, cd, std::string_view(tail).substr(static_cast<size_t>(std::max(tail_from, cd_offset + cd_size) - tail_from)));
     }
     return out;
 }
@@ -714,50 +703,19 @@ bool name_taken(const QByteArray& native) {
     return ::lstat(native.constData(), &st) == 0;
 }
 
-// The digest of the ranges `like` took, read again from the file; none when they cannot be
-// read.
-std::optional<file_stamps::Digest> digest_again(const Source& src, const file_stamps::Digest& like) {
-    if (like.last_size > src.size) return std::nullopt;
-    std::string directory(static_cast<size_t>(like.first_size), '\0'), last(static_cast<size_t>(like.last_size), '\0');
-    if (!src.read_at(like.first_at, directory.data(), directory.size()) ||
-        !src.read_at(src.size - like.last_size, last.data(), last.size()))
-        return std::nullopt;
-    return archive_digest(like.first_at, directory, last);
-}
-
-// Whether the file `src` reads, stamped `now`, holds the content of the version `read` by
-// file_stamps' one rule: the same stamp, or its times alone moved and its central directory
-// and end records read back the same.
-bool holds_content_of(const Source& src, const file_stamps::Version& read, const file_stamps::Stamp& now) {
-    if (now == read.stamp) return true;
-    if (!now.same_file_and_size(read.stamp) || !read.digest) return false;
-    const std::optional<file_stamps::Digest> again = digest_again(src, *read.digest);
-    return again && file_stamps::same_content(read, {now, again});
-}
-
-// renameat2(2), called through the system call (a C library may lack the wrapper); -1 with
-// ENOSYS where the system has none.
-constexpr unsigned kRenameNoReplace = 1u << 0, kRenameExchange = 1u << 1;
-int rename_with(const char* from, const char* to, unsigned flags) {
-#if defined(__linux__) && defined(SYS_renameat2)
-    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, flags));
-#else
-    (void)from, (void)to, (void)flags;
-    errno = ENOSYS;
-    return -1;
-#endif
-}
-// The kernel or the file system does not know the flag.
-bool flag_unknown(int e) { return e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == ENOTSUP; }
-
 // Gives the file at `from` the name `to` only when nothing has that name, atomically
-// (renameat2's RENAME_NOREPLACE; where the file system lacks it, a hard link, which fails
-// alike on a taken name, and the old name removed). False, with the file still at `from`,
-// when the name is taken.
+// (renameat2's RENAME_NOREPLACE; where the system lacks it, a hard link, which fails alike
+// on a taken name, and the old name removed). False, with the file still at `from`, when
+// the name is taken.
 bool take_free_name(const char* from, const char* to, const QString& target) {
-    if (rename_with(from, to, kRenameNoReplace) == 0) return true;
+#if defined(__linux__) && defined(SYS_renameat2)
+    constexpr unsigned kRenameNoReplace = 1u << 0;
+    // through the system call: a C library may lack the wrapper
+    if (::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, kRenameNoReplace) == 0) return true;
     if (errno == EEXIST) return false;
-    if (!flag_unknown(errno)) write_failed(errno, target, QStringLiteral("이름 바꾸기"));
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOTSUP)
+        write_failed(errno, target, QStringLiteral("이름 바꾸기"));
+#endif
     if (::link(from, to) == 0) {
         ::unlink(from);
         return true;
@@ -767,27 +725,6 @@ bool take_free_name(const char* from, const char* to, const QString& target) {
     if (name_taken(to)) return false;
     if (::rename(from, to) != 0) write_failed(errno, target, QStringLiteral("이름 바꾸기"));
     return true;
-}
-
-std::mutex& hook_lock() {
-    static std::mutex m;
-    return m;
-}
-std::function<void(const QString&)>& before_rename_hook() {
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
-std::function<void(const QString&)>& after_rename_hook() {
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
-void call_hook(std::function<void(const QString&)>& (*which)(), const QString& target) {
-    std::function<void(const QString&)> hook;
-    {
-        std::lock_guard lock(hook_lock());
-        hook = which();
-    }
-    if (hook) hook(target);
 }
 
 // Our left-over save temporaries of this one file beside it.
@@ -807,7 +744,7 @@ QString temporary_prefix(const QString& path) { return atomic_file::temporary_pr
 
 bool is_save_temporary(std::string_view name) { return atomic_file::is_temporary(name); }
 
-std::optional<file_stamps::Version> version_of(const QString& path) {
+std::optional<file_version::Version> version_of(const QString& path) {
     // non-blocking, so that a named pipe at the path does not hang
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
@@ -816,8 +753,9 @@ std::optional<file_stamps::Version> version_of(const QString& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return std::nullopt;
     src.size = static_cast<uint64_t>(st.st_size);
-    src.stamp = file_stamps::of_descriptor(fd);
-    if (!src.stamp) return std::nullopt;
+    const std::optional<file_version::Stamp> stamp = file_version::stamp_of(fd);
+    if (!stamp) return std::nullopt;
+    src.version = file_version::Version{*stamp, std::nullopt};
     if (S_ISREG(st.st_mode)) {
         try {
             read_directory(src, path);
@@ -825,7 +763,7 @@ std::optional<file_stamps::Version> version_of(const QString& path) {
             // not a zip (any more): a version by its stamp alone
         }
     }
-    return src.version();
+    return src.version;
 }
 
 bool sync_to_disk(const QString& path, QString* error) {
@@ -904,19 +842,13 @@ struct Package::Impl {
     }
 
     // Reads the file `f` (a resolved path) as the package's, given as `p`. After a save,
-    // `written` is the file it wrote, open as `written_fd`: read through that descriptor,
-    // with the stamp taken as it was put in place, so that another program writing at the
-    // path in the moment since is seen by the next save as the change it is, never taken
-    // for the version this process wrote.
-    void open_file(const QString& f, const QString& p, const std::optional<file_stamps::Stamp>& written = {},
-                   int written_fd = -1) {
-        const QByteArray native = QFile::encodeName(f);
+    // `written` is the file it wrote, held open: read through a descriptor of its own, as
+    // stamped when it took its place, so that another program writing at the path in the
+    // moment since is the next save's change, never taken for the version this save wrote.
+    void open_file(const QString& f, const QString& p, const file_version::Held& written = {}) {
         // non-blocking, so that a named pipe at the path does not hang the open
-        int fd = -1;
-        if (written && written_fd >= 0)
-            fd = ::open((QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(written_fd)).constData(),
-                        O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const int fd = written ? ::fcntl(written.fd(), F_DUPFD_CLOEXEC, 0)
+                               : ::open(QFile::encodeName(f).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             int e = errno;
             if (e == ENOENT) throw Error(ErrorKind::FileMissing, QStringLiteral("파일이 없습니다: ") + p);
@@ -930,7 +862,9 @@ struct Package::Impl {
         if (S_ISDIR(st.st_mode)) throw Error(ErrorKind::NotZip, QStringLiteral("파일이 아니라 폴더입니다: ") + p);
         if (!S_ISREG(st.st_mode)) not_zip(p, QStringLiteral("일반 파일이 아님"));
         src->size = static_cast<uint64_t>(st.st_size);
-        src->stamp = written && written_fd >= 0 ? written : file_stamps::of_descriptor(fd);
+        const std::optional<file_version::Stamp> stamp = written ? written.version().stamp : file_version::stamp_of(fd);
+        if (!stamp) not_zip(p, errno_text(errno));
+        src->version = file_version::Version{*stamp, std::nullopt};
         load(std::move(src), p);
         path = p;
         file = f;
@@ -1043,49 +977,57 @@ struct Package::Impl {
         return {};
     }
 
-    // How a save's new file takes the target's name.
+    // ---- saving: the road reads top to bottom in write() --------------------------------
+    // How a save's new file takes the target's name, decided once, before anything is
+    // written.
     enum class Placement {
-        Replace,       // whatever has the name is replaced (save_as another path)
-        Exclusive,     // only when nothing has it, else Exists (save_as with options.exclusive)
-        OverFileRead,  // the file read has it: exchanged with it, what came out checked
-        IntoFreeName,  // the package's own path, which nothing had: a file there since is a change
+        OverFileRead,  // the package's own path, where the file read stands: renamed over it
+        IntoFreeName,  // the package's own path, which nothing has (the file was deleted):
+                       // taken only while nothing has it, else a change of another program's
+        Replace,       // another path (save_as): whatever has the name is replaced
+        Exclusive,     // another path, options.exclusive: taken only while nothing has it
+    };
+    struct Target {
+        QString file;  // resolved: a link at the package's own path is written through
+        Placement how;
+        bool own() const { return how == Placement::OverFileRead || how == Placement::IntoFreeName; }
+    };
+    // What goes into the new archive, in order: the stored entries, copied as they are or
+    // written anew, then the parts added since.
+    struct Item {
+        const Stored* copy = nullptr;  // copied from the file read
+        std::string name;              // else a part written anew
     };
 
-    Error changed_on_disk() const {
+    Error changed_since_read() const {
         return Error(ErrorKind::ChangedOnDisk,
                      QStringLiteral("불러온 뒤에 다른 프로그램이 바꾼 파일이라 저장하지 않았습니다: %1").arg(path));
     }
-    // The file the package's own path names now, for a save into it: the file read; or,
-    // when nothing has that name (the file deleted, or a link to a missing file), that
-    // name, where the save puts the version read back. Throws ChangedOnDisk when the path
-    // names another file now (a link replaced by another program's file, or pointed
-    // elsewhere): opening the path again reads what it names.
-    QString own_target() const;
-    // Throws ChangedOnDisk when the file read is no longer the version read and entries are
-    // to be copied from it (`copied`: written into since, its entries may no longer lie
-    // where the directory said); and, for a save into the package's own path (`own`), when
-    // the path names another file than `target` now, or when `target` is the file read and
-    // another file, or another version of it, stands there now (another program saved
-    // over it or wrote into it), or something took the name `target` that nothing had.
-    // True when the file read stands at `target`.
-    bool check_unchanged(const QString& target, const std::vector<const Stored*>& copied, bool own);
-    // Whether the file read, stamped `now`, still holds the version read: the same stamp;
-    // or its times alone changed, its central directory and end records read back the
-    // same (file_stamps::same_content, the rule the open workbook asks by too) and each of
-    // `copied` has a local header matching its directory record and data that inflates to
-    // its size and CRC-32 (the bytes a save copies). Its latest stamp is then `now`.
-    bool still_version_read(const file_stamps::Stamp& now, const std::vector<const Stored*>& copied);
-    // One entry of `copied`: see still_version_read. Throws BadPart when it cannot be read.
+    // The package's own path as a save's target: the file read where it stands there, else
+    // the name nothing has now (the file deleted, or a link to a missing file), where the
+    // version read goes back. Throws ChangedOnDisk when the path names another file now (a
+    // link replaced by another program's file, or pointed elsewhere): opening the path
+    // again reads what it names.
+    Target own_target() const;
+    std::vector<Item> items() const;
+    // Throws ChangedOnDisk unless the save loses no other program's change: the file read
+    // still holds the version read (file_version's rule) where entries are copied from it
+    // or the save goes over it; for the package's own path, the path still names the
+    // target, where the file read stands or (IntoFreeName) nothing does.
+    void check(const Target& target, const std::vector<const Stored*>& copied);
+    // Whether the file read still holds the version read; when its times alone moved, also
+    // every entry of `copied` reads whole (the bytes a save copies). Its latest stamp is
+    // then kept.
+    bool still_version_read(const std::vector<const Stored*>& copied);
+    // One entry of `copied`: its local header matches its directory record and its data
+    // inflates to its size and CRC-32. Throws BadPart when it cannot be read.
     bool entry_unchanged(const Stored& s) const;
-    // Gives the new file at `tmp` the name `target` as `how` says; `written_fd` is open on
-    // it. Throws Exists or ChangedOnDisk (the new file removed, what had the name left as
-    // it was), or PermissionDenied or WriteFailed.
-    void put_in_place(TempFile& tmp, const QString& target, int written_fd, Placement how,
-                      const std::vector<const Stored*>& copied);
-    // Writes the package to `target`, a resolved path (the package's own file, or a path
-    // named by save_as), and reads it from there after, given as `shown`. `own`: the
-    // package's own path (save, or save_as to it).
-    void write_to(const QString& target, const QString& shown, const SaveOptions& options, bool own);
+    // The archive written into `fd`: the entries copied or deflated, then the new central
+    // directory. Returns the digest a reader of it takes (read_directory).
+    file_version::Digest write_archive(const std::vector<Item>& list, int fd, const Target& target,
+                                       const std::vector<const Stored*>& copied);
+    // Writes the package to `target` and reads it from there after, given as `shown`.
+    file_version::Written write(const Target& target, const QString& shown, const SaveOptions& options);
 };
 
 Package::Package() : d(std::make_unique<Impl>()) {}
@@ -1195,44 +1137,15 @@ void Package::remove(std::string_view name) {
 
 bool Package::modified() const { return !d->on_disk || !d->changed.empty() || !d->removed.empty(); }
 
-FileVersion::~FileVersion() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-FileVersion::FileVersion(FileVersion&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), stamp_(other.stamp_), digest_(other.digest_) {}
-
-FileVersion& FileVersion::operator=(FileVersion&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        stamp_ = other.stamp_;
-        digest_ = other.digest_;
-    }
-    return *this;
-}
-
-bool FileVersion::unchanged() const {
-    const std::optional<file_stamps::Stamp> now = fd_ < 0 ? std::nullopt : file_stamps::of_descriptor(fd_);
-    if (!now) return false;
-    if (*now == stamp_) return true;
-    if (now->mtime_ns != stamp_.mtime_ns) return false;
-    Source src;  // reads through a descriptor of its own, closed with it
-    src.fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (src.fd < 0) return false;
-    src.size = static_cast<uint64_t>(now->size);
-    return holds_content_of(src, {stamp_, digest_}, *now);
-}
-
-FileVersion Package::file_version() const {
+file_version::Held Package::held_version() const {
     const Source* src = d->source.get();
-    if (!src || src->fd < 0 || !src->stamp) return {};
+    if (!src || src->fd < 0 || !src->version) return {};
     const int fd = ::fcntl(src->fd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return {};
-    return FileVersion(fd, *src->stamp, src->digest);
+    return file_version::Held(fd, *src->version);
 }
 
-void Package::save(const SaveOptions& options) {
+file_version::Written Package::save(const SaveOptions& options) {
     if (d->path.isEmpty()) throw Error(ErrorKind::WriteFailed, QStringLiteral("아직 저장할 경로가 없습니다"));
     if (!modified()) {
         if (options.durable) {
@@ -1240,54 +1153,63 @@ void Package::save(const SaveOptions& options) {
             if (!sync_to_disk(d->file, &why))
                 throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: %2").arg(d->path, why));
         }
-        return;
+        const file_version::Version now = d->source->version.value_or(file_version::Version{});
+        return {now, now};
     }
-    d->write_to(d->own_target(), d->path, options, true);
+    return d->write(d->own_target(), d->path, options);
 }
 
-void Package::save_as(const QString& path, const SaveOptions& options) {
+file_version::Written Package::save_as(const QString& path, const SaveOptions& options) {
     const QString target = QFileInfo(path).absoluteFilePath();
     // its own path, a link included, is saved into as save() does; another path is written
     // as named (a link there is replaced); an exclusive save never replaces anything
     if (!options.exclusive && !d->path.isEmpty() && target == QFileInfo(d->path).absoluteFilePath())
-        d->write_to(d->own_target(), d->path, options, true);
-    else
-        d->write_to(target, path, options, false);
+        return d->write(d->own_target(), d->path, options);
+    return d->write({target, options.exclusive ? Impl::Placement::Exclusive : Impl::Placement::Replace}, path, options);
 }
 
-QString Package::Impl::own_target() const {
+Package::Impl::Target Package::Impl::own_target() const {
     const QString now = resolved(path);
-    if (now == file) return file;
-    if (name_taken(QFile::encodeName(now))) throw changed_on_disk();
-    return now;
+    if (now == file && name_taken(QFile::encodeName(file))) return {file, Placement::OverFileRead};
+    if (name_taken(QFile::encodeName(now))) throw changed_since_read();
+    return {now, Placement::IntoFreeName};
 }
 
-bool Package::Impl::check_unchanged(const QString& target, const std::vector<const Stored*>& copied, bool own) {
-    if (!source || source->fd < 0 || !source->stamp) return false;
-    if (!copied.empty()) {
-        const std::optional<file_stamps::Stamp> now = file_stamps::of_descriptor(source->fd);
-        if (!now || !still_version_read(*now, copied)) throw changed_on_disk();
+std::vector<Package::Impl::Item> Package::Impl::items() const {
+    std::vector<Item> list;
+    for (const auto& s : stored) {
+        if (removed.count(s.name)) continue;
+        list.push_back(changed.count(s.name) ? Item{nullptr, s.name} : Item{&s, {}});
     }
-    if (!own) return false;
+    for (const auto& n : added) list.push_back(Item{nullptr, n});
+    return list;
+}
+
+void Package::Impl::check(const Target& target, const std::vector<const Stored*>& copied) {
+    const bool from_file_read = source && source->fd >= 0 && source->version;
+    if (from_file_read && (target.own() || !copied.empty()) && !still_version_read(copied)) throw changed_since_read();
+    if (!target.own()) return;
     // the path as given names another file now: a link replaced or pointed elsewhere
-    if (resolved(path) != target) throw changed_on_disk();
-    if (target != file) {
-        // a name nothing had: the version read goes there, unless something took it since
-        if (name_taken(QFile::encodeName(target))) throw changed_on_disk();
-        return false;
+    if (resolved(path) != target.file) throw changed_since_read();
+    const QByteArray native = QFile::encodeName(target.file);
+    if (target.how == Placement::IntoFreeName) {
+        if (name_taken(native)) throw changed_since_read();  // something took the name since
+        return;
     }
-    // a file gone from the path loses nothing of anyone's: the save puts the version read back
-    const std::optional<file_stamps::Stamp> now = file_stamps::of(target);
-    if (!now) return false;
-    if (!still_version_read(*now, copied)) throw changed_on_disk();
-    return true;
+    // the file standing at the name is the file read (or none: deleted since, and nobody's
+    // change is lost when the version read goes back there)
+    const std::optional<file_version::Stamp> at = file_version::stamp_of(target.file);
+    const file_version::Stamp& read = source->version->stamp;
+    if (at && (at->device != read.device || at->inode != read.inode)) throw changed_since_read();
 }
 
-bool Package::Impl::still_version_read(const file_stamps::Stamp& now, const std::vector<const Stored*>& copied) {
-    if (now == *source->stamp) return true;
-    if (!holds_content_of(*source, source->version(), now)) return false;
-    // each entry to be copied, on the deflate workers: a whole workbook inflates in a
-    // fraction of the time alone
+bool Package::Impl::still_version_read(const std::vector<const Stored*>& copied) {
+    const std::optional<file_version::Stamp> now = file_version::stamp_of(source->fd);
+    if (!now) return false;
+    if (*now == source->version->stamp) return true;
+    if (!file_version::holds(source->fd, *source->version)) return false;
+    // its times alone moved: each entry to be copied is read whole, on the deflate workers
+    // (a whole workbook inflates in a fraction of the time alone)
     std::atomic<bool> sound{true};
     DeflateWorkers::instance().run(copied.size(), [&](size_t i) {
         if (!sound.load(std::memory_order_relaxed)) return;
@@ -1298,7 +1220,7 @@ bool Package::Impl::still_version_read(const file_stamps::Stamp& now, const std:
         }
     });
     if (!sound) return false;
-    source->stamp = now;
+    source->version->stamp = *now;
     return true;
 }
 
@@ -1324,133 +1246,30 @@ bool Package::Impl::entry_unchanged(const Stored& s) const {
     return true;  // its length and CRC-32 checked at its end
 }
 
-void Package::Impl::put_in_place(TempFile& tmp, const QString& target, int written_fd, Placement how,
-                                 const std::vector<const Stored*>& copied) {
-    const QByteArray to = QFile::encodeName(target);
-    const char* from = tmp.path.constData();
-    switch (how) {
-        case Placement::Replace:
-            break;
-        case Placement::Exclusive:
-            if (!take_free_name(from, to.constData(), target))
-                throw Error(ErrorKind::Exists, QStringLiteral("같은 이름의 파일이 이미 있습니다: ") + target);
-            tmp.path.clear();  // it has the name now
-            return;
-        case Placement::IntoFreeName:
-            if (!take_free_name(from, to.constData(), target)) throw changed_on_disk();
-            tmp.path.clear();
-            return;
-        case Placement::OverFileRead: {
-            if (rename_with(from, to.constData(), kRenameExchange) == 0) {
-                // what stood at the target now has the temporary's name: the file read, or
-                // another program's, put there since the last check
-                struct stat out {};
-                const file_stamps::Stamp& read = *source->stamp;
-                bool as_read = ::lstat(from, &out) == 0 && S_ISREG(out.st_mode) &&
-                               static_cast<uint64_t>(out.st_dev) == read.device && static_cast<uint64_t>(out.st_ino) == read.inode;
-                if (as_read) {
-                    // the exchange moved its inode change time: its size and modification
-                    // time say whether it was written into since; when they moved, its bytes
-                    const std::optional<file_stamps::Stamp> now = file_stamps::of_descriptor(source->fd);
-                    as_read = now && ((now->size == read.size && now->mtime_ns == read.mtime_ns) ||
-                                      still_version_read(*now, copied));
-                }
-                if (as_read) {
-                    ::unlink(from);  // the old file, as a rename over it would have left it
-                    tmp.path.clear();
-                    return;
-                }
-                // theirs goes back to the target, ours is removed
-                if (rename_with(from, to.constData(), kRenameExchange) != 0) {
-                    ::rename(from, to.constData());
-                    tmp.path.clear();
-                } else {
-                    struct stat back {}, ours {};
-                    // a name that came to hold another file still is not ours to remove
-                    if (::lstat(from, &back) != 0 || ::fstat(written_fd, &ours) != 0 || back.st_ino != ours.st_ino ||
-                        back.st_dev != ours.st_dev)
-                        tmp.path.clear();
-                }
-                throw changed_on_disk();
-            }
-            if (errno == ENOENT) {
-                // gone since the last check: the version read goes back, unless a file took
-                // the name meanwhile
-                if (!take_free_name(from, to.constData(), target)) throw changed_on_disk();
-                tmp.path.clear();
-                return;
-            }
-            if (!flag_unknown(errno)) write_failed(errno, target, QStringLiteral("이름 바꾸기"));
-            break;  // a file system without the exchange: the rename after the last check
-        }
-    }
-    if (::rename(from, to.constData()) != 0) write_failed(errno, target, QStringLiteral("이름 바꾸기"));
-    tmp.path.clear();
-}
-
-void Package::Impl::write_to(const QString& target, const QString& shown, const SaveOptions& options, bool own) {
-    const QFileInfo fi(target);
-    const QByteArray native = QFile::encodeName(fi.absoluteFilePath());
-    const bool exclusive = options.exclusive && !own;
-    if (exclusive && name_taken(native))
-        throw Error(ErrorKind::Exists, QStringLiteral("같은 이름의 파일이 이미 있습니다: ") + target);
-    // a file the teacher made read-only stays unwritten, as in any other program
-    struct stat old {};
-    const bool exists = ::stat(native.constData(), &old) == 0;
-    if (exists && ::access(native.constData(), W_OK) != 0 && is_permission_errno(errno))
-        throw Error(ErrorKind::PermissionDenied, QStringLiteral("파일에 쓸 권한이 없습니다: ") + target);
-
-    // what goes in, in order: stored entries (copied or replaced), then the added ones
-    struct Item {
-        const Stored* copy = nullptr;
-        std::string name;  // for a written part
-    };
-    std::vector<Item> items;
-    for (const auto& s : stored) {
-        if (removed.count(s.name)) continue;
-        items.push_back(changed.count(s.name) ? Item{nullptr, s.name} : Item{&s, {}});
-    }
-    for (const auto& n : added) items.push_back(Item{nullptr, n});
-    if (items.size() > 0xfffe) throw Error(ErrorKind::WriteFailed, QStringLiteral("파트가 너무 많아 쓸 수 없습니다: ") + target);
-    std::vector<const Stored*> copied;
-    for (const Item& i : items)
-        if (i.copy) copied.push_back(i.copy);
-    check_unchanged(target, copied, own);
-
-    // our left-over temporaries of any file in the folder written into, once per folder
-    atomic_file::remove_stale_temporaries_once(fi.absolutePath());
-    TempFile tmp;
-    tmp.path = QFile::encodeName(fi.absolutePath() + u'/' + temporary_prefix(fi.fileName())) + "XXXXXX";
-    tmp.fd = ::mkostemp(tmp.path.data(), O_CLOEXEC);
-    if (tmp.fd < 0) {
-        const int e = errno;
-        tmp.path.clear();
-        write_failed(e, target, QStringLiteral("임시 파일"));
-    }
-    // the new file keeps the old one's permissions (a new one gets the user's usual mode)
-    ::fchmod(tmp.fd, file_mode::for_target(fi.absoluteFilePath()));
-
+file_version::Digest Package::Impl::write_archive(const std::vector<Item>& list, int fd, const Target& target,
+                                                  const std::vector<const Stored*>& copied) {
+    const QString& where = target.file;
     std::string central;
     std::string pending;  // headers and bodies not yet written
     uint64_t pos = 0;
     auto flush = [&] {
-        write_all(tmp.fd, pending.data(), pending.size(), target);
+        write_all(fd, pending.data(), pending.size(), where);
         pos += pending.size();
         pending.clear();
     };
     auto offset_for = [&](uint64_t at) {
-        if (at >= 0xffffffffu) throw Error(ErrorKind::WriteFailed, QStringLiteral("파일이 너무 커서 쓸 수 없습니다: ") + target);
+        if (at >= 0xffffffffu) throw Error(ErrorKind::WriteFailed, QStringLiteral("파일이 너무 커서 쓸 수 없습니다: ") + where);
         return static_cast<uint32_t>(at);
     };
-    for (size_t i = 0; i < items.size();) {
-        if (items[i].copy) {
+    for (size_t i = 0; i < list.size();) {
+        if (list[i].copy) {
             // a run of stored entries lying one after another goes over in one copy
-            const uint64_t from = items[i].copy->offset;
+            const uint64_t from = list[i].copy->offset;
             uint64_t to = from;
             const uint64_t new_from = pos + pending.size();
             size_t j = i;
-            while (j < items.size() && items[j].copy && items[j].copy->offset == to) {
-                const Stored& s = *items[j].copy;
+            while (j < list.size() && list[j].copy && list[j].copy->offset == to) {
+                const Stored& s = *list[j].copy;
                 std::string rec = s.central;
                 const uint64_t at = new_from + (s.offset - from);
                 if (s.offset_is_64)
@@ -1463,17 +1282,17 @@ void Package::Impl::write_to(const QString& target, const QString& shown, const 
             }
             flush();
             try {
-                copy_range(*source, from, to - from, tmp.fd, pos, target);
+                copy_range(*source, from, to - from, fd, pos, where);
             } catch (const Error&) {
-                check_unchanged(target, copied, own);  // a file cut short under the copy is a changed one
+                check(target, copied);  // a file cut short under the copy is a changed one
                 throw;
             }
             i = j;
         } else {
-            const std::shared_ptr<const std::string>& data = changed.at(items[i].name);
-            auto given = deflated.find(items[i].name);
-            Prepared p = given != deflated.end() ? prepare_deflated(items[i].name, given->second)
-                                                 : prepare(items[i].name, *data, store_uncompressed.count(items[i].name) > 0);
+            const std::string& name = list[i].name;
+            auto given = deflated.find(name);
+            Prepared p = given != deflated.end() ? prepare_deflated(name, given->second)
+                                                 : prepare(name, *changed.at(name), store_uncompressed.count(name) > 0);
             set32(p.central.data() + 42, offset_for(pos + pending.size()));
             central += p.central;
             pending += p.header;
@@ -1481,10 +1300,10 @@ void Package::Impl::write_to(const QString& target, const QString& shown, const 
                 pending += p.body;
             } else {  // large bodies go out as they are
                 flush();
-                write_all(tmp.fd, p.body.data(), p.body.size(), target);
+                write_all(fd, p.body.data(), p.body.size(), where);
                 pos += p.body.size();
                 for (std::string_view c : p.chunks) {
-                    write_all(tmp.fd, c.data(), c.size(), target);
+                    write_all(fd, c.data(), c.size(), where);
                     pos += c.size();
                 }
             }
@@ -1497,61 +1316,98 @@ void Package::Impl::write_to(const QString& target, const QString& shown, const 
     put32(end, kSigEnd);
     put16(end, 0);
     put16(end, 0);
-    put16(end, static_cast<uint16_t>(items.size()));
-    put16(end, static_cast<uint16_t>(items.size()));
+    put16(end, static_cast<uint16_t>(list.size()));
+    put16(end, static_cast<uint16_t>(list.size()));
     put32(end, static_cast<uint32_t>(central.size()));
     put32(end, offset_for(cd_offset));
     put16(end, 0);
-    // the new file's digest, as a reader of it takes it (read_directory)
-    const file_stamps::Digest digest = archive_digest(cd_offset, central, end);
     pending += central;
     pending += end;
     flush();
-    if (options.durable && ::fsync(tmp.fd) != 0) write_failed(errno, target, QStringLiteral("디스크에 기록"));
-    // the version of the file this process wrote, so that its own saves are told from
-    // others': stamped once in place (a rename moves the inode change time), through a
-    // second descriptor kept over the checked close
+    return file_version::digest_of(cd_offset, central, end);
+}
+
+file_version::Written Package::Impl::write(const Target& target, const QString& shown, const SaveOptions& options) {
+    const QFileInfo fi(target.file);
+    const QByteArray native = QFile::encodeName(target.file);
+    if (target.how == Placement::Exclusive && name_taken(native))
+        throw Error(ErrorKind::Exists, QStringLiteral("같은 이름의 파일이 이미 있습니다: ") + target.file);
+    // a file the teacher made read-only stays unwritten, as in any other program
+    if (::access(native.constData(), F_OK) == 0 && ::access(native.constData(), W_OK) != 0 && is_permission_errno(errno))
+        throw Error(ErrorKind::PermissionDenied, QStringLiteral("파일에 쓸 권한이 없습니다: ") + target.file);
+
+    const std::vector<Item> list = items();
+    if (list.size() > 0xfffe) throw Error(ErrorKind::WriteFailed, QStringLiteral("파트가 너무 많아 쓸 수 없습니다: ") + target.file);
+    std::vector<const Stored*> copied;
+    for (const Item& i : list)
+        if (i.copy) copied.push_back(i.copy);
+    check(target, copied);
+
+    // the new archive under a hidden name of ours beside the target, with the old file's
+    // permissions (a new one gets the user's usual mode); our left-over temporaries of any
+    // file in that folder swept first, once per folder
+    atomic_file::remove_stale_temporaries_once(fi.absolutePath());
+    TempFile tmp;
+    tmp.path = QFile::encodeName(fi.absolutePath() + u'/' + temporary_prefix(fi.fileName())) + "XXXXXX";
+    tmp.fd = ::mkostemp(tmp.path.data(), O_CLOEXEC);
+    if (tmp.fd < 0) {
+        const int e = errno;
+        tmp.path.clear();
+        write_failed(e, target.file, QStringLiteral("임시 파일"));
+    }
+    ::fchmod(tmp.fd, file_mode::for_target(fi.absoluteFilePath()));
+    const file_version::Digest digest = write_archive(list, tmp.fd, target, copied);
+
+    // A file renamed over another is written out by the file system before the rename is
+    // committed (ext4's auto_da_alloc), so a crash leaves the old file or the new one; a
+    // file given a name nothing had is flushed here for the same end.
+    const bool over_a_file = target.how == Placement::OverFileRead || (target.how == Placement::Replace && name_taken(native));
+    if ((options.durable || !over_a_file) && ::fsync(tmp.fd) != 0) write_failed(errno, target.file, QStringLiteral("디스크에 기록"));
+    // a second descriptor, kept over the checked close: the package reads the new file
+    // through it, stamped as it took its place
     struct Kept {
         int fd = -1;
         ~Kept() {
             if (fd >= 0) ::close(fd);
         }
     } kept{::fcntl(tmp.fd, F_DUPFD_CLOEXEC, 0)};
-    if (::close(tmp.fd) != 0) {
-        tmp.fd = -1;
-        write_failed(errno, target, QStringLiteral("닫기"));
-    }
+    const int closed = ::close(tmp.fd);
     tmp.fd = -1;
-    // once more just before the rename: a change while the entries were copied
-    const bool over_file_read = check_unchanged(target, copied, own);
-    // made from the file read when it is saved into its own path; else a file written whole
-    const std::optional<file_stamps::Version> based_on =
-        own && source && source->fd >= 0 && source->stamp ? std::optional(source->version()) : std::nullopt;
-    call_hook(before_rename_hook, target);
-    const Placement how = own ? (over_file_read ? Placement::OverFileRead : Placement::IntoFreeName)
-                              : (exclusive ? Placement::Exclusive : Placement::Replace);
-    put_in_place(tmp, target, kept.fd, how, copied);
-    const std::optional<file_stamps::Stamp> written =
-        kept.fd >= 0 ? file_stamps::of_descriptor(kept.fd) : file_stamps::of(fi.absoluteFilePath());
-    if (written) file_stamps::record_written({*written, digest}, based_on);
-    call_hook(after_rename_hook, target);
+    if (closed != 0 || kept.fd < 0) write_failed(errno, target.file, QStringLiteral("닫기"));
+
+    // once more, the last moment before the rename: a change while the entries were copied.
+    // Another program's save between this check and the rename (microseconds) is the one
+    // window left.
+    check(target, copied);
+    const std::optional<file_version::Version> from =
+        target.own() ? std::optional(*source->version) : std::nullopt;
+    if (options.seams && options.seams->before_rename) options.seams->before_rename(target.file);
+    switch (target.how) {
+        case Placement::OverFileRead:
+        case Placement::Replace:
+            if (::rename(tmp.path.constData(), native.constData()) != 0)
+                write_failed(errno, target.file, QStringLiteral("이름 바꾸기"));
+            break;
+        case Placement::IntoFreeName:
+            if (!take_free_name(tmp.path.constData(), native.constData(), target.file)) throw changed_since_read();
+            break;
+        case Placement::Exclusive:
+            if (!take_free_name(tmp.path.constData(), native.constData(), target.file))
+                throw Error(ErrorKind::Exists, QStringLiteral("같은 이름의 파일이 이미 있습니다: ") + target.file);
+            break;
+    }
+    tmp.path.clear();  // it has the name now
+    const std::optional<file_version::Stamp> stamp = file_version::stamp_of(kept.fd);
+    const file_version::Held written(std::exchange(kept.fd, -1), {stamp.value_or(file_version::Stamp{}), digest});
+    if (options.seams && options.seams->after_rename) options.seams->after_rename(target.file);
     if (options.durable) {
         QString why;
-        if (!sync_to_disk(target, &why))
-            throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: %2").arg(target, why));
+        if (!sync_to_disk(target.file, &why))
+            throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: %2").arg(target.file, why));
     }
-    // the package now reads from the new file, its links resolved (a folder through a link)
-    open_file(resolved(fi.absoluteFilePath()), shown, written, kept.fd);
-}
-
-void set_before_rename_hook(std::function<void(const QString& target)> hook) {
-    std::lock_guard lock(hook_lock());
-    before_rename_hook() = std::move(hook);
-}
-
-void set_after_rename_hook(std::function<void(const QString& target)> hook) {
-    std::lock_guard lock(hook_lock());
-    after_rename_hook() = std::move(hook);
+    // the package now reads the new file, its links resolved (a folder through a link)
+    open_file(resolved(target.file), shown, written);
+    return {from, written.version()};
 }
 
 }  // namespace ooxml

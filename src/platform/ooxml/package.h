@@ -3,20 +3,19 @@
 //
 // Open reads the archive's central directory only; a part is inflated when it is read.
 // A save writes a new archive beside the target under a hidden temporary name
-// (".~<name>.tolvex-XXXXXX"), then puts it in the target's place, so a failed or
-// interrupted save leaves the old file whole. Parts that were set are deflated; every
-// other entry's stored bytes (local header included) are copied from the old file by the
-// kernel (copy_file_range), and a new central directory is written: untouched parts come
-// back byte for byte. Those bytes are copied only from the very file that was read: a
-// save finding the file on disk changed since (another program saved a new file over it,
-// or wrote into it, whatever it did to its times) is refused (ChangedOnDisk) and writes
-// nothing. A file whose times alone changed (touched, a mode changed, linked, an extended
-// attribute set) is checked by its bytes first (file_stamps::same_content on its
-// directory, and every entry the save copies), and saved when it holds what was read.
-// The new file takes the place of the file read by an exchange (renameat2), and the file
-// that comes out is checked once more: another program's save in the moment after the
-// last check is put back and the save refused (ChangedOnDisk), not lost. Each file
-// written is recorded with the version it was made from (file_stamps).
+// (".~<name>.tolvex-XXXXXX"), then renames it over the target, so a failed or interrupted
+// save leaves the old file whole (a file given a name nothing had is flushed first, so a
+// crash never leaves it empty). Parts that were set are deflated; every other entry's
+// stored bytes (local header included) are copied from the old file by the kernel
+// (copy_file_range), and a new central directory is written: untouched parts come back
+// byte for byte. Those bytes are copied only from the very file that was read: before the
+// copy and again just before the rename, a save finding the file on disk changed since
+// (another program saved a new file over it, or wrote into it, whatever it did to its
+// times; file_version's rule) is refused (ChangedOnDisk) and writes nothing. A file whose
+// times alone changed (touched, a mode changed, linked, an extended attribute set) is
+// checked by its bytes (its directory, and every entry the save copies), and saved when it
+// holds what was read. Another program's save in the microseconds between that last check
+// and the rename is the one window left.
 //
 // A package opened through a symbolic link saves into the file the link names (the link
 // stays a link) while that is the file read; path() is the path as given, and a save
@@ -38,7 +37,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_stamps.h"
+#include "platform/file_version.h"
 
 namespace ooxml {
 
@@ -113,6 +112,13 @@ private:
     uint64_t used_ = 0;
 };
 
+// For tests: what runs in the moment before a save's new file takes its name (after the
+// save's last check) and in the moment after, given the target.
+struct SaveSeams {
+    std::function<void(const QString& target)> before_rename = nullptr;
+    std::function<void(const QString& target)> after_rename = nullptr;
+};
+
 struct SaveOptions {
     // fsync the new file and its folder before returning: for the saves that must
     // survive a power cut (the end of a run, the teacher's own save).
@@ -122,31 +128,7 @@ struct SaveOptions {
     // name atomically, so of two processes saving to the same new name one gets Exists.
     // save_as to the package's own path is Exists too (its file has the name).
     bool exclusive = false;
-};
-
-// One version of a file held open: a descriptor of the holder's own (closed with it), the
-// stamp of that version as it was read and the digest of its directory (file_stamps). The
-// descriptor reads that file whatever its path names later. unchanged(): nobody wrote into
-// the file since: its stamp is the same, or only its inode change time moved (our next
-// save exchanged a newer file with it and removed its last name) while its size,
-// modification time and directory are as they were (by the one content rule).
-class FileVersion {
-public:
-    FileVersion() = default;
-    FileVersion(int fd, const file_stamps::Stamp& stamp, const std::optional<file_stamps::Digest>& digest = {})
-        : fd_(fd), stamp_(stamp), digest_(digest) {}
-    ~FileVersion();
-    FileVersion(FileVersion&& other) noexcept;
-    FileVersion& operator=(FileVersion&& other) noexcept;
-    explicit operator bool() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-    const file_stamps::Stamp& stamp() const { return stamp_; }
-    bool unchanged() const;
-
-private:
-    int fd_ = -1;
-    file_stamps::Stamp stamp_;
-    std::optional<file_stamps::Digest> digest_;
+    const SaveSeams* seams = nullptr;
 };
 
 class Package {
@@ -217,26 +199,25 @@ public:
     // unless options.durable): through a symbolic link, into the file the link names, which
     // must be the file read. Throws PermissionDenied or WriteFailed (the old file is then
     // whole) or WriteFailed when the package has no path; ChangedOnDisk, writing nothing,
-    // when the file at the path or the one read is no longer the version read (its device,
-    // inode, size and times; with the times alone changed, its bytes), also when another
-    // program saves over it in the moment before the new file takes its place (the new
-    // file is exchanged with the old, and put back when the one that came out is not the
-    // version read), or when the path names another file now (a link replaced by a file or
-    // pointed elsewhere): opening the path again reads what it names. A path that names
-    // nothing now (the file deleted, a link to a missing file) gets the version read back,
-    // with the changes.
-    void save(const SaveOptions& options = {});
+    // when the file at the path or the one read no longer holds the version read, or when
+    // the path names another file now (a link replaced by a file or pointed elsewhere):
+    // opening the path again reads what it names. A path that names nothing now (the file
+    // deleted, a link to a missing file) gets the version read back, with the changes,
+    // unless something takes the name meanwhile. Returns the version written and the
+    // version it was made from.
+    file_version::Written save(const SaveOptions& options = {});
     // Writes the whole package to a path (an existing file there is replaced atomically,
     // a symbolic link there included: never written through; with options.exclusive,
     // Exists when anything has the name); the package then belongs to that path. Its own
     // path is saved into as save() does. ChangedOnDisk as save() when entries would be
-    // copied from a file read that has changed since.
-    void save_as(const QString& path, const SaveOptions& options = {});
+    // copied from a file read that has changed since. A whole file written to another path
+    // was made from no version of a file there.
+    file_version::Written save_as(const QString& path, const SaveOptions& options = {});
 
     // The file this package reads now (after a save: the file that save wrote) as the
     // version it was read as, held open for the caller; empty for a package not read from
     // a file. A copy of that version reads from it, not from the path.
-    FileVersion file_version() const;
+    file_version::Held held_version() const;
 
 private:
     struct Impl;
@@ -257,15 +238,7 @@ bool is_save_temporary(std::string_view name);
 
 // The version of the package file at `path` now (links followed): its stamp and the
 // digest of its central directory and end records, as a package reading it takes them
-// (file_stamps::Version; no digest when it does not end as a zip). None when there is no
-// file to read.
-std::optional<file_stamps::Version> version_of(const QString& path);
-
-// For tests: called by every save with the path its new file is about to take, after the
-// save's last check and just before the rename; an empty function removes it.
-void set_before_rename_hook(std::function<void(const QString& target)> hook);
-// The same just after the new file took its place (its stamp taken), before the package
-// reads it.
-void set_after_rename_hook(std::function<void(const QString& target)> hook);
+// (no digest when it does not end as a zip). None when there is no file to read.
+std::optional<file_version::Version> version_of(const QString& path);
 
 }  // namespace ooxml

@@ -122,8 +122,8 @@ struct Workbook::Impl {
     std::map<std::string, std::string> changed_parts(bool& sheets_set);
     void mark_saved();
     void write_parts(std::map<std::string, std::string> parts);
-    void save_in_place(const SaveOptions& options);
-    void save_to(const QString& target, const SaveOptions& options);
+    file_version::Written save_in_place(const SaveOptions& options);
+    file_version::Written save_to(const QString& target, const SaveOptions& options);
 };
 
 struct Sheet::Impl {

@@ -882,20 +882,22 @@ void Workbook::Impl::write_parts(std::map<std::string, std::string> parts) {
     for (auto& [name, data] : parts) pkg->set(name, std::move(data));
 }
 
-void Workbook::Impl::save_in_place(const SaveOptions& options) {
+file_version::Written Workbook::Impl::save_in_place(const SaveOptions& options) {
     bool sheets_set = false;
     std::map<std::string, std::string> parts = changed_parts(sheets_set);
-    if (parts.empty() && !sheets_set && deleted_parts.empty() && !options.durable) return;
+    file_version::Written written;
     try {
-        write_parts(std::move(parts));
-        pkg->save({.durable = options.durable});
+        // nothing to write: the package says which version is on disk, writing nothing
+        if (!parts.empty() || sheets_set || !deleted_parts.empty()) write_parts(std::move(parts));
+        written = pkg->save({.durable = options.durable, .seams = options.seams});
     } catch (const ooxml::Error& e) {
         throw from_package_error(e);
     }
     mark_saved();
+    return written;
 }
 
-void Workbook::Impl::save_to(const QString& target, const SaveOptions& options) {
+file_version::Written Workbook::Impl::save_to(const QString& target, const SaveOptions& options) {
     bool sheets_set = false;
     std::map<std::string, std::string> parts = changed_parts(sheets_set);
     if (path.isEmpty()) {  // a created workbook: every part comes from memory
@@ -904,14 +906,16 @@ void Workbook::Impl::save_to(const QString& target, const SaveOptions& options) 
         parts["[Content_Types].xml"] = serialize(content_types);
         if (styles) parts[styles_part] = serialize(*styles);
     }
+    file_version::Written written;
     try {
         write_parts(std::move(parts));
-        pkg->save_as(target, {.durable = options.durable, .exclusive = options.exclusive});
+        written = pkg->save_as(target, {.durable = options.durable, .exclusive = options.exclusive, .seams = options.seams});
     } catch (const ooxml::Error& e) {
         throw from_package_error(e);
     }
     path = target;
     mark_saved();
+    return written;
 }
 
 // ---------------------------------------------------------------------------------
@@ -1105,23 +1109,21 @@ bool Workbook::modified() const {
     return false;
 }
 
-void Workbook::save(const SaveOptions& options) {
+file_version::Written Workbook::save(const SaveOptions& options) {
     d->check_writable();
     if (d->path.isEmpty()) throw Error(ErrorKind::WriteFailed, QStringLiteral("The workbook has no path yet"));
-    d->save_in_place(options);
+    return d->save_in_place(options);
 }
 
-void Workbook::save_as(const QString& path, const SaveOptions& options) {
+file_version::Written Workbook::save_as(const QString& path, const SaveOptions& options) {
     d->check_writable();
-    if (!options.exclusive && !d->path.isEmpty() && QFileInfo(path).absoluteFilePath() == QFileInfo(d->path).absoluteFilePath()) {
-        d->save_in_place(options);
-        return;
-    }
-    d->save_to(path, options);
+    if (!options.exclusive && !d->path.isEmpty() && QFileInfo(path).absoluteFilePath() == QFileInfo(d->path).absoluteFilePath())
+        return d->save_in_place(options);
+    return d->save_to(path, options);
 }
 
 void Workbook::swap(Workbook& other) noexcept { std::swap(d, other.d); }
 
-ooxml::FileVersion Workbook::file_version() const { return d->pkg ? d->pkg->file_version() : ooxml::FileVersion(); }
+file_version::Held Workbook::held_version() const { return d->pkg ? d->pkg->held_version() : file_version::Held(); }
 
 }  // namespace xlsx

@@ -20,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_version.h"
+
 namespace ooxml {
-class FileVersion;
 class SizeBudget;
+struct SaveSeams;
 }  // namespace ooxml
 
 namespace xlsx {
@@ -227,6 +229,7 @@ struct SaveOptions {
     // saving to the same new name one gets Exists. save_as to the workbook's own path is
     // Exists too.
     bool exclusive = false;
+    const ooxml::SaveSeams* seams = nullptr;  // for tests (platform/ooxml/package.h)
 };
 
 class Workbook {
@@ -279,12 +282,12 @@ public:
     // writing nothing, when the file on disk is no longer the one read (another program
     // saved over it or wrote into it, up to the moment the new file takes its place) or
     // its path names another file now (a link replaced or pointed elsewhere: open the
-    // path again to read it).
-    void save(const SaveOptions& options = {});
+    // path again to read it). Returns the version written and the version it was made from.
+    file_version::Written save(const SaveOptions& options = {});
     // Writes the whole workbook to another path (or the first path of a created one);
     // the workbook then belongs to that path. Its own path is saved into as save() does
     // (but with options.exclusive: Exists).
-    void save_as(const QString& path, const SaveOptions& options = {});
+    file_version::Written save_as(const QString& path, const SaveOptions& options = {});
 
     // Exchanges the two workbooks' contents and paths: a workbook read again from disk
     // takes the place of this one for everyone holding it. Every Sheet& taken from either
@@ -294,7 +297,7 @@ public:
     // The file the workbook reads now (after a save: the file that save wrote), held open
     // as the version it was read as (platform/ooxml/package.h); empty for a workbook not
     // read from a file.
-    ooxml::FileVersion file_version() const;
+    file_version::Held held_version() const;
 
 private:
     friend class Sheet;

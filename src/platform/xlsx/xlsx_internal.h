@@ -80,8 +80,9 @@ DateKind date_format_kind(const QString& code);
 // False for serials no date can have (non-finite, before year 1, after 9999-12-31).
 bool serial_is_date(double serial);
 // Text of an Excel serial date: "YYYY-MM-DD HH:MM:SS" (a value in [0, 1) gives "HH:MM:SS");
-// of a time of day, "HH:MM:SS" (its whole days are not shown); of a duration, its hours,
-// minutes and seconds ("36:00:00", "-0:30:00").
+// of a time of day, "HH:MM:SS" (its whole days are not shown); of a duration, its hours
+// (two digits or more), minutes and seconds ("36:00:00", "-00:30:00", "123:00:00"). A
+// fraction of a second follows as six digits after a dot ("00:00:01.500000").
 QString serial_date_text(double serial, bool date1904, DateKind kind = DateKind::DateTime);
 // Text of an ISO 8601 cell value of type "d".
 QString iso_date_text(const QString& iso);

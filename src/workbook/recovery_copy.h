@@ -1,0 +1,60 @@
+// Where a run's results go while its workbook cannot take them: a recovery copy,
+// "<name>_출제결과_복구본_<date>_<time>.xlsx" beside the workbook, else in the backups folder,
+// holding the whole workbook as the run holds it with every result.
+//
+// What it guarantees:
+//   - A copy's name is taken only where nothing has it (another writer's file is never
+//     replaced: the next name), the stem shortened so the name fits 255 bytes.
+//   - A copy is written by the package's checked save; another program's save of it is
+//     read again and everything the run wrote put back (its change stays).
+//   - A copy that refuses a write for any reason (read-only, locked, replaced by something
+//     that is not a workbook, deleted) gives way to a new copy under the next free name,
+//     with every result; take() fails only when no folder can take one.
+//   - When the file the run holds can no longer give the parts it did not read (cut short
+//     in place), the copy is built from the newest backup slot that holds a version of this
+//     very workbook the run read or wrote (two workbooks of one name share their slots),
+//     read into memory, with every sheet the run holds in memory (대기열 among them) and
+//     everything the run wrote. Once the copy holds them, the log names the sheets taken
+//     from the backup and those that could not be kept.
+//
+// The run's worker thread, through its RunWorkbook.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "platform/file_version.h"
+#include "platform/xlsx/workbook.h"
+
+class RunWorkbook;
+
+class RecoveryCopy {
+public:
+    explicit RecoveryCopy(RunWorkbook& run) : run_(run) {}
+
+    // The workbook the run holds, with everything it wrote, into the copy. False, with the
+    // reason in `why`, when no copy could take it.
+    bool take(const xlsx::SaveOptions& options, QString* why);
+    // The copy, once one was written.
+    const QString& path() const { return path_; }
+
+private:
+    // What a base built from a backup left out or took from it, logged once in a file.
+    struct Rebuilt {
+        QStringList from_backup;
+        QString slot;
+        QStringList lost;
+    };
+    bool into_this_copy(const xlsx::SaveOptions& options, QString* why);
+    bool into_new_copy(const xlsx::SaveOptions& options, const QString& refused, QString* why);
+    // The base of a copy when the file held can no longer give its parts.
+    std::unique_ptr<xlsx::Workbook> rebuilt();
+    void said_in_file();
+
+    RunWorkbook& run_;
+    QString path_;                                 // the copy, once written
+    std::optional<file_version::Version> written_;  // its version as last written here
+    std::optional<Rebuilt> rebuilt_;                // not yet in a file
+};
