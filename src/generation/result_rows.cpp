@@ -8,7 +8,6 @@
 #include "generation/process_result_from_flask.h"
 #include "platform/random.h"
 #include "platform/xlsx/workbook.h"
-#include "workbook/project_workbook.h"
 
 namespace result_rows {
 
@@ -108,19 +107,16 @@ QString too_long_line(const QString& sheet_type, const QString& passage_id) {
            passage_id + u')';
 }
 
+QString row_holds_question() { return QStringLiteral("이미 문제가 있는 행이라 결과를 저장하지 않습니다"); }
+
+QString row_holds_question_line(const QString& where, const QString& passage_id) {
+    return QStringLiteral("●") + where + QStringLiteral(" - ") + row_holds_question() + u'(' + passage_id + u')';
+}
+
 bool question_part_missing(const QString& sheet_type, const QStringList& parts) {
     if (sheet_type.contains(QStringLiteral("동반의어문제1_Normal")) || sheet_type.contains(QStringLiteral("동반의어문제2_Normal")))
         return false;
     return parts.isEmpty() || parts.front().trimmed().isEmpty();
-}
-
-QSet<QString> get_existing_passage_ids(const xlsx::Sheet& sheet) {
-    QSet<QString> ids;
-    for (const int r : project_workbook::used_rows(sheet)) {
-        const xlsx::CellValue v = sheet.cell(r, 1);
-        if (v.type == xlsx::CellValue::Type::String) ids.insert(v.text.trimmed());
-    }
-    return ids;
 }
 
 RowDecision should_insert_result(const QString& passage_id, const xlsx::Sheet& sheet) {

@@ -8,7 +8,6 @@
 // sheet_for_run save (when they create a sheet). They run on the caller's thread.
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -41,6 +40,10 @@ using sheet_rewrite::kMaxCellChars;
 inline bool fits_in_cell(const QString& text) { return text.size() <= kMaxCellChars; }
 // The one log line of a result that was not written because a cell would be too long.
 QString too_long_line(const QString& sheet_type, const QString& passage_id);
+// Why a result was not written: the row its key finds already holds a question (the row
+// rule); and the line that says so, "●<where> - <why>(<id>)".
+QString row_holds_question();
+QString row_holds_question_line(const QString& where, const QString& passage_id);
 // The line of a passage skipped because the sheet it is read from is gone from the workbook
 // (deleted while the run went on).
 QString source_sheet_missing_line(const QString& passage_id, const QString& sheet);
@@ -66,9 +69,6 @@ enum class RowRefusal {
 // three synonyms and three antonyms, write an empty quiz so that the row counts as not done.
 bool question_part_missing(const QString& sheet_type, const QStringList& parts);
 
-// The column A values of the sheet that are texts, trimmed.
-QSet<QString> get_existing_passage_ids(const xlsx::Sheet& sheet);
-
 struct RowDecision {
     bool insert = false;  // make and write the result
     int row = 0;          // the row to write to (1-based); 0 when skipped
@@ -90,9 +90,9 @@ std::map<char, QString> parse_column_data_result(const QString& result);
 QString 동반의어문제출제(const QString& word_table, const QString& question_kind);
 QString 영영정의문제출제(const QString& word_table);
 
-// The main frame's part in writing result rows: the numbered sheet name chosen last
-// (`versioned_name`) and the passage before a sample or translation was joined to it
-// (`original_passage`), set by the run for each passage.
+// Makes the type sheets and the result rows; a run holds one for its whole length. It keeps
+// the numbered sheet name chosen last (`versioned_name`) and the passage before a sample
+// or translation was joined to it (`original_passage`), set by the run for each passage.
 class ResultRowWriter {
 public:
     // `sheet_created` is called on the writing thread after a sheet was created (the caller

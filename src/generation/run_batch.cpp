@@ -375,7 +375,7 @@ bool RunDriver::store_batch_item(const BatchQueueItem& item, const BatchResult& 
     }
     if (row && !book.write_row(item.target_sheet, *row)) {
         // the id came twice: its row holds the first one's question
-        info(QStringLiteral("✗ %1 (%2): 이미 문제가 있는 행이라 결과를 저장하지 않습니다").arg(item.passage_id, item.sheet_type));
+        info(QStringLiteral("✗ %1 (%2): ").arg(item.passage_id, item.sheet_type) + result_rows::row_holds_question());
         return false;
     }
     if (row) {

@@ -497,8 +497,7 @@ void RunDriver::process_passage_for_sheet(const QString& passage_id, const QStri
                                  outcome.paraphrased_passage, &refusal);
     if (made && !book.write_row(sheet_name, *made)) {
         // the row rule, asked again as the row is written, found a question in the id's row
-        info(QStringLiteral("●") + sheet_type + QStringLiteral(" - 이미 문제가 있는 행이라 결과를 저장하지 않습니다(") +
-             passage_id + u')');
+        info(result_rows::row_holds_question_line(sheet_type, passage_id));
         return;
     }
     if (made) book.set_column_widths(sheet_name, result_rows::result_column_widths());

@@ -42,7 +42,7 @@ struct MocktestItemKey {
 // One row handed from the assembly to generation.
 struct MockExamItem {
     int row = 0;         // its place in the exam as made (the row the exam sheet was made with)
-    int occurrence = 1;  // which of the exam's items with this key it is, counted from 1
+    int occurrence = 1;  // which of the exam sheet's rows with this key it is (rows without text too), from 1
     QString sheet_key;   // column A as the exam sheet was made (key is it trimmed)
     QString key;
     QString title;

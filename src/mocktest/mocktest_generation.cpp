@@ -57,9 +57,9 @@ generation::PassageRequest MocktestGeneration::request_for(const MockExamItem& i
     return r;
 }
 
-void MocktestGeneration::write_row(const QString& sheet_name, const MockExamItem& item, const QString& result,
+bool MocktestGeneration::write_row(const QString& sheet_name, const MockExamItem& item, const QString& result,
                                    bool premade, bool paraphrased, const QString& paraphrased_passage) {
-    if (abandoned() || state::작업중단flag) return;
+    if (abandoned() || state::작업중단flag) return false;
     RunRow row;
     row.cells[1] = sanitize_for_excel(item.key);
     const bool use_paraphrase = paraphrased && !paraphrased_passage.isEmpty() &&
@@ -75,8 +75,13 @@ void MocktestGeneration::write_row(const QString& sheet_name, const MockExamItem
     }
     // the row that holds the item's key as the sheet holds it: another program may have
     // moved the exam's rows
-    book_.write_row(sheet_name, row, item.occurrence, RunWorkbook::RowIs::Result, item.sheet_key);
+    if (!book_.write_row(sheet_name, row, item.occurrence, RunWorkbook::RowIs::Result, item.sheet_key)) {
+        // another program put a question into it
+        info(result_rows::row_holds_question_line(QStringLiteral("%1 - %2행").arg(sheet_name).arg(item.row), item.title));
+        return false;
+    }
     book_.set_column_widths(sheet_name, result_rows::result_column_widths());  // A 10, B 80, C 80, D 20, E 50
+    return true;
 }
 
 void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamItem>& items, const QString& sheet_name) {
@@ -151,10 +156,11 @@ void MocktestGeneration::_process_실모_in_batches(const std::vector<MockExamIt
                     continue;
                 }
                 if (abandoned() || state::작업중단flag) return;
-                write_row(sheet_name, item, r.result, r.premadedata_flag, r.paraphrased_flag,
-                          r.paraphrased_passage);
-                info(QStringLiteral("완료!"));
-                if (r.result != QStringLiteral("Error")) ++written_ok;
+                if (write_row(sheet_name, item, r.result, r.premadedata_flag, r.paraphrased_flag,
+                              r.paraphrased_passage)) {
+                    info(QStringLiteral("완료!"));
+                    if (r.result != QStringLiteral("Error")) ++written_ok;
+                }
                 m_.run.advance(1);
             }
             const std::optional<RunWorkbook::Saved> saved = save();
@@ -223,10 +229,11 @@ void MocktestGeneration::_process_실모_individually(const std::vector<MockExam
             info(QStringLiteral(">>> passage_id=%1, 유형=%2").arg(item.key, item.type_level));
             info(QStringLiteral(">>> passage_to_write preview: %1...").arg(to_write.left(80)));
             info(QStringLiteral(">>> result preview: %1...").arg(result->left(80)));
-            write_row(sheet_name, item, *result, premade, paraphrased, paraphrased_passage);
-            info(QStringLiteral("완료!"));
-            if (!save()) return;
-            reload_if_shown(sheet_name);
+            if (write_row(sheet_name, item, *result, premade, paraphrased, paraphrased_passage)) {
+                info(QStringLiteral("완료!"));
+                if (!save()) return;
+                reload_if_shown(sheet_name);
+            }
         }
         m_.run.advance(1);
     }
@@ -313,6 +320,9 @@ void run_step(RunWorkbook& book, bool 수동flag, MocktestRun& m) {
         if (state::abort_flag || abandoned()) break;
         const QString a_text = sheet.text(i, 1);
         if (a_text.trimmed().isEmpty()) continue;
+        // every row of the key counts, as the sheet was laid out: a row without text is no
+        // item but keeps its place among its key's rows
+        const int occurrence = ++occurrences[a_text];
         const QString key = a_text.trimmed();
         const MocktestItemKey k = MocktestItemKey::parse(key);
         const QString marking_key = 수동flag ? MocktestItemKey::make(plain.value(i - 1), k.type_level) : key;
@@ -321,7 +331,7 @@ void run_step(RunWorkbook& book, bool 수동flag, MocktestRun& m) {
         if (text.isEmpty()) continue;
         MockExamItem item;
         item.row = i;
-        item.occurrence = ++occurrences[a_text];
+        item.occurrence = occurrence;
         item.sheet_key = a_text;
         item.key = key;
         item.title = k.title;

@@ -28,8 +28,10 @@ public:
     void _process_실모_individually(const std::vector<MockExamItem>& items, const QString& sheet_name);
 
     // Writes the item's row, found by its key as the sheet holds it (A the key cleaned, B
-    // the passage or allowed paraphrase, C.. the parts); no save.
-    void write_row(const QString& sheet_name, const MockExamItem& item, const QString& result, bool premade,
+    // the passage or allowed paraphrase, C.. the parts); no save. False when nothing was
+    // written: the run was abandoned or stopped by force, or the row holds a question
+    // (logged here).
+    bool write_row(const QString& sheet_name, const MockExamItem& item, const QString& result, bool premade,
                    bool paraphrased, const QString& paraphrased_passage);
 
 private:

@@ -76,8 +76,6 @@ TEST_F(ResultRows, RowRuleForNewAndExistingIds) {
 
     fill(s, {{"1", "p", "Q"}, {"2", "p", " Error "}, {"", " ", ""}, {"4", "p", "error"}, {"5", "p", "연결어 없음"},
              {"6", "p", "문제 미출제 (문장 수 부족)"}, {"7 ", "p", "Q"}, {"8", "p", "  "}});
-    const QSet<QString> ids = get_existing_passage_ids(s);
-    EXPECT_EQ(ids, (QSet<QString>{"1", "2", "4", "5", "6", "7", "8"}));
 
     testing_support::LogCapture log(QStringLiteral("app"), logging::Level::Info);
     struct Case {
@@ -103,7 +101,7 @@ TEST_F(ResultRows, RowRuleForNewAndExistingIds) {
     EXPECT_EQ(should_insert_result("9", s), (RowDecision{true, 9}));
 }
 
-TEST_F(ResultRows, ExistingIdsLeaveOutNumbersAndEmptyCells) {
+TEST_F(ResultRows, ANumberInColumnAIsNeverAnId) {
     const QString file = path("numbers.xlsx");
     const auto r = testing_support::run_python(R"PY(
 import sys, openpyxl
@@ -116,7 +114,6 @@ wb.save(sys.argv[1])
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     auto wb = xlsx::Workbook::open(file);
     xlsx::Sheet& s = wb->sheet("요지_Normal");
-    EXPECT_EQ(get_existing_passage_ids(s), (QSet<QString>{"3-1", "x"}));
     // a number in A is not the id "12": the id is new and takes the first blank row
     EXPECT_EQ(should_insert_result("12", s), (RowDecision{true, 3}));
 }

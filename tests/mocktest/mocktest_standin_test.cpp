@@ -513,8 +513,7 @@ TEST_F(MocktestStandinTest, AnExamWhoseWorkbookCannotBeWrittenKeepsItsItemsInThe
 }
 
 // A slice whose save reaches no file (the disk full, no recovery copy either): the slice's
-// error line and no success line; the end of the log counts the results in no file. The
-// rows of the exam's key are written cleaned of what a workbook cannot hold.
+// error line and no success line; the end of the log counts the results in no file.
 TEST_F(MocktestStandinTest, ASliceSavedIntoNoFileIsAnErrorAndNoSuccess) {
     const QString path = make_workbook(4);
     int posts = 0;
@@ -528,7 +527,9 @@ TEST_F(MocktestStandinTest, ASliceSavedIntoNoFileIsAnErrorAndNoSuccess) {
     disk.lift();
     before_post = nullptr;
     const QStringList all = lines.messages();
-    EXPECT_EQ(lines.count("⚡ 배속 처리 완료: 2/2개 성공"), 1) << all.join("\n").toStdString();  // the first slice alone
+    // the first slice's success line alone
+    EXPECT_EQ(all.filter(QStringLiteral("⚡ 배속 처리 완료")).join(" | ").toStdString(), "⚡ 배속 처리 완료: 2/2개 성공")
+        << all.join("\n").toStdString();
     const QStringList failed = all.filter(QStringLiteral("배속 모드 처리 오류: 엑셀 파일을 저장하지 못했습니다: "));
     ASSERT_EQ(failed.size(), 1) << all.join("\n").toStdString();
     EXPECT_TRUE(failed[0].endsWith(QStringLiteral(" (이 배치의 결과는 아직 어느 파일에도 저장하지 못했습니다)"))) << failed[0].toStdString();
@@ -546,4 +547,76 @@ TEST_F(MocktestStandinTest, AnItemsRowTakesItsKeyCleaned) {
     const xlsx::Sheet& s = wb->sheet("실전모의고사 1회");
     EXPECT_EQ(s.text(1, 1), "P1 // 빈칸추론_Normal");
     EXPECT_FALSE(s.text(1, 3).trimmed().isEmpty());
+}
+
+// Another program writes a question into an item's row while the exam's items are out: the
+// run reads the workbook again at its next save and, as the row rule says, leaves that row
+// as it is. The item is not written, not logged as done and not counted as made, on both
+// roads.
+TEST_F(MocktestStandinTest, ARowAnotherProgramFilledIsLeftAndNotCountedAsMade) {
+    const QString fill_row_2 = QStringLiteral(
+        "import os, sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\n"
+        "wb['실전모의고사 1회']['C2'] = '다른 프로그램의 문제'\nwb.save(sys.argv[1] + '.other')\n"
+        "os.replace(sys.argv[1] + '.other', sys.argv[1])\n");
+    for (const bool batches : {false, true}) {
+        SCOPED_TRACE(batches ? "in slices of one" : "one by one");
+        const QString path = make_workbook(2);
+        // before the first request: the first item's save reads the file again
+        int requests = 0;
+        auto other_program = [&] {
+            if (++requests != 1) return;
+            const auto done = testing_support::run_python(fill_row_2, {path});
+            EXPECT_EQ(done.exit_code, 0) << done.err.constData();
+        };
+        if (batches)
+            before_post = other_program;
+        else
+            before_fetch = [&](const generation::PassageRequest&) { other_program(); };
+        Lines lines;
+        BatchProcessor bp(1);
+        run_manual(path, manual_selection({"P1", "P2"}, {"빈칸추론_Normal", "순서_Normal"}), batches ? &bp : nullptr);
+        before_fetch = nullptr;
+        before_post = nullptr;
+        const QStringList all = lines.messages();
+        EXPECT_EQ(requests, 2);
+        EXPECT_EQ(lines.count("완료!"), 1) << all.join("\n").toStdString();
+        EXPECT_EQ(lines.count("●실전모의고사 1회 - 2행 - 이미 문제가 있는 행이라 결과를 저장하지 않습니다(P2)"), 1)
+            << all.join("\n").toStdString();
+        if (batches) {
+            EXPECT_EQ(all.filter(QStringLiteral("⚡ 배속 처리 완료")).join(" | ").toStdString(),
+                      "⚡ 배속 처리 완료: 1/1개 성공 | ⚡ 배속 처리 완료: 0/1개 성공");
+        }
+        EXPECT_EQ(lines.count("실전모의고사 출제 완료."), 1);
+        const auto py = testing_support::run_python(
+            "import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1])['실전모의고사 1회']\n"
+            "print(bool(ws['C1'].value), ws['C2'].value, ws['D2'].value)\n",
+            {path});
+        EXPECT_EQ(py.out.trimmed().toStdString(), "True 다른 프로그램의 문제 None") << py.err.toStdString();
+    }
+}
+
+// An exam that asks one passage twice for one type, its rows not titled apart, the first
+// row's passage empty (the queue holds none for it; the composer gave the second row its
+// text): the first row is no item, and the second row's result goes into the second row.
+TEST_F(MocktestStandinTest, ARepeatedKeyWhoseFirstRowHasNoTextFillsItsOwnRow) {
+    const QString path = make_workbook(1);
+    {
+        auto wb = xlsx::Workbook::open(path);
+        wb->sheet("대기열").clear_cell(1, 2);
+        wb->save();
+    }
+    mocktest::HandOffRows rows;
+    rows.edited_passages = j({{"2", j({{"passage_id", "P1"}, {"text", "An edited passage for the second question."}})}});
+    Lines lines;
+    run_manual(path, manual_selection({"P1", "P1"}, {"빈칸추론_Normal", "빈칸추론_Normal"}, rows));
+    EXPECT_EQ(server.requests("/process_passage").size(), 1u);
+    EXPECT_EQ(lines.count("실전모의고사 출제 완료."), 1);
+    const auto py = testing_support::run_python(
+        "import json, openpyxl, sys\nws = openpyxl.load_workbook(sys.argv[1])['실전모의고사 1회']\n"
+        "print(json.dumps([[bool(c.value) for c in r[:3]] for r in ws.iter_rows(max_col=3)]))\n"
+        "print(ws['B2'].value)\n",
+        {path});
+    ASSERT_EQ(py.exit_code, 0) << py.err.constData();
+    EXPECT_EQ(py.out.trimmed().toStdString(),
+              "[[true, false, false], [true, true, true]]\nAn edited passage for the second question.");
 }
