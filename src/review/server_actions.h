@@ -13,6 +13,8 @@
 // the texts they had before it and become editable; unsaved_changes_edit stays as it was.
 #pragma once
 
+#include "platform/file_version.h"
+
 #include <QString>
 #include <memory>
 
@@ -48,6 +50,9 @@ public:
     virtual void show_box(const QString& kind, const QString& title, const QString& text) = 0;
     // The open workbook's path, which an action writes its result into.
     virtual QString workbook_path() const = 0;
+    // An action saved the workbook at `path` (on the UI thread, posted): the version written
+    // and the one it was made from, by which the open workbook knows its file.
+    virtual void workbook_saved(const QString& path, const file_version::Written& written) = 0;
 };
 
 // Fills the three server entries of the review state's actions (regenerate,

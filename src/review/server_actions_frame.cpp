@@ -48,6 +48,9 @@ public:
         prompts::show_box(over ? over : frame_.data(), kind, title, text);
     }
     QString workbook_path() const override { return frame_ ? frame_->document().path() : QString(); }
+    void workbook_saved(const QString& path, const file_version::Written& written) override {
+        if (frame_) frame_->document().note_saved(path, written);
+    }
 
 private:
     QPointer<FrameHost> frame_;

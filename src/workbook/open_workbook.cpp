@@ -387,7 +387,9 @@ QString OpenWorkbook::rename_to(const QString& new_path) {
 }
 
 void OpenWorkbook::normalize_passage_ids_in_excel(const QString& path) {
-    if (!pw::normalize_passage_ids_in_excel(path)) return;
+    const std::optional<file_version::Written> written = pw::normalize_passage_ids_in_excel(path);
+    if (!written) return;
+    note_saved(path, *written);
     if (!unsaved_) {
         load_sheet(path, get_sheetname());
         return;

@@ -360,7 +360,7 @@ std::optional<QString> find_passage_in_sheet(const xlsx::Sheet& sheet, const QSt
     return std::nullopt;
 }
 
-bool normalize_passage_ids_in_excel(const QString& excel_path) {
+std::optional<file_version::Written> normalize_passage_ids_in_excel(const QString& excel_path) {
     try {
         auto wb = xlsx::Workbook::open(excel_path);
         bool changed = false;
@@ -376,14 +376,13 @@ bool normalize_passage_ids_in_excel(const QString& excel_path) {
                 state::app_logger().info(QStringLiteral("[Normalized] Sheet '%1' Row %2: '%3' -> '%4'").arg(name).arg(r).arg(v.text, cleaned));
             }
         }
-        if (changed) {
-            wb->save();
-            state::app_logger().info(QStringLiteral("✓ Passage IDs normalized in Excel file: ") + excel_path);
-        }
-        return changed;
+        if (!changed) return std::nullopt;
+        const file_version::Written written = wb->save();
+        state::app_logger().info(QStringLiteral("✓ Passage IDs normalized in Excel file: ") + excel_path);
+        return written;
     } catch (const std::exception& e) {
         state::app_logger().error(QStringLiteral("Failed to normalize passage IDs: ") + QString::fromUtf8(e.what()));
-        return false;
+        return std::nullopt;
     }
 }
 

@@ -107,9 +107,10 @@ QString clean_passage_id(const QString& id);
 // that cell is empty. Rows too short for the column are passed over.
 std::optional<QString> find_passage_in_sheet(const xlsx::Sheet& sheet, const QString& passage_id,
                                              int passage_column_index = 1);
-// Cleans column A of every sheet; logs each change and the result. Returns whether
-// anything changed (the window then reloads the shown sheet). Never throws.
-bool normalize_passage_ids_in_excel(const QString& excel_path);
+// Cleans column A of every sheet; logs each change and the result. Returns what the save
+// wrote when anything changed (the window then reloads the shown sheet), else none. Never
+// throws.
+std::optional<file_version::Written> normalize_passage_ids_in_excel(const QString& excel_path);
 
 // ---- sheet maintenance -------------------------------------------------------------------
 // delete_all_sheets_except_daegiyeol without its question and its refresh: the box to

@@ -76,6 +76,7 @@ public:
     void refresh_sheet_selector() override { inner_->refresh_sheet_selector(); }
     void show_box(const QString& k, const QString& t, const QString& x) override { inner_->show_box(k, t, x); }
     QString workbook_path() const override { return inner_->workbook_path(); }
+    void workbook_saved(const QString& p, const file_version::Written& w) override { inner_->workbook_saved(p, w); }
 
 private:
     std::shared_ptr<ServerActionHost> inner_;

@@ -342,14 +342,14 @@ TEST_F(WorkbookService, PassagesFoundAndNormalized) {
         EXPECT_EQ(pw::find_passage_in_sheet(s, "99-99"), std::nullopt);
     }
     testing_support::LogCapture log;
-    EXPECT_TRUE(pw::normalize_passage_ids_in_excel(path));
+    EXPECT_TRUE(pw::normalize_passage_ids_in_excel(path).has_value());
     EXPECT_TRUE(log.messages(logging::Level::Info).contains("[Normalized] Sheet '대기열' Row 4: '\n 15-11~12 \r' -> '15-11~12'"));
     EXPECT_TRUE(log.messages(logging::Level::Info).contains("[Normalized] Sheet '빈칸추론_Normal' Row 1: '  7-7' -> '7-7'"));
     EXPECT_TRUE(log.messages(logging::Level::Info).contains("✓ Passage IDs normalized in Excel file: " + path));
     json d = oracle({"dump", path});
     EXPECT_EQ(d["sheets"]["대기열"][3][0], json::parse(R"(["str","15-11~12"])"));
     EXPECT_FALSE(pw::normalize_passage_ids_in_excel(path));  // nothing left to change
-    EXPECT_FALSE(pw::normalize_passage_ids_in_excel(file("none.xlsx")));
+    EXPECT_FALSE(pw::normalize_passage_ids_in_excel(file("none.xlsx")).has_value());
     EXPECT_TRUE(log.messages_from(logging::Level::Error).back().startsWith("Failed to normalize passage IDs: "));
 }
 
