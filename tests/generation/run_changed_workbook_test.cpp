@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 #include "core/app_state.h"
 #include "platform/ooxml/package.h"
 #include "workbook/project_workbook.h"
+#include "workbook/workbook_backups.h"
 #include "generation/standin_run.h"
 #include "support/log_capture.h"
 
@@ -340,18 +342,30 @@ TEST_F(RunChangedWorkbookTest, AChangeInPlaceIsSeenHoweverItWasWrittenAndATouchI
     }
 }
 
-// 대기열 removed by another program: the passages left are skipped, each with its line.
+// 대기열 removed by another program: the passages left are skipped, each with its line; a
+// second ticked type, whose pass finds 대기열 gone, names each of its passages too.
 TEST_F(RunChangedWorkbookTest, PassagesSkippedForAQueueSheetRemovedDuringTheRunAreNamed) {
-    Lines lines;
-    run(5, passage("23-02"), [&] { other_program("drop-queue", path); });
-    for (const char* id : {"23-03", "23-04", "23-05"})
-        EXPECT_EQ(lines.count(QStringLiteral("●지문번호 '%1'을(를) 건너뜁니다: '대기열' 시트가 엑셀 파일에 없습니다. "
-                                             "(출제 중에 시트가 지워졌습니다)")
-                                  .arg(id)),
-                  1)
-            << id << lines.messages().join("\n").toStdString();
-    const ojson seen = read_workbook(path);
-    EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(2));
+    for (const bool two_types : {false, true}) {
+        SCOPED_TRACE(two_types ? "two types" : "one type");
+        testing_support::TempHome own_home;
+        QTemporaryDir own_dir;
+        path = make_workbook(own_dir.path(), 5);
+        LiveSelection live = topic_only();
+        if (two_types) live.문제checkbox_vars = {{"주제_Normal", true}, {"제목_Normal", true}};
+        Lines lines;
+        run(5, passage("23-02"), [&] { other_program("drop-queue", path); }, nullptr, live);
+        auto skipped = [&](const QString& id) {
+            return lines.count(QStringLiteral("●지문번호 '%1'을(를) 건너뜁니다: '대기열' 시트가 엑셀 파일에 없습니다. "
+                                              "(출제 중에 시트가 지워졌습니다)")
+                                   .arg(id));
+        };
+        // 23-03 .. 23-05 by the first type; all five again by the second
+        for (const char* id : {"23-01", "23-02"}) EXPECT_EQ(skipped(id), two_types ? 1 : 0) << id;
+        for (const char* id : {"23-03", "23-04", "23-05"})
+            EXPECT_EQ(skipped(id), two_types ? 2 : 1) << id << lines.messages().join("\n").toStdString();
+        const ojson seen = read_workbook(path);
+        EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(2));
+    }
 }
 
 // The workbook cut short in place while the disk is full: no recovery copy can be written
@@ -524,4 +538,106 @@ print(json.dumps([[c.value for c in row[:3]] for row in ws.iter_rows()], ensure_
     EXPECT_EQ(rows[2][0], "12");
     EXPECT_EQ(rows[3][0], "7");
     for (int i : {2, 3}) EXPECT_TRUE(rows[i][2].is_string() && !rows[i][2].get<std::string>().empty()) << rows.dump();
+}
+
+// The recovery copy stops taking writes (made read-only, replaced by a folder, or by
+// something that is not a workbook): a new copy under the next name takes every result,
+// the log says where, and the end of the log counts every result there.
+TEST_F(RunChangedWorkbookTest, ACopyThatRefusesAWriteGivesWayToANewCopyWithEveryResult) {
+    enum Refusal { ReadOnly, AFolder, NotAWorkbook };
+    for (const Refusal refusal : {ReadOnly, AFolder, NotAWorkbook}) {
+        if (refusal == ReadOnly && ::geteuid() == 0) continue;  // root writes into any file
+        SCOPED_TRACE(static_cast<int>(refusal));
+        testing_support::TempHome own_home;
+        QTemporaryDir own_dir;
+        path = make_workbook(own_dir.path(), 5);
+        QString first;
+        Lines lines;
+        run_steps(ids_selection(5), {{passage("23-02"), [&] { other_program("not-a-workbook", path); }},
+                                     {passage("23-04"), [&] {
+                                          ASSERT_EQ(copies().size(), 1);
+                                          first = copies()[0];
+                                          if (refusal == ReadOnly) {
+                                              ASSERT_TRUE(QFile::setPermissions(first, QFileDevice::ReadOwner));
+                                          } else if (refusal == AFolder) {
+                                              ASSERT_TRUE(QFile::remove(first));
+                                              ASSERT_TRUE(QDir().mkdir(first));
+                                          } else {
+                                              other_program("not-a-workbook", first);
+                                          }
+                                      }}});
+        EXPECT_EQ(lines.count("완료!"), 5) << lines.messages().join("\n").toStdString();
+        QStringList now = copies();
+        now.removeAll(first);
+        ASSERT_EQ(now.size(), 1) << copies().join(", ").toStdString();
+        const QString second = now[0];
+        const QStringList all = lines.messages();
+        EXPECT_EQ(all.filter(QStringLiteral("⚠️ 복구 파일에 저장하지 못했습니다: ")).filter(QStringLiteral("(새 복구 파일 경로: ") + second + u')').size(), 1)
+            << all.join("\n").toStdString();
+        EXPECT_EQ(all[all.indexOf("★★★작업 완료!★★★") - 1],
+                  "⚠️ 출제 결과 4개를 엑셀 파일에 저장하지 못했습니다. 모든 출제 결과는 복구 파일에 있습니다. (복구 파일 경로: " +
+                      second + ")");
+        const ojson seen = read_workbook(second);
+        EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(5));
+        EXPECT_EQ(seen["queue"].size(), 5u);
+    }
+}
+
+// Two workbooks of one name in two folders share their backup slots. One cut short before
+// its first save gets a recovery copy built from what the run holds, never from the other
+// workbook's slot: the other's memo is not in it, and the log names the sheet that could not
+// be kept.
+TEST_F(RunChangedWorkbookTest, ARecoveryCopyIsNeverBuiltFromAnotherWorkbooksBackup) {
+    project_workbook::set_sleeper_for_tests([](std::chrono::milliseconds) {});
+    QTemporaryDir elsewhere;
+    {
+        auto other = xlsx::Workbook::open(make_workbook(elsewhere.path(), 5));
+        other->append_sheet("메모").set_text(1, 1, "다른 엑셀 파일의 메모");
+        other->save();
+        ASSERT_TRUE(workbook_backups::create_backup(*other));  // its slot, named run_backup.xlsx
+    }
+    {
+        auto wb = xlsx::Workbook::open(path);
+        wb->append_sheet("메모").set_text(1, 1, "이 엑셀 파일의 메모");
+        wb->save();
+    }
+    Lines lines;
+    run_steps(ids_selection(5), {{passage("23-01"), [&] { other_program("cut-short", path); }}});
+    project_workbook::set_sleeper_for_tests({});
+
+    ASSERT_EQ(copies().size(), 1) << lines.messages().join("\n").toStdString();
+    const ojson seen = read_workbook(copies()[0]);
+    EXPECT_EQ(seen["memo"], nullptr) << seen.dump();
+    EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(5));
+    EXPECT_EQ(lines.count("⚠️ 엑셀 파일이 손상되어 다음 시트의 내용은 복구 파일에 담지 못했습니다: 메모"), 1);
+    EXPECT_EQ(lines.messages().filter(QStringLiteral("백업 파일에 있던 내용")).size(), 0);
+}
+
+// A copy built from this workbook's own backup, while the disk is full: the log says which
+// sheets came from the backup only once the copy holding them is written.
+TEST_F(RunChangedWorkbookTest, SheetsTakenFromABackupAreNamedOnceTheCopyHoldsThem) {
+    project_workbook::set_sleeper_for_tests([](std::chrono::milliseconds) {});
+    {
+        auto wb = xlsx::Workbook::open(path);
+        wb->append_sheet("메모").set_text(1, 1, "이 엑셀 파일의 메모");
+        wb->save();
+    }
+    FullDisk disk;
+    Lines lines;
+    run_steps(ids_selection(5), {{passage("23-02"),
+                                  [&] {
+                                      other_program("cut-short", path);
+                                      disk.fill(1024);
+                                  }},
+                                 {passage("23-04"), [&] { disk.lift(); }}});
+    project_workbook::set_sleeper_for_tests({});
+
+    ASSERT_EQ(copies().size(), 1);
+    const QStringList all = lines.messages();
+    const QStringList taken = all.filter(QStringLiteral("다음 시트는 백업 파일에 있던 내용으로 복구 파일에 담았습니다: 메모"));
+    ASSERT_EQ(taken.size(), 1) << all.join("\n").toStdString();
+    const QString written = all.filter(QStringLiteral("지금까지의 출제 결과를 모두 복구 파일에 저장했습니다")).value(0);
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_GT(all.indexOf(taken[0]), all.indexOf(written));
+    EXPECT_EQ(read_workbook(copies()[0])["memo"], "이 엑셀 파일의 메모");
 }

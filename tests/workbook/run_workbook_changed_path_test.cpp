@@ -18,16 +18,17 @@ namespace {
 
 QString fixture() { return testing_support::fixtures_dir() + QStringLiteral("/changed_on_disk/samesize_base.xlsx"); }
 
-// Another program's save: openpyxl reads `from`, adds the sheet "그쪽", writes a file of its
-// own and renames it over `to`.
-void their_save(const QString& from, const QString& to) {
+// Another program's save: openpyxl reads `from`, writes `text` into A1 of the sheet "그쪽"
+// (made when missing), writes a file of its own and renames it over `to`.
+void their_save(const QString& from, const QString& to, const QString& text = QStringLiteral("다른 프로그램")) {
     const auto r = testing_support::run_python(
         "import os, sys, openpyxl\n"
         "wb = openpyxl.load_workbook(sys.argv[1])\n"
-        "wb.create_sheet('그쪽')['A1'] = '다른 프로그램'\n"
+        "ws = wb['그쪽'] if '그쪽' in wb.sheetnames else wb.create_sheet('그쪽')\n"
+        "ws['A1'] = sys.argv[3]\n"
         "wb.save(sys.argv[2] + '.theirs')\n"
         "os.replace(sys.argv[2] + '.theirs', sys.argv[2])\n",
-        {from, to});
+        {from, to, text});
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
 }
 
@@ -140,4 +141,38 @@ TEST(RunWorkbookRecoveryCopy, NeverTakesANameAnotherWriterTook) {
     EXPECT_TRUE(cells.contains("=question of id-80")) << cells.toStdString();
     EXPECT_EQ(log.messages().last(),
               "⚠️ 출제 결과 1개를 엑셀 파일에 저장하지 못했습니다. 모든 출제 결과는 복구 파일에 있습니다. (복구 파일 경로: " + ours + ")");
+}
+
+// Another program saves the workbook again and again within one save of the run (the run
+// reads it again each time, until the save gives up and the results go to the recovery
+// copy), then stops. Its last save, which the run never read, is not written over: the
+// next save reads the workbook again, puts back every result and saves by the same checked
+// save, and only then says that every result is in the workbook.
+TEST(RunWorkbookChangedPath, AnotherProgramsLastSaveIsNeverWrittenOver) {
+    testing_support::TempHome home;
+    const QString path = QDir(home.path()).filePath("run.xlsx");
+    ASSERT_TRUE(QFile::copy(fixture(), path));
+    RunWorkbook run(xlsx::Workbook::open(path));
+    run.write_row(QStringLiteral("주제_Normal"), result("id-70"));
+    ASSERT_EQ(run.save(), RunWorkbook::Saved::Workbook);
+
+    int theirs = 0;
+    const ooxml::SaveSeams seams{.at_start = [&](const QString& target) {
+        if (QFileInfo(target).fileName() != QStringLiteral("run.xlsx")) return;
+        their_save(path, path, QStringLiteral("다른 프로그램 %1").arg(++theirs));
+    }};
+    run.write_row(QStringLiteral("주제_Normal"), result("id-80"));
+    testing_support::LogCapture log;
+    EXPECT_EQ(run.save({.seams = &seams}), RunWorkbook::Saved::RecoveryCopy);
+    EXPECT_EQ(theirs, 4);  // the first try and three reads again
+    EXPECT_EQ(log.messages().filter(QStringLiteral("다른 프로그램이 엑셀 파일을 바꾸어 파일을 다시 읽었습니다")).size(), 3);
+
+    run.write_row(QStringLiteral("주제_Normal"), result("id-90"));
+    EXPECT_EQ(run.save(), RunWorkbook::Saved::Workbook);
+    const QString cells = cells_of(path);
+    EXPECT_TRUE(cells.contains("그쪽!A1=다른 프로그램 4")) << cells.toStdString();
+    for (const char* id : {"id-70", "id-80", "id-90"}) EXPECT_TRUE(cells.contains(QStringLiteral("=question of ") + id)) << id;
+    EXPECT_EQ(log.count("엑셀 파일에 다시 저장했습니다. 지금까지의 출제 결과가 모두 엑셀 파일에 있습니다. (파일 경로: " + path + ")"), 1);
+    run.report_unsaved();
+    EXPECT_EQ(log.messages().filter(QStringLiteral("⚠️ 출제 결과 ")).size(), 0);
 }

@@ -223,7 +223,41 @@ TEST(WorkbookBackups, SlotsHoldOnlyVersionsOurSavesWroteWhileAnotherProgramWrite
     }
     done = true;
     writer.join();
-    for (const QString& m : held_slots()) EXPECT_TRUE(m.contains(QRegularExpression("^w\\d+$"))) << m.toStdString();
+    // and a save after the other program stopped, which nobody wrote over, is backed up last
+    {
+        workbook_backups::BackupQueue queue;
+        queue.push(*save_version(wb, "w41", 400000));
+        queue.finish(true);
+    }
+    const QStringList after = held_slots();
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.last(), "w41");
+    for (const QString& m : after) EXPECT_TRUE(m.contains(QRegularExpression("^w\\d+$"))) << m.toStdString();
+}
+
+// A copy that its checks took for whole although its bytes are not the version's (another
+// program's write missed by the times, which move in steps of the clock's tick): the slot
+// is kept only when the copy's own bytes carry the digest of the version our save wrote.
+TEST(WorkbookBackups, ACopyWhoseBytesAreNotTheVersionsGoesIntoNoSlot) {
+    testing_support::TempHome home;
+    const QString wb = QDir(home.path()).filePath("과제.xlsx");
+    int copies = 0;
+    workbook_backups::BackupQueue queue(4, [&](const QString& copy) {
+        if (++copies > 1) return;
+        // the first copy torn at its own length: an entry's CRC-32 in its directory is not
+        // the version's
+        QByteArray bytes = read_file(copy);
+        const qsizetype record = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));
+        ASSERT_GT(record, 0);
+        bytes[record + 16] = static_cast<char>(bytes[record + 16] ^ 0x5a);
+        write_in_place(copy, bytes);
+    });
+    queue.push(*save_version(wb, "first", 20000));
+    queue.push(*save_version(wb, "second", 20000));
+    queue.finish(true);
+    EXPECT_EQ(copies, 2);
+    EXPECT_EQ(marker_of(slot_path("과제.xlsx", 1)), "second");
+    EXPECT_FALSE(QFileInfo::exists(slot_path("과제.xlsx", 2)));
 }
 
 // The table save backs up what it wrote: another program's file put at the path since goes

@@ -1328,6 +1328,7 @@ file_version::Digest Package::Impl::write_archive(const std::vector<Item>& list,
 }
 
 file_version::Written Package::Impl::write(const Target& target, const QString& shown, const SaveOptions& options) {
+    if (options.seams && options.seams->at_start) options.seams->at_start(target.file);
     const QFileInfo fi(target.file);
     const QByteArray native = QFile::encodeName(target.file);
     if (target.how == Placement::Exclusive && name_taken(native))

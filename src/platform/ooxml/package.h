@@ -112,9 +112,11 @@ private:
     uint64_t used_ = 0;
 };
 
-// For tests: what runs in the moment before a save's new file takes its name (after the
-// save's last check) and in the moment after, given the target.
+// For tests: what runs as a save starts (before it checks the file it read), in the moment
+// before its new file takes its name (after its last check) and in the moment after, given
+// the target.
 struct SaveSeams {
+    std::function<void(const QString& target)> at_start = nullptr;
     std::function<void(const QString& target)> before_rename = nullptr;
     std::function<void(const QString& target)> after_rename = nullptr;
 };
