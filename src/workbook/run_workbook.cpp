@@ -236,43 +236,53 @@ RunWorkbook::Attempt RunWorkbook::save_held(const xlsx::SaveOptions& options,
 }
 
 bool RunWorkbook::into_workbook(const xlsx::SaveOptions& options) {
-    auto read_workbook = [this] {
-        std::unique_ptr<xlsx::Workbook> fresh = project_workbook::load_workbook_with_retry(path_);
-        if (const file_version::Held held = fresh->held_version()) knows(held.version());
-        return fresh;
-    };
-    if (book_->path() != path_) {
-        // the held workbook belongs to the recovery copy: back into the workbook only by
-        // reading it again, everything put back, and the same checked save
-        if (!name_taken(path_)) {
-            // deleted: written back whole, unless something takes the name meanwhile
-            try {
-                xlsx::SaveOptions o = options;
-                o.exclusive = true;
-                const file_version::Written w = book_->save_as(path_, o);
-                log_written_back(path_);
-                saved_into_workbook(w);
-                return true;
-            } catch (const xlsx::Error& e) {
-                if (e.kind() != xlsx::ErrorKind::Exists) return left_workbook({std::nullopt, e.message(), false}), false;
-            }
-        }
-        if (const QString refused = refuses_writes(path_); !refused.isEmpty())
-            return left_workbook({std::nullopt, refused, false}), false;
-        const std::optional<file_version::Version> before = read_;
-        try {
-            put_back_into(read_workbook());
-        } catch (const std::exception& e) {
-            return left_workbook({std::nullopt, why_of(e), true}), false;
-        }
-        if (!before || !read_ || !file_version::same(*before, *read_)) log_read_again(path_);
+    const Attempt a = book_->path() == path_ ? save_into_workbook(options) : back_into_workbook(options);
+    if (!a.written) {
+        left_workbook(a);
+        return false;
     }
-    const bool deleted = !name_taken(path_);
-    const Attempt a = save_held(options, read_workbook, [this] { log_read_again(path_); });
-    if (!a.written) return left_workbook(a), false;
-    if (deleted) log_written_back(path_);
     saved_into_workbook(*a.written);
     return true;
+}
+
+std::unique_ptr<xlsx::Workbook> RunWorkbook::read_workbook() {
+    std::unique_ptr<xlsx::Workbook> fresh = project_workbook::load_workbook_with_retry(path_);
+    if (const file_version::Held held = fresh->held_version()) knows(held.version());
+    return fresh;
+}
+
+RunWorkbook::Attempt RunWorkbook::save_into_workbook(const xlsx::SaveOptions& options) {
+    const bool deleted = !name_taken(path_);
+    const Attempt a = save_held(options, [this] { return read_workbook(); }, [this] { log_read_again(path_); });
+    if (a.written && deleted) log_written_back(path_);
+    return a;
+}
+
+// The held workbook belongs to the recovery copy: back into the workbook only by reading it
+// again, everything put back, and the same checked save; a workbook deleted meanwhile is
+// written back whole where nothing took its name.
+RunWorkbook::Attempt RunWorkbook::back_into_workbook(const xlsx::SaveOptions& options) {
+    if (!name_taken(path_)) {
+        try {
+            xlsx::SaveOptions o = options;
+            o.exclusive = true;
+            const file_version::Written w = book_->save_as(path_, o);
+            log_written_back(path_);
+            return {w, {}, false};
+        } catch (const xlsx::Error& e) {
+            if (e.kind() != xlsx::ErrorKind::Exists) return {std::nullopt, e.message(), false};
+        }
+    }
+    if (const QString refused = refuses_writes(path_); !refused.isEmpty()) return {std::nullopt, refused, false};
+    const std::optional<file_version::Version> before = read_;
+    try {
+        put_back_into(read_workbook());
+    } catch (const std::exception& e) {
+        return {std::nullopt, why_of(e), true};
+    }
+    // changed since the run last read or wrote it
+    if (!before || !read_ || !file_version::same(*before, *read_)) log_read_again(path_);
+    return save_into_workbook(options);
 }
 
 void RunWorkbook::saved_into_workbook(const file_version::Written& w) {

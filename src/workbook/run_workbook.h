@@ -148,6 +148,9 @@ private:
                       const std::function<std::unique_ptr<xlsx::Workbook>()>& read_again,
                       const std::function<void()>& said_read_again);
     bool into_workbook(const xlsx::SaveOptions& options);
+    Attempt save_into_workbook(const xlsx::SaveOptions& options);
+    Attempt back_into_workbook(const xlsx::SaveOptions& options);
+    std::unique_ptr<xlsx::Workbook> read_workbook();  // the workbook read again, its version known
     void saved_into_workbook(const file_version::Written& w);
     void left_workbook(const Attempt& a);
     void knows(const file_version::Version& v);  // a version of the workbook the run read or wrote
