@@ -54,8 +54,8 @@ class Workbook;
 class OpenWorkbook : public QObject, public TableDocument {
     Q_OBJECT
 public:
-    // How the document speaks to the teacher. Without them a message is only logged and a
-    // question is answered "no".
+    // How the document speaks to the teacher. Without them a message is only logged, a
+    // yes/no question is answered "아니오" and a yes/no/cancel one "취소".
     enum class Reply { Yes, No, Cancel };
     struct Prompts {
         std::function<void(MessageKind kind, const QString& title, const QString& text)> message;
@@ -125,7 +125,7 @@ public:
     // load_excel_into_treeview_with_wb: the same from a workbook the caller holds open.
     bool load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook);
     // save_treeview_to_excel with the two guards. A refusal (the table shows another sheet)
-    // shows its "Error" box; "아니오" and, for a run's start or the make-questions window, a
+    // shows its "Error" box; "아니오", "취소" and, on every road but the teacher's own save, a
     // failed write are logged here; the other outcomes are the caller's to tell.
     SaveResult save_sheet(const QString& path, const QString& sheet_name, SaveBy by = SaveBy::Teacher);
     // The table holds edits the file lacks (a save declined or failed since the last load
