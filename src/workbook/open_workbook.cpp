@@ -131,7 +131,7 @@ bool OpenWorkbook::load_sheet(const QString& path, const QString& sheet_name) {
     // a load that could not read the sheet has emptied the table all the same: what it
     // holds now is no edit of the teacher's, and a later save must not take it for one
     // (a run's start would write the empty table over the sheet)
-    table_filled(path, ok || (!path.isEmpty() && !sheet_name.isEmpty()) ? HeldEdit::None : HeldEdit::AsBefore);
+    table_filled(path, (ok || (!path.isEmpty() && !sheet_name.isEmpty())) ? HeldEdit::None : HeldEdit::AsBefore);
     if (ok) {
         remember_file_version(path);
         emit sheet_loaded(sheet_name);
@@ -150,7 +150,7 @@ QString OpenWorkbook::reread_sheet(const QString& path, const QString& sheet_nam
 
 bool OpenWorkbook::load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook) {
     const bool ok = load_excel_into_table_with_wb(table_, workbook, sheet_name);
-    table_filled(path, ok || !sheet_name.isEmpty() ? HeldEdit::None : HeldEdit::AsBefore);  // as load_sheet
+    table_filled(path, (ok || !sheet_name.isEmpty()) ? HeldEdit::None : HeldEdit::AsBefore);  // as load_sheet
     if (ok) emit sheet_loaded(sheet_name);
     return ok;
 }

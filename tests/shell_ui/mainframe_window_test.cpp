@@ -437,7 +437,7 @@ TEST_F(MainFrameTest, RefusalsWhileBusyKeepTheOpenWorkbook) {
     EXPECT_EQ(frame->document().path(), path);
     EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItem(0)->text(0), "id-1");
     EXPECT_EQ(frame->document().sheet_selector_values().size(), 2);
-    EXPECT_EQ(file_bytes(path), before);  // not even the save that opening another begins with
+    EXPECT_EQ(file_bytes(path), before);  // not even the save made before another opens
     EXPECT_EQ(file_bytes(other), other_before);
 }
 
