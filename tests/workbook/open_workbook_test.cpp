@@ -413,7 +413,8 @@ TEST_F(OpenWorkbookTest, RenamingOverAnotherProgramsChangeDoesWhatTheAnswerSays)
         SCOPED_TRACE(n);
         const QString from = doc.path();
         const QString to = home.path() + QStringLiteral("/수업-%1.xlsx").arg(++n);
-        write_outside(from, "outside");
+        const QString outside = QStringLiteral("outside %1").arg(n);  // a change each time
+        write_outside(from, outside);
         const QString edit = QStringLiteral("edited %1").arg(n), before = cell_outside(from, "B1");
         doc.table().set_cell(0, 1, edit);
         asked.clear();
@@ -433,7 +434,7 @@ TEST_F(OpenWorkbookTest, RenamingOverAnotherProgramsChangeDoesWhatTheAnswerSays)
         EXPECT_EQ(doc.path(), now);
         EXPECT_EQ(QFile::exists(from), !c.renamed);
         const bool yes = c.reply == Reply::Yes;
-        EXPECT_EQ(cell_outside(now, "A1"), yes ? doc.table().cell(0, 0) : "outside");
+        EXPECT_EQ(cell_outside(now, "A1"), yes ? doc.table().cell(0, 0) : outside);
         EXPECT_EQ(cell_outside(now, "B1"), yes ? edit : before);
         EXPECT_EQ(doc.table().cell(0, 1), edit);
         EXPECT_EQ(doc.has_unsaved_edits(), !yes);
