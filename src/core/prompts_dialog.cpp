@@ -103,13 +103,15 @@ bool ask_yes_no(QWidget* parent, const QString& title, const QString& text, QPoi
     return answer == QMessageBox::Yes;
 }
 
-Reply ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) {
+Reply ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text, Reply default_reply) {
     if (auto a = test_answer(Prompt{Kind::YesNoCancel, title, text, {}, {}})) return a->reply;
     QMessageBox* box = make_box(parent, QMessageBox::Question, title, text);
     box->addButton(QMessageBox::Yes)->setText(QStringLiteral("예"));
     box->addButton(QMessageBox::No)->setText(QStringLiteral("아니오"));
     box->addButton(QMessageBox::Cancel)->setText(QStringLiteral("취소"));
-    box->setDefaultButton(QMessageBox::Yes);
+    box->setDefaultButton(default_reply == Reply::Yes  ? QMessageBox::Yes
+                          : default_reply == Reply::No ? QMessageBox::No
+                                                       : QMessageBox::Cancel);
     box->setEscapeButton(QMessageBox::Cancel);
     const int answer = run_box(box, QMessageBox::Cancel);
     if (answer == QMessageBox::Yes) return Reply::Yes;

@@ -28,7 +28,7 @@ enum class Kind {
     Warning,      // one OK button
     Error,        // one OK button
     Question,     // "예" / "아니오", the warning icon, "아니오" the default
-    YesNoCancel,  // "예" / "아니오" / "취소", "예" the default, Escape cancels
+    YesNoCancel,  // "예" / "아니오" / "취소", "예" the default unless told, Escape cancels
     OpenFile,     // one existing file
     OpenFiles,    // several existing files
     SaveFile,     // a file to write
@@ -76,7 +76,8 @@ void error(QWidget* parent, const QString& title, const QString& text);
 // The yes/no question. While it is open, `*open_box` (when given) points at it, so its
 // owner can close it as "아니오" (done(QMessageBox::No)). False when its parent went away.
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text, QPointer<QDialog>* open_box = nullptr);
-Reply ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text);
+// `default_reply` is the answer Return gives ("예" unless told).
+Reply ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text, Reply default_reply = Reply::Yes);
 
 // ---- file, folder and colour dialogs ------------------------------------------------------------
 // Empty (or none) when cancelled. `filters` in Qt's form: "Excel files (*.xlsx);;All files (*.*)".

@@ -89,7 +89,13 @@ bool pre_open_question_checkbox(PreOpenHost& host) {
     //    edit the file lacks.
     const bool queue_shown = host.shown_sheet() == kQueueSheet;
     const QString path = host.workbook_path();
-    if (queue_shown && !path.isEmpty() && !host.refresh_queue_sheet(path)) return false;
+    if (queue_shown && !path.isEmpty()) {
+        if (const QString failure = host.refresh_queue_sheet(path); !failure.isEmpty()) {
+            host.box(QStringLiteral("error"), QStringLiteral("오류"),
+                     QStringLiteral("'대기열' 시트를 읽지 못해 문제 유형 선택 창을 열지 않았습니다.\n\n") + failure);
+            return false;
+        }
+    }
     if (queue_shown && !check_treeview_for_empty_cells(host)) return false;
     // 6. Save 대기열 (its edits alone), normalise the ids, open the window.
     if (path.isEmpty()) return false;

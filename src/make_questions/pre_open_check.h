@@ -3,8 +3,9 @@
 // of 대기열 and the id normalisation. 대기열 is written only when the table holds edits the
 // file lacks; without them the table first shows 대기열 as the file holds it now (another
 // program may have added passages), so the checks and the window see the file's passages
-// and nothing of another program's is written over. Widget-free: the main frame supplies
-// PreOpenHost.
+// and nothing of another program's is written over; when it cannot be read (the file gone
+// or damaged) an "오류" box says so, nothing opens and the table keeps what it showed.
+// Widget-free: the main frame supplies PreOpenHost.
 #pragma once
 
 #include <QString>
@@ -64,8 +65,9 @@ public:
     // _open_review_window_for_item: selects the row alone and opens the review window on it.
     virtual void open_review_window_for_row(int row) = 0;
     // The table shows 대기열 as the file holds it, unless it holds edits the file lacks.
-    // False when 대기열 could not be read (the log says why).
-    virtual bool refresh_queue_sheet(const QString& path) = 0;
+    // When 대기열 cannot be read the table keeps what it showed and the failure's text
+    // comes back (empty: read, or the edit kept).
+    virtual QString refresh_queue_sheet(const QString& path) = 0;
     // save_treeview_to_excel(path, 대기열), writing only edits the file lacks and asking
     // before writing over another program's change. False when the window must not open:
     // the teacher kept the other program's change, or the write failed (the log says why).

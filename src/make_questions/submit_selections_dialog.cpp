@@ -208,11 +208,11 @@ void MainFramePreOpenHost::open_review_window_for_row(int row) {
     frame_.edit_cell_main();
 }
 
-bool MainFramePreOpenHost::refresh_queue_sheet(const QString& path) {
+QString MainFramePreOpenHost::refresh_queue_sheet(const QString& path) {
     OpenWorkbook& doc = frame_.document();
     // an edit the file lacks stays: the save after the checks writes it (or asks)
-    if (doc.has_unsaved_edits()) return true;
-    return doc.load_sheet(path, kQueueSheet);
+    if (doc.has_unsaved_edits()) return QString();
+    return doc.reread_sheet(path, kQueueSheet);
 }
 
 bool MainFramePreOpenHost::save_queue_sheet(const QString& path) {

@@ -79,7 +79,7 @@ public:
     std::vector<QueueRow> table_rows() const override;
     bool word_limits_apply() const override;
     void open_review_window_for_row(int row) override;
-    bool refresh_queue_sheet(const QString& path) override;
+    QString refresh_queue_sheet(const QString& path) override;
     bool save_queue_sheet(const QString& path) override;
     void normalize_passage_ids(const QString& path) override;
     void open_question_checkbox() override;

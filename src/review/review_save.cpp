@@ -39,7 +39,8 @@ bool write_sheet(ReviewHost& host, const QString& sheet) {
     case SaveOutcome::Wrote: return true;
     case SaveOutcome::Refused:
     case SaveOutcome::Busy:
-    case SaveOutcome::ChangedOnDisk: return false;  // told already
+    case SaveOutcome::ChangedOnDisk:
+    case SaveOutcome::Skipped: return false;  // told already
     case SaveOutcome::NothingToSave: return true;   // a run's start only: the file holds the table
     case SaveOutcome::Failed: host.error(QStringLiteral("Error"), r.message); return false;
     case SaveOutcome::NoFile:

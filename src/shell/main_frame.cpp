@@ -126,7 +126,15 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners ow
                                                                           : QStringLiteral("info");
                          prompts::show_box(this, k, title, text);
                      },
-                     [this](const QString& title, const QString& text) { return prompts::ask_yes_no(this, title, text); }});
+                     [this](const QString& title, const QString& text) { return prompts::ask_yes_no(this, title, text); },
+                     [this](const QString& title, const QString& text) {
+                         switch (prompts::ask_yes_no_cancel(this, title, text, prompts::Reply::Cancel)) {
+                         case prompts::Reply::Yes: return OpenWorkbook::Reply::Yes;
+                         case prompts::Reply::No: return OpenWorkbook::Reply::No;
+                         case prompts::Reply::Cancel: break;
+                         }
+                         return OpenWorkbook::Reply::Cancel;
+                     }});
     connect(&doc, &OpenWorkbook::rows_changed, this, [this] {
         if (building_) return;  // the build fills the table once, at its end
         refresh_table_widget();
@@ -997,13 +1005,7 @@ bool MainFrame::refuse_while_processing(const QString& text) {
 
 void MainFrame::load_file(const QString& given) {
     if (refuse_while_processing(QStringLiteral("출제중엔 다른 파일을 열 수 없습니다."))) return;
-    // 2. the table's edits into the shown sheet of the workbook open now; one the teacher
-    // keeps out of a file another program changed stays in the window: nothing else opens
-    const QString current = document().path();
-    if (!current.isEmpty() &&
-        !OpenWorkbook::goes_on(document().save_sheet(current, document().get_sheetname(), OpenWorkbook::SaveBy::Leaving)))
-        return;
-    const QString remembered = current;
+    const QString remembered = document().path();
     QString path = given;
     if (path.isEmpty()) {
         path = prompts::ask_open_path(this, QString(), QString(), prompts::kExcelFilters);
@@ -1015,6 +1017,13 @@ void MainFrame::load_file(const QString& given) {
         state::app_logger().error(QStringLiteral("파일이 존재하지 않습니다: ") + path);
         return;
     }
+    // the table's edits into the shown sheet of the workbook open now, once the file to open
+    // is known, so that the question about another program's change can say what opens;
+    // "취소" (or a failed write) keeps the edit in the window and opens nothing
+    if (!remembered.isEmpty() &&
+        !OpenWorkbook::goes_on(
+            document().save_sheet(remembered, document().get_sheetname(), OpenWorkbook::SaveBy::Opening)))
+        return;
     document().open_prepared(path, remembered);
 }
 
@@ -1119,11 +1128,13 @@ QString MainFrame::apply_rename(const QString& entered) {
         return QStringLiteral("stay");
     }
     if (check.unchanged) return QString();
-    if (const QString failure = document().rename_to(check.new_path); !failure.isEmpty()) {
+    const OpenWorkbook::RenameResult renamed = document().rename_to(check.new_path);
+    if (!renamed.failure.isEmpty()) {
         prompts::show_box(this, QStringLiteral("error"), QStringLiteral("오류"),
-                          QStringLiteral("파일명 변경 중 오류가 발생했습니다:\n") + failure);
+                          QStringLiteral("파일명 변경 중 오류가 발생했습니다:\n") + renamed.failure);
         return QStringLiteral("stay");
     }
+    if (!renamed.renamed) return QString();  // "취소" to the changed-file question: nothing renamed
     rename_notice_ = QStringLiteral("파일명이 '%1'으로 변경되었습니다.").arg(check.new_filename);
     return QString();
 }

@@ -83,7 +83,9 @@ void OpenWorkbook::set_sheet_names(const QStringList& names, const QString& show
 
 void OpenWorkbook::on_sheet_select(const QString& chosen) {
     show_sheet_name(chosen);
-    if (chosen != table_.loaded_sheet()) {
+    // the shown sheet chosen again while the table holds an edit the file lacks: the way
+    // to the file's version that the log names after a kept change
+    if (chosen != table_.loaded_sheet() || unsaved_) {
         const QString p = path();
         if (!p.isEmpty()) load_sheet(p, chosen);
     }
@@ -118,8 +120,8 @@ void OpenWorkbook::update_sheet_selector_realtime(const QString& path, const QSt
 
 // ---- loads and saves -------------------------------------------------------------------------------
 
-void OpenWorkbook::table_filled(const QString& workbook, bool holds_no_edit) {
-    if (holds_no_edit) unsaved_ = false;
+void OpenWorkbook::table_filled(const QString& workbook, HeldEdit held) {
+    if (held == HeldEdit::None) unsaved_ = false;
     // the undo stacks belong to one workbook: filling from another empties them
     undo_.on_table_filled(workbook);
 }
@@ -129,7 +131,7 @@ bool OpenWorkbook::load_sheet(const QString& path, const QString& sheet_name) {
     // a load that could not read the sheet has emptied the table all the same: what it
     // holds now is no edit of the teacher's, and a later save must not take it for one
     // (a run's start would write the empty table over the sheet)
-    table_filled(path, ok || (!path.isEmpty() && !sheet_name.isEmpty()));
+    table_filled(path, (ok || (!path.isEmpty() && !sheet_name.isEmpty())) ? HeldEdit::None : HeldEdit::AsBefore);
     if (ok) {
         remember_file_version(path);
         emit sheet_loaded(sheet_name);
@@ -137,9 +139,18 @@ bool OpenWorkbook::load_sheet(const QString& path, const QString& sheet_name) {
     return ok;
 }
 
+QString OpenWorkbook::reread_sheet(const QString& path, const QString& sheet_name) {
+    const QString failure = reread_into_table(table_, path, sheet_name);
+    if (!failure.isEmpty()) return failure;  // the table is as it was
+    table_filled(path, HeldEdit::None);
+    remember_file_version(path);
+    emit sheet_loaded(sheet_name);
+    return QString();
+}
+
 bool OpenWorkbook::load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook) {
     const bool ok = load_excel_into_table_with_wb(table_, workbook, sheet_name);
-    table_filled(path, ok || !sheet_name.isEmpty());  // as load_sheet
+    table_filled(path, (ok || !sheet_name.isEmpty()) ? HeldEdit::None : HeldEdit::AsBefore);  // as load_sheet
     if (ok) emit sheet_loaded(sheet_name);
     return ok;
 }
@@ -174,50 +185,82 @@ bool OpenWorkbook::changed_by_another_program(const QString& path) {
 }
 
 namespace {
-// What each road's save tells the teacher: what the answers to "파일 변경 확인" do, in the
-// question and the log. The road goes on (a run starts, the make-questions window opens)
-// only when the table's content is in the file.
+// What each road's save tells the teacher when another program changed the file: in the
+// question, what each answer does, and in the log, what became of the edit and, where it
+// stays in the window, how to keep both changes.
 struct RoadTexts {
-    QString yes;     // what "예" does after "the sheet ... the table's content"
+    QString yes;     // what "예" does, after "'<sheet>' 시트를 지금 표의 내용으로 "
     QString no;      // what "아니오" does
-    QString kept;    // the log line's start after "아니오"
-    QString advice;  // how to go on, after the edit's whereabouts
-    QString failed;  // the log line's start after a failed write (none: the teacher's own save)
+    QString cancel;  // what "취소" does; empty: a yes/no question
+    QString no_line;      // the log line after "아니오"
+    QString cancel_line;  // the log line after "취소"
+    QString failed;       // the log line after a failed write (empty: the teacher's own save, whose box says it)
 };
 
-RoadTexts road_texts(OpenWorkbook::SaveBy by) {
-    switch (by) {
-    case OpenWorkbook::SaveBy::Run:
-        return {QStringLiteral("바꾸고 출제를 시작합니다"), QStringLiteral("아무것도 저장하지 않고 출제도 시작하지 않습니다."),
-                QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았고 출제를 시작하지 않았습니다."),
-                QStringLiteral("두 변경을 모두 남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하고 출제를 "
-                               "시작하세요. 다른 프로그램의 변경 대신 표의 내용으로 출제하려면 출제를 다시 "
-                               "시작하고 '예'를 누르세요."),
-                QStringLiteral("수정한 내용을 저장하지 못해 출제를 시작하지 않았습니다.")};
-    case OpenWorkbook::SaveBy::MakeQuestions:
-        return {QStringLiteral("바꾸고 문제 유형 선택 창을 엽니다"),
-                QStringLiteral("아무것도 저장하지 않고 문제 유형 선택 창도 열지 않습니다."),
-                QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았고 문제 유형 선택 창을 "
-                               "열지 않았습니다."),
-                QStringLiteral("두 변경을 모두 남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요. 다른 "
-                               "프로그램의 변경 대신 표의 내용을 남기려면 'Make Questions'를 다시 누르고 '예'를 "
-                               "누르세요."),
-                QStringLiteral("수정한 내용을 저장하지 못해 문제 유형 선택 창을 열지 않았습니다.")};
-    case OpenWorkbook::SaveBy::Teacher:
-    case OpenWorkbook::SaveBy::Leaving: break;
-    }
-    return {QStringLiteral("바꿉니다"), QStringLiteral("저장하지 않습니다."),
-            QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았습니다."),
-            QStringLiteral("두 변경을 모두 남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요."), QString()};
+const QString kStaysInTheWindow = QStringLiteral("수정한 내용은 창에 그대로 남습니다.");
+const QString kOnlyInTheWindow = QStringLiteral("수정한 내용은 창에만 남아 있습니다.");
+
+// How to keep both changes, the edit being in the window: the sheet chosen again reads the
+// file's version over it, then the edit is made again (`then`: what follows "같은 수정을 다시 ").
+QString both_changes(const QString& sheet, const QString& then) {
+    return kOnlyInTheWindow +
+           QStringLiteral(" 두 변경을 모두 남기려면 시트 목록에서 '%1' 시트를 다시 골라 파일에 있는 내용을 불러온 뒤"
+                          "(창의 수정은 사라집니다) 같은 수정을 다시 %2")
+               .arg(sheet, then);
 }
 
-const QString kEditOnlyInTheWindow = QStringLiteral("수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다).");
+RoadTexts road_texts(OpenWorkbook::SaveBy by, const QString& sheet, const QString& path) {
+    const QString changed = QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았").arg(sheet);
+    const QString where = QStringLiteral(" (파일 경로: %1)").arg(path);
+    switch (by) {
+    case OpenWorkbook::SaveBy::Run:
+        return {QStringLiteral("바꾸고 출제를 시작합니다"),
+                QStringLiteral("아무것도 저장하지 않고 출제도 시작하지 않습니다. ") + kStaysInTheWindow,
+                QString(),
+                changed + QStringLiteral("고 출제를 시작하지 않았습니다.") + where + u'\n' +
+                    both_changes(sheet, QStringLiteral("하고 출제를 시작하세요. 다른 프로그램의 변경 대신 표의 내용으로 "
+                                                       "출제하려면 출제를 다시 시작하고 '예'를 누르세요.")),
+                QString(),
+                QStringLiteral("수정한 내용을 저장하지 못해 출제를 시작하지 않았습니다. ") + kOnlyInTheWindow};
+    case OpenWorkbook::SaveBy::MakeQuestions:
+        return {QStringLiteral("바꾸고 문제 유형 선택 창을 엽니다"),
+                QStringLiteral("아무것도 저장하지 않고 문제 유형 선택 창도 열지 않습니다. ") + kStaysInTheWindow,
+                QString(),
+                changed + QStringLiteral("고 문제 유형 선택 창을 열지 않았습니다.") + where + u'\n' +
+                    both_changes(sheet, QStringLiteral("하세요. 다른 프로그램의 변경 대신 표의 내용을 남기려면 'Make "
+                                                       "Questions'를 다시 누르고 '예'를 누르세요.")),
+                QString(),
+                QStringLiteral("수정한 내용을 저장하지 못해 문제 유형 선택 창을 열지 않았습니다. ") + kOnlyInTheWindow};
+    case OpenWorkbook::SaveBy::Opening:
+        return {QStringLiteral("바꾸고 고른 파일을 엽니다"),
+                QStringLiteral("아무것도 저장하지 않고 고른 파일을 엽니다. 표에서 수정한 내용은 사라집니다."),
+                QStringLiteral("파일을 열지 않습니다. ") + kStaysInTheWindow,
+                changed + QStringLiteral("습니다. 표에서 수정한 내용 대신 파일에 있는 내용이 남습니다.") + where,
+                changed + QStringLiteral("고 고른 파일을 열지 않았습니다.") + where + u'\n' +
+                    both_changes(sheet, QStringLiteral("하세요.")),
+                QStringLiteral("수정한 내용을 저장하지 못해 고른 파일을 열지 않았습니다. ") + kOnlyInTheWindow};
+    case OpenWorkbook::SaveBy::Renaming:
+        // the line after "아니오" names no path: the file is renamed right after it
+        return {QStringLiteral("바꾸고 파일명을 변경합니다"),
+                QStringLiteral("아무것도 저장하지 않고 파일명을 변경합니다. ") + kStaysInTheWindow,
+                QStringLiteral("파일명을 변경하지 않습니다. ") + kStaysInTheWindow,
+                changed + QStringLiteral("습니다.\n") + both_changes(sheet, QStringLiteral("하세요.")),
+                changed + QStringLiteral("고 파일명을 변경하지 않았습니다.") + where + u'\n' +
+                    both_changes(sheet, QStringLiteral("하세요.")),
+                QStringLiteral("수정한 내용을 저장하지 못해 파일명을 변경하지 않았습니다. ") + kOnlyInTheWindow};
+    case OpenWorkbook::SaveBy::Teacher: break;
+    }
+    return {QStringLiteral("바꿉니다"), QStringLiteral("저장하지 않습니다. ") + kStaysInTheWindow, QString(),
+            changed + QStringLiteral("습니다.") + where + u'\n' + both_changes(sheet, QStringLiteral("하세요.")),
+            QString(), QString()};
+}
 }  // namespace
 
 bool OpenWorkbook::goes_on(const SaveResult& r) {
     switch (r.outcome) {
     case SaveOutcome::Wrote:
     case SaveOutcome::NothingToSave:
+    case SaveOutcome::Skipped:
     // no file or no sheet to write into, or the table shows another sheet than the one
     // asked for: no edit of the teacher's is at stake here (the road after it meets the
     // missing file itself)
@@ -238,24 +281,33 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
         return busy;
     }
     const QScopedValueRollback<bool> running(saving_, true);
-    // a run's start, the make-questions window and a workbook left write nothing over the
-    // file when the table holds nothing new
+    // every road but the teacher's own save writes nothing over the file when the table
+    // holds nothing new
     if (by != SaveBy::Teacher && !unsaved_) return {SaveOutcome::NothingToSave, {}};
     const bool would_write = !path.isEmpty() && !sheet_name.isEmpty() && sheet_name == table_.loaded_sheet() &&
                              QFileInfo(path).isFile();
-    const RoadTexts texts = road_texts(by);
+    const RoadTexts texts = road_texts(by, sheet_name, path);
     bool writes_over_a_change = false;
     if (would_write && changed_by_another_program(path)) {
-        const QString question =
+        QString question =
             QStringLiteral("엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다.\n(파일 경로: %1)\n\n"
                            "'예'를 누르면 '%2' 시트를 지금 표의 내용으로 %3. 다른 프로그램이 이 시트에 한 "
                            "변경은 사라지고, 다른 시트는 지금 파일에 있는 그대로 남습니다.\n"
                            "'아니오'를 누르면 %4")
                 .arg(path, sheet_name, texts.yes, texts.no);
-        if (!ask_yes_no(QStringLiteral("파일 변경 확인"), question)) {
-            SaveResult kept{SaveOutcome::ChangedOnDisk,
-                            texts.kept.arg(sheet_name) + QStringLiteral(" (파일 경로: %1)\n").arg(path) +
-                                kEditOnlyInTheWindow + u' ' + texts.advice};
+        Reply reply = Reply::Yes;
+        if (texts.cancel.isEmpty()) {
+            reply = ask_yes_no(QStringLiteral("파일 변경 확인"), question) ? Reply::Yes : Reply::No;
+        } else {
+            question += QStringLiteral("\n'취소'를 누르면 ") + texts.cancel;
+            reply = prompts_.ask_or_cancel ? prompts_.ask_or_cancel(QStringLiteral("파일 변경 확인"), question)
+                                           : Reply::Cancel;
+        }
+        if (reply != Reply::Yes) {
+            // "아니오" goes on where there is a "취소" to stay
+            const bool goes_on = reply == Reply::No && !texts.cancel.isEmpty();
+            SaveResult kept{goes_on ? SaveOutcome::Skipped : SaveOutcome::ChangedOnDisk,
+                            reply == Reply::No ? texts.no_line : texts.cancel_line};
             state::app_logger().warning(kept.message);
             return kept;
         }
@@ -274,7 +326,7 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
         emit saved(path, sheet_name);
     } else if (r.outcome == SaveOutcome::Failed && !texts.failed.isEmpty()) {
         // the failure's own line is logged already; this one says what became of the road
-        state::app_logger().warning(texts.failed + u' ' + kEditOnlyInTheWindow);
+        state::app_logger().warning(texts.failed);
     }
     return r;
 }
@@ -322,7 +374,7 @@ bool OpenWorkbook::load_recent_file() {
 
 bool OpenWorkbook::load_excel_file(const QString& path) {
     const pw::OpenOutcome o = pw::reopen_at_start(path, table_);
-    table_filled(o.ok ? path : QString(), o.ok);
+    table_filled(o.ok ? path : QString(), o.ok ? HeldEdit::None : HeldEdit::AsBefore);
     if (!o.ok) {
         if (!o.box_title.isEmpty()) message(MessageKind::Error, o.box_title, o.box_text);
         return false;
@@ -340,7 +392,7 @@ void OpenWorkbook::start_new_file() {
     set_path(QString());
     known_version_.reset();
     table_.reset_for_new_file();
-    table_filled(QString(), true);
+    table_filled(QString(), HeldEdit::None);
     set_sheet_names({}, pw::kQueueSheet);
     state::sheet_name.set(pw::kQueueSheet);
 }
@@ -365,13 +417,16 @@ bool OpenWorkbook::create_at(const QString& path) {
     return true;
 }
 
-QString OpenWorkbook::rename_to(const QString& new_path) {
+OpenWorkbook::RenameResult OpenWorkbook::rename_to(const QString& new_path) {
     const QString old_path = path();
+    // the table's edit first, asked about as when another workbook is opened: "아니오"
+    // renames without it, "취소" renames nothing
+    const SaveResult saved = save_sheet(old_path, get_sheetname(), SaveBy::Renaming);
+    if (!goes_on(saved)) return {false, saved.outcome == SaveOutcome::ChangedOnDisk ? QString() : saved.message};
     try {
-        save_sheet(old_path, get_sheetname(), SaveBy::Leaving);
         pw::rename_workbook_file(old_path, new_path);
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return {false, QString::fromUtf8(e.what())};
     }
     if (known_path_ == old_path) known_path_ = new_path;  // the same file under its new name
     set_path(new_path);
@@ -383,7 +438,7 @@ QString OpenWorkbook::rename_to(const QString& new_path) {
         add_to_recent_files(new_path);
     }
     pw::write_last_saved_file(new_path);
-    return QString();
+    return {true, QString()};
 }
 
 void OpenWorkbook::normalize_passage_ids_in_excel(const QString& path) {

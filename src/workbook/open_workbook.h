@@ -8,21 +8,27 @@
 // Two guards stand in the save road: a save asked for while one is running (from inside
 // the question of the second guard, say) writes nothing (`SaveOutcome::Busy`); and a
 // workbook that another program changed on disk since this one last read or wrote it is
-// not overwritten without asking ("파일 변경 확인"; "아니오" writes nothing,
-// `SaveOutcome::ChangedOnDisk`). A file whose times alone changed (touched, a mode changed
-// and back, a hard link made or removed, an extended attribute set) is not a change when
-// its content is the same (file_version's rule). What this program itself writes outside
-// the table (a run's results, the workbook tools, the imports, the review window's server
-// action, the passage editor) is told to the document (`note_saved`) with the version each
-// save was made from: a version another program wrote is a change even after a save of ours
-// read it again and wrote over it.
-// "예" logs a line naming the sheet written over. A run's start (`SaveBy::Run`), "Make
-// Questions" before its window (`SaveBy::MakeQuestions`) and a workbook left for another
-// or renamed (`SaveBy::Leaving`) write the table only when it holds edits the file lacks
-// (`SaveOutcome::NothingToSave` otherwise), and ask the same question, saying what each
-// answer does to the run or the window: after "아니오" (or a write that failed) the run
-// does not start, the window does not open and no other workbook opens, which `goes_on`
-// tells the caller, and the log says why and how to keep both changes.
+// not overwritten without asking ("파일 변경 확인"). A file whose times alone changed
+// (touched, a mode changed and back, a hard link made or removed, an extended attribute
+// set) is not a change when its content is the same (file_version's rule). What this
+// program itself writes outside the table is told to the document (`note_saved`) with the
+// version each save was made from (a run's results, the review window's translation step,
+// the id cleaning; the tools, the imports and the passage editor fill the table from the
+// file right after their save): a version another program wrote is a change even after a
+// save of ours read it again and wrote over it.
+//
+// The question says, before it is answered, what each answer does on the road that saves
+// (`SaveBy`): "예" writes the shown sheet from the table (one log line names the sheet
+// written over) and the road goes on. The teacher's own save, a run's start and "Make
+// Questions" ask yes or no: "아니오" writes nothing, the run does not start, the window
+// does not open and the edit stays in the window (`SaveOutcome::ChangedOnDisk`). Opening
+// a workbook and renaming the file go on as they always do: "아니오" writes nothing and
+// goes on (`SaveOutcome::Skipped`; the opened workbook replaces the edit, a renamed file
+// keeps it in the window), "취소" (the default) stays (`SaveOutcome::ChangedOnDisk`).
+// `goes_on` tells the caller. Where the edit stays in the window, the log says how to keep
+// both changes: choose the sheet again in the sheet list (which reads the file's version
+// over the edit), then make the edit again. All roads but the teacher's own save write
+// only edits the file lacks (`SaveOutcome::NothingToSave` otherwise).
 //
 // The document reaches the teacher through its `Prompts` (the main frame routes them to
 // the prompts seam); tests build it without a window and give their own.
@@ -49,22 +55,22 @@ class Workbook;
 class OpenWorkbook : public QObject, public TableDocument {
     Q_OBJECT
 public:
-    // How the document speaks to the teacher. Without them a message is only logged and a
-    // question is answered "no".
+    // How the document speaks to the teacher. Without them a message is only logged, a
+    // yes/no question is answered "아니오" and a yes/no/cancel one "취소".
+    enum class Reply { Yes, No, Cancel };
     struct Prompts {
         std::function<void(MessageKind kind, const QString& title, const QString& text)> message;
         std::function<bool(const QString& title, const QString& text)> ask;  // yes/no, "아니오" the default
+        // yes/no/cancel, "취소" the default (Return) and Escape
+        std::function<Reply(const QString& title, const QString& text)> ask_or_cancel;
     };
     // Who saves, and so what the answers to "파일 변경 확인" do: the teacher's own edit
-    // (a table operation, the review window; "아니오" keeps the edit in the window), a
-    // run's start (only edits the file lacks; "아니오": the run does not start), "Make
-    // Questions" saving 대기열 before its window (the same; "아니오": the window does not
-    // open), and the table saved before the workbook is left (another opened, or the file
-    // renamed: only edits the file lacks; "아니오" as the teacher's).
-    enum class SaveBy { Teacher, Run, MakeQuestions, Leaving };
-    // Whether the road that saved (a run's start, the make-questions window) goes on: not
-    // after "아니오", a failed write or a save already running, when the table's edit is
-    // not in the file (the log has said why).
+    // (a table operation, the review window), a run's start, "Make Questions" saving 대기열
+    // before its window, the table saved before another workbook is opened (the dialog, a
+    // recent file, a drop; the same workbook again too) and before the file is renamed.
+    enum class SaveBy { Teacher, Run, MakeQuestions, Opening, Renaming };
+    // Whether the road that saved goes on: not after a failed write, a save already
+    // running, or an answer that stays ("아니오" on the yes/no roads, "취소" on the others).
     static bool goes_on(const SaveResult& r);
 
     explicit OpenWorkbook(QObject* parent = nullptr);
@@ -99,7 +105,9 @@ public:
     void show_sheet_name(const QString& name);
     // The list and the name shown.
     void set_sheet_names(const QStringList& names, const QString& shown);
-    // on_sheet_select: the selector's choice; the table follows when it shows another sheet.
+    // on_sheet_select: the selector's choice; the table follows when it shows another sheet,
+    // or the same sheet while it holds an edit the file lacks (the file's version is read
+    // over the edit).
     void on_sheet_select(const QString& chosen);
     // update_sheet_selector: on the next turn of the event loop the list from the file,
     // keeping the sheet shown now when it is still there (else the first); then the
@@ -118,12 +126,15 @@ public:
     // load_excel_into_treeview_with_wb: the same from a workbook the caller holds open.
     bool load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook);
     // save_treeview_to_excel with the two guards. A refusal (the table shows another sheet)
-    // shows its "Error" box; "아니오" and, for a run's start or the make-questions window, a
+    // shows its "Error" box; "아니오", "취소" and, on every road but the teacher's own save, a
     // failed write are logged here; the other outcomes are the caller's to tell.
     SaveResult save_sheet(const QString& path, const QString& sheet_name, SaveBy by = SaveBy::Teacher);
     // The table holds edits the file lacks (a save declined or failed since the last load
     // or save).
     bool has_unsaved_edits() const { return unsaved_; }
+    // The table shows the sheet as the file holds it now. When the file or the sheet cannot
+    // be read, the table keeps what it showed and the failure's text comes back (empty: read).
+    QString reread_sheet(const QString& path, const QString& sheet_name);
 
     // ---- TableDocument (the row operations and the undo manager) -----------------------------
     SheetTable& table() override { return table_; }
@@ -155,9 +166,13 @@ public:
     // alone, the path, the remembered folder, the table written into it, the selector
     // refreshed. False (after its box) when the file could not be made.
     bool create_at(const QString& path);
-    // rename_current_file step 4: the table saved, the file renamed, the path, the recent
-    // files and last_saved_file.json follow. The failure's text, or empty.
-    QString rename_to(const QString& new_path);
+    // rename_current_file step 4: the table saved (`SaveBy::Renaming`), the file renamed, the
+    // path, the recent files and last_saved_file.json follow.
+    struct RenameResult {
+        bool renamed = false;
+        QString failure;  // the failure's text; empty with `renamed` false: the teacher stayed
+    };
+    RenameResult rename_to(const QString& new_path);
     // normalize_passage_ids_in_excel: column A of every sheet cleaned; the shown sheet
     // reloaded when anything changed, unless the table holds edits the file lacks: its ids
     // are then cleaned in the table and the edits stay.
@@ -190,9 +205,12 @@ signals:
 
 private:
     void set_path(const QString& path);
+    // Whether what the table holds after a fill is an edit of the teacher's: none (the rows
+    // read, or a failed load's empty table), or whatever it held before (nothing was read).
+    enum class HeldEdit { None, AsBefore };
     // The table was filled anew, from a sheet of `workbook` (empty: none): the undo stacks
-    // follow; `holds_no_edit`: what it holds now is no edit of the teacher's.
-    void table_filled(const QString& workbook, bool holds_no_edit);
+    // follow.
+    void table_filled(const QString& workbook, HeldEdit held);
     void finish_open(const QString& path, const QStringList& sheet_names);
     // The file as the table now holds it (after a load or a save of the table).
     void remember_file_version(const QString& path, const std::optional<file_version::Version>& version = {});

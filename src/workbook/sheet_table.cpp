@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
@@ -108,12 +109,17 @@ TableRow table_row_from_sheet(const xlsx::Sheet& sheet, int row) {
 
 namespace {
 
-bool fill(SheetTable& table, xlsx::Workbook& wb, const QString& sheet_name) {
+// The sheet's rows as the table shows them, or the failure's text (logged as an ERROR).
+struct ReadRows {
+    std::optional<std::vector<TableRow>> rows;
+    QString failure;
+};
+
+ReadRows read_rows(xlsx::Workbook& wb, const QString& sheet_name) {
     if (!wb.has_sheet(sheet_name)) {
         state::app_logger().error(QStringLiteral("Sheet %1 not found in the workbook.").arg(sheet_name));
-        return false;
+        return {std::nullopt, QStringLiteral("파일에 '%1' 시트가 없습니다.").arg(sheet_name)};
     }
-    table.set_loaded_sheet(sheet_name);
     try {
         const xlsx::Sheet& sheet = wb.sheet(sheet_name);
         // only the rows that hold a cell are read; the empty rows between are shown unless
@@ -136,13 +142,29 @@ bool fill(SheetTable& table, xlsx::Workbook& wb, const QString& sheet_name) {
                     .arg(used.size()));
         if (sheet_name == project_workbook::kQueueSheet)
             while (static_cast<int>(rows.size()) < SheetTable::kQueueMinRows) rows.emplace_back();
-        table.set_rows(std::move(rows));
-        table.stripe_after_load();
-        return true;
+        return {std::move(rows), {}};
     } catch (const std::exception& e) {
-        state::app_logger().error(QStringLiteral("Error loading Excel file into treeview: ") + QString::fromUtf8(e.what()));
-        return false;
+        const QString what = QString::fromUtf8(e.what());
+        state::app_logger().error(QStringLiteral("Error loading Excel file into treeview: ") + what);
+        return {std::nullopt, what};
     }
+}
+
+// The table shows the rows read from the sheet.
+void show_rows(SheetTable& table, const QString& sheet_name, std::vector<TableRow> rows) {
+    table.set_loaded_sheet(sheet_name);
+    table.set_rows(std::move(rows));
+    table.stripe_after_load();
+}
+
+// A read of the sheet into the (emptied) table. A sheet that is there is the loaded one even
+// when it cannot be read whole.
+bool fill(SheetTable& table, xlsx::Workbook& wb, const QString& sheet_name) {
+    if (wb.has_sheet(sheet_name)) table.set_loaded_sheet(sheet_name);
+    ReadRows read = read_rows(wb, sheet_name);
+    if (!read.rows) return false;
+    show_rows(table, sheet_name, std::move(*read.rows));
+    return true;
 }
 
 }  // namespace
@@ -176,6 +198,25 @@ bool load_excel_into_table(SheetTable& table, const QString& path, const QString
         }
     });
     return ok;
+}
+
+QString reread_into_table(SheetTable& table, const QString& path, const QString& sheet_name) {
+    if (path.isEmpty() || sheet_name.isEmpty()) {
+        state::app_logger().error(QStringLiteral("excel_file이 없습니다."));
+        return QStringLiteral("excel_file이 없습니다.");
+    }
+    ReadRows read;
+    try {
+        auto wb = project_workbook::load_workbook_with_retry(path, 3, {.read_only = true});
+        read = read_rows(*wb, sheet_name);
+    } catch (const std::exception& e) {
+        const QString what = QString::fromUtf8(e.what());
+        state::app_logger().error(QStringLiteral("Error loading Excel file into treeview: ") + what);
+        return what;
+    }
+    if (!read.rows) return read.failure;
+    table.batch([&] { show_rows(table, sheet_name, std::move(*read.rows)); });
+    return QString();
 }
 
 // ---------------------------------------------------------------------------------

@@ -182,6 +182,10 @@ TableRow table_row_from_sheet(const xlsx::Sheet& sheet, int row);
 bool load_excel_into_table(SheetTable& table, const QString& path, const QString& sheet_name);
 // load_excel_into_treeview_with_wb: the same from a workbook the caller holds open.
 bool load_excel_into_table_with_wb(SheetTable& table, xlsx::Workbook& workbook, const QString& sheet_name);
+// The same read, but the table changes only when the sheet was read whole: when the file
+// or the sheet cannot be read, the table keeps what it showed and the failure's text comes
+// back (empty when read; logged as load_excel_into_table logs it).
+QString reread_into_table(SheetTable& table, const QString& path, const QString& sheet_name);
 
 // save_treeview_to_excel.
 enum class SaveOutcome {
@@ -193,12 +197,16 @@ enum class SaveOutcome {
     // Only through the open workbook's save road (OpenWorkbook::save_sheet):
     Busy,           // another save of the workbook was running: nothing written; logged
     ChangedOnDisk,  // another program changed the file and the teacher chose not to
-                    // overwrite it: nothing written; logged
-    NothingToSave,  // a run's start: the table holds nothing the file lacks; nothing written
+                    // overwrite it and to stay where they were: nothing written; logged
+    Skipped,        // another program changed the file and the teacher chose to go on
+                    // without the table's edit (opening a workbook, renaming): nothing
+                    // written; logged
+    NothingToSave,  // a road that writes only edits the file lacks (a run's start, opening
+                    // another workbook…) found none: nothing written
 };
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::NoFile;
-    QString message;  // Refused: the box text; Failed: the failure's text; Busy, ChangedOnDisk: the log line
+    QString message;  // Refused: the box text; Failed: the failure's text; Busy, ChangedOnDisk, Skipped: the log line
     std::optional<file_version::Version> written = std::nullopt;  // Wrote: the version of the file the save wrote
 };
 // Writes the table into that sheet: empties the sheet's whole used range, writes the rows

@@ -88,11 +88,15 @@ TEST(RunStartQuestion, NoStartsNoRunAndKeepsTheEditYesWritesItAndTheRunKeepsIt) 
     EXPECT_EQ(questions(), 2);
     EXPECT_TRUE(seams.answers.asked.back().text.contains(
         "'예'를 누르면 '주제_Normal' 시트를 지금 표의 내용으로 바꾸고 출제를 시작합니다."));
-    EXPECT_TRUE(seams.answers.asked.back().text.endsWith("'아니오'를 누르면 아무것도 저장하지 않고 출제도 시작하지 않습니다."));
+    EXPECT_TRUE(seams.answers.asked.back().text.endsWith(
+        "'아니오'를 누르면 아무것도 저장하지 않고 출제도 시작하지 않습니다. 수정한 내용은 창에 그대로 남습니다."));
     const QStringList kept = seams.log.messages().filter(
         "다른 프로그램에서 변경된 파일이라 '주제_Normal' 시트를 저장하지 않았고 출제를 시작하지 않았습니다.");
     ASSERT_EQ(kept.size(), 1) << seams.log.messages().join("\n").toStdString();
-    EXPECT_TRUE(kept[0].contains("수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다)."));
+    EXPECT_TRUE(kept[0].contains("수정한 내용은 창에만 남아 있습니다. 두 변경을 모두 남기려면 시트 목록에서 '주제_Normal' "
+                                 "시트를 다시 골라 파일에 있는 내용을 불러온 뒤(창의 수정은 사라집니다) 같은 수정을 다시 "
+                                 "하고 출제를 시작하세요."))
+        << kept[0].toStdString();
     EXPECT_FALSE(state::processing_flag.load());
     wait_until([] { return false; }, 1000);  // what a run would have done by now
     EXPECT_FALSE(seams.log.messages().join("\n").contains("작업 시작"));

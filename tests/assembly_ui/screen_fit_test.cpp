@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
@@ -171,6 +172,23 @@ struct Program {
     }
     QString font() const { return font_handler().default_font(); }
 };
+
+// Another program changes the open workbook while the table holds an edit of 대기열 the
+// file lacks; `ask` then meets the real question "파일 변경 확인" (rejected: nothing is
+// written), and the file's version is shown again after it.
+void ask_over_a_kept_change(Program& p, const std::function<void()>& ask) {
+    static int changes = 0;  // each change another, so that the file differs each time
+    p.show_sheet(QStringLiteral("대기열"));
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nwb['대기열']['F1']=sys.argv[2]\nwb.save(sys.argv[1])",
+        {p.workbook, QStringLiteral("다른 프로그램 %1").arg(++changes)});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    p.frame->document().table().set_cell(0, 4, QStringLiteral("고친 해설"));
+    p.road.seams.answers.active = false;  // the real question
+    ask();
+    p.road.seams.answers.active = true;
+    p.parts().choose_sheet(QStringLiteral("대기열"));
+}
 
 // A window the program asks with through the prompts seam, or opens on a road the table does
 // not take: shown as the program shows it, gone once closed.
@@ -437,6 +455,25 @@ std::vector<WindowCase> windows() {
              tool->execute_delete();
              p.road.seams.answers.active = true;
          }},
+        // the changed-file question, with "취소" (opening a workbook) and without (Make Questions)
+        {"changed_file_opening", QStringLiteral("파일 변경 확인"),
+         [](Program& p) { ask_over_a_kept_change(p, [&] { p.frame->load_file(p.workbook); }); },
+         {QStringLiteral("예"), QStringLiteral("아니오"), QStringLiteral("취소")}},
+        {"changed_file_make_questions", QStringLiteral("파일 변경 확인"),
+         [](Program& p) { ask_over_a_kept_change(p, [&] { p.make_questions(); }); },
+         {QStringLiteral("예"), QStringLiteral("아니오")}},
+        {"queue_unreadable", QStringLiteral("오류"),
+         [](Program& p) {
+             const QString gone = QDir(p.road.f.home.path()).filePath(QStringLiteral("지워질 파일.xlsx"));
+             ASSERT_TRUE(QFile::copy(p.workbook, gone));
+             p.frame->load_file(gone);
+             ASSERT_TRUE(QFile::remove(gone));
+             p.road.seams.answers.active = false;  // the real box
+             p.make_questions();
+             p.road.seams.answers.active = true;
+             p.frame->load_file(p.workbook);
+         },
+         {QStringLiteral("확인")}},
         {"combined_sorting", QStringLiteral("지문번호 정렬 툴"), [](Program& p) { p.choose("지문번호 정렬 툴"); }},
         {"sheet_sorting", QStringLiteral("유형순서 정렬 및 빈 시트 삭제 툴"), [](Program& p) { p.choose("유형순서 정렬 툴"); }},
         {"type_order_settings", QStringLiteral("유형별 정렬 세팅"),
@@ -695,7 +732,7 @@ std::vector<WindowCase> windows() {
                      }});
     // the windows the toolkit places itself, over their owner by its own reckoning
     const QStringList placed_by_the_toolkit = {
-        "passage_delete_confirm", "notice", "basic_usage", "queue_delete_warning", "version_outdated",
+        "passage_delete_confirm", "changed_file_opening", "changed_file_make_questions", "queue_unreadable", "notice", "basic_usage", "queue_delete_warning", "version_outdated",
         "connection_error", "custom_options", "preset_manager", "edit_preset", "preset_help", "category_name", "import_choice",
         "category_choice", "prompt_editor", "manual_placement", "manual_questions", "review", "review_mock",
         "export_warnings"};

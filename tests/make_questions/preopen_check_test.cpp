@@ -106,10 +106,11 @@ public:
     std::vector<QueueRow> table_rows() const override { return rows; }
     bool word_limits_apply() const override { return !exempt; }
     void open_review_window_for_row(int row) override { events << QStringLiteral("review %1").arg(row); }
-    bool refreshed = true, saved = true;  // what the refresh and the save of 대기열 answer
-    bool refresh_queue_sheet(const QString& p) override {
+    QString unreadable;   // what the refresh of 대기열 answers: the failure's text, or empty
+    bool saved = true;    // what the save of 대기열 answers
+    QString refresh_queue_sheet(const QString& p) override {
         events << QStringLiteral("refresh ") + p;
-        return refreshed;
+        return unreadable;
     }
     bool save_queue_sheet(const QString& p) override {
         events << QStringLiteral("save ") + p;
@@ -160,7 +161,8 @@ TEST(PreOpenSteps, QueueIsSavedNormalisedAndTheWindowOpens) {
 
 // 대기열 is read again before the checks (the table then shows what the file holds), and a
 // save that must not go on (the teacher kept another program's change, or the write
-// failed) opens nothing; 대기열 that cannot be read is neither checked nor saved.
+// failed) opens nothing; 대기열 that cannot be read is neither checked nor saved, and a box
+// says so with the failure.
 TEST(PreOpenSteps, NoWindowWhenTheQueueCannotBeReadOrItsEditStaysUnsaved) {
     {
         FakeFrame f;
@@ -173,9 +175,11 @@ TEST(PreOpenSteps, NoWindowWhenTheQueueCannotBeReadOrItsEditStaysUnsaved) {
     {
         FakeFrame f;
         f.rows = rows_of({{"1", QString()}});  // would fail the check
-        f.refreshed = false;
+        f.unreadable = QStringLiteral("파일에 '대기열' 시트가 없습니다.");
         EXPECT_FALSE(pre_open_question_checkbox(f));
-        EXPECT_EQ(f.events, (QStringList{QStringLiteral("reset"), QStringLiteral("refresh /tmp/book.xlsx")}));
+        EXPECT_EQ(f.events, (QStringList{QStringLiteral("reset"), QStringLiteral("refresh /tmp/book.xlsx"),
+                                          QStringLiteral("error|오류|'대기열' 시트를 읽지 못해 문제 유형 선택 창을 열지 "
+                                                         "않았습니다.\n\n파일에 '대기열' 시트가 없습니다.")}));
     }
 }
 

@@ -192,8 +192,8 @@ QByteArray bytes_of(const QString& path) {
 // table nothing is asked or written, the table shows 대기열 as the file holds it and the
 // window lists the added passage. With an edit whose save the teacher declined, the question
 // says what the answers do: "아니오" opens nothing and writes nothing, the edit staying in
-// the window; "예" writes 대기열 from the table (one line says so) and the window opens on
-// what the file then holds.
+// the window, and the log names the way to keep both (the sheet chosen again); "예" writes 대기열 from the table (one line says so) and the
+// window opens on what the file then holds.
 TEST_F(SubmitRoadTest, MakeQuestionsWritesOnlyTheTablesEditAndListsWhatTheFileHolds) {
     const QString path = workbook({{"P1", words(60)}, {"P2", words(70)}});
     frame->load_file(path);
@@ -222,12 +222,16 @@ TEST_F(SubmitRoadTest, MakeQuestionsWritesOnlyTheTablesEditAndListsWhatTheFileHo
     EXPECT_TRUE(boxes[0].startsWith("question|파일 변경 확인|")) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].endsWith("'예'를 누르면 '대기열' 시트를 지금 표의 내용으로 바꾸고 문제 유형 선택 창을 엽니다. 다른 "
                                   "프로그램이 이 시트에 한 변경은 사라지고, 다른 시트는 지금 파일에 있는 그대로 "
-                                  "남습니다.\n'아니오'를 누르면 아무것도 저장하지 않고 문제 유형 선택 창도 열지 않습니다."));
+                                  "남습니다.\n'아니오'를 누르면 아무것도 저장하지 않고 문제 유형 선택 창도 열지 않습니다. "
+                                  "수정한 내용은 창에 그대로 남습니다."));
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(bytes_of(path), changed);
     EXPECT_EQ(frame->document().table().cell(0, 1), words(65));
-    EXPECT_EQ(fx->log.messages().filter("문제 유형 선택 창을 열지 않았습니다.").size(), 1)
-        << fx->log.messages().join("\n").toStdString();
+    const QStringList kept = fx->log.messages().filter("문제 유형 선택 창을 열지 않았습니다.");
+    ASSERT_EQ(kept.size(), 1) << fx->log.messages().join("\n").toStdString();
+    EXPECT_TRUE(kept[0].contains("두 변경을 모두 남기려면 시트 목록에서 '대기열' 시트를 다시 골라 파일에 있는 내용을 불러온 "
+                                 "뒤(창의 수정은 사라집니다) 같은 수정을 다시 하세요."))
+        << kept[0].toStdString();
 
     fx->box_answer = true;
     fx->log.clear();
@@ -241,4 +245,44 @@ TEST_F(SubmitRoadTest, MakeQuestionsWritesOnlyTheTablesEditAndListsWhatTheFileHo
     EXPECT_EQ(questions_selection(*frame).지문번호입력창in문제제작->passage_ids(), (QStringList{"P1", "P2", "P3"}));
     auto wb = xlsx::Workbook::open(path, {.read_only = true});
     EXPECT_EQ(wb->sheet("대기열").text(1, 2), words(65));
+}
+
+// "Make Questions" when 대기열 cannot be read (the file gone, the sheet gone, the sheet
+// damaged): an "오류" box says so with the failure, no window opens, and the table keeps
+// what it showed.
+TEST_F(SubmitRoadTest, AQueueThatCannotBeReadIsABoxAndTheTableKeepsWhatItShowed) {
+    struct Case {
+        const char* name;
+        const char* script;  // what happens to the file (argv[1])
+        QString cause;       // how the failure's text begins
+    };
+    const std::vector<Case> cases = {
+        {"the file gone", "import os, sys\nos.remove(sys.argv[1])", "파일 접근 오류:\n\n파일을 찾을 수 없습니다: "},
+        {"the sheet gone",
+         "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nwb['대기열'].title='다른 시트'\nwb.save(sys.argv[1])",
+         "파일에 '대기열' 시트가 없습니다."},
+        {"the sheet damaged",
+         "import sys, zipfile\nz=zipfile.ZipFile(sys.argv[1])\nparts={n: z.read(n) for n in z.namelist()}\nz.close()\n"
+         "parts['xl/worksheets/sheet1.xml']=b'<worksheet><sheetData><row r=\"1\"><c r='\n"
+         "with zipfile.ZipFile(sys.argv[1], 'w') as out:\n    [out.writestr(n, b) for n, b in parts.items()]",
+         "xl/worksheets/sheet1.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = workbook({{"P1", words(60)}, {"P2", words(70)}});
+        frame->load_file(path);
+        ASSERT_EQ(frame->document().path(), path);
+        const auto r = testing_support::run_python(c.script, {path});
+        ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+        boxes.clear();
+        testing_support::press(testing_support::parts(frame).출제유형_button);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        const QString head = "error|오류|'대기열' 시트를 읽지 못해 문제 유형 선택 창을 열지 않았습니다.\n\n";
+        EXPECT_TRUE(boxes[0].startsWith(head + c.cause)) << boxes[0].toStdString();
+        EXPECT_EQ(popup(), nullptr);
+        EXPECT_EQ(frame->document().table().row_count(), 30);
+        EXPECT_EQ(frame->document().table().cell(1, 0), "P2");
+        EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItem(1)->text(0), "P2");
+        EXPECT_EQ(frame->document().path(), path);
+    }
 }

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -436,7 +437,7 @@ TEST_F(MainFrameTest, RefusalsWhileBusyKeepTheOpenWorkbook) {
     EXPECT_EQ(frame->document().path(), path);
     EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItem(0)->text(0), "id-1");
     EXPECT_EQ(frame->document().sheet_selector_values().size(), 2);
-    EXPECT_EQ(file_bytes(path), before);  // not even the save that opening another begins with
+    EXPECT_EQ(file_bytes(path), before);  // not even the save made before another opens
     EXPECT_EQ(file_bytes(other), other_before);
 }
 
@@ -476,11 +477,174 @@ TEST_F(MainFrameTest, KeepingAChangedFileTellsInThePaneHowToKeepBoth) {
     EXPECT_EQ(frame->document().save_sheet(path, "대기열").outcome, SaveOutcome::ChangedOnDisk);
     QCoreApplication::processEvents();
     const QString pane = testing_support::parts(frame).log_pane->toPlainText();
-    EXPECT_TRUE(pane.contains("수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다). 두 변경을 모두 "
-                              "남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요."))
+    EXPECT_TRUE(pane.contains("수정한 내용은 창에만 남아 있습니다. 두 변경을 모두 남기려면 시트 목록에서 '대기열' 시트를 "
+                              "다시 골라 파일에 있는 내용을 불러온 뒤(창의 수정은 사라집니다) 같은 수정을 다시 하세요."))
         << pane.toStdString();
     EXPECT_EQ(file_bytes(path), outside);
     EXPECT_EQ(frame->document().table().rows()[0][1], "edited");
+}
+
+namespace {
+// Another program writes 대기열!C1 of the workbook.
+void change_outside(const QString& path) {
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nwb['대기열']['C1']='outside'\nwb.save(sys.argv[1])",
+        {path});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+}
+
+// 대기열's first row as openpyxl reads it: "A|B|C".
+QString first_row_outside(const QString& path) {
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nws=openpyxl.load_workbook(sys.argv[1])['대기열']\n"
+        "print('|'.join(str(ws.cell(1, c).value) for c in (1, 2, 3)))",
+        {path});
+    return QString::fromUtf8(r.out).trimmed();
+}
+
+const QString kBothChanges = "수정한 내용은 창에만 남아 있습니다. 두 변경을 모두 남기려면 시트 목록에서 '대기열' 시트를 "
+                             "다시 골라 파일에 있는 내용을 불러온 뒤(창의 수정은 사라집니다) 같은 수정을 다시 하세요.";
+}  // namespace
+
+// Opening a workbook while the table holds an edit and another program changed the open
+// one, on every road (the open dialog, the same workbook again, a recent file, a drop):
+// the question says what each answer does, and each does it. "예" writes the edit over the
+// other program's change and opens; "아니오" writes nothing and opens (the edit gone);
+// "취소" opens nothing and keeps the edit, the log naming the way to keep both, which works.
+TEST_F(MainFrameTest, OpeningOverAnotherProgramsChangeDoesWhatTheAnswerSays) {
+    make();
+    struct Road {
+        const char* name;
+        bool same;  // the workbook open now, again
+        std::function<void(const QString& target)> open;
+    };
+    const std::vector<Road> roads = {
+        {"the open dialog", false,
+         [&](const QString& target) {
+             dialog_answer = target;
+             testing_support::press(testing_support::parts(frame).openfile_button);
+         }},
+        {"the same workbook again", true,
+         [&](const QString& target) {
+             dialog_answer = target;
+             testing_support::parts(frame).choose("파일 열기");
+         }},
+        {"a recent file", false, [&](const QString& target) { testing_support::parts(frame).choose(QFileInfo(target).fileName()); }},
+        {"a drop", false, [&](const QString& target) { testing_support::parts(frame).drop(target); }},
+    };
+    int n = 0;
+    for (const Road& road : roads) {
+        for (const prompts::Reply reply : {prompts::Reply::Yes, prompts::Reply::No, prompts::Reply::Cancel}) {
+            ++n;
+            SCOPED_TRACE(std::string(road.name) + " " + std::to_string(static_cast<int>(reply)));
+            const QString open = make_workbook(QStringLiteral("열린 파일 %1.xlsx").arg(n), "대기열", 2);
+            const QString target = road.same ? open : make_workbook(QStringLiteral("고른 파일 %1.xlsx").arg(n), "대기열", 2);
+            frame->load_file(target);  // a recent file from now on
+            frame->load_file(open);
+            ASSERT_EQ(frame->document().path(), open);
+            change_outside(open);
+            const QByteArray outside = file_bytes(open);
+            frame->document().table().set_cell(0, 1, "edited");
+            boxes.clear();
+            answers.yes_no_cancel = reply;
+            testing_support::parts(frame).log_pane->clear_pane();
+
+            road.open(target);
+            QCoreApplication::processEvents();
+            const QString pane = testing_support::parts(frame).log_pane->toPlainText();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].kind, "question3");
+            EXPECT_EQ(boxes[0].title, "파일 변경 확인");
+            EXPECT_EQ(boxes[0].text,
+                      "엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다.\n(파일 경로: " + open +
+                          ")\n\n'예'를 누르면 '대기열' 시트를 지금 표의 내용으로 바꾸고 고른 파일을 엽니다. 다른 프로그램이 "
+                          "이 시트에 한 변경은 사라지고, 다른 시트는 지금 파일에 있는 그대로 남습니다.\n'아니오'를 누르면 "
+                          "아무것도 저장하지 않고 고른 파일을 엽니다. 표에서 수정한 내용은 사라집니다.\n'취소'를 누르면 "
+                          "파일을 열지 않습니다. 수정한 내용은 창에 그대로 남습니다.");
+            switch (reply) {
+            case prompts::Reply::Yes:
+                EXPECT_EQ(frame->document().path(), target);
+                EXPECT_EQ(first_row_outside(open), "id-1|edited|None");
+                EXPECT_EQ(frame->document().table().cell(0, 1), road.same ? "edited" : "passage 1");
+                break;
+            case prompts::Reply::No:
+                EXPECT_EQ(frame->document().path(), target);
+                EXPECT_EQ(file_bytes(open), outside);
+                EXPECT_EQ(frame->document().table().cell(0, 1), "passage 1");
+                EXPECT_EQ(frame->document().table().cell(0, 2), road.same ? "outside" : "");
+                EXPECT_TRUE(pane.contains("다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았습니다. 표에서 "
+                                          "수정한 내용 대신 파일에 있는 내용이 남습니다. (파일 경로: " +
+                                          open + ")"))
+                    << pane.toStdString();
+                break;
+            case prompts::Reply::Cancel:
+                EXPECT_EQ(frame->document().path(), open);
+                EXPECT_EQ(file_bytes(open), outside);
+                EXPECT_EQ(frame->document().table().cell(0, 1), "edited");
+                EXPECT_TRUE(pane.contains("다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았고 고른 파일을 "
+                                          "열지 않았습니다. (파일 경로: " +
+                                          open + ")\n" + kBothChanges))
+                    << pane.toStdString();
+                // the way the log names: the sheet chosen again shows the file's version
+                testing_support::parts(frame).choose_sheet("대기열");
+                EXPECT_EQ(frame->document().table().cell(0, 1), "passage 1");
+                EXPECT_EQ(frame->document().table().cell(0, 2), "outside");
+                EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItem(0)->text(2), "outside");
+                break;
+            }
+        }
+    }
+}
+
+// Renaming the file over an edit kept out of another program's change follows the same
+// rule as opening, said in the question: "아니오" renames without writing the edit, which
+// stays in the window; "취소" renames nothing and closes the dialog without a notice.
+TEST_F(MainFrameTest, RenamingOverAnotherProgramsChangeFollowsTheOpeningRule) {
+    make();
+    const QString path = make_workbook("수업.xlsx", "대기열", 2);
+    frame->load_file(path);
+    for (const prompts::Reply reply : {prompts::Reply::Cancel, prompts::Reply::No}) {
+        SCOPED_TRACE(static_cast<int>(reply));
+        const QString from = frame->document().path();
+        change_outside(from);
+        const QByteArray outside = file_bytes(from);
+        frame->document().table().set_cell(0, 1, "edited");
+        boxes.clear();
+        answers.asked.clear();
+        answers.yes_no_cancel = reply;
+        answers.queue_value("새 이름");
+        testing_support::parts(frame).log_pane->clear_pane();
+        testing_support::parts(frame).choose("파일명 변경");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answers.count(prompts::Kind::Text), 1);  // the dialog asked once, then closed
+        ASSERT_GE(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].kind, "question3");
+        EXPECT_TRUE(boxes[0].text.endsWith("'아니오'를 누르면 아무것도 저장하지 않고 파일명을 변경합니다. 수정한 내용은 창에 "
+                                           "그대로 남습니다.\n'취소'를 누르면 파일명을 변경하지 않습니다. 수정한 내용은 "
+                                           "창에 그대로 남습니다."))
+            << boxes[0].text.toStdString();
+        const QString renamed = QDir(home.path()).filePath("새 이름.xlsx");
+        const QString pane = testing_support::parts(frame).log_pane->toPlainText();
+        if (reply == prompts::Reply::Cancel) {
+            EXPECT_EQ(boxes.size(), 1u);  // no notice
+            EXPECT_EQ(frame->document().path(), from);
+            EXPECT_FALSE(QFile::exists(renamed));
+            EXPECT_EQ(file_bytes(from), outside);
+            EXPECT_TRUE(pane.contains("파일명을 변경하지 않았습니다. (파일 경로: " + from + ")\n" + kBothChanges))
+                << pane.toStdString();
+        } else {
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_EQ(boxes[1].text, "파일명이 '새 이름.xlsx'으로 변경되었습니다.");
+            EXPECT_EQ(frame->document().path(), renamed);
+            EXPECT_FALSE(QFile::exists(from));
+            EXPECT_EQ(file_bytes(renamed), outside);
+            EXPECT_TRUE(pane.contains("다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았습니다.\n" +
+                                      kBothChanges))
+                << pane.toStdString();
+            EXPECT_FALSE(pane.contains(from)) << pane.toStdString();
+        }
+        EXPECT_EQ(frame->document().table().cell(0, 1), "edited");
+    }
 }
 
 TEST_F(MainFrameTest, DamagedLastWorkbookAtStartOpensNothing) {

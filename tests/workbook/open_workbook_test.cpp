@@ -50,6 +50,10 @@ protected:
                              asked << t + "|" + x;
                              if (while_asking) while_asking();
                              return answer;
+                         },
+                         [this](const QString& t, const QString& x) {
+                             asked << t + "|" + x;
+                             return reply;
                          }});
         ASSERT_TRUE(doc.open_prepared(path, QString()));
     }
@@ -61,7 +65,8 @@ protected:
     QString path;
     OpenWorkbook doc;
     QStringList messages, asked;
-    bool answer = false;
+    bool answer = false;                                   // to a yes/no question
+    OpenWorkbook::Reply reply = OpenWorkbook::Reply::Cancel;  // to a yes/no/cancel question
     std::function<void()> while_asking;
 };
 
@@ -125,20 +130,23 @@ TEST_F(OpenWorkbookTest, ARunsStartAndMakeQuestionsWriteOnlyUnsavedEditsAndSayWh
         By by;
         QString yes, no, kept, failed;
     };
-    const QString same = "수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다).";
+    const QString same = "수정한 내용은 창에만 남아 있습니다.";
+    const QString again = " 두 변경을 모두 남기려면 시트 목록에서 '대기열' 시트를 다시 골라 파일에 있는 내용을 불러온 "
+                          "뒤(창의 수정은 사라집니다) 같은 수정을 다시 ";
     const std::vector<Road> roads = {
-        {By::Run, "바꾸고 출제를 시작합니다", "아무것도 저장하지 않고 출제도 시작하지 않습니다.",
+        {By::Run, "바꾸고 출제를 시작합니다",
+         "아무것도 저장하지 않고 출제도 시작하지 않습니다. 수정한 내용은 창에 그대로 남습니다.",
          "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았고 출제를 시작하지 않았습니다. (파일 경로: " +
-             path + ")\n" + same +
-             " 두 변경을 모두 남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하고 출제를 시작하세요. 다른 프로그램의 "
-             "변경 대신 표의 내용으로 출제하려면 출제를 다시 시작하고 '예'를 누르세요.",
+             path + ")\n" + same + again +
+             "하고 출제를 시작하세요. 다른 프로그램의 변경 대신 표의 내용으로 출제하려면 출제를 다시 시작하고 '예'를 "
+             "누르세요.",
          "수정한 내용을 저장하지 못해 출제를 시작하지 않았습니다. " + same},
-        {By::MakeQuestions, "바꾸고 문제 유형 선택 창을 엽니다", "아무것도 저장하지 않고 문제 유형 선택 창도 열지 않습니다.",
+        {By::MakeQuestions, "바꾸고 문제 유형 선택 창을 엽니다",
+         "아무것도 저장하지 않고 문제 유형 선택 창도 열지 않습니다. 수정한 내용은 창에 그대로 남습니다.",
          "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았고 문제 유형 선택 창을 열지 않았습니다. (파일 "
          "경로: " +
-             path + ")\n" + same +
-             " 두 변경을 모두 남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요. 다른 프로그램의 변경 대신 표의 "
-             "내용을 남기려면 'Make Questions'를 다시 누르고 '예'를 누르세요.",
+             path + ")\n" + same + again +
+             "하세요. 다른 프로그램의 변경 대신 표의 내용을 남기려면 'Make Questions'를 다시 누르고 '예'를 누르세요.",
          "수정한 내용을 저장하지 못해 문제 유형 선택 창을 열지 않았습니다. " + same},
     };
     for (const Road& road : roads) {
@@ -316,11 +324,11 @@ TEST_F(OpenWorkbookTest, TheChangedFileQuestionSaysWhatYesAndNoDo) {
     EXPECT_EQ(asked[0], "파일 변경 확인|엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다.\n(파일 경로: " + path +
                             ")\n\n'예'를 누르면 '대기열' 시트를 지금 표의 내용으로 바꿉니다. 다른 프로그램이 이 시트에 한 "
                             "변경은 사라지고, 다른 시트는 지금 파일에 있는 그대로 남습니다.\n"
-                            "'아니오'를 누르면 저장하지 않습니다.");
+                            "'아니오'를 누르면 저장하지 않습니다. 수정한 내용은 창에 그대로 남습니다.");
     EXPECT_EQ(log.messages(logging::Level::Warning),
               QStringList{"다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았습니다. (파일 경로: " + path +
-                          ")\n수정한 내용은 창에만 남아 있습니다(다른 시트나 파일을 열면 사라집니다). 두 변경을 모두 "
-                          "남기려면 엑셀 파일을 다시 연 뒤 같은 수정을 다시 하세요."});
+                          ")\n수정한 내용은 창에만 남아 있습니다. 두 변경을 모두 남기려면 시트 목록에서 '대기열' 시트를 "
+                          "다시 골라 파일에 있는 내용을 불러온 뒤(창의 수정은 사라집니다) 같은 수정을 다시 하세요."});
     EXPECT_EQ(bytes_of(path), outside);
     EXPECT_EQ(doc.table().rows()[0][1], "edited");  // the edit stays in the window
 
@@ -341,14 +349,151 @@ TEST_F(OpenWorkbookTest, TheChangedFileQuestionSaysWhatYesAndNoDo) {
     EXPECT_EQ(QString::fromUtf8(back.out).trimmed(), "['대기열', '주제_Normal'] P1 edited None outside sheet");
 }
 
+// The way the log names after "아니오": the shown sheet chosen again in the sheet list reads
+// the file's version over the edit, and the edit made again is saved beside the other
+// program's change without a question.
+TEST_F(OpenWorkbookTest, ChoosingTheShownSheetAgainReadsTheFilesVersionSoBothChangesStay) {
+    write_outside(path, "outside");
+    doc.table().set_cell(0, 1, "edited");
+    EXPECT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);
+    doc.on_sheet_select("대기열");
+    EXPECT_EQ(doc.table().cell(0, 0), "outside");
+    EXPECT_EQ(doc.table().cell(0, 1), "passage one");
+    EXPECT_FALSE(doc.has_unsaved_edits());
+
+    doc.table().set_cell(0, 1, "edited");
+    EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(cell_outside(path, "A1"), "outside");
+    EXPECT_EQ(cell_outside(path, "B1"), "edited");
+}
+
 // Renaming the workbook saves the table first; with no edit of the teacher's there is
 // nothing to save: nothing is asked and another program's change stays.
 TEST_F(OpenWorkbookTest, RenamingWritesNoTableWithoutAnEditOverAnotherProgramsChange) {
     write_outside(path, "from another program");
     const QString renamed = home.path() + "/수업2.xlsx";
-    EXPECT_EQ(doc.rename_to(renamed), QString());
+    const OpenWorkbook::RenameResult r = doc.rename_to(renamed);
+    EXPECT_TRUE(r.renamed);
+    EXPECT_EQ(r.failure, QString());
     EXPECT_TRUE(asked.isEmpty()) << asked.join("\n").toStdString();
     EXPECT_EQ(cell_outside(renamed, "A1"), "from another program");
+}
+
+// Renaming over an edit kept out of a file another program changed follows the rule of
+// opening a workbook, said in the question: "예" writes the edit and renames, "아니오"
+// renames without writing (the edit stays in the window, the log naming no path that is
+// gone), "취소" renames nothing.
+TEST_F(OpenWorkbookTest, RenamingOverAnotherProgramsChangeDoesWhatTheAnswerSays) {
+    using Reply = OpenWorkbook::Reply;
+    const QString both = "수정한 내용은 창에만 남아 있습니다. 두 변경을 모두 남기려면 시트 목록에서 '대기열' 시트를 다시 "
+                         "골라 파일에 있는 내용을 불러온 뒤(창의 수정은 사라집니다) 같은 수정을 다시 하세요.";
+    struct Case {
+        Reply reply;
+        bool renamed;
+        std::function<QString(const QString& from)> log;
+    };
+    const std::vector<Case> cases = {
+        {Reply::Yes, true,
+         [](const QString& from) {
+             return "'대기열' 시트를 표의 내용으로 바꾸어 저장했습니다. 다른 프로그램이 이 시트에 한 변경은 사라졌고, "
+                    "다른 시트는 파일에 있던 그대로입니다. (파일 경로: " +
+                    from + ")";
+         }},
+        {Reply::No, true,
+         [&](const QString&) { return "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았습니다.\n" + both; }},
+        {Reply::Cancel, false,
+         [&](const QString& from) {
+             return "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았고 파일명을 변경하지 않았습니다. (파일 "
+                    "경로: " +
+                    from + ")\n" + both;
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        const QString from = doc.path();
+        const QString to = home.path() + QStringLiteral("/수업-%1.xlsx").arg(++n);
+        const QString outside = QStringLiteral("outside %1").arg(n);  // a change each time
+        write_outside(from, outside);
+        const QString edit = QStringLiteral("edited %1").arg(n), before = cell_outside(from, "B1");
+        doc.table().set_cell(0, 1, edit);
+        asked.clear();
+        reply = c.reply;
+        testing_support::LogCapture log;
+        const OpenWorkbook::RenameResult r = doc.rename_to(to);
+        EXPECT_EQ(r.renamed, c.renamed);
+        EXPECT_EQ(r.failure, QString());
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0], "파일 변경 확인|엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다.\n(파일 경로: " + from +
+                                ")\n\n'예'를 누르면 '대기열' 시트를 지금 표의 내용으로 바꾸고 파일명을 변경합니다. 다른 "
+                                "프로그램이 이 시트에 한 변경은 사라지고, 다른 시트는 지금 파일에 있는 그대로 남습니다.\n"
+                                "'아니오'를 누르면 아무것도 저장하지 않고 파일명을 변경합니다. 수정한 내용은 창에 그대로 "
+                                "남습니다.\n'취소'를 누르면 파일명을 변경하지 않습니다. 수정한 내용은 창에 그대로 남습니다.");
+        EXPECT_EQ(log.messages(logging::Level::Warning), QStringList{c.log(from)});
+        const QString now = c.renamed ? to : from;
+        EXPECT_EQ(doc.path(), now);
+        EXPECT_EQ(QFile::exists(from), !c.renamed);
+        const bool yes = c.reply == Reply::Yes;
+        EXPECT_EQ(cell_outside(now, "A1"), yes ? doc.table().cell(0, 0) : outside);
+        EXPECT_EQ(cell_outside(now, "B1"), yes ? edit : before);
+        EXPECT_EQ(doc.table().cell(0, 1), edit);
+        EXPECT_EQ(doc.has_unsaved_edits(), !yes);
+        doc.on_sheet_select("대기열");  // the file's version, for the next case
+    }
+}
+
+// "Make Questions" reads 대기열 again before its checks; when the file or the sheet cannot
+// be read, the table keeps what it showed and the failure comes back to be told.
+TEST_F(OpenWorkbookTest, ReadingTheSheetAgainKeepsTheTableWhenItCannotBeRead) {
+    struct Case {
+        const char* name;
+        const char* script;  // what happens to the file (argv[1])
+        QString failure;     // how the failure's text begins
+    };
+    const std::vector<Case> cases = {
+        {"the file gone", "import os, sys\nos.remove(sys.argv[1])",
+         "파일 접근 오류:\n\n파일을 찾을 수 없습니다: " + path},
+        {"no 대기열", "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nwb['대기열'].title='다른 시트'\n"
+                     "wb.save(sys.argv[1])",
+         "파일에 '대기열' 시트가 없습니다."},
+        {"its sheet damaged",
+         "import sys, zipfile\nsrc=zipfile.ZipFile(sys.argv[1]).infolist()\nz=zipfile.ZipFile(sys.argv[1])\n"
+         "parts={i.filename: z.read(i.filename) for i in src}\nz.close()\n"
+         "parts['xl/worksheets/sheet1.xml']=b'<worksheet><sheetData><row r=\"1\"><c r='\n"
+         "with zipfile.ZipFile(sys.argv[1], 'w') as out:\n    [out.writestr(n, b) for n, b in parts.items()]",
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto wb = xlsx::Workbook::create("대기열");
+        wb->sheet("대기열").set_text(1, 1, "P1");
+        wb->sheet("대기열").set_text(1, 2, "passage one");
+        wb->save_as(path);
+        ASSERT_TRUE(doc.load_sheet(path, "대기열"));
+        doc.table().set_cell(1, 0, "P2");
+        doc.table().set_cell(1, 1, "shown, not saved");
+        const std::vector<TableRow> shown = doc.table().rows();
+        const auto r = testing_support::run_python(c.script, {path});
+        ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+
+        testing_support::LogCapture log;
+        const QString failure = doc.reread_sheet(path, "대기열");
+        EXPECT_FALSE(failure.isEmpty());
+        EXPECT_TRUE(failure.startsWith(c.failure)) << failure.toStdString();
+        EXPECT_EQ(log.messages(logging::Level::Error).size(), 1) << log.messages().join("\n").toStdString();
+        EXPECT_TRUE(doc.table().rows() == shown);
+        EXPECT_EQ(doc.treeview_loaded_sheet(), "대기열");
+    }
+    // a file that reads: the table shows it
+    auto wb = xlsx::Workbook::create("대기열");
+    wb->sheet("대기열").set_text(1, 1, "P9");
+    wb->save_as(path);
+    EXPECT_EQ(doc.reread_sheet(path, "대기열"), QString());
+    EXPECT_EQ(doc.table().cell(0, 0), "P9");
+    EXPECT_EQ(doc.table().cell(1, 0), "");
+    EXPECT_EQ(doc.table().row_count(), 30);
+    EXPECT_FALSE(doc.has_unsaved_edits());
 }
 
 // What moves only the file's times (touched, its mode changed and back, a hard link made and
