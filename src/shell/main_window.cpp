@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QStackedLayout>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -132,9 +134,27 @@ void MainApp::dispatch(int result) {
 void MainApp::replace_dialog(QDialog* d) {
     d->setAttribute(Qt::WA_DeleteOnClose);
     dialog_ = d;
+    // At start the dialog is opened while this window is built, before it is shown: it waits
+    // for this window, so that it opens over it where the window manager has put it (shown
+    // first, it stood where the window was still to go) and as its transient.
+    if (!isVisible()) {
+        dialog_waiting_ = d;
+        return;
+    }
     d->show();
     d->raise();
     d->activateWindow();
+}
+
+void MainApp::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!dialog_waiting_) return;
+    // the show event comes before the window system is asked to show this window: the dialog
+    // follows once it has been
+    QTimer::singleShot(0, this, [this] {
+        QPointer<QDialog> d = std::exchange(dialog_waiting_, nullptr);
+        if (d && !ending_) replace_dialog(d);
+    });
 }
 
 void MainApp::show_version_outdated_message() {

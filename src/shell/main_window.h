@@ -113,12 +113,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void place_frames(QWidget* login, QWidget* main);
     // Hands the session as it now is to the main frame (sign-in without a user name,
     // logout, a new token from silent_relogin).
     void sync_frame_session();
+    // Shows `d` as the open start-up dialog; at start, once this window is shown.
     void replace_dialog(QDialog* d);
 
     QStackedLayout* stack_;
@@ -126,6 +128,7 @@ private:
     QPointer<QWidget> main_;
     QPointer<QWidget> waiting_main_;  // built, not yet in the layout (place_frames)
     QPointer<QDialog> dialog_;
+    QPointer<QDialog> dialog_waiting_;  // opened before this window was shown
     MainFrameHooks hooks_;
     std::shared_ptr<UserSession> session_;
     mutable std::mutex policy_m_;
