@@ -224,14 +224,15 @@ void place_at(QWidget* window, const Spot& spot) {
     put(window, spot);
 }
 
-// Scrolls up and down only: as wide as its content needs, and a scroll bar's width more while
-// it is shorter than the content (so a window tall enough keeps the width it was drawn with).
+// Scrolls up and down: as wide as its content needs, and a scroll bar's width more while it is
+// shorter than the content (so a window tall enough keeps the width it was drawn with); or, when
+// it scrolls sideways too, as narrow as the window it stands in.
 class ShortWindowScrollArea : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    ShortWindowScrollArea(Sideways sideways, QWidget* parent) : QScrollArea(parent), sideways_(sideways) {}
     QSize minimumSizeHint() const override {
         const QSize hint = QScrollArea::minimumSizeHint();
-        if (!widget()) return hint;
+        if (!widget() || sideways_ == Sideways::WhenNarrow) return hint;
         int w = widget()->minimumSizeHint().width();
         if (scrolls()) w += verticalScrollBar()->sizeHint().width();
         return {std::max(hint.width(), w), hint.height()};
@@ -249,6 +250,7 @@ protected:
 private:
     // before it is shown its height means nothing yet: the window opens with its own width
     bool scrolls() const { return isVisible() && widget() && widget()->minimumSizeHint().height() > height(); }
+    Sideways sideways_;
     bool scrolled_ = false;
 };
 }  // namespace
@@ -276,12 +278,12 @@ void show_over_owner(QWidget* window) {
     window->activateWindow();
 }
 
-QScrollArea* scroll_when_short(QWidget* content, QWidget* parent) {
-    auto* area = new ShortWindowScrollArea(parent);
+QScrollArea* scroll_when_short(QWidget* content, QWidget* parent, Sideways sideways) {
+    auto* area = new ShortWindowScrollArea(sideways, parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->viewport()->setAutoFillBackground(false);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (sideways == Sideways::Never) area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // setWidget fills the content's background: what it did before is kept, so the window's own
     // background shows through as it did without the area
     const bool fills = content->autoFillBackground();

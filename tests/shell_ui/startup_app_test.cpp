@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include "platform/curl_library.h"
 #include "shell/login_frame.h"
 
+#include "support_ui/desktop_screen.h"
 #include "support_ui/login_fixture_helpers.h"
 
 using nlohmann::json;
@@ -207,6 +209,21 @@ TEST(StartupApp, NoticeShownUntilDismissedWithTheBox) {
         auto notices = app->findChildren<NoticeWindow*>();
         ASSERT_EQ(notices.size(), 1);
         EXPECT_FALSE(notices[0]->checkbox()->isChecked());
+    }
+}
+
+// On a 1024x768 screen at 150 % (683x479 points free, less the task bar) the notice and the
+// basic-usage window, drawn 700 wide, stand inside the free area with their frames, "확인" whole.
+TEST(StartupApp, NoticeWindowsFitASmallScaledScreen) {
+    const QRect free(0, 0, 683, 479);
+    testing_support::DesktopScreen small(free);
+    for (NoticeWindow::Kind kind : {NoticeWindow::Kind::Notice, NoticeWindow::Kind::BasicUsage}) {
+        NoticeWindow w(nullptr, kind, QStringLiteral("점검 안내"), true, false);
+        w.show();
+        QApplication::processEvents();
+        EXPECT_LE(w.width() + window_placement::kFrameExtra.width(), free.width());
+        EXPECT_LE(w.height() + window_placement::kFrameExtra.height(), free.height());
+        EXPECT_TRUE(w.rect().contains(QRect(w.ok_button()->mapTo(&w, QPoint(0, 0)), w.ok_button()->size())));
     }
 }
 
