@@ -115,6 +115,7 @@ NoticeWindow::NoticeWindow(QWidget* parent, Kind kind, const QString& text, bool
     lay->addWidget(b);
     connect(ok, &QPushButton::clicked, this, &NoticeWindow::confirm);
     setAttribute(Qt::WA_DeleteOnClose);
+    window_placement::place_over_owner(this);
 }
 
 QString NoticeWindow::shown_text() const { return text_->toPlainText(); }

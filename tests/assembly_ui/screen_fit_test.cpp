@@ -476,6 +476,13 @@ std::vector<WindowCase> windows() {
         {"connection_error", QStringLiteral("연결 오류"),
          [](Program& p) { p.start_again(testing_support::StandinReply::json(503, {{"error", "busy"}})); },
          {QStringLiteral("재시도"), QStringLiteral("편집모드 실행"), QStringLiteral("종료")}},
+        {"startup_notice", QStringLiteral("알림"),
+         [](Program& p) {
+             nlohmann::json notice = go_on_policy();
+             notice["notice_message"] = "점검 안내: 오늘 밤 10시부터 30분간 서버를 점검합니다. https://example.invalid/notice";
+             p.start_again(testing_support::StandinReply::json(200, notice));
+         },
+         {QStringLiteral("확인")}},
         {"social_waiting", QStringLiteral("소셜 로그인"),
          [](Program& p) {
              show_built(new SocialWaitingDialog(p.app.get(), QStringLiteral("google")));
@@ -706,7 +713,7 @@ std::vector<WindowCase> windows() {
                      }});
     // the windows the toolkit places itself, over their owner by its own reckoning
     const QStringList placed_by_the_toolkit = {
-        "passage_delete_confirm", "notice", "basic_usage", "queue_delete_warning", "custom_options", "preset_manager", "edit_preset", "preset_help", "category_name", "import_choice",
+        "passage_delete_confirm", "queue_delete_warning", "custom_options", "preset_manager", "edit_preset", "preset_help", "category_name", "import_choice",
         "category_choice", "prompt_editor", "manual_placement", "manual_questions", "review", "review_mock",
         "export_warnings"};
     for (WindowCase& c : t)
