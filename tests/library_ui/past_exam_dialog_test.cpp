@@ -315,8 +315,8 @@ TEST_F(PastExamTest, HeadingsAreWholeAndApart) {
 // size on a desktop and on a 1366x768 laptop screen at 125 % the window's columns stand whole.
 // On a 1024x768 screen at 150 % the window is capped to the screen and its columns, too wide for
 // it, scroll sideways and up and down instead of being squeezed (the button labels and headings
-// were cut): every layout keeps the room it needs, and scrolled to the end the import list and
-// its import button stand whole in sight.
+// were cut): every layout keeps the room it needs, the set menu its text, and scrolled to the
+// end the import list and its import button stand whole in sight.
 TEST_F(PastExamTest, ListsShowEveryColumnWholeAndTheWindowScrollsWhenTheScreenIsSmall) {
     std::vector<QStringList> rows;
     const QStringList types{"무관한 문장", "장문독해1", "빈칸추론", "함축의미"};
@@ -380,6 +380,9 @@ TEST_F(PastExamTest, ListsShowEveryColumnWholeAndTheWindowScrollsWhenTheScreenIs
                 << l->geometry().width() << "x" << l->geometry().height() << ", needs " << l->minimumSize().width() << "x"
                 << l->minimumSize().height();
         }
+        // the set menu shows its text whole ("기존 세트 없음": the import column at its least width
+        // cut it)
+        EXPECT_GE(parts(d).set_menu->width(), parts(d).set_menu->sizeHint().width()) << parts(d).set_menu->currentText().toStdString();
         // the window's columns scroll only when the screen is too small for them
         auto* columns = d->findChild<QScrollArea*>();
         ASSERT_NE(columns, nullptr);
