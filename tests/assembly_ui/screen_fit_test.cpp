@@ -388,6 +388,7 @@ void run_case(Program& p, const WindowCase& c) {
         if (counts_as_window(*it) && !before.contains(*it)) (*it)->close();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    p.started_again.reset();  // a second start ends with its case
 }
 
 // The table. The program is started by its first two cases.
