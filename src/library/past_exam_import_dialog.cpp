@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -37,6 +39,8 @@ double g_years_timeout = 30.0;
 const QString kNoSet = QStringLiteral("기존 세트 없음");
 const QString kUp = QStringLiteral("\u2B06\uFE0E");
 const QString kDown = QStringLiteral("\u2B07\uFE0E");
+// the import list's drag handle column
+constexpr int kHandleWidth = 24;
 
 struct BankFetch {
     int status = 0;
@@ -181,38 +185,41 @@ void DragDropDialogTK::build() {
     const Looks looks{this, font_};
     const QFont heading = looks.font(15, true);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(10, 10, 10, 10);
-    auto* grid = new QGridLayout();
+    // On a screen too small for the three columns (1024x768 at 150 %) the window is capped to
+    // it and the columns scroll, up and down and sideways, rather than cut their labels.
+    auto* body = new QWidget(this);
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(10, 10, 10, 10);
     grid->setHorizontalSpacing(look::kColumnGap);
-    auto* h1 = new QLabel(QStringLiteral("1. 가져올 모의고사 선택"), this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* h1 = new QLabel(QStringLiteral("1. 가져올 모의고사 선택"), body);
     h1->setFont(heading);
     h1->setMinimumWidth(200);
-    auto* h2 = new QLabel(QStringLiteral("2. 가져올 문제 선택"), this);
+    auto* h2 = new QLabel(QStringLiteral("2. 가져올 문제 선택"), body);
     h2->setFont(heading);
-    count_label = new QLabel(this);
+    count_label = new QLabel(body);
     count_label->setFont(heading);
     grid->addWidget(h1, 0, 0);
     grid->addWidget(h2, 0, 1);
     grid->addWidget(count_label, 0, 2);
 
-    grid->addWidget(build_mode_column(), 1, 0);
-    grid->addWidget(build_listing_column(), 1, 1);
-    grid->addWidget(build_import_column(), 1, 2);
+    grid->addWidget(build_mode_column(body), 1, 0);
+    grid->addWidget(build_listing_column(body), 1, 1);
+    grid->addWidget(build_import_column(body), 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(1, 1);
-    outer->addLayout(grid, 1);
+    outer->addWidget(window_placement::scroll_when_short(body, this, window_placement::Sideways::WhenNarrow));
     measure_columns(left_tree);
     update_count();
     connect_controls();
 }
 
 // Column 1: the two modes and their menus.
-QWidget* DragDropDialogTK::build_mode_column() {
+QWidget* DragDropDialogTK::build_mode_column(QWidget* body) {
     const Looks looks{this, font_};
-    auto* left = new QWidget(this);
-    left->setMinimumWidth(200);  // wider only when the mode labels need it
+    auto* left = new QWidget(body);
     left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
@@ -250,13 +257,16 @@ QWidget* DragDropDialogTK::build_mode_column() {
     lv->addStretch(1);
     fetch_button = looks.button(QStringLiteral("불러오기"));
     lv->addWidget(look::dark_strip(left, {fetch_button}));
+    // 200 wide, wider only when the mode labels need it: also where the window's columns stand
+    // at their least width (a least width of 200 alone would cut the labels there)
+    left->setMinimumWidth(std::max(200, lv->minimumSize().width()));
     return left;
 }
 
 // Column 2: the listing with its rate order and the preview switch.
-QWidget* DragDropDialogTK::build_listing_column() {
+QWidget* DragDropDialogTK::build_listing_column(QWidget* body) {
     const Looks looks{this, font_};
-    auto* middle = new QWidget(this);
+    auto* middle = new QWidget(body);
     auto* mv = new QVBoxLayout(middle);
     mv->setContentsMargins(0, 0, 0, 0);
     auto* mtop = new QHBoxLayout();
@@ -289,9 +299,9 @@ QWidget* DragDropDialogTK::build_listing_column() {
 }
 
 // Column 3: the import list with its orders, the set choice and the import button.
-QWidget* DragDropDialogTK::build_import_column() {
+QWidget* DragDropDialogTK::build_import_column(QWidget* body) {
     const Looks looks{this, font_};
-    auto* right = new QWidget(this);
+    auto* right = new QWidget(body);
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);
     auto* rtop = new QHBoxLayout();
@@ -301,7 +311,7 @@ QWidget* DragDropDialogTK::build_import_column() {
     rtop->addWidget(right_id_down);
     rtop->addWidget(right_id_up);
     rtop->addStretch(1);
-    clear_button = new QPushButton(QStringLiteral("전체삭제"), this);
+    clear_button = new QPushButton(QStringLiteral("전체삭제"), right);
     clear_button->setFont(looks.font(10, true));
     clear_button->setFixedHeight(20);
     clear_button->setStyleSheet(look::button_style() + QStringLiteral("QPushButton { padding: 0px 6px; }"));
@@ -327,6 +337,7 @@ QWidget* DragDropDialogTK::build_import_column() {
     existing_set_radio = new QRadioButton(QStringLiteral("기존 세트에 추가"), right);
     existing_set_radio->setFont(looks.font(12));
     set_menu = looks.menu(right);
+    set_menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);  // fill_set_menu keeps it whole
     existing_row->addWidget(existing_set_radio);
     existing_row->addWidget(set_menu, 1);
     rv->addLayout(existing_row);
@@ -396,21 +407,25 @@ void DragDropDialogTK::measure_columns(QTreeWidget* list) {
         list->resizeColumnToContents(first + i);
         need[static_cast<size_t>(i)] = list->columnWidth(first + i);
     }
+    // The list is never narrower than its three columns beside its scroll bar: the window's
+    // columns share out the room beyond, and on a screen too narrow for them the window's
+    // columns scroll sideways, not the list (whose rate would stand behind its own scroll bar).
+    list->setMinimumWidth(need[0] + need[1] + need[2] + (first ? kHandleWidth : 0) + 2 * list->frameWidth() +
+                          list->verticalScrollBar()->sizeHint().width());
     fit_columns(list);
 }
 
 void DragDropDialogTK::fit_columns(QTreeWidget* list) {
     // Every column shows its whole text and heading: the type and the rate take what they need,
-    // the id what it needs and any width beyond. A list narrower than the three (a screen
-    // narrower than the window's 800 points) scrolls sideways. The import list's handle column
-    // (24 px) comes off its own width.
+    // the id what it needs and any width beyond. The import list's handle column comes off its
+    // own width.
     const int first = list == left_tree ? 0 : 1;
     const std::array<int, 3>& need = list == left_tree ? left_needs_ : right_needs_;
-    const int w = list->viewport()->width() - (first ? 24 : 0);
+    const int w = list->viewport()->width() - (first ? kHandleWidth : 0);
     list->setColumnWidth(first, std::max(need[0], w - need[1] - need[2]));
     list->setColumnWidth(first + 1, need[1]);
     list->setColumnWidth(first + 2, need[2]);
-    if (first) list->setColumnWidth(0, 24);
+    if (first) list->setColumnWidth(0, kHandleWidth);
 }
 
 void DragDropDialogTK::set_mode_whole_exam(bool whole) {
@@ -473,6 +488,8 @@ void DragDropDialogTK::fill_set_menu() {
     else
         set_menu->addItems(sets);
     set_menu->setCurrentIndex(0);
+    // never narrower than its longest set name ("기존 세트 없음" when there is none yet)
+    set_menu->setMinimumWidth(set_menu->sizeHint().width());
 }
 
 void DragDropDialogTK::set_new_set(bool is_new) {
@@ -481,8 +498,7 @@ void DragDropDialogTK::set_new_set(bool is_new) {
     if (!is_new) {
         fill_set_menu();
     } else if (get_existing_sets().isEmpty()) {
-        set_menu->clear();
-        set_menu->addItem(kNoSet);
+        fill_set_menu();
     }
 }
 

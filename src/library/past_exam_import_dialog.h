@@ -68,9 +68,10 @@ private:
     QStringList get_existing_sets() const;
 
     void build();
-    QWidget* build_mode_column();
-    QWidget* build_listing_column();
-    QWidget* build_import_column();
+    // the three columns, in `body`, the scrolled part of the window
+    QWidget* build_mode_column(QWidget* body);
+    QWidget* build_listing_column(QWidget* body);
+    QWidget* build_import_column(QWidget* body);
     void connect_controls();
     void update_count();
     // A list's column needs are measured when its texts change and shared out again whenever

@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QStackedLayout>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -132,9 +134,32 @@ void MainApp::dispatch(int result) {
 void MainApp::replace_dialog(QDialog* d) {
     d->setAttribute(Qt::WA_DeleteOnClose);
     dialog_ = d;
-    d->show();
-    d->raise();
-    d->activateWindow();
+    show_in_front(d);
+}
+
+void MainApp::show_in_front(QWidget* w) {
+    // At start the version dialogs and the notice are opened while this window is built, before
+    // it is shown: they wait for this window, so that each opens over it where the window
+    // manager has put it (shown first, it stood where the window was still to go) and as its
+    // transient.
+    if (!isVisible()) {
+        waiting_.append(w);
+        return;
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void MainApp::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (waiting_.isEmpty()) return;
+    // the show event comes before the window system is asked to show this window: the windows
+    // follow once it has been
+    QTimer::singleShot(0, this, [this] {
+        for (const QPointer<QWidget>& w : std::exchange(waiting_, {}))
+            if (w && !ending_) show_in_front(w);
+    });
 }
 
 void MainApp::show_version_outdated_message() {
@@ -261,9 +286,7 @@ NoticeWindow* MainApp::notice_window(const QString& text, bool show_checkbox) {
     auto* w = new NoticeWindow(this, NoticeWindow::Kind::Notice, text, show_checkbox, false);
     if (show_checkbox)
         w->on_confirm = [text](bool dont) { version_policy::save_notice_preferences(text, dont); };
-    w->show();
-    w->raise();
-    w->activateWindow();
+    show_in_front(w);
     return w;
 }
 

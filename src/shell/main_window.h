@@ -113,19 +113,25 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void place_frames(QWidget* login, QWidget* main);
     // Hands the session as it now is to the main frame (sign-in without a user name,
     // logout, a new token from silent_relogin).
     void sync_frame_session();
+    // Shows `d` as the open start-up dialog (show_in_front).
     void replace_dialog(QDialog* d);
+    // Shows `w` in front with the focus; one opened while this window is built (at start)
+    // waits until this window is shown.
+    void show_in_front(QWidget* w);
 
     QStackedLayout* stack_;
     QPointer<LoginWindowApp> login_;
     QPointer<QWidget> main_;
     QPointer<QWidget> waiting_main_;  // built, not yet in the layout (place_frames)
     QPointer<QDialog> dialog_;
+    QList<QPointer<QWidget>> waiting_;  // opened before this window was shown, in order
     MainFrameHooks hooks_;
     std::shared_ptr<UserSession> session_;
     mutable std::mutex policy_m_;

@@ -52,6 +52,7 @@ VersionDialog::VersionDialog(QWidget* parent, const QString& title, const QStrin
         handled_ = true;
         if (on_cancel) on_cancel();
     });
+    window_placement::place_over_owner(this);
 }
 
 QString VersionDialog::shown_text() const { return text_->toPlainText(); }
@@ -112,6 +113,7 @@ ConnectionErrorDialog::ConnectionErrorDialog(QWidget* parent, const QString& pro
     connect(exit_, &QAbstractButton::clicked, this, fire(&on_exit));
     // a longer text (the library's) takes the room its lines need
     resize(sizeHint().expandedTo(size()));
+    window_placement::place_over_owner(this);
 }
 
 QString ConnectionErrorDialog::shown_text() const { return label_->text(); }

@@ -1,7 +1,9 @@
 // The windows of the start-up and sign-in roads: the version dialog ("Version Outdated"),
 // the connection-error dialog ("연결 오류") and the social sign-in waiting dialog ("소셜
 // 로그인"). They are made of the linked-text pieces of widgets/notice_window_widget.h, where
-// the notice and basic-usage windows ("알림") live and links open.
+// the notice and basic-usage windows ("알림") live and links open. The version and
+// connection-error dialogs stand over the window they are opened from, the waiting dialog in the
+// middle of the screen.
 #pragma once
 
 #include <QDialog>

@@ -2,6 +2,7 @@
 
 #include "core/support_links.h"
 #include "core/ui_theme.h"
+#include "widgets/window_placement_widget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,6 +87,7 @@ NoticeWindow::NoticeWindow(QWidget* parent, Kind kind, const QString& text, bool
     : QDialog(parent), kind_(kind) {
     setWindowTitle(QStringLiteral("알림"));
     resize(700, 400);
+    window_placement::fit_to_screen(this);  // 700 is wider than a 1024x768 screen at 150 %
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setModal(kind == Kind::Notice);
     auto* lay = new QVBoxLayout(this);
@@ -113,6 +115,7 @@ NoticeWindow::NoticeWindow(QWidget* parent, Kind kind, const QString& text, bool
     lay->addWidget(b);
     connect(ok, &QPushButton::clicked, this, &NoticeWindow::confirm);
     setAttribute(Qt::WA_DeleteOnClose);
+    window_placement::place_over_owner(this);
 }
 
 QString NoticeWindow::shown_text() const { return text_->toPlainText(); }

@@ -36,7 +36,8 @@ QPushButton* bar_button(const QString& text, int width, int height, const QStrin
 }  // namespace linked_text
 
 // The notice window (modal, optional box) and the basic-usage window (not modal, the box
-// always there). "확인" calls on_confirm with the box's state.
+// always there), over the window they are opened from. "확인" calls on_confirm with the box's
+// state.
 class NoticeWindow : public QDialog {
     Q_OBJECT
 public:

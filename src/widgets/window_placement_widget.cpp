@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace window_placement {
 
@@ -69,9 +70,10 @@ QSize frame_extra(const QWidget* window) {
 
 // Where a window is to stand: centred over its owner's frame, or, in the screen form, with its
 // frame's top-left at the middle of the screen less half the window's size.
+enum class Form { OverOwner, Screen };
 struct Spot {
     QPointer<const QWidget> owner;  // the window to centre over; in the screen form, whose screen
-    bool screen = false;            // the screen form
+    Form form = Form::OverOwner;
 };
 
 void put(QWidget* window, const Spot& spot);
@@ -94,15 +96,21 @@ public:
     // where its frame's top-left was last asked to go, while the window system has not put it there
     std::optional<QPoint> asked() const { return asked_; }
     void asked_to(QPoint at) { asked_ = at; }
-    bool done() const { return done_; }
+    bool done() const { return stage_ == Stage::Done; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* window = static_cast<QWidget*>(parent());
-        if (putting_) return false;  // the events of its own move
-        if (!shown_) {
+        switch (stage_) {
+        case Stage::NotShown:
             if (watched == window && event->type() == QEvent::Show) on_show(window);
             return false;
+        case Stage::Putting:  // the events of its own move
+        case Stage::Done:
+            return false;
+        case Stage::Unframed:
+        case Stage::Framed:
+            break;
         }
         switch (event->type()) {
         case QEvent::Move:
@@ -110,7 +118,7 @@ protected:
         case QEvent::Expose:
         case QEvent::WindowActivate:
         case QEvent::UpdateRequest:
-            if (!framed_) on_maybe_framed(window);
+            if (stage_ == Stage::Unframed) on_maybe_framed(window);
             else if (handle_ && asked_ && handle_->framePosition() == *asked_) finish();  // moved there
             break;
         default:
@@ -120,8 +128,16 @@ protected:
     }
 
 private:
+    enum class Stage {
+        NotShown,  // placed again as it is shown
+        Unframed,  // shown: placed again once the window manager has framed it
+        Framed,    // placed with its frame: done once the window system has put it there
+        Putting,   // being moved by put(): the events of that move are not followed
+        Done,
+    };
+
     void on_show(QWidget* window) {
-        shown_ = true;
+        stage_ = Stage::Unframed;
         if (QLayout* layout = window->layout()) layout->activate();  // a change of size still pending
         put_again(window);
         handle_ = window->windowHandle();
@@ -132,18 +148,18 @@ private:
     }
     void on_maybe_framed(QWidget* window) {
         if (!handle_ || handle_->frameMargins().isNull()) return;
-        framed_ = true;
+        stage_ = Stage::Framed;
         put_again(window);
         if (!asked_ || handle_->framePosition() == *asked_) finish();
     }
     void put_again(QWidget* window) {
-        putting_ = true;
+        const Stage stage = std::exchange(stage_, Stage::Putting);
         put(window, spot_);
-        putting_ = false;
+        stage_ = stage;
     }
     void finish() {
-        if (done_) return;
-        done_ = true;
+        if (stage_ == Stage::Done) return;
+        stage_ = Stage::Done;
         asked_.reset();
         parent()->removeEventFilter(this);
         if (handle_) handle_->removeEventFilter(this);
@@ -154,10 +170,7 @@ private:
     Spot spot_;
     QPointer<QWindow> handle_;
     std::optional<QPoint> asked_;
-    bool shown_ = false;
-    bool framed_ = false;
-    bool putting_ = false;
-    bool done_ = false;
+    Stage stage_ = Stage::NotShown;
 };
 
 // The placement of `window` that is still settling, if any.
@@ -181,12 +194,12 @@ QRect framed_rect(const QWidget* window) {
 // top-left there, so the window system puts the frame, title bar included, there. The owner is
 // measured as it stands now. Nothing happens when the owner to centre over is gone.
 void put(QWidget* window, const Spot& spot) {
-    if (!spot.screen && !spot.owner) return;
+    if (spot.form == Form::OverOwner && !spot.owner) return;
     const QWidget* on = spot.owner ? spot.owner.data() : window;
     const QSize size = window->size();
     const QSize framed = size + frame_extra(window);
     QPoint at;
-    if (spot.screen) {
+    if (spot.form == Form::Screen) {
         const QRect screen = screen_area(on);
         at = QPoint(screen.x() + screen.width() / 2 - size.width() / 2, screen.y() + screen.height() / 2 - size.height() / 2);
     } else {
@@ -211,14 +224,15 @@ void place_at(QWidget* window, const Spot& spot) {
     put(window, spot);
 }
 
-// Scrolls up and down only: as wide as its content needs, and a scroll bar's width more while
-// it is shorter than the content (so a window tall enough keeps the width it was drawn with).
+// Scrolls up and down: as wide as its content needs, and a scroll bar's width more while it is
+// shorter than the content (so a window tall enough keeps the width it was drawn with); or, when
+// it scrolls sideways too, as narrow as the window it stands in.
 class ShortWindowScrollArea : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    ShortWindowScrollArea(Sideways sideways, QWidget* parent) : QScrollArea(parent), sideways_(sideways) {}
     QSize minimumSizeHint() const override {
         const QSize hint = QScrollArea::minimumSizeHint();
-        if (!widget()) return hint;
+        if (!widget() || sideways_ == Sideways::WhenNarrow) return hint;
         int w = widget()->minimumSizeHint().width();
         if (scrolls()) w += verticalScrollBar()->sizeHint().width();
         return {std::max(hint.width(), w), hint.height()};
@@ -236,6 +250,7 @@ protected:
 private:
     // before it is shown its height means nothing yet: the window opens with its own width
     bool scrolls() const { return isVisible() && widget() && widget()->minimumSizeHint().height() > height(); }
+    Sideways sideways_;
     bool scrolled_ = false;
 };
 }  // namespace
@@ -244,16 +259,16 @@ void place_over(QWidget* window, const QWidget* owner) {
     if (!window) return;
     const QWidget* top = owner ? owner->window() : nullptr;
     if (!top || !top->isVisible()) return place_on_screen(window);
-    place_at(window, {top, false});
+    place_at(window, {top, Form::OverOwner});
 }
 
 void place_over_owner(QWidget* window) {
     // an owner not shown yet stands where it will be shown
-    if (window && window->parentWidget()) place_at(window, {owner_of(window), false});
+    if (window && window->parentWidget()) place_at(window, {owner_of(window), Form::OverOwner});
 }
 
 void place_on_screen(QWidget* window) {
-    if (window) place_at(window, {owner_of(window), true});
+    if (window) place_at(window, {owner_of(window), Form::Screen});
 }
 
 void show_over_owner(QWidget* window) {
@@ -263,12 +278,12 @@ void show_over_owner(QWidget* window) {
     window->activateWindow();
 }
 
-QScrollArea* scroll_when_short(QWidget* content, QWidget* parent) {
-    auto* area = new ShortWindowScrollArea(parent);
+QScrollArea* scroll_when_short(QWidget* content, QWidget* parent, Sideways sideways) {
+    auto* area = new ShortWindowScrollArea(sideways, parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->viewport()->setAutoFillBackground(false);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (sideways == Sideways::Never) area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // setWidget fills the content's background: what it did before is kept, so the window's own
     // background shows through as it did without the area
     const bool fills = content->autoFillBackground();

@@ -36,12 +36,16 @@ void show_over_owner(QWidget* window);
 // the primary screen), so that a window drawn for a large screen stays whole on a small or
 // scaled one (1366x768 at 125 %). A screen large enough changes nothing.
 void fit_to_screen(QWidget* window);
+// Whether a scroll_when_short area scrolls sideways too: never (the area is as wide as its
+// content needs, so the window is), or in a window narrower than the content needs (the area
+// asks no width of its own: for a window whose least size is its own, capped by fit_to_screen).
+enum class Sideways { Never, WhenNarrow };
 // A frameless scroll area over the window's own background, holding `content` (built whole
 // before): in a window shorter than the content needs, the content scrolls up and down; in one
-// large enough it stands as it would without the area. While it scrolls, the area is as wide as
-// the content needs beside the scroll bar. Put a window's action buttons outside it, so they
-// stay in sight.
-QScrollArea* scroll_when_short(QWidget* content, QWidget* parent = nullptr);
+// large enough it stands as it would without the area. While it scrolls up and down only, the
+// area is as wide as the content needs beside the scroll bar. Put a window's action buttons
+// outside it, so they stay in sight.
+QScrollArea* scroll_when_short(QWidget* content, QWidget* parent = nullptr, Sideways sideways = Sideways::Never);
 // Tests stand a smaller screen in for the real one in fit_to_screen and the placements (the
 // area is then both the screen and its free area); an empty rectangle gives the real one back.
 void set_free_area_for_tests(const QRect& area);

@@ -105,6 +105,16 @@ struct Program {
     std::unique_ptr<MainApp> app;
     MainFrame* frame = nullptr;
     QString workbook;
+    std::unique_ptr<MainApp> started_again;
+
+    // The program started once more as the teacher starts it (built, then shown as main() shows
+    // it), the stand-in answering its version check with `reply`: its start-up dialog opens
+    // while the window is built.
+    void start_again(const testing_support::StandinReply& reply) {
+        road.f.server.script("/check_version", reply);
+        started_again = road.f.start();
+        started_again->show();
+    }
 
     template <class W>
     W* top_level() const {
@@ -396,6 +406,7 @@ void run_case(Program& p, const WindowCase& c) {
         if (counts_as_window(*it) && !before.contains(*it)) (*it)->close();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    p.started_again.reset();  // a second start ends with its case
 }
 
 // The table. The program is started by its first two cases.
@@ -491,17 +502,25 @@ std::vector<WindowCase> windows() {
                                                QStringLiteral("삭제")));
          }},
 
-        // ---- the start and the sign-in
+        // ---- the start and the sign-in: the dialogs over the window of a fresh start
         {"version_outdated", QStringLiteral("Version Outdated"),
          [](Program& p) {
-             show_built(new VersionDialog(p.app.get(), QStringLiteral("Version Outdated"),
-                                         QStringLiteral("새로운 버전이 출시되었습니다.\n\n최신 버전을 내려받아 설치해 주세요."),
-                                         QStringLiteral("다운로드"), QStringLiteral("종료")));
-         }},
+             nlohmann::json outdated = go_on_policy();
+             outdated["min_allowed_version"] = "3.2";
+             outdated["latest_version"] = "3.2";
+             p.start_again(testing_support::StandinReply::json(200, outdated));
+         },
+         {QStringLiteral("OK"), QStringLiteral("Cancel")}},
         {"connection_error", QStringLiteral("연결 오류"),
+         [](Program& p) { p.start_again(testing_support::StandinReply::json(503, {{"error", "busy"}})); },
+         {QStringLiteral("재시도"), QStringLiteral("편집모드 실행"), QStringLiteral("종료")}},
+        {"startup_notice", QStringLiteral("알림"),
          [](Program& p) {
-             show_built(new ConnectionErrorDialog(p.app.get()));
-         }},
+             nlohmann::json notice = go_on_policy();
+             notice["notice_message"] = "점검 안내: 오늘 밤 10시부터 30분간 서버를 점검합니다. https://example.invalid/notice";
+             p.start_again(testing_support::StandinReply::json(200, notice));
+         },
+         {QStringLiteral("확인")}},
         {"social_waiting", QStringLiteral("소셜 로그인"),
          [](Program& p) {
              show_built(new SocialWaitingDialog(p.app.get(), QStringLiteral("google")));
@@ -732,8 +751,8 @@ std::vector<WindowCase> windows() {
                      }});
     // the windows the toolkit places itself, over their owner by its own reckoning
     const QStringList placed_by_the_toolkit = {
-        "passage_delete_confirm", "changed_file_opening", "changed_file_make_questions", "queue_unreadable", "notice", "basic_usage", "queue_delete_warning", "version_outdated",
-        "connection_error", "custom_options", "preset_manager", "edit_preset", "preset_help", "category_name", "import_choice",
+        "passage_delete_confirm", "changed_file_opening", "changed_file_make_questions", "queue_unreadable",
+        "queue_delete_warning", "custom_options", "preset_manager", "edit_preset", "preset_help", "category_name", "import_choice",
         "category_choice", "prompt_editor", "manual_placement", "manual_questions", "review", "review_mock",
         "export_warnings"};
     for (WindowCase& c : t)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QLayout>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
@@ -308,11 +310,14 @@ TEST_F(PastExamTest, HeadingsAreWholeAndApart) {
 
 // Both lists show every column whole, the rate too (it was cut to "6…" in the import list, whose
 // handle column leaves the least room, and stood past the list's edge, its heading cut, behind
-// a sideways scroll bar), at the window's default size on a desktop and on a 1366x768 laptop
-// screen at 125 %: a whole exam of the widest ids, types and rates, more rows than either list
-// shows, so each scrolls up and down. On a screen narrower than the window's 800 points the
-// lists are narrower than their columns and scroll sideways.
-TEST_F(PastExamTest, ListsShowEveryColumnWholeAndScrollSidewaysWhenNarrow) {
+// a sideways scroll bar), and never scroll sideways: a whole exam of the widest ids, types and
+// rates, more rows than either list shows, so each scrolls up and down. At the window's default
+// size on a desktop and on a 1366x768 laptop screen at 125 % the window's columns stand whole.
+// On a 1024x768 screen at 150 % the window is capped to the screen and its columns, too wide for
+// it, scroll sideways and up and down instead of being squeezed (the button labels and headings
+// were cut): every layout keeps the room it needs, the set menu its text, and scrolled to the
+// end the import list and its import button stand whole in sight.
+TEST_F(PastExamTest, ListsShowEveryColumnWholeAndTheWindowScrollsWhenTheScreenIsSmall) {
     std::vector<QStringList> rows;
     const QStringList types{"무관한 문장", "장문독해1", "빈칸추론", "함축의미"};
     for (int n = 18; n <= 52; ++n) {
@@ -337,16 +342,16 @@ TEST_F(PastExamTest, ListsShowEveryColumnWholeAndScrollSidewaysWhenNarrow) {
         ~CacheBack() { library::set_excel_cache_for_tests(nullptr); }
     } cache_back;
     struct Screen {
-        QRect area;
-        bool narrow;  // than the window's default size
+        QRect area;  // the screen's free area
+        bool small;  // than the window's columns need
     };
     for (const Screen& screen : {Screen{QRect(0, 0, 1920, 1040), false}, Screen{QRect(0, 0, 1093, 574), false},
-                                 Screen{QRect(0, 0, 700, 500), true}}) {
+                                 Screen{QRect(0, 0, 683, 479), true}}) {
         SCOPED_TRACE(screen.area.width());
         library::clear_cache();
         testing_support::DesktopScreen desktop(screen.area);
         DragDropDialogTK* d = open();
-        EXPECT_EQ(d->width(), screen.narrow ? 700 - 16 : 800);
+        EXPECT_EQ(d->width(), screen.small ? 683 - 16 : 800);
         parts(d).fetch_button->click();
         ASSERT_TRUE(idle(d));
         parts(d).copy_all_button->click();
@@ -363,17 +368,33 @@ TEST_F(PastExamTest, ListsShowEveryColumnWholeAndScrollSidewaysWhenNarrow) {
                     need = std::max(need, t->fontMetrics().horizontalAdvance(t->topLevelItem(r)->text(c)) + 6);
                 EXPECT_GE(t->columnWidth(c), need) << t->headerItem()->text(c).toStdString();
             }
-            // the columns past the list's edge are what scrolling sideways reaches
             const int past_edge = t->header()->length() - t->viewport()->width();
-            QScrollBar* sideways = t->horizontalScrollBar();
-            if (screen.narrow) {
-                EXPECT_GT(past_edge, 0);
-                EXPECT_TRUE(sideways->isVisible());
-                EXPECT_EQ(sideways->maximum(), past_edge);
-            } else {
-                EXPECT_LE(past_edge, 0) << "the columns stand " << past_edge << " px past the list's edge";
-                EXPECT_FALSE(sideways->isVisible());
-            }
+            EXPECT_LE(past_edge, 0) << "the columns stand " << past_edge << " px past the list's edge";
+            EXPECT_FALSE(t->horizontalScrollBar()->isVisible());
+        }
+        for (const QLayout* l : d->findChildren<QLayout*>()) {
+            const QWidget* owner = l->parentWidget();
+            if (!owner || !owner->isVisibleTo(d)) continue;
+            EXPECT_TRUE(l->geometry().width() >= l->minimumSize().width() && l->geometry().height() >= l->minimumSize().height())
+                << owner->metaObject()->className() << " '" << owner->objectName().toStdString() << "' has "
+                << l->geometry().width() << "x" << l->geometry().height() << ", needs " << l->minimumSize().width() << "x"
+                << l->minimumSize().height();
+        }
+        // the set menu shows its text whole ("기존 세트 없음": the import column at its least width
+        // cut it)
+        EXPECT_GE(parts(d).set_menu->width(), parts(d).set_menu->sizeHint().width()) << parts(d).set_menu->currentText().toStdString();
+        // the window's columns scroll only when the screen is too small for them
+        auto* columns = d->findChild<QScrollArea*>();
+        ASSERT_NE(columns, nullptr);
+        EXPECT_EQ(columns->horizontalScrollBar()->isVisible(), screen.small);
+        EXPECT_EQ(columns->verticalScrollBar()->isVisible(), screen.small);
+        for (QScrollBar* bar : {columns->horizontalScrollBar(), columns->verticalScrollBar()}) bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        for (const QWidget* w : {static_cast<QWidget*>(parts(d).right_tree), static_cast<QWidget*>(parts(d).generate_button)}) {
+            const QRect at(w->mapTo(columns->viewport(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(columns->viewport()->rect().contains(at))
+                << w->metaObject()->className() << " at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height()
+                << " in " << columns->viewport()->width() << "x" << columns->viewport()->height();
         }
         if (const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !dir.isEmpty())
             d->grab().save(dir + QStringLiteral("/import_past_exam_lists_%1.png").arg(screen.area.width()));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -15,9 +16,11 @@
 #include "platform/curl_library.h"
 #include "shell/login_frame.h"
 
+#include "support_ui/desktop_screen.h"
 #include "support_ui/login_fixture_helpers.h"
 
 using nlohmann::json;
+using testing_support::StandinReply;
 
 // Every policy outcome reaches its dialog and its buttons' road.
 TEST(StartupApp, PolicyOutcomesReachTheirDialogs) {
@@ -210,6 +213,56 @@ TEST(StartupApp, NoticeShownUntilDismissedWithTheBox) {
     }
 }
 
+// A window the start opens (the outdated dialog, the connection error, the notice) waits, built,
+// until the application window is shown, and then opens centred over it: shown first, it was
+// placed where the window was still to go (above the window's middle, or beside the window where
+// the window manager put it elsewhere).
+TEST(StartupApp, StartUpWindowsOpenOverTheApplicationWindowOnceItIsShown) {
+    StartupFixture f;
+    json outdated = go_on_policy();
+    outdated["min_allowed_version"] = "3.2";
+    json notice = go_on_policy();
+    notice["notice_message"] = "점검 안내";
+    const std::vector<std::pair<QString, StandinReply>> starts = {
+        {QStringLiteral("Version Outdated"), StandinReply::json(200, outdated)},
+        {QStringLiteral("연결 오류"), StandinReply::json(503, {{"error", "busy"}})},
+        {QStringLiteral("알림"), StandinReply::json(200, notice)},
+    };
+    for (const auto& [title, reply] : starts) {
+        SCOPED_TRACE(title.toStdString());
+        f.server.script("/check_version", reply);
+        auto app = f.start();
+        QWidget* w = nullptr;
+        for (QWidget* c : app->findChildren<QWidget*>())
+            if (c->isWindow() && c->windowTitle() == title) w = c;
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->isVisible());
+        app->show();
+        ASSERT_TRUE(wait_until([w] { return w->isVisible(); }));
+        QApplication::processEvents();
+        const QPoint owner = QRect(app->pos(), app->size() + window_placement::kFrameExtra).center();
+        const QPoint centre = QRect(w->pos(), w->size() + window_placement::kFrameExtra).center();
+        EXPECT_LE((centre - owner).manhattanLength(), 2)
+            << "centred at " << centre.x() << "," << centre.y() << ", the window at " << owner.x() << "," << owner.y();
+        app->hide();
+    }
+}
+
+// On a 1024x768 screen at 150 % (683x479 points free, less the task bar) the notice and the
+// basic-usage window, drawn 700 wide, stand inside the free area with their frames, "확인" whole.
+TEST(StartupApp, NoticeWindowsFitASmallScaledScreen) {
+    const QRect free(0, 0, 683, 479);
+    testing_support::DesktopScreen small(free);
+    for (NoticeWindow::Kind kind : {NoticeWindow::Kind::Notice, NoticeWindow::Kind::BasicUsage}) {
+        NoticeWindow w(nullptr, kind, QStringLiteral("점검 안내"), true, false);
+        w.show();
+        QApplication::processEvents();
+        EXPECT_LE(w.width() + window_placement::kFrameExtra.width(), free.width());
+        EXPECT_LE(w.height() + window_placement::kFrameExtra.height(), free.height());
+        EXPECT_TRUE(w.rect().contains(QRect(w.ok_button()->mapTo(&w, QPoint(0, 0)), w.ok_button()->size())));
+    }
+}
+
 // A link clicked in the notice's text and the sign-in page's links all open through the one
 // opener, so the desktop's browser gets each address once.
 TEST(StartupApp, NoticeLinksAndPageButtonsOpenThroughTheOneOpener) {
@@ -218,8 +271,10 @@ TEST(StartupApp, NoticeLinksAndPageButtonsOpenThroughTheOneOpener) {
     p["notice_message"] = "점검 안내 https://example.invalid/n 참고";
     f.policy(p);
     auto app = f.start();
+    app->show();  // as the program starts: the notice opens once the window is shown
     auto notices = app->findChildren<NoticeWindow*>();
     ASSERT_EQ(notices.size(), 1);
+    ASSERT_TRUE(wait_until([&] { return notices[0]->isVisible(); }));
     auto* text = notices[0]->findChild<QTextBrowser*>();
     ASSERT_TRUE(text);
     QTextCursor link = text->document()->find(QStringLiteral("example.invalid"));
