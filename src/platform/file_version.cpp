@@ -85,6 +85,12 @@ bool holds(int fd, const Version& v) {
     return same(v, {*now, digest_again(fd, static_cast<uint64_t>(now->size), *v.digest)});
 }
 
+bool carries(int fd, const Version& v) {
+    const std::optional<Stamp> now = stamp_of(fd);
+    return v.digest && now && now->size == v.stamp.size &&
+           digest_again(fd, static_cast<uint64_t>(now->size), *v.digest) == v.digest;
+}
+
 Held::~Held() {
     if (fd_ >= 0) ::close(fd_);
 }

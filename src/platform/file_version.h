@@ -75,6 +75,9 @@ bool same(const Version& a, const Version& b);
 // The rule, on a file held open: whether it still holds `v` (its ranges read again when
 // only its times moved).
 bool holds(int fd, const Version& v);
+// Whether another file (a copy of `v`) carries `v`'s bytes where they tell it apart: its
+// size, and the digest of the same ranges read from it. False for a version without one.
+bool carries(int fd, const Version& v);
 
 // A version held open: a descriptor of its own (closed with it), which reads that file
 // whatever its path names later, and the version it held when taken.

@@ -92,17 +92,13 @@ void sync_path(const QString& path) {
     ::close(fd);
 }
 
-// Whether the copy at `path` holds `version` by its own bytes: its size, and the digest of
-// the same ranges read from it.
+// Whether the copy at `path` holds `version` by its own bytes (file_version::carries).
 bool copy_carries(const QString& path, const file_version::Version& version) {
-    if (!version.digest) return false;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const std::optional<file_version::Stamp> copy = file_version::stamp_of(fd);
-    const bool same = copy && copy->size == version.stamp.size &&
-                      file_version::digest_again(fd, static_cast<uint64_t>(copy->size), *version.digest) == version.digest;
+    const bool carried = file_version::carries(fd, version);
     ::close(fd);
-    return same;
+    return carried;
 }
 
 // Puts a copy of `version` into the next slot of the workbook named `file_name`, then
