@@ -85,9 +85,9 @@ void RunDriver::finalize_run() {
     if (renew) renew();
 }
 
-std::optional<RunWorkbook::Saved> RunDriver::save_workbook(RunWorkbook& book, bool durable) {
+std::optional<RunWorkbook::Saved> RunDriver::save_workbook(RunWorkbook& book, const xlsx::SaveOptions& options) {
     if (abandoned()) return std::nullopt;
-    return book.save({.durable = durable});
+    return book.save(options);
 }
 
 QString RunDriver::user_token() const { return s_.session().user_token; }
@@ -197,7 +197,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         if (abandoned()) return;
         ui_.close_make_questions_window();
         // saved before the busy state ends, so no table edit can land before this save
-        save_workbook(book, true);
+        save_workbook(book, {.durable = true});
         info(QString());
         book.report_unsaved();
         info(QStringLiteral("★★★작업 완료★★★"));
@@ -302,8 +302,8 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
     }
 
     if (abandoned()) return;  // an abandoned run neither saves nor finalises
-    save_workbook(book, true);
-    backups_.finish(true);  // the backups of its results made and flushed with it
+    save_workbook(book, {.durable = true});
+    backups_.finish();  // the backups of its results made and flushed with it
     book.report_unsaved();
     if (!hard_stopped()) info(QStringLiteral("★★★작업 완료!★★★"));
     finalize_run();

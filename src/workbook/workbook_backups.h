@@ -46,9 +46,9 @@ bool create_backup(const xlsx::Workbook& book);
 // run goes on. push() takes the file the workbook reads right after its save (a descriptor
 // of it: every save of ours puts a new file in place, so the descriptor keeps that version
 // while the run saves on). The worker copies it into the slots as create_backup does,
-// without flushing each copy; finish() waits for them and makes the slots durable (the end
-// of a run), as the run's own saves are. At most `max_pending` backups wait; push() waits
-// for room beyond that. The destructor waits for the queued backups.
+// without flushing each copy; finish() waits for them and flushes the slots (the end of a
+// run), as the run's own last save is. At most `max_pending` backups wait; push() waits for
+// room beyond that. The destructor waits for the queued backups.
 class BackupQueue {
 public:
     // For tests: runs with the path of each temporary copy once it is written, before it is
@@ -60,9 +60,9 @@ public:
     BackupQueue& operator=(const BackupQueue&) = delete;
 
     void push(const xlsx::Workbook& book);
-    // Waits until every pushed backup is made; durable: then flushes every slot of the
-    // workbooks backed up since the last durable finish, and the backups folder.
-    void finish(bool durable);
+    // Waits until every pushed backup is made, then flushes every slot of the workbooks
+    // backed up since the last finish, and the backups folder.
+    void finish();
 
 private:
     struct Item {
@@ -78,7 +78,7 @@ private:
     std::deque<Item> items_;
     bool busy_ = false;  // the worker is making a backup
     bool stopping_ = false;
-    std::set<QString> unsynced_;  // file names whose slots were written since the last durable finish
+    std::set<QString> unsynced_;  // file names whose slots were written since the last finish
     std::thread worker_;  // started by the first push
 };
 // Deletes backups older than their retention from the backups folder.

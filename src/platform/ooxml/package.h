@@ -231,6 +231,12 @@ private:
 // Returns false with the reason.
 bool sync_to_disk(const QString& path, QString* error = nullptr);
 
+// Whether anything (a file, a folder, a link, even one to a missing file) has the name.
+bool name_taken(const QString& path);
+// Why a save at `path` is refused for want of permission (the file there, or the folder it
+// goes into, may not be written), in the save's own words; empty when neither refuses.
+QString refuses_writes(const QString& path);
+
 // The temporary name pattern of our saves beside `path`: ".~<file name>.tolvex-"
 // (atomic_file's, the program's own marker; a long file name shortened so that the
 // temporary's name fits the file system).
