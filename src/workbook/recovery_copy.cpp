@@ -45,6 +45,9 @@ std::unique_ptr<xlsx::Workbook> read_slot_of(const QString& slot, const std::vec
     return xlsx::Workbook::open_bytes(f.readAll().toStdString(), xlsx::OpenOptions{.verify_sheets = true});
 }
 
+// A reason that another sentence follows, ended with a full stop.
+QString as_sentence(const QString& why) { return why.isEmpty() || why.endsWith(u'.') ? why : why + u'.'; }
+
 // Every cell of `from` written into `to`, which is emptied first.
 void copy_cells(const xlsx::Sheet& from, xlsx::Sheet& to) {
     to.remove_all_rows();
@@ -57,7 +60,9 @@ void copy_cells(const xlsx::Sheet& from, xlsx::Sheet& to) {
 bool RecoveryCopy::take(const xlsx::SaveOptions& options, QString* why) {
     QString refused;
     if (!path_.isEmpty() && into_this_copy(options, &refused)) return true;
-    return into_new_copy(options, refused, why);
+    if (into_new_copy(options, refused, why)) return true;
+    *why = as_sentence(*why);
+    return false;
 }
 
 // The copy written before: saved into when the run holds it; else read again (everything
@@ -130,7 +135,7 @@ bool RecoveryCopy::into_new_copy(const xlsx::SaveOptions& options, const QString
             else
                 warn(QStringLiteral("⚠️ 복구 파일에 저장하지 못했습니다: %1 지금까지의 출제 결과를 모두 새 복구 파일에 "
                                     "저장했습니다. (새 복구 파일 경로: %2)")
-                         .arg(refused, path_));
+                         .arg(as_sentence(refused), path_));
             said_in_file();
             return true;
         }
@@ -172,11 +177,11 @@ std::unique_ptr<xlsx::Workbook> RecoveryCopy::rebuilt() {
             } catch (const std::exception&) {
                 said.lost << name;  // a text it still had to read from the damaged file
             }
-        } else if (base->has_sheet(name)) {
+        } else if (!said.slot.isEmpty() && base->has_sheet(name)) {
             said.from_backup << name;
         } else {
-            said.lost << name;
-            base->append_sheet(name);
+            said.lost << name;  // an empty sheet of its name (the new workbook's 대기열, or made here)
+            if (!base->has_sheet(name)) base->append_sheet(name);
         }
         base->move_sheet(name, i);
     }

@@ -40,7 +40,7 @@ public:
         : workbook_path_(workbook_path), held_(held), wrote_(wrote), known_(known) {}
 
     // The workbook the run holds, with everything it wrote, into the copy. False, with the
-    // reason in `why`, when no copy could take it.
+    // reason in `why` (ended with a full stop), when no copy could take it.
     bool take(const xlsx::SaveOptions& options, QString* why);
     // The copy, once one was written.
     const QString& path() const { return path_; }

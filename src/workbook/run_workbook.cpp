@@ -68,6 +68,7 @@ RowPlace place_row(const xlsx::Sheet& sheet, const QString& key, int occurrence)
 RunWorkbook::RunWorkbook(std::unique_ptr<xlsx::Workbook> book, std::function<void(const file_version::Written&)> saved)
     : book_(std::move(book)),
       path_(book_->path()),
+      sheets_at_start_(book_->sheet_names()),
       saved_(std::move(saved)),
       copy_(std::make_unique<RecoveryCopy>(path_, *book_, wrote_, known_)) {
     if (const file_version::Held held = book_->held_version()) knows(held.version());

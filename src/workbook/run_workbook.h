@@ -31,6 +31,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -134,6 +135,8 @@ public:
     const xlsx::Workbook& book() const { return *book_; }
     // The workbook's path (also while the run works on a recovery copy).
     const QString& path() const { return path_; }
+    // Whether the workbook held the sheet when the run opened it.
+    bool had_at_start(const QString& sheet) const { return sheets_at_start_.contains(sheet); }
 
     // ---- writing (recorded for the whole run) ---------------------------------------------
     // Appends an empty sheet of that name (it must not exist).
@@ -180,6 +183,7 @@ private:
 
     std::unique_ptr<xlsx::Workbook> book_;
     QString path_;
+    QStringList sheets_at_start_;
     std::function<void(const file_version::Written&)> saved_;
     RunWrites wrote_;
 

@@ -7,10 +7,13 @@
 // A backup copies the version of the workbook a save of ours left, read through the
 // workbook's own descriptor of the file it reads after that save
 // (xlsx::Workbook::held_version), never what the path names later: another program's file
-// saved over the path never lands in a slot. A copy goes into a slot only when the file
-// still held that version before and after the copy (file_version's rule) and the copy's
-// own bytes carry that version's digest; else (another program wrote into the file, or the
-// copy is torn) there is no backup and no copy is pushed out; a diagnostic record says so.
+// saved over the path never lands in a slot. The copy is made under a hidden temporary of
+// ours and renamed into its slot whole, only when the file still held that version before
+// and after the copy (file_version's rule) and the copy's own bytes carry that version's
+// digest (a write the times missed: they move in steps of the clock's tick); else (another
+// program wrote into the file, or the copy is torn) there is no backup and no copy is
+// pushed out; a diagnostic record says so. No link to the workbook is made, so its times
+// do not move for a backup.
 // Callable from any thread: rotation and retention run under one lock. Never throw; their
 // failures are records of the root logger.
 #pragma once

@@ -15,7 +15,9 @@
 // times alone changed (touched, a mode changed, linked, an extended attribute set) is
 // checked by its bytes (its directory, and every entry the save copies), and saved when it
 // holds what was read. Another program's save in the microseconds between that last check
-// and the rename is the one window left.
+// and the rename is the one window left. After the rename the package reads the new file
+// through the descriptor it wrote it with, stamped as it took its place, so a write at the
+// path in the moment after is a change to the next save.
 //
 // A package opened through a symbolic link saves into the file the link names (the link
 // stays a link) while that is the file read; path() is the path as given, and a save
