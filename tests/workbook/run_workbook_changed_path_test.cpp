@@ -49,10 +49,29 @@ QString cells_of(const QString& path) {
     return QString::fromUtf8(r.out);
 }
 
+// Another program puts something that is not a workbook in the file's place.
+void not_a_workbook(const QString& path) {
+    {
+        QFile f(path + ".other");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".other").constData(), QFile::encodeName(path).constData()), 0);
+}
+
 RunRow result(const char* id) {
     RunRow row;
     row.cells = {{1, QString::fromUtf8(id)}, {3, QStringLiteral("question of ") + QString::fromUtf8(id)}};
     return row;
+}
+
+// The run's workbook over a copy of the fixture at `path`, its first result saved into it.
+std::unique_ptr<RunWorkbook> run_with_a_result_saved(const QString& path) {
+    EXPECT_TRUE(QFile::copy(fixture(), path));
+    auto run = std::make_unique<RunWorkbook>(xlsx::Workbook::open(path));
+    run->write_row(QStringLiteral("주제_Normal"), result("id-70"));
+    EXPECT_EQ(run->save(), RunWorkbook::Saved::Workbook);
+    return run;
 }
 
 }  // namespace
@@ -113,12 +132,7 @@ TEST(RunWorkbookRecoveryCopy, NeverTakesANameAnotherWriterTook) {
     RunWorkbook run(xlsx::Workbook::open(path));
     run.write_row(QStringLiteral("주제_Normal"), result("id-70"));
     ASSERT_EQ(run.save(), RunWorkbook::Saved::Workbook);
-    {  // another program puts something that is not a workbook in its place
-        QFile f(path + ".other");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a workbook");
-    }
-    ASSERT_EQ(::rename(QFile::encodeName(path + ".other").constData(), QFile::encodeName(path).constData()), 0);
+    ASSERT_NO_FATAL_FAILURE(not_a_workbook(path));
 
     QString taken;
     const ooxml::SaveSeams seams{.before_rename = [&](const QString& target) {
@@ -155,10 +169,8 @@ TEST(RunWorkbookRecoveryCopy, NamesTheSheetsTakenFromABackupOnlyWhenOneWasRead) 
         SCOPED_TRACE(backed_up ? "a backup" : "no backup");
         testing_support::TempHome home;
         const QString path = QDir(home.path()).filePath("run.xlsx");
-        ASSERT_TRUE(QFile::copy(fixture(), path));
-        RunWorkbook run(xlsx::Workbook::open(path));
-        run.write_row(QStringLiteral("주제_Normal"), result("id-70"));
-        ASSERT_EQ(run.save(), RunWorkbook::Saved::Workbook);
+        const std::unique_ptr<RunWorkbook> made = run_with_a_result_saved(path);
+        RunWorkbook& run = *made;
         if (backed_up) {
             ASSERT_TRUE(workbook_backups::create_backup(run.book()));
         }
@@ -194,16 +206,9 @@ TEST(RunWorkbookRecoveryCopy, NamesTheSheetsTakenFromABackupOnlyWhenOneWasRead) 
 TEST(RunWorkbookRecoveryCopy, ACopyAnotherProgramKeepsSavingGivesWayToANewOne) {
     testing_support::TempHome home;
     const QString path = QDir(home.path()).filePath("run.xlsx");
-    ASSERT_TRUE(QFile::copy(fixture(), path));
-    RunWorkbook run(xlsx::Workbook::open(path));
-    run.write_row(QStringLiteral("주제_Normal"), result("id-70"));
-    ASSERT_EQ(run.save(), RunWorkbook::Saved::Workbook);
-    {  // another program puts something that is not a workbook in its place
-        QFile f(path + ".other");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a workbook");
-    }
-    ASSERT_EQ(::rename(QFile::encodeName(path + ".other").constData(), QFile::encodeName(path).constData()), 0);
+    const std::unique_ptr<RunWorkbook> made = run_with_a_result_saved(path);
+    RunWorkbook& run = *made;
+    ASSERT_NO_FATAL_FAILURE(not_a_workbook(path));
     run.write_row(QStringLiteral("주제_Normal"), result("id-80"));
     ASSERT_EQ(run.save(), RunWorkbook::Saved::RecoveryCopy);
     const QString first = run.recovery_path();
