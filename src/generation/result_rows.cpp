@@ -97,9 +97,9 @@ std::optional<RunRow> result_cells(const QString& passage_id, const QString& pas
     return row;
 }
 
-QString source_sheet_missing_line(const QString& passage_id, const QString& sheet) {
-    return QStringLiteral("●지문번호 '%1'을(를) 건너뜁니다: '%2' 시트가 엑셀 파일에 없습니다. (출제 중에 시트가 지워졌습니다)")
-        .arg(passage_id, sheet);
+QString source_sheet_missing_line(const QString& passage_id, const QString& sheet, const RunWorkbook& book) {
+    return QStringLiteral("●지문번호 '%1'을(를) 건너뜁니다: '%2' 시트가 엑셀 파일에 없습니다.").arg(passage_id, sheet) +
+           (book.had_at_start(sheet) ? QStringLiteral(" (출제 중에 시트가 지워졌습니다)") : QString());
 }
 
 QString too_long_line(const QString& sheet_type, const QString& passage_id) {

@@ -44,9 +44,9 @@ QString too_long_line(const QString& sheet_type, const QString& passage_id);
 // rule); and the line that says so, "●<where> - <why>(<id>)".
 QString row_holds_question();
 QString row_holds_question_line(const QString& where, const QString& passage_id);
-// The line of a passage skipped because the sheet it is read from is gone from the workbook
-// (deleted while the run went on).
-QString source_sheet_missing_line(const QString& passage_id, const QString& sheet);
+// The line of a passage skipped because the sheet it is read from is not in the run's
+// workbook; "(출제 중에 시트가 지워졌습니다)" only when the workbook held it as the run opened it.
+QString source_sheet_missing_line(const QString& passage_id, const QString& sheet, const RunWorkbook& book);
 
 // A result row: A the id, B the passage, from C on the parts, each cleaned of what a
 // workbook cannot hold. None when a text would not fit in a cell.

@@ -85,9 +85,9 @@ void RunDriver::finalize_run() {
     if (renew) renew();
 }
 
-std::optional<RunWorkbook::Saved> RunDriver::save_workbook(RunWorkbook& book, bool durable) {
+std::optional<RunWorkbook::Saved> RunDriver::save_workbook(RunWorkbook& book, const xlsx::SaveOptions& options) {
     if (abandoned()) return std::nullopt;
-    return book.save({.durable = durable});
+    return book.save(options);
 }
 
 QString RunDriver::user_token() const { return s_.session().user_token; }
@@ -164,7 +164,7 @@ std::optional<QString> RunDriver::run_audio(RunWorkbook& book, const QString& ke
     ctx.user_token = user_token();
     ctx.completion_count = completion_count_;
     tts::AudioRoad road(s_.speech(), ui_, run_, ctx);
-    return road.process_tts_sheet(book.book(), ids_자료_);
+    return road.process_tts_sheet(book, ids_자료_);
 }
 
 // ---- the run ---------------------------------------------------------------------------
@@ -197,7 +197,7 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
         if (abandoned()) return;
         ui_.close_make_questions_window();
         // saved before the busy state ends, so no table edit can land before this save
-        save_workbook(book, true);
+        save_workbook(book, {.durable = true});
         info(QString());
         book.report_unsaved();
         info(QStringLiteral("★★★작업 완료★★★"));
@@ -302,8 +302,8 @@ void RunDriver::process_excel_기본(const QString& excel_file, bool 수동flag)
     }
 
     if (abandoned()) return;  // an abandoned run neither saves nor finalises
-    save_workbook(book, true);
-    backups_.finish(true);  // the backups of its results made and flushed with it
+    save_workbook(book, {.durable = true});
+    backups_.finish();  // the backups of its results made and flushed with it
     book.report_unsaved();
     if (!hard_stopped()) info(QStringLiteral("★★★작업 완료!★★★"));
     finalize_run();
@@ -329,7 +329,7 @@ void RunDriver::make_prerequisite_sheet(const QString& prereq_type, RunWorkbook&
 
 void RunDriver::passage_not_found(const QString& passage_id, const QString& source_sheet, const RunWorkbook& book) const {
     if (!book.book().has_sheet(source_sheet))
-        error(result_rows::source_sheet_missing_line(passage_id, source_sheet));
+        error(result_rows::source_sheet_missing_line(passage_id, source_sheet, book));
     else if (completion_count_ == 1)
         error(QStringLiteral("●지문번호 '") + passage_id + QStringLiteral("'가 '") + source_sheet +
               QStringLiteral("'에 없습니다."));
@@ -368,9 +368,10 @@ void RunDriver::process_other_sheet(const QString& sheet_type_in, RunWorkbook& b
             ui_.show_sheet(QStringLiteral("한글해석"));
             sheet_name = sheet_for(book, sheet_type);
         } else if (!book.book().has_sheet(source_sheet)) {
-            // gone during the run (another program deleted it): each passage is named as skipped
+            // not in the file (another program deleted it, before the run or during it): each
+            // passage is named as skipped
             error(QStringLiteral("Sheet '") + source_sheet + QStringLiteral("' does not exist in the workbook."));
-            for (const QString& id : ids) error(result_rows::source_sheet_missing_line(id, source_sheet));
+            for (const QString& id : ids) error(result_rows::source_sheet_missing_line(id, source_sheet, book));
             return;
         }
 

@@ -59,9 +59,9 @@ private:
     void info(const QString& m) const;
     void error(const QString& m) const;
     void warning(const QString& m) const;
-    // durable: flushed to disk (the end of a run); the saves after each result rely on the
-    // atomic rename and the backup copy. Where the results went; none for a run abandoned.
-    std::optional<RunWorkbook::Saved> save_workbook(RunWorkbook& book, bool durable = false);
+    // Where the results went; none for a run abandoned. The end of a run saves durably
+    // (flushed to disk); the saves after each result rely on the rename and the backup copy.
+    std::optional<RunWorkbook::Saved> save_workbook(RunWorkbook& book, const xlsx::SaveOptions& options = {});
     QString user_token() const;
     QStringList& ids_for(Category c);
     // The type's result sheet (created when missing): its name.

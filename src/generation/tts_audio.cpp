@@ -16,6 +16,7 @@
 #include "platform/json_bounds.h"
 #include "platform/json_store.h"
 #include "platform/xlsx/workbook.h"
+#include "workbook/run_workbook.h"
 
 namespace tts {
 
@@ -205,7 +206,8 @@ void AudioRoad::error(const QString& m) const {
     if (!abandoned()) state::app_logger().error(m);
 }
 
-std::optional<QString> AudioRoad::process_tts_sheet(const xlsx::Workbook& wb, const QStringList& ids) {
+std::optional<QString> AudioRoad::process_tts_sheet(const RunWorkbook& book, const QStringList& ids) {
+    const xlsx::Workbook& wb = book.book();
     apply_to_all_choice_ = ExistingChoice::None;
     apply_to_all_flag_ = false;
     run_.add_total(static_cast<int>(ids.size()));
@@ -214,7 +216,7 @@ std::optional<QString> AudioRoad::process_tts_sheet(const xlsx::Workbook& wb, co
         const std::optional<QString> passage = find_passage_in_waiting_sheet(id, wb);
         if (!passage) {
             if (!wb.has_sheet(QStringLiteral("대기열")))
-                error(result_rows::source_sheet_missing_line(id, QStringLiteral("대기열")));
+                error(result_rows::source_sheet_missing_line(id, QStringLiteral("대기열"), book));
             else if (ctx_.completion_count == 1)
                 error(QStringLiteral("●지문번호 '") + id + QStringLiteral("'가 '대기열'에 없습니다."));
         } else {

@@ -22,6 +22,7 @@
 
 class PostedRunEffects;
 class RunHandle;
+class RunWorkbook;
 
 namespace xlsx {
 class Workbook;
@@ -97,7 +98,7 @@ public:
 
     // process_tts_sheet: the whole loop over the ids; the failure description that ends the
     // run, none otherwise.
-    std::optional<QString> process_tts_sheet(const xlsx::Workbook& wb, const QStringList& ids);
+    std::optional<QString> process_tts_sheet(const RunWorkbook& book, const QStringList& ids);
 
     // handle_existing_tts_file: the path to write, none to skip.
     std::optional<QString> handle_existing_tts_file(const QString& speech_file_path, const QString& final_file_name);

@@ -35,8 +35,4 @@ mode_t for_target(const QString& target) {
     return 0666 & ~current_umask();
 }
 
-void apply(const QString& written, const QString& target) {
-    (void)::chmod(QFile::encodeName(written).constData(), for_target(target));
-}
-
 }  // namespace file_mode

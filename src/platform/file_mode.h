@@ -12,8 +12,4 @@ namespace file_mode {
 // The mode for a file about to be written at `target`.
 mode_t for_target(const QString& target);
 
-// Gives `written`, a finished temporary about to be renamed over `target`, that mode (as
-// far as the file system lets it: a file it cannot change keeps its own).
-void apply(const QString& written, const QString& target);
-
 }  // namespace file_mode

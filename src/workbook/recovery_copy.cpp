@@ -5,12 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/app_state.h"
 #include "platform/atomic_file.h"
-#include "platform/ooxml/package.h"
 #include "workbook/project_workbook.h"
-#include "workbook/run_workbook.h"
 #include "workbook/workbook_backups.h"
 
 namespace {
@@ -28,13 +28,25 @@ QString recovery_name(const QString& workbook_path, const QString& folder, const
     return QDir(folder).filePath(stem + tail);
 }
 
-// A workbook read from a file into memory: it belongs to no path (save_as gives it one).
-std::unique_ptr<xlsx::Workbook> read_into_memory(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(f.errorString().toStdString());
-    const QByteArray bytes = f.readAll();
-    return xlsx::Workbook::open_bytes(bytes.toStdString(), xlsx::OpenOptions{.verify_sheets = true});
+// A backup slot read into memory (it belongs to no path: save_as gives it one) when it
+// carries one of the `known` versions (file_version's rule), else none. Throws when it does
+// not open as a workbook.
+std::unique_ptr<xlsx::Workbook> read_slot_of(const QString& slot, const std::vector<file_version::Version>& known) {
+    // non-blocking, so that a named pipe at the name does not hang (it carries nothing)
+    const int fd = ::open(QFile::encodeName(slot).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const auto carried = [fd](const file_version::Version& v) { return file_version::carries(fd, v); };
+    if (std::none_of(known.begin(), known.end(), carried)) return nullptr;
+    return xlsx::Workbook::open_bytes(f.readAll().toStdString(), xlsx::OpenOptions{.verify_sheets = true});
 }
+
+// A reason that another sentence follows, ended with a full stop.
+QString as_sentence(const QString& why) { return why.isEmpty() || why.endsWith(u'.') ? why : why + u'.'; }
 
 // Every cell of `from` written into `to`, which is emptied first.
 void copy_cells(const xlsx::Sheet& from, xlsx::Sheet& to) {
@@ -48,7 +60,9 @@ void copy_cells(const xlsx::Sheet& from, xlsx::Sheet& to) {
 bool RecoveryCopy::take(const xlsx::SaveOptions& options, QString* why) {
     QString refused;
     if (!path_.isEmpty() && into_this_copy(options, &refused)) return true;
-    return into_new_copy(options, refused, why);
+    if (into_new_copy(options, refused, why)) return true;
+    *why = as_sentence(*why);
+    return false;
 }
 
 // The copy written before: saved into when the run holds it; else read again (everything
@@ -59,7 +73,7 @@ bool RecoveryCopy::into_this_copy(const xlsx::SaveOptions& options, QString* why
                             "출제 결과를 이어서 저장합니다. (복구 파일 경로: %1)")
                  .arg(path_));
     };
-    if (run_.book_->path() != path_) {
+    if (held_.path() != path_) {
         std::unique_ptr<xlsx::Workbook> fresh;
         try {
             fresh = xlsx::Workbook::open(path_);
@@ -69,11 +83,11 @@ bool RecoveryCopy::into_this_copy(const xlsx::SaveOptions& options, QString* why
         }
         const file_version::Held held = fresh->held_version();
         const bool theirs = !written_ || !held || !file_version::same(*written_, held.version());
-        run_.put_back_into(std::move(fresh));
+        wrote_.put_back(std::move(fresh), held_);
         if (theirs) said_read_again();
     }
-    const RunWorkbook::Attempt a =
-        run_.save_held(options, [this] { return xlsx::Workbook::open(path_); }, said_read_again);
+    const SaveAttempt a =
+        save_checked(held_, wrote_, options, [this] { return xlsx::Workbook::open(path_); }, said_read_again);
     if (!a.written) {
         *why = a.why;
         return false;
@@ -89,18 +103,18 @@ bool RecoveryCopy::into_new_copy(const xlsx::SaveOptions& options, const QString
     xlsx::SaveOptions exclusive = options;
     exclusive.exclusive = true;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    for (const QString& folder : {QFileInfo(run_.path_).absolutePath(), state::backup_data_dir()}) {
+    for (const QString& folder : {QFileInfo(workbook_path_).absolutePath(), state::backup_data_dir()}) {
         for (int n = 1; n < 1000; ++n) {
-            const QString target = recovery_name(run_.path_, folder, stamp, n);
+            const QString target = recovery_name(workbook_path_, folder, stamp, n);
             std::optional<file_version::Written> w;
             try {
                 try {
-                    w = run_.book_->save_as(target, exclusive);
+                    w = held_.save_as(target, exclusive);
                 } catch (const xlsx::Error& e) {
                     // the file held was cut short or written into: its parts cannot be copied
                     if (e.kind() != xlsx::ErrorKind::ChangedOnDisk) throw;
-                    run_.put_back_into(rebuilt());
-                    w = run_.book_->save_as(target, exclusive);
+                    wrote_.put_back(rebuilt(), held_);
+                    w = held_.save_as(target, exclusive);
                 }
             } catch (const xlsx::Error& e) {
                 if (e.kind() == xlsx::ErrorKind::Exists) continue;  // another writer's: the next name
@@ -121,7 +135,7 @@ bool RecoveryCopy::into_new_copy(const xlsx::SaveOptions& options, const QString
             else
                 warn(QStringLiteral("⚠️ 복구 파일에 저장하지 못했습니다: %1 지금까지의 출제 결과를 모두 새 복구 파일에 "
                                     "저장했습니다. (새 복구 파일 경로: %2)")
-                         .arg(refused, path_));
+                         .arg(as_sentence(refused), path_));
             said_in_file();
             return true;
         }
@@ -135,15 +149,12 @@ std::unique_ptr<xlsx::Workbook> RecoveryCopy::rebuilt() {
     std::unique_ptr<xlsx::Workbook> base;
     Rebuilt said;
     const QDir backups(state::backup_data_dir());
-    const QString file_name = QFileInfo(run_.path_).fileName();
+    const QString file_name = QFileInfo(workbook_path_).fileName();
     for (int k = state::MAX_BACKUPS; k >= 1 && !base; --k) {
         const QString slot = backups.filePath(workbook_backups::slot_file_name(file_name, k));
-        const std::optional<file_version::Version> v = ooxml::version_of(slot);
-        const auto& known = run_.known_digests_;
-        if (!v || !v->digest || std::find(known.begin(), known.end(), *v->digest) == known.end()) continue;
         try {
-            base = read_into_memory(slot);
-            said.slot = slot;
+            base = read_slot_of(slot, known_);
+            if (base) said.slot = slot;
         } catch (const std::exception&) {
             // a damaged copy: an older one
         }
@@ -152,7 +163,7 @@ std::unique_ptr<xlsx::Workbook> RecoveryCopy::rebuilt() {
 
     // the sheets as the run holds them: whole where it holds them in memory (대기열 among
     // them, with the passages still to make), else as the backup has them, else lost
-    const xlsx::Workbook& held = *run_.book_;
+    const xlsx::Workbook& held = held_;
     const QStringList names = held.sheet_names();
     for (int i = 0; i < names.size(); ++i) {
         const QString& name = names[i];
@@ -161,16 +172,16 @@ std::unique_ptr<xlsx::Workbook> RecoveryCopy::rebuilt() {
             try {
                 copy_cells(held.sheet(name), to);
                 // the run's rows as their writers wrote them (wrapped or not)
-                for (const RunWorkbook::Written& w : run_.rows_)
+                for (const WrittenRow& w : wrote_.rows())
                     if (w.sheet == name) write_run_row(to, w.row, w.cells);
             } catch (const std::exception&) {
                 said.lost << name;  // a text it still had to read from the damaged file
             }
-        } else if (base->has_sheet(name)) {
+        } else if (!said.slot.isEmpty() && base->has_sheet(name)) {
             said.from_backup << name;
         } else {
-            said.lost << name;
-            base->append_sheet(name);
+            said.lost << name;  // an empty sheet of its name (the new workbook's 대기열, or made here)
+            if (!base->has_sheet(name)) base->append_sheet(name);
         }
         base->move_sheet(name, i);
     }

@@ -24,18 +24,23 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/file_version.h"
 #include "platform/xlsx/workbook.h"
-
-class RunWorkbook;
+#include "workbook/run_workbook.h"
 
 class RecoveryCopy {
 public:
-    explicit RecoveryCopy(RunWorkbook& run) : run_(run) {}
+    // Of the run at `workbook_path`: the workbook it holds, what it wrote (put back into a
+    // copy read again), and every version of the workbook it read or wrote; all outlive the
+    // copy.
+    RecoveryCopy(const QString& workbook_path, xlsx::Workbook& held, RunWrites& wrote,
+                 const std::vector<file_version::Version>& known)
+        : workbook_path_(workbook_path), held_(held), wrote_(wrote), known_(known) {}
 
     // The workbook the run holds, with everything it wrote, into the copy. False, with the
-    // reason in `why`, when no copy could take it.
+    // reason in `why` (ended with a full stop), when no copy could take it.
     bool take(const xlsx::SaveOptions& options, QString* why);
     // The copy, once one was written.
     const QString& path() const { return path_; }
@@ -53,7 +58,10 @@ private:
     std::unique_ptr<xlsx::Workbook> rebuilt();
     void said_in_file();
 
-    RunWorkbook& run_;
+    const QString workbook_path_;
+    xlsx::Workbook& held_;
+    RunWrites& wrote_;
+    const std::vector<file_version::Version>& known_;
     QString path_;                                 // the copy, once written
     std::optional<file_version::Version> written_;  // its version as last written here
     std::optional<Rebuilt> rebuilt_;                // not yet in a file

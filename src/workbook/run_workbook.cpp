@@ -1,13 +1,9 @@
 #include "workbook/run_workbook.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/app_state.h"
+#include "platform/ooxml/package.h"
 #include "workbook/project_workbook.h"
 #include "workbook/recovery_copy.h"
 
@@ -28,21 +24,6 @@ void log_read_again(const QString& path) {
     warn(QStringLiteral("⚠️ 출제 중에 다른 프로그램이 엑셀 파일을 바꾸어 파일을 다시 읽었습니다. 다른 프로그램이 바꾼 "
                         "내용은 그대로 두고 출제 결과를 이어서 저장합니다. (파일 경로: %1)")
              .arg(path));
-}
-
-// Whether anything (a file, a link, even one to nothing) has the name.
-bool name_taken(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-// Why the file at the path, or its folder, refuses a save (as the package would say it),
-// or empty: a save is not worth reading the file again for.
-QString refuses_writes(const QString& path) {
-    for (const QString& p : {path, QFileInfo(path).absolutePath()})
-        if (::access(QFile::encodeName(p).constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-            return QStringLiteral("파일에 쓸 권한이 없습니다: ") + path;
-    return {};
 }
 
 void log_written_back(const QString& path) {
@@ -85,7 +66,11 @@ RowPlace place_row(const xlsx::Sheet& sheet, const QString& key, int occurrence)
 }
 
 RunWorkbook::RunWorkbook(std::unique_ptr<xlsx::Workbook> book, std::function<void(const file_version::Written&)> saved)
-    : book_(std::move(book)), path_(book_->path()), saved_(std::move(saved)), copy_(std::make_unique<RecoveryCopy>(*this)) {
+    : book_(std::move(book)),
+      path_(book_->path()),
+      sheets_at_start_(book_->sheet_names()),
+      saved_(std::move(saved)),
+      copy_(std::make_unique<RecoveryCopy>(path_, *book_, wrote_, known_)) {
     if (const file_version::Held held = book_->held_version()) knows(held.version());
 }
 
@@ -95,23 +80,17 @@ const QString& RunWorkbook::recovery_path() const { return copy_->path(); }
 
 void RunWorkbook::knows(const file_version::Version& v) {
     read_ = v;
-    if (v.digest && std::find(known_digests_.begin(), known_digests_.end(), *v.digest) == known_digests_.end())
-        known_digests_.push_back(*v.digest);
+    if (v.digest && std::none_of(known_.begin(), known_.end(), [&](const auto& k) { return k.digest == v.digest; }))
+        known_.push_back(v);
 }
 
 // ---- writing ----------------------------------------------------------------------------------
 
-void RunWorkbook::note_sheet(const QString& name) {
+void RunWrites::wrote_sheet(const QString& name) {
     if (std::find(sheets_.begin(), sheets_.end(), name) == sheets_.end()) sheets_.push_back(name);
 }
 
-void RunWorkbook::make_sheet(const QString& name) {
-    book_->append_sheet(name);
-    note_sheet(name);
-}
-
-void RunWorkbook::rename_sheet(const QString& from, const QString& to) {
-    book_->rename_sheet(from, to);
+void RunWrites::renamed(const QString& from, const QString& to) {
     renames_.emplace_back(from, to);
     for (QString& s : sheets_)
         if (s == from) s = to;
@@ -126,46 +105,63 @@ void RunWorkbook::rename_sheet(const QString& from, const QString& to) {
     }
 }
 
-void RunWorkbook::set_column_widths(const QString& sheet, const std::map<int, double>& widths) {
-    xlsx::Sheet& s = book_->sheet(sheet);
+void RunWrites::gave_widths(const QString& sheet, const std::map<int, double>& widths) {
     std::map<int, double>& kept = widths_[sheet];
-    for (const auto& [column, width] : widths) {
-        if (s.column_width(column) != width) s.set_column_width(column, width);
-        kept[column] = width;
-    }
-    note_sheet(sheet);
+    for (const auto& [column, width] : widths) kept[column] = width;
+    wrote_sheet(sheet);
 }
 
-bool RunWorkbook::write_row(const QString& sheet, const RunRow& row, int occurrence, RowIs is, const QString& found_by) {
-    const bool result = is == RowIs::Result;
-    xlsx::Sheet& s = book_->sheet(sheet);
-    const QString key = found_by.isEmpty() ? row.key() : found_by;
-    const RowPlace at = place_row(s, key, occurrence);
-    if (result && at.done) return false;
-    write_run_row(s, at.row, row);
-    const auto [it, added] = index_.try_emplace({sheet, key, occurrence}, rows_.size());
+size_t RunWrites::wrote_row(const WrittenRow& row) {
+    const auto [it, added] = index_.try_emplace({row.sheet, row.key, row.occurrence}, rows_.size());
     if (added) {
-        rows_.push_back(Written{sheet, key, occurrence, at.row, row, result});
+        rows_.push_back(row);
     } else {
         // a later write of the same row (an exam's item into the row the exam was made
         // with): its cells join what was written before
-        Written& same = rows_[it->second];
-        same.row = at.row;
-        same.cells.wrap = row.wrap;
-        for (const auto& [column, text] : row.cells) same.cells.cells[column] = text;
-        same.result = same.result || result;
+        WrittenRow& same = rows_[it->second];
+        same.row = row.row;
+        same.cells.wrap = row.cells.wrap;
+        for (const auto& [column, text] : row.cells.cells) same.cells.cells[column] = text;
+        same.result = same.result || row.result;
     }
-    if (rows_[it->second].result) {
-        not_in_workbook_.insert(it->second);
-        in_no_file_.insert(it->second);
+    wrote_sheet(row.sheet);
+    return it->second;
+}
+
+void RunWorkbook::make_sheet(const QString& name) {
+    book_->append_sheet(name);
+    wrote_.wrote_sheet(name);
+}
+
+void RunWorkbook::rename_sheet(const QString& from, const QString& to) {
+    book_->rename_sheet(from, to);
+    wrote_.renamed(from, to);
+}
+
+void RunWorkbook::set_column_widths(const QString& sheet, const std::map<int, double>& widths) {
+    xlsx::Sheet& s = book_->sheet(sheet);
+    for (const auto& [column, width] : widths)
+        if (s.column_width(column) != width) s.set_column_width(column, width);
+    wrote_.gave_widths(sheet, widths);
+}
+
+bool RunWorkbook::write_row(const QString& sheet, const RunRow& row, int occurrence, RowIs is, const QString& found_by) {
+    xlsx::Sheet& s = book_->sheet(sheet);
+    const QString key = found_by.isEmpty() ? row.key() : found_by;
+    const RowPlace at = place_row(s, key, occurrence);
+    if (is == RowIs::Result && at.done) return false;
+    write_run_row(s, at.row, row);
+    const size_t i = wrote_.wrote_row({sheet, key, occurrence, at.row, row, is == RowIs::Result});
+    if (wrote_.rows()[i].result) {
+        not_in_workbook_.insert(i);
+        in_no_file_.insert(i);
     }
-    note_sheet(sheet);
     return true;
 }
 
 // ---- putting back ------------------------------------------------------------------------------
 
-void RunWorkbook::put_back_into(std::unique_ptr<xlsx::Workbook> fresh) {
+void RunWrites::put_back(std::unique_ptr<xlsx::Workbook> fresh, xlsx::Workbook& held) {
     for (const auto& [from, to] : renames_)
         if (fresh->has_sheet(from) && !fresh->has_sheet(to)) fresh->rename_sheet(from, to);
     std::set<QString> made_again;
@@ -180,7 +176,7 @@ void RunWorkbook::put_back_into(std::unique_ptr<xlsx::Workbook> fresh) {
             if (s.column_width(column) != width) s.set_column_width(column, width);
     }
     // in the order written, so the first blank row goes to the row written first
-    for (Written& w : rows_) {
+    for (WrittenRow& w : rows_) {
         xlsx::Sheet& s = fresh->sheet(w.sheet);
         if (!made_again.count(w.sheet)) {
             // by the key written into A; else by the key it was found by
@@ -192,7 +188,28 @@ void RunWorkbook::put_back_into(std::unique_ptr<xlsx::Workbook> fresh) {
         }
         write_run_row(s, w.row, w.cells);
     }
-    book_->swap(*fresh);
+    held.swap(*fresh);
+}
+
+SaveAttempt save_checked(xlsx::Workbook& held, RunWrites& wrote, const xlsx::SaveOptions& options,
+                         const std::function<std::unique_ptr<xlsx::Workbook>()>& read_again,
+                         const std::function<void()>& said_read_again) {
+    for (int reads = 0;; ++reads) {
+        try {
+            return {.written = held.save(options)};
+        } catch (const xlsx::Error& e) {
+            if (e.kind() != xlsx::ErrorKind::ChangedOnDisk) return {.why = e.message()};
+            if (reads == kReadsPerSave) return {.why = QStringLiteral("다른 프로그램이 파일을 계속 바꾸고 있습니다")};
+        } catch (const std::exception& e) {
+            return {.why = QString::fromUtf8(e.what())};
+        }
+        try {
+            wrote.put_back(read_again(), held);
+        } catch (const std::exception& e) {
+            return {.why = why_of(e), .unreadable = true};
+        }
+        said_read_again();
+    }
 }
 
 // ---- saving -------------------------------------------------------------------------------------
@@ -213,30 +230,8 @@ RunWorkbook::Saved RunWorkbook::save(const xlsx::SaveOptions& options) {
     return Saved::Nowhere;
 }
 
-RunWorkbook::Attempt RunWorkbook::save_held(const xlsx::SaveOptions& options,
-                                            const std::function<std::unique_ptr<xlsx::Workbook>()>& read_again,
-                                            const std::function<void()>& said_read_again) {
-    for (int reads = 0;; ++reads) {
-        try {
-            return {book_->save(options), {}, false};
-        } catch (const xlsx::Error& e) {
-            if (e.kind() != xlsx::ErrorKind::ChangedOnDisk) return {std::nullopt, e.message(), false};
-            if (reads == kReadsPerSave)
-                return {std::nullopt, QStringLiteral("다른 프로그램이 파일을 계속 바꾸고 있습니다"), false};
-        } catch (const std::exception& e) {
-            return {std::nullopt, QString::fromUtf8(e.what()), false};
-        }
-        try {
-            put_back_into(read_again());
-        } catch (const std::exception& e) {
-            return {std::nullopt, why_of(e), true};
-        }
-        said_read_again();
-    }
-}
-
 bool RunWorkbook::into_workbook(const xlsx::SaveOptions& options) {
-    const Attempt a = book_->path() == path_ ? save_into_workbook(options) : back_into_workbook(options);
+    const SaveAttempt a = book_->path() == path_ ? save_into_workbook(options) : back_into_workbook(options);
     if (!a.written) {
         left_workbook(a);
         return false;
@@ -251,9 +246,10 @@ std::unique_ptr<xlsx::Workbook> RunWorkbook::read_workbook() {
     return fresh;
 }
 
-RunWorkbook::Attempt RunWorkbook::save_into_workbook(const xlsx::SaveOptions& options) {
-    const bool deleted = !name_taken(path_);
-    const Attempt a = save_held(options, [this] { return read_workbook(); }, [this] { log_read_again(path_); });
+SaveAttempt RunWorkbook::save_into_workbook(const xlsx::SaveOptions& options) {
+    const bool deleted = !ooxml::name_taken(path_);
+    const SaveAttempt a =
+        save_checked(*book_, wrote_, options, [this] { return read_workbook(); }, [this] { log_read_again(path_); });
     if (a.written && deleted) log_written_back(path_);
     return a;
 }
@@ -261,24 +257,25 @@ RunWorkbook::Attempt RunWorkbook::save_into_workbook(const xlsx::SaveOptions& op
 // The held workbook belongs to the recovery copy: back into the workbook only by reading it
 // again, everything put back, and the same checked save; a workbook deleted meanwhile is
 // written back whole where nothing took its name.
-RunWorkbook::Attempt RunWorkbook::back_into_workbook(const xlsx::SaveOptions& options) {
-    if (!name_taken(path_)) {
+SaveAttempt RunWorkbook::back_into_workbook(const xlsx::SaveOptions& options) {
+    if (!ooxml::name_taken(path_)) {
         try {
             xlsx::SaveOptions o = options;
             o.exclusive = true;
             const file_version::Written w = book_->save_as(path_, o);
             log_written_back(path_);
-            return {w, {}, false};
+            return {.written = w};
         } catch (const xlsx::Error& e) {
-            if (e.kind() != xlsx::ErrorKind::Exists) return {std::nullopt, e.message(), false};
+            if (e.kind() != xlsx::ErrorKind::Exists) return {.why = e.message()};
         }
     }
-    if (const QString refused = refuses_writes(path_); !refused.isEmpty()) return {std::nullopt, refused, false};
+    // a workbook only its permissions refuse is not worth reading again
+    if (const QString refused = ooxml::refuses_writes(path_); !refused.isEmpty()) return {.why = refused};
     const std::optional<file_version::Version> before = read_;
     try {
-        put_back_into(read_workbook());
+        wrote_.put_back(read_workbook(), *book_);
     } catch (const std::exception& e) {
-        return {std::nullopt, why_of(e), true};
+        return {.why = why_of(e), .unreadable = true};
     }
     // changed since the run last read or wrote it
     if (!before || !read_ || !file_version::same(*before, *read_)) log_read_again(path_);
@@ -298,7 +295,7 @@ void RunWorkbook::saved_into_workbook(const file_version::Written& w) {
     if (saved_) saved_(w);
 }
 
-void RunWorkbook::left_workbook(const Attempt& a) {
+void RunWorkbook::left_workbook(const SaveAttempt& a) {
     if (!said_failure_)
         error(a.unreadable ? QStringLiteral("⚠️ 출제 중에 다른 프로그램이 바꾼 엑셀 파일을 엑셀 파일로 읽을 수 없어 저장하지 "
                                             "못했습니다: %1 (파일 경로: %2)")

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,6 +73,55 @@ struct RowPlace {
 };
 RowPlace place_row(const xlsx::Sheet& sheet, const QString& key, int occurrence = 1);
 
+// A row a run wrote: found by its key (A as written, or the key it was found by) and
+// occurrence, where it stands in the workbook held now.
+struct WrittenRow {
+    QString sheet;
+    QString key;
+    int occurrence = 1;
+    int row = 0;
+    RunRow cells;
+    bool result = true;  // a result of the run, not a laid-out row
+};
+
+// Everything a run wrote into its workbook, recorded as it is written: the sheets it made
+// or wrote (in order), the renames, the column widths it gave, the rows.
+class RunWrites {
+public:
+    void wrote_sheet(const QString& name);
+    void renamed(const QString& from, const QString& to);
+    void gave_widths(const QString& sheet, const std::map<int, double>& widths);
+    // The row recorded; a later write of the same row (sheet, key, occurrence) joins its
+    // cells to those written before. Its index in rows().
+    size_t wrote_row(const WrittenRow& row);
+    const std::vector<WrittenRow>& rows() const { return rows_; }
+
+    // Everything recorded put back into `fresh` (the workbook read again, or a copy's base),
+    // which then takes the place of `held` (the same object, holding what fresh held).
+    void put_back(std::unique_ptr<xlsx::Workbook> fresh, xlsx::Workbook& held);
+
+private:
+    std::vector<QString> sheets_;
+    std::vector<std::pair<QString, QString>> renames_;
+    std::map<QString, std::map<int, double>> widths_;
+    std::vector<WrittenRow> rows_;
+    std::map<std::tuple<QString, QString, int>, size_t> index_;  // (sheet, key, occurrence) -> rows_
+};
+
+// One checked save of a workbook a run holds into the file it belongs to: what it wrote, or
+// why not (`unreadable`: a read again found no workbook).
+struct SaveAttempt {
+    std::optional<file_version::Written> written = std::nullopt;
+    QString why = {};
+    bool unreadable = false;
+};
+// `held` saved into its file; each time the package refuses because another program saved
+// that file meanwhile (ChangedOnDisk), `read_again` reads it, everything `wrote` holds is put
+// back into it and `said_read_again` logs it, at most three times a save. Never throws.
+SaveAttempt save_checked(xlsx::Workbook& held, RunWrites& wrote, const xlsx::SaveOptions& options,
+                         const std::function<std::unique_ptr<xlsx::Workbook>()>& read_again,
+                         const std::function<void()>& said_read_again);
+
 class RunWorkbook {
 public:
     // `saved` is told of every save into the workbook, on the run's thread.
@@ -85,6 +135,8 @@ public:
     const xlsx::Workbook& book() const { return *book_; }
     // The workbook's path (also while the run works on a recovery copy).
     const QString& path() const { return path_; }
+    // Whether the workbook held the sheet when the run opened it.
+    bool had_at_start(const QString& sheet) const { return sheets_at_start_.contains(sheet); }
 
     // ---- writing (recorded for the whole run) ---------------------------------------------
     // Appends an empty sheet of that name (it must not exist).
@@ -121,55 +173,26 @@ public:
     void report_unsaved() const;
 
 private:
-    friend class RecoveryCopy;
-    struct Written {
-        QString sheet;
-        QString key;  // the row is found by it (A as written, or the key it was found by)
-        int occurrence = 1;
-        int row = 0;  // where it stands in the workbook held now
-        RunRow cells;
-        bool result = true;
-    };
-    // One save of the held workbook into the file it belongs to: what it wrote, or why not
-    // (`unreadable`: a read again found no workbook).
-    struct Attempt {
-        std::optional<file_version::Written> written;
-        QString why;
-        bool unreadable = false;
-    };
-
-    void note_sheet(const QString& name);  // among the sheets put back
-    // `fresh`, everything the run wrote put back into it, in place of the one held.
-    void put_back_into(std::unique_ptr<xlsx::Workbook> fresh);
-    // The held workbook saved into its file; each time another program saved that file
-    // meanwhile, `read_again` reads it and everything is put back, at most kReadsPerSave
-    // times, then `said_read_again` logs it.
-    Attempt save_held(const xlsx::SaveOptions& options,
-                      const std::function<std::unique_ptr<xlsx::Workbook>()>& read_again,
-                      const std::function<void()>& said_read_again);
     bool into_workbook(const xlsx::SaveOptions& options);
-    Attempt save_into_workbook(const xlsx::SaveOptions& options);
-    Attempt back_into_workbook(const xlsx::SaveOptions& options);
+    SaveAttempt save_into_workbook(const xlsx::SaveOptions& options);
+    SaveAttempt back_into_workbook(const xlsx::SaveOptions& options);
     std::unique_ptr<xlsx::Workbook> read_workbook();  // the workbook read again, its version known
     void saved_into_workbook(const file_version::Written& w);
-    void left_workbook(const Attempt& a);
+    void left_workbook(const SaveAttempt& a);
     void knows(const file_version::Version& v);  // a version of the workbook the run read or wrote
 
     std::unique_ptr<xlsx::Workbook> book_;
     QString path_;
+    QStringList sheets_at_start_;
     std::function<void(const file_version::Written&)> saved_;
-    std::vector<QString> sheets_;  // made or written, in order
-    std::vector<std::pair<QString, QString>> renames_;
-    std::map<QString, std::map<int, double>> widths_;
-    std::vector<Written> rows_;
-    std::map<std::tuple<QString, QString, int>, size_t> index_;  // (sheet, key, occurrence) -> rows_
+    RunWrites wrote_;
 
-    std::optional<file_version::Version> read_;        // the workbook as the run last read or wrote it
-    std::vector<file_version::Digest> known_digests_;  // every version of it the run read or wrote
+    std::optional<file_version::Version> read_;   // the workbook as the run last read or wrote it
+    std::vector<file_version::Version> known_;    // every version of it the run read or wrote
     QString failure_;
     bool said_failure_ = false;  // the reason logged for this spell
     bool said_nowhere_ = false;  // "neither could be written" logged for this spell
     std::unique_ptr<RecoveryCopy> copy_;
-    std::set<size_t> not_in_workbook_;  // results (rows_) written since the workbook last took them
+    std::set<size_t> not_in_workbook_;  // results (wrote_.rows()) written since the workbook last took them
     std::set<size_t> in_no_file_;       // ... and since the recovery copy last took them
 };

@@ -14,6 +14,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/log.h"
+#include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 
@@ -85,13 +86,6 @@ bool rename_file(const QString& from, const QString& to, QString* error) {
     return false;
 }
 
-void sync_path(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Whether the copy at `path` holds `version` by its own bytes (file_version::carries).
 bool copy_carries(const QString& path, const file_version::Version& version) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -101,13 +95,16 @@ bool copy_carries(const QString& path, const file_version::Version& version) {
     return carried;
 }
 
+// When a copy reaches the disk: flushed before its rename (the teacher's saves), or with
+// every slot at the end of the run (BackupQueue::finish).
+enum class Flush { BeforeRename, AtFinish };
+
 // Puts a copy of `version` into the next slot of the workbook named `file_name`, then
 // applies the retention rule. The copy is made first, under a temporary name of ours
 // (whatever lay at that name, a planted link included, is replaced, never written through),
 // and goes into a slot, renamed there whole, only when the file held the version from
-// before to after the copy and the copy's own bytes carry its digest. durable: the copy is
-// flushed to disk before its rename.
-bool backup_into_slots(const file_version::Held& version, const QString& file_name, bool durable,
+// before to after the copy and the copy's own bytes carry its digest.
+bool backup_into_slots(const file_version::Held& version, const QString& file_name, Flush flush,
                        const BackupQueue::AfterCopy& after_copy = {}) {
     std::lock_guard lock(g_backup_mutex);
     bool made = false;
@@ -120,7 +117,7 @@ bool backup_into_slots(const file_version::Held& version, const QString& file_na
         temp = temp_name_for(slot(1));
         QString error;
         bool whole = version.unchanged() && atomic_file::copy_from_descriptor(
-                                                version.fd(), temp, &error, {.keep_modification_time = true, .flush = durable});
+                                                version.fd(), temp, &error, {.keep_modification_time = true, .flush = flush == Flush::BeforeRename});
         if (whole && after_copy) after_copy(temp);
         whole = whole && version.unchanged() && copy_carries(temp, version.version());
         if (!whole) {
@@ -172,7 +169,7 @@ bool create_backup(const xlsx::Workbook& book) {
         root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(book.path()));
         return false;
     }
-    return backup_into_slots(version, QFileInfo(book.path()).fileName(), true);
+    return backup_into_slots(version, QFileInfo(book.path()).fileName(), Flush::BeforeRename);
 }
 
 void cleanup_old_backups() {
@@ -243,7 +240,7 @@ void BackupQueue::push(const xlsx::Workbook& book) {
             items_.pop_back();
             unsynced_.insert(now.file_name);
             lock.unlock();
-            backup_into_slots(now.version, now.file_name, false, after_copy_);
+            backup_into_slots(now.version, now.file_name, Flush::AtFinish, after_copy_);
             return;
         }
     }
@@ -261,7 +258,7 @@ void BackupQueue::work() {
         unsynced_.insert(item.file_name);
         lock.unlock();
         changed_.notify_all();  // room for the next push
-        backup_into_slots(item.version, item.file_name, false, after_copy_);
+        backup_into_slots(item.version, item.file_name, Flush::AtFinish, after_copy_);
         item = {};  // the file let go before the next one is taken
         lock.lock();
         busy_ = false;
@@ -269,20 +266,18 @@ void BackupQueue::work() {
     }
 }
 
-void BackupQueue::finish(bool durable) {
+void BackupQueue::finish() {
     std::set<QString> names;
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return items_.empty() && !busy_; });
-        if (!durable) return;
         names.swap(unsynced_);
     }
-    if (names.empty()) return;
     std::lock_guard lock(g_backup_mutex);
     const QDir dir(state::backup_data_dir());
+    // each slot there is, with the folder that holds them
     for (const QString& name : names)
-        for (int k = 1; k <= state::MAX_BACKUPS; ++k) sync_path(dir.filePath(slot_file_name(name, k)));
-    sync_path(dir.path());
+        for (int k = 1; k <= state::MAX_BACKUPS; ++k) ooxml::sync_to_disk(dir.filePath(slot_file_name(name, k)));
 }
 
 }  // namespace workbook_backups

@@ -7,10 +7,13 @@
 // A backup copies the version of the workbook a save of ours left, read through the
 // workbook's own descriptor of the file it reads after that save
 // (xlsx::Workbook::held_version), never what the path names later: another program's file
-// saved over the path never lands in a slot. A copy goes into a slot only when the file
-// still held that version before and after the copy (file_version's rule) and the copy's
-// own bytes carry that version's digest; else (another program wrote into the file, or the
-// copy is torn) there is no backup and no copy is pushed out; a diagnostic record says so.
+// saved over the path never lands in a slot. The copy is made under a hidden temporary of
+// ours and renamed into its slot whole, only when the file still held that version before
+// and after the copy (file_version's rule) and the copy's own bytes carry that version's
+// digest (a write the times missed: they move in steps of the clock's tick); else (another
+// program wrote into the file, or the copy is torn) there is no backup and no copy is
+// pushed out; a diagnostic record says so. No link to the workbook is made, so its times
+// do not move for a backup.
 // Callable from any thread: rotation and retention run under one lock. Never throw; their
 // failures are records of the root logger.
 #pragma once
@@ -46,9 +49,9 @@ bool create_backup(const xlsx::Workbook& book);
 // run goes on. push() takes the file the workbook reads right after its save (a descriptor
 // of it: every save of ours puts a new file in place, so the descriptor keeps that version
 // while the run saves on). The worker copies it into the slots as create_backup does,
-// without flushing each copy; finish() waits for them and makes the slots durable (the end
-// of a run), as the run's own saves are. At most `max_pending` backups wait; push() waits
-// for room beyond that. The destructor waits for the queued backups.
+// without flushing each copy; finish() waits for them and flushes the slots (the end of a
+// run), as the run's own last save is. At most `max_pending` backups wait; push() waits for
+// room beyond that. The destructor waits for the queued backups.
 class BackupQueue {
 public:
     // For tests: runs with the path of each temporary copy once it is written, before it is
@@ -60,9 +63,9 @@ public:
     BackupQueue& operator=(const BackupQueue&) = delete;
 
     void push(const xlsx::Workbook& book);
-    // Waits until every pushed backup is made; durable: then flushes every slot of the
-    // workbooks backed up since the last durable finish, and the backups folder.
-    void finish(bool durable);
+    // Waits until every pushed backup is made, then flushes every slot of the workbooks
+    // backed up since the last finish, and the backups folder.
+    void finish();
 
 private:
     struct Item {
@@ -78,7 +81,7 @@ private:
     std::deque<Item> items_;
     bool busy_ = false;  // the worker is making a backup
     bool stopping_ = false;
-    std::set<QString> unsynced_;  // file names whose slots were written since the last durable finish
+    std::set<QString> unsynced_;  // file names whose slots were written since the last finish
     std::thread worker_;  // started by the first push
 };
 // Deletes backups older than their retention from the backups folder.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <unistd.h>
 
@@ -343,26 +344,50 @@ TEST_F(RunChangedWorkbookTest, AChangeInPlaceIsSeenHoweverItWasWrittenAndATouchI
 }
 
 // 대기열 removed by another program: the passages left are skipped, each with its line; a
-// second ticked type, whose pass finds 대기열 gone, names each of its passages too.
-TEST_F(RunChangedWorkbookTest, PassagesSkippedForAQueueSheetRemovedDuringTheRunAreNamed) {
-    for (const bool two_types : {false, true}) {
-        SCOPED_TRACE(two_types ? "two types" : "one type");
+// second ticked type, whose pass finds 대기열 gone, names each of its passages too. Only a
+// sheet the workbook held as the run began is said to have been removed during the run.
+TEST_F(RunChangedWorkbookTest, PassagesSkippedForAQueueSheetTheWorkbookLacksAreNamed) {
+    enum Gone { DuringTheRun, BeforeTheRun };
+    struct Case {
+        Gone gone;
+        bool two_types;
+    };
+    for (const Case c : {Case{DuringTheRun, false}, Case{DuringTheRun, true}, Case{BeforeTheRun, false}}) {
+        SCOPED_TRACE(testing::Message() << (c.gone == DuringTheRun ? "during" : "before") << (c.two_types ? ", two types" : ""));
         testing_support::TempHome own_home;
         QTemporaryDir own_dir;
         path = make_workbook(own_dir.path(), 5);
         LiveSelection live = topic_only();
-        if (two_types) live.문제checkbox_vars = {{"주제_Normal", true}, {"제목_Normal", true}};
+        if (c.two_types) live.문제checkbox_vars = {{"주제_Normal", true}, {"제목_Normal", true}};
         Lines lines;
-        run(5, passage("23-02"), [&] { other_program("drop-queue", path); }, nullptr, live);
-        auto skipped = [&](const QString& id) {
-            return lines.count(QStringLiteral("●지문번호 '%1'을(를) 건너뜁니다: '대기열' 시트가 엑셀 파일에 없습니다. "
-                                              "(출제 중에 시트가 지워졌습니다)")
-                                   .arg(id));
+        if (c.gone == DuringTheRun) {
+            run(5, passage("23-02"), [&] { other_program("drop-queue", path); }, nullptr, live);
+        } else {
+            {
+                auto wb = xlsx::Workbook::open(path);
+                wb->append_sheet("메모").set_text(1, 1, "다른 시트");
+                wb->remove_sheet("대기열");
+                wb->save();
+            }
+            run_steps(ids_selection(5), {}, live);
+        }
+        auto skipped = [&](const QString& id, Gone gone) {
+            return lines.count(QStringLiteral("●지문번호 '%1'을(를) 건너뜁니다: '대기열' 시트가 엑셀 파일에 없습니다.").arg(id) +
+                               (gone == DuringTheRun ? QStringLiteral(" (출제 중에 시트가 지워졌습니다)") : QString()));
         };
+        const QString log = lines.messages().join("\n");
+        if (c.gone == BeforeTheRun) {
+            for (const char* id : {"23-01", "23-02", "23-03", "23-04", "23-05"}) {
+                EXPECT_EQ(skipped(id, BeforeTheRun), 1) << id << log.toStdString();
+                EXPECT_EQ(skipped(id, DuringTheRun), 0) << id;
+            }
+            EXPECT_EQ(read_workbook(path)["rows"]["주제_Normal"], topic_rows(0));
+            continue;
+        }
         // 23-03 .. 23-05 by the first type; all five again by the second
-        for (const char* id : {"23-01", "23-02"}) EXPECT_EQ(skipped(id), two_types ? 1 : 0) << id;
+        for (const char* id : {"23-01", "23-02"}) EXPECT_EQ(skipped(id, DuringTheRun), c.two_types ? 1 : 0) << id;
         for (const char* id : {"23-03", "23-04", "23-05"})
-            EXPECT_EQ(skipped(id), two_types ? 2 : 1) << id << lines.messages().join("\n").toStdString();
+            EXPECT_EQ(skipped(id, DuringTheRun), c.two_types ? 2 : 1) << id << log.toStdString();
         const ojson seen = read_workbook(path);
         EXPECT_EQ(seen["rows"]["주제_Normal"], topic_rows(2));
     }
@@ -387,7 +412,12 @@ TEST_F(RunChangedWorkbookTest, ResultsNoFileCanTakeAreKeptUntilACopyCanBeWritten
     project_workbook::set_sleeper_for_tests({});
 
     const QStringList all = lines.messages();
-    EXPECT_EQ(all.filter(QStringLiteral("⚠️ 출제 결과를 복구 파일에도 저장하지 못했습니다: ")).size(), 1) << all.join("\n").toStdString();
+    // the reason, whatever it ends with, a sentence before the next one
+    EXPECT_EQ(all.filter(QRegularExpression(QStringLiteral("^⚠️ 출제 결과를 복구 파일에도 저장하지 못했습니다: .*[^.]\\. "
+                                                           "지금까지의 출제 결과는")))
+                  .size(),
+              1)
+        << all.join("\n").toStdString();
     EXPECT_EQ(lines.count("완료!"), 3);  // 23-01 into the workbook, 23-04 and 23-05 into the copy
     ASSERT_EQ(copies().size(), 1);
     EXPECT_EQ(all[all.indexOf("★★★작업 완료!★★★") - 1],

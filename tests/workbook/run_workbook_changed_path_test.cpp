@@ -9,10 +9,13 @@
 #include <QFileInfo>
 #include <unistd.h>
 
+#include "core/app_state.h"
 #include "platform/ooxml/package.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
+#include "workbook/project_workbook.h"
 #include "workbook/run_workbook.h"
+#include "workbook/workbook_backups.h"
 
 namespace {
 
@@ -46,10 +49,29 @@ QString cells_of(const QString& path) {
     return QString::fromUtf8(r.out);
 }
 
+// Another program puts something that is not a workbook in the file's place.
+void not_a_workbook(const QString& path) {
+    {
+        QFile f(path + ".other");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".other").constData(), QFile::encodeName(path).constData()), 0);
+}
+
 RunRow result(const char* id) {
     RunRow row;
     row.cells = {{1, QString::fromUtf8(id)}, {3, QStringLiteral("question of ") + QString::fromUtf8(id)}};
     return row;
+}
+
+// The run's workbook over a copy of the fixture at `path`, its first result saved into it.
+std::unique_ptr<RunWorkbook> run_with_a_result_saved(const QString& path) {
+    EXPECT_TRUE(QFile::copy(fixture(), path));
+    auto run = std::make_unique<RunWorkbook>(xlsx::Workbook::open(path));
+    run->write_row(QStringLiteral("주제_Normal"), result("id-70"));
+    EXPECT_EQ(run->save(), RunWorkbook::Saved::Workbook);
+    return run;
 }
 
 }  // namespace
@@ -110,12 +132,7 @@ TEST(RunWorkbookRecoveryCopy, NeverTakesANameAnotherWriterTook) {
     RunWorkbook run(xlsx::Workbook::open(path));
     run.write_row(QStringLiteral("주제_Normal"), result("id-70"));
     ASSERT_EQ(run.save(), RunWorkbook::Saved::Workbook);
-    {  // another program puts something that is not a workbook in its place
-        QFile f(path + ".other");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a workbook");
-    }
-    ASSERT_EQ(::rename(QFile::encodeName(path + ".other").constData(), QFile::encodeName(path).constData()), 0);
+    ASSERT_NO_FATAL_FAILURE(not_a_workbook(path));
 
     QString taken;
     const ooxml::SaveSeams seams{.before_rename = [&](const QString& target) {
@@ -141,6 +158,79 @@ TEST(RunWorkbookRecoveryCopy, NeverTakesANameAnotherWriterTook) {
     EXPECT_TRUE(cells.contains("=question of id-80")) << cells.toStdString();
     EXPECT_EQ(log.messages().last(),
               "⚠️ 출제 결과 1개를 엑셀 파일에 저장하지 못했습니다. 모든 출제 결과는 복구 파일에 있습니다. (복구 파일 경로: " + ours + ")");
+}
+
+// The workbook cut short in place: the recovery copy is built from this workbook's backup
+// slot, or, with none, from a new workbook. A sheet the run never read (대기열 here) is named
+// as taken from the backup only when a slot was read; else it is one the copy could not keep.
+TEST(RunWorkbookRecoveryCopy, NamesTheSheetsTakenFromABackupOnlyWhenOneWasRead) {
+    project_workbook::set_sleeper_for_tests([](std::chrono::milliseconds) {});
+    for (const bool backed_up : {true, false}) {
+        SCOPED_TRACE(backed_up ? "a backup" : "no backup");
+        testing_support::TempHome home;
+        const QString path = QDir(home.path()).filePath("run.xlsx");
+        const std::unique_ptr<RunWorkbook> made = run_with_a_result_saved(path);
+        RunWorkbook& run = *made;
+        if (backed_up) {
+            ASSERT_TRUE(workbook_backups::create_backup(run.book()));
+        }
+        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), QFileInfo(path).size() / 2), 0);
+
+        run.write_row(QStringLiteral("주제_Normal"), result("id-80"));
+        testing_support::LogCapture log;
+        ASSERT_EQ(run.save(), RunWorkbook::Saved::RecoveryCopy);
+        const QString slot = QDir(state::backup_data_dir()).filePath("run_backup.xlsx");
+        const QStringList all = log.messages();
+        const QString taken = all.filter(QStringLiteral("백업 파일에 있던 내용")).join(u'\n');
+        const QString lost = all.filter(QStringLiteral("복구 파일에 담지 못했습니다")).join(u'\n');
+        if (backed_up) {
+            EXPECT_EQ(taken, "⚠️ 엑셀 파일이 손상되어 다음 시트는 백업 파일에 있던 내용으로 복구 파일에 담았습니다: 대기열 "
+                             "(백업 파일: " + slot + ")")
+                << all.join(u'\n').toStdString();
+            EXPECT_EQ(lost, QString()) << lost.toStdString();
+        } else {
+            EXPECT_EQ(taken, QString()) << taken.toStdString();
+            EXPECT_EQ(lost, "⚠️ 엑셀 파일이 손상되어 다음 시트의 내용은 복구 파일에 담지 못했습니다: 대기열")
+                << all.join(u'\n').toStdString();
+        }
+        const QString cells = cells_of(run.recovery_path());
+        EXPECT_TRUE(cells.contains("=question of id-70")) << cells.toStdString();
+        EXPECT_TRUE(cells.contains("=question of id-80")) << cells.toStdString();
+    }
+    project_workbook::set_sleeper_for_tests({});
+}
+
+// Another program saves the recovery copy again and again within one save of the run: the
+// copy is given up for a new one under the next name, with every result, and the log says
+// why in a sentence of its own.
+TEST(RunWorkbookRecoveryCopy, ACopyAnotherProgramKeepsSavingGivesWayToANewOne) {
+    testing_support::TempHome home;
+    const QString path = QDir(home.path()).filePath("run.xlsx");
+    const std::unique_ptr<RunWorkbook> made = run_with_a_result_saved(path);
+    RunWorkbook& run = *made;
+    ASSERT_NO_FATAL_FAILURE(not_a_workbook(path));
+    run.write_row(QStringLiteral("주제_Normal"), result("id-80"));
+    ASSERT_EQ(run.save(), RunWorkbook::Saved::RecoveryCopy);
+    const QString first = run.recovery_path();
+
+    int theirs = 0;  // four saves of the copy, as each of the run's tries begins
+    const ooxml::SaveSeams seams{.at_start = [&](const QString& target) {
+        if (theirs == 4 || QFileInfo(target).fileName() != QFileInfo(first).fileName()) return;
+        their_save(first, first, QStringLiteral("다른 프로그램 %1").arg(++theirs));
+    }};
+    run.write_row(QStringLiteral("주제_Normal"), result("id-90"));
+    testing_support::LogCapture log;
+    EXPECT_EQ(run.save({.seams = &seams}), RunWorkbook::Saved::RecoveryCopy);
+    EXPECT_EQ(theirs, 4);  // the first try and three reads again met them
+    const QString second = run.recovery_path();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(log.count("⚠️ 복구 파일에 저장하지 못했습니다: 다른 프로그램이 파일을 계속 바꾸고 있습니다. 지금까지의 출제 결과를 "
+                        "모두 새 복구 파일에 저장했습니다. (새 복구 파일 경로: " + second + ")"),
+              1)
+        << log.messages().join("\n").toStdString();
+    const QString cells = cells_of(second);
+    for (const char* id : {"id-70", "id-80", "id-90"}) EXPECT_TRUE(cells.contains(QStringLiteral("=question of ") + id)) << id;
+    EXPECT_TRUE(cells_of(first).contains("그쪽!A1=다른 프로그램 4"));  // their last save stays
 }
 
 // Another program saves the workbook again and again within one save of the run (the run

@@ -148,7 +148,7 @@ TEST(WorkbookBackups, QueuedBackupsKeepEveryVersionInOrder) {
                 book->save();
                 queue.push(*book);
             }
-            queue.finish(true);
+            queue.finish();
             EXPECT_EQ(backups().size(), 15);
             for (int k = 1; k <= 15; ++k) EXPECT_EQ(marker_of(slot_path("과제.xlsx", k)), "copy " + QString::number(k + 2)) << k;
             EXPECT_EQ(QFileInfo(slot_path("과제.xlsx", 15)).lastModified(), QFileInfo(wb).lastModified());
@@ -184,7 +184,7 @@ TEST(WorkbookBackups, SlotsHoldOnlyVersionsOurSavesWroteWhileAnotherProgramWrite
             queue.push(*save_version(wb, "v" + QString::number(i), 400000));
             if (i % 2) write_in_place(wb, other);
         }
-        queue.finish(true);
+        queue.finish();
     }
     // the even saves, none written over, are all there in order; an odd one only when its
     // copy was made before the other program wrote
@@ -219,7 +219,7 @@ TEST(WorkbookBackups, SlotsHoldOnlyVersionsOurSavesWroteWhileAnotherProgramWrite
             lock.unlock();
             queue.push(*book);
         }
-        queue.finish(true);
+        queue.finish();
     }
     done = true;
     writer.join();
@@ -227,7 +227,7 @@ TEST(WorkbookBackups, SlotsHoldOnlyVersionsOurSavesWroteWhileAnotherProgramWrite
     {
         workbook_backups::BackupQueue queue;
         queue.push(*save_version(wb, "w41", 400000));
-        queue.finish(true);
+        queue.finish();
     }
     const QStringList after = held_slots();
     ASSERT_FALSE(after.isEmpty());
@@ -254,7 +254,7 @@ TEST(WorkbookBackups, ACopyWhoseBytesAreNotTheVersionsGoesIntoNoSlot) {
     });
     queue.push(*save_version(wb, "first", 20000));
     queue.push(*save_version(wb, "second", 20000));
-    queue.finish(true);
+    queue.finish();
     EXPECT_EQ(copies, 2);
     EXPECT_EQ(marker_of(slot_path("과제.xlsx", 1)), "second");
     EXPECT_FALSE(QFileInfo::exists(slot_path("과제.xlsx", 2)));
@@ -498,7 +498,7 @@ TEST(WorkbookBackups, ALinkAtATemporaryNameIsReplacedNotFollowed) {
         workbook_backups::BackupQueue queue;
         ASSERT_TRUE(QFile::link(target, temp));
         queue.push(*book);
-        queue.finish(true);
+        queue.finish();
     }
     EXPECT_EQ(marker_of(bdir.filePath("w_backup2.xlsx")), "the workbook");
     EXPECT_EQ(read_file(target), "outside");

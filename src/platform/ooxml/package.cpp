@@ -697,11 +697,12 @@ QString resolved(const QString& path) {
     return folder.isEmpty() ? at : folder + u'/' + fi.fileName();
 }
 
-// Whether anything (a file, a folder, a link, even a dangling one) has the name.
-bool name_taken(const QByteArray& native) {
-    struct stat st {};
-    return ::lstat(native.constData(), &st) == 0;
+// The one permission rule of a save: the file or folder at `path` may not be written.
+bool write_refused(const QString& path) {
+    return ::access(QFile::encodeName(path).constData(), W_OK) != 0 && is_permission_errno(errno);
 }
+
+QString no_write_permission(const QString& target) { return QStringLiteral("파일에 쓸 권한이 없습니다: ") + target; }
 
 // Gives the file at `from` the name `to` only when nothing has that name, atomically
 // (renameat2's RENAME_NOREPLACE; where the system lacks it, a hard link, which fails alike
@@ -722,7 +723,7 @@ bool take_free_name(const char* from, const char* to, const QString& target) {
     }
     if (errno == EEXIST) return false;
     // a file system with neither: the name looked at just before the rename
-    if (name_taken(to)) return false;
+    if (name_taken(target)) return false;
     if (::rename(from, to) != 0) write_failed(errno, target, QStringLiteral("이름 바꾸기"));
     return true;
 }
@@ -764,6 +765,17 @@ std::optional<file_version::Version> version_of(const QString& path) {
         }
     }
     return src.version;
+}
+
+bool name_taken(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QString refuses_writes(const QString& path) {
+    for (const QString& p : {path, QFileInfo(path).absolutePath()})
+        if (write_refused(p)) return no_write_permission(path);
+    return {};
 }
 
 bool sync_to_disk(const QString& path, QString* error) {
@@ -1170,8 +1182,8 @@ file_version::Written Package::save_as(const QString& path, const SaveOptions& o
 
 Package::Impl::Target Package::Impl::own_target() const {
     const QString now = resolved(path);
-    if (now == file && name_taken(QFile::encodeName(file))) return {file, Placement::OverFileRead};
-    if (name_taken(QFile::encodeName(now))) throw changed_since_read();
+    if (now == file && name_taken(file)) return {file, Placement::OverFileRead};
+    if (name_taken(now)) throw changed_since_read();
     return {now, Placement::IntoFreeName};
 }
 
@@ -1191,9 +1203,8 @@ void Package::Impl::check(const Target& target, const std::vector<const Stored*>
     if (!target.own()) return;
     // the path as given names another file now: a link replaced or pointed elsewhere
     if (resolved(path) != target.file) throw changed_since_read();
-    const QByteArray native = QFile::encodeName(target.file);
     if (target.how == Placement::IntoFreeName) {
-        if (name_taken(native)) throw changed_since_read();  // something took the name since
+        if (name_taken(target.file)) throw changed_since_read();  // something took the name since
         return;
     }
     // the file standing at the name is the file read (or none: deleted since, and nobody's
@@ -1331,11 +1342,10 @@ file_version::Written Package::Impl::write(const Target& target, const QString& 
     if (options.seams && options.seams->at_start) options.seams->at_start(target.file);
     const QFileInfo fi(target.file);
     const QByteArray native = QFile::encodeName(target.file);
-    if (target.how == Placement::Exclusive && name_taken(native))
+    if (target.how == Placement::Exclusive && name_taken(target.file))
         throw Error(ErrorKind::Exists, QStringLiteral("같은 이름의 파일이 이미 있습니다: ") + target.file);
     // a file the teacher made read-only stays unwritten, as in any other program
-    if (::access(native.constData(), F_OK) == 0 && ::access(native.constData(), W_OK) != 0 && is_permission_errno(errno))
-        throw Error(ErrorKind::PermissionDenied, QStringLiteral("파일에 쓸 권한이 없습니다: ") + target.file);
+    if (write_refused(target.file)) throw Error(ErrorKind::PermissionDenied, no_write_permission(target.file));
 
     const std::vector<Item> list = items();
     if (list.size() > 0xfffe) throw Error(ErrorKind::WriteFailed, QStringLiteral("파트가 너무 많아 쓸 수 없습니다: ") + target.file);
@@ -1356,13 +1366,14 @@ file_version::Written Package::Impl::write(const Target& target, const QString& 
         tmp.path.clear();
         write_failed(e, target.file, QStringLiteral("임시 파일"));
     }
-    ::fchmod(tmp.fd, file_mode::for_target(fi.absoluteFilePath()));
+    if (::fchmod(tmp.fd, file_mode::for_target(fi.absoluteFilePath())) != 0)
+        write_failed(errno, target.file, QStringLiteral("권한 설정"));
     const file_version::Digest digest = write_archive(list, tmp.fd, target, copied);
 
     // A file renamed over another is written out by the file system before the rename is
     // committed (ext4's auto_da_alloc), so a crash leaves the old file or the new one; a
     // file given a name nothing had is flushed here for the same end.
-    const bool over_a_file = target.how == Placement::OverFileRead || (target.how == Placement::Replace && name_taken(native));
+    const bool over_a_file = target.how == Placement::OverFileRead || (target.how == Placement::Replace && name_taken(target.file));
     if ((options.durable || !over_a_file) && ::fsync(tmp.fd) != 0) write_failed(errno, target.file, QStringLiteral("디스크에 기록"));
     // a second descriptor, kept over the checked close: the package reads the new file
     // through it, stamped as it took its place

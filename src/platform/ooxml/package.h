@@ -15,7 +15,9 @@
 // times alone changed (touched, a mode changed, linked, an extended attribute set) is
 // checked by its bytes (its directory, and every entry the save copies), and saved when it
 // holds what was read. Another program's save in the microseconds between that last check
-// and the rename is the one window left.
+// and the rename is the one window left. After the rename the package reads the new file
+// through the descriptor it wrote it with, stamped as it took its place, so a write at the
+// path in the moment after is a change to the next save.
 //
 // A package opened through a symbolic link saves into the file the link names (the link
 // stays a link) while that is the file read; path() is the path as given, and a save
@@ -230,6 +232,12 @@ private:
 // fsync of a file and of the folder holding it (so a rename into it is on disk too).
 // Returns false with the reason.
 bool sync_to_disk(const QString& path, QString* error = nullptr);
+
+// Whether anything (a file, a folder, a link, even one to a missing file) has the name.
+bool name_taken(const QString& path);
+// Why a save at `path` is refused for want of permission (the file there, or the folder it
+// goes into, may not be written), in the save's own words; empty when neither refuses.
+QString refuses_writes(const QString& path);
 
 // The temporary name pattern of our saves beside `path`: ".~<file name>.tolvex-"
 // (atomic_file's, the program's own marker; a long file name shortened so that the
