@@ -46,6 +46,7 @@ struct Road {
     std::function<void(MainApp&, MainFrame&)> take;
     std::function<bool(MainApp&, MainFrame&)> went_on;
     std::function<void(MainApp&, MainFrame&)> put_back = nullptr;  // closes what the road opened
+    QString dropped_line = {};  // what the road itself logs after "아니오", where it says so
 };
 
 }  // namespace
@@ -57,7 +58,9 @@ TEST(HeldEdit, EveryRoadThatRefillsTheTableOrLeavesAsksAndDoesWhatTheAnswerSays)
     const std::vector<Road> roads = {
         {"New File", "새 파일을 시작합니다", "새 파일을 시작하지 않았습니다",
          [](MainApp&, MainFrame& f) { press(parts(f).newfile_button); },
-         [](MainApp&, MainFrame& f) { return f.document().path().isEmpty(); }},
+         [](MainApp&, MainFrame& f) { return f.document().path().isEmpty(); }, nullptr,
+         // not "기존 파일을 저장하고 새로 시작합니다": the edit was not saved
+         "[알림] 창에만 남아 있던 수정은 버리고 새로 시작합니다. 기존 파일은 파일에 있는 그대로 남습니다. (기존 파일 경로: "},
         {"another sheet in the list", "고른 시트를 엽니다", "고른 시트를 열지 않았습니다",
          [](MainApp&, MainFrame& f) { parts(f).choose_sheet("주제_Normal"); },
          [](MainApp&, MainFrame& f) { return f.document().treeview_loaded_sheet() == "주제_Normal"; }},
@@ -121,8 +124,8 @@ TEST(HeldEdit, EveryRoadThatRefillsTheTableOrLeavesAsksAndDoesWhatTheAnswerSays)
             road.take(*app, *frame);
             QApplication::processEvents();
 
-            ASSERT_EQ(seams.answers.count(prompts::Kind::YesNoCancel), 1);
-            const prompts::Prompt& asked = seams.answers.asked.front();
+            EXPECT_EQ(seams.answers.count(prompts::Kind::YesNoCancel), 1);
+            const prompts::Prompt asked = seams.answers.asked.empty() ? prompts::Prompt{} : seams.answers.asked.front();
             EXPECT_EQ(asked.title, "파일 변경 확인");
             EXPECT_TRUE(asked.text.contains("'예'를 누르면 '대기열' 시트를 지금 표의 내용으로 바꾸고 " + road.goes + "."))
                 << asked.text.toStdString();
@@ -146,6 +149,10 @@ TEST(HeldEdit, EveryRoadThatRefillsTheTableOrLeavesAsksAndDoesWhatTheAnswerSays)
                                          path + ")"))
                     << log.join("\n").toStdString();
                 EXPECT_FALSE(frame->document().has_unsaved_edits());
+                if (!road.dropped_line.isEmpty()) {
+                    EXPECT_EQ(log.filter(road.dropped_line + path + ")").size(), 1) << log.join("\n").toStdString();
+                    EXPECT_TRUE(log.filter("기존 파일을 저장하고").isEmpty());
+                }
                 break;
             case prompts::Reply::Cancel:
                 EXPECT_EQ(first_row_outside(path), "23-01|" + passage + "|outside");
