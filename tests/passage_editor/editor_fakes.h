@@ -45,6 +45,8 @@ public:
     std::function<void()> prompt;
     // Runs after the main window's own sheet save (e.g. to spoil the file).
     std::function<void()> after_main_save;
+    // What the main window's save answers without writing (none: it writes the table).
+    std::optional<SaveResult> main_save;
     std::vector<Box> boxes;
     QStringList calls;
     int path_label_updates = 0;  // the main window's own path label ("[총 N행] ...") made again
@@ -75,6 +77,7 @@ public:
     }
     SaveResult save_treeview_to_excel(const QString& path, const QString& sheet) override {
         calls << QStringLiteral("save ") + sheet;
+        if (main_save) return *main_save;
         passage_editor::write_rows_into_sheet(path, sheet, table);
         if (after_main_save) after_main_save();
         return {SaveOutcome::Wrote, {}};
