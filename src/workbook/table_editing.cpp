@@ -583,10 +583,14 @@ std::optional<SheetStepResult> step_sheet(const QStringList& values, const QStri
 void select_sheet(TableHost& host, SheetStep step) {
     const auto result = step_sheet(host.sheet_selector_values(), host.get_sheetname(), step);
     if (!result) return;
-    if (result->load)
-        host.choose_sheet(result->name);
-    else
+    if (!result->load) {
         host.set_sheet_selector(result->name);
+    } else if (result->name != host.table().loaded_sheet()) {
+        host.choose_sheet(result->name);  // as in the sheet list
+    }
+    // a step that lands on the sheet shown (the first sheet's "first", a workbook of one
+    // sheet) leaves the table as it is: the way to the file's version over an edit held in
+    // the window is the sheet list's
 }
 
 }  // namespace table_editing

@@ -154,6 +154,8 @@ struct SheetStepResult {
 };
 // None when the selector has no values.
 std::optional<SheetStepResult> step_sheet(const QStringList& values, const QString& current, SheetStep step);
+// The sheet-step keys: another sheet is chosen as in the sheet list (TableDocument::
+// choose_sheet); the sheet shown is left as it is.
 void select_sheet(TableHost& host, SheetStep step);
 
 }  // namespace table_editing
