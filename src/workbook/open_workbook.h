@@ -148,7 +148,10 @@ public:
     bool load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook);
     // save_treeview_to_excel with the two guards. A refusal (the table shows another sheet)
     // shows its "Error" box; "아니오", "취소" and, on every road but the teacher's own save, a
-    // failed write are logged here; the other outcomes are the caller's to tell.
+    // failed write are logged here. A failed write on those roads, or after the teacher
+    // answered "예", is an "오류" box too (`SaveResult::told`); an edit held in the window
+    // whose file is gone is such a failure on those roads. The other outcomes are the
+    // caller's to tell.
     SaveResult save_sheet(const QString& path, const QString& sheet_name, SaveBy by = SaveBy::Teacher);
     // The table holds edits the file lacks (a save declined or failed since the last load
     // or save).

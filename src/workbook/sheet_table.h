@@ -235,8 +235,8 @@ enum class SaveOutcome {
     ChangedOnDisk,  // another program changed the file and the teacher chose not to
                     // overwrite it and to stay where they were: nothing written; logged
     Skipped,        // another program changed the file and the teacher chose to go on
-                    // without the table's edit (opening a workbook, renaming): nothing
-                    // written; logged
+                    // without writing the table's edit (the roads with a "취소" to stay):
+                    // nothing written; logged
     NothingToSave,  // a road that writes only edits the file lacks (a run's start, opening
                     // another workbook…) found none: nothing written
 };

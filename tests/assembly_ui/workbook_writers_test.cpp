@@ -124,6 +124,30 @@ TEST(WorkbookWriters, EveryRoadOfOursTellsTheOpenWorkbookWhatItWrote) {
                           30000);
     };
 
+    // An import dialog: its first listed item into the open workbook, and the dialog gone.
+    auto import_first = [&](auto* d) {
+        d->show();
+        ASSERT_TRUE(wait_until([d] { return !d->busy(); }));
+        auto p = parts(d);
+        if constexpr (requires { p.existing_radio; }) p.existing_radio->click();  // the variants' default is a new file
+        p.fetch_button->click();
+        ASSERT_TRUE(wait_until([d] { return !d->busy(); }));
+        QTreeWidget* listed = nullptr;
+        if constexpr (requires { p.left_list; })
+            listed = p.left_list;
+        else
+            listed = p.left_tree;
+        ASSERT_GT(listed->topLevelItemCount(), 0);
+        listed->topLevelItem(0)->setSelected(true);
+        p.copy_selected_button->click();
+        QPointer<QWidget> guard(d);
+        if constexpr (requires { p.action_button; })
+            p.action_button->click();
+        else
+            p.generate_button->click();
+        ASSERT_TRUE(wait_until([&] { return !guard; }));
+    };
+
     const std::vector<Road> roads = {
         {"the teacher's save",
          [&] {
@@ -255,49 +279,9 @@ TEST(WorkbookWriters, EveryRoadOfOursTellsTheOpenWorkbookWhatItWrote) {
          [&] {
              EXPECT_TRUE(table_editing::on_number_edit_confirm(parts(frame).table(), {"X-", true, true}).has_value());
          }},
-        {"the passage import",
-         [&] {
-             auto* d = new library::LoadQuestionsPopup(*frame, doc.path(), base);
-             d->show();
-             ASSERT_TRUE(wait_until([d] { return !d->busy(); }));
-             parts(d).fetch_button->click();
-             ASSERT_TRUE(wait_until([d] { return !d->busy(); }));
-             ASSERT_GT(parts(d).left_list->topLevelItemCount(), 0);
-             parts(d).left_list->topLevelItem(0)->setSelected(true);
-             parts(d).copy_selected_button->click();
-             QPointer<library::ExamImportDialog> guard(d);
-             parts(d).action_button->click();
-             ASSERT_TRUE(wait_until([&] { return !guard; }));
-         }},
-        {"the variant import",
-         [&] {
-             auto* d = new library::LoadQuestions_변형문제(*frame, doc.path(), base);
-             d->show();
-             ASSERT_TRUE(wait_until([d] { return !d->busy(); }));
-             parts(d).existing_radio->click();
-             parts(d).fetch_button->click();
-             ASSERT_TRUE(wait_until([d] { return !d->busy(); }));
-             ASSERT_GT(parts(d).left_list->topLevelItemCount(), 0);
-             parts(d).left_list->topLevelItem(0)->setSelected(true);
-             parts(d).copy_selected_button->click();
-             QPointer<library::ExamImportDialog> guard(d);
-             parts(d).action_button->click();
-             ASSERT_TRUE(wait_until([&] { return !guard; }));
-         }},
-        {"the past-exam import",
-         [&] {
-             auto* d = new library::DragDropDialogTK(*frame, doc.path(), base);
-             d->show();
-             ASSERT_TRUE(wait_until([d] { return !d->busy(); }));
-             parts(d).fetch_button->click();
-             ASSERT_TRUE(wait_until([d] { return !d->busy(); }));
-             ASSERT_GT(parts(d).left_tree->topLevelItemCount(), 0);
-             parts(d).left_tree->topLevelItem(0)->setSelected(true);
-             parts(d).copy_selected_button->click();
-             QPointer<library::DragDropDialogTK> guard(d);
-             parts(d).generate_button->click();
-             ASSERT_TRUE(wait_until([&] { return !guard; }));
-         }},
+        {"the passage import", [&] { import_first(new library::LoadQuestionsPopup(*frame, doc.path(), base)); }},
+        {"the variant import", [&] { import_first(new library::LoadQuestions_변형문제(*frame, doc.path(), base)); }},
+        {"the past-exam import", [&] { import_first(new library::DragDropDialogTK(*frame, doc.path(), base)); }},
         {"the passage editor",
          [&] {
              press(parts(frame).editor_button);
