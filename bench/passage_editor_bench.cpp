@@ -70,7 +70,8 @@ public:
     void new_새파일저장묻기() override {}
     void update_sheet_selector(const QString&) override {}
     void load_excel_into_treeview(const QString&, const QString&) override {}
-    void save_treeview_to_excel(const QString&, const QString&) override {}
+    SaveResult save_treeview_to_excel(const QString&, const QString&) override { return {}; }
+    void note_saved(const QString&, const file_version::Written&) override {}
     QString workbook_path_at_opening() const override { return {}; }
     QString get_current_excel_file() const override { return {}; }
     bool get_current_file_saved() const override { return false; }

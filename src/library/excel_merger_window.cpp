@@ -117,16 +117,18 @@ void ExcelMergerApp::select_output_and_merge() {
         prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), QStringLiteral("병합하기 전에 파일을 추가해주세요."));
         return;
     }
-    // a run saves the open workbook after each result: it is not replaced under it
+    // a run saves the open workbook after each result: it is not replaced under it; and
+    // the merged file is shown in its place afterwards (an edit held only in the main
+    // window settled first)
     const QString open = frame_ ? frame_->document().path() : QString();
-    if (!open.isEmpty() && same_file(path, open) && refuse_while_busy(this)) return;
+    if (!open.isEmpty() && same_file(path, open) && !may_write(this, frame_, path)) return;
     output_path = path;
     start_merging();
 }
 
 void ExcelMergerApp::start_merging() {
     try {
-        merge_excel_files(excel_files, output_path, tables::tools::시트_DEFAULT_ORDER);
+        merge_excel_files(excel_files, output_path, tables::tools::시트_DEFAULT_ORDER, saves_into(frame_, output_path));
     } catch (const ToolError& e) {
         prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"), e.text());
         return;

@@ -182,11 +182,11 @@ void ExcelDeleteAppCurrent::execute_delete() {
 }
 
 void ExcelDeleteAppCurrent::perform_deletion(const QStringList& ids) {
-    if (refuse_while_busy(this)) return;
+    if (!may_write(this, frame_, excel_file_)) return;
     const QString current = frame_ ? frame_->document().get_sheetname() : QString();
     DeletionOutcome out;
     try {
-        out = workbook_tools::perform_deletion(excel_file_, ids, spare_->isChecked(), current);
+        out = workbook_tools::perform_deletion(excel_file_, ids, spare_->isChecked(), current, saves_into(frame_, excel_file_));
     } catch (const std::exception& e) {
         prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
                           QStringLiteral("삭제 중 오류가 발생했습니다: ") + failure_text(e));

@@ -74,10 +74,10 @@ void CombinedSortingApp::execute_sorting_current() {
                           QStringLiteral("'대기열' 정렬은 현재 유형만 실행할 수 없습니다."));
         return;
     }
-    if (refuse_while_busy(this) || !frame_) return;
+    if (!frame_ || !may_write(this, frame_, excel_file_)) return;
     const QString sheet = frame_->document().get_sheetname();
     try {
-        if (!sort_current_sheet(excel_file_, sheet, method() == 2)) return;
+        if (!sort_current_sheet(excel_file_, sheet, method() == 2, saves_into(frame_, excel_file_))) return;
     } catch (const std::exception& e) {
         prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
                           QStringLiteral("정렬 중 오류가 발생했습니다: ") + failure_text(e));
@@ -87,12 +87,12 @@ void CombinedSortingApp::execute_sorting_current() {
 }
 
 void CombinedSortingApp::execute_sorting_all() {
-    if (refuse_while_busy(this) || !frame_) return;
+    if (!frame_ || !may_write(this, frame_, excel_file_)) return;
     try {
         if (method() == 3)
-            sort_all_sheets_by_queue(excel_file_);
+            sort_all_sheets_by_queue(excel_file_, saves_into(frame_, excel_file_));
         else
-            sort_all_sheets(excel_file_, method() == 2);
+            sort_all_sheets(excel_file_, method() == 2, saves_into(frame_, excel_file_));
     } catch (const ToolError& e) {  // no 대기열
         prompts::show_box(this, QStringLiteral("error"), QStringLiteral("오류"), e.text());
         close();
@@ -121,10 +121,10 @@ ExcelSheetSortingApp::ExcelSheetSortingApp(FrameHost& frame, const QString& exce
 }
 
 void ExcelSheetSortingApp::execute_sheet_sorting() {
-    if (refuse_while_busy(this) || !frame_) return;
+    if (!frame_ || !may_write(this, frame_, excel_file_)) return;
     QStringList removed;
     try {
-        removed = order_sheets_and_drop_empty(excel_file_, order_);
+        removed = order_sheets_and_drop_empty(excel_file_, order_, saves_into(frame_, excel_file_));
     } catch (const std::exception& e) {
         prompts::show_box(this, QStringLiteral("error"), QStringLiteral("Error"),
                           QStringLiteral("시트 정렬 또는 삭제 중 오류가 발생했습니다: ") + failure_text(e));

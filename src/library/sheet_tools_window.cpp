@@ -64,9 +64,9 @@ void ExcelSheetDeleteApp::delete_sheet() {
         error_box(this, QStringLiteral("No sheet selected. Please select a sheet."));
         return;
     }
-    if (refuse_while_busy(this)) return;
+    if (!may_write(this, frame_, excel_file_)) return;
     try {
-        workbook_tools::delete_sheet(excel_file_, sheet_name_);
+        workbook_tools::delete_sheet(excel_file_, sheet_name_, saves_into(frame_, excel_file_));
     } catch (const ToolError& e) {
         error_box(this, e.text());
         return;
@@ -101,9 +101,9 @@ void ExcelSheetCreateApp::create_sheet() {
         error_box(this, QStringLiteral("시트 이름을 입력하세요."));
         return;
     }
-    if (refuse_while_busy(this)) return;
+    if (!may_write(this, frame_, excel_file_)) return;
     try {
-        workbook_tools::create_sheet(excel_file_, name);
+        workbook_tools::create_sheet(excel_file_, name, saves_into(frame_, excel_file_));
     } catch (const SheetExists& e) {
         error_box(this, e.text());
         return;
@@ -147,9 +147,9 @@ void ExcelSheetRenameApp::rename_sheet() {
         error_box(this, QStringLiteral("새 시트 이름을 입력하세요."));
         return;
     }
-    if (refuse_while_busy(this)) return;
+    if (!may_write(this, frame_, excel_file_)) return;
     try {
-        workbook_tools::rename_sheet(excel_file_, sheet_name_, name);
+        workbook_tools::rename_sheet(excel_file_, sheet_name_, name, saves_into(frame_, excel_file_));
     } catch (const SheetExists& e) {
         error_box(this, e.text());
         return;

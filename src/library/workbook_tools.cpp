@@ -127,26 +127,26 @@ Rows sort_rows_by_queue(Rows rows, const QStringList& queue) {
     return out;
 }
 
-bool sort_current_sheet(const QString& path, const QString& sheet_name, bool descending) {
+bool sort_current_sheet(const QString& path, const QString& sheet_name, bool descending, const SavedInto& saved) {
     auto wb = open_writable(path);
     Rows rows = read_rows(wb->sheet(sheet_name));
     if (rows.empty()) return false;
     rewrite_sheet(*wb, sheet_name, sort_rows_by_id(std::move(rows), descending));
-    wb->save();
+    tell_saved(saved, wb->save());
     return true;
 }
 
-void sort_all_sheets(const QString& path, bool descending) {
+void sort_all_sheets(const QString& path, bool descending, const SavedInto& saved) {
     auto wb = open_writable(path);
     for (const QString& name : wb->sheet_names()) {
         Rows rows = read_rows(wb->sheet(name));
         if (rows.empty()) continue;
         rewrite_sheet(*wb, name, sort_rows_by_id(std::move(rows), descending));
     }
-    if (wb->modified()) wb->save();
+    if (wb->modified()) tell_saved(saved, wb->save());
 }
 
-void sort_all_sheets_by_queue(const QString& path) {
+void sort_all_sheets_by_queue(const QString& path, const SavedInto& saved) {
     auto wb = open_writable(path);
     if (!wb->has_sheet(kQueueSheet)) throw ToolError(QStringLiteral("Sheet '%1' not found.").arg(kQueueSheet));
     QStringList queue;
@@ -157,12 +157,12 @@ void sort_all_sheets_by_queue(const QString& path) {
         if (rows.empty()) continue;
         rewrite_sheet(*wb, name, sort_rows_by_queue(std::move(rows), queue));
     }
-    if (wb->modified()) wb->save();
+    if (wb->modified()) tell_saved(saved, wb->save());
 }
 
 // ---- sheet-order tool ------------------------------------------------------------------------
 
-QStringList order_sheets_and_drop_empty(const QString& path, const QStringList& order) {
+QStringList order_sheets_and_drop_empty(const QString& path, const QStringList& order, const SavedInto& saved) {
     auto wb = open_writable(path);
     const QStringList sorted = sort_sheet_names(wb->sheet_names(), order);
     for (const QString& name : sorted) apply_tool_layout(wb->sheet(name), Wrap::NonEmptyAtoE);
@@ -172,7 +172,7 @@ QStringList order_sheets_and_drop_empty(const QString& path, const QStringList& 
     for (const QString& name : sorted)
         if (name != kQueueSheet && is_sheet_empty(wb->sheet(name))) removed << name;
     for (const QString& name : removed) wb->remove_sheet(name);
-    wb->save();
+    tell_saved(saved, wb->save());
     return removed;
 }
 
@@ -200,7 +200,8 @@ bool same_file(const QString& a, const QString& b) {
                .compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()), Qt::CaseInsensitive) == 0;
 }
 
-void merge_excel_files(const QStringList& inputs, const QString& output, const QStringList& order) {
+void merge_excel_files(const QStringList& inputs, const QString& output, const QStringList& order,
+                       const SavedInto& saved) {
     // 1. every input opened once; the distinct sheet names
     std::vector<std::unique_ptr<xlsx::Workbook>> books;
     QStringList names;
@@ -241,7 +242,7 @@ void merge_excel_files(const QStringList& inputs, const QString& output, const Q
     // 3. the canonical order (already) and the tool layout; one write, renamed over the output
     try {
         for (const QString& name : sorted) apply_tool_layout(out->sheet(name), Wrap::AllAtoE);
-        out->save_as(output);
+        tell_saved(saved, out->save_as(output));
     } catch (const std::exception& e) {
         throw ToolError(QStringLiteral("Failed to process the output workbook: %1").arg(failure_text(e)));
     }
@@ -311,7 +312,7 @@ QString deletion_confirm_text(const QStringList& ids, bool spare_queue) {
 }
 
 DeletionOutcome perform_deletion(const QString& path, const QStringList& ids, bool spare_queue,
-                                 const QString& current_sheet) {
+                                 const QString& current_sheet, const SavedInto& saved) {
     DeletionOutcome out;
     auto wb = open_writable(path);
     const QSet<QString> wanted(ids.begin(), ids.end());
@@ -336,7 +337,7 @@ DeletionOutcome perform_deletion(const QString& path, const QStringList& ids, bo
     // a workbook keeps at least one sheet: the last one stays even when empty
     for (const QString& name : out.removed_sheets)
         if (wb->sheet_count() > 1) wb->remove_sheet(name);
-    wb->save();
+    tell_saved(saved, wb->save());
     const QStringList left = wb->sheet_names();
     out.shown_sheet = left.contains(current_sheet) ? current_sheet : kQueueSheet;
     return out;
@@ -351,30 +352,30 @@ bool sheet_name_exists(const QStringList& existing, const QString& name) {
     return false;
 }
 
-void delete_sheet(const QString& path, const QString& sheet_name) {
+void delete_sheet(const QString& path, const QString& sheet_name, const SavedInto& saved) {
     auto wb = open_writable(path);
     if (!wb->has_sheet(sheet_name)) throw ToolError(QStringLiteral("Selected sheet does not exist in the workbook."));
     wb->remove_sheet(sheet_name);
-    wb->save();
+    tell_saved(saved, wb->save());
 }
 
-void create_sheet(const QString& path, const QString& sheet_name) {
+void create_sheet(const QString& path, const QString& sheet_name, const SavedInto& saved) {
     auto wb = open_writable(path);
     if (sheet_name_exists(wb->sheet_names(), sheet_name)) throw SheetExists(sheet_name);
     xlsx::Sheet& sheet = wb->append_sheet(sheet_name);
     for (int r = 1; r <= kCreatedSheetRows; ++r)
         for (int c = 1; c <= 5; ++c) sheet.set_text(r, c, QString());
-    wb->save();
+    tell_saved(saved, wb->save());
 }
 
-void rename_sheet(const QString& path, const QString& old_name, const QString& new_name) {
+void rename_sheet(const QString& path, const QString& old_name, const QString& new_name, const SavedInto& saved) {
     auto wb = open_writable(path);
     if (!wb->has_sheet(old_name)) throw ToolError(QStringLiteral("Selected sheet does not exist in the workbook."));
     QStringList others = wb->sheet_names();
     others.removeAll(old_name);
     if (new_name == old_name || sheet_name_exists(others, new_name)) throw SheetExists(new_name);
     wb->rename_sheet(old_name, new_name);
-    wb->save();
+    tell_saved(saved, wb->save());
 }
 
 }  // namespace workbook_tools

@@ -75,6 +75,17 @@ bool is_open_workbook(FrameHost& frame, const QString& path) {
     return !open.isEmpty() && same_file(path, open);
 }
 
+bool may_write(QWidget* parent, FrameHost* frame, const QString& path) {
+    if (refuse_while_busy(parent)) return false;
+    return !frame || !is_open_workbook(*frame, path) ||
+           frame->document().settle_held_edit(SaveBy::Tool) != HeldEdit::Kept;
+}
+
+SavedInto saves_into(FrameHost* frame, const QString& path) {
+    if (!frame || !is_open_workbook(*frame, path)) return {};
+    return frame->document().saves_into(frame->document().path());
+}
+
 void show_sheet(FrameHost& frame, const QString& path, const QString& sheet) {
     if (!is_open_workbook(frame, path)) return;
     frame.document().update_sheet_selector_realtime(path, sheet);

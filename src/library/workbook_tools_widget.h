@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "workbook/project_workbook.h"
+
 class FrameHost;
 class QPushButton;
 class QVBoxLayout;
@@ -43,6 +45,12 @@ bool refuse_while_busy(QWidget* parent);
 // teacher opens another workbook; it still writes the file it was opened for, but the main
 // window then keeps showing the open one.
 bool is_open_workbook(FrameHost& frame, const QString& path);
+// Before a tool writes `path`: refused while a run is busy (refuse_while_busy); when `path`
+// is the open workbook, which the tool then shows again, an edit held only in the main
+// window is settled first (OpenWorkbook::settle_held_edit). True when the tool may write.
+bool may_write(QWidget* parent, FrameHost* frame, const QString& path);
+// What the tool's save tells the open workbook, when `path` is that file (nothing else).
+SavedInto saves_into(FrameHost* frame, const QString& path);
 // The main frame after a tool wrote the workbook, when it is the open one: the selector's
 // list reloaded from the file with `sheet` selected, and `sheet` shown in the table.
 void show_sheet(FrameHost& frame, const QString& path, const QString& sheet);

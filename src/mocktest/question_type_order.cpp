@@ -81,7 +81,8 @@ std::vector<int> type_sort_permutation(const QStringList& column_a, const QStrin
     return idx;
 }
 
-bool sort_mock_sheet_by_type(const QString& workbook_path, const QString& sheet_name, const QStringList& order) {
+bool sort_mock_sheet_by_type(const QString& workbook_path, const QString& sheet_name, const QStringList& order,
+                             const SavedInto& saved) {
     auto wb = xlsx::Workbook::open(workbook_path);
     sheet_rewrite::Rows rows = sheet_rewrite::read_rows(wb->sheet(sheet_name));
     if (rows.empty()) return false;
@@ -91,7 +92,7 @@ bool sort_mock_sheet_by_type(const QString& workbook_path, const QString& sheet_
     sorted.reserve(rows.size());
     for (int i : type_sort_permutation(column_a, order)) sorted.push_back(std::move(rows[static_cast<size_t>(i)]));
     sheet_rewrite::rewrite_sheet(*wb, sheet_name, sorted, sheet_rewrite::Wrap::AllCells);
-    wb->save();
+    tell_saved(saved, wb->save());
     return true;
 }
 

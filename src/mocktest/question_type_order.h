@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "workbook/project_workbook.h"
+
 namespace mocktest {
 
 inline const QString kSortSettingsFile = QStringLiteral("mocktest_sort_settings.json");
@@ -36,7 +38,9 @@ std::vector<int> type_sort_permutation(const QStringList& column_a, const QStrin
 // Sorts the sheet's rows in the workbook file and saves it with the tools' layout (widths
 // A-E 10, 80, 80, 20, 60, wrapped cells). False when the sheet has no rows (nothing
 // written). Throws (xlsx::Error, std::exception) on a failure; the file is then unchanged.
-bool sort_mock_sheet_by_type(const QString& workbook_path, const QString& sheet_name, const QStringList& order);
+// `saved` is told what the save wrote.
+bool sort_mock_sheet_by_type(const QString& workbook_path, const QString& sheet_name, const QStringList& order,
+                             const SavedInto& saved = {});
 
 // Dragging in the dialog: the dragged name lands just before the name of the row it was
 // dropped on (at target - 1 when the target lies after the start). Unchanged when either

@@ -256,12 +256,14 @@ bool sort_by_question_type(FrameHost& frame) {
     }
     const QString path = frame.document().path();
     if (path.isEmpty()) return false;
+    // the sheet is sorted in the file and shown again: an edit held only in the window first
+    if (frame.document().settle_held_edit(SaveBy::Tool) == HeldEdit::Kept) return false;
     frame.document().undo_manager().save_state();
     const QString sheet = frame.document().get_sheetname();
     const QStringList order =
         load_question_type_order(sort_settings_path(state::app_data_dir()), tables::실모rows);
     try {
-        if (!sort_mock_sheet_by_type(path, sheet, order)) return false;
+        if (!sort_mock_sheet_by_type(path, sheet, order, frame.document().saves_into(path))) return false;
     } catch (const std::exception& e) {
         prompts::show_box(&frame, QStringLiteral("error"), QStringLiteral("Error"),
                           QStringLiteral("정렬 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what()));

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "workbook/sheet_table.h"
+
 class QWidget;
 
 namespace passage_editor {
@@ -27,10 +29,15 @@ public:
     virtual void restripe_main_table() = 0;
     // 3. The new-workbook prompt (does nothing while a workbook is open).
     virtual void new_새파일저장묻기() = 0;
-    // 4.-6. The sheet-selector refresh and the main table's sheet load and save.
+    // 4.-6. The sheet-selector refresh and the main table's sheet load and save. The save is
+    //    the open workbook's road for the editor's rows (SaveBy::PassageEditorSave: asked
+    //    about before writing over another program's change; a failure it has told in a box
+    //    comes back `told`).
     virtual void update_sheet_selector(const QString& path) = 0;
     virtual void load_excel_into_treeview(const QString& path, const QString& sheet_name) = 0;
-    virtual void save_treeview_to_excel(const QString& path, const QString& sheet_name) = 0;
+    virtual SaveResult save_treeview_to_excel(const QString& path, const QString& sheet_name) = 0;
+    // What a save of the editor's own into the workbook wrote (OpenWorkbook::note_saved).
+    virtual void note_saved(const QString& path, const file_version::Written& written) = 0;
     // 7. The workbook path when the editor opened (empty: none was open).
     virtual QString workbook_path_at_opening() const = 0;
     // 8.-9. The main window's current workbook path, and whether the last new-workbook

@@ -45,8 +45,11 @@ void MainFrameEditorHost::update_sheet_selector(const QString& path) {
 void MainFrameEditorHost::load_excel_into_treeview(const QString& path, const QString& sheet_name) {
     if (frame_) frame_->document().load_sheet(path, sheet_name);
 }
-void MainFrameEditorHost::save_treeview_to_excel(const QString& path, const QString& sheet_name) {
-    if (frame_) frame_->document().save_sheet(path, sheet_name);
+SaveResult MainFrameEditorHost::save_treeview_to_excel(const QString& path, const QString& sheet_name) {
+    return frame_ ? frame_->document().save_sheet(path, sheet_name, SaveBy::PassageEditorSave) : SaveResult{};
+}
+void MainFrameEditorHost::note_saved(const QString& path, const file_version::Written& written) {
+    if (frame_) frame_->document().note_saved(path, written);
 }
 QString MainFrameEditorHost::get_current_excel_file() const { return frame_ ? frame_->document().path() : QString(); }
 bool MainFrameEditorHost::get_current_file_saved() const { return frame_ && frame_->document().get_current_file_saved(); }

@@ -26,7 +26,8 @@ public:
     void new_새파일저장묻기() override;
     void update_sheet_selector(const QString& path) override;
     void load_excel_into_treeview(const QString& path, const QString& sheet_name) override;
-    void save_treeview_to_excel(const QString& path, const QString& sheet_name) override;
+    SaveResult save_treeview_to_excel(const QString& path, const QString& sheet_name) override;
+    void note_saved(const QString& path, const file_version::Written& written) override;
     QString workbook_path_at_opening() const override { return path_at_opening_; }
     QString get_current_excel_file() const override;
     bool get_current_file_saved() const override;

@@ -19,7 +19,7 @@ QString saved_log_text(const QString& nfc_path) {
 }
 
 std::optional<QString> write_rows_into_sheet(const QString& path, const QString& sheet_name,
-                                             const std::vector<QStringList>& rows) {
+                                             const std::vector<QStringList>& rows, const SavedInto& saved) {
     try {
         auto wb = xlsx::Workbook::open(path);
         xlsx::Sheet& sheet = wb->sheet(sheet_name);
@@ -28,7 +28,7 @@ std::optional<QString> write_rows_into_sheet(const QString& path, const QString&
             for (qsizetype c = 0; c < rows[i].size(); ++c)
                 sheet.set_text(static_cast<int>(i) + 1, static_cast<int>(c) + 1,
                                state::remove_illegal_characters(rows[i][c].trimmed()));
-        wb->save();
+        tell_saved(saved, wb->save());
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
@@ -70,9 +70,21 @@ QueueSaveOutcome append_content_to_main_treeview(EditorHost& host, QString& work
     // 7.-8. appended and saved through the main window
     for (const PreviewRow& r : preview) rows.push_back({r.id, r.text, QString(), QString(), QString()});
     host.set_main_table_rows(rows);
-    host.save_treeview_to_excel(workbook_path, kQueueSheet);
-    // 9. the editor's own write of the same rows
-    if (const auto failure = write_rows_into_sheet(workbook_path, kQueueSheet, host.main_table_rows())) {
+    const SaveResult saved = host.save_treeview_to_excel(workbook_path, kQueueSheet);
+    if (saved.outcome != SaveOutcome::Wrote) {
+        // not in the file (kept out of another program's change, or the write failed: the
+        // save has said so): the passages stay in the editor, and the main table shows
+        // 대기열 as the file holds it again, holding nothing of the editor's
+        if (saved.outcome == SaveOutcome::Failed && !saved.told)
+            host.show_box(QStringLiteral("error"), QStringLiteral("Error"),
+                          QStringLiteral("'대기열' 저장 중 오류가 발생했습니다: ") + saved.message);
+        host.load_excel_into_treeview(workbook_path, kQueueSheet);
+        return QueueSaveOutcome::WriteFailed;
+    }
+    // 9. the editor's own write of the same rows, told to the open workbook
+    const QString path = workbook_path;
+    if (const auto failure = write_rows_into_sheet(workbook_path, kQueueSheet, host.main_table_rows(),
+                                                   [&](const file_version::Written& w) { host.note_saved(path, w); })) {
         host.show_box(QStringLiteral("error"), QStringLiteral("Error"),
                       QStringLiteral("'대기열' 저장 중 오류가 발생했습니다: ") + *failure);
         return QueueSaveOutcome::WriteFailed;

@@ -61,6 +61,8 @@ public:
     virtual QString workbook_path() const = 0;
     // save_treeview_to_excel into the sheet (a refusal has shown its box already).
     virtual SaveResult save_sheet(const QString& sheet) = 0;
+    // The main table holds an edit the file lacks (a save declined or failed before).
+    virtual bool holds_unsaved_edit() const = 0;
     virtual void update_filepath_label() = 0;
     // load_excel_into_treeview from the workbook (no selector change).
     virtual void load_sheet(const QString& sheet) = 0;

@@ -63,6 +63,8 @@ SaveResult FrameReviewHost::save_sheet(const QString& sheet) {
     return frame_.document().save_sheet(workbook_path(), sheet);
 }
 
+bool FrameReviewHost::holds_unsaved_edit() const { return frame_.document().has_unsaved_edits(); }
+
 void FrameReviewHost::update_filepath_label() { frame_.update_filepath_label(); }
 void FrameReviewHost::load_sheet(const QString& sheet) { frame_.document().load_sheet(workbook_path(), sheet); }
 

@@ -32,7 +32,8 @@ TableRow values_of(const ReviewHost& host, const ReviewView& view) {
 }
 
 // The whole shown sheet into the workbook; true only when the sheet was written. A
-// refusal has shown its box in the main window's save; the other outcomes show theirs here.
+// refusal, and a failure after the teacher answered "파일 변경 확인", have shown their box in
+// the main window's save; the other outcomes show theirs here.
 bool write_sheet(ReviewHost& host, const QString& sheet) {
     const SaveResult r = host.save_sheet(sheet);
     switch (r.outcome) {
@@ -42,7 +43,9 @@ bool write_sheet(ReviewHost& host, const QString& sheet) {
     case SaveOutcome::ChangedOnDisk:
     case SaveOutcome::Skipped: return false;  // told already
     case SaveOutcome::NothingToSave: return true;   // a run's start only: the file holds the table
-    case SaveOutcome::Failed: host.error(QStringLiteral("Error"), r.message); return false;
+    case SaveOutcome::Failed:
+        if (!r.told) host.error(QStringLiteral("Error"), r.message);
+        return false;
     case SaveOutcome::NoFile:
         host.error(QStringLiteral("Error"), QStringLiteral("파일을 찾을 수 없습니다: ") + host.workbook_path());
         return false;
@@ -111,7 +114,9 @@ bool save_edit_without_destroying(ReviewHost& host, ReviewView& view, ReviewStat
     host.save_undo_state();
     if (const std::optional<int> row = saved_row(host)) {
         const TableRow now = values_of(host, view);
-        if (now != host.row(*row)) {
+        // the row's edit, or an edit the table held before (a save declined or failed), goes
+        // into the file before the step fills the table from it
+        if (now != host.row(*row) || host.holds_unsaved_edit()) {
             for (int c = 0; c < SheetTable::kColumns; ++c) host.set_cell(*row, c, now[size_t(c)]);
             if (!write_sheet(host, host.selector_sheet())) return false;
         }

@@ -645,6 +645,8 @@ void MainFrame::perform_logout() {
         prompts::show_box(this, QStringLiteral("info"), QStringLiteral("편집모드"), QStringLiteral("편집모드에서는 로그아웃할 수 없습니다."));
         return;
     }
+    // an edit held only in the window first: "취소" (or a failed write) keeps the session
+    if (document().settle_held_edit(SaveBy::LoggingOut) == HeldEdit::Kept) return;
     if (logout_handler) {
         logout_handler();
         return;
@@ -1017,13 +1019,10 @@ void MainFrame::load_file(const QString& given) {
         state::app_logger().error(QStringLiteral("파일이 존재하지 않습니다: ") + path);
         return;
     }
-    // the table's edits into the shown sheet of the workbook open now, once the file to open
-    // is known, so that the question about another program's change can say what opens;
+    // an edit held only in the window of the workbook open now, once the file to open is
+    // known, so that the question about another program's change can say what opens;
     // "취소" (or a failed write) keeps the edit in the window and opens nothing
-    if (!remembered.isEmpty() &&
-        !OpenWorkbook::goes_on(
-            document().save_sheet(remembered, document().get_sheetname(), OpenWorkbook::SaveBy::Opening)))
-        return;
+    if (document().settle_held_edit(SaveBy::Opening) == HeldEdit::Kept) return;
     document().open_prepared(path, remembered);
 }
 
@@ -1050,6 +1049,10 @@ void MainFrame::load_questions() {
                  QStringLiteral("편집모드에서는 서버에서 문제를 불러올 수 없습니다.\n정상 로그인 후 사용하세요."));
         return;
     }
+    // every import writes the open workbook or opens another and then shows it: an edit held
+    // only in the window is settled before the chooser opens (it and the import dialogs are
+    // modal, so none is made before the import writes)
+    if (document().settle_held_edit(SaveBy::LoadFrom) == HeldEdit::Kept) return;
     hide_all_menubutton_tooltips();
     if (!openers().library_chooser) {
         state::log_not_available(QStringLiteral("Load from"));
@@ -1070,12 +1073,17 @@ void MainFrame::load_recent_file() {
 void MainFrame::newfile_clicked() {
     if (refuse_while_processing(QStringLiteral("출제중엔 새 파일을 만들 수 없습니다."))) return;
     const QString current = document().path();
+    const HeldEdit held = document().settle_held_edit(SaveBy::NewFile);
+    if (held == HeldEdit::Kept) return;
     if (!current.isEmpty())
         state::app_logger().info(
-            QStringLiteral("[알림] 기존 파일을 저장하고 새로 시작합니다. (기존 파일 경로: %1)\n\n"
-                           "빈 행을 더블클릭하여 '지문번호'와 '지문'을 입력하세요. 혹은 'Editor'를 사용해 여러 지문을 "
-                           "간편하게 입력할 수도 있습니다.\n(사용법은 상단 메뉴의 '도움말' 참고)")
-                .arg(nfc(current)));
+            (held == HeldEdit::Dropped
+                 ? QStringLiteral("[알림] 창에만 남아 있던 수정은 버리고 새로 시작합니다. 기존 파일은 파일에 있는 그대로 "
+                                  "남습니다. (기존 파일 경로: %1)")
+                 : QStringLiteral("[알림] 기존 파일을 저장하고 새로 시작합니다. (기존 파일 경로: %1)"))
+                .arg(nfc(current)) +
+            QStringLiteral("\n\n빈 행을 더블클릭하여 '지문번호'와 '지문'을 입력하세요. 혹은 'Editor'를 사용해 여러 지문을 "
+                           "간편하게 입력할 수도 있습니다.\n(사용법은 상단 메뉴의 '도움말' 참고)"));
     if (!version_policy::basic_usage_dismissed()) {
         if (basic_usage_window_) basic_usage_window_->close();
         basic_usage_window_ = basic_usage::open_window(window(), version_policy::안내메시지());
@@ -1104,6 +1112,8 @@ void MainFrame::new_새파일저장묻기() {
 }
 
 void MainFrame::rename_current_file() {
+    // a run's next save would make the workbook again under the old name
+    if (refuse_while_processing(QStringLiteral("출제중엔 파일명을 변경할 수 없습니다."))) return;
     const QString path = document().path();
     if (path.isEmpty()) {
         prompts::show_box(this, QStringLiteral("warning"), QStringLiteral("경고"), QStringLiteral("파일이 없습니다."));
@@ -1179,6 +1189,11 @@ void MainFrame::button_1_clicked() {
     }
     const QString path = document().path();
     if (!path.isEmpty()) {
+        // 대기열 from the file replaces the table: an edit held only in the window first
+        if (document().settle_held_edit(SaveBy::PassageEditor) == HeldEdit::Kept) {
+            rebind_all_menubutton_tooltips();
+            return;
+        }
         document().set_sheet_selector(kQueue);
         document().update_sheet_selector(path);
         load_excel_into_treeview(path, kQueue);
@@ -1347,6 +1362,7 @@ void MainFrame::delete_all_sheets_except_daegiyeol() {
     if (!prompts::show_box(this, QStringLiteral("question"), QStringLiteral("확인"),
                   QStringLiteral("대기열 시트를 제외한 모든 시트를 삭제하시겠습니까?\n\n이 작업은 되돌릴 수 없습니다.")))
         return;
+    if (document().settle_held_edit(SaveBy::Tool) == HeldEdit::Kept) return;
     const pw::DeleteSheetsOutcome o = document().delete_all_sheets_except_daegiyeol();
     const QString kind = o.box_title == QStringLiteral("Error") ? QStringLiteral("error") : QStringLiteral("info");
     if (!o.box_title.isEmpty()) prompts::show_box(this, kind, o.box_title, o.box_text);

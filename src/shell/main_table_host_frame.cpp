@@ -110,6 +110,14 @@ void MainTableHost::load_excel_into_treeview(const QString& path, const QString&
     frame_.load_excel_into_treeview(path, sheet);  // the document drops the undo of another workbook
 }
 
+void MainTableHost::choose_sheet(const QString& name) { frame_.on_sheet_select(name); }
+
+HeldEdit MainTableHost::settle_held_edit(SaveBy road) { return frame_.document().settle_held_edit(road); }
+
+void MainTableHost::note_saved(const QString& path, const file_version::Written& written) {
+    frame_.document().note_saved(path, written);
+}
+
 void MainTableHost::update_filepath_label() { frame_.update_filepath_label(); }
 
 void MainTableHost::show_message(MessageKind kind, const QString& title, const QString& text) {

@@ -433,6 +433,7 @@ void MainApp::closeEvent(QCloseEvent* e) {
         return;
     }
     e->ignore();
+    if (hooks_.may_close && !hooks_.may_close()) return;
     if (close_handler_) close_handler_();
 }
 

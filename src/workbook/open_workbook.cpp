@@ -82,12 +82,26 @@ void OpenWorkbook::set_sheet_names(const QStringList& names, const QString& show
 }
 
 void OpenWorkbook::on_sheet_select(const QString& chosen) {
+    const QString p = path();
+    const QString shown = table_.loaded_sheet();
+    if (chosen != shown && settle_held_edit(SaveBy::OtherSheet) == HeldEdit::Kept) {
+        // the edit stays, and so does its sheet: the selector shows it again
+        current_sheet_ = shown;
+        emit sheets_changed();
+        return;
+    }
     show_sheet_name(chosen);
-    // the shown sheet chosen again while the table holds an edit the file lacks: the way
-    // to the file's version that the log names after a kept change
-    if (chosen != table_.loaded_sheet() || unsaved_) {
-        const QString p = path();
-        if (!p.isEmpty()) load_sheet(p, chosen);
+    if (p.isEmpty()) return;
+    if (chosen != shown) {
+        load_sheet(p, chosen);
+    } else if (unsaved_) {
+        // the shown sheet chosen again over an edit the file lacks: the way to the file's
+        // version that the log names where an edit stays
+        if (load_sheet(p, chosen))
+            state::app_logger().warning(
+                QStringLiteral("'%1' 시트를 파일에 있는 내용으로 다시 불러왔습니다. 창에만 남아 있던 수정은 사라졌습니다. "
+                               "(파일 경로: %2)")
+                    .arg(chosen, p));
     }
 }
 
@@ -120,38 +134,46 @@ void OpenWorkbook::update_sheet_selector_realtime(const QString& path, const QSt
 
 // ---- loads and saves -------------------------------------------------------------------------------
 
-void OpenWorkbook::table_filled(const QString& workbook, HeldEdit held) {
-    if (held == HeldEdit::None) unsaved_ = false;
+void OpenWorkbook::table_filled(const QString& workbook, AfterFill held) {
+    if (held == AfterFill::NoEdit) unsaved_ = false;
     // the undo stacks belong to one workbook: filling from another empties them
     undo_.on_table_filled(workbook);
 }
 
 bool OpenWorkbook::load_sheet(const QString& path, const QString& sheet_name) {
-    const bool ok = load_excel_into_table(table_, path, sheet_name);
+    ReadVersion read;
+    const bool ok = load_excel_into_table(table_, path, sheet_name, &read);
+    if (seams_.after_fill) seams_.after_fill();
     // a load that could not read the sheet has emptied the table all the same: what it
     // holds now is no edit of the teacher's, and a later save must not take it for one
     // (a run's start would write the empty table over the sheet)
-    table_filled(path, (ok || (!path.isEmpty() && !sheet_name.isEmpty())) ? HeldEdit::None : HeldEdit::AsBefore);
+    table_filled(path, (ok || (!path.isEmpty() && !sheet_name.isEmpty())) ? AfterFill::NoEdit : AfterFill::AsBefore);
     if (ok) {
-        remember_file_version(path);
+        remember_file_version(path, read);
         emit sheet_loaded(sheet_name);
     }
     return ok;
 }
 
 QString OpenWorkbook::reread_sheet(const QString& path, const QString& sheet_name) {
-    const QString failure = reread_into_table(table_, path, sheet_name);
+    ReadVersion read;
+    const QString failure = reread_into_table(table_, path, sheet_name, &read);
     if (!failure.isEmpty()) return failure;  // the table is as it was
-    table_filled(path, HeldEdit::None);
-    remember_file_version(path);
+    if (seams_.after_fill) seams_.after_fill();
+    table_filled(path, AfterFill::NoEdit);
+    remember_file_version(path, read);
     emit sheet_loaded(sheet_name);
     return QString();
 }
 
 bool OpenWorkbook::load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook) {
     const bool ok = load_excel_into_table_with_wb(table_, workbook, sheet_name);
-    table_filled(path, (ok || !sheet_name.isEmpty()) ? HeldEdit::None : HeldEdit::AsBefore);  // as load_sheet
-    if (ok) emit sheet_loaded(sheet_name);
+    table_filled(path, (ok || !sheet_name.isEmpty()) ? AfterFill::NoEdit : AfterFill::AsBefore);  // as load_sheet
+    if (ok) {
+        const file_version::Held held = workbook.held_version();
+        remember_file_version(path, held ? ReadVersion(held.version()) : std::nullopt);
+        emit sheet_loaded(sheet_name);
+    }
     return ok;
 }
 
@@ -172,88 +194,165 @@ void OpenWorkbook::note_saved(const QString& path, const file_version::Written& 
     known_version_ = written.to;
 }
 
-bool OpenWorkbook::changed_by_another_program(const QString& path) {
+bool OpenWorkbook::changed_by_another_program(const QString& path, const file_version::Version& opened) {
     if (path != known_path_ || !known_version_) return false;
     if (others_change_) return true;
-    // the file as this document knows it, to the stamp: nothing to read
-    if (file_version::stamp_of(path) == known_version_->stamp) return false;
-    const std::optional<file_version::Version> now = ooxml::version_of(path);
-    if (!now) return false;  // gone: a save writes it anew and loses nobody's change
-    if (!file_version::same(*known_version_, *now)) return true;
-    known_version_ = now;  // only its times moved
+    if (!file_version::same(*known_version_, opened)) return true;
+    known_version_ = opened;  // the same, or only its times moved
     return false;
 }
 
 namespace {
 // What each road's save tells the teacher when another program changed the file: in the
 // question, what each answer does, and in the log, what became of the edit and, where it
-// stays in the window, how to keep both changes.
-struct RoadTexts {
-    QString yes;     // what "예" does, after "'<sheet>' 시트를 지금 표의 내용으로 "
-    QString no;      // what "아니오" does
-    QString cancel;  // what "취소" does; empty: a yes/no question
-    QString no_line;      // the log line after "아니오"
-    QString cancel_line;  // the log line after "취소"
-    QString failed;       // the log line after a failed write (empty: the teacher's own save, whose box says it)
+// stays in the window, how to keep both changes. One row a road; the texts are made of its
+// phrases below.
+enum class Answers {
+    YesNo,         // "아니오" stays where the teacher was, the edit in the window
+    DropsTheEdit,  // yes/no/cancel: "아니오" goes on without the edit (the table shows the file)
+    KeepsTheEdit,  // yes/no/cancel: "아니오" goes on, the edit stays in the window (renaming)
 };
+struct Road {
+    SaveBy by;
+    Answers answers;
+    const char16_t* goes;     // what the road does: "출제를 시작합니다" (empty: the teacher's own save)
+    const char16_t* stays;    // what it does not do, as the question says it: after "아니오 …하고 "
+                              // on the yes/no roads ("출제도 시작하지 않습니다"), alone after "취소"
+    const char16_t* stayed;   // the same in the log: "출제를 시작하지 않았습니다"
+    const char16_t* then;     // after "같은 수정을 다시 ": how to go on once both changes stay
+    bool path_stays = true;   // the file keeps its path on this road (renaming: it does not)
+    // Where the edit is when the road stays, for a road whose edit is not the teacher's edit
+    // of the table (the passage editor's rows, which its preview keeps): said in place of
+    // "the edit stays in the window" and of the way to keep both changes. Such a road writes
+    // its own rows, not an edit held in the window.
+    const char16_t* kept = nullptr;
+};
+// clang-format off
+constexpr Road kRoads[] = {
+    {SaveBy::Teacher, Answers::YesNo, u"", u"", u"", u"하세요."},
+    {SaveBy::Run, Answers::YesNo, u"출제를 시작합니다", u"출제도 시작하지 않습니다", u"출제를 시작하지 않았습니다",
+     u"하고 출제를 시작하세요. 다른 프로그램의 변경 대신 표의 내용으로 출제하려면 출제를 다시 시작하고 '예'를 누르세요."},
+    {SaveBy::MakeQuestions, Answers::YesNo, u"문제 유형 선택 창을 엽니다", u"문제 유형 선택 창도 열지 않습니다",
+     u"문제 유형 선택 창을 열지 않았습니다",
+     u"하세요. 다른 프로그램의 변경 대신 표의 내용을 남기려면 'Make Questions'를 다시 누르고 '예'를 누르세요."},
+    {SaveBy::Renaming, Answers::KeepsTheEdit, u"파일명을 변경합니다", u"파일명을 변경하지 않습니다",
+     u"파일명을 변경하지 않았습니다", u"하세요.", false},
+    {SaveBy::Opening, Answers::DropsTheEdit, u"고른 파일을 엽니다", u"파일을 열지 않습니다", u"고른 파일을 열지 않았습니다",
+     u"하세요."},
+    {SaveBy::NewFile, Answers::DropsTheEdit, u"새 파일을 시작합니다", u"새 파일을 시작하지 않습니다",
+     u"새 파일을 시작하지 않았습니다", u"하세요."},
+    {SaveBy::OtherSheet, Answers::DropsTheEdit, u"고른 시트를 엽니다", u"다른 시트를 열지 않습니다",
+     u"고른 시트를 열지 않았습니다", u"하세요."},
+    {SaveBy::PassageEditor, Answers::DropsTheEdit, u"지문 편집기를 엽니다", u"지문 편집기를 열지 않습니다",
+     u"지문 편집기를 열지 않았습니다", u"하세요."},
+    {SaveBy::PassageEditorSave, Answers::YesNo, u"편집기의 지문을 대기열에 더합니다", u"편집기의 지문도 대기열에 더하지 않습니다",
+     u"편집기의 지문을 대기열에 더하지 않았습니다", u"", true,
+     u"편집기의 지문은 편집기에 그대로 있습니다. 다시 저장하면 그때 파일에 있는 대기열에 더합니다."},
+    {SaveBy::LoadFrom, Answers::DropsTheEdit, u"지문/문제 불러오기 창을 엽니다", u"지문/문제 불러오기 창을 열지 않습니다",
+     u"지문/문제 불러오기 창을 열지 않았습니다", u"하세요."},
+    {SaveBy::Tool, Answers::DropsTheEdit, u"도구를 실행합니다", u"도구를 실행하지 않습니다", u"도구를 실행하지 않았습니다",
+     u"하세요."},
+    {SaveBy::Closing, Answers::DropsTheEdit, u"프로그램을 닫습니다", u"프로그램을 닫지 않습니다",
+     u"프로그램을 닫지 않았습니다", u"하세요."},
+    {SaveBy::LoggingOut, Answers::DropsTheEdit, u"로그아웃합니다", u"로그아웃하지 않습니다", u"로그아웃하지 않았습니다",
+     u"하세요."},
+};
+// clang-format on
+
+const Road& road_of(SaveBy by) {
+    for (const Road& r : kRoads)
+        if (r.by == by) return r;
+    return kRoads[0];
+}
+
+QString text(const char16_t* s) { return QString::fromUtf16(s); }
 
 const QString kStaysInTheWindow = QStringLiteral("수정한 내용은 창에 그대로 남습니다.");
 const QString kOnlyInTheWindow = QStringLiteral("수정한 내용은 창에만 남아 있습니다.");
 
-// How to keep both changes, the edit being in the window: the sheet chosen again reads the
-// file's version over it, then the edit is made again (`then`: what follows "같은 수정을 다시 ").
-QString both_changes(const QString& sheet, const QString& then) {
-    return kOnlyInTheWindow +
-           QStringLiteral(" 두 변경을 모두 남기려면 시트 목록에서 '%1' 시트를 다시 골라 파일에 있는 내용을 불러온 뒤"
-                          "(창의 수정은 사라집니다) 같은 수정을 다시 %2")
-               .arg(sheet, then);
-}
+// The road's texts for the sheet and the file.
+struct RoadTexts {
+    const Road& road;
+    QString sheet, path;
 
-RoadTexts road_texts(OpenWorkbook::SaveBy by, const QString& sheet, const QString& path) {
-    const QString changed = QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았").arg(sheet);
-    const QString where = QStringLiteral(" (파일 경로: %1)").arg(path);
-    switch (by) {
-    case OpenWorkbook::SaveBy::Run:
-        return {QStringLiteral("바꾸고 출제를 시작합니다"),
-                QStringLiteral("아무것도 저장하지 않고 출제도 시작하지 않습니다. ") + kStaysInTheWindow,
-                QString(),
-                changed + QStringLiteral("고 출제를 시작하지 않았습니다.") + where + u'\n' +
-                    both_changes(sheet, QStringLiteral("하고 출제를 시작하세요. 다른 프로그램의 변경 대신 표의 내용으로 "
-                                                       "출제하려면 출제를 다시 시작하고 '예'를 누르세요.")),
-                QString(),
-                QStringLiteral("수정한 내용을 저장하지 못해 출제를 시작하지 않았습니다. ") + kOnlyInTheWindow};
-    case OpenWorkbook::SaveBy::MakeQuestions:
-        return {QStringLiteral("바꾸고 문제 유형 선택 창을 엽니다"),
-                QStringLiteral("아무것도 저장하지 않고 문제 유형 선택 창도 열지 않습니다. ") + kStaysInTheWindow,
-                QString(),
-                changed + QStringLiteral("고 문제 유형 선택 창을 열지 않았습니다.") + where + u'\n' +
-                    both_changes(sheet, QStringLiteral("하세요. 다른 프로그램의 변경 대신 표의 내용을 남기려면 'Make "
-                                                       "Questions'를 다시 누르고 '예'를 누르세요.")),
-                QString(),
-                QStringLiteral("수정한 내용을 저장하지 못해 문제 유형 선택 창을 열지 않았습니다. ") + kOnlyInTheWindow};
-    case OpenWorkbook::SaveBy::Opening:
-        return {QStringLiteral("바꾸고 고른 파일을 엽니다"),
-                QStringLiteral("아무것도 저장하지 않고 고른 파일을 엽니다. 표에서 수정한 내용은 사라집니다."),
-                QStringLiteral("파일을 열지 않습니다. ") + kStaysInTheWindow,
-                changed + QStringLiteral("습니다. 표에서 수정한 내용 대신 파일에 있는 내용이 남습니다.") + where,
-                changed + QStringLiteral("고 고른 파일을 열지 않았습니다.") + where + u'\n' +
-                    both_changes(sheet, QStringLiteral("하세요.")),
-                QStringLiteral("수정한 내용을 저장하지 못해 고른 파일을 열지 않았습니다. ") + kOnlyInTheWindow};
-    case OpenWorkbook::SaveBy::Renaming:
-        // the line after "아니오" names no path: the file is renamed right after it
-        return {QStringLiteral("바꾸고 파일명을 변경합니다"),
-                QStringLiteral("아무것도 저장하지 않고 파일명을 변경합니다. ") + kStaysInTheWindow,
-                QStringLiteral("파일명을 변경하지 않습니다. ") + kStaysInTheWindow,
-                changed + QStringLiteral("습니다.\n") + both_changes(sheet, QStringLiteral("하세요.")),
-                changed + QStringLiteral("고 파일명을 변경하지 않았습니다.") + where + u'\n' +
-                    both_changes(sheet, QStringLiteral("하세요.")),
-                QStringLiteral("수정한 내용을 저장하지 못해 파일명을 변경하지 않았습니다. ") + kOnlyInTheWindow};
-    case OpenWorkbook::SaveBy::Teacher: break;
+    bool has_cancel() const { return road.answers != Answers::YesNo; }
+    bool teachers_own() const { return road.by == SaveBy::Teacher; }
+    // the road writes an edit held only in the window (not the teacher's own save, nor a
+    // road that writes its own rows)
+    bool writes_held_edit() const { return !teachers_own() && !road.kept; }
+    QString stays_in_the_window() const { return road.kept ? text(road.kept) : kStaysInTheWindow; }
+    QString where() const { return QStringLiteral(" (파일 경로: %1)").arg(path); }
+    QString changed() const {
+        return QStringLiteral("다른 프로그램에서 변경된 파일이라 '%1' 시트를 저장하지 않았").arg(sheet);
     }
-    return {QStringLiteral("바꿉니다"), QStringLiteral("저장하지 않습니다. ") + kStaysInTheWindow, QString(),
-            changed + QStringLiteral("습니다.") + where + u'\n' + both_changes(sheet, QStringLiteral("하세요.")),
-            QString(), QString()};
-}
+    // How to keep both changes, the edit being in the window: the sheet chosen again reads
+    // the file's version over it, then the edit is made again.
+    QString both_changes() const {
+        return kOnlyInTheWindow +
+               QStringLiteral(" 두 변경을 모두 남기려면 시트 목록에서 '%1' 시트를 다시 골라 파일에 있는 내용을 불러온 뒤"
+                              "(창의 수정은 사라집니다) 같은 수정을 다시 %2")
+                   .arg(sheet, text(road.then));
+    }
+
+    // ---- the question ----
+    QString question() const {
+        QString q = QStringLiteral("엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다.\n(파일 경로: %1)\n\n"
+                                   "'예'를 누르면 '%2' 시트를 지금 표의 내용으로 %3. 다른 프로그램이 이 시트에 한 "
+                                   "변경은 사라지고, 다른 시트는 지금 파일에 있는 그대로 남습니다.\n"
+                                   "'아니오'를 누르면 %4")
+                        .arg(path, sheet, teachers_own() ? QStringLiteral("바꿉니다") : QStringLiteral("바꾸고 ") + text(road.goes), no());
+        if (has_cancel()) q += QStringLiteral("\n'취소'를 누르면 ") + text(road.stays) + QStringLiteral(". ") + stays_in_the_window();
+        return q;
+    }
+    QString no() const {
+        switch (road.answers) {
+        case Answers::YesNo:
+            return (teachers_own() ? QStringLiteral("저장하지 않습니다")
+                                   : QStringLiteral("아무것도 저장하지 않고 ") + text(road.stays)) +
+                   QStringLiteral(". ") + stays_in_the_window();
+        case Answers::DropsTheEdit:
+            return QStringLiteral("아무것도 저장하지 않고 ") + text(road.goes) + QStringLiteral(". 표에서 수정한 내용은 사라집니다.");
+        case Answers::KeepsTheEdit:
+            return QStringLiteral("아무것도 저장하지 않고 ") + text(road.goes) + QStringLiteral(". ") + kStaysInTheWindow;
+        }
+        return {};
+    }
+
+    // ---- the log ----
+    // "예": the sheet written over (a renamed file's path is gone a moment later: none named)
+    QString yes_line() const {
+        return QStringLiteral("'%1' 시트를 표의 내용으로 바꾸어 저장했습니다. 다른 프로그램이 이 시트에 한 변경은 사라졌고, "
+                              "다른 시트는 파일에 있던 그대로입니다.")
+                   .arg(sheet) +
+               (road.path_stays ? where() : QString());
+    }
+    // The edit kept in the window and the road stopped: "아니오" on the yes/no roads, "취소" on the others.
+    QString stayed_line() const {
+        return changed() + (teachers_own() ? QStringLiteral("습니다.") : QStringLiteral("고 ") + text(road.stayed) + u'.') + where() +
+               u'\n' + (road.kept ? text(road.kept) : both_changes());
+    }
+    // "아니오" on the roads that go on.
+    QString went_on_line() const {
+        if (road.answers == Answers::KeepsTheEdit)
+            return changed() + QStringLiteral("습니다.") + (road.path_stays ? where() : QString()) + u'\n' + both_changes();
+        return changed() + QStringLiteral("습니다. 표에서 수정한 내용 대신 파일에 있는 내용이 남습니다.") + where();
+    }
+    // An edit held only in the window, written without a question (its file unchanged).
+    QString held_written_line() const {
+        return QStringLiteral("창에만 남아 있던 수정을 '%1' 시트에 저장했습니다.").arg(sheet) + where();
+    }
+    // A failed write that stopped the road (the failure's own line is logged already); on
+    // the roads that would drop the edit, how to go on without it.
+    QString failed_line() const {
+        QString line = QStringLiteral("수정한 내용을 저장하지 못해 ") + text(road.stayed) + QStringLiteral(". ") +
+                       (road.kept ? text(road.kept) : kOnlyInTheWindow);
+        if (road.answers == Answers::DropsTheEdit)
+            line += QStringLiteral(" 수정한 내용 없이 계속하려면 시트 목록에서 '%1' 시트를 다시 골라 파일에 있는 내용을 "
+                                   "불러온 뒤 다시 하세요.")
+                        .arg(sheet);
+        return line;
+    }
+};
 }  // namespace
 
 bool OpenWorkbook::goes_on(const SaveResult& r) {
@@ -284,51 +383,88 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
     // every road but the teacher's own save writes nothing over the file when the table
     // holds nothing new
     if (by != SaveBy::Teacher && !unsaved_) return {SaveOutcome::NothingToSave, {}};
-    const bool would_write = !path.isEmpty() && !sheet_name.isEmpty() && sheet_name == table_.loaded_sheet() &&
-                             QFileInfo(path).isFile();
-    const RoadTexts texts = road_texts(by, sheet_name, path);
-    bool writes_over_a_change = false;
-    if (would_write && changed_by_another_program(path)) {
-        QString question =
-            QStringLiteral("엑셀 파일이 불러온 뒤에 다른 프로그램에서 변경되었습니다.\n(파일 경로: %1)\n\n"
-                           "'예'를 누르면 '%2' 시트를 지금 표의 내용으로 %3. 다른 프로그램이 이 시트에 한 "
-                           "변경은 사라지고, 다른 시트는 지금 파일에 있는 그대로 남습니다.\n"
-                           "'아니오'를 누르면 %4")
-                .arg(path, sheet_name, texts.yes, texts.no);
-        Reply reply = Reply::Yes;
-        if (texts.cancel.isEmpty()) {
-            reply = ask_yes_no(QStringLiteral("파일 변경 확인"), question) ? Reply::Yes : Reply::No;
-        } else {
-            question += QStringLiteral("\n'취소'를 누르면 ") + texts.cancel;
-            reply = prompts_.ask_or_cancel ? prompts_.ask_or_cancel(QStringLiteral("파일 변경 확인"), question)
-                                           : Reply::Cancel;
-        }
-        if (reply != Reply::Yes) {
+    const RoadTexts texts{road_of(by), sheet_name, path};
+    const bool teachers_own = by == SaveBy::Teacher;
+    bool asked = false, writes_over_a_change = false;
+    SaveResult r;
+    if (!teachers_own && !path.isEmpty() && !sheet_name.isEmpty() && !QFileInfo(path).isFile()) {
+        // an edit held only in the window whose file is gone: no road goes on as if it were
+        // written, nor drops it unasked
+        r.outcome = SaveOutcome::Failed;
+        r.message = QStringLiteral("'%1' 시트를 저장하지 못했습니다: %2")
+                        .arg(sheet_name, pw::check_file_accessibility(path).message);
+        state::app_logger().error(r.message);
+    } else {
+        SaveSteps steps;
+        steps.before_open = seams_.before_save_opens;
+        // asked about the very file the save opened to write over
+        steps.before_write = [&](const file_version::Version& opened) -> std::optional<SaveResult> {
+            if (!changed_by_another_program(path, opened)) return std::nullopt;
+            asked = true;
+            const QString question = texts.question();
+            Reply reply = Reply::Cancel;
+            if (!texts.has_cancel())
+                reply = ask_yes_no(QStringLiteral("파일 변경 확인"), question) ? Reply::Yes : Reply::No;
+            else if (prompts_.ask_or_cancel)
+                reply = prompts_.ask_or_cancel(QStringLiteral("파일 변경 확인"), question);
+            if (reply == Reply::Yes) {
+                writes_over_a_change = true;
+                return std::nullopt;
+            }
             // "아니오" goes on where there is a "취소" to stay
-            const bool goes_on = reply == Reply::No && !texts.cancel.isEmpty();
+            const bool goes_on = reply == Reply::No && texts.has_cancel();
             SaveResult kept{goes_on ? SaveOutcome::Skipped : SaveOutcome::ChangedOnDisk,
-                            reply == Reply::No ? texts.no_line : texts.cancel_line};
+                            goes_on ? texts.went_on_line() : texts.stayed_line()};
             state::app_logger().warning(kept.message);
             return kept;
-        }
-        writes_over_a_change = true;
+        };
+        r = save_table_to_excel(table_, path, sheet_name, steps);
     }
-    SaveResult r = save_table_to_excel(table_, path, sheet_name);
-    if (r.outcome == SaveOutcome::Refused) message(MessageKind::Error, QStringLiteral("Error"), r.message);
-    if (r.outcome == SaveOutcome::Wrote) {
+    switch (r.outcome) {
+    case SaveOutcome::Refused: message(MessageKind::Error, QStringLiteral("Error"), r.message); break;
+    case SaveOutcome::Wrote:
         unsaved_ = false;
         remember_file_version(path, r.written);
         if (writes_over_a_change)
-            state::app_logger().warning(
-                QStringLiteral("'%1' 시트를 표의 내용으로 바꾸어 저장했습니다. 다른 프로그램이 이 시트에 한 변경은 "
-                               "사라졌고, 다른 시트는 파일에 있던 그대로입니다. (파일 경로: %2)")
-                    .arg(sheet_name, path));
+            state::app_logger().warning(texts.yes_line());
+        else if (texts.writes_held_edit())
+            state::app_logger().info(texts.held_written_line());
         emit saved(path, sheet_name);
-    } else if (r.outcome == SaveOutcome::Failed && !texts.failed.isEmpty()) {
-        // the failure's own line is logged already; this one says what became of the road
-        state::app_logger().warning(texts.failed);
+        break;
+    case SaveOutcome::Failed:
+        // the failure's own line is logged already; this one says what became of the road.
+        // A road the teacher did not start as a save, or a save the teacher answered, tells
+        // it in a box too (the teacher's other saves are told by their callers).
+        if (!teachers_own) state::app_logger().warning(texts.failed_line());
+        if (!teachers_own || asked) {
+            message(MessageKind::Error, QStringLiteral("오류"),
+                    r.message + QStringLiteral("\n\n") + (teachers_own ? kOnlyInTheWindow : texts.failed_line()));
+            r.told = true;
+        }
+        break;
+    default: break;
     }
     return r;
+}
+
+HeldEdit OpenWorkbook::settle_held_edit(SaveBy road) {
+    const QString p = path();
+    if (!unsaved_ || p.isEmpty()) return HeldEdit::None;
+    const QString sheet = table_.loaded_sheet();
+    switch (save_sheet(p, sheet, road).outcome) {
+    case SaveOutcome::Wrote: return HeldEdit::Written;
+    case SaveOutcome::Skipped:
+        // "아니오": the table shows the file's version, as the log line says
+        load_sheet(p, sheet);
+        return HeldEdit::Dropped;
+    case SaveOutcome::Failed:
+    case SaveOutcome::Busy:
+    case SaveOutcome::ChangedOnDisk: return HeldEdit::Kept;
+    case SaveOutcome::NoFile:
+    case SaveOutcome::Refused:
+    case SaveOutcome::NothingToSave: break;
+    }
+    return HeldEdit::None;
 }
 
 // ---- opening ------------------------------------------------------------------------------------------
@@ -374,12 +510,12 @@ bool OpenWorkbook::load_recent_file() {
 
 bool OpenWorkbook::load_excel_file(const QString& path) {
     const pw::OpenOutcome o = pw::reopen_at_start(path, table_);
-    table_filled(o.ok ? path : QString(), o.ok ? HeldEdit::None : HeldEdit::AsBefore);
+    table_filled(o.ok ? path : QString(), o.ok ? AfterFill::NoEdit : AfterFill::AsBefore);
     if (!o.ok) {
         if (!o.box_title.isEmpty()) message(MessageKind::Error, o.box_title, o.box_text);
         return false;
     }
-    remember_file_version(path);
+    remember_file_version(path, o.read);
     emit sheet_loaded(pw::kQueueSheet);
     set_sheet_names(o.sheet_names, pw::kQueueSheet);
     set_path(nfc(path));
@@ -392,7 +528,7 @@ void OpenWorkbook::start_new_file() {
     set_path(QString());
     known_version_.reset();
     table_.reset_for_new_file();
-    table_filled(QString(), HeldEdit::None);
+    table_filled(QString(), AfterFill::NoEdit);
     set_sheet_names({}, pw::kQueueSheet);
     state::sheet_name.set(pw::kQueueSheet);
 }
@@ -422,7 +558,8 @@ OpenWorkbook::RenameResult OpenWorkbook::rename_to(const QString& new_path) {
     // the table's edit first, asked about as when another workbook is opened: "아니오"
     // renames without it, "취소" renames nothing
     const SaveResult saved = save_sheet(old_path, get_sheetname(), SaveBy::Renaming);
-    if (!goes_on(saved)) return {false, saved.outcome == SaveOutcome::ChangedOnDisk ? QString() : saved.message};
+    // (the teacher stayed, or a box has told the failure)
+    if (!goes_on(saved)) return {false, saved.outcome == SaveOutcome::ChangedOnDisk || saved.told ? QString() : saved.message};
     try {
         pw::rename_workbook_file(old_path, new_path);
     } catch (const std::exception& e) {
@@ -460,7 +597,7 @@ void OpenWorkbook::normalize_passage_ids_in_excel(const QString& path) {
 
 pw::DeleteSheetsOutcome OpenWorkbook::delete_all_sheets_except_daegiyeol() {
     const QString p = path();
-    const pw::DeleteSheetsOutcome o = pw::delete_all_sheets_except_daegiyeol(p);
+    const pw::DeleteSheetsOutcome o = pw::delete_all_sheets_except_daegiyeol(p, saves_into(p));
     if (o.changed) {
         set_sheet_names({pw::kQueueSheet}, pw::kQueueSheet);
         update_sheet_selector(p);

@@ -8,27 +8,39 @@
 // Two guards stand in the save road: a save asked for while one is running (from inside
 // the question of the second guard, say) writes nothing (`SaveOutcome::Busy`); and a
 // workbook that another program changed on disk since this one last read or wrote it is
-// not overwritten without asking ("파일 변경 확인"). A file whose times alone changed
-// (touched, a mode changed and back, a hard link made or removed, an extended attribute
-// set) is not a change when its content is the same (file_version's rule). What this
-// program itself writes outside the table is told to the document (`note_saved`) with the
-// version each save was made from (a run's results, the review window's translation step,
-// the id cleaning; the tools, the imports and the passage editor fill the table from the
-// file right after their save): a version another program wrote is a change even after a
-// save of ours read it again and wrote over it.
+// not overwritten without asking ("파일 변경 확인"). The version the document knows is the
+// one the open that filled the table read, or the one its last table save wrote; the
+// save asks about the file it has opened to write over, so nothing written between the
+// question and the save passes unseen (the package refuses its own save then, and the
+// file is opened and asked about again). A file whose times alone changed (touched, a
+// mode changed and back, a hard link made or removed, an extended attribute set) is not a
+// change when its content is the same (file_version's rule). Every road of ours that
+// writes the file outside the table tells the document (`note_saved`, `saves_into`) with
+// the version each save was made from: a version another program wrote is a change even
+// after a save of ours read it again and wrote over it.
 //
 // The question says, before it is answered, what each answer does on the road that saves
 // (`SaveBy`): "예" writes the shown sheet from the table (one log line names the sheet
 // written over) and the road goes on. The teacher's own save, a run's start and "Make
 // Questions" ask yes or no: "아니오" writes nothing, the run does not start, the window
-// does not open and the edit stays in the window (`SaveOutcome::ChangedOnDisk`). Opening
-// a workbook and renaming the file go on as they always do: "아니오" writes nothing and
-// goes on (`SaveOutcome::Skipped`; the opened workbook replaces the edit, a renamed file
-// keeps it in the window), "취소" (the default) stays (`SaveOutcome::ChangedOnDisk`).
-// `goes_on` tells the caller. Where the edit stays in the window, the log says how to keep
-// both changes: choose the sheet again in the sheet list (which reads the file's version
-// over the edit), then make the edit again. All roads but the teacher's own save write
-// only edits the file lacks (`SaveOutcome::NothingToSave` otherwise).
+// does not open and the edit stays in the window (`SaveOutcome::ChangedOnDisk`). The
+// other roads ask yes, no or cancel, "취소" (the default) staying where the teacher was
+// with the edit in the window (`SaveOutcome::ChangedOnDisk`); "아니오" writes nothing and
+// goes on (`SaveOutcome::Skipped`): renaming keeps the edit in the window, every other road
+// drops it. `goes_on` tells the caller. Where the edit stays in the window, the log says
+// how to keep both changes: choose the sheet again in the sheet list (which reads the
+// file's version over the edit), then make the edit again. All roads but the teacher's own
+// save write only edits the file lacks (`SaveOutcome::NothingToSave` otherwise).
+//
+// An edit held only in the window (`has_unsaved_edits`: kept after "아니오" or "취소", or
+// after a failed write) is never dropped unasked: every road that empties or refills the
+// table from the file or leaves the workbook (opening, "New File", another sheet, the
+// passage editor, "Load from", the tools that write the file and show it again, closing,
+// logging out) passes the one gate, `settle_held_edit`, first. It writes the edit (asking
+// "파일 변경 확인" where another program changed the file), drops it on "아니오" (the table
+// shows the file's version, as the log says) or keeps it and stays; a failed write keeps
+// it too, in a box. Choosing the shown sheet again is the way the log names to the file's
+// version: it drops the edit unasked and says so.
 //
 // The document reaches the teacher through its `Prompts` (the main frame routes them to
 // the prompts seam); tests build it without a window and give their own.
@@ -64,14 +76,21 @@ public:
         // yes/no/cancel, "취소" the default (Return) and Escape
         std::function<Reply(const QString& title, const QString& text)> ask_or_cancel;
     };
-    // Who saves, and so what the answers to "파일 변경 확인" do: the teacher's own edit
-    // (a table operation, the review window), a run's start, "Make Questions" saving 대기열
-    // before its window, the table saved before another workbook is opened (the dialog, a
-    // recent file, a drop; the same workbook again too) and before the file is renamed.
-    enum class SaveBy { Teacher, Run, MakeQuestions, Opening, Renaming };
+    // Who saves, and so what the answers to "파일 변경 확인" do (workbook/sheet_table.h).
+    using SaveBy = ::SaveBy;
     // Whether the road that saved goes on: not after a failed write, a save already
     // running, or an answer that stays ("아니오" on the yes/no roads, "취소" on the others).
     static bool goes_on(const SaveResult& r);
+
+    // For tests: what runs in the two moments another program's save must not slip
+    // through unseen: right after a fill of the table has read its sheet (before the
+    // document takes the version it read), and as a table save starts, before it opens the
+    // file it will ask about.
+    struct Seams {
+        std::function<void()> after_fill = nullptr;
+        std::function<void()> before_save_opens = nullptr;
+    };
+    void set_seams_for_tests(Seams seams) { seams_ = std::move(seams); }
 
     explicit OpenWorkbook(QObject* parent = nullptr);
     ~OpenWorkbook() override;
@@ -105,10 +124,12 @@ public:
     void show_sheet_name(const QString& name);
     // The list and the name shown.
     void set_sheet_names(const QStringList& names, const QString& shown);
-    // on_sheet_select: the selector's choice; the table follows when it shows another sheet,
-    // or the same sheet while it holds an edit the file lacks (the file's version is read
-    // over the edit).
+    // on_sheet_select: the selector's choice; the table follows when it shows another sheet
+    // (an edit held only in the window settled first: kept, the selector goes back to the
+    // shown sheet), or the same sheet while it holds an edit the file lacks (the file's
+    // version is read over the edit, and the log says the edit is gone).
     void on_sheet_select(const QString& chosen);
+    void choose_sheet(const QString& name) override { on_sheet_select(name); }
     // update_sheet_selector: on the next turn of the event loop the list from the file,
     // keeping the sheet shown now when it is still there (else the first); then the
     // callback. A failure shows "시트 선택기 업데이트 중 오류가 발생했습니다: …" (not while
@@ -127,11 +148,21 @@ public:
     bool load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook);
     // save_treeview_to_excel with the two guards. A refusal (the table shows another sheet)
     // shows its "Error" box; "아니오", "취소" and, on every road but the teacher's own save, a
-    // failed write are logged here; the other outcomes are the caller's to tell.
+    // failed write are logged here. A failed write on those roads, or after the teacher
+    // answered "예", is an "오류" box too (`SaveResult::told`); an edit held in the window
+    // whose file is gone is such a failure on those roads. The other outcomes are the
+    // caller's to tell.
     SaveResult save_sheet(const QString& path, const QString& sheet_name, SaveBy by = SaveBy::Teacher);
     // The table holds edits the file lacks (a save declined or failed since the last load
     // or save).
     bool has_unsaved_edits() const { return unsaved_; }
+    // The gate before a road that empties or refills the table from the file or leaves the
+    // workbook: with an edit held only in the window (and a workbook open), the edit is
+    // written into the sheet it came from by `road`'s save (asking "파일 변경 확인", yes, no
+    // or cancel, where another program changed the file), dropped on "아니오" (the table
+    // filled from the file, as the log says) or kept ("취소", or a failed write, told in a
+    // box): the road goes on unless it is kept.
+    HeldEdit settle_held_edit(SaveBy road) override;
     // The table shows the sheet as the file holds it now. When the file or the sheet cannot
     // be read, the table keeps what it showed and the failure's text comes back (empty: read).
     QString reread_sheet(const QString& path, const QString& sheet_name);
@@ -187,7 +218,11 @@ public:
     // (or a file written whole) leaves the file as the table knows it; one made from another
     // version (another program's change the save read again) leaves a change the table does
     // not hold, asked about at the next save until the table is filled from the file again.
-    void note_saved(const QString& path, const file_version::Written& written);
+    void note_saved(const QString& path, const file_version::Written& written) override;
+    // The same as a callback for a road's saves into the workbook at `path` (UI thread).
+    SavedInto saves_into(const QString& path) {
+        return [this, path](const file_version::Written& w) { note_saved(path, w); };
+    }
 
     // ---- recent files (최근 파일) ---------------------------------------------------------------
     const QStringList& recent_files() const { return recent_files_; }
@@ -207,15 +242,18 @@ private:
     void set_path(const QString& path);
     // Whether what the table holds after a fill is an edit of the teacher's: none (the rows
     // read, or a failed load's empty table), or whatever it held before (nothing was read).
-    enum class HeldEdit { None, AsBefore };
+    enum class AfterFill { NoEdit, AsBefore };
     // The table was filled anew, from a sheet of `workbook` (empty: none): the undo stacks
     // follow.
-    void table_filled(const QString& workbook, HeldEdit held);
+    void table_filled(const QString& workbook, AfterFill held);
     void finish_open(const QString& path, const QStringList& sheet_names);
-    // The file as the table now holds it (after a load or a save of the table).
+    // The file as the table now holds it (after a load or a save of the table): the version
+    // the fill or the save read or wrote; none read (a fill from a workbook the caller holds,
+    // a file just made), the version of the file at the path now.
     void remember_file_version(const QString& path, const std::optional<file_version::Version>& version = {});
-    // Whether the file at the path holds a change of another program's the table lacks.
-    bool changed_by_another_program(const QString& path);
+    // Whether `opened`, the file at the path as a save opened it, holds a change of another
+    // program's the table lacks.
+    bool changed_by_another_program(const QString& path, const file_version::Version& opened);
     void message(MessageKind kind, const QString& title, const QString& text);
 
     mutable std::mutex path_lock_;
@@ -227,6 +265,7 @@ private:
     QString current_sheet_;
     QStringList recent_files_;
     Prompts prompts_;
+    Seams seams_;
     bool saving_ = false;
     // the table holds edits not written into the file (a save declined or failed)
     bool unsaved_ = false;

@@ -288,6 +288,7 @@ OpenOutcome reopen_at_start(const QString& path, SheetTable& table) {
         out.sheet_names = wb->sheet_names();
         state::sheet_name.set(kQueueSheet);
         load_excel_into_table_with_wb(table, *wb, kQueueSheet);
+        if (const file_version::Held held = wb->held_version()) out.read = held.version();
         out.ok = true;
         return out;
     } catch (const WorkbookLoadError& e) {
@@ -390,7 +391,7 @@ std::optional<file_version::Written> normalize_passage_ids_in_excel(const QStrin
 // sheet maintenance
 // ---------------------------------------------------------------------------------
 
-DeleteSheetsOutcome delete_all_sheets_except_daegiyeol(const QString& path) {
+DeleteSheetsOutcome delete_all_sheets_except_daegiyeol(const QString& path, const SavedInto& saved) {
     DeleteSheetsOutcome out;
     if (path.isEmpty()) {
         out.box_title = QStringLiteral("Error");
@@ -414,7 +415,7 @@ DeleteSheetsOutcome delete_all_sheets_except_daegiyeol(const QString& path) {
                 diagnostic(QStringLiteral("시트 삭제 실패 (%1): %2").arg(name, QString::fromUtf8(e.what())));
             }
         }
-        wb->save({.durable = true});
+        tell_saved(saved, wb->save({.durable = true}));
         out.changed = true;
         out.box_title = QStringLiteral("완료");
         out.box_text = QStringLiteral("%1개의 시트가 삭제되었습니다.\n\n남은 시트: 대기열").arg(out.deleted);

@@ -17,6 +17,14 @@
 
 class SheetTable;
 
+// What a save of ours outside the table tells the open workbook when it wrote its file
+// (OpenWorkbook::note_saved, through OpenWorkbook::saves_into): what the save returned. Every
+// road of ours that writes the open workbook takes one and calls it after each save.
+using SavedInto = std::function<void(const file_version::Written& written)>;
+inline void tell_saved(const SavedInto& saved, const file_version::Written& written) {
+    if (saved) saved(written);
+}
+
 namespace project_workbook {
 
 inline const QString kQueueSheet = QStringLiteral("대기열");
@@ -67,6 +75,7 @@ QString ensure_nfc_path(const QString& path);
 struct OpenOutcome {
     bool ok = false;
     QStringList sheet_names;
+    std::optional<file_version::Version> read;  // reopen_at_start: the version of the file the table was filled from
     // On failure: the box title and text, and the text to log as an error.
     QString box_title;
     QString box_text;
@@ -121,7 +130,7 @@ struct DeleteSheetsOutcome {
     QString box_title;
     QString box_text;
 };
-DeleteSheetsOutcome delete_all_sheets_except_daegiyeol(const QString& path);
+DeleteSheetsOutcome delete_all_sheets_except_daegiyeol(const QString& path, const SavedInto& saved = {});
 
 // rename_current_file checks: the error text to show (empty when the rename may go on),
 // and whether the name is unchanged (close without touching the file).

@@ -118,7 +118,7 @@ struct ReadRows {
 ReadRows read_rows(xlsx::Workbook& wb, const QString& sheet_name) {
     if (!wb.has_sheet(sheet_name)) {
         state::app_logger().error(QStringLiteral("Sheet %1 not found in the workbook.").arg(sheet_name));
-        return {std::nullopt, QStringLiteral("파일에 '%1' 시트가 없습니다.").arg(sheet_name)};
+        return {std::nullopt, no_such_sheet_text(sheet_name)};
     }
     try {
         const xlsx::Sheet& sheet = wb.sheet(sheet_name);
@@ -167,7 +167,15 @@ bool fill(SheetTable& table, xlsx::Workbook& wb, const QString& sheet_name) {
     return true;
 }
 
+// The version of the file a workbook was read from.
+ReadVersion version_read(const xlsx::Workbook& wb) {
+    const file_version::Held held = wb.held_version();
+    return held ? ReadVersion(held.version()) : std::nullopt;
+}
+
 }  // namespace
+
+QString no_such_sheet_text(const QString& sheet_name) { return QStringLiteral("파일에 '%1' 시트가 없습니다.").arg(sheet_name); }
 
 bool load_excel_into_table_with_wb(SheetTable& table, xlsx::Workbook& workbook, const QString& sheet_name) {
     if (sheet_name.isEmpty()) {
@@ -182,7 +190,8 @@ bool load_excel_into_table_with_wb(SheetTable& table, xlsx::Workbook& workbook, 
     return ok;
 }
 
-bool load_excel_into_table(SheetTable& table, const QString& path, const QString& sheet_name) {
+bool load_excel_into_table(SheetTable& table, const QString& path, const QString& sheet_name, ReadVersion* read) {
+    if (read) read->reset();
     if (path.isEmpty() || sheet_name.isEmpty()) {
         state::app_logger().error(QStringLiteral("excel_file이 없습니다."));
         return false;
@@ -193,6 +202,7 @@ bool load_excel_into_table(SheetTable& table, const QString& path, const QString
         try {
             auto wb = project_workbook::load_workbook_with_retry(path, 3, {.read_only = true});
             ok = fill(table, *wb, sheet_name);
+            if (ok && read) *read = version_read(*wb);
         } catch (const std::exception& e) {
             state::app_logger().error(QStringLiteral("Error loading Excel file into treeview: ") + QString::fromUtf8(e.what()));
         }
@@ -200,22 +210,26 @@ bool load_excel_into_table(SheetTable& table, const QString& path, const QString
     return ok;
 }
 
-QString reread_into_table(SheetTable& table, const QString& path, const QString& sheet_name) {
+QString reread_into_table(SheetTable& table, const QString& path, const QString& sheet_name, ReadVersion* read) {
+    if (read) read->reset();
     if (path.isEmpty() || sheet_name.isEmpty()) {
         state::app_logger().error(QStringLiteral("excel_file이 없습니다."));
         return QStringLiteral("excel_file이 없습니다.");
     }
-    ReadRows read;
+    ReadRows rows;
+    ReadVersion version;
     try {
         auto wb = project_workbook::load_workbook_with_retry(path, 3, {.read_only = true});
-        read = read_rows(*wb, sheet_name);
+        rows = read_rows(*wb, sheet_name);
+        version = version_read(*wb);
     } catch (const std::exception& e) {
         const QString what = QString::fromUtf8(e.what());
         state::app_logger().error(QStringLiteral("Error loading Excel file into treeview: ") + what);
         return what;
     }
-    if (!read.rows) return read.failure;
-    table.batch([&] { show_rows(table, sheet_name, std::move(*read.rows)); });
+    if (!rows.rows) return rows.failure;
+    table.batch([&] { show_rows(table, sheet_name, std::move(*rows.rows)); });
+    if (read) *read = version;
     return QString();
 }
 
@@ -297,7 +311,68 @@ private:
 
 }  // namespace
 
-SaveResult save_table_to_excel(const SheetTable& table, const QString& path, const QString& sheet_name) {
+namespace {
+
+// One attempt of the save: the file opened, the caller's step, the sheet written and saved.
+// Throws what the reader and writer throw; a result of the caller's step comes back as it is.
+std::optional<SaveResult> write_table_once(const SheetTable& table, const QString& path, const QString& sheet_name,
+                                           const SaveSteps& steps, std::unique_ptr<xlsx::Workbook>& wb,
+                                           SaveResult& result) {
+    if (steps.before_open) steps.before_open();
+    wb = xlsx::Workbook::open(path);
+    // everything the write needs of the file is read before the caller's step, which may
+    // wait on the teacher: nothing is read afterwards from a file another program may be
+    // writing meanwhile (the package's own check refuses the save then)
+    xlsx::Sheet* sheet = wb->has_sheet(sheet_name) ? &wb->sheet(sheet_name) : nullptr;
+    const std::vector<int> used = sheet ? project_workbook::used_rows(*sheet) : std::vector<int>();
+    std::optional<StoredDates> stored;
+    if (sheet) stored.emplace(*sheet, used);
+    if (steps.before_write) {
+        // (a file whose version cannot be held is taken for an unknown one: asked about)
+        const file_version::Held opened = wb->held_version();
+        if (std::optional<SaveResult> stop = steps.before_write(opened ? opened.version() : file_version::Version{}))
+            return stop;
+    }
+    if (!sheet) throw xlsx::Error(xlsx::ErrorKind::NoSuchSheet, no_such_sheet_text(sheet_name));
+    StoredDates& dates = *stored;
+    const auto& rows = table.rows();
+    // A sheet the table showed without its empty rows (far too many of them) is written
+    // anew, so its far rows go and the rows stand in the table's order; any other sheet
+    // keeps its cells' looks and only loses their values.
+    if (!used.empty() && used.back() > static_cast<long long>(rows.size()) + SheetTable::kMaxShownEmptyRows)
+        sheet->remove_all_rows();
+    else
+        sheet->clear_used_range();
+    // every text as the table holds it, trimmed: a character XML cannot hold (a control
+    // character read from the file, say) is written as the format escapes it; a date the
+    // teacher left alone as it was stored
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int index = static_cast<int>(r);
+        const std::map<size_t, xlsx::CellValue>* row_dates = dates.empty() ? nullptr : dates.row_for(index, rows[r]);
+        rows[r].for_each_column([&](size_t c, const QString& value) {
+            const QString text = value.trimmed();
+            if (text.isEmpty()) return;
+            const xlsx::CellValue* date = nullptr;
+            if (row_dates) {
+                auto it = row_dates->find(c);
+                if (it != row_dates->end()) date = &it->second;
+            } else if (!dates.empty()) {
+                date = dates.in_place(index, c, text);
+            }
+            if (date)
+                sheet->set_value(index + 1, static_cast<int>(c) + 1, *date);
+            else
+                sheet->set_text(index + 1, static_cast<int>(c) + 1, text);
+        });
+    }
+    result.written = wb->save({.durable = true}).to;
+    return std::nullopt;
+}
+
+}  // namespace
+
+SaveResult save_table_to_excel(const SheetTable& table, const QString& path, const QString& sheet_name,
+                               const SaveSteps& steps) {
     SaveResult result;
     if (path.isEmpty() || sheet_name.isEmpty() || !QFileInfo(path).isFile()) {
         std::printf("save_treeview_to_excel: no workbook file to save into (%s)\n", path.toUtf8().constData());
@@ -317,50 +392,24 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
         state::app_logger().error(result.message);
         return result;
     }
+    constexpr int kAttempts = 3;
     std::unique_ptr<xlsx::Workbook> wb;
-    try {
-        wb = xlsx::Workbook::open(path);
-        if (!wb->has_sheet(sheet_name))
-            throw xlsx::Error(xlsx::ErrorKind::NoSuchSheet, QStringLiteral("Worksheet %1 does not exist.").arg(sheet_name));
-        xlsx::Sheet& sheet = wb->sheet(sheet_name);
-        const auto& rows = table.rows();
-        // A sheet the table showed without its empty rows (far too many of them) is written
-        // anew, so its far rows go and the rows stand in the table's order; any other sheet
-        // keeps its cells' looks and only loses their values.
-        const std::vector<int> used = project_workbook::used_rows(sheet);
-        StoredDates dates(sheet, used);
-        if (!used.empty() && used.back() > static_cast<long long>(rows.size()) + SheetTable::kMaxShownEmptyRows)
-            sheet.remove_all_rows();
-        else
-            sheet.clear_used_range();
-        // every text as the table holds it, trimmed: a character XML cannot hold (a control
-        // character read from the file, say) is written as the format escapes it; a date the
-        // teacher left alone as it was stored
-        for (size_t r = 0; r < rows.size(); ++r) {
-            const int index = static_cast<int>(r);
-            const std::map<size_t, xlsx::CellValue>* row_dates = dates.empty() ? nullptr : dates.row_for(index, rows[r]);
-            rows[r].for_each_column([&](size_t c, const QString& value) {
-                const QString text = value.trimmed();
-                if (text.isEmpty()) return;
-                const xlsx::CellValue* date = nullptr;
-                if (row_dates) {
-                    auto it = row_dates->find(c);
-                    if (it != row_dates->end()) date = &it->second;
-                } else if (!dates.empty()) {
-                    date = dates.in_place(index, c, text);
-                }
-                if (date)
-                    sheet.set_value(index + 1, static_cast<int>(c) + 1, *date);
-                else
-                    sheet.set_text(index + 1, static_cast<int>(c) + 1, text);
-            });
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (std::optional<SaveResult> stop = write_table_once(table, path, sheet_name, steps, wb, result)) return *stop;
+            break;
+        } catch (const xlsx::Error& e) {
+            // another program's save took the file's place after it was opened: the file it
+            // put there is opened and asked about again
+            if (e.kind() == xlsx::ErrorKind::ChangedOnDisk && attempt < kAttempts) continue;
+            result.outcome = SaveOutcome::Failed;
+            result.message = QStringLiteral("'%1' 시트를 저장하지 못했습니다: %2").arg(sheet_name, e.message());
+        } catch (const std::exception& e) {
+            // the box shows this line too: the reader's or writer's own text alone ("파일에 쓸
+            // 권한이 없습니다: … (임시 파일)") does not tell the teacher that nothing was saved
+            result.outcome = SaveOutcome::Failed;
+            result.message = QStringLiteral("'%1' 시트를 저장하지 못했습니다: %2").arg(sheet_name, QString::fromUtf8(e.what()));
         }
-        result.written = wb->save({.durable = true}).to;
-    } catch (const std::exception& e) {
-        // the box shows this line too: the reader's or writer's own text alone ("파일에 쓸
-        // 권한이 없습니다: … (임시 파일)") does not tell the teacher that nothing was saved
-        result.outcome = SaveOutcome::Failed;
-        result.message = QStringLiteral("'%1' 시트를 저장하지 못했습니다: %2").arg(sheet_name, QString::fromUtf8(e.what()));
         state::app_logger().error(result.message);
         return result;
     }

@@ -174,18 +174,54 @@ private:
 // text.
 TableRow table_row_from_sheet(const xlsx::Sheet& sheet, int row);
 
+// The file a fill read, told as the version its own open read (file_version), so that
+// nothing written between the read and the version can pass for what the table shows.
+using ReadVersion = std::optional<file_version::Version>;
+
 // load_excel_into_treeview: empties the table, opens the workbook read-only (with the
 // retry loader) and fills the table from the sheet. Never throws; failures are ERROR
 // records of the app logger ("excel_file이 없습니다.", "Sheet … not found in the workbook.",
-// "Error loading Excel file into treeview: …"). Returns whether the sheet was found and read.
+// "Error loading Excel file into treeview: …"). Returns whether the sheet was found and read;
+// `read`, when given, gets the version of the file that open read (none when nothing was).
 // The window refreshes its bottom label afterwards.
-bool load_excel_into_table(SheetTable& table, const QString& path, const QString& sheet_name);
+bool load_excel_into_table(SheetTable& table, const QString& path, const QString& sheet_name, ReadVersion* read = nullptr);
 // load_excel_into_treeview_with_wb: the same from a workbook the caller holds open.
 bool load_excel_into_table_with_wb(SheetTable& table, xlsx::Workbook& workbook, const QString& sheet_name);
 // The same read, but the table changes only when the sheet was read whole: when the file
 // or the sheet cannot be read, the table keeps what it showed and the failure's text comes
 // back (empty when read; logged as load_excel_into_table logs it).
-QString reread_into_table(SheetTable& table, const QString& path, const QString& sheet_name);
+QString reread_into_table(SheetTable& table, const QString& path, const QString& sheet_name, ReadVersion* read = nullptr);
+// The text of a sheet the workbook lacks, on every road that reads or writes it.
+QString no_such_sheet_text(const QString& sheet_name);
+
+// Who saves the table (the open workbook's save road, OpenWorkbook::save_sheet), and so
+// what the answers to "파일 변경 확인" do. The teacher's own save (a table operation, the
+// review window); the two roads that start work on the file (a run, "Make Questions"
+// saving 대기열 before its window); renaming the file; and the roads that empty or refill
+// the table or leave the workbook, which settle an edit held only in the window first
+// (OpenWorkbook::settle_held_edit): opening a workbook, "New File", another sheet chosen,
+// the passage editor opened and its save, "Load from", a tool that writes the workbook and
+// shows it again, closing the program, logging out.
+enum class SaveBy {
+    Teacher,
+    Run,
+    MakeQuestions,
+    Renaming,
+    Opening,
+    NewFile,
+    OtherSheet,
+    PassageEditor,
+    PassageEditorSave,
+    LoadFrom,
+    Tool,
+    Closing,
+    LoggingOut,
+};
+// What became of an edit held only in the window when a road that empties or refills the
+// table asked for it: none was held, it was written into its sheet, it was dropped (the
+// table shows the file's version; the teacher answered "아니오"), or it is kept in the
+// window and the road stays ("취소", a failed write).
+enum class HeldEdit { None, Written, Dropped, Kept };
 
 // save_treeview_to_excel.
 enum class SaveOutcome {
@@ -199,8 +235,8 @@ enum class SaveOutcome {
     ChangedOnDisk,  // another program changed the file and the teacher chose not to
                     // overwrite it and to stay where they were: nothing written; logged
     Skipped,        // another program changed the file and the teacher chose to go on
-                    // without the table's edit (opening a workbook, renaming): nothing
-                    // written; logged
+                    // without writing the table's edit (the roads with a "취소" to stay):
+                    // nothing written; logged
     NothingToSave,  // a road that writes only edits the file lacks (a run's start, opening
                     // another workbook…) found none: nothing written
 };
@@ -208,6 +244,17 @@ struct SaveResult {
     SaveOutcome outcome = SaveOutcome::NoFile;
     QString message;  // Refused: the box text; Failed: the failure's text; Busy, ChangedOnDisk, Skipped: the log line
     std::optional<file_version::Version> written = std::nullopt;  // Wrote: the version of the file the save wrote
+    bool told = false;  // Failed: a box has told the teacher already (the caller shows none)
+};
+// What a table save lets its caller do between opening the file and writing it.
+struct SaveSteps {
+    // Runs once the file is opened, before anything is written, with the version of the
+    // file the save would write over. A result stops the save and comes back as it is.
+    // When another program's save takes the file's place after this (the package refuses
+    // its own save then), the file is opened again and this runs again (three times at most).
+    std::function<std::optional<SaveResult>(const file_version::Version& opened)> before_write = nullptr;
+    // For tests: runs as each attempt starts, before the file is opened.
+    std::function<void()> before_open = nullptr;
 };
 // Writes the table into that sheet: empties the sheet's whole used range, writes the rows
 // from row 1 as text, every column a row carries (trimmed; a control character is kept,
@@ -216,4 +263,5 @@ struct SaveResult {
 // day or duration the teacher did not edit (its row's texts as the sheet holds them,
 // wherever the row now stands, or the cell's own text in its place) goes back as the value
 // and number format it had. Never throws.
-SaveResult save_table_to_excel(const SheetTable& table, const QString& path, const QString& sheet_name);
+SaveResult save_table_to_excel(const SheetTable& table, const QString& path, const QString& sheet_name,
+                               const SaveSteps& steps = {});

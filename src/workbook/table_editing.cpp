@@ -179,17 +179,20 @@ void add_new_row(TableHost& host) {
 
 // ---- sort --------------------------------------------------------------------------------
 
-SortOutcome sort_ascend(TableHost& host, UndoManager& undo_manager) {
+namespace {
+// The sort rewrites the file's sheet and fills the table from it: an edit held only in the
+// window is settled first, before the snapshot.
+SortOutcome sort_with_undo(TableHost& host, UndoManager& undo_manager, bool ascending) {
     if (refuse_edit_while_processing(host)) return SortOutcome::Refused;
+    if (host.settle_held_edit(SaveBy::Tool) == HeldEdit::Kept) return SortOutcome::Refused;
     undo_manager.save_state();
-    return sort_data(host, true);
+    return sort_data(host, ascending);
 }
+}  // namespace
 
-SortOutcome sort_descend(TableHost& host, UndoManager& undo_manager) {
-    if (refuse_edit_while_processing(host)) return SortOutcome::Refused;
-    undo_manager.save_state();
-    return sort_data(host, false);
-}
+SortOutcome sort_ascend(TableHost& host, UndoManager& undo_manager) { return sort_with_undo(host, undo_manager, true); }
+
+SortOutcome sort_descend(TableHost& host, UndoManager& undo_manager) { return sort_with_undo(host, undo_manager, false); }
 
 SortOutcome sort_data(TableHost& host, bool ascending) {
     if (refuse_edit_while_processing(host)) return SortOutcome::Refused;
@@ -197,13 +200,15 @@ SortOutcome sort_data(TableHost& host, bool ascending) {
     state::sheet_name.set(sheet);
     const QString path = host.get_current_excel_file();
     QString detail;
-    const SortOutcome outcome = sort_sheet_in_file(path, sheet, ascending, &detail);
+    const SortOutcome outcome = sort_sheet_in_file(path, sheet, ascending, &detail,
+                                                   [&](const file_version::Written& w) { host.note_saved(path, w); });
     if (!detail.isEmpty()) diag().info(detail);
     if (outcome == SortOutcome::Sorted) host.load_excel_into_treeview(path, sheet);
     return outcome;
 }
 
-SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet_name, bool ascending, QString* detail) {
+SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet_name, bool ascending, QString* detail,
+                               const SavedInto& saved) {
     auto say = [&](const QString& text) {
         if (detail) *detail = text;
     };
@@ -253,7 +258,7 @@ SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet_name, b
                 if (const QString text = c.value.to_text(); !text.isEmpty())
                     fresh.set_text(static_cast<int>(r) + 1, c.column, text);
         sheet_rewrite::apply_tool_layout(fresh, sheet_rewrite::Wrap::AllCells);
-        workbook->save({.durable = true});
+        tell_saved(saved, workbook->save({.durable = true}));
         say(QStringLiteral("Sheet '%1' sorted (%2 rows).").arg(sheet_name).arg(rows.size()));
         return SortOutcome::Sorted;
     } catch (const std::exception& e) {
@@ -402,7 +407,7 @@ int find_replace_in_rows(TableRows& rows, const QString& find, const QString& re
 }
 
 int find_replace_in_workbook(const QString& path, const QString& find, const QString& replace,
-                             const std::vector<int>& columns, bool case_sensitive) {
+                             const std::vector<int>& columns, bool case_sensitive, const SavedInto& saved) {
     auto workbook = xlsx::Workbook::open(path);
     int count = 0;
     for (int i = 0; i < workbook->sheet_count(); ++i) {
@@ -428,7 +433,7 @@ int find_replace_in_workbook(const QString& path, const QString& find, const QSt
             }
         }
     }
-    if (count > 0) workbook->save({.durable = true});
+    if (count > 0) tell_saved(saved, workbook->save({.durable = true}));
     return count;
 }
 
@@ -467,7 +472,8 @@ int find_replace_all_types(TableHost& host, const QString& find, const QString& 
     const QString sheet = host.get_sheetname();
     const QString path = host.get_current_excel_file();
     if (path.isEmpty()) return -1;
-    const int count = find_replace_in_workbook(path, find, replace, section_columns(section), case_sensitive);
+    const int count = find_replace_in_workbook(path, find, replace, section_columns(section), case_sensitive,
+                                               [&](const file_version::Written& w) { host.note_saved(path, w); });
     host.load_excel_into_treeview(path, sheet);
     return count;
 }
@@ -482,6 +488,8 @@ std::optional<int> on_find_replace_confirm(TableHost& host, const FindReplaceReq
     const QString replace = unescape_find_text(request.replace);
     int count = 0;
     if (request.all_types) {
+        // every sheet is rewritten in the file and the table filled from it
+        if (host.settle_held_edit(SaveBy::Tool) == HeldEdit::Kept) return std::nullopt;
         try {
             count = find_replace_all_types(host, find, replace, request.section, request.case_sensitive);
         } catch (const std::exception& e) {
@@ -502,7 +510,8 @@ std::optional<int> on_find_replace_confirm(TableHost& host, const FindReplaceReq
 
 // ---- passage-id tool -----------------------------------------------------------------------
 
-int add_to_passage_ids(const QString& path, const QStringList& sheets, const QString& text, bool in_front) {
+int add_to_passage_ids(const QString& path, const QStringList& sheets, const QString& text, bool in_front,
+                       const SavedInto& saved) {
     auto workbook = xlsx::Workbook::open(path);
     int count = 0;
     for (const QString& name : sheets) {
@@ -515,7 +524,7 @@ int add_to_passage_ids(const QString& path, const QStringList& sheets, const QSt
             ++count;
         }
     }
-    if (count > 0) workbook->save({.durable = true});
+    if (count > 0) tell_saved(saved, workbook->save({.durable = true}));
     return count;
 }
 
@@ -527,6 +536,8 @@ std::optional<int> on_number_edit_confirm(TableHost& host, const NumberEditReque
     if (refuse_edit_while_processing(host)) return std::nullopt;
     const QString path = host.get_current_excel_file();
     if (path.isEmpty()) return std::nullopt;
+    // the file is rewritten and the table filled from it
+    if (host.settle_held_edit(SaveBy::Tool) == HeldEdit::Kept) return std::nullopt;
     const QString shown = host.get_sheetname();
     int count = 0;
     try {
@@ -536,7 +547,8 @@ std::optional<int> on_number_edit_confirm(TableHost& host, const NumberEditReque
         } else {
             sheets << shown;
         }
-        count = add_to_passage_ids(path, sheets, request.text, request.in_front);
+        count = add_to_passage_ids(path, sheets, request.text, request.in_front,
+                                   [&](const file_version::Written& w) { host.note_saved(path, w); });
     } catch (const std::exception& e) {
         const QString text = QStringLiteral("지문번호 수정 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what());
         state::app_logger().error(text);
@@ -571,8 +583,14 @@ std::optional<SheetStepResult> step_sheet(const QStringList& values, const QStri
 void select_sheet(TableHost& host, SheetStep step) {
     const auto result = step_sheet(host.sheet_selector_values(), host.get_sheetname(), step);
     if (!result) return;
-    host.set_sheet_selector(result->name);
-    if (result->load) host.load_excel_into_treeview(host.get_current_excel_file(), result->name);
+    if (!result->load) {
+        host.set_sheet_selector(result->name);
+    } else if (result->name != host.table().loaded_sheet()) {
+        host.choose_sheet(result->name);  // as in the sheet list
+    }
+    // a step that lands on the sheet shown (the first sheet's "first", a workbook of one
+    // sheet) leaves the table as it is: the way to the file's version over an edit held in
+    // the window is the sheet list's
 }
 
 }  // namespace table_editing

@@ -57,8 +57,8 @@ bool UndoManager::step(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
     const QString sheet = from.back().sheet;
     if (owner_.table().loaded_sheet() != sheet) {
         if (workbook.isEmpty()) return false;
-        owner_.set_sheet_selector(sheet);
-        owner_.load_excel_into_treeview(workbook, sheet);
+        // as the sheet chosen in the list: an edit held only in the window is settled first
+        owner_.choose_sheet(sheet);
         if (owner_.table().loaded_sheet() != sheet) return false;
     }
     to.push_back(take_snapshot());

@@ -33,6 +33,15 @@ public:
     virtual void save_treeview_to_excel(const QString& path, const QString& sheet) = 0;
     // Fills the table (and must tell the undo manager: on_table_filled).
     virtual void load_excel_into_treeview(const QString& path, const QString& sheet) = 0;
+    // The sheet chosen as in the sheet list: the selector shows it and the table follows,
+    // an edit held only in the window settled first (the table stays when it is kept).
+    virtual void choose_sheet(const QString& name) = 0;
+    // Before a road that empties or refills the table from the file or leaves the workbook:
+    // an edit held only in the window is written, dropped or kept as the teacher answers
+    // (OpenWorkbook::settle_held_edit). The road stays when it is kept.
+    virtual HeldEdit settle_held_edit(SaveBy road) = 0;
+    // A save of ours wrote the workbook outside the table (OpenWorkbook::note_saved).
+    virtual void note_saved(const QString& path, const file_version::Written& written) = 0;
 
     // ---- messages ----
     virtual void show_message(MessageKind kind, const QString& title, const QString& text) = 0;

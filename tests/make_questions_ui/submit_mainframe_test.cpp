@@ -286,3 +286,32 @@ TEST_F(SubmitRoadTest, AQueueThatCannotBeReadIsABoxAndTheTableKeepsWhatItShowed)
         EXPECT_EQ(frame->document().path(), path);
     }
 }
+
+// "Make Questions" with an edit held in the window (kept out of another program's change)
+// and the workbook moved away: the edit cannot be written, so no window opens with an empty
+// passage list; an "오류" box says the file is not there, and the edit stays in the table.
+TEST_F(SubmitRoadTest, AHeldEditWhoseWorkbookMovedAwayIsABoxAndNoWindow) {
+    const QString path = workbook({{"P1", words(60)}, {"P2", words(70)}});
+    frame->load_file(path);
+    ASSERT_EQ(frame->document().path(), path);
+    const auto outside = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nwb['대기열']['C1']='outside'\nwb.save(sys.argv[1])",
+        {path});
+    ASSERT_EQ(outside.exit_code, 0) << outside.err.toStdString();
+    fx->box_answer = false;
+    frame->document().table().set_cell(1, 1, words(65));
+    ASSERT_EQ(frame->document().save_sheet(path, "대기열").outcome, SaveOutcome::ChangedOnDisk);
+    ASSERT_TRUE(frame->document().has_unsaved_edits());
+    ASSERT_TRUE(QFile::rename(path, QDir(home.path()).filePath("옮긴 수업.xlsx")));
+    boxes.clear();
+    testing_support::press(testing_support::parts(frame).출제유형_button);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("error|오류|'대기열' 시트를 저장하지 못했습니다: 파일을 찾을 수 없습니다: " + path))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith("수정한 내용을 저장하지 못해 문제 유형 선택 창을 열지 않았습니다. 수정한 내용은 창에만 "
+                                  "남아 있습니다."))
+        << boxes[0].toStdString();
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_EQ(frame->document().table().cell(1, 1), words(65));
+    EXPECT_TRUE(frame->document().has_unsaved_edits());
+}

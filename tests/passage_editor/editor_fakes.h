@@ -45,11 +45,14 @@ public:
     std::function<void()> prompt;
     // Runs after the main window's own sheet save (e.g. to spoil the file).
     std::function<void()> after_main_save;
+    // What the main window's save answers without writing (none: it writes the table).
+    std::optional<SaveResult> main_save;
     std::vector<Box> boxes;
     QStringList calls;
     int path_label_updates = 0;  // the main window's own path label ("[총 N행] ...") made again
     QStringList recent;
     int slot_cleared = 0, rebinds = 0, restripes = 0, run_button_refreshes = 0;
+    int notes = 0;  // saves of the editor's own told to the main window
 
     QWidget* main_frame() const override { return frame; }
     std::vector<QStringList> main_table_rows() const override { return table; }
@@ -72,11 +75,14 @@ public:
         }
         while (table.size() < 30) table.push_back(QStringList(5, QString()));
     }
-    void save_treeview_to_excel(const QString& path, const QString& sheet) override {
+    SaveResult save_treeview_to_excel(const QString& path, const QString& sheet) override {
         calls << QStringLiteral("save ") + sheet;
+        if (main_save) return *main_save;
         passage_editor::write_rows_into_sheet(path, sheet, table);
         if (after_main_save) after_main_save();
+        return {SaveOutcome::Wrote, {}};
     }
+    void note_saved(const QString&, const file_version::Written&) override { ++notes; }
     QString workbook_path_at_opening() const override { return path_at_opening; }
     QString get_current_excel_file() const override { return current_file; }
     bool get_current_file_saved() const override { return file_saved; }

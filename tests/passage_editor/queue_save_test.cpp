@@ -168,3 +168,44 @@ TEST(QueueSave, AFailedOwnWriteIsReportedAndStopsTheSave) {
     // the appended rows stand in the main table
     EXPECT_EQ(host.table.back().value(0), "P1");
 }
+
+// The main window's save of the rows did not write them (kept out of another program's
+// change, or failed): the editor writes nothing of its own over the file, the main table
+// shows 대기열 from the file again (no rows of the editor's held there), and the passages
+// stay in the editor; a failure the save has not told yet is a box.
+TEST(QueueSave, RowsTheMainSaveDidNotWriteAreNotWrittenOverTheFile) {
+    testing_support::TempHome home;
+    const QString path = make_workbook(home.path() + "/book.xlsx", "[['E1', 'old']]");
+    struct Case {
+        const char* name;
+        SaveResult answer;
+        bool box;
+    };
+    const std::vector<Case> cases = {
+        {"kept out of another program's change", {SaveOutcome::ChangedOnDisk, QStringLiteral("kept")}, false},
+        {"a failure told in its box", {SaveOutcome::Failed, QStringLiteral("disk full"), std::nullopt, true}, false},
+        {"a failure not told yet", {SaveOutcome::Failed, QStringLiteral("disk full")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = bytes(path);
+        FakeHost host;
+        host.main_save = c.answer;
+        QString workbook = path;
+        EXPECT_EQ(append_content_to_main_treeview(host, workbook, {{"P1", words(60)}}), QueueSaveOutcome::WriteFailed);
+        EXPECT_EQ(bytes(path), before);
+        EXPECT_EQ(host.notes, 0);
+        EXPECT_EQ(host.calls.filter("load 대기열").size(), 2);  // read again after the save
+        EXPECT_EQ(host.table.front().value(0), "E1");
+        EXPECT_EQ(host.table.at(1).value(0), "");  // no P1 left in the main table
+        ASSERT_EQ(host.boxes.size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(host.boxes[0].text, "'대기열' 저장 중 오류가 발생했습니다: disk full");
+        }
+    }
+    // written: the editor's own write of the same rows is told to the main window
+    FakeHost host;
+    QString workbook = path;
+    EXPECT_EQ(append_content_to_main_treeview(host, workbook, {{"P1", words(60)}}), QueueSaveOutcome::Saved);
+    EXPECT_EQ(host.notes, 1);
+}

@@ -81,6 +81,7 @@ public:
     Answer3 answer3 = Answer3::Yes;
     bool limits = true, is_busy = false;
     std::optional<SaveOutcome> forced;  // a save that fails this way
+    bool held_edit = false;             // the main table holds an edit the file lacks
     int saves = 0, loads = 0, undo_states = 0, regenerations = 0;
     bool throw_on_names = false;
 
@@ -140,6 +141,7 @@ public:
         *sheet(s) = table;
         return {SaveOutcome::Wrote, {}};
     }
+    bool holds_unsaved_edit() const override { return held_edit; }
     void update_filepath_label() override {}
     void load_sheet(const QString& s) override {
         ++loads;

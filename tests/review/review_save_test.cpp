@@ -341,3 +341,26 @@ TEST_F(ReviewFlowTest, EveryWalkEnds) {
     EXPECT_EQ(host.selection, 0);
     EXPECT_EQ(view.guidance, "빈칸추론_Normal");
 }
+
+// A row step fills the table from the file: an edit the table held before (a save declined
+// or failed) is written first, as the teacher's own save, even when the shown row is
+// unchanged; a save that does not write stops the step, the edit still in the table.
+TEST_F(ReviewFlowTest, AStepWritesAnEditTheTableHeldBeforeFillingItFromTheFile) {
+    host.open("빈칸추론_Normal", 0);
+    run_step(host, view, st, Step::NextRow);  // nothing held, the row unchanged: nothing written
+    EXPECT_EQ(host.saves, 0);
+    EXPECT_EQ(host.selection, 1);
+
+    host.open("빈칸추론_Normal", 0);
+    host.held_edit = true;
+    run_step(host, view, st, Step::NextRow);
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(host.selection, 1);
+
+    host.open("빈칸추론_Normal", 0);
+    host.forced = SaveOutcome::ChangedOnDisk;
+    const int loads = host.loads;
+    run_step(host, view, st, Step::NextRow);
+    EXPECT_EQ(host.selection, 0);
+    EXPECT_EQ(host.loads, loads);  // the table not filled over the edit
+}

@@ -431,9 +431,16 @@ TEST_F(MainFrameTest, RefusalsWhileBusyKeepTheOpenWorkbook) {
     testing_support::parts(frame).drop(other);
     testing_support::press(testing_support::parts(frame).newfile_button);
     frame->edit_cell_main();
+    // renaming too: the run's next save would make the workbook again under the old name
+    answers.queue_value("새 이름");
+    testing_support::parts(frame).choose("파일명 변경");
     state::processing_flag = false;
-    ASSERT_EQ(boxes.size(), 4u);
+    ASSERT_EQ(boxes.size(), 5u);
     EXPECT_EQ(boxes[3].text, "출제중엔 내용을 수정할 수 없습니다.");
+    EXPECT_EQ(boxes[4].title, "Error");
+    EXPECT_EQ(boxes[4].text, "출제중엔 파일명을 변경할 수 없습니다.");
+    EXPECT_EQ(answers.count(prompts::Kind::Text), 0);  // no name asked
+    EXPECT_FALSE(QFile::exists(QDir(home.path()).filePath("새 이름.xlsx")));
     EXPECT_EQ(frame->document().path(), path);
     EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItem(0)->text(0), "id-1");
     EXPECT_EQ(frame->document().sheet_selector_values().size(), 2);
@@ -594,6 +601,39 @@ TEST_F(MainFrameTest, OpeningOverAnotherProgramsChangeDoesWhatTheAnswerSays) {
             }
         }
     }
+}
+
+// "아니오" to opening drops the edit there and then: the table shows the open workbook's file,
+// as the log line says, even when the chosen file then fails to open.
+TEST_F(MainFrameTest, NoToOpeningDropsTheEditEvenWhenTheChosenFileFailsToOpen) {
+    make();
+    const QString open = make_workbook("열린 파일.xlsx", "대기열", 2);
+    const QString broken = QDir(home.path()).filePath("망가진 파일.xlsx");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    frame->load_file(open);
+    change_outside(open);
+    frame->document().table().set_cell(0, 1, "edited");
+    answer_yes = false;
+    ASSERT_EQ(frame->document().save_sheet(open, "대기열").outcome, SaveOutcome::ChangedOnDisk);
+    boxes.clear();
+    answers.yes_no_cancel = prompts::Reply::No;
+    testing_support::parts(frame).log_pane->clear_pane();
+    frame->load_file(broken);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, "파일 변경 확인");
+    EXPECT_EQ(boxes[1].text, "The selected file is not a valid Excel file or is corrupted.");
+    EXPECT_EQ(frame->document().path(), open);
+    EXPECT_TRUE(testing_support::parts(frame).log_pane->toPlainText().contains(
+        "표에서 수정한 내용 대신 파일에 있는 내용이 남습니다. (파일 경로: " + open + ")"));
+    EXPECT_FALSE(frame->document().has_unsaved_edits());
+    EXPECT_EQ(frame->document().table().cell(0, 1), "passage 1");
+    EXPECT_EQ(frame->document().table().cell(0, 2), "outside");
+    EXPECT_EQ(first_row_outside(open), "id-1|passage 1|outside");
 }
 
 // Renaming the file over an edit kept out of another program's change follows the same

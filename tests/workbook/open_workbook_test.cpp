@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -382,8 +383,8 @@ TEST_F(OpenWorkbookTest, RenamingWritesNoTableWithoutAnEditOverAnotherProgramsCh
 
 // Renaming over an edit kept out of a file another program changed follows the rule of
 // opening a workbook, said in the question: "예" writes the edit and renames, "아니오"
-// renames without writing (the edit stays in the window, the log naming no path that is
-// gone), "취소" renames nothing.
+// renames without writing (the edit stays in the window), "취소" renames nothing. The lines
+// of "예" and "아니오" name no path that is gone a moment later.
 TEST_F(OpenWorkbookTest, RenamingOverAnotherProgramsChangeDoesWhatTheAnswerSays) {
     using Reply = OpenWorkbook::Reply;
     const QString both = "수정한 내용은 창에만 남아 있습니다. 두 변경을 모두 남기려면 시트 목록에서 '대기열' 시트를 다시 "
@@ -395,10 +396,10 @@ TEST_F(OpenWorkbookTest, RenamingOverAnotherProgramsChangeDoesWhatTheAnswerSays)
     };
     const std::vector<Case> cases = {
         {Reply::Yes, true,
-         [](const QString& from) {
-             return "'대기열' 시트를 표의 내용으로 바꾸어 저장했습니다. 다른 프로그램이 이 시트에 한 변경은 사라졌고, "
-                    "다른 시트는 파일에 있던 그대로입니다. (파일 경로: " +
-                    from + ")";
+         [](const QString&) {
+             // no path: the file is renamed a moment later
+             return QStringLiteral("'대기열' 시트를 표의 내용으로 바꾸어 저장했습니다. 다른 프로그램이 이 시트에 한 변경은 "
+                                   "사라졌고, 다른 시트는 파일에 있던 그대로입니다.");
          }},
         {Reply::No, true,
          [&](const QString&) { return "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았습니다.\n" + both; }},
@@ -568,5 +569,184 @@ TEST_F(OpenWorkbookTest, OnlyItsTimesMovingIsNoChangeAndAsksNothing) {
             if (c.asks) break;
             EXPECT_EQ(cell_outside(path, "B1"), edit);
         }
+    }
+}
+
+// The version the document knows is the one the fill's own open read, and a save asks about
+// the file it opened to write over: another program's save right after the fill read the
+// sheet, as the teacher's save starts, or while its question is open, is asked about and
+// never written over unasked.
+TEST_F(OpenWorkbookTest, AnotherProgramsSaveAroundTheReadOrTheSaveIsAskedAbout) {
+    struct Case {
+        const char* name;
+        bool after_fill;  // else as the save starts
+    };
+    int n = 0;
+    for (const Case c : {Case{"right after the fill read its sheet", true}, Case{"as the save starts", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString outside = QStringLiteral("outside %1").arg(++n);
+        ASSERT_TRUE(doc.load_sheet(path, "대기열"));
+        asked.clear();
+        answer = false;
+        bool fired = false;
+        auto once = [&] {
+            if (fired) return;
+            fired = true;
+            write_outside(path, outside);
+        };
+        doc.set_seams_for_tests(c.after_fill ? OpenWorkbook::Seams{.after_fill = once} : OpenWorkbook::Seams{.before_save_opens = once});
+        if (c.after_fill) {
+            ASSERT_TRUE(doc.load_sheet(path, "대기열"));
+        }
+        doc.table().set_cell(0, 1, QStringLiteral("edited %1").arg(n));
+        EXPECT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);
+        EXPECT_TRUE(fired);
+        EXPECT_EQ(asked.size(), 1);
+        EXPECT_EQ(cell_outside(path, "A1"), outside);
+        doc.set_seams_for_tests({});
+        doc.on_sheet_select("대기열");  // the file's version, for the next case
+    }
+
+    // another program's save while the question is open: the package refuses to write over
+    // it, and the file it put there is asked about again
+    doc.table().set_cell(0, 1, "edited again");
+    write_outside(path, "outside, asked");
+    asked.clear();
+    answer = true;
+    while_asking = [&] {
+        while_asking = {};
+        write_outside(path, "outside, while asked");
+    };
+    EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
+    EXPECT_EQ(asked.size(), 2);  // "예" to the first, then asked about the file written meanwhile
+    EXPECT_EQ(cell_outside(path, "A1"), doc.table().cell(0, 0));  // the sheet is the table's
+    EXPECT_EQ(cell_outside(path, "B1"), "edited again");
+}
+
+// A write that fails after the teacher answered "예" (another program removed the sheet) is
+// a box in Korean, as the read road says it, and the edit stays in the window; a road that
+// stops on a failed write (here "New File") tells it in a box too.
+TEST_F(OpenWorkbookTest, AFailedWriteAfterYesIsABoxInKorean) {
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nwb['대기열'].title='다른 시트'\nwb.save(sys.argv[1])",
+        {path});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    doc.table().set_cell(0, 1, "edited");
+    answer = true;
+    reply = OpenWorkbook::Reply::Yes;
+    const SaveResult failed = save();
+    EXPECT_EQ(failed.outcome, SaveOutcome::Failed);
+    EXPECT_TRUE(failed.told);
+    EXPECT_EQ(asked.size(), 1);
+    const QString missing = "'대기열' 시트를 저장하지 못했습니다: 파일에 '대기열' 시트가 없습니다.";
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "오류|" + missing + "\n\n수정한 내용은 창에만 남아 있습니다.");
+    EXPECT_TRUE(doc.has_unsaved_edits());
+
+    messages.clear();
+    EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::NewFile), HeldEdit::Kept);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "오류|" + missing +
+                               "\n\n수정한 내용을 저장하지 못해 새 파일을 시작하지 않았습니다. 수정한 내용은 창에만 남아 "
+                               "있습니다. 수정한 내용 없이 계속하려면 시트 목록에서 '대기열' 시트를 다시 골라 파일에 "
+                               "있는 내용을 불러온 뒤 다시 하세요.");
+    EXPECT_FALSE(messages.join("").contains("does not exist"));
+    EXPECT_EQ(doc.table().cell(0, 1), "edited");
+}
+
+// The gate before a road that refills the table or leaves the workbook: an edit held only in
+// the window is written ("예", or without a question when the file is unchanged), dropped
+// ("아니오": the table shows the file's version, as the log says) or kept ("취소", a failed
+// write); with none held nothing is asked or written.
+TEST_F(OpenWorkbookTest, TheGateWritesDropsOrKeepsAHeldEdit) {
+    using Reply = OpenWorkbook::Reply;
+    const QByteArray untouched = bytes_of(path);
+    EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::Closing), HeldEdit::None);
+    EXPECT_EQ(bytes_of(path), untouched);
+    EXPECT_TRUE(asked.isEmpty());
+
+    struct Case {
+        const char* name;
+        std::optional<Reply> reply;  // none: the file unchanged, nothing asked
+        HeldEdit fate;
+        QString line;
+    };
+    const std::vector<Case> cases = {
+        {"예", Reply::Yes, HeldEdit::Written,
+         "'대기열' 시트를 표의 내용으로 바꾸어 저장했습니다. 다른 프로그램이 이 시트에 한 변경은 사라졌고, 다른 시트는 "
+         "파일에 있던 그대로입니다. (파일 경로: " + path + ")"},
+        {"아니오", Reply::No, HeldEdit::Dropped,
+         "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았습니다. 표에서 수정한 내용 대신 파일에 있는 "
+         "내용이 남습니다. (파일 경로: " + path + ")"},
+        {"취소", Reply::Cancel, HeldEdit::Kept,
+         "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았고 로그아웃하지 않았습니다. (파일 경로: " + path +
+             ")\n수정한 내용은 창에만 남아 있습니다. 두 변경을 모두 남기려면 시트 목록에서 '대기열' 시트를 다시 골라 파일에 "
+             "있는 내용을 불러온 뒤(창의 수정은 사라집니다) 같은 수정을 다시 하세요."},
+        {"the file unchanged", std::nullopt, HeldEdit::Written,
+         "창에만 남아 있던 수정을 '대기열' 시트에 저장했습니다. (파일 경로: " + path + ")"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString edit = QStringLiteral("held %1").arg(++n), outside = QStringLiteral("outside %1").arg(n);
+        if (c.reply) {
+            // kept out of another program's change by "아니오" to the teacher's own save
+            write_outside(path, outside);
+            doc.table().set_cell(0, 1, edit);
+            answer = false;
+            ASSERT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);
+        } else {
+            // kept by a failed write (a text longer than a cell holds), then made writable
+            doc.table().set_cell(0, 1, QString(40000, u'x'));
+            ASSERT_EQ(save().outcome, SaveOutcome::Failed);
+            doc.table().set_cell(0, 1, edit);
+        }
+        ASSERT_TRUE(doc.has_unsaved_edits());
+        asked.clear();
+        reply = c.reply.value_or(Reply::Cancel);
+        testing_support::LogCapture log;
+        EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::LoggingOut), c.fate);
+        EXPECT_EQ(asked.size(), c.reply ? 1 : 0);
+        if (c.reply) {
+            EXPECT_TRUE(asked[0].endsWith("'아니오'를 누르면 아무것도 저장하지 않고 로그아웃합니다. 표에서 수정한 내용은 "
+                                          "사라집니다.\n'취소'를 누르면 로그아웃하지 않습니다. 수정한 내용은 창에 그대로 "
+                                          "남습니다."))
+                << asked[0].toStdString();
+        }
+        EXPECT_TRUE(log.messages().contains(c.line)) << log.messages().join("\n").toStdString();
+        const bool written = c.fate == HeldEdit::Written;
+        EXPECT_EQ(cell_outside(path, "B1"), written ? edit : QStringLiteral("passage one"));
+        EXPECT_EQ(doc.table().cell(0, 1), c.fate == HeldEdit::Dropped ? QStringLiteral("passage one") : edit);
+        EXPECT_EQ(doc.has_unsaved_edits(), c.fate == HeldEdit::Kept);
+        if (c.fate == HeldEdit::Kept) {
+            doc.on_sheet_select("대기열");  // the way the log names: the file's version, the edit gone
+            EXPECT_EQ(doc.table().cell(0, 1), "passage one");
+            EXPECT_FALSE(doc.has_unsaved_edits());
+        }
+        if (written) {
+            doc.table().set_cell(0, 1, "passage one");
+            ASSERT_EQ(save().outcome, SaveOutcome::Wrote);
+        }
+    }
+}
+
+// "Make Questions", a run's start and opening another workbook with an edit held in the
+// window whose workbook was moved away: no road goes on as if it were written; an "오류" box
+// says the file is not there and the edit stays.
+TEST_F(OpenWorkbookTest, AHeldEditWhoseFileIsGoneStopsTheRoadInABox) {
+    using By = OpenWorkbook::SaveBy;
+    doc.table().set_cell(0, 1, QString(40000, u'x'));
+    ASSERT_EQ(save().outcome, SaveOutcome::Failed);
+    doc.table().set_cell(0, 1, "edited");
+    ASSERT_TRUE(QFile::rename(path, home.path() + "/옮긴 파일.xlsx"));
+    for (const By by : {By::MakeQuestions, By::Run, By::Opening}) {
+        messages.clear();
+        const SaveResult r = doc.save_sheet(path, "대기열", by);
+        EXPECT_EQ(r.outcome, SaveOutcome::Failed);
+        EXPECT_FALSE(OpenWorkbook::goes_on(r));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith("오류|'대기열' 시트를 저장하지 못했습니다: 파일을 찾을 수 없습니다: " + path))
+            << messages[0].toStdString();
+        EXPECT_TRUE(doc.has_unsaved_edits());
     }
 }

@@ -64,6 +64,12 @@ public:
         load_excel_into_table(sheet_table, path, sheet);
         if (undo) undo->on_table_filled(path);
     }
+    void choose_sheet(const QString& name) override {
+        selector = name;
+        load_excel_into_treeview(workbook, name);
+    }
+    HeldEdit settle_held_edit(SaveBy) override { return HeldEdit::None; }
+    void note_saved(const QString&, const file_version::Written&) override {}
     void update_filepath_label() override {}
     void show_message(MessageKind kind, const QString& title, const QString& text) override {
         messages.push_back({kind, title, text});

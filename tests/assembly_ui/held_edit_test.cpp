@@ -1,0 +1,176 @@
+// An edit held only in the window (kept out of another program's change by "아니오" to the
+// teacher's own save), on every road that empties or refills the table or leaves the
+// workbook, with each answer to the question the road asks, in the whole program against
+// the stand-in (offscreen): "예" writes the edit and the road goes on, "아니오" drops it (the
+// table shows the file's version) and the road goes on, "취소" keeps it and the road stays;
+// the log says which, and the file read back by openpyxl holds what the answer said.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+
+#include "library/library_chooser_popup.h"
+#include "passage_editor/editor_host_frame.h"
+#include "passage_editor/editor_window.h"
+#include "platform/xlsx/workbook.h"
+#include "shell/main_frame.h"
+#include "shell/main_window.h"
+#include "support/test_support.h"
+#include "support_ui/frame_parts.h"
+#include "road_helpers.h"
+
+namespace {
+
+using testing_support::parts;
+using testing_support::press;
+
+// 대기열's first row as openpyxl reads it: "A|B|C".
+QString first_row_outside(const QString& path) {
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nws=openpyxl.load_workbook(sys.argv[1])['대기열']\n"
+        "print('|'.join(str(ws.cell(1, c).value) for c in (1, 2, 3)))",
+        {path});
+    return QString::fromUtf8(r.out).trimmed();
+}
+
+library::LoadTextOrQuestionPopup* open_chooser() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = dynamic_cast<library::LoadTextOrQuestionPopup*>(w); c && c->isVisible()) return c;
+    return nullptr;
+}
+
+struct Road {
+    const char* name;
+    QString goes;    // what "예" and "아니오" say the road does
+    QString stayed;  // what the log says it did not do after "취소"
+    std::function<void(MainApp&, MainFrame&)> take;
+    std::function<bool(MainApp&, MainFrame&)> went_on;
+    std::function<void(MainApp&, MainFrame&)> put_back = nullptr;  // closes what the road opened
+    QString dropped_line = {};  // what the road itself logs after "아니오", where it says so
+};
+
+}  // namespace
+
+TEST(HeldEdit, EveryRoadThatRefillsTheTableOrLeavesAsksAndDoesWhatTheAnswerSays) {
+    road::ProgramRoad program;
+    testing_support::MainFrameSeams& seams = program.seams;
+    size_t exits = 0;
+    const std::vector<Road> roads = {
+        {"New File", "새 파일을 시작합니다", "새 파일을 시작하지 않았습니다",
+         [](MainApp&, MainFrame& f) { press(parts(f).newfile_button); },
+         [](MainApp&, MainFrame& f) { return f.document().path().isEmpty(); }, nullptr,
+         // not "기존 파일을 저장하고 새로 시작합니다": the edit was not saved
+         "[알림] 창에만 남아 있던 수정은 버리고 새로 시작합니다. 기존 파일은 파일에 있는 그대로 남습니다. (기존 파일 경로: "},
+        {"another sheet in the list", "고른 시트를 엽니다", "고른 시트를 열지 않았습니다",
+         [](MainApp&, MainFrame& f) { parts(f).choose_sheet("주제_Normal"); },
+         [](MainApp&, MainFrame& f) { return f.document().treeview_loaded_sheet() == "주제_Normal"; }},
+        {"the next sheet's key", "고른 시트를 엽니다", "고른 시트를 열지 않았습니다",
+         [](MainApp&, MainFrame& f) { parts(f).table().select_sheet(table_editing::SheetStep::Next); },
+         [](MainApp&, MainFrame& f) { return f.document().treeview_loaded_sheet() == "주제_Normal"; }},
+        {"the passage editor", "지문 편집기를 엽니다", "지문 편집기를 열지 않았습니다",
+         [](MainApp&, MainFrame& f) { press(parts(f).editor_button); },
+         [](MainApp&, MainFrame& f) { return passage_editor::open_editor(f) != nullptr; },
+         [](MainApp&, MainFrame& f) {
+             if (passage_editor::EditorApp* e = passage_editor::open_editor(f)) e->on_popup_close();
+         }},
+        {"Load from", "지문/문제 불러오기 창을 엽니다", "지문/문제 불러오기 창을 열지 않았습니다",
+         [](MainApp&, MainFrame& f) { press(parts(f).loadfrom_button); },
+         [](MainApp&, MainFrame&) { return open_chooser() != nullptr; },
+         [](MainApp&, MainFrame&) {
+             if (auto* c = open_chooser()) c->close();
+         }},
+        {"closing the program", "프로그램을 닫습니다", "프로그램을 닫지 않았습니다",
+         [](MainApp& app, MainFrame&) { app.close(); },
+         [&](MainApp& app, MainFrame&) { return app.ending() && program.f.exits.size() == exits + 1; }},
+        {"logging out", "로그아웃합니다", "로그아웃하지 않았습니다",
+         [](MainApp&, MainFrame& f) { parts(f).choose("로그아웃"); },
+         [](MainApp& app, MainFrame&) { return !app.session()->is_logged_in(); }},
+    };
+    int n = 0;
+    for (const Road& road : roads) {
+        for (const prompts::Reply reply : {prompts::Reply::Yes, prompts::Reply::No, prompts::Reply::Cancel}) {
+            SCOPED_TRACE(std::string(road.name) + " " + std::to_string(static_cast<int>(reply)));
+            auto app = program.f.start();
+            MainFrame* frame = road::sign_in(*app);
+            ASSERT_NE(frame, nullptr);
+            const QString path = QDir(program.f.home.path()).filePath(QStringLiteral("수업 %1.xlsx").arg(++n));
+            {
+                auto wb = xlsx::Workbook::create("대기열");
+                for (int i = 1; i <= 2; ++i) {
+                    wb->sheet("대기열").set_text(i, 1, QStringLiteral("23-0%1").arg(i));
+                    wb->sheet("대기열").set_text(i, 2, road::readings(60, i));
+                }
+                wb->append_sheet("주제_Normal").set_text(1, 1, "23-01");
+                wb->save_as(path);
+            }
+            frame->load_file(path);
+            ASSERT_EQ(frame->document().path(), path);
+
+            // another program writes 대기열!C1; the teacher's edit is kept out of it ("아니오")
+            const auto outside = testing_support::run_python(
+                "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nwb['대기열']['C1']='outside'\n"
+                "wb.save(sys.argv[1])",
+                {path});
+            ASSERT_EQ(outside.exit_code, 0) << outside.err.toStdString();
+            seams.box_answer = false;
+            frame->document().table().set_cell(0, 1, "edited");
+            ASSERT_EQ(frame->document().save_sheet(path, "대기열").outcome, SaveOutcome::ChangedOnDisk);
+            const QString passage = road::readings(60, 1);
+
+            seams.answers.asked.clear();
+            seams.answers.yes_no_cancel = reply;
+            seams.log.clear();
+            exits = program.f.exits.size();
+            road.take(*app, *frame);
+            QApplication::processEvents();
+
+            EXPECT_EQ(seams.answers.count(prompts::Kind::YesNoCancel), 1);
+            const prompts::Prompt asked = seams.answers.asked.empty() ? prompts::Prompt{} : seams.answers.asked.front();
+            EXPECT_EQ(asked.title, "파일 변경 확인");
+            EXPECT_TRUE(asked.text.contains("'예'를 누르면 '대기열' 시트를 지금 표의 내용으로 바꾸고 " + road.goes + "."))
+                << asked.text.toStdString();
+            EXPECT_TRUE(asked.text.contains("'아니오'를 누르면 아무것도 저장하지 않고 " + road.goes +
+                                            ". 표에서 수정한 내용은 사라집니다."))
+                << asked.text.toStdString();
+            EXPECT_EQ(road.went_on(*app, *frame), reply != prompts::Reply::Cancel);
+            const QStringList log = seams.log.messages();
+            switch (reply) {
+            case prompts::Reply::Yes:
+                EXPECT_EQ(first_row_outside(path), "23-01|edited|None");
+                EXPECT_TRUE(log.contains("'대기열' 시트를 표의 내용으로 바꾸어 저장했습니다. 다른 프로그램이 이 시트에 한 "
+                                         "변경은 사라졌고, 다른 시트는 파일에 있던 그대로입니다. (파일 경로: " +
+                                         path + ")"))
+                    << log.join("\n").toStdString();
+                break;
+            case prompts::Reply::No:
+                EXPECT_EQ(first_row_outside(path), "23-01|" + passage + "|outside");
+                EXPECT_TRUE(log.contains("다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았습니다. 표에서 "
+                                         "수정한 내용 대신 파일에 있는 내용이 남습니다. (파일 경로: " +
+                                         path + ")"))
+                    << log.join("\n").toStdString();
+                EXPECT_FALSE(frame->document().has_unsaved_edits());
+                if (!road.dropped_line.isEmpty()) {
+                    EXPECT_EQ(log.filter(road.dropped_line + path + ")").size(), 1) << log.join("\n").toStdString();
+                    EXPECT_TRUE(log.filter("기존 파일을 저장하고").isEmpty());
+                }
+                break;
+            case prompts::Reply::Cancel:
+                EXPECT_EQ(first_row_outside(path), "23-01|" + passage + "|outside");
+                EXPECT_TRUE(log.contains("다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았고 " + road.stayed +
+                                         ". (파일 경로: " + path +
+                                         ")\n수정한 내용은 창에만 남아 있습니다. 두 변경을 모두 남기려면 시트 목록에서 "
+                                         "'대기열' 시트를 다시 골라 파일에 있는 내용을 불러온 뒤(창의 수정은 사라집니다) "
+                                         "같은 수정을 다시 하세요."))
+                    << log.join("\n").toStdString();
+                EXPECT_EQ(frame->document().path(), path);
+                EXPECT_EQ(frame->document().treeview_loaded_sheet(), "대기열");
+                EXPECT_EQ(parts(frame).sheet_selector->currentText(), "대기열");
+                EXPECT_EQ(frame->document().table().cell(0, 1), "edited");
+                EXPECT_TRUE(frame->document().has_unsaved_edits());
+                break;
+            }
+            if (road.put_back) road.put_back(*app, *frame);
+            QApplication::processEvents();
+        }
+    }
+}
