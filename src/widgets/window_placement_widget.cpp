@@ -60,6 +60,18 @@ std::optional<QMargins> own_frame(const QWidget* window) {
     return frame;
 }
 
+// Whether `window` stands where the window system shows it: exposed, and framed where the
+// platform draws frames.
+bool shown_framed(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    if (!handle || !handle->isExposed()) return false;
+    return QGuiApplication::platformName() == u"offscreen" || own_frame(window).has_value();
+}
+
+// How long a placement waits for the window manager to frame a window (a window system that
+// draws no frames, or never tells, leaves the placement as it is then).
+constexpr int kWaitForFrameMs = 3000;
+
 // What the frame adds to `window`: its own, or, until it has one, that of the nearest window it
 // was opened from that has one (framed by the same window manager), else the allowance.
 QSize frame_extra(const QWidget* window) {
@@ -142,7 +154,6 @@ private:
         put_again(window);
         handle_ = window->windowHandle();
         if (handle_) handle_->installEventFilter(this);
-        // a window system that draws no frames (or never tells) leaves the placement as it is
         QTimer::singleShot(kWaitForFrameMs, this, [this] { finish(); });
         on_maybe_framed(window);
     }
@@ -166,11 +177,57 @@ private:
         deleteLater();
     }
 
-    static constexpr int kWaitForFrameMs = 3000;
     Spot spot_;
     QPointer<QWindow> handle_;
     std::optional<QPoint> asked_;
     Stage stage_ = Stage::NotShown;
+};
+
+// Calls its function once its window is shown framed (when_shown_framed).
+class WhenShownFramed : public QObject {
+public:
+    WhenShownFramed(QWidget* window, std::function<void()> then) : QObject(window), then_(std::move(then)) {
+        window->installEventFilter(this);
+        QTimer::singleShot(kWaitForFrameMs, this, [this] { fire(); });
+        watch_handle();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Expose:
+        case QEvent::WindowActivate:
+        case QEvent::UpdateRequest:
+            watch_handle();
+            if (shown_framed(static_cast<QWidget*>(parent()))) fire();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void watch_handle() {
+        QWindow* handle = static_cast<QWidget*>(parent())->windowHandle();
+        if (handle && handle != handle_) {
+            handle_ = handle;
+            handle->installEventFilter(this);
+        }
+    }
+    void fire() {
+        if (!then_) return;
+        const std::function<void()> then = std::exchange(then_, {});
+        parent()->removeEventFilter(this);
+        if (handle_) handle_->removeEventFilter(this);
+        deleteLater();
+        then();
+    }
+    std::function<void()> then_;
+    QPointer<QWindow> handle_;
 };
 
 // The placement of `window` that is still settling, if any.
@@ -269,6 +326,12 @@ void place_over_owner(QWidget* window) {
 
 void place_on_screen(QWidget* window) {
     if (window) place_at(window, {owner_of(window), Form::Screen});
+}
+
+void when_shown_framed(QWidget* window, std::function<void()> then) {
+    if (!window || !then) return;
+    if (shown_framed(window)) return then();
+    new WhenShownFramed(window, std::move(then));
 }
 
 void show_over_owner(QWidget* window) {
