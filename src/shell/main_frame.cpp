@@ -868,8 +868,9 @@ void MainFrame::set_stop_button(const QString& text, bool enabled, const QString
 
 namespace {
 // The 지문번호 column widens to the room its longest ids need (library ids such as
-// "24-03-고1-41~42"), up to a quarter of the table, taking the width from 지문 and 문제
-// while they keep their starting 200 pixels: ids show whole wherever the table has room.
+// "24-03-고1-41~42"), taking the width from 지문 and 문제: first while they keep their starting
+// 200 pixels, then, in a narrow table (a small or scaled screen), down to a dozen characters of
+// their text each, so that the ids the teacher works by show whole; at most half the table.
 void give_ids_their_room(QTreeWidget* t) {
     constexpr int kPassageStart = 200;
     std::vector<QString> ids;
@@ -884,15 +885,19 @@ void give_ids_their_room(QTreeWidget* t) {
     int need = 0;
     for (size_t i = 0; i < measured; ++i) need = std::max(need, fm.horizontalAdvance(ids[i]));
     need += 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + 2;
-    int missing = std::min(need, t->viewport()->width() / 4) - t->columnWidth(0);
+    int missing = std::min(need, t->viewport()->width() / 2) - t->columnWidth(0);
     if (missing <= 0) return;
     int taken = 0;
-    for (const int c : {1, 2, 1}) {  // half from each, the rest from whichever still has room
-        const int spare = std::max(0, t->columnWidth(c) - kPassageStart);
-        const int take = std::min(spare, c == 1 && taken == 0 ? (missing + 1) / 2 : missing);
-        t->setColumnWidth(c, t->columnWidth(c) - take);
-        taken += take;
-        missing -= take;
+    for (const int keep : {kPassageStart, std::min(kPassageStart, 12 * fm.averageCharWidth())}) {
+        const int order[] = {1, 2, 1};  // half from each, the rest from whichever still has room
+        for (int i = 0; i < 3; ++i) {
+            const int c = order[i];
+            const int spare = std::max(0, t->columnWidth(c) - keep);
+            const int take = std::min(spare, i == 0 ? (missing + 1) / 2 : missing);
+            t->setColumnWidth(c, t->columnWidth(c) - take);
+            taken += take;
+            missing -= take;
+        }
     }
     t->setColumnWidth(0, t->columnWidth(0) + taken);
 }

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -310,6 +311,53 @@ private:
     Sideways sideways_;
     bool scrolled_ = false;
 };
+// Holds a row: as wide as the row wants, no narrower than nothing, and as high as the row plus,
+// while the row does not fit across, the scroll bar under it.
+class NarrowWindowScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        if (!widget()) return QScrollArea::sizeHint();
+        const int bar = scrolls_ ? horizontalScrollBar()->sizeHint().height() : 0;
+        return {widget()->sizeHint().width(), widget()->minimumSizeHint().height() + bar};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QScrollArea::resizeEvent(e);
+        follow_row();
+    }
+    // the row changed (a control added, a text longer): the area asks for its new size
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == widget() && e->type() == QEvent::LayoutRequest) {
+            follow_row();
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, e);
+    }
+
+private:
+    void follow_row() {
+        if (const bool scrolls = widget() && width() < widget()->minimumSizeHint().width(); scrolls != scrolls_) {
+            scrolls_ = scrolls;
+            updateGeometry();
+        }
+    }
+    bool scrolls_ = false;
+};
+
+// The area's look for both forms: no frame, the window's own background through it.
+void show_through(QScrollArea* area, QWidget* content) {
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->viewport()->setAutoFillBackground(false);
+    // setWidget fills the content's background: what it did before is kept, so the window's own
+    // background shows through as it did without the area
+    const bool fills = content->autoFillBackground();
+    area->setWidget(content);
+    content->setAutoFillBackground(fills);
+}
 }  // namespace
 
 void place_over(QWidget* window, const QWidget* owner) {
@@ -343,15 +391,16 @@ void show_over_owner(QWidget* window) {
 
 QScrollArea* scroll_when_short(QWidget* content, QWidget* parent, Sideways sideways) {
     auto* area = new ShortWindowScrollArea(sideways, parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->viewport()->setAutoFillBackground(false);
     if (sideways == Sideways::Never) area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // setWidget fills the content's background: what it did before is kept, so the window's own
-    // background shows through as it did without the area
-    const bool fills = content->autoFillBackground();
-    area->setWidget(content);
-    content->setAutoFillBackground(fills);
+    show_through(area, content);
+    return area;
+}
+
+QScrollArea* scroll_when_narrow(QWidget* row, QWidget* parent) {
+    auto* area = new NarrowWindowScrollArea(parent);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    show_through(area, row);
     return area;
 }
 

@@ -53,6 +53,12 @@ enum class Sideways { Never, WhenNarrow };
 // area is as wide as the content needs beside the scroll bar. Put a window's action buttons
 // outside it, so they stay in sight.
 QScrollArea* scroll_when_short(QWidget* content, QWidget* parent = nullptr, Sideways sideways = Sideways::Never);
+// A frameless area over the window's own background holding `row` (a row of controls, built
+// whole before): as wide as the row wants where the window has the room, as if the area were not
+// there; in a narrower window (a 1024x768 screen at 150 %) the row scrolls sideways, each control
+// whole, and the scroll bar then takes its room below the row. Put the buttons that must stay in
+// sight beside it.
+QScrollArea* scroll_when_narrow(QWidget* row, QWidget* parent = nullptr);
 // Tests stand a smaller screen in for the real one in fit_to_screen and the placements (the
 // area is then both the screen and its free area); an empty rectangle gives the real one back.
 void set_free_area_for_tests(const QRect& area);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QImage>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -202,11 +203,11 @@ TEST(Looks, SignInFrameTextsAreWholeAndApart) {
     shot(app.get(), QStringLiteral("signin"));
 }
 
-// The 지문번호 column shows library ids whole where the passage columns can spare the room.
+// The 지문번호 column shows library ids whole under their whole heading: in the program window's
+// least size 지문 and 문제 keep their starting room; in the window a 1024x768 screen at 150 %
+// leaves (667x464) they give the ids what they need and keep a dozen characters of their text.
 TEST(Looks, PassageIdColumnShowsLibraryIdsWhole) {
     FrameWindow w;
-    w.window.resize(1100, 700);  // the program window's least size
-    QApplication::processEvents();
     const QString path = w.home.path() + QStringLiteral("/ids.xlsx");
     const QStringList ids = {"24-03-고1-18", "24-03-고1-41~42", "23-06-고2-43~45"};
     {
@@ -218,14 +219,27 @@ TEST(Looks, PassageIdColumnShowsLibraryIdsWhole) {
         wb->save_as(path);
     }
     w.frame->load_file(path);
-    QApplication::processEvents();
     QTreeWidget* t = testing_support::parts(w.frame).treeview;
     const QFontMetrics fm(t->font());
     const int margins = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
-    for (const QString& id : ids) EXPECT_GE(t->columnWidth(0), fm.horizontalAdvance(id) + margins) << id.toStdString();
-    EXPECT_GE(t->columnWidth(1), 200);  // 지문 and 문제 keep their starting room
-    EXPECT_GE(t->columnWidth(2), 200);
-    shot(&w.window, QStringLiteral("main_table_ids"));
+    const QHeaderView* head = t->header();
+    const int heading = QFontMetrics(head->font()).horizontalAdvance(QStringLiteral("지문번호")) +
+                        2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
+    const struct {
+        QSize window;
+        int passage_keeps;  // what 지문 and 문제 keep at least
+    } sizes[] = {{{1100, 700}, 200}, {{667, 464}, 12 * fm.averageCharWidth()}};
+    for (const auto& [size, keeps] : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        w.window.setMinimumSize(size);
+        w.window.resize(size);
+        QApplication::processEvents();
+        for (const QString& id : ids) EXPECT_GE(t->columnWidth(0), fm.horizontalAdvance(id) + margins) << id.toStdString();
+        EXPECT_GE(t->columnWidth(0), heading);
+        EXPECT_GE(t->columnWidth(1), keeps);
+        EXPECT_GE(t->columnWidth(2), keeps);
+        shot(&w.window, QStringLiteral("main_table_ids_%1").arg(size.width()));
+    }
 }
 
 // The notice's "다시 보지 않기" shows its box on the dark bar: drawn in the accent colour,

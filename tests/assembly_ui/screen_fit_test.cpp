@@ -28,7 +28,6 @@
 #include <QScreen>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QStyle>
 #include <QLayout>
 #include <QMenu>
 #include <QPointer>
@@ -103,16 +102,24 @@ namespace {
 
 // 1366x768 at 125 %: 1093x614 logical pixels, less a 40-pixel task bar.
 const QRect kLaptop(0, 0, 1093, 574);
-// The title of the file dialog "Open File" opens (the toolkit's own, in Korean).
-const QString kOpenDialogTitle = QStringLiteral("열기");
+// 1024x768 at 150 %: 683x512 logical pixels.
+const QRect kSmallScaled(0, 0, 683, 512);
+// The screen the offscreen run stands in for the real one.
+QRect& stand_in() {
+    static QRect area = kLaptop;
+    return area;
+}
+// The title of the file dialog "Open File" opens: the toolkit's own, in Korean where its
+// translations are installed.
+QString open_dialog_title() { return QCoreApplication::translate("QFileDialog", "Open"); }
 
 bool under_window_manager() { return QGuiApplication::platformName() != QStringLiteral("offscreen"); }
 
 // The screen's free area: the real one under a window manager (the script's laptop, or another
 // size it is asked for), the laptop's stood in offscreen.
-QRect free_area() { return under_window_manager() ? QGuiApplication::primaryScreen()->availableGeometry() : kLaptop; }
+QRect free_area() { return under_window_manager() ? QGuiApplication::primaryScreen()->availableGeometry() : stand_in(); }
 // The whole screen.
-QRect whole_screen() { return under_window_manager() ? QGuiApplication::primaryScreen()->geometry() : kLaptop; }
+QRect whole_screen() { return under_window_manager() ? QGuiApplication::primaryScreen()->geometry() : stand_in(); }
 
 // The program as the teacher has it: started, signed in, a workbook open.
 struct Program {
@@ -269,6 +276,7 @@ struct WindowCase {
     QString over = {};
     bool dialog_of_it = false;  // raised from it: its dialog (else a dialog of the same window)
     bool shown_in_place = false;  // under a window manager: first shown where it stands (not moved after)
+    bool looked_at = true;        // false: only opened (a case that starts the program, not asked for)
 };
 
 QString describe(const QWidget* w) {
@@ -357,9 +365,10 @@ bool counts_as_window(const QWidget* w) {
 // lags behind while the window manager frames a window); none where that cannot be asked.
 std::optional<QPoint> x_server_position(const QWindow* window) {
 #ifdef TOLVEX_TEST_XCB
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !window->handle()) return std::nullopt;
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->handle()) return std::nullopt;
-    xcb_connection_t* c = x11->connection();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return std::nullopt;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_translate_coordinates_reply_t* r =
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), root, 0, 0), nullptr);
@@ -566,7 +575,7 @@ void run_case(Program& p, const WindowCase& c) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (counts_as_window(w) && (c.keep_open || !before.contains(w)) && w->windowTitle() == c.title) {
                 checked = true;
-                check_window(c, w, first);
+                if (c.looked_at) check_window(c, w, first);
                 if (auto* d = qobject_cast<QDialog*>(w); d && QApplication::activeModalWidget() == d)
                     QTimer::singleShot(0, d, [d] { d->reject(); });
                 return;
@@ -597,7 +606,15 @@ std::vector<WindowCase> windows() {
              p.app = p.road.f.start();
              p.app->show();
          },
-         {QStringLiteral("login")}, true},
+         {QStringLiteral("login")}, true, Place::over_owner,
+         // the form shows from its first text, not under the band above it
+         [](QWidget* w) {
+             const QLabel* form_top = nullptr;
+             for (const QLabel* l : w->findChildren<QLabel*>())
+                 if (l->isVisible() && l->text() == QStringLiteral("login")) form_top = l;
+             ASSERT_NE(form_top, nullptr);
+             EXPECT_TRUE(in_sight(form_top, w)) << "the form's \"login\" is out of sight";
+         }},
         {"main_window", QStringLiteral("Tolvex v3.1.1"),
          [](Program& p) {
              p.frame = road::sign_in(*p.app);
@@ -617,23 +634,7 @@ std::vector<WindowCase> windows() {
              p.frame->load_file(p.workbook);
              ASSERT_EQ(p.frame->document().path(), p.workbook);
          },
-         {}, true, Place::over_owner,
-         // the ids, how the teacher finds a passage, show whole under their whole heading
-         [](QWidget* w) {
-             QTreeWidget* table = nullptr;
-             for (QTreeWidget* t : w->findChildren<QTreeWidget*>())
-                 if (t->isVisible() && t->headerItem()->text(0) == QStringLiteral("지문번호")) table = t;
-             ASSERT_NE(table, nullptr);
-             const QHeaderView* head = table->header();
-             const int heading = QFontMetrics(head->font()).horizontalAdvance(QStringLiteral("지문번호")) +
-                                 2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
-             EXPECT_GE(table->columnWidth(0), heading) << "the heading 지문번호 is cut";
-             const QFontMetrics fm(table->font());
-             int ids = 0;
-             for (int r = 0; r < table->topLevelItemCount(); ++r)
-                 ids = std::max(ids, fm.horizontalAdvance(table->topLevelItem(r)->text(0)));
-             EXPECT_GE(table->columnWidth(0), ids + 2 * fm.averageCharWidth()) << "the ids are cut";
-         }},
+         {}, true},
 
         // ---- the main window's menus
         {"find_replace", QStringLiteral("찾아 바꾸기"), [](Program& p) { p.choose("찾아 바꾸기"); }},
@@ -709,7 +710,7 @@ std::vector<WindowCase> windows() {
         {"basic_usage", QStringLiteral("알림"), [](Program& p) { p.choose("기본 사용법 보기"); }},
         // the file dialog of "Open File" stands over the basic-usage window, open beside the
         // main window as after a sign-in
-        {"open_file_over_basic_usage", kOpenDialogTitle,
+        {"open_file_over_basic_usage", open_dialog_title(),
          [](Program& p) {
              p.choose("기본 사용법 보기");
              QWidget* usage = p.top_level<NoticeWindow>();
@@ -989,16 +990,39 @@ std::vector<WindowCase> windows() {
     return t;
 }
 
-}  // namespace
-
-TEST(ScreenFit, EveryWindowStandsWithinALaptopScreenAt125Percent) {
-    // offscreen the laptop's free area stands in for the screen; a window manager has a real one
-    testing_support::DesktopScreen screen(under_window_manager() ? QRect() : kLaptop);
+// Runs the table's cases on the stand-in screen `area` offscreen, on the real one under a window
+// manager: all of them, or those `only` names (the cases that start the program run too, looked
+// at when named).
+void run_cases(const QRect& area, const QStringList& only) {
+    stand_in() = area;
+    testing_support::DesktopScreen screen(under_window_manager() ? QRect() : area);
     Program p;
-    const QString only = qEnvironmentVariable("TOLVEX_FIT_ONLY");
-    for (const WindowCase& c : windows()) {
-        if (!only.isEmpty() && !c.keep_open && !only.split(',').contains(c.name)) continue;
+    for (WindowCase c : windows()) {
+        const bool named = only.isEmpty() || only.contains(c.name);
+        if (!named && !c.keep_open) continue;
+        c.looked_at = named;
         run_case(p, c);
         if (!p.frame && c.name == QStringLiteral("main_window")) return;
     }
+}
+
+QStringList chosen_cases() {
+    const QString only = qEnvironmentVariable("TOLVEX_FIT_ONLY");
+    return only.isEmpty() ? QStringList() : only.split(u',');
+}
+
+}  // namespace
+
+TEST(ScreenFit, EveryWindowStandsWithinALaptopScreenAt125Percent) { run_cases(kLaptop, chosen_cases()); }
+
+// On a 1024x768 screen at 150 % (683x512): the sign-in page shows its form from its top, the
+// review window its fields and buttons whole (scrolling sideways), the sample presets their buttons
+// apart, and the boxes stand over the dialogs they are raised from. (Not every window of the
+// table is whole at that size yet: the main window's left panel, the sample editor, the options
+// dashboard, the imports and several tool windows need more room than it leaves.)
+TEST(ScreenFit, OnA1024x768ScreenAt150PercentTheFormsLabelsAndBoxesShowWhole) {
+    QStringList cases = {"sign_in", "review", "review_mock", "preset_manager", "rename_exists", "rename_changed_file",
+                         "open_file_over_basic_usage"};
+    if (const QStringList chosen = chosen_cases(); !chosen.isEmpty()) cases = chosen;
+    run_cases(kSmallScaled, cases);
 }
