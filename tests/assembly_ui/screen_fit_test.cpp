@@ -569,11 +569,12 @@ void run_case(Program& p, const WindowCase& c) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (counts_as_window(w)) before.insert(w);
     bool checked = false;
+    bool opened = false;  // the opener has returned: a window open before is looked at as it now is
     const FirstShown first;
     auto look = [&] {
         if (checked) return;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (counts_as_window(w) && (c.keep_open || !before.contains(w)) && w->windowTitle() == c.title) {
+            if (counts_as_window(w) && (!before.contains(w) || (c.keep_open && opened)) && w->windowTitle() == c.title) {
                 checked = true;
                 if (c.looked_at) check_window(c, w, first);
                 if (auto* d = qobject_cast<QDialog*>(w); d && QApplication::activeModalWidget() == d)
@@ -585,6 +586,7 @@ void run_case(Program& p, const WindowCase& c) {
     QObject::connect(&poll, &QTimer::timeout, look);
     poll.start(20);
     c.open(p);
+    opened = true;
     QApplication::processEvents();
     look();
     poll.stop();
@@ -634,7 +636,25 @@ std::vector<WindowCase> windows() {
              p.frame->load_file(p.workbook);
              ASSERT_EQ(p.frame->document().path(), p.workbook);
          },
-         {}, true},
+         {}, true, Place::over_owner,
+         // the ids, how the teacher finds a passage, show whole, and every heading
+         [](QWidget* w) {
+             QTreeWidget* table = nullptr;
+             for (QTreeWidget* t : w->findChildren<QTreeWidget*>())
+                 if (t->isVisible() && t->headerItem()->text(0) == QStringLiteral("지문번호")) table = t;
+             ASSERT_NE(table, nullptr);
+             ASSERT_GT(table->topLevelItemCount(), 0);
+             const QHeaderView* head = table->header();
+             for (int c = 0; c < table->columnCount(); ++c) {
+                 const QString text = table->headerItem()->text(c);
+                 EXPECT_GE(table->columnWidth(c), head->sectionSizeHint(c)) << "the heading " << text.toStdString() << " is cut";
+             }
+             const QFontMetrics fm(table->font());
+             for (int r = 0; r < table->topLevelItemCount(); ++r) {
+                 const QString id = table->topLevelItem(r)->text(0);
+                 EXPECT_GE(table->columnWidth(0), fm.horizontalAdvance(id)) << id.toStdString() << " is cut";
+             }
+         }},
 
         // ---- the main window's menus
         {"find_replace", QStringLiteral("찾아 바꾸기"), [](Program& p) { p.choose("찾아 바꾸기"); }},
