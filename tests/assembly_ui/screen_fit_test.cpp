@@ -6,11 +6,14 @@
 // the imports, the workbook tools) and the small dialogs they ask with. Each must stand
 // within the screen's free area with every button inside the window (a button in a scroll
 // area inside the area's contents, so scrolling reaches it; the action buttons in sight, also
-// with the scroll areas scrolled to their ends), and no layout may be squeezed below the room
-// its items need, so no panel lies over another. A window whose place is given stands there:
-// centred over the window it was opened from, or in the middle of the screen. Under a window
-// manager (scripts/under_window_manager.sh) the screen is the real one and the frame counted is
-// the one the window manager reports, title bar included. With TOLVEX_SHOTS_DIR set each window
+// with the scroll areas scrolled to their ends), every push button's label fits it, and no
+// layout may be squeezed below the room its items need, so no panel lies over another. A window
+// whose place is given stands there: centred over the window it was opened from, or in the
+// middle of the screen; a box raised over a dialog stands over it. Under a window manager
+// (scripts/under_window_manager.sh) the screen is the real one and the frame counted is the one
+// the window manager reports, title bar included; the start-up dialogs are first shown where
+// they stand, and a box's buttons show on the screen over the dialog under it. A second test
+// runs the windows a teacher has open all day on a 1024x768 screen at 150 %. With TOLVEX_SHOTS_DIR set each window
 // is also saved there as a PNG, for a look by eye; TOLVEX_FIT_ONLY ("layout_window,passage_editor")
 // picks cases by name.
 #include <gtest/gtest.h>
