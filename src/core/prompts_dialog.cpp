@@ -1,6 +1,7 @@
 #include "core/prompts_dialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColor>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -26,7 +27,7 @@ std::optional<Answer> test_answer(const Prompt& p) {
 // A box of ours: the UI font, Korean button texts. Heap-made and guarded, so a parent that
 // goes away while it is open takes the box with it and the caller sees a cancel.
 QMessageBox* make_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, stands_over(parent));
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     if (const QString family = font_handler().default_font(); !family.isEmpty()) {
         QFont f = box->font();
@@ -57,7 +58,28 @@ bool ok_box(QWidget* parent, Kind kind, const QString& title, const QString& tex
 
 QString first(const Answer& a) { return a.values.value(0); }
 
+// The window `w` was opened from, if any.
+const QWidget* owner_of(const QWidget* w) { return w && w->parentWidget() ? w->parentWidget()->window() : nullptr; }
+
+// Whether `window` is `ancestor` or was opened from it, directly or through other windows.
+bool opened_from(const QWidget* window, const QWidget* ancestor) {
+    for (const QWidget* w = window; w; w = owner_of(w))
+        if (w == ancestor) return true;
+    return false;
+}
+
 }  // namespace
+
+QWidget* stands_over(QWidget* parent) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return parent;
+    const QWidget* window = parent ? parent->window() : nullptr;
+    // asked from inside the running dialog, or from a window opened over it
+    if (window && opened_from(window, modal)) return parent;
+    // a dialog modal to its own window only blocks that window and the ones it was opened from
+    if (modal->windowModality() == Qt::WindowModal && !(window && opened_from(modal, window))) return parent;
+    return modal;
+}
 
 QString Prompt::kind_name() const {
     switch (kind) {
@@ -123,19 +145,19 @@ Reply ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& te
 
 QString ask_open_path(QWidget* parent, const QString& title, const QString& dir, const QString& filters) {
     if (auto a = test_answer(Prompt{Kind::OpenFile, title, filters, dir, {}})) return first(*a);
-    return QFileDialog::getOpenFileName(parent, title, dir, filters);
+    return QFileDialog::getOpenFileName(stands_over(parent), title, dir, filters);
 }
 
 QStringList ask_open_paths(QWidget* parent, const QString& title, const QString& dir, const QString& filters) {
     if (auto a = test_answer(Prompt{Kind::OpenFiles, title, filters, dir, {}})) return a->values;
-    return QFileDialog::getOpenFileNames(parent, title, dir, filters);
+    return QFileDialog::getOpenFileNames(stands_over(parent), title, dir, filters);
 }
 
 QString ask_save_path(QWidget* parent, const QString& title, const QString& dir, const QString& name,
                       const QString& filters, const QString& suffix) {
     const QString start = name.isEmpty() ? dir : (dir.isEmpty() ? name : dir + u'/' + name);
     if (auto a = test_answer(Prompt{Kind::SaveFile, title, filters, start, {}})) return first(*a);
-    QFileDialog dlg(parent, title, dir, filters);
+    QFileDialog dlg(stands_over(parent), title, dir, filters);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     if (!suffix.isEmpty()) dlg.setDefaultSuffix(suffix);
     dlg.selectFile(name);
@@ -144,7 +166,7 @@ QString ask_save_path(QWidget* parent, const QString& title, const QString& dir,
 
 QString ask_folder(QWidget* parent, const QString& title, const QString& dir) {
     if (auto a = test_answer(Prompt{Kind::Folder, title, {}, dir, {}})) return first(*a);
-    return QFileDialog::getExistingDirectory(parent, title, dir);
+    return QFileDialog::getExistingDirectory(stands_over(parent), title, dir);
 }
 
 std::optional<QString> ask_color(QWidget* parent, const QString& title, const QString& current) {
@@ -153,7 +175,7 @@ std::optional<QString> ask_color(QWidget* parent, const QString& title, const QS
         return first(*a);
     }
     const QColor start(current);
-    const QColor c = QColorDialog::getColor(start.isValid() ? start : QColor(Qt::black), parent, title);
+    const QColor c = QColorDialog::getColor(start.isValid() ? start : QColor(Qt::black), stands_over(parent), title);
     if (!c.isValid()) return std::nullopt;
     return c.name(QColor::HexRgb);
 }

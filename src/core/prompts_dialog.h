@@ -67,6 +67,14 @@ struct Answer {
     }
 };
 
+// ---- where a box stands ------------------------------------------------------------------------
+// A box or dialog asked for over `parent` stands over the window it was raised from: the
+// modal dialog running now (a question asked while "파일명 변경" is open, its own boxes, a
+// worker's box posted meanwhile), unless `parent` is inside that dialog or a window opened
+// from it; with no modal dialog running, `parent` itself. Every box and dialog below takes its
+// parent from here.
+QWidget* stands_over(QWidget* parent);
+
 // ---- boxes ----------------------------------------------------------------------------------
 // kind: "error", "warning", "info" or "question". True for OK and for "예".
 bool show_box(QWidget* parent, const QString& kind, const QString& title, const QString& text);

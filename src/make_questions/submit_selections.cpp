@@ -301,9 +301,13 @@ bool run_steps(MakeQuestionsSelection& sel, MakeQuestionsState& mq, RunState& ru
     mock["지문번호입력창"] = s(list_text(sel.지문번호입력창.get()).trimmed());
     check_write(store.save_last_state실모(mock, &err), err);
     check_write(store.save_checkbox_states(&err), err);
-    // outside the assembled program no run control is installed: the selection is kept
-    if (!run.start_run(collected_data, build_live_selection(sel, mq)) && !run.has_machinery())
+    // A run that does not start (the shown sheet's edit not written: "아니오" to the changed-file
+    // question; the log says why) leaves the window open with its choices. Outside the assembled
+    // program no run control is installed: the selection is kept and the window closes.
+    if (!run.start_run(collected_data, build_live_selection(sel, mq))) {
+        if (run.has_machinery()) return false;
         state::log_not_available(QStringLiteral("출제 시작"));
+    }
 
     // 12. The window closes.
     sel.popup = nullptr;

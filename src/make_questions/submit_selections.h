@@ -58,7 +58,7 @@ LiveSelection build_live_selection(const MakeQuestionsSelection& sel, const Make
 // submit_selections. It reads and writes the make-questions state (the custom prompt, the
 // audio folder, the model and the voice) and sets the run's collected_data, the one home
 // of the RunSelection (kept also when a later step stops). True when the run was started: `sel.popup` is then cleared and the
-// window closes; false when a step stopped with the window open. Any error is caught here:
+// window closes; false when a step stopped, or the run did not start, with the window open. Any error is caught here:
 // "Error: " and its text go to the standard output stream and the "Error" box shows
 // "An error occurred: " with the text.
 bool submit_selections(MakeQuestionsSelection& sel, MakeQuestionsState& mq, RunState& run, SubmitServices& services);

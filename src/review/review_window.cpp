@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -175,22 +176,29 @@ QWidget* ReviewWindow::build_top_bar() {
     auto* l = new QHBoxLayout(bar);
     l->setContentsMargins(12, 8, 12, 6);
     l->setSpacing(6);
-    l->addWidget(new QLabel(QStringLiteral("유형: "), bar));
-    type_field_ = new QLineEdit(bar);
+    // the fields scroll sideways in a narrow window (a 1024x768 screen at 150 %), each whole,
+    // beside "도움말"
+    auto* fields = new QWidget;
+    auto* f = new QHBoxLayout(fields);
+    f->setContentsMargins(0, 0, 0, 0);
+    f->setSpacing(6);
+    f->addWidget(new QLabel(QStringLiteral("유형: "), fields));
+    type_field_ = new QLineEdit(fields);
     type_field_->setReadOnly(true);
     type_field_->setMinimumWidth(220);
     type_field_->setStyleSheet(dark_ ? QStringLiteral("QLineEdit{background:#4a4a4a;color:#c8c8c8;}")
                                      : QStringLiteral("QLineEdit{background:#E3E3E3;color:#505050;}"));
-    l->addWidget(type_field_);
-    l->addSpacing(12);
-    l->addWidget(new QLabel(QStringLiteral("지문번호:"), bar));
-    id_field_ = new QLineEdit(bar);
+    f->addWidget(type_field_);
+    f->addSpacing(12);
+    f->addWidget(new QLabel(QStringLiteral("지문번호:"), fields));
+    id_field_ = new QLineEdit(fields);
     id_field_->setMinimumWidth(260);
-    l->addWidget(id_field_);
+    f->addWidget(id_field_);
     menus_layout_ = new QHBoxLayout;
     menus_layout_->setContentsMargins(8, 0, 0, 0);
     menus_layout_->setSpacing(6);
-    l->addLayout(menus_layout_);
+    f->addLayout(menus_layout_);
+    l->addWidget(window_placement::scroll_when_narrow(fields, bar), 0, Qt::AlignVCenter);
     l->addStretch(1);
     auto* help = make_button(Button::Help, QStringLiteral("도움말"), false);
     help->setMinimumHeight(28);
@@ -269,13 +277,19 @@ QWidget* ReviewWindow::build_button_bar() {
     bar->setStyleSheet(QStringLiteral("QFrame#reviewButtonBar{background:#2B3D2D;}"
                                       "QLabel{color:#FEF9E0;font-weight:bold;}"));
     auto* outer = new QHBoxLayout(bar);
-    outer->setContentsMargins(14, 10, 14, 10);
+    outer->setContentsMargins(14, 2, 14, 2);
+    auto* block = new QWidget;
+    auto* block_rows = new QVBoxLayout(block);  // the two rows in the middle of the room they have
+    block_rows->setContentsMargins(0, 0, 0, 0);
     auto* g = new QGridLayout;
+    block_rows->addStretch(1);
+    block_rows->addLayout(g);
+    block_rows->addStretch(1);
     g->setHorizontalSpacing(6);
     g->setVerticalSpacing(8);
     // type row
     g->addWidget(make_button(Button::FontUp, QStringLiteral("Aa+"), true), 0, 0);
-    g->addWidget(new QLabel(QStringLiteral("유형이동: "), bar), 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("유형이동: "), block), 0, 1);
     g->addWidget(make_button(Button::FirstType, QStringLiteral("|◀"), true), 0, 2);
     g->addWidget(make_button(Button::PrevType, QStringLiteral("◀"), true), 0, 3);
     g->addWidget(make_button(Button::NextType, QStringLiteral("▶"), true), 0, 4);
@@ -285,7 +299,7 @@ QWidget* ReviewWindow::build_button_bar() {
     g->addWidget(make_button(Button::Copy, QStringLiteral("클립보드로 복사"), false), 0, 9);
     // passage row
     g->addWidget(make_button(Button::FontDown, QStringLiteral("Aa-"), true), 1, 0);
-    g->addWidget(new QLabel(QStringLiteral("지문이동: "), bar), 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("지문이동: "), block), 1, 1);
     QPushButton* first_row = make_button(Button::FirstRow, QString(), true);
     QPushButton* last_row = make_button(Button::LastRow, QString(), true);
     const QIcon up(QDir(state::images_dir()).filePath(QStringLiteral("up_end.ico")));
@@ -310,7 +324,9 @@ QWidget* ReviewWindow::build_button_bar() {
     g->addWidget(make_button(Button::Options, QStringLiteral("옵션"), false), 1, 8);
     g->setColumnMinimumWidth(6, 18);
     button(Button::Reexplain)->setEnabled(false);
-    outer->addLayout(g);
+    // the step and action buttons scroll sideways in a narrow window (a 1024x768 screen at 150 %),
+    // their labels whole, beside "저장 후 닫기"
+    outer->addWidget(window_placement::scroll_when_narrow(block, bar), 0, Qt::AlignVCenter);
     outer->addStretch(1);
     QPushButton* save = make_button(Button::SaveAndClose, QStringLiteral("저장 후 닫기"), true);
     QFont sf(frame_.font_family());

@@ -5,7 +5,9 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QResizeEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,7 +108,9 @@ void make_list(QFrame* card, QScrollArea*& scroll, QWidget*& content, QVBoxLayou
     scroll = new QScrollArea(card);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumHeight(300);
+    // 300 high where the window has the room; in a short one (a 1024x768 screen at 150 %) at least
+    // a few rows of its font
+    scroll->setMinimumHeight(std::min(300, 6 * QFontMetrics(card->font()).height()));
     content = new QWidget;
     content->setObjectName(QStringLiteral("listContent"));
     content->setStyleSheet(QStringLiteral("#listContent { background: %1; }").arg(c.bg_card));
@@ -167,6 +171,9 @@ PresetManagerDialog::PresetManagerDialog(QWidget* parent, const CopyQuestionPres
     grid->setRowMinimumHeight(3, 20);
     grid->addLayout(build_bottom_bar(), 4, 0, 1, 2);
 
+    wide_least_width_ = grid->minimumSize().width();
+    place_count_label();
+
     // ---- the first drawing ----
     refresh_category_list();
     const QString last = library().last_selected_category();
@@ -177,6 +184,21 @@ PresetManagerDialog::PresetManagerDialog(QWidget* parent, const CopyQuestionPres
 }
 
 PresetManagerDialog::~PresetManagerDialog() = default;
+
+void PresetManagerDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    place_count_label();
+}
+
+void PresetManagerDialog::place_count_label() {
+    if (!count_label_ || !preset_bar_ || !count_row_) return;
+    const bool below = width() < wide_least_width_;
+    QHBoxLayout* from = below ? preset_bar_ : count_row_;
+    QHBoxLayout* to = below ? count_row_ : preset_bar_;
+    if (from->indexOf(count_label_) < 0) return;
+    from->removeWidget(count_label_);
+    to->addWidget(count_label_);
+}
 
 QFrame* PresetManagerDialog::build_category_card() {
     const PresetColors& c = preset_colors();
@@ -240,6 +262,10 @@ QFrame* PresetManagerDialog::build_preset_card() {
     count_label_->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(c.text_primary));
     p_bar->addWidget(count_label_);
     right_box->addLayout(p_bar);
+    preset_bar_ = p_bar;
+    count_row_ = new QHBoxLayout;
+    count_row_->addStretch(1);
+    right_box->addLayout(count_row_);
     make_list(right, preset_scroll_, preset_content_, preset_layout_);
     right_box->addWidget(preset_scroll_, 1);
 

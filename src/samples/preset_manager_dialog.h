@@ -95,8 +95,12 @@ public:
 protected:
     void reject() override { close_dialog(); }
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The count at the preset bar's right end, or, in a window narrower than the two cards' bars
+    // need side by side, below it, so that no button stands over another.
+    void place_count_label();
     QFrame* build_category_card();
     QFrame* build_preset_card();
     QHBoxLayout* build_bottom_bar();
@@ -134,6 +138,9 @@ private:
     QVBoxLayout* preset_layout_ = nullptr;
     QLabel* preset_title_ = nullptr;
     QLabel* count_label_ = nullptr;
+    QHBoxLayout* preset_bar_ = nullptr;  // holds the count where the window is wide enough
+    QHBoxLayout* count_row_ = nullptr;   // holds it otherwise
+    int wide_least_width_ = 0;           // the width the count needs in the bar
     QLabel* empty_label_ = nullptr;
     QPushButton* toggle_ = nullptr;
     QPushButton* rename_ = nullptr;

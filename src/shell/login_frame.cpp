@@ -46,6 +46,14 @@ void fit(QWidget* w, int max_width = 0) {
 // machine (the serif family resolves to whatever the system has): a widget keeps its place
 // unless the one above it needs more room, and then it goes just below that one.
 int below(const QWidget* above, int gap) { return above->geometry().bottom() + 1 + gap; }
+
+// The top band: its height, where the program's name and the version stand in it, and the logo.
+constexpr int kTopBand = 150;
+constexpr int kTitleTop = 50;
+constexpr int kVersionBelowTitle = 16;
+constexpr int kBandMargin = 10;
+constexpr int kLogoLeft = 550 + 210;
+constexpr int kLogoSize = 130;
 void place(QWidget* w, int x, int y, const QWidget* above, int gap) { w->move(x, std::max(y, below(above, gap))); }
 }  // namespace
 
@@ -132,7 +140,8 @@ void LoginWindowApp::draw_login_elements() {
 // moved to another parent has every style sheet under it applied again.
 QWidget* LoginWindowApp::build_top_band(const QString& ui) {
     auto* top = new QWidget(this);
-    top->setFixedHeight(150);
+    top->setFixedHeight(kTopBand);
+    top_band_ = top;
     top->setObjectName(QStringLiteral("topBand"));
     top->setAttribute(Qt::WA_StyledBackground, true);
     top->setStyleSheet(QStringLiteral("#topBand{background:white;}"));  // the logo's half is white
@@ -142,15 +151,18 @@ QWidget* LoginWindowApp::build_top_band(const QString& ui) {
     auto* title = new QLabel(QStringLiteral("Tolvex"), top_left);
     title->setFont(font_of(ui, 30, true));
     title->setStyleSheet(QStringLiteral("color:white;"));
-    title->move(50, 50);
+    title->move(50, kTitleTop);
     fit(title, 145);
     auto* ver = new QLabel(currentappver_, top_left);
     ver->setFont(font_of(ui, 15));
     ver->setStyleSheet(QStringLiteral("color:white;"));
     fit(ver);
-    ver->move(std::max(200, title->geometry().right() + 1 + 12), 66);
+    ver->move(std::max(200, title->geometry().right() + 1 + 12), kTitleTop + kVersionBelowTitle);
+    top_title_ = title;
+    top_version_ = ver;
     auto* logo = new QPushButton(top);
-    logo->setGeometry(550 + 210, 10, 130, 130);
+    logo_ = logo;
+    logo->setGeometry(kLogoLeft, kBandMargin, kLogoSize, kLogoSize);
     logo->setIcon(QIcon(state::images_dir() + QStringLiteral("/orlenlogo1.png")));
     logo->setIconSize(QSize(100, 100));
     logo->setFlat(true);
@@ -191,6 +203,7 @@ QWidget* LoginWindowApp::build_intro_half(QWidget* lower, const QString& times) 
 // social row goes below.
 const QWidget* LoginWindowApp::build_sign_in_fields(QWidget* right, const QString& times) {
     auto* login_title = new QLabel(QStringLiteral("login"), right);
+    login_title_ = login_title;
     login_title->setFont(font_of(times, 24));
     login_title->setStyleSheet(QStringLiteral("color:#CA7900;"));
     login_title->move(56, 108);
@@ -307,12 +320,41 @@ QPushButton* LoginWindowApp::social_button(const QString& provider) const {
 void LoginWindowApp::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     // once the layout has given the band its new size
-    QMetaObject::invokeMethod(this, [this] {
-        if (!lower_scroll_ || !login_button_ || !forgot_) return;
-        const int room = lower_scroll_->viewport()->width() - 550;  // the right half's visible width
-        forgot_->move(std::clamp(room - forgot_->width(), forgot_min_x_, forgot_x_), forgot_->y());
-        lower_scroll_->ensureWidgetVisible(login_button_, 0, 12);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { fit_to_size(); }, Qt::QueuedConnection);
+}
+
+// The form shows from its "login" title to its login button: in a window too short for that
+// below the top band (a small or scaled screen: 1024x768 at 150 %), the band gives up height,
+// down to what the program's name needs, rather than stand over the form's top; and the band
+// scrolls so the two show.
+void LoginWindowApp::fit_to_size() {
+    if (!lower_scroll_ || !login_button_ || !forgot_ || !top_band_ || !login_title_) return;
+    const int room = lower_scroll_->viewport()->width() - 550;  // the right half's visible width
+    forgot_->move(std::clamp(room - forgot_->width(), forgot_min_x_, forgot_x_), forgot_->y());
+    const int form = below(login_button_, 12) - (login_title_->y() - 8);
+    const int below_whole_band = lower_scroll_->viewport()->height() + top_band_->height() - kTopBand;
+    const int least = 2 * kBandMargin + top_title_->height();
+    const int band = std::max(least, kTopBand - std::max(0, form - below_whole_band));
+    if (band != top_band_->height()) {
+        fit_top_band(std::min(band, kTopBand));
+        if (layout()) layout()->activate();
+    }
+    // the logo stays whole in a narrow window, right of the version
+    logo_->move(std::max(top_version_->geometry().right() + 1 + 12, std::min(kLogoLeft, width() - logo_->width() - kBandMargin)),
+                logo_->y());
+    lower_scroll_->ensureWidgetVisible(login_button_, 0, 12);
+    lower_scroll_->ensureWidgetVisible(login_title_, 0, 8);
+}
+
+// The top band at `height`: what it gives up is taken above the name first, then from the logo.
+void LoginWindowApp::fit_top_band(int height) {
+    top_band_->setFixedHeight(height);
+    top_title_->move(top_title_->x(), std::max(kBandMargin, kTitleTop - (kTopBand - height)));
+    top_version_->move(top_version_->x(), top_title_->y() + kVersionBelowTitle);
+    const int logo = std::min(kLogoSize, height - 2 * kBandMargin);
+    logo_->resize(logo, logo);
+    logo_->setIconSize(QSize(logo * 100 / kLogoSize, logo * 100 / kLogoSize));
+    logo_->move(logo_->x(), (height - logo) / 2);
 }
 
 void LoginWindowApp::keyPressEvent(QKeyEvent* e) {

@@ -13,6 +13,7 @@ class MainApp;
 class QLineEdit;
 class QCheckBox;
 class QPushButton;
+class QLabel;
 class QScrollArea;
 
 
@@ -62,6 +63,9 @@ private:
     QWidget* build_intro_half(QWidget* lower, const QString& times);
     const QWidget* build_sign_in_fields(QWidget* right, const QString& times);
     void build_social_row(QWidget* right, const QWidget* above, const QString& ui);
+    // Fits the top band and the form to the frame's size (resizeEvent).
+    void fit_to_size();
+    void fit_top_band(int height);
 
     MainApp* master_;
     QString currentappver_;
@@ -75,6 +79,11 @@ private:
     QPushButton* naver_ = nullptr;
     QPushButton* kakao_ = nullptr;
     QScrollArea* lower_scroll_ = nullptr;
+    QWidget* top_band_ = nullptr;  // the program's name and version, and the logo
+    QLabel* top_title_ = nullptr;
+    QLabel* top_version_ = nullptr;
+    QPushButton* logo_ = nullptr;
+    QLabel* login_title_ = nullptr;  // the form's first text
     QPushButton* forgot_ = nullptr;  // "Forgot ID/Password?", at forgot_x_ where there is room
     int forgot_x_ = 0;
     int forgot_min_x_ = 0;

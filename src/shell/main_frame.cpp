@@ -870,8 +870,9 @@ void MainFrame::set_stop_button(const QString& text, bool enabled, const QString
 
 namespace {
 // The 지문번호 column widens to the room its longest ids need (library ids such as
-// "24-03-고1-41~42"), up to a quarter of the table, taking the width from 지문 and 문제
-// while they keep their starting 200 pixels: ids show whole wherever the table has room.
+// "24-03-고1-41~42"), taking the width from 지문 and 문제: first while they keep their starting
+// 200 pixels, then, in a narrow table (a small or scaled screen), down to eight characters of
+// their text each, so that the ids the teacher works by show whole; at most half the table.
 void give_ids_their_room(QTreeWidget* t) {
     constexpr int kPassageStart = 200;
     std::vector<QString> ids;
@@ -886,15 +887,19 @@ void give_ids_their_room(QTreeWidget* t) {
     int need = 0;
     for (size_t i = 0; i < measured; ++i) need = std::max(need, fm.horizontalAdvance(ids[i]));
     need += 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + 2;
-    int missing = std::min(need, t->viewport()->width() / 4) - t->columnWidth(0);
+    int missing = std::min(need, t->viewport()->width() / 2) - t->columnWidth(0);
     if (missing <= 0) return;
     int taken = 0;
-    for (const int c : {1, 2, 1}) {  // half from each, the rest from whichever still has room
-        const int spare = std::max(0, t->columnWidth(c) - kPassageStart);
-        const int take = std::min(spare, c == 1 && taken == 0 ? (missing + 1) / 2 : missing);
-        t->setColumnWidth(c, t->columnWidth(c) - take);
-        taken += take;
-        missing -= take;
+    for (const int keep : {kPassageStart, std::min(kPassageStart, 8 * fm.averageCharWidth())}) {
+        const int order[] = {1, 2, 1};  // half from each, the rest from whichever still has room
+        for (int i = 0; i < 3; ++i) {
+            const int c = order[i];
+            const int spare = std::max(0, t->columnWidth(c) - keep);
+            const int take = std::min(spare, i == 0 ? (missing + 1) / 2 : missing);
+            t->setColumnWidth(c, t->columnWidth(c) - take);
+            taken += take;
+            missing -= take;
+        }
     }
     t->setColumnWidth(0, t->columnWidth(0) + taken);
 }
@@ -931,19 +936,38 @@ void MainFrame::refresh_table_widget() {
 }
 
 void MainFrame::fit_columns_to_width() {
-    // The columns share the table's width as the themed table of the first version did:
-    // spare width (or a shortfall) is spread evenly over the five columns, none below 20.
+    // The columns share the table's width as the themed table of the first version did: spare
+    // width is spread evenly over the five columns. A shortfall is taken evenly from the columns
+    // wider than their heading needs (its text by the header's font, with its padding and border),
+    // none below it, so that in a narrow table (a small or scaled screen) every heading stays whole.
     const int avail = treeview->viewport()->width();
-    int total = 0;
-    for (int c = 0; c < 5; ++c) total += treeview->columnWidth(c);
-    const int slack = avail - total;
-    if (avail > 0 && slack != 0) {
-        for (int c = 0; c < 5; ++c) {
-            const int share = slack / 5 + (c < std::abs(slack % 5) ? (slack > 0 ? 1 : -1) : 0);
-            treeview->setColumnWidth(c, std::max(20, treeview->columnWidth(c) + share));
+    if (avail <= 0) return;
+    const QHeaderView* head = treeview->header();
+    int width[5], least[5], total = 0;
+    for (int c = 0; c < 5; ++c) {
+        width[c] = treeview->columnWidth(c);
+        least[c] = std::max(20, head->sectionSizeHint(c));  // the heading with its padding and border
+        total += width[c];
+    }
+    int slack = avail - total;
+    if (slack > 0) {
+        for (int c = 0; c < 5; ++c) width[c] += slack / 5 + (c < slack % 5 ? 1 : 0);
+    }
+    while (slack < 0) {
+        int shrinkable = 0;
+        for (int c = 0; c < 5; ++c) shrinkable += width[c] > least[c];
+        if (shrinkable == 0) break;
+        const int share = (-slack + shrinkable - 1) / shrinkable;
+        for (int c = 0; c < 5 && slack < 0; ++c) {
+            const int take = std::min({share, width[c] - least[c], -slack});
+            if (take <= 0) continue;
+            width[c] -= take;
+            slack += take;
         }
     }
-    if (avail > 0) give_ids_their_room(treeview);
+    for (int c = 0; c < 5; ++c)
+        if (width[c] != treeview->columnWidth(c)) treeview->setColumnWidth(c, width[c]);
+    give_ids_their_room(treeview);
 }
 
 void MainFrame::on_treeview_change() {

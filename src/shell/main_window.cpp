@@ -20,7 +20,6 @@
 #include <QImage>
 #include <QPixmap>
 #include <QStackedLayout>
-#include <QTimer>
 #include <utility>
 
 namespace {
@@ -155,8 +154,9 @@ void MainApp::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (waiting_.isEmpty()) return;
     // the show event comes before the window system is asked to show this window: the windows
-    // follow once it has been
-    QTimer::singleShot(0, this, [this] {
+    // follow once it shows it where the window manager has put it, so that each is shown over
+    // the window's frame from the first and does not move once shown
+    window_placement::when_shown_framed(this, [this] {
         for (const QPointer<QWidget>& w : std::exchange(waiting_, {}))
             if (w && !ending_) show_in_front(w);
     });

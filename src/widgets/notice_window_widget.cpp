@@ -88,7 +88,10 @@ NoticeWindow::NoticeWindow(QWidget* parent, Kind kind, const QString& text, bool
     setWindowTitle(QStringLiteral("알림"));
     resize(700, 400);
     window_placement::fit_to_screen(this);  // 700 is wider than a 1024x768 screen at 150 %
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // the notice, modal, stays above every window; the basic-usage window, which the teacher
+    // works beside, stays above the window it was opened from as a dialog of it, so that the
+    // dialogs that window opens (the file dialog of "Open File") stand over it
+    setWindowFlag(Qt::WindowStaysOnTopHint, kind == Kind::Notice);
     setModal(kind == Kind::Notice);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

@@ -35,8 +35,9 @@ QPushButton* bar_button(const QString& text, int width, int height, const QStrin
 
 }  // namespace linked_text
 
-// The notice window (modal, optional box) and the basic-usage window (not modal, the box
-// always there), over the window they are opened from. "확인" calls on_confirm with the box's
+// The notice window (modal, kept above every window, optional box) and the basic-usage window
+// (not modal, kept above the window it is opened from, the box always there), over the window
+// they are opened from. "확인" calls on_confirm with the box's
 // state.
 class NoticeWindow : public QDialog {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "widgets/appearance_widget.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -9,6 +10,28 @@
 #include <QWidget>
 
 namespace tooltip_look {
+
+namespace {
+// Closes a tip window when another window of the program opens over it (a window, a dialog, a
+// box): kept above every window, the tip would stay drawn over the new one until it hid itself.
+// Menus, drop-down lists and other tips open beside it and leave it.
+class CloseWhenCovered : public QObject {
+public:
+    explicit CloseWhenCovered(QLabel* tip) : QObject(tip) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType() || watched == parent()) return false;
+        const auto* w = static_cast<const QWidget*>(watched);
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && type != Qt::ToolTip && type != Qt::Popup) {
+            qApp->removeEventFilter(this);
+            static_cast<QWidget*>(parent())->close();
+        }
+        return false;
+    }
+};
+}  // namespace
 
 QLabel* make_tip_window(const QString& text, const QString& font_family, int side_padding) {
     auto* label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -43,12 +66,13 @@ QLabel* make_tip_window(const QString& text, const QString& font_family, int sid
 
 bool open_tip(QPointer<QLabel>& tip, const QString& text, const QString& font_family, int side_padding,
               const QPoint& at) {
-    if (tip || text.isEmpty()) return false;
+    if ((tip && tip->isVisible()) || text.isEmpty()) return false;
     QLabel* win = nullptr;
     try {
         win = make_tip_window(text, font_family, side_padding);
         win->move(at);
         win->show();
+        new CloseWhenCovered(win);
     } catch (...) {
         delete win;
         return false;
@@ -80,6 +104,8 @@ void ToolTip::show_tip(const QString& text, int x, int y) {
     if (tooltip_look::open_tip(tip_window, text, default_font, 0, QPoint(x + 20, y + 20)))
         auto_hide_->start(tooltip_look::kAutoHideMs);
 }
+
+bool ToolTip::is_shown() const { return tip_window && tip_window->isVisible(); }
 
 void ToolTip::hide_tip() {
     auto_hide_->stop();
@@ -132,6 +158,8 @@ void ToolTip유형설명::rebind() {
     widget->installEventFilter(filter_.get());
     bound_ = true;
 }
+
+bool ToolTip유형설명::is_shown() const { return tip_window && tip_window->isVisible(); }
 
 bool ToolTip유형설명::is_pending() const { return schedule_timer_->isActive(); }
 

@@ -23,7 +23,8 @@ namespace tooltip_look {
 // 12, lines wrapped at 650 pixels. `side_padding` adds room left and right of the text.
 QLabel* make_tip_window(const QString& text, const QString& font_family, int side_padding);
 // Opens a tip window into `tip` with its corner at `at`, unless one is open there already or
-// the text is empty; false when none was opened.
+// the text is empty; false when none was opened. The tip window closes when another window of
+// the program (not a menu, drop-down list or tip) opens while it shows.
 bool open_tip(QPointer<QLabel>& tip, const QString& text, const QString& font_family, int side_padding,
               const QPoint& at);
 // Closes the tip window of `tip`, if any.
@@ -43,7 +44,7 @@ public:
     void hide_tip();
     void cleanup() { hide_tip(); }
 
-    bool is_shown() const { return !tip_window.isNull(); }
+    bool is_shown() const;
     QLabel* window() const { return tip_window.data(); }
     // the tip's font family (the appearance's UI family until set)
     void set_default_font(const QString& family) { default_font = family; }
@@ -73,7 +74,7 @@ public:
     // Binds enter and leave again (after cleanup).
     void rebind();
 
-    bool is_shown() const { return !tip_window.isNull(); }
+    bool is_shown() const;
     bool is_pending() const;
     bool is_bound() const { return bound_; }
     QLabel* window() const { return tip_window.data(); }

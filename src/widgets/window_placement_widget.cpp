@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -59,6 +60,18 @@ std::optional<QMargins> own_frame(const QWidget* window) {
     if (frame.isNull()) return std::nullopt;
     return frame;
 }
+
+// Whether `window` stands where the window system shows it: exposed, and framed where the
+// platform draws frames.
+bool shown_framed(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    if (!handle || !handle->isExposed()) return false;
+    return QGuiApplication::platformName() == u"offscreen" || own_frame(window).has_value();
+}
+
+// How long a placement waits for the window manager to frame a window (a window system that
+// draws no frames, or never tells, leaves the placement as it is then).
+constexpr int kWaitForFrameMs = 3000;
 
 // What the frame adds to `window`: its own, or, until it has one, that of the nearest window it
 // was opened from that has one (framed by the same window manager), else the allowance.
@@ -142,7 +155,6 @@ private:
         put_again(window);
         handle_ = window->windowHandle();
         if (handle_) handle_->installEventFilter(this);
-        // a window system that draws no frames (or never tells) leaves the placement as it is
         QTimer::singleShot(kWaitForFrameMs, this, [this] { finish(); });
         on_maybe_framed(window);
     }
@@ -166,11 +178,57 @@ private:
         deleteLater();
     }
 
-    static constexpr int kWaitForFrameMs = 3000;
     Spot spot_;
     QPointer<QWindow> handle_;
     std::optional<QPoint> asked_;
     Stage stage_ = Stage::NotShown;
+};
+
+// Calls its function once its window is shown framed (when_shown_framed).
+class WhenShownFramed : public QObject {
+public:
+    WhenShownFramed(QWidget* window, std::function<void()> then) : QObject(window), then_(std::move(then)) {
+        window->installEventFilter(this);
+        QTimer::singleShot(kWaitForFrameMs, this, [this] { fire(); });
+        watch_handle();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Expose:
+        case QEvent::WindowActivate:
+        case QEvent::UpdateRequest:
+            watch_handle();
+            if (shown_framed(static_cast<QWidget*>(parent()))) fire();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void watch_handle() {
+        QWindow* handle = static_cast<QWidget*>(parent())->windowHandle();
+        if (handle && handle != handle_) {
+            handle_ = handle;
+            handle->installEventFilter(this);
+        }
+    }
+    void fire() {
+        if (!then_) return;
+        const std::function<void()> then = std::exchange(then_, {});
+        parent()->removeEventFilter(this);
+        if (handle_) handle_->removeEventFilter(this);
+        deleteLater();
+        then();
+    }
+    std::function<void()> then_;
+    QPointer<QWindow> handle_;
 };
 
 // The placement of `window` that is still settling, if any.
@@ -253,6 +311,53 @@ private:
     Sideways sideways_;
     bool scrolled_ = false;
 };
+// Holds a row: as wide as the row wants, no narrower than nothing, and as high as the row plus,
+// while the row does not fit across, the scroll bar under it.
+class NarrowWindowScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        if (!widget()) return QScrollArea::sizeHint();
+        const int bar = scrolls_ ? horizontalScrollBar()->sizeHint().height() : 0;
+        return {widget()->sizeHint().width(), widget()->minimumSizeHint().height() + bar};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QScrollArea::resizeEvent(e);
+        follow_row();
+    }
+    // the row changed (a control added, a text longer): the area asks for its new size
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == widget() && e->type() == QEvent::LayoutRequest) {
+            follow_row();
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, e);
+    }
+
+private:
+    void follow_row() {
+        if (const bool scrolls = widget() && width() < widget()->minimumSizeHint().width(); scrolls != scrolls_) {
+            scrolls_ = scrolls;
+            updateGeometry();
+        }
+    }
+    bool scrolls_ = false;
+};
+
+// The area's look for both forms: no frame, the window's own background through it.
+void show_through(QScrollArea* area, QWidget* content) {
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->viewport()->setAutoFillBackground(false);
+    // setWidget fills the content's background: what it did before is kept, so the window's own
+    // background shows through as it did without the area
+    const bool fills = content->autoFillBackground();
+    area->setWidget(content);
+    content->setAutoFillBackground(fills);
+}
 }  // namespace
 
 void place_over(QWidget* window, const QWidget* owner) {
@@ -271,6 +376,12 @@ void place_on_screen(QWidget* window) {
     if (window) place_at(window, {owner_of(window), Form::Screen});
 }
 
+void when_shown_framed(QWidget* window, std::function<void()> then) {
+    if (!window || !then) return;
+    if (shown_framed(window)) return then();
+    new WhenShownFramed(window, std::move(then));
+}
+
 void show_over_owner(QWidget* window) {
     place_over_owner(window);
     window->show();
@@ -280,15 +391,16 @@ void show_over_owner(QWidget* window) {
 
 QScrollArea* scroll_when_short(QWidget* content, QWidget* parent, Sideways sideways) {
     auto* area = new ShortWindowScrollArea(sideways, parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->viewport()->setAutoFillBackground(false);
     if (sideways == Sideways::Never) area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // setWidget fills the content's background: what it did before is kept, so the window's own
-    // background shows through as it did without the area
-    const bool fills = content->autoFillBackground();
-    area->setWidget(content);
-    content->setAutoFillBackground(fills);
+    show_through(area, content);
+    return area;
+}
+
+QScrollArea* scroll_when_narrow(QWidget* row, QWidget* parent) {
+    auto* area = new NarrowWindowScrollArea(parent);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    show_through(area, row);
     return area;
 }
 

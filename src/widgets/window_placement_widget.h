@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QSize>
+#include <functional>
 
 class QRect;
 class QScrollArea;
@@ -32,6 +33,12 @@ void place_over(QWidget* window, const QWidget* owner);
 void place_on_screen(QWidget* window);
 // Places `window` over its owner, shows it and brings it to the front with the focus.
 void show_over_owner(QWidget* window);
+// Calls `then` once the window system shows `window` where it stands: exposed and, under a window
+// manager, framed by it, so that a window placed over it is placed over its true frame from its
+// first showing (one shown sooner is shown where the window was still to go, and jumps). At once
+// for a window shown so already; on a platform that draws no frames once it is exposed; at the
+// latest after three seconds. Nothing is called for a window gone before then.
+void when_shown_framed(QWidget* window, std::function<void()> then);
 // Caps the window's size, and its minimum and maximum sizes, to the free area of its screen (or
 // the primary screen), so that a window drawn for a large screen stays whole on a small or
 // scaled one (1366x768 at 125 %). A screen large enough changes nothing.
@@ -46,6 +53,12 @@ enum class Sideways { Never, WhenNarrow };
 // area is as wide as the content needs beside the scroll bar. Put a window's action buttons
 // outside it, so they stay in sight.
 QScrollArea* scroll_when_short(QWidget* content, QWidget* parent = nullptr, Sideways sideways = Sideways::Never);
+// A frameless area over the window's own background holding `row` (a row of controls, built
+// whole before): as wide as the row wants where the window has the room, as if the area were not
+// there; in a narrower window (a 1024x768 screen at 150 %) the row scrolls sideways, each control
+// whole, and the scroll bar then takes its room below the row. Put the buttons that must stay in
+// sight beside it.
+QScrollArea* scroll_when_narrow(QWidget* row, QWidget* parent = nullptr);
 // Tests stand a smaller screen in for the real one in fit_to_screen and the placements (the
 // area is then both the screen and its free area); an empty rectangle gives the real one back.
 void set_free_area_for_tests(const QRect& area);

@@ -14,9 +14,10 @@ RenameFileDialog::RenameFileDialog(QWidget* parent, const QString& current_stem,
                                    std::function<QString(const QString&)> try_name)
     : QDialog(parent), try_name_(std::move(try_name)) {
     setWindowTitle(QStringLiteral("파일명 변경"));
+    // kept above the main window as a dialog of it (a window kept above every window would
+    // stand over the boxes it raises)
     setModal(true);
     setFixedSize(500, 150);
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     auto* v = new QVBoxLayout(this);
     auto* label = new QLabel(QStringLiteral("새 파일명을 입력하세요:"));
     label->setFont(QFont(QStringLiteral("Pretendard"), 14));

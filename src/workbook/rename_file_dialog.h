@@ -16,7 +16,8 @@ public:
     QLineEdit* entry() const { return entry_; }
     void confirm();
 
-    // Asks until a name is taken or the teacher cancels: the dialog, modal over `parent`,
+    // Asks until a name is taken or the teacher cancels: the dialog, modal, a dialog of
+    // `parent` (the main window) placed in the middle of the screen,
     // or the test answerer's texts (prompt "파일명 변경", kind text, the stem as its value).
     static void ask(QWidget* parent, const QString& current_stem, const std::function<QString(const QString&)>& try_name);
 

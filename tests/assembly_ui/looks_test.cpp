@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QImage>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -202,30 +203,50 @@ TEST(Looks, SignInFrameTextsAreWholeAndApart) {
     shot(app.get(), QStringLiteral("signin"));
 }
 
-// The 지문번호 column shows library ids whole where the passage columns can spare the room.
+// The 지문번호 column shows library ids whole, and every heading is whole: in the program window's
+// least size 지문 and 문제 keep their starting room; in the window a 1024x768 screen at 150 %
+// leaves (667x464, the workbook opened in it) they give the ids what they need and keep eight
+// characters of their text.
 TEST(Looks, PassageIdColumnShowsLibraryIdsWhole) {
-    FrameWindow w;
-    w.window.resize(1100, 700);  // the program window's least size
-    QApplication::processEvents();
-    const QString path = w.home.path() + QStringLiteral("/ids.xlsx");
     const QStringList ids = {"24-03-고1-18", "24-03-고1-41~42", "23-06-고2-43~45"};
-    {
-        auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
-        for (int i = 0; i < ids.size(); ++i) {
-            wb->sheet(QStringLiteral("대기열")).set_text(i + 1, 1, ids[i]);
-            wb->sheet(QStringLiteral("대기열")).set_text(i + 1, 2, QStringLiteral("A passage of the exam."));
+    const struct {
+        QSize window;
+        int passage_keeps_chars;  // what 지문 and 문제 keep at least, in characters (0: 200 pixels)
+    } sizes[] = {{{1100, 700}, 0}, {{667, 464}, 8}};
+    for (const auto& [size, keeps_chars] : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        FrameWindow w;
+        w.window.setMinimumSize(size);
+        w.window.resize(size);
+        QApplication::processEvents();
+        const QString path = w.home.path() + QStringLiteral("/ids.xlsx");
+        {
+            auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
+            for (int i = 0; i < ids.size(); ++i) {
+                wb->sheet(QStringLiteral("대기열")).set_text(i + 1, 1, ids[i]);
+                wb->sheet(QStringLiteral("대기열")).set_text(i + 1, 2, QStringLiteral("A passage of the exam."));
+            }
+            wb->save_as(path);
         }
-        wb->save_as(path);
+        w.frame->load_file(path);
+        QApplication::processEvents();
+        QTreeWidget* t = testing_support::parts(w.frame).treeview;
+        const QFontMetrics fm(t->font());
+        const int margins = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+        const QHeaderView* head = t->header();
+        int total = 0;
+        for (int c = 0; c < 5; ++c) {  // every heading whole, the columns within the table
+            const QString text = t->headerItem()->text(c);
+            EXPECT_GE(t->columnWidth(c), head->sectionSizeHint(c)) << text.toStdString();
+            total += t->columnWidth(c);
+        }
+        EXPECT_LE(total, t->viewport()->width());
+        for (const QString& id : ids) EXPECT_GE(t->columnWidth(0), fm.horizontalAdvance(id) + margins) << id.toStdString();
+        const int keeps = keeps_chars ? keeps_chars * fm.averageCharWidth() : 200;
+        EXPECT_GE(t->columnWidth(1), keeps);
+        EXPECT_GE(t->columnWidth(2), keeps);
+        shot(&w.window, QStringLiteral("main_table_ids_%1").arg(size.width()));
     }
-    w.frame->load_file(path);
-    QApplication::processEvents();
-    QTreeWidget* t = testing_support::parts(w.frame).treeview;
-    const QFontMetrics fm(t->font());
-    const int margins = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
-    for (const QString& id : ids) EXPECT_GE(t->columnWidth(0), fm.horizontalAdvance(id) + margins) << id.toStdString();
-    EXPECT_GE(t->columnWidth(1), 200);  // 지문 and 문제 keep their starting room
-    EXPECT_GE(t->columnWidth(2), 200);
-    shot(&w.window, QStringLiteral("main_table_ids"));
 }
 
 // The notice's "다시 보지 않기" shows its box on the dark bar: drawn in the accent colour,

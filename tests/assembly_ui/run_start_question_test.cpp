@@ -1,6 +1,7 @@
 // The question a run's start asks when the shown sheet holds an edit the file lacks and
 // another program changed the file, followed through the run's end against the stand-in
-// (offscreen): "아니오" starts no run and the edit stays in the window, as the log says;
+// (offscreen): "아니오" starts no run, the edit stays in the window, as the log says, and the
+// make-questions window stays open with its choices;
 // "예" writes the sheet from the table (one line names it), the run starts, and after its
 // end the edit is in the file and in the window beside the run's result.
 #include <gtest/gtest.h>
@@ -105,12 +106,19 @@ TEST(RunStartQuestion, NoStartsNoRunAndKeepsTheEditYesWritesItAndTheRunKeepsIt) 
     EXPECT_EQ(frame->document().treeview_loaded_sheet(), QStringLiteral("주제_Normal"));
     EXPECT_EQ(frame->document().table().cell(0, 4), QStringLiteral("고친 해설"));
     EXPECT_EQ(topic_sheet_outside(path), before);
+    // the make-questions window stays open with the teacher's choices
+    auto* still_open = qobject_cast<make_questions::MakeQuestionsWindow*>(
+        make_questions::questions_selection(*frame).popup.data());
+    ASSERT_NE(still_open, nullptr);
+    EXPECT_TRUE(still_open->isVisible());
+    EXPECT_TRUE(still_open->type_box("주제_Normal")->isChecked());
 
     // "예": the sheet becomes the table (one line names it), the run makes 23-02, and after
     // its end the edit is in the file and in the reloaded table
     seams.box_answer = true;
     ASSERT_TRUE(start_topic_run()) << program.boxes.join("\n").toStdString();
     EXPECT_EQ(questions(), 3);
+    EXPECT_EQ(make_questions::questions_selection(*frame).popup.data(), nullptr);  // the run started: it closed
     ASSERT_TRUE(wait_until(
         [&] { return seams.log.messages().contains("★★★작업 완료!★★★") && !state::processing_flag; }, 30000))
         << seams.log.messages().join("\n").toStdString();

@@ -6,11 +6,14 @@
 // the imports, the workbook tools) and the small dialogs they ask with. Each must stand
 // within the screen's free area with every button inside the window (a button in a scroll
 // area inside the area's contents, so scrolling reaches it; the action buttons in sight, also
-// with the scroll areas scrolled to their ends), and no layout may be squeezed below the room
-// its items need, so no panel lies over another. A window whose place is given stands there:
-// centred over the window it was opened from, or in the middle of the screen. Under a window
-// manager (scripts/under_window_manager.sh) the screen is the real one and the frame counted is
-// the one the window manager reports, title bar included. With TOLVEX_SHOTS_DIR set each window
+// with the scroll areas scrolled to their ends), every push button's label fits it, and no
+// layout may be squeezed below the room its items need, so no panel lies over another. A window
+// whose place is given stands there: centred over the window it was opened from, or in the
+// middle of the screen; a box raised over a dialog stands over it. Under a window manager
+// (scripts/under_window_manager.sh) the screen is the real one and the frame counted is the one
+// the window manager reports, title bar included; the start-up dialogs are first shown where
+// they stand, and a box's buttons show on the screen over the dialog under it. A second test
+// runs the windows a teacher has open all day on a 1024x768 screen at 150 %. With TOLVEX_SHOTS_DIR set each window
 // is also saved there as a PNG, for a look by eye; TOLVEX_FIT_ONLY ("layout_window,passage_editor")
 // picks cases by name.
 #include <gtest/gtest.h>
@@ -23,6 +26,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QScreen>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMenu>
@@ -36,7 +43,10 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -86,18 +96,33 @@
 #include "workbook/rename_file_dialog.h"
 #include "workbook/table_editing.h"
 
+#ifdef TOLVEX_TEST_XCB
+#include <xcb/xcb.h>
+#include <cstdlib>
+#endif
+
 namespace {
 
 // 1366x768 at 125 %: 1093x614 logical pixels, less a 40-pixel task bar.
 const QRect kLaptop(0, 0, 1093, 574);
+// 1024x768 at 150 %: 683x512 logical pixels.
+const QRect kSmallScaled(0, 0, 683, 512);
+// The screen the offscreen run stands in for the real one.
+QRect& stand_in() {
+    static QRect area = kLaptop;
+    return area;
+}
+// The title of the file dialog "Open File" opens: the toolkit's own, in Korean where its
+// translations are installed.
+QString open_dialog_title() { return QCoreApplication::translate("QFileDialog", "Open"); }
 
 bool under_window_manager() { return QGuiApplication::platformName() != QStringLiteral("offscreen"); }
 
 // The screen's free area: the real one under a window manager (the script's laptop, or another
 // size it is asked for), the laptop's stood in offscreen.
-QRect free_area() { return under_window_manager() ? QGuiApplication::primaryScreen()->availableGeometry() : kLaptop; }
+QRect free_area() { return under_window_manager() ? QGuiApplication::primaryScreen()->availableGeometry() : stand_in(); }
 // The whole screen.
-QRect whole_screen() { return under_window_manager() ? QGuiApplication::primaryScreen()->geometry() : kLaptop; }
+QRect whole_screen() { return under_window_manager() ? QGuiApplication::primaryScreen()->geometry() : stand_in(); }
 
 // The program as the teacher has it: started, signed in, a workbook open.
 struct Program {
@@ -114,6 +139,13 @@ struct Program {
         road.f.server.script("/check_version", reply);
         started_again = road.f.start();
         started_again->show();
+        // its dialog shows once the window system shows the window
+        const QWidget* main = started_again.get();
+        wait_until([main] {
+            for (const QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->parentWidget() == main) return true;
+            return false;
+        }, 3000);
     }
 
     template <class W>
@@ -200,6 +232,26 @@ void ask_over_a_kept_change(Program& p, const std::function<void()>& ask) {
     p.parts().choose_sheet(QStringLiteral("대기열"));
 }
 
+// The rename of the open workbook as the teacher does it: the real dialog "파일명 변경", `name`
+// confirmed in it once it shows; what that raises is the case's to look at. The dialog is
+// closed after, when the confirm left it open.
+void rename_to(Program& p, const QString& name) {
+    p.road.seams.answers.active = false;  // the real dialog and what it raises
+    QTimer::singleShot(0, [name] {
+        QPointer<RenameFileDialog> d;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<RenameFileDialog*>(w); r && r->isVisible()) d = r;
+        if (!d) return;
+        wait_until([&] { return !d || (d->windowHandle() && d->windowHandle()->isExposed()); }, 2000);
+        if (!d) return;
+        d->entry()->setText(name);
+        d->confirm();
+        if (d && d->isVisible()) d->reject();
+    });
+    p.choose("파일명 변경");
+    p.road.seams.answers.active = true;
+}
+
 // A window the program asks with through the prompts seam, or opens on a road the table does
 // not take: shown as the program shows it, gone once closed.
 void show_built(QWidget* w) {
@@ -223,6 +275,11 @@ struct WindowCase {
     bool keep_open = false;  // the program's own window, kept for the cases after it
     Place place = Place::over_owner;
     std::function<void(QWidget*)> also = {};  // what else the case looks at in the window
+    // the window it stands over (its title): a box or dialog raised while that one is open
+    QString over = {};
+    bool dialog_of_it = false;  // raised from it: its dialog (else a dialog of the same window)
+    bool shown_in_place = false;  // under a window manager: first shown where it stands (not moved after)
+    bool looked_at = true;        // false: only opened (a case that starts the program, not asked for)
 };
 
 QString describe(const QWidget* w) {
@@ -261,6 +318,19 @@ void expect_whole(const QWidget* w, const QString& window) {
     }
 }
 
+// A push button's label whole: its text, each line as wide as the button's font draws it (and its
+// icon), fits inside the button; a button fixed too narrow, or squeezed, cuts it.
+void expect_label_whole(const QAbstractButton* b, const QString& window) {
+    if (!qobject_cast<const QPushButton*>(b) || b->text().isEmpty()) return;
+    const QFontMetrics fm(b->font());
+    int need = 0;
+    for (const QString& line : QString(b->text()).remove(u'&').split(u'\n')) need = std::max(need, fm.horizontalAdvance(line));
+    if (!b->icon().isNull()) need += b->iconSize().width() + 4;
+    if (need > b->width())
+        ADD_FAILURE() << window.toStdString() << ": " << describe(b).toStdString() << " cuts its label (" << b->width()
+                      << " wide, the label needs " << need << ")";
+}
+
 // Whether the frame `frame` of `w` stands where the case's place puts it, kept inside the free
 // area (a window too large for its place is only kept inside); why not, when it does not.
 QString misplaced(const WindowCase& c, const QWidget* w, const QRect& frame) {
@@ -288,7 +358,121 @@ QString misplaced(const WindowCase& c, const QWidget* w, const QRect& frame) {
         .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()).arg(want.x()).arg(want.y());
 }
 
-void check_window(const WindowCase& c, QWidget* w) {
+bool counts_as_window(const QWidget* w) {
+    if (!w->isVisible() || !w->isWindow() || qobject_cast<const QMenu*>(w)) return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::ToolTip && type != Qt::Popup && type != Qt::Desktop && type != Qt::SplashScreen;
+}
+
+// Where `window`'s client area stands on the screen as the X server has it (Qt's own reckoning
+// lags behind while the window manager frames a window); none where that cannot be asked.
+std::optional<QPoint> x_server_position(const QWindow* window) {
+#ifdef TOLVEX_TEST_XCB
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !window->handle()) return std::nullopt;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t* r =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), root, 0, 0), nullptr);
+    if (!r) return std::nullopt;
+    const QPointF at = QPointF(r->dst_x, r->dst_y) / window->devicePixelRatio();
+    std::free(r);
+    return at.toPoint();
+#else
+    (void)window;
+    return std::nullopt;
+#endif
+}
+
+// Where each window's client area stood when the window system first showed it (its first
+// exposure), as the X server has it, for the windows shown while it looks.
+class FirstShown : public QObject {
+public:
+    FirstShown() { qApp->installEventFilter(this); }
+    ~FirstShown() override { qApp->removeEventFilter(this); }
+    std::optional<QPoint> position_of(const QWidget* w) const {
+        const auto it = positions_.find(w->windowHandle());
+        return it == positions_.end() ? std::nullopt : std::optional<QPoint>(*it);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose)
+            if (auto* window = qobject_cast<QWindow*>(watched); window && window->isExposed() && !positions_.contains(window))
+                if (const std::optional<QPoint> at = x_server_position(window)) positions_.insert(window, *at);
+        return false;
+    }
+
+private:
+    QHash<const QWindow*, QPoint> positions_;
+};
+
+// The share of `w`'s rectangle `r` (its own coordinates) that the screen does not show as `w`
+// draws it: its pixels that no pixel of the screen at or next to their place matches (a scaled
+// screen rounds positions). A few hundredths where nothing covers it (the rounding), a quarter and
+// more where a window stands over it.
+double hidden_share(QWidget* w, const QRect& r) {
+    const QImage own = w->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = w->mapToGlobal(r.topLeft());
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, at.x(), at.y(), r.width(), r.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const int width = std::min(own.width(), shown.width());
+    const int height = std::min(own.height(), shown.height());
+    if (width <= 0 || height <= 0) return 1;
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 48;
+    };
+    int differ = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    found = sx >= 0 && sy >= 0 && sx < width && sy < height && near(own.pixel(x, y), shown.pixel(sx, sy));
+                }
+            differ += !found;
+        }
+    return double(differ) / (width * height);
+}
+
+// A box or dialog raised while the case's `over` window is open stands over it: that window
+// does not stay above every window, the box is its dialog (or a dialog of the window it was
+// opened from, like it), and under a window manager the box's frame overlaps that window's and
+// its buttons show on the screen as the box draws them.
+void expect_stands_over(const WindowCase& c, QWidget* w) {
+    const std::string name = c.name.toStdString();
+    QWidget* under = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t != w && counts_as_window(t) && t->windowTitle() == c.over) under = t;
+    ASSERT_NE(under, nullptr) << name << ": no \"" << c.over.toStdString() << "\" open under it";
+    EXPECT_FALSE(under->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && !w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        << name << ": \"" << c.over.toStdString() << "\" stays above every window, the box too";
+    const QWindow* owner = w->windowHandle()->transientParent();
+    if (c.dialog_of_it)
+        EXPECT_EQ(owner, under->windowHandle()) << name << " is no dialog of \"" << c.over.toStdString() << "\"";
+    else
+        EXPECT_EQ(owner, under->windowHandle()->transientParent()) << name << " is no dialog of the window under it";
+    if (!under_window_manager()) return;
+    EXPECT_TRUE(w->windowHandle()->frameGeometry().intersects(under->windowHandle()->frameGeometry()))
+        << name << " does not stand over \"" << c.over.toStdString() << "\"";
+    std::vector<QAbstractButton*> buttons;
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->window() == w) buttons.push_back(b);
+    auto hidden = [&](QAbstractButton* b) { return hidden_share(b, b->rect()); };
+    wait_until([&] { return std::all_of(buttons.begin(), buttons.end(), [&](QAbstractButton* b) { return hidden(b) < 0.1; }); },
+               2000);  // drawn by then
+    for (QAbstractButton* b : buttons) {
+        const double share = hidden(b);
+        EXPECT_LT(share, 0.1) << name << ": " << describe(b).toStdString() << " is covered (" << int(share * 100)
+                               << " % of it)";
+    }
+}
+
+void check_window(const WindowCase& c, QWidget* w, const FirstShown& first) {
     QApplication::processEvents();
     const std::string name = c.name.toStdString();
     const QRect free = free_area();
@@ -311,6 +495,17 @@ void check_window(const WindowCase& c, QWidget* w) {
         EXPECT_TRUE(free.contains(frame)) << name << "'s frame stands at " << frame.x() << "," << frame.y() << " "
                                           << frame.width() << "x" << frame.height();
         EXPECT_EQ(misplaced(c, w, frame).toStdString(), "") << name;
+        // shown where it stands from the first, not moved there once shown
+        const std::optional<QPoint> stands = x_server_position(handle);
+        if (c.shown_in_place && stands) {
+            const std::optional<QPoint> shown = first.position_of(w);
+            ASSERT_TRUE(shown.has_value()) << name << " was shown before the case looked";
+            std::cout << name << ": first shown at " << shown->x() << "," << shown->y() << ", stands at " << stands->x()
+                      << "," << stands->y() << "\n";
+            EXPECT_LE((*shown - *stands).manhattanLength(), 2)
+                << name << " was first shown at " << shown->x() << "," << shown->y() << " and then moved to "
+                << stands->x() << "," << stands->y();
+        }
     } else {
         const QRect framed(w->pos(), w->size() + window_placement::kFrameExtra);
         EXPECT_TRUE(free.contains(framed)) << name << " stands at " << w->x() << "," << w->y() << " "
@@ -318,10 +513,12 @@ void check_window(const WindowCase& c, QWidget* w) {
         EXPECT_EQ(misplaced(c, w, framed).toStdString(), "") << name;
     }
     if (c.also) c.also(w);
+    if (!c.over.isEmpty()) expect_stands_over(c, w);
 
     for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(w) || b->window() != w || qobject_cast<QTabBar*>(b->parentWidget())) continue;
         expect_whole(b, c.name);
+        expect_label_whole(b, c.name);
         if (c.actions.contains(b->text())) {
             EXPECT_TRUE(in_sight(b, w)) << name << ": " << describe(b).toStdString() << " out of sight";
         }
@@ -366,12 +563,6 @@ void check_window(const WindowCase& c, QWidget* w) {
     road::shot(w, QStringLiteral("fit_") + c.name);
 }
 
-bool counts_as_window(const QWidget* w) {
-    if (!w->isVisible() || !w->isWindow() || qobject_cast<const QMenu*>(w)) return false;
-    const Qt::WindowType type = w->windowType();
-    return type != Qt::ToolTip && type != Qt::Popup && type != Qt::Desktop && type != Qt::SplashScreen;
-}
-
 // Runs the case's opener and checks the window with the case's title that it shows, also
 // while a modal one runs its own event loop (rejected once checked). The windows the case
 // opened are closed after, the last opened first.
@@ -381,12 +572,14 @@ void run_case(Program& p, const WindowCase& c) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (counts_as_window(w)) before.insert(w);
     bool checked = false;
+    bool opened = false;  // the opener has returned: a window open before is looked at as it now is
+    const FirstShown first;
     auto look = [&] {
         if (checked) return;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (counts_as_window(w) && (c.keep_open || !before.contains(w)) && w->windowTitle() == c.title) {
+            if (counts_as_window(w) && (!before.contains(w) || (c.keep_open && opened)) && w->windowTitle() == c.title) {
                 checked = true;
-                check_window(c, w);
+                if (c.looked_at) check_window(c, w, first);
                 if (auto* d = qobject_cast<QDialog*>(w); d && QApplication::activeModalWidget() == d)
                     QTimer::singleShot(0, d, [d] { d->reject(); });
                 return;
@@ -396,6 +589,7 @@ void run_case(Program& p, const WindowCase& c) {
     QObject::connect(&poll, &QTimer::timeout, look);
     poll.start(20);
     c.open(p);
+    opened = true;
     QApplication::processEvents();
     look();
     poll.stop();
@@ -417,7 +611,15 @@ std::vector<WindowCase> windows() {
              p.app = p.road.f.start();
              p.app->show();
          },
-         {QStringLiteral("login")}, true},
+         {QStringLiteral("login")}, true, Place::over_owner,
+         // the form shows from its first text, not under the band above it
+         [](QWidget* w) {
+             const QLabel* form_top = nullptr;
+             for (const QLabel* l : w->findChildren<QLabel*>())
+                 if (l->isVisible() && l->text() == QStringLiteral("login")) form_top = l;
+             ASSERT_NE(form_top, nullptr);
+             EXPECT_TRUE(in_sight(form_top, w)) << "the form's \"login\" is out of sight";
+         }},
         {"main_window", QStringLiteral("Tolvex v3.1.1"),
          [](Program& p) {
              p.frame = road::sign_in(*p.app);
@@ -429,13 +631,33 @@ std::vector<WindowCase> windows() {
              testing_support::SheetRows rows;
              for (int r = 1; r <= 4; ++r)
                  rows.row(QStringLiteral("대기열"), r, {QStringLiteral("23-0%1").arg(r), road::readings(80, r)});
+             // an id as the exam library writes them
+             rows.row(QStringLiteral("대기열"), 5, {QStringLiteral("24-03-고1-41~42"), road::readings(80, 5)});
              rows.row(QStringLiteral("주제_Normal"), 1, {"23-01", road::readings(80, 1), "What is the main idea?", "②", "해설"})
                  .row(QStringLiteral("실전모의고사 1회"), 1, {"23-01 // 빈칸추론_Hard", road::readings(80, 1), "Q", "①", "E"})
                  .save_as(p.workbook);
              p.frame->load_file(p.workbook);
              ASSERT_EQ(p.frame->document().path(), p.workbook);
          },
-         {}, true},
+         {}, true, Place::over_owner,
+         // the ids, how the teacher finds a passage, show whole, and every heading
+         [](QWidget* w) {
+             QTreeWidget* table = nullptr;
+             for (QTreeWidget* t : w->findChildren<QTreeWidget*>())
+                 if (t->isVisible() && t->headerItem()->text(0) == QStringLiteral("지문번호")) table = t;
+             ASSERT_NE(table, nullptr);
+             ASSERT_GT(table->topLevelItemCount(), 0);
+             const QHeaderView* head = table->header();
+             for (int c = 0; c < table->columnCount(); ++c) {
+                 const QString text = table->headerItem()->text(c);
+                 EXPECT_GE(table->columnWidth(c), head->sectionSizeHint(c)) << "the heading " << text.toStdString() << " is cut";
+             }
+             const QFontMetrics fm(table->font());
+             for (int r = 0; r < table->topLevelItemCount(); ++r) {
+                 const QString id = table->topLevelItem(r)->text(0);
+                 EXPECT_GE(table->columnWidth(0), fm.horizontalAdvance(id)) << id.toStdString() << " is cut";
+             }
+         }},
 
         // ---- the main window's menus
         {"find_replace", QStringLiteral("찾아 바꾸기"), [](Program& p) { p.choose("찾아 바꾸기"); }},
@@ -446,6 +668,21 @@ std::vector<WindowCase> windows() {
              show_built(new RenameFileDialog(p.frame->window(), QStringLiteral("수업"), [](const QString&) { return QString(); }));
          },
          {QStringLiteral("확인"), QStringLiteral("취소")}, false, Place::on_screen},
+        // what the rename dialog raises stands over it: the warnings, and the question of the save
+        // the rename starts with
+        {"rename_empty", QStringLiteral("경고"), [](Program& p) { rename_to(p, QStringLiteral("  ")); },
+         {QStringLiteral("확인")}, false, Place::anywhere, {}, QStringLiteral("파일명 변경"), true},
+        {"rename_exists", QStringLiteral("경고"),
+         [](Program& p) {
+             const QString taken = QDir(p.road.f.home.path()).filePath(QStringLiteral("다른 수업.xlsx"));
+             ASSERT_TRUE(QFile::exists(taken) || QFile::copy(p.workbook, taken));
+             rename_to(p, QStringLiteral("다른 수업"));
+         },
+         {QStringLiteral("확인")}, false, Place::anywhere, {}, QStringLiteral("파일명 변경"), true},
+        {"rename_changed_file", QStringLiteral("파일 변경 확인"),
+         [](Program& p) { ask_over_a_kept_change(p, [&] { rename_to(p, QStringLiteral("새 수업")); }); },
+         {QStringLiteral("예"), QStringLiteral("아니오"), QStringLiteral("취소")}, false, Place::anywhere, {},
+         QStringLiteral("파일명 변경"), true},
         {"excel_merger", QStringLiteral("Excel Merger Tool"), [](Program& p) { p.choose("엑셀파일 합치기"); }},
         {"sheet_delete", QStringLiteral("현재 유형 전체 삭제 툴"),
          [](Program& p) {
@@ -494,6 +731,19 @@ std::vector<WindowCase> windows() {
          }},
         {"notice", QStringLiteral("알림"), [](Program& p) { p.choose("공지사항 보기"); }},
         {"basic_usage", QStringLiteral("알림"), [](Program& p) { p.choose("기본 사용법 보기"); }},
+        // the file dialog of "Open File" stands over the basic-usage window, open beside the
+        // main window as after a sign-in
+        {"open_file_over_basic_usage", open_dialog_title(),
+         [](Program& p) {
+             p.choose("기본 사용법 보기");
+             QWidget* usage = p.top_level<NoticeWindow>();
+             ASSERT_NE(usage, nullptr);
+             wait_until([&] { return usage->windowHandle() && usage->windowHandle()->isExposed(); }, 2000);
+             p.road.seams.answers.active = false;  // the real file dialog
+             testing_support::press(p.parts().openfile_button);
+             p.road.seams.answers.active = true;
+         },
+         {}, false, Place::anywhere, {}, QStringLiteral("알림")},
         {"mail_inquiry", QStringLiteral("문의하기"), [](Program& p) { p.choose("관리자에게 현재 파일 보내기"); },
          {QStringLiteral("보내기"), QStringLiteral("취소")}, false, Place::on_screen},
         {"queue_delete_warning", QStringLiteral("알림"),
@@ -757,19 +1007,45 @@ std::vector<WindowCase> windows() {
         "export_warnings"};
     for (WindowCase& c : t)
         if (placed_by_the_toolkit.contains(c.name)) c.place = Place::anywhere;
+    // the start-up dialogs wait for the window of the start, and are then shown over it at once
+    for (WindowCase& c : t)
+        c.shown_in_place |= QStringList{"version_outdated", "connection_error", "startup_notice"}.contains(c.name);
     return t;
+}
+
+// Runs the table's cases on the stand-in screen `area` offscreen, on the real one under a window
+// manager: all of them, or those `only` names (the cases that start the program run too, looked
+// at when named).
+void run_cases(const QRect& area, const QStringList& only) {
+    stand_in() = area;
+    testing_support::DesktopScreen screen(under_window_manager() ? QRect() : area);
+    Program p;
+    for (WindowCase c : windows()) {
+        const bool named = only.isEmpty() || only.contains(c.name);
+        if (!named && !c.keep_open) continue;
+        c.looked_at = named;
+        run_case(p, c);
+        if (!p.frame && c.name == QStringLiteral("main_window")) return;
+    }
+}
+
+QStringList chosen_cases() {
+    const QString only = qEnvironmentVariable("TOLVEX_FIT_ONLY");
+    return only.isEmpty() ? QStringList() : only.split(u',');
 }
 
 }  // namespace
 
-TEST(ScreenFit, EveryWindowStandsWithinALaptopScreenAt125Percent) {
-    // offscreen the laptop's free area stands in for the screen; a window manager has a real one
-    testing_support::DesktopScreen screen(under_window_manager() ? QRect() : kLaptop);
-    Program p;
-    const QString only = qEnvironmentVariable("TOLVEX_FIT_ONLY");
-    for (const WindowCase& c : windows()) {
-        if (!only.isEmpty() && !c.keep_open && !only.split(',').contains(c.name)) continue;
-        run_case(p, c);
-        if (!p.frame && c.name == QStringLiteral("main_window")) return;
-    }
+TEST(ScreenFit, EveryWindowStandsWithinALaptopScreenAt125Percent) { run_cases(kLaptop, chosen_cases()); }
+
+// On a 1024x768 screen at 150 % (683x512): the sign-in page shows its form from its top, the
+// review window its fields and buttons whole (scrolling sideways), the sample presets their buttons
+// apart, and the boxes stand over the dialogs they are raised from. (Not every window of the
+// table is whole at that size yet: the main window's left panel, the sample editor, the options
+// dashboard, the imports and several tool windows need more room than it leaves.)
+TEST(ScreenFit, OnA1024x768ScreenAt150PercentTheFormsLabelsAndBoxesShowWhole) {
+    QStringList cases = {"sign_in", "review", "review_mock", "preset_manager", "rename_exists", "rename_changed_file",
+                         "open_file_over_basic_usage"};
+    if (const QStringList chosen = chosen_cases(); !chosen.isEmpty()) cases = chosen;
+    run_cases(kSmallScaled, cases);
 }

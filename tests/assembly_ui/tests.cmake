@@ -2,6 +2,14 @@
 # the PDFs with poppler-qt6: the shared oracle helpers of the .docx layer's tests.
 include(${CMAKE_SOURCE_DIR}/tests/platform/docx_oracles.cmake)
 
+# The window-fit test asks the X server itself where a window stands (Qt's own reckoning lags
+# while a window manager frames a window): with the X client library where it is installed.
+pkg_check_modules(TOLVEX_TEST_XCB IMPORTED_TARGET xcb)
+if(TOLVEX_TEST_XCB_FOUND)
+  target_link_libraries(test_${name} PRIVATE PkgConfig::TOLVEX_TEST_XCB)
+  target_compile_definitions(test_${name} PRIVATE TOLVEX_TEST_XCB)
+endif()
+
 # The window-fit test once more under a window manager that draws frames (openbox on Xvfb, a
 # 1366x768 laptop's free area at 125 %), where a title bar placed above the screen shows: the
 # offscreen platform draws no frames.

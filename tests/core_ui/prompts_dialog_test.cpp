@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,4 +65,49 @@ TEST(Prompts, TheRealQuestionHasKoreanButtonsAndNoAsItsDefault) {
     EXPECT_EQ(buttons, (QStringList{"아니오", "예"}));
     EXPECT_EQ(default_button, "아니오");
     EXPECT_TRUE(a.asked.empty());
+}
+
+// A box asked for over the main window while a modal dialog of it runs (a rename's warning, the
+// save question of the rename) stands over that dialog, as its dialog: over the main window it
+// would open under the dialog. Asked from inside the dialog, or from a window opened over it, or
+// with no modal dialog running, it stands over what it was asked over.
+TEST(Prompts, ABoxStandsOverTheModalDialogItWasRaisedFrom) {
+    prompts::TestAnswerer a;
+    a.active = false;  // the real boxes
+    QWidget main_window;
+    main_window.show();
+    auto* inner = new QWidget(&main_window);  // the main frame inside the main window
+    EXPECT_EQ(prompts::stands_over(inner), inner);  // nothing modal runs
+
+    QDialog rename(&main_window);
+    rename.setModal(true);
+    auto* entry = new QWidget(&rename);
+    QWidget* box_parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(prompts::stands_over(inner), &rename);
+        EXPECT_EQ(prompts::stands_over(nullptr), &rename);
+        EXPECT_EQ(prompts::stands_over(entry), entry);
+        QDialog over_rename(&rename);  // a window opened from the dialog keeps its own boxes
+        EXPECT_EQ(prompts::stands_over(&over_rename), &over_rename);
+        // the real box: its parent, and so the window it stands over
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box_parent = box->parentWidget();
+            box->reject();
+        });
+        prompts::warn(inner, "경고", "'수업.xlsx' 파일이 이미 존재합니다.");
+        rename.reject();
+    });
+    rename.exec();
+    EXPECT_EQ(box_parent, &rename);
+
+    // a dialog modal to another window blocks only that one: a box of this window stays its own
+    QWidget other;
+    other.show();
+    QDialog window_modal(&other);
+    window_modal.setWindowModality(Qt::WindowModal);
+    window_modal.show();
+    EXPECT_EQ(prompts::stands_over(inner), inner);
+    EXPECT_EQ(prompts::stands_over(&other), &window_modal);
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
@@ -194,4 +195,45 @@ TEST(MainframeTooltip, HoverTipAfterDelayOnlyWhileBound) {
     ToolTip유형설명 empty(&button, "", "Arial", 10);
     empty.show_tip("", 0, 0);
     EXPECT_FALSE(empty.is_shown());
+}
+
+TEST(MainframeTooltip, ATipShowingClosesWhenAWindowOpensOverItNotForAMenuOrAnotherTip) {
+    QWidget owner;
+    owner.setGeometry(600, 600, 200, 100);
+    owner.show();
+    ToolTip cell;
+    ToolTip유형설명 hover(&owner, "시트 설명", "Arial", 10);
+    auto show_both = [&] {
+        cell.show_tip("지문", 10, 10);
+        hover.show_tip("시트 설명", 300, 300);
+        ASSERT_TRUE(cell.is_shown());
+        ASSERT_TRUE(hover.is_shown());
+    };
+    show_both();
+    // a menu, a drop-down list and another tip open beside the tips
+    QMenu menu(&owner);
+    menu.addAction("복사");
+    menu.popup(QPoint(50, 50));
+    ToolTip other;
+    other.show_tip("또 다른 설명", 400, 400);
+    EXPECT_TRUE(cell.is_shown());
+    EXPECT_TRUE(hover.is_shown());
+    menu.close();
+    other.hide_tip();
+
+    // a window opened over them (a dialog here; a box, a file dialog likewise) closes both
+    QDialog dialog(&owner);
+    dialog.show();
+    EXPECT_FALSE(cell.is_shown());
+    EXPECT_FALSE(hover.is_shown());
+    dialog.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(cell.window(), nullptr);
+
+    // they show again when asked, and go on closing over the next window
+    show_both();
+    QWidget window;
+    window.show();
+    EXPECT_FALSE(cell.is_shown());
+    EXPECT_FALSE(hover.is_shown());
 }
