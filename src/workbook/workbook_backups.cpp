@@ -86,13 +86,16 @@ bool rename_file(const QString& from, const QString& to, QString* error) {
     return false;
 }
 
-// Whether the copy at `path` holds `version` by its own bytes (file_version::carries).
+// Whether the copy at `path` holds `version` by its own bytes: its size and directory
+// (file_version::carries), and every entry whole. A write in place that the times missed
+// (they move in steps of the clock's tick) and that left the directory standing, ours
+// behind another program's bytes, tears an entry: its data no longer inflates to its CRC.
 bool copy_carries(const QString& path, const file_version::Version& version) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool carried = file_version::carries(fd, version);
     ::close(fd);
-    return carried;
+    return carried && ooxml::Package::reads_whole(path);
 }
 
 // When a copy reaches the disk: flushed before its rename (the teacher's saves), or with

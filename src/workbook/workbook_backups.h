@@ -10,7 +10,9 @@
 // saved over the path never lands in a slot. The copy is made under a hidden temporary of
 // ours and renamed into its slot whole, only when the file still held that version before
 // and after the copy (file_version's rule) and the copy's own bytes carry that version's
-// digest (a write the times missed: they move in steps of the clock's tick); else (another
+// size and digest, every entry of it inflating to its CRC-32 (a write the times missed:
+// they move in steps of the clock's tick, and one in place may tear an entry and leave the
+// directory standing); else (another
 // program wrote into the file, or the copy is torn) there is no backup and no copy is
 // pushed out; a diagnostic record says so. No link to the workbook is made, so its times
 // do not move for a backup.

@@ -239,25 +239,39 @@ TEST(WorkbookBackups, SlotsHoldOnlyVersionsOurSavesWroteWhileAnotherProgramWrite
 // program's write missed by the times, which move in steps of the clock's tick): the slot
 // is kept only when the copy's own bytes carry the digest of the version our save wrote.
 TEST(WorkbookBackups, ACopyWhoseBytesAreNotTheVersionsGoesIntoNoSlot) {
-    testing_support::TempHome home;
-    const QString wb = QDir(home.path()).filePath("과제.xlsx");
-    int copies = 0;
-    workbook_backups::BackupQueue queue(4, [&](const QString& copy) {
-        if (++copies > 1) return;
-        // the first copy torn at its own length: an entry's CRC-32 in its directory is not
-        // the version's
-        QByteArray bytes = read_file(copy);
-        const qsizetype record = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));
-        ASSERT_GT(record, 0);
-        bytes[record + 16] = static_cast<char>(bytes[record + 16] ^ 0x5a);
-        write_in_place(copy, bytes);
-    });
-    queue.push(*save_version(wb, "first", 20000));
-    queue.push(*save_version(wb, "second", 20000));
-    queue.finish();
-    EXPECT_EQ(copies, 2);
-    EXPECT_EQ(marker_of(slot_path("과제.xlsx", 1)), "second");
-    EXPECT_FALSE(QFileInfo::exists(slot_path("과제.xlsx", 2)));
+    // the first copy torn at its own length, as a write in place the times missed leaves it
+    const std::pair<const char*, std::function<void(QByteArray&)>> tears[] = {
+        {"an entry's CRC-32 in its directory is not the version's",
+         [](QByteArray& bytes) {
+             const qsizetype record = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));
+             ASSERT_GT(record, 0);
+             bytes[record + 16] = static_cast<char>(bytes[record + 16] ^ 0x5a);
+         }},
+        {"the directory as the version's, another program's bytes inside the sheet's data",
+         [](QByteArray& bytes) {
+             const qsizetype sheet = bytes.indexOf("xl/worksheets/sheet1.xml");
+             ASSERT_GT(sheet, 0);
+             for (qsizetype i = sheet + 200; i < sheet + 264; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+         }},
+    };
+    for (const auto& [name, tear] : tears) {
+        SCOPED_TRACE(name);
+        testing_support::TempHome home;
+        const QString wb = QDir(home.path()).filePath("과제.xlsx");
+        int copies = 0;
+        workbook_backups::BackupQueue queue(4, [&](const QString& copy) {
+            if (++copies > 1) return;
+            QByteArray bytes = read_file(copy);
+            tear(bytes);
+            write_in_place(copy, bytes);
+        });
+        queue.push(*save_version(wb, "first", 20000));
+        queue.push(*save_version(wb, "second", 20000));
+        queue.finish();
+        EXPECT_EQ(copies, 2);
+        EXPECT_EQ(marker_of(slot_path("과제.xlsx", 1)), "second");
+        EXPECT_FALSE(QFileInfo::exists(slot_path("과제.xlsx", 2)));
+    }
 }
 
 // The table save backs up what it wrote: another program's file put at the path since goes

@@ -1034,6 +1034,9 @@ struct Package::Impl {
     // One entry of `copied`: its local header matches its directory record and its data
     // inflates to its size and CRC-32. Throws BadPart when it cannot be read.
     bool entry_unchanged(const Stored& s) const;
+    // Every entry of `entries` so, on the deflate workers (a whole workbook inflates in a
+    // fraction of the time alone).
+    bool entries_unchanged(const std::vector<const Stored*>& entries) const;
     // The archive written into `fd`: the entries copied or deflated, then the new central
     // directory. Returns the digest a reader of it takes (read_directory).
     file_version::Digest write_archive(const std::vector<Item>& list, int fd, const Target& target,
@@ -1052,6 +1055,18 @@ std::unique_ptr<Package> Package::open(const QString& path, SizeBudget* budget) 
     p->d->check_total(path, budget);
     remove_stale_temporaries(file);
     return p;
+}
+
+bool Package::reads_whole(const QString& path) {
+    try {
+        std::unique_ptr<Package> p(new Package());
+        p->d->open_file(path, path);
+        std::vector<const Stored*> entries;
+        for (const Stored& s : p->d->stored) entries.push_back(&s);
+        return p->d->entries_unchanged(entries);
+    } catch (...) {  // missing, no zip, or a directory that claims what cannot be read
+        return false;
+    }
 }
 
 std::unique_ptr<Package> Package::from_bytes(std::string bytes, SizeBudget* budget) {
@@ -1219,20 +1234,23 @@ bool Package::Impl::still_version_read(const std::vector<const Stored*>& copied)
     if (!now) return false;
     if (*now == source->version->stamp) return true;
     if (!file_version::holds(source->fd, *source->version)) return false;
-    // its times alone moved: each entry to be copied is read whole, on the deflate workers
-    // (a whole workbook inflates in a fraction of the time alone)
+    // its times alone moved: each entry to be copied is read whole
+    if (!entries_unchanged(copied)) return false;
+    source->version->stamp = *now;
+    return true;
+}
+
+bool Package::Impl::entries_unchanged(const std::vector<const Stored*>& entries) const {
     std::atomic<bool> sound{true};
-    DeflateWorkers::instance().run(copied.size(), [&](size_t i) {
+    DeflateWorkers::instance().run(entries.size(), [&](size_t i) {
         if (!sound.load(std::memory_order_relaxed)) return;
         try {
-            if (!entry_unchanged(*copied[i])) sound = false;
+            if (!entry_unchanged(*entries[i])) sound = false;
         } catch (...) {  // damaged, or claims what cannot be read
             sound = false;
         }
     });
-    if (!sound) return false;
-    source->version->stamp = *now;
-    return true;
+    return sound;
 }
 
 bool Package::Impl::entry_unchanged(const Stored& s) const {

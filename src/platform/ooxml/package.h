@@ -151,6 +151,11 @@ public:
     static std::unique_ptr<Package> from_bytes(std::string bytes, SizeBudget* budget = nullptr);
     // An empty package, not on disk.
     static std::unique_ptr<Package> create();
+    // Whether the package file at `path` reads whole: every entry's local header matches
+    // its directory record and its data inflates to its size and CRC-32 (on the deflate
+    // workers). Never throws: a file that is missing, no zip or damaged is false. It removes
+    // nothing beside the file (unlike open()).
+    static bool reads_whole(const QString& path);
 
     // As given to open() or save_as() (a symbolic link stays one); empty until saved for
     // created and in-memory packages.
