@@ -24,15 +24,6 @@ namespace {
 using testing_support::parts;
 using testing_support::press;
 
-// 대기열's first row as openpyxl reads it: "A|B|C".
-QString first_row_outside(const QString& path) {
-    const auto r = testing_support::run_python(
-        "import sys, openpyxl\nws=openpyxl.load_workbook(sys.argv[1])['대기열']\n"
-        "print('|'.join(str(ws.cell(1, c).value) for c in (1, 2, 3)))",
-        {path});
-    return QString::fromUtf8(r.out).trimmed();
-}
-
 library::LoadTextOrQuestionPopup* open_chooser() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* c = dynamic_cast<library::LoadTextOrQuestionPopup*>(w); c && c->isVisible()) return c;
@@ -136,14 +127,14 @@ TEST(HeldEdit, EveryRoadThatRefillsTheTableOrLeavesAsksAndDoesWhatTheAnswerSays)
             const QStringList log = seams.log.messages();
             switch (reply) {
             case prompts::Reply::Yes:
-                EXPECT_EQ(first_row_outside(path), "23-01|edited|None");
+                EXPECT_EQ(testing_support::first_queue_row_outside(path), "23-01|edited|None");
                 EXPECT_TRUE(log.contains("'대기열' 시트를 표의 내용으로 바꾸어 저장했습니다. 다른 프로그램이 이 시트에 한 "
                                          "변경은 사라졌고, 다른 시트는 파일에 있던 그대로입니다. (파일 경로: " +
                                          path + ")"))
                     << log.join("\n").toStdString();
                 break;
             case prompts::Reply::No:
-                EXPECT_EQ(first_row_outside(path), "23-01|" + passage + "|outside");
+                EXPECT_EQ(testing_support::first_queue_row_outside(path), "23-01|" + passage + "|outside");
                 EXPECT_TRUE(log.contains("다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았습니다. 표에서 "
                                          "수정한 내용 대신 파일에 있는 내용이 남습니다. (파일 경로: " +
                                          path + ")"))
@@ -155,7 +146,7 @@ TEST(HeldEdit, EveryRoadThatRefillsTheTableOrLeavesAsksAndDoesWhatTheAnswerSays)
                 }
                 break;
             case prompts::Reply::Cancel:
-                EXPECT_EQ(first_row_outside(path), "23-01|" + passage + "|outside");
+                EXPECT_EQ(testing_support::first_queue_row_outside(path), "23-01|" + passage + "|outside");
                 EXPECT_TRUE(log.contains("다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았고 " + road.stayed +
                                          ". (파일 경로: " + path +
                                          ")\n수정한 내용은 창에만 남아 있습니다. 두 변경을 모두 남기려면 시트 목록에서 "

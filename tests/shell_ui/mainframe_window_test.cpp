@@ -500,15 +500,6 @@ void change_outside(const QString& path) {
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
 }
 
-// 대기열's first row as openpyxl reads it: "A|B|C".
-QString first_row_outside(const QString& path) {
-    const auto r = testing_support::run_python(
-        "import sys, openpyxl\nws=openpyxl.load_workbook(sys.argv[1])['대기열']\n"
-        "print('|'.join(str(ws.cell(1, c).value) for c in (1, 2, 3)))",
-        {path});
-    return QString::fromUtf8(r.out).trimmed();
-}
-
 const QString kBothChanges = "수정한 내용은 창에만 남아 있습니다. 두 변경을 모두 남기려면 시트 목록에서 '대기열' 시트를 "
                              "다시 골라 파일에 있는 내용을 불러온 뒤(창의 수정은 사라집니다) 같은 수정을 다시 하세요.";
 }  // namespace
@@ -571,7 +562,7 @@ TEST_F(MainFrameTest, OpeningOverAnotherProgramsChangeDoesWhatTheAnswerSays) {
             switch (reply) {
             case prompts::Reply::Yes:
                 EXPECT_EQ(frame->document().path(), target);
-                EXPECT_EQ(first_row_outside(open), "id-1|edited|None");
+                EXPECT_EQ(testing_support::first_queue_row_outside(open), "id-1|edited|None");
                 EXPECT_EQ(frame->document().table().cell(0, 1), road.same ? "edited" : "passage 1");
                 break;
             case prompts::Reply::No:
@@ -633,7 +624,7 @@ TEST_F(MainFrameTest, NoToOpeningDropsTheEditEvenWhenTheChosenFileFailsToOpen) {
     EXPECT_FALSE(frame->document().has_unsaved_edits());
     EXPECT_EQ(frame->document().table().cell(0, 1), "passage 1");
     EXPECT_EQ(frame->document().table().cell(0, 2), "outside");
-    EXPECT_EQ(first_row_outside(open), "id-1|passage 1|outside");
+    EXPECT_EQ(testing_support::first_queue_row_outside(open), "id-1|passage 1|outside");
 }
 
 // Renaming the file over an edit kept out of another program's change follows the same

@@ -60,6 +60,14 @@ ProcessResult run_python(const QString& script, const QStringList& args, const Q
     return run_process(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args, input);
 }
 
+QString first_queue_row_outside(const QString& path) {
+    const ProcessResult r = run_python(
+        QStringLiteral("import sys, openpyxl\nws=openpyxl.load_workbook(sys.argv[1])['대기열']\n"
+                       "print('|'.join(str(ws.cell(1, c).value) for c in (1, 2, 3)))"),
+        {path});
+    return QString::fromUtf8(r.out).trimmed();
+}
+
 }  // namespace testing_support
 
 namespace testing_support {

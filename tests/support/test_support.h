@@ -43,6 +43,9 @@ ProcessResult run_process(const QString& program, const QStringList& args, const
                           int timeout_ms = 60000, const QStringList& extra_env = {});
 // Runs Debian's python3 (/usr/bin/python3, where its packages live) on a script text.
 ProcessResult run_python(const QString& script, const QStringList& args = {}, const QByteArray& input = {});
+// 대기열's first row of the workbook at `path` as openpyxl reads it: "A|B|C" (None for an
+// empty cell).
+QString first_queue_row_outside(const QString& path);
 
 // A full disk, as this process sees it: while filled, no file it writes may grow past
 // `bytes` (RLIMIT_FSIZE; a write past it fails with EFBIG instead of a signal). Lifted by
