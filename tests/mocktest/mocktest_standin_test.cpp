@@ -247,8 +247,9 @@ TEST_F(MocktestStandinTest, BatchSlicesPositionalMatchingAndTheIndividualRetry) 
     EXPECT_EQ(sent[1]["json"]["passages"].size(), 3u);
     EXPECT_EQ(sent[2]["json"]["passages"].size(), 1u);
     const auto& p7 = sent[2]["json"]["passages"][0];
-    EXPECT_EQ(p7["transformation"], j({{"paraphrase_enabled", true}, {"difficulty_level", 3}, {"length_level", 1},
-                                       {"content_change_mode", 2}}));
+    EXPECT_EQ(p7["transformation"], nlohmann::json::parse(j({{"paraphrase_enabled", true}, {"difficulty_level", 3},
+                                                              {"length_level", 1}, {"content_change_mode", 2}})
+                                                               .dump()));
     EXPECT_TRUE(p7["passage"].get<std::string>().starts_with("[Passage]\nsample\n[Question]"));
     EXPECT_EQ(p7["passage"].get<std::string>().find("[Transform]"), std::string::npos);
     EXPECT_EQ(lines.count("⚡ 배속 처리 완료: 3/3개 성공"), 1);

@@ -254,8 +254,9 @@ TEST(WorkbookBackups, ACopyWhoseBytesAreNotTheVersionsGoesIntoNoSlot) {
              for (qsizetype i = sheet + 200; i < sheet + 264; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
          }},
     };
-    for (const auto& [name, tear] : tears) {
-        SCOPED_TRACE(name);
+    for (const auto& named_tear : tears) {
+        SCOPED_TRACE(named_tear.first);
+        const std::function<void(QByteArray&)>& tear = named_tear.second;
         testing_support::TempHome home;
         const QString wb = QDir(home.path()).filePath("과제.xlsx");
         int copies = 0;
