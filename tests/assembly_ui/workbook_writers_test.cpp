@@ -106,12 +106,7 @@ TEST(WorkbookWriters, EveryRoadOfOursTellsTheOpenWorkbookWhatItWrote) {
     };
     auto review_window = [&](const QString& sheet, int row) -> review::ReviewWindow* {
         parts(frame).choose_sheet(sheet);
-        frame->review().last_click_time = 0;
-        frame->select_rows({row}, row);
-        QTreeWidgetItem* it = parts(frame).treeview->topLevelItem(row);
-        if (!it) return nullptr;
-        emit parts(frame).treeview->itemDoubleClicked(it, 0);
-        QApplication::processEvents();
+        if (!parts(frame).double_click_row(row)) return nullptr;
         return dynamic_cast<review::ReviewWindow*>(frame->review().review_popup.data());
     };
     auto make_questions_window = [&]() -> make_questions::MakeQuestionsWindow* {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +23,7 @@
 
 #include "shell/log_pane_widget.h"
 #include "shell/main_frame.h"
+#include "review/review_state.h"
 #include "shell/main_table_host_frame.h"
 #include "widgets/tooltip_widget.h"
 
@@ -77,6 +79,17 @@ struct FrameParts {
         ADD_FAILURE() << "no row menu entry " << entry.toStdString();
     }
     void choose_sheet(const QString& name) const { frame.on_sheet_select(name); }  // the sheet selector's choice
+    // A double click on a table row, well after any earlier click (the click guard reset):
+    // false when the table has no such row.
+    bool double_click_row(int row) const {
+        frame.review().last_click_time = 0;
+        frame.select_rows({row}, row);
+        QTreeWidgetItem* it = frame.treeview->topLevelItem(row);
+        if (!it) return false;
+        emit frame.treeview->itemDoubleClicked(it, 0);
+        QApplication::processEvents();
+        return true;
+    }
     void drop(const QString& dropped_text) const { frame.on_excel_drop(dropped_text); }  // as the drop hands it over
     void right_click(const QPoint& viewport_pos) const { frame.on_right_click(viewport_pos); }
     void save_settings() const { frame.save_settings(); }  // as at exit

@@ -80,13 +80,7 @@ protected:
     // A double click on a table row (the click guard reset first): the review window it
     // opened, or null.
     review::ReviewWindow* double_click(int row) {
-        frame->review().last_click_time = 0;
-        frame->select_rows({row}, row);
-        QTreeWidgetItem* it = parts(frame).treeview->topLevelItem(row);
-        if (!it) return nullptr;
-        emit parts(frame).treeview->itemDoubleClicked(it, 0);
-        QApplication::processEvents();
-        return popup();
+        return parts(frame).double_click_row(row) ? popup() : nullptr;
     }
     review::ReviewWindow* popup() const {
         return frame ? dynamic_cast<review::ReviewWindow*>(frame->review().review_popup.data()) : nullptr;
