@@ -16,6 +16,10 @@
 // ranges read again carry the version's digest. What it cannot tell: an edit forged to the
 // same length that leaves those ranges as they were.
 //
+// A version a save of ours wrote also carries the CRC-32 of all its bytes, taken by that
+// save while the new file was still its own (before it took its name): a copy of the version
+// whose bytes give the same CRC-32 holds exactly what our save wrote (the backups ask so).
+//
 // Thread-safe (nothing is shared).
 #pragma once
 
@@ -47,6 +51,9 @@ struct Digest {
 struct Version {
     Stamp stamp;
     std::optional<Digest> digest;  // none when its reader took none (not a package)
+    // The CRC-32 of its stamp.size bytes, as the save of ours that wrote them took it; none
+    // for a file this process only read. Not part of the rule.
+    std::optional<uint32_t> written_crc;
     bool operator==(const Version&) const = default;
 };
 

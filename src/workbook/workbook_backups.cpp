@@ -1,9 +1,11 @@
 #include "workbook/workbook_backups.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -86,11 +88,13 @@ bool rename_file(const QString& from, const QString& to, QString* error) {
     return false;
 }
 
-// Whether the copy at `path` holds `version` by its own bytes: its size and directory
-// (file_version::carries), and every entry whole. A write in place that the times missed
-// (they move in steps of the clock's tick) and that left the directory standing, ours
-// behind another program's bytes, tears an entry: its data no longer inflates to its CRC.
-bool copy_carries(const QString& path, const file_version::Version& version) {
+// Whether the copy at `path`, whose bytes gave `crc` as they were copied, holds exactly
+// `version`: the bytes the save that wrote it took the CRC-32 of. A version this process only
+// read: the copy carries its size and directory (file_version::carries) and every entry of it
+// reads whole (a write in place that the times missed and that left the directory standing
+// tears an entry: its data no longer inflates to its CRC).
+bool copy_holds(const QString& path, uint32_t crc, const file_version::Version& version) {
+    if (version.written_crc) return crc == *version.written_crc && QFileInfo(path).size() == version.stamp.size;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool carried = file_version::carries(fd, version);
@@ -98,31 +102,35 @@ bool copy_carries(const QString& path, const file_version::Version& version) {
     return carried && ooxml::Package::reads_whole(path);
 }
 
-// When a copy reaches the disk: flushed before its rename (the teacher's saves), or with
-// every slot at the end of the run (BackupQueue::finish).
-enum class Flush { BeforeRename, AtFinish };
+using Flush = BackupQueue::Flush;
 
-// Puts a copy of `version` into the next slot of the workbook named `file_name`, then
-// applies the retention rule. The copy is made first, under a temporary name of ours
-// (whatever lay at that name, a planted link included, is replaced, never written through),
-// and goes into a slot, renamed there whole, only when the file held the version from
-// before to after the copy and the copy's own bytes carry its digest.
-bool backup_into_slots(const file_version::Held& version, const QString& file_name, Flush flush,
-                       const BackupQueue::AfterCopy& after_copy = {}) {
+// Puts a copy of `version` into the next slot of the workbook named `file_name` in the
+// backups folder `folder`, then applies the retention rule. The copy is made first, under a
+// temporary name of ours (whatever lay at that name, a planted link included, is replaced,
+// never written through), and goes into a slot, renamed there whole, only when the file held
+// the version from before to after the copy and the copy holds its bytes.
+bool backup_into_slots(const file_version::Held& version, const QString& folder, const QString& file_name, Flush flush,
+                       const BackupQueue::AsRead& as_read = {}) {
     std::lock_guard lock(g_backup_mutex);
     bool made = false;
     QString temp;
     try {
-        QDir dir(state::backup_data_dir());
-        if (!dir.exists() && !QDir().mkpath(dir.path())) throw std::runtime_error("cannot create the backups folder");
+        // the folder alone: the per-user folder holding it is made at start, and one gone
+        // since (a test's home removed) is not made again
+        QDir dir(folder);
+        if (!dir.exists() && !QDir().mkdir(dir.path())) throw std::runtime_error("cannot create the backups folder");
         remove_stale_temps(dir);
         auto slot = [&](int k) { return dir.filePath(slot_file_name(file_name, k)); };
         temp = temp_name_for(slot(1));
         QString error;
-        bool whole = version.unchanged() && atomic_file::copy_from_descriptor(
-                                                version.fd(), temp, &error, {.keep_modification_time = true, .flush = flush == Flush::BeforeRename});
-        if (whole && after_copy) after_copy(temp);
-        whole = whole && version.unchanged() && copy_carries(temp, version.version());
+        uint32_t crc = 0;
+        bool whole = version.unchanged() &&
+                     atomic_file::copy_from_descriptor(version.fd(), temp, &error,
+                                                       {.keep_modification_time = true,
+                                                        .flush = flush == Flush::EachCopy,
+                                                        .crc32 = &crc,
+                                                        .as_read = as_read});
+        whole = whole && version.unchanged() && copy_holds(temp, crc, version.version());
         if (!whole) {
             QFile::remove(temp);
             if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
@@ -172,8 +180,26 @@ bool create_backup(const xlsx::Workbook& book) {
         root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(book.path()));
         return false;
     }
-    return backup_into_slots(version, QFileInfo(book.path()).fileName(), Flush::BeforeRename);
+    return backup_into_slots(version, state::backup_data_dir(), QFileInfo(book.path()).fileName(), Flush::EachCopy);
 }
+
+namespace {
+
+// The program's backup worker, for the teacher's saves. Never destroyed (nothing at the
+// program's end runs after it); the application object waits for it as it goes.
+BackupQueue& background() {
+    static BackupQueue* queue = [] {
+        qAddPostRoutine(wait_for_pending);
+        return new BackupQueue(Flush::EachCopy);
+    }();
+    return *queue;
+}
+
+}  // namespace
+
+void create_backup_in_background(const xlsx::Workbook& book) { background().push(book); }
+
+void wait_for_pending() { background().finish(); }
 
 void cleanup_old_backups() {
     std::lock_guard lock(g_backup_mutex);
@@ -212,8 +238,7 @@ void cleanup_all_old_backups() {
 
 // ---- the run's backups --------------------------------------------------------------------
 
-BackupQueue::BackupQueue(size_t max_pending, AfterCopy after_copy)
-    : max_pending_(max_pending ? max_pending : 1), after_copy_(std::move(after_copy)) {}
+BackupQueue::BackupQueue(Flush flush, AsRead as_read) : flush_(flush), as_read_(std::move(as_read)) {}
 
 BackupQueue::~BackupQueue() {
     {
@@ -226,13 +251,21 @@ BackupQueue::~BackupQueue() {
 }
 
 void BackupQueue::push(const xlsx::Workbook& book) {
-    Item item{book.held_version(), QFileInfo(book.path()).fileName()};
+    Item item{book.held_version(), state::backup_data_dir(), QFileInfo(book.path()).fileName()};
     if (!item.version) {
         root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(book.path()));
         return;
     }
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return items_.size() < max_pending_; });
+    // a backup of the same workbook still waiting gives its place to this newer version
+    const auto waiting = std::find_if(items_.begin(), items_.end(), [&](const Item& i) {
+        return i.file_name == item.file_name && i.folder == item.folder;
+    });
+    if (waiting != items_.end()) {
+        std::swap(waiting->version, item.version);
+        lock.unlock();
+        return;  // the older version is let go here, outside the lock
+    }
     items_.push_back(std::move(item));
     if (!worker_.joinable()) {
         try {
@@ -241,9 +274,9 @@ void BackupQueue::push(const xlsx::Workbook& book) {
             // no thread to be had: the backup is made here
             Item now = std::move(items_.back());
             items_.pop_back();
-            unsynced_.insert(now.file_name);
+            if (flush_ == Flush::AtFinish) unsynced_.insert({now.folder, now.file_name});
             lock.unlock();
-            backup_into_slots(now.version, now.file_name, Flush::AtFinish, after_copy_);
+            backup_into_slots(now.version, now.folder, now.file_name, flush_, as_read_);
             return;
         }
     }
@@ -258,10 +291,9 @@ void BackupQueue::work() {
         Item item = std::move(items_.front());
         items_.pop_front();
         busy_ = true;
-        unsynced_.insert(item.file_name);
+        if (flush_ == Flush::AtFinish) unsynced_.insert({item.folder, item.file_name});
         lock.unlock();
-        changed_.notify_all();  // room for the next push
-        backup_into_slots(item.version, item.file_name, Flush::AtFinish, after_copy_);
+        backup_into_slots(item.version, item.folder, item.file_name, flush_, as_read_);
         item = {};  // the file let go before the next one is taken
         lock.lock();
         busy_ = false;
@@ -270,17 +302,16 @@ void BackupQueue::work() {
 }
 
 void BackupQueue::finish() {
-    std::set<QString> names;
+    std::set<std::pair<QString, QString>> names;
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return items_.empty() && !busy_; });
         names.swap(unsynced_);
     }
     std::lock_guard lock(g_backup_mutex);
-    const QDir dir(state::backup_data_dir());
     // each slot there is, with the folder that holds them
-    for (const QString& name : names)
-        for (int k = 1; k <= state::MAX_BACKUPS; ++k) ooxml::sync_to_disk(dir.filePath(slot_file_name(name, k)));
+    for (const auto& [folder, name] : names)
+        for (int k = 1; k <= state::MAX_BACKUPS; ++k) ooxml::sync_to_disk(QDir(folder).filePath(slot_file_name(name, k)));
 }
 
 }  // namespace workbook_backups
