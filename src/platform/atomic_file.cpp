@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include "platform/file_mode.h"
+#include "platform/file_version.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <libdeflate.h>
 #include <memory>
 #include <sys/stat.h>
 #include <mutex>
@@ -211,7 +211,7 @@ bool copy_from_descriptor(int in, const QString& to, QString* error, const CopyO
             break;
         }
         if (options.as_read) options.as_read(buf.get(), static_cast<size_t>(got), static_cast<uint64_t>(done));
-        if (options.crc32) crc = static_cast<uint32_t>(libdeflate_crc32(crc, buf.get(), static_cast<size_t>(got)));
+        if (options.crc32) crc = file_version::crc32(crc, buf.get(), static_cast<size_t>(got));
         if ((!positioned && ::lseek(out, done, SEEK_SET) < 0) || !write_all(out, buf.get(), static_cast<size_t>(got))) {
             ok = false;
             saved = errno;

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -76,6 +77,11 @@ Digest digest_of(uint64_t first_at, std::string_view first, std::string_view las
 // The ranges `like` names read again from an open file of `size` bytes; none when they
 // cannot be read.
 std::optional<Digest> digest_again(int fd, uint64_t size, const Digest& like);
+
+// The CRC-32 of zip and zlib over `size` bytes, continuing `crc` (0 to begin), by the fastest
+// code the machine has (ISA-L's, tens of gigabytes a second): a version's written_crc and the
+// CRC-32 a copy of it takes as its bytes pass.
+uint32_t crc32(uint32_t crc, const void* bytes, size_t size);
 
 // The rule, between two versions taken of a file.
 bool same(const Version& a, const Version& b);

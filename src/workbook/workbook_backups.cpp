@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -28,9 +29,18 @@ std::recursive_mutex g_backup_mutex;  // rotation and retention, from the UI thr
 
 logging::Logger& root() { return logging::get(QString()); }
 
-const QStringList& backup_pattern() {
-    static const QStringList p{QStringLiteral("*_backup*.xlsx")};
-    return p;
+// What a backup copy is named like.
+const QString kBackupPattern = QStringLiteral("*_backup*.xlsx");
+
+// The names of the entries of `dir` that `filters` takes and that match the shell pattern
+// (fnmatch: the folder is listed without name filters, which Qt compiles into a regular
+// expression at every listing, a cost every backup would pay several times).
+QStringList names_like(const QDir& dir, const QString& pattern, QDir::Filters filters) {
+    const QByteArray like = QFile::encodeName(pattern);
+    QStringList out;
+    for (const QString& name : dir.entryList(filters | QDir::CaseSensitive))
+        if (::fnmatch(like.constData(), QFile::encodeName(name).constData(), 0) == 0) out << name;
+    return out;
 }
 
 // "과제.xlsx" -> ("과제", ".xlsx"); a leading dot belongs to the stem.
@@ -63,8 +73,8 @@ bool process_lives(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pi
 // process lives, an earlier version's ".part" when it was written after this process
 // started.
 void remove_stale_temps(const QDir& dir) {
-    const QStringList temps = dir.entryList({kTempPrefix + QStringLiteral("*_backup*") + kTempSuffix},
-                                            QDir::Files | QDir::Hidden | QDir::CaseSensitive | QDir::System);
+    const QStringList temps = names_like(dir, kTempPrefix + QStringLiteral("*_backup*") + kTempSuffix,
+                                           QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : temps) {
         const QString body = name.chopped(kTempSuffix.size());
         const qsizetype dot = body.lastIndexOf(u'.');
@@ -74,11 +84,37 @@ void remove_stale_temps(const QDir& dir) {
         if (pid != ::getpid() && process_lives(pid)) continue;
         QFile::remove(dir.filePath(name));
     }
-    for (const QString& name : dir.entryList({QStringLiteral("*_backup*.part")}, QDir::Files | QDir::CaseSensitive)) {
+    for (const QString& name : names_like(dir, QStringLiteral("*_backup*.part"), QDir::Files)) {
         const QString path = dir.filePath(name);
         if (atomic_file::is_own_regular_file(path) &&
             QFileInfo(path).lastModified().toSecsSinceEpoch() < atomic_file::process_start())
             QFile::remove(path);
+    }
+}
+
+// The retention rule over one backups folder, under the backup lock.
+void apply_retention(const QDir& dir) {
+    if (!dir.exists()) return;
+    QFileInfoList files;
+    for (const QString& name : names_like(dir, kBackupPattern, QDir::Files)) files << QFileInfo(dir, name);
+    if (files.isEmpty()) return;
+    // each file's time read once: a local time costs a look-up of its zone
+    std::vector<QDateTime> times;
+    times.reserve(static_cast<size_t>(files.size()));
+    for (const QFileInfo& f : files) times.push_back(f.lastModified());
+    const size_t newest = static_cast<size_t>(std::max_element(times.begin(), times.end()) - times.begin());
+    const QDateTime now = QDateTime::currentDateTime();
+    for (size_t i = 0; i < times.size(); ++i) {
+        const QFileInfo& f = files[static_cast<qsizetype>(i)];
+        const int days = i == newest ? state::LAST_BACKUP_RETENTION_DAYS : state::BACKUP_RETENTION_DAYS;
+        const QDateTime& modified = times[i];
+        if (modified >= now.addDays(-days)) continue;
+        if (QFile::remove(f.absoluteFilePath()))
+            root().info(QStringLiteral("Deleted old backup: %1 (modified %2, retention %3 days)")
+                            .arg(f.fileName(), modified.toString(Qt::ISODate))
+                            .arg(days));
+        else
+            root().error(QStringLiteral("Failed to delete old backup: %1").arg(f.absoluteFilePath()));
     }
 }
 
@@ -163,7 +199,7 @@ bool backup_into_slots(const file_version::Held& version, const QString& folder,
         if (!temp.isEmpty()) QFile::remove(temp);
         root().error(QStringLiteral("Error during backup process: ") + QString::fromUtf8(e.what()));
     }
-    cleanup_old_backups();
+    apply_retention(QDir(folder));
     return made;
 }
 
@@ -199,36 +235,20 @@ BackupQueue& background() {
 
 void create_backup_in_background(const xlsx::Workbook& book) { background().push(book); }
 
-void wait_for_pending() { background().finish(); }
+void wait_for_pending() { background().wait(); }
 
 void cleanup_old_backups() {
     std::lock_guard lock(g_backup_mutex);
-    QDir dir(state::backup_data_dir());
-    if (!dir.exists()) return;
-    const QFileInfoList files = dir.entryInfoList(backup_pattern(), QDir::Files | QDir::CaseSensitive);
-    if (files.isEmpty()) return;
-    const QFileInfo* newest = &files.front();
-    for (const QFileInfo& f : files)
-        if (f.lastModified() > newest->lastModified()) newest = &f;
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const QFileInfo& f : files) {
-        const int days = (&f == newest) ? state::LAST_BACKUP_RETENTION_DAYS : state::BACKUP_RETENTION_DAYS;
-        const QDateTime modified = f.lastModified();
-        if (modified >= now.addDays(-days)) continue;
-        if (QFile::remove(f.absoluteFilePath()))
-            root().info(QStringLiteral("Deleted old backup: %1 (modified %2, retention %3 days)")
-                            .arg(f.fileName(), modified.toString(Qt::ISODate))
-                            .arg(days));
-        else
-            root().error(QStringLiteral("Failed to delete old backup: %1").arg(f.absoluteFilePath()));
-    }
+    apply_retention(QDir(state::backup_data_dir()));
 }
+
 
 void cleanup_all_old_backups() {
     std::lock_guard lock(g_backup_mutex);
     QDir dir(state::app_data_dir());
     if (!dir.exists()) return;
-    for (const QFileInfo& f : dir.entryInfoList(backup_pattern(), QDir::Files | QDir::CaseSensitive)) {
+    for (const QString& name : names_like(dir, kBackupPattern, QDir::Files)) {
+        const QFileInfo f(dir, name);
         if (QFile::remove(f.absoluteFilePath()))
             root().info(QStringLiteral("Deleted leftover backup: %1").arg(f.fileName()));
         else
@@ -299,6 +319,11 @@ void BackupQueue::work() {
         busy_ = false;
         changed_.notify_all();
     }
+}
+
+void BackupQueue::wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return items_.empty() && !busy_; });
 }
 
 void BackupQueue::finish() {

@@ -82,7 +82,9 @@ public:
     BackupQueue& operator=(const BackupQueue&) = delete;
 
     void push(const xlsx::Workbook& book);
-    // Waits until every pushed backup is made, then flushes every slot of the workbooks
+    // Waits until every pushed backup is made.
+    void wait();
+    // Waits so, then flushes every slot of the workbooks
     // backed up since the last finish, and the backups folder.
     void finish();
 

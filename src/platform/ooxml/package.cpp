@@ -679,7 +679,7 @@ uint32_t crc_read_back(int fd, uint64_t at, uint64_t n, const QString& target) {
         const ssize_t got = ::pread(fd, slice.get(), static_cast<size_t>(std::min<uint64_t>(n, kSlice)), static_cast<off_t>(at));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) write_failed(got < 0 ? errno : EIO, target, QStringLiteral("다시 읽기"));
-        crc = static_cast<uint32_t>(libdeflate_crc32(crc, slice.get(), static_cast<size_t>(got)));
+        crc = file_version::crc32(crc, slice.get(), static_cast<size_t>(got));
         at += static_cast<uint64_t>(got);
         n -= static_cast<uint64_t>(got);
     }
@@ -1373,9 +1373,9 @@ file_version::Digest Package::Impl::write_archive(const std::vector<Item>& list,
             const uint64_t at = pos + pending.size();
             set32(p.central.data() + 42, offset_for(at));
             central += p.central;
-            uint32_t entry_crc = static_cast<uint32_t>(libdeflate_crc32(0, p.header.data(), p.header.size()));
-            entry_crc = static_cast<uint32_t>(libdeflate_crc32(entry_crc, p.body.data(), p.body.size()));
-            for (std::string_view c : p.chunks) entry_crc = static_cast<uint32_t>(libdeflate_crc32(entry_crc, c.data(), c.size()));
+            uint32_t entry_crc = file_version::crc32(file_version::crc32(0, p.header.data(), p.header.size()), p.body.data(),
+                                                     p.body.size());
+            for (std::string_view c : p.chunks) entry_crc = file_version::crc32(entry_crc, c.data(), c.size());
             bytes.add_entry(at, p.header.size() + p.body_size(), entry_crc);
             pending += p.header;
             if (p.chunks.empty() && p.body.size() < (64u << 10)) {
@@ -1405,8 +1405,8 @@ file_version::Digest Package::Impl::write_archive(const std::vector<Item>& list,
     put16(end, 0);
     pending += central;
     pending += end;
-    bytes.append(static_cast<uint32_t>(libdeflate_crc32(0, central.data(), central.size())), central.size());
-    bytes.append(static_cast<uint32_t>(libdeflate_crc32(0, end.data(), end.size())), end.size());
+    bytes.append(file_version::crc32(0, central.data(), central.size()), central.size());
+    bytes.append(file_version::crc32(0, end.data(), end.size()), end.size());
     flush();
     return file_version::digest_of(cd_offset, central, end);
 }
