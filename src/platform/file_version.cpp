@@ -87,7 +87,7 @@ bool holds(int fd, const Version& v) {
     if (!now) return false;
     if (*now == v.stamp) return true;
     if (!v.digest || now->device != v.stamp.device || now->inode != v.stamp.inode || now->size != v.stamp.size) return false;
-    return same(v, {*now, digest_again(fd, static_cast<uint64_t>(now->size), *v.digest), std::nullopt});
+    return same(v, {*now, digest_again(fd, static_cast<uint64_t>(now->size), *v.digest)});
 }
 
 bool carries(int fd, const Version& v) {

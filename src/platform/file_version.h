@@ -54,7 +54,7 @@ struct Version {
     std::optional<Digest> digest;  // none when its reader took none (not a package)
     // The CRC-32 of its stamp.size bytes, as the save of ours that wrote them took it; none
     // for a file this process only read. Not part of the rule.
-    std::optional<uint32_t> written_crc;
+    std::optional<uint32_t> written_crc = std::nullopt;
     bool operator==(const Version&) const = default;
 };
 

@@ -399,6 +399,32 @@ TEST(WorkbookBackups, ABackupIsOfWhatTheSaveWroteAndNeverPushesAGoodCopyOut) {
     }
 }
 
+// Another program rewrote an entry in place where reading does not look (its local header's
+// time): the file's times moved, every entry still reads whole, so the next save copies it as
+// it now is, and that save's backup is still made (what the package knew of the entry's bytes
+// from its own save is not taken for them).
+TEST(WorkbookBackups, AnEntryRewrittenWholeInPlaceLeavesTheNextSaveBackedUp) {
+    testing_support::TempHome home;
+    const QString wb = QDir(home.path()).filePath("과제.xlsx");
+    auto book = save_version(wb, "ours", 20000);
+    const QByteArray bytes = read_file(wb);
+    qsizetype header = -1;  // the local header of an entry the next save copies
+    for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0 && header < 0; at = bytes.indexOf("PK\x03\x04", at + 4))
+        if (bytes.mid(at + 30, 13) == "xl/styles.xml") header = at;
+    ASSERT_GE(header, 0);
+    const QByteArray time = QByteArray(1, static_cast<char>(bytes[header + 10] ^ 0x21));
+    const int fd = ::open(QFile::encodeName(wb).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, time.constData(), 1, header + 10), 1);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};  // moved whatever the clock's tick
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+    book->sheet_at(0).set_text(1, 1, "ours again");
+    ASSERT_NO_THROW(book->save());
+    EXPECT_TRUE(workbook_backups::create_backup(*book));
+    EXPECT_EQ(marker_of(slot_path("과제.xlsx", 1)), "ours again");
+}
+
 TEST(WorkbookBackups, ConcurrentBackupsNeverLoseASlot) {
     testing_support::TempHome home;
     const QString a = QDir(home.path()).filePath("a.xlsx");

@@ -794,7 +794,7 @@ std::optional<file_version::Version> version_of(const QString& path) {
     src.size = static_cast<uint64_t>(st.st_size);
     const std::optional<file_version::Stamp> stamp = file_version::stamp_of(fd);
     if (!stamp) return std::nullopt;
-    src.version = file_version::Version{*stamp, std::nullopt, std::nullopt};
+    src.version = file_version::Version{*stamp, std::nullopt};
     if (S_ISREG(st.st_mode)) {
         try {
             read_directory(src, path);
