@@ -221,8 +221,9 @@ bool create_backup(const xlsx::Workbook& book) {
 
 namespace {
 
-// The program's backup worker, for the teacher's saves. Never destroyed (nothing at the
-// program's end runs after it); the application object waits for it as it goes.
+// The program's backup worker, for the teacher's saves. Never destroyed, so no destructor
+// run at the program's end meets its worker; the application object waits for the backups
+// it holds as it goes (a post routine).
 BackupQueue& background() {
     static BackupQueue* queue = [] {
         qAddPostRoutine(wait_for_pending);
@@ -241,7 +242,6 @@ void cleanup_old_backups() {
     std::lock_guard lock(g_backup_mutex);
     apply_retention(QDir(state::backup_data_dir()));
 }
-
 
 void cleanup_all_old_backups() {
     std::lock_guard lock(g_backup_mutex);
@@ -282,9 +282,11 @@ void BackupQueue::push(const xlsx::Workbook& book) {
         return i.file_name == item.file_name && i.folder == item.folder;
     });
     if (waiting != items_.end()) {
-        std::swap(waiting->version, item.version);
-        lock.unlock();
-        return;  // the older version is let go here, outside the lock
+        // the older one is let go by the worker: closing the last descriptor of a file
+        // replaced since frees its cached pages, which costs about as much as a save
+        waiting->replaced.push_back(std::move(waiting->version));
+        waiting->version = std::move(item.version);
+        return;
     }
     items_.push_back(std::move(item));
     if (!worker_.joinable()) {
@@ -313,6 +315,7 @@ void BackupQueue::work() {
         busy_ = true;
         if (flush_ == Flush::AtFinish) unsynced_.insert({item.folder, item.file_name});
         lock.unlock();
+        item.replaced.clear();
         backup_into_slots(item.version, item.folder, item.file_name, flush_, as_read_);
         item = {};  // the file let go before the next one is taken
         lock.lock();

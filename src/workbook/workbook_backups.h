@@ -34,6 +34,7 @@
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/file_version.h"
 
@@ -93,6 +94,7 @@ private:
         file_version::Held version;  // the saved file, held open
         QString folder;              // the backups folder as it was at the save
         QString file_name;           // the workbook's file name: its slots
+        std::vector<file_version::Held> replaced = {};  // older versions it took the place of
     };
     void work();
 
