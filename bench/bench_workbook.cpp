@@ -1,10 +1,21 @@
 #include "bench_workbook.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include "core/app_state.h"
 #include "platform/xlsx/workbook.h"
 
 namespace bench {
+
+QDir private_home() {
+    static QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    state::load(QCoreApplication::applicationDirPath());
+    return QDir(home.path());
+}
 
 QString passage_text(std::mt19937& rng, int lo, int hi) {
     static const QStringList words = {QStringLiteral("학생들은"), QStringLiteral("지문을"), QStringLiteral("읽고"),

@@ -2,11 +2,17 @@
 // texts (the same seed gives the same file).
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <functional>
 #include <random>
 
 namespace bench {
+
+// The benchmark's own home: HOME set to a temporary folder kept for the process and the
+// per-user state loaded there, so nothing of the user's is read or written. Called once the
+// application object is made.
+QDir private_home();
 
 // A text of lo..hi characters of mixed Korean and English words.
 QString passage_text(std::mt19937& rng, int lo = 300, int hi = 1000);

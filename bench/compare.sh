@@ -8,6 +8,9 @@
 #   bash bench/compare.sh                 every section
 #   bash bench/compare.sh xlsx nlp        the named sections only
 #   COMPARE_RUNS=9 bash bench/compare.sh  more runs of each whole process (5 unless given)
+#   ANCHOR_BUILD=../other/build bash bench/compare.sh backup
+#                                         the backups' row, and the run and the review step
+#                                         beside another commit's build (same flags)
 #
 # A section is bench/compare_<name>.py, run by Debian's python3 with the build folder and a
 # scratch folder as arguments; its first line names the build targets it needs
@@ -17,7 +20,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-SECTIONS=(run startup xlsx tools docx nlp)
+SECTIONS=(run backup startup xlsx tools docx nlp)
 if [ $# -gt 0 ]; then SECTIONS=("$@"); fi
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true

@@ -11,19 +11,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <sys/resource.h>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
+#include "bench_workbook.h"
 #include "generation/result_rows.h"
 #include "library/exam_library_merge.h"
 #include "library/workbook_tools.h"
 #include "make_questions/passage_list_model.h"
+#include "platform/log.h"
 #include "platform/xlsx/workbook.h"
-#include "core/app_state.h"
 #include "workbook/project_workbook.h"
 #include "workbook/sheet_table.h"
 #include "workbook/table_editing.h"
@@ -80,12 +80,10 @@ double median_ms(const std::function<void()>& work, const std::function<void()>&
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    state::load(QCoreApplication::applicationDirPath());
+    const QDir home = bench::private_home();
     logging::get(QStringLiteral("app")).set_level(logging::Level::Error);  // the far sheet's load warns
-    const QString small = make_workbook(QDir(home.path()).filePath(QStringLiteral("small.xlsx")), false);
-    const QString far = make_workbook(QDir(home.path()).filePath(QStringLiteral("far.xlsx")), true);
+    const QString small = make_workbook(home.filePath(QStringLiteral("small.xlsx")), false);
+    const QString far = make_workbook(home.filePath(QStringLiteral("far.xlsx")), true);
 
     struct Step {
         const char* name;
@@ -125,8 +123,8 @@ int main(int argc, char** argv) {
     std::printf("table rows held: small %d, far %d (the far sheet's last row is %d)\n", rows_shown[0], rows_shown[1],
                 project_workbook::kMaxSheetRows);
 
-    const QString narrow = QDir(home.path()).filePath(QStringLiteral("narrow.xlsx"));
-    const QString wide = QDir(home.path()).filePath(QStringLiteral("wide.xlsx"));
+    const QString narrow = home.filePath(QStringLiteral("narrow.xlsx"));
+    const QString wide = home.filePath(QStringLiteral("wide.xlsx"));
     const QString sheet = QStringLiteral("빈칸추론_Normal");
     auto import_all = [&](const QString& p) {
         auto source = xlsx::Workbook::open(p, {.read_only = true});

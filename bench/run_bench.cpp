@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -118,15 +117,13 @@ struct BenchServices : RunServices {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    state::load(QCoreApplication::applicationDirPath());
+    const QDir home = bench::private_home();
     set_ui_poster(std::make_shared<ImmediateUiPoster>());
     nlp_utils::load_nlp_or_exit();
 
     const int passages = 300;
     std::mt19937 rng(7);
-    const QString path = QDir(home.path()).filePath("big_project.xlsx");
+    const QString path = home.filePath("big_project.xlsx");
     {
         auto wb = xlsx::Workbook::create("대기열");
         for (int r = 1; r <= passages; ++r) {
@@ -154,7 +151,7 @@ int main(int argc, char** argv) {
     double copy_median = 0;
     {
         std::vector<double> copies;
-        const QString copy = QDir(home.path()).filePath("copy.xlsx");
+        const QString copy = home.filePath("copy.xlsx");
         atomic_file::copy_file(path, copy);
         for (int i = 0; i < 10; ++i) {
             QElapsedTimer t;

@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include "platform/file_mode.h"
+#include "platform/file_version.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <mutex>
 #include <set>
@@ -169,8 +171,10 @@ bool copy_from_descriptor(int in, const QString& to, QString* error, const CopyO
     bool ok = true;
     int saved = 0;
     off_t done = 0;
+    bool positioned = true;  // the copy's file position is at `done` (the kernel's copy leaves it)
+    uint32_t crc = 0;
 #ifdef __linux__
-    bool kernel = true;
+    bool kernel = options.crc32 == nullptr;
 #else
     bool kernel = false;
 #endif
@@ -191,24 +195,32 @@ bool copy_from_descriptor(int in, const QString& to, QString* error, const CopyO
                 break;
             }
             done += n;
+            positioned = false;
             continue;
         }
 #endif
-        char buf[1 << 16];
-        const ssize_t got = ::pread(in, buf, std::min(want, sizeof buf), done);
+        // read and written here: a slice at a time through one buffer kept for the thread (a
+        // fresh one would cost a page fault per page)
+        constexpr size_t kSlice = 256u << 10;
+        static thread_local const std::unique_ptr<char[]> buf(new char[kSlice]);
+        const ssize_t got = ::pread(in, buf.get(), std::min(want, kSlice), done);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             ok = false;
-            saved = got < 0 ? errno : EIO;
+            saved = got < 0 ? errno : EIO;  // the source ended early
             break;
         }
-        if (::lseek(out, done, SEEK_SET) < 0 || !write_all(out, buf, static_cast<size_t>(got))) {
+        if (options.as_read) options.as_read(buf.get(), static_cast<size_t>(got), static_cast<uint64_t>(done));
+        if (options.crc32) crc = file_version::crc32(crc, buf.get(), static_cast<size_t>(got));
+        if ((!positioned && ::lseek(out, done, SEEK_SET) < 0) || !write_all(out, buf.get(), static_cast<size_t>(got))) {
             ok = false;
             saved = errno;
             break;
         }
+        positioned = true;
         done += got;
     }
+    if (options.crc32) *options.crc32 = crc;
     if (ok && options.keep_modification_time) {
 #if defined(__APPLE__)
         const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtimespec};

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <string_view>
@@ -67,6 +68,12 @@ QByteArray read(const QString& path, bool* ok = nullptr);
 struct CopyOptions {
     bool keep_modification_time = false;  // the copy gets the source's modification time
     bool flush = false;                   // the copy is flushed to disk before the call returns
+    // When given, gets the CRC-32 of the bytes the copy holds, taken as they pass: they are
+    // read into this process and written from there, once, rather than copied by the kernel.
+    uint32_t* crc32 = nullptr;
+    // For tests, with crc32: runs on each slice of bytes as read from `at`, before it is
+    // checked and written (as another program writing into the source would change it).
+    std::function<void(char* bytes, size_t size, uint64_t at)> as_read = nullptr;
 };
 
 // Copies a whole file to a new path; the kernel copies the bytes where it can. Whatever is
@@ -74,7 +81,8 @@ struct CopyOptions {
 // Returns false with the reason; a failed copy removes its target.
 bool copy_file(const QString& from, const QString& to, QString* error = nullptr, const CopyOptions& options = {});
 // The same from a file open for reading, which stays open: its bytes up to the size it has
-// when the copy starts (keep_modification_time: its modification time then).
+// when the copy starts (keep_modification_time: its modification time then). A source that
+// ends early fails the copy.
 bool copy_from_descriptor(int from_fd, const QString& to, QString* error = nullptr, const CopyOptions& options = {});
 
 }  // namespace atomic_file

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <isa-l/crc.h>
 #include <isa-l/crc64.h>
 #include <string>
 #include <sys/stat.h>
@@ -68,6 +69,10 @@ std::optional<Digest> digest_again(int fd, uint64_t size, const Digest& like) {
     std::string first(static_cast<size_t>(like.first_size), '\0'), last(static_cast<size_t>(like.last_size), '\0');
     if (!read_at(fd, like.first_at, first) || !read_at(fd, size - like.last_size, last)) return std::nullopt;
     return digest_of(like.first_at, first, last);
+}
+
+uint32_t crc32(uint32_t crc, const void* bytes, size_t size) {
+    return crc32_gzip_refl(crc, static_cast<const unsigned char*>(bytes), size);
 }
 
 bool same(const Version& a, const Version& b) {

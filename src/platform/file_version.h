@@ -16,10 +16,15 @@
 // ranges read again carry the version's digest. What it cannot tell: an edit forged to the
 // same length that leaves those ranges as they were.
 //
+// A version a save of ours wrote also carries the CRC-32 of all its bytes, taken by that
+// save while the new file was still its own (before it took its name): a copy of the version
+// whose bytes give the same CRC-32 holds exactly what our save wrote (the backups ask so).
+//
 // Thread-safe (nothing is shared).
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -47,6 +52,9 @@ struct Digest {
 struct Version {
     Stamp stamp;
     std::optional<Digest> digest;  // none when its reader took none (not a package)
+    // The CRC-32 of its stamp.size bytes, as the save of ours that wrote them took it; none
+    // for a file this process only read. Not part of the rule.
+    std::optional<uint32_t> written_crc = std::nullopt;
     bool operator==(const Version&) const = default;
 };
 
@@ -69,6 +77,11 @@ Digest digest_of(uint64_t first_at, std::string_view first, std::string_view las
 // The ranges `like` names read again from an open file of `size` bytes; none when they
 // cannot be read.
 std::optional<Digest> digest_again(int fd, uint64_t size, const Digest& like);
+
+// The CRC-32 of zip and zlib over `size` bytes, continuing `crc` (0 to begin), by the fastest
+// code the machine has (ISA-L's, tens of gigabytes a second): a version's written_crc and the
+// CRC-32 a copy of it takes as its bytes pass.
+uint32_t crc32(uint32_t crc, const void* bytes, size_t size);
 
 // The rule, between two versions taken of a file.
 bool same(const Version& a, const Version& b);

@@ -414,7 +414,8 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
         return result;
     }
     project_workbook::write_last_saved_file(path);
-    workbook_backups::create_backup(*wb);  // what this save wrote, whatever stands at the path by now
+    // of what this save wrote, whatever stands at the path by then, made off this thread
+    workbook_backups::create_backup_in_background(*wb);
     result.outcome = SaveOutcome::Wrote;
     return result;
 }

@@ -1,13 +1,16 @@
 #include "workbook/workbook_backups.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -26,9 +29,18 @@ std::recursive_mutex g_backup_mutex;  // rotation and retention, from the UI thr
 
 logging::Logger& root() { return logging::get(QString()); }
 
-const QStringList& backup_pattern() {
-    static const QStringList p{QStringLiteral("*_backup*.xlsx")};
-    return p;
+// What a backup copy is named like.
+const QString kBackupPattern = QStringLiteral("*_backup*.xlsx");
+
+// The names of the entries of `dir` that `filters` takes and that match the shell pattern
+// (fnmatch: the folder is listed without name filters, which Qt compiles into a regular
+// expression at every listing, a cost every backup would pay several times).
+QStringList names_like(const QDir& dir, const QString& pattern, QDir::Filters filters) {
+    const QByteArray like = QFile::encodeName(pattern);
+    QStringList out;
+    for (const QString& name : dir.entryList(filters | QDir::CaseSensitive))
+        if (::fnmatch(like.constData(), QFile::encodeName(name).constData(), 0) == 0) out << name;
+    return out;
 }
 
 // "과제.xlsx" -> ("과제", ".xlsx"); a leading dot belongs to the stem.
@@ -61,8 +73,8 @@ bool process_lives(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pi
 // process lives, an earlier version's ".part" when it was written after this process
 // started.
 void remove_stale_temps(const QDir& dir) {
-    const QStringList temps = dir.entryList({kTempPrefix + QStringLiteral("*_backup*") + kTempSuffix},
-                                            QDir::Files | QDir::Hidden | QDir::CaseSensitive | QDir::System);
+    const QStringList temps = names_like(dir, kTempPrefix + QStringLiteral("*_backup*") + kTempSuffix,
+                                           QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : temps) {
         const QString body = name.chopped(kTempSuffix.size());
         const qsizetype dot = body.lastIndexOf(u'.');
@@ -72,11 +84,37 @@ void remove_stale_temps(const QDir& dir) {
         if (pid != ::getpid() && process_lives(pid)) continue;
         QFile::remove(dir.filePath(name));
     }
-    for (const QString& name : dir.entryList({QStringLiteral("*_backup*.part")}, QDir::Files | QDir::CaseSensitive)) {
+    for (const QString& name : names_like(dir, QStringLiteral("*_backup*.part"), QDir::Files)) {
         const QString path = dir.filePath(name);
         if (atomic_file::is_own_regular_file(path) &&
             QFileInfo(path).lastModified().toSecsSinceEpoch() < atomic_file::process_start())
             QFile::remove(path);
+    }
+}
+
+// The retention rule over one backups folder, under the backup lock.
+void apply_retention(const QDir& dir) {
+    if (!dir.exists()) return;
+    QFileInfoList files;
+    for (const QString& name : names_like(dir, kBackupPattern, QDir::Files)) files << QFileInfo(dir, name);
+    if (files.isEmpty()) return;
+    // each file's time read once: a local time costs a look-up of its zone
+    std::vector<QDateTime> times;
+    times.reserve(static_cast<size_t>(files.size()));
+    for (const QFileInfo& f : files) times.push_back(f.lastModified());
+    const size_t newest = static_cast<size_t>(std::max_element(times.begin(), times.end()) - times.begin());
+    const QDateTime now = QDateTime::currentDateTime();
+    for (size_t i = 0; i < times.size(); ++i) {
+        const QFileInfo& f = files[static_cast<qsizetype>(i)];
+        const int days = i == newest ? state::LAST_BACKUP_RETENTION_DAYS : state::BACKUP_RETENTION_DAYS;
+        const QDateTime& modified = times[i];
+        if (modified >= now.addDays(-days)) continue;
+        if (QFile::remove(f.absoluteFilePath()))
+            root().info(QStringLiteral("Deleted old backup: %1 (modified %2, retention %3 days)")
+                            .arg(f.fileName(), modified.toString(Qt::ISODate))
+                            .arg(days));
+        else
+            root().error(QStringLiteral("Failed to delete old backup: %1").arg(f.absoluteFilePath()));
     }
 }
 
@@ -86,11 +124,13 @@ bool rename_file(const QString& from, const QString& to, QString* error) {
     return false;
 }
 
-// Whether the copy at `path` holds `version` by its own bytes: its size and directory
-// (file_version::carries), and every entry whole. A write in place that the times missed
-// (they move in steps of the clock's tick) and that left the directory standing, ours
-// behind another program's bytes, tears an entry: its data no longer inflates to its CRC.
-bool copy_carries(const QString& path, const file_version::Version& version) {
+// Whether the copy at `path`, whose bytes gave `crc` as they were copied, holds exactly
+// `version`: the bytes the save that wrote it took the CRC-32 of. A version this process only
+// read: the copy carries its size and directory (file_version::carries) and every entry of it
+// reads whole (a write in place that the times missed and that left the directory standing
+// tears an entry: its data no longer inflates to its CRC).
+bool copy_holds(const QString& path, uint32_t crc, const file_version::Version& version) {
+    if (version.written_crc) return crc == *version.written_crc && QFileInfo(path).size() == version.stamp.size;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool carried = file_version::carries(fd, version);
@@ -98,31 +138,35 @@ bool copy_carries(const QString& path, const file_version::Version& version) {
     return carried && ooxml::Package::reads_whole(path);
 }
 
-// When a copy reaches the disk: flushed before its rename (the teacher's saves), or with
-// every slot at the end of the run (BackupQueue::finish).
-enum class Flush { BeforeRename, AtFinish };
+using Flush = BackupQueue::Flush;
 
-// Puts a copy of `version` into the next slot of the workbook named `file_name`, then
-// applies the retention rule. The copy is made first, under a temporary name of ours
-// (whatever lay at that name, a planted link included, is replaced, never written through),
-// and goes into a slot, renamed there whole, only when the file held the version from
-// before to after the copy and the copy's own bytes carry its digest.
-bool backup_into_slots(const file_version::Held& version, const QString& file_name, Flush flush,
-                       const BackupQueue::AfterCopy& after_copy = {}) {
+// Puts a copy of `version` into the next slot of the workbook named `file_name` in the
+// backups folder `folder`, then applies the retention rule. The copy is made first, under a
+// temporary name of ours (whatever lay at that name, a planted link included, is replaced,
+// never written through), and goes into a slot, renamed there whole, only when the file held
+// the version from before to after the copy and the copy holds its bytes.
+bool backup_into_slots(const file_version::Held& version, const QString& folder, const QString& file_name, Flush flush,
+                       const BackupQueue::AsRead& as_read = {}) {
     std::lock_guard lock(g_backup_mutex);
     bool made = false;
     QString temp;
     try {
-        QDir dir(state::backup_data_dir());
-        if (!dir.exists() && !QDir().mkpath(dir.path())) throw std::runtime_error("cannot create the backups folder");
+        // the folder alone: the per-user folder holding it is made at start, and one gone
+        // since (a test's home removed) is not made again
+        QDir dir(folder);
+        if (!dir.exists() && !QDir().mkdir(dir.path())) throw std::runtime_error("cannot create the backups folder");
         remove_stale_temps(dir);
         auto slot = [&](int k) { return dir.filePath(slot_file_name(file_name, k)); };
         temp = temp_name_for(slot(1));
         QString error;
-        bool whole = version.unchanged() && atomic_file::copy_from_descriptor(
-                                                version.fd(), temp, &error, {.keep_modification_time = true, .flush = flush == Flush::BeforeRename});
-        if (whole && after_copy) after_copy(temp);
-        whole = whole && version.unchanged() && copy_carries(temp, version.version());
+        uint32_t crc = 0;
+        bool whole = version.unchanged() &&
+                     atomic_file::copy_from_descriptor(version.fd(), temp, &error,
+                                                       {.keep_modification_time = true,
+                                                        .flush = flush == Flush::EachCopy,
+                                                        .crc32 = &crc,
+                                                        .as_read = as_read});
+        whole = whole && version.unchanged() && copy_holds(temp, crc, version.version());
         if (!whole) {
             QFile::remove(temp);
             if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
@@ -155,7 +199,7 @@ bool backup_into_slots(const file_version::Held& version, const QString& file_na
         if (!temp.isEmpty()) QFile::remove(temp);
         root().error(QStringLiteral("Error during backup process: ") + QString::fromUtf8(e.what()));
     }
-    cleanup_old_backups();
+    apply_retention(QDir(folder));
     return made;
 }
 
@@ -172,37 +216,39 @@ bool create_backup(const xlsx::Workbook& book) {
         root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(book.path()));
         return false;
     }
-    return backup_into_slots(version, QFileInfo(book.path()).fileName(), Flush::BeforeRename);
+    return backup_into_slots(version, state::backup_data_dir(), QFileInfo(book.path()).fileName(), Flush::EachCopy);
 }
+
+namespace {
+
+// The program's backup worker, for the teacher's saves. Never destroyed, so no destructor
+// run at the program's end meets its worker; the application object waits for the backups
+// it holds as it goes (a post routine).
+BackupQueue& background() {
+    static BackupQueue* queue = [] {
+        qAddPostRoutine(wait_for_pending);
+        return new BackupQueue(Flush::EachCopy);
+    }();
+    return *queue;
+}
+
+}  // namespace
+
+void create_backup_in_background(const xlsx::Workbook& book) { background().push(book); }
+
+void wait_for_pending() { background().wait(); }
 
 void cleanup_old_backups() {
     std::lock_guard lock(g_backup_mutex);
-    QDir dir(state::backup_data_dir());
-    if (!dir.exists()) return;
-    const QFileInfoList files = dir.entryInfoList(backup_pattern(), QDir::Files | QDir::CaseSensitive);
-    if (files.isEmpty()) return;
-    const QFileInfo* newest = &files.front();
-    for (const QFileInfo& f : files)
-        if (f.lastModified() > newest->lastModified()) newest = &f;
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const QFileInfo& f : files) {
-        const int days = (&f == newest) ? state::LAST_BACKUP_RETENTION_DAYS : state::BACKUP_RETENTION_DAYS;
-        const QDateTime modified = f.lastModified();
-        if (modified >= now.addDays(-days)) continue;
-        if (QFile::remove(f.absoluteFilePath()))
-            root().info(QStringLiteral("Deleted old backup: %1 (modified %2, retention %3 days)")
-                            .arg(f.fileName(), modified.toString(Qt::ISODate))
-                            .arg(days));
-        else
-            root().error(QStringLiteral("Failed to delete old backup: %1").arg(f.absoluteFilePath()));
-    }
+    apply_retention(QDir(state::backup_data_dir()));
 }
 
 void cleanup_all_old_backups() {
     std::lock_guard lock(g_backup_mutex);
     QDir dir(state::app_data_dir());
     if (!dir.exists()) return;
-    for (const QFileInfo& f : dir.entryInfoList(backup_pattern(), QDir::Files | QDir::CaseSensitive)) {
+    for (const QString& name : names_like(dir, kBackupPattern, QDir::Files)) {
+        const QFileInfo f(dir, name);
         if (QFile::remove(f.absoluteFilePath()))
             root().info(QStringLiteral("Deleted leftover backup: %1").arg(f.fileName()));
         else
@@ -212,8 +258,7 @@ void cleanup_all_old_backups() {
 
 // ---- the run's backups --------------------------------------------------------------------
 
-BackupQueue::BackupQueue(size_t max_pending, AfterCopy after_copy)
-    : max_pending_(max_pending ? max_pending : 1), after_copy_(std::move(after_copy)) {}
+BackupQueue::BackupQueue(Flush flush, AsRead as_read) : flush_(flush), as_read_(std::move(as_read)) {}
 
 BackupQueue::~BackupQueue() {
     {
@@ -226,13 +271,23 @@ BackupQueue::~BackupQueue() {
 }
 
 void BackupQueue::push(const xlsx::Workbook& book) {
-    Item item{book.held_version(), QFileInfo(book.path()).fileName()};
+    Item item{book.held_version(), state::backup_data_dir(), QFileInfo(book.path()).fileName()};
     if (!item.version) {
         root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(book.path()));
         return;
     }
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return items_.size() < max_pending_; });
+    // a backup of the same workbook still waiting gives its place to this newer version
+    const auto waiting = std::find_if(items_.begin(), items_.end(), [&](const Item& i) {
+        return i.file_name == item.file_name && i.folder == item.folder;
+    });
+    if (waiting != items_.end()) {
+        // the older one is let go by the worker: closing the last descriptor of a file
+        // replaced since frees its cached pages, which costs about as much as a save
+        waiting->replaced.push_back(std::move(waiting->version));
+        waiting->version = std::move(item.version);
+        return;
+    }
     items_.push_back(std::move(item));
     if (!worker_.joinable()) {
         try {
@@ -241,9 +296,9 @@ void BackupQueue::push(const xlsx::Workbook& book) {
             // no thread to be had: the backup is made here
             Item now = std::move(items_.back());
             items_.pop_back();
-            unsynced_.insert(now.file_name);
+            if (flush_ == Flush::AtFinish) unsynced_.insert({now.folder, now.file_name});
             lock.unlock();
-            backup_into_slots(now.version, now.file_name, Flush::AtFinish, after_copy_);
+            backup_into_slots(now.version, now.folder, now.file_name, flush_, as_read_);
             return;
         }
     }
@@ -258,10 +313,10 @@ void BackupQueue::work() {
         Item item = std::move(items_.front());
         items_.pop_front();
         busy_ = true;
-        unsynced_.insert(item.file_name);
+        if (flush_ == Flush::AtFinish) unsynced_.insert({item.folder, item.file_name});
         lock.unlock();
-        changed_.notify_all();  // room for the next push
-        backup_into_slots(item.version, item.file_name, Flush::AtFinish, after_copy_);
+        item.replaced.clear();
+        backup_into_slots(item.version, item.folder, item.file_name, flush_, as_read_);
         item = {};  // the file let go before the next one is taken
         lock.lock();
         busy_ = false;
@@ -269,18 +324,22 @@ void BackupQueue::work() {
     }
 }
 
+void BackupQueue::wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return items_.empty() && !busy_; });
+}
+
 void BackupQueue::finish() {
-    std::set<QString> names;
+    std::set<std::pair<QString, QString>> names;
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return items_.empty() && !busy_; });
         names.swap(unsynced_);
     }
     std::lock_guard lock(g_backup_mutex);
-    const QDir dir(state::backup_data_dir());
     // each slot there is, with the folder that holds them
-    for (const QString& name : names)
-        for (int k = 1; k <= state::MAX_BACKUPS; ++k) ooxml::sync_to_disk(dir.filePath(slot_file_name(name, k)));
+    for (const auto& [folder, name] : names)
+        for (int k = 1; k <= state::MAX_BACKUPS; ++k) ooxml::sync_to_disk(QDir(folder).filePath(slot_file_name(name, k)));
 }
 
 }  // namespace workbook_backups

@@ -9,25 +9,32 @@
 // (xlsx::Workbook::held_version), never what the path names later: another program's file
 // saved over the path never lands in a slot. The copy is made under a hidden temporary of
 // ours and renamed into its slot whole, only when the file still held that version before
-// and after the copy (file_version's rule) and the copy's own bytes carry that version's
-// size and digest, every entry of it inflating to its CRC-32 (a write the times missed:
-// they move in steps of the clock's tick, and one in place may tear an entry and leave the
-// directory standing); else (another
-// program wrote into the file, or the copy is torn) there is no backup and no copy is
-// pushed out; a diagnostic record says so. No link to the workbook is made, so its times
-// do not move for a backup.
+// and after the copy (file_version's rule) and the copy's bytes, read once as they are
+// copied, give the CRC-32 the save that wrote the version took of them
+// (file_version::Version::written_crc): a write in place that the times missed (they move
+// in steps of the clock's tick) never reaches a slot, whatever it tore. A version this
+// process only read carries no such CRC: its copy must carry its size and directory digest
+// and every entry of it inflate to its CRC-32. Else (another program wrote into the file,
+// or the copy is torn) there is no backup and no copy is pushed out; a diagnostic record
+// says so. No link to the workbook is made, so its times do not move for a backup.
+// No save waits for a backup: the teacher's saves hand theirs to the program's backup worker
+// (create_backup_in_background), a run to its own queue (BackupQueue); a newer version of a
+// workbook takes the place of one still waiting. A kill between a save and its backup
+// leaves the workbook saved (the teacher's saves flushed to disk) and that backup not made.
 // Callable from any thread: rotation and retention run under one lock. Never throw; their
 // failures are records of the root logger.
 #pragma once
 
 #include <QString>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <functional>
 #include <set>
 #include <thread>
-
-#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/file_version.h"
 
@@ -42,48 +49,63 @@ namespace workbook_backups {
 QString slot_file_name(const QString& workbook_file_name, int slot);
 
 // Copies the file the workbook reads after its save (the file that save wrote) into the
-// slots of the workbook's file name, keeping its modification time, then applies the
-// retention rule; the copy is flushed to disk (the teacher's saves). Returns whether a copy
-// was made.
+// slots of the workbook's file name, here and now, keeping its modification time, then
+// applies the retention rule; the copy is flushed to disk. Returns whether a copy was made.
 bool create_backup(const xlsx::Workbook& book);
+
+// The teacher's saves: the same backup made on the program's backup worker, from the file
+// the workbook reads now (held open until it is copied); returns at once. While a backup of
+// the same workbook name waits, this newer version takes its place.
+void create_backup_in_background(const xlsx::Workbook& book);
+// Waits until every backup handed to the background so far is made. Tests call it before
+// they read the slots; the program's end waits so (as the application object goes).
+void wait_for_pending();
 
 // The run's backups: one per saved result, made in order on a worker of their own while the
 // run goes on. push() takes the file the workbook reads right after its save (a descriptor
 // of it: every save of ours puts a new file in place, so the descriptor keeps that version
-// while the run saves on). The worker copies it into the slots as create_backup does,
-// without flushing each copy; finish() waits for them and flushes the slots (the end of a
-// run), as the run's own last save is. At most `max_pending` backups wait; push() waits for
-// room beyond that. The destructor waits for the queued backups.
+// while the run saves on) and never waits: a newer version of the same workbook takes the
+// place of one still waiting (the slots keep the newest versions either way). The worker
+// copies as create_backup does, without flushing each copy (Flush::AtFinish); finish()
+// waits for them and flushes the slots (the end of a run), as the run's own last save is.
+// The destructor waits for the queued backups.
 class BackupQueue {
 public:
-    // For tests: runs with the path of each temporary copy once it is written, before it is
-    // checked and put into a slot.
-    using AfterCopy = std::function<void(const QString& copy)>;
-    explicit BackupQueue(size_t max_pending = 4, AfterCopy after_copy = {});
+    // For tests: runs on each slice of the workbook's bytes as a backup reads them, before
+    // they are checked and written (as another program writing in place would change them).
+    using AsRead = std::function<void(char* bytes, size_t size, uint64_t at)>;
+    // When a copy reaches the disk: before it takes its slot (the teacher's saves), or with
+    // every slot at finish() (a run).
+    enum class Flush { EachCopy, AtFinish };
+    explicit BackupQueue(Flush flush = Flush::AtFinish, AsRead as_read = {});
     ~BackupQueue();
     BackupQueue(const BackupQueue&) = delete;
     BackupQueue& operator=(const BackupQueue&) = delete;
 
     void push(const xlsx::Workbook& book);
-    // Waits until every pushed backup is made, then flushes every slot of the workbooks
+    // Waits until every pushed backup is made.
+    void wait();
+    // Waits so, then flushes every slot of the workbooks
     // backed up since the last finish, and the backups folder.
     void finish();
 
 private:
     struct Item {
         file_version::Held version;  // the saved file, held open
+        QString folder;              // the backups folder as it was at the save
         QString file_name;           // the workbook's file name: its slots
+        std::vector<file_version::Held> replaced = {};  // older versions it took the place of
     };
     void work();
 
-    const size_t max_pending_;
-    const AfterCopy after_copy_;
+    const Flush flush_;
+    const AsRead as_read_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Item> items_;
     bool busy_ = false;  // the worker is making a backup
     bool stopping_ = false;
-    std::set<QString> unsynced_;  // file names whose slots were written since the last finish
+    std::set<std::pair<QString, QString>> unsynced_;  // (folder, file name) of slots written since the last finish
     std::thread worker_;  // started by the first push
 };
 // Deletes backups older than their retention from the backups folder.

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
+#include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <csignal>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "core/app_state.h"
 #include "platform/xlsx/workbook.h"
 #include "workbook/recent_files.h"
+#include "workbook/sheet_table.h"
 #include "workbook/workbook_backups.h"
 #include "support/test_support.h"
 
@@ -94,6 +97,35 @@ void write_in_place(const QString& path, const QByteArray& bytes) {
     ::close(fd);
 }
 
+// Holds a backup's worker at a point (hold(), from the worker) until the test lets it go;
+// after 20 s it goes by itself, and release() then says so (the test's own thread was kept
+// from getting there).
+class Gate {
+public:
+    void hold() {
+        std::unique_lock lock(m_);
+        held_ = true;
+        changed_.notify_all();
+        if (!changed_.wait_for(lock, std::chrono::seconds(20), [&] { return released_; })) timed_out_ = true;
+    }
+    bool wait_held() {
+        std::unique_lock lock(m_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return held_; });
+    }
+    // Lets the worker go; false when it had gone by itself.
+    bool release() {
+        std::lock_guard lock(m_);
+        released_ = true;
+        changed_.notify_all();
+        return !timed_out_;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable changed_;
+    bool held_ = false, released_ = false, timed_out_ = false;
+};
+
 }  // namespace
 
 TEST(WorkbookBackups, SlotsFillThenRotateKeepingFifteen) {
@@ -123,10 +155,10 @@ TEST(WorkbookBackups, SlotsFillThenRotateKeepingFifteen) {
     EXPECT_FALSE(workbook_backups::create_backup(*xlsx::Workbook::create("대기열")));
 }
 
-// The run's queue: saves follow one another faster than the worker copies, and each slot
-// still holds the version its save left, in order; also where the workbook lies on another
-// file system than the backups.
-TEST(WorkbookBackups, QueuedBackupsKeepEveryVersionInOrder) {
+// The run's queue never waits: while a backup is being made, every version saved meanwhile
+// gives its place to the newest, which is made next; the slots hold the versions made, in
+// order. Also where the workbook lies on another file system than the backups.
+TEST(WorkbookBackups, TheRunsQueueNeverWaitsAndBacksUpTheNewestVersion) {
     QTemporaryDir other_fs(QStringLiteral("/dev/shm/tolvex-backups-XXXXXX"));
     for (const bool elsewhere : {false, true}) {
         SCOPED_TRACE(elsewhere ? "workbook on another file system" : "workbook beside the backups");
@@ -140,29 +172,66 @@ TEST(WorkbookBackups, QueuedBackupsKeepEveryVersionInOrder) {
         const QString wb = QDir(elsewhere ? other_fs.path() : home.path()).filePath("과제.xlsx");
         const QString bdir = state::backup_data_dir();
         auto book = save_version(wb, "copy 0", 300000);
+        Gate gate;
+        int copies = 0;  // the worker's alone
         {
-            workbook_backups::BackupQueue queue(2);
+            // the first copy waits at its first bytes until every later version is pushed
+            workbook_backups::BackupQueue queue(workbook_backups::BackupQueue::Flush::AtFinish,
+                                                [&](char*, size_t, uint64_t at) {
+                                                    if (at == 0 && ++copies == 1) gate.hold();
+                                                });
             for (int i = 1; i <= 17; ++i) {
                 // the run's save: a new file put in place
                 book->sheet_at(0).set_text(1, 1, "copy " + QString::number(i));
                 book->save();
                 queue.push(*book);
+                if (i == 1) {
+                    ASSERT_TRUE(gate.wait_held());
+                }
             }
+            EXPECT_TRUE(gate.release()) << "a push waited for the backup being made";
             queue.finish();
-            EXPECT_EQ(backups().size(), 15);
-            for (int k = 1; k <= 15; ++k) EXPECT_EQ(marker_of(slot_path("과제.xlsx", k)), "copy " + QString::number(k + 2)) << k;
-            EXPECT_EQ(QFileInfo(slot_path("과제.xlsx", 15)).lastModified(), QFileInfo(wb).lastModified());
+            EXPECT_EQ(copies, 2);
+            EXPECT_EQ(backups(), (QStringList{"과제_backup.xlsx", "과제_backup2.xlsx"}));
+            EXPECT_EQ(marker_of(slot_path("과제.xlsx", 1)), "copy 1");
+            EXPECT_EQ(marker_of(slot_path("과제.xlsx", 2)), "copy 17");
+            EXPECT_EQ(QFileInfo(slot_path("과제.xlsx", 2)).lastModified(), QFileInfo(wb).lastModified());
             // nothing of the queue is left behind
-            EXPECT_EQ(QDir(bdir).entryList(QDir::Files | QDir::Hidden).size(), 15);
+            EXPECT_EQ(QDir(bdir).entryList(QDir::Files | QDir::Hidden).size(), 2);
             queue.push(*book);  // made before the queue goes
         }
-        EXPECT_EQ(marker_of(slot_path("과제.xlsx", 15)), "copy 17");
-        EXPECT_EQ(QDir(bdir).entryList(QDir::Files | QDir::Hidden).size(), 15);
+        EXPECT_EQ(marker_of(slot_path("과제.xlsx", 3)), "copy 17");
+        EXPECT_EQ(QDir(bdir).entryList(QDir::Files | QDir::Hidden).size(), 3);
     }
 }
 
-// Another program writes into the workbook in place while the run's backups wait and copy
-// (after some saves at once, and every 2 ms through a run of saves): every slot opens whole
+// No save waits for a backup: a table save while a run's backup is being made (holding the
+// slots) returns at once, and its own backup is made after, off the caller's thread.
+TEST(WorkbookBackups, ATableSaveNeverWaitsForABackup) {
+    testing_support::TempHome home;
+    const QString table_wb = QDir(home.path()).filePath("과제.xlsx");
+    save_version(table_wb, "the teacher's");
+    auto run_book = save_version(QDir(home.path()).filePath("run.xlsx"), "the run's");
+    Gate gate;
+    workbook_backups::BackupQueue run_backups(workbook_backups::BackupQueue::Flush::AtFinish,
+                                              [&](char*, size_t, uint64_t at) {
+                                                  if (at == 0) gate.hold();
+                                              });
+    run_backups.push(*run_book);
+    ASSERT_TRUE(gate.wait_held());
+    SheetTable table;
+    ASSERT_TRUE(load_excel_into_table(table, table_wb, "대기열"));
+    table.set_cell(0, 0, QStringLiteral("edited"));
+    EXPECT_EQ(save_table_to_excel(table, table_wb, "대기열").outcome, SaveOutcome::Wrote);
+    EXPECT_TRUE(gate.release()) << "the table save waited for the run's backup";
+    run_backups.finish();
+    workbook_backups::wait_for_pending();
+    EXPECT_EQ(marker_of(slot_path("run.xlsx", 1)), "the run's");
+    EXPECT_EQ(marker_of(slot_path("과제.xlsx", 1)), "edited");
+}
+
+// Another program writes into the workbook in place while the run's backups copy (after
+// every other save at once, and every 2 ms through a run of saves): every slot opens whole
 // and holds a version one of our saves wrote, and a save nobody wrote over is backed up.
 TEST(WorkbookBackups, SlotsHoldOnlyVersionsOurSavesWroteWhileAnotherProgramWritesInPlace) {
     testing_support::TempHome home;
@@ -182,9 +251,11 @@ TEST(WorkbookBackups, SlotsHoldOnlyVersionsOurSavesWroteWhileAnotherProgramWrite
         workbook_backups::BackupQueue queue;
         for (int i = 1; i <= 14; ++i) {
             queue.push(*save_version(wb, "v" + QString::number(i), 400000));
-            if (i % 2) write_in_place(wb, other);
+            if (i % 2)
+                write_in_place(wb, other);
+            else
+                queue.finish();  // made before a newer version could take its place
         }
-        queue.finish();
     }
     // the even saves, none written over, are all there in order; an odd one only when its
     // copy was made before the other program wrote
@@ -235,11 +306,11 @@ TEST(WorkbookBackups, SlotsHoldOnlyVersionsOurSavesWroteWhileAnotherProgramWrite
     for (const QString& m : after) EXPECT_TRUE(m.contains(QRegularExpression("^w\\d+$"))) << m.toStdString();
 }
 
-// A copy that its checks took for whole although its bytes are not the version's (another
-// program's write missed by the times, which move in steps of the clock's tick): the slot
-// is kept only when the copy's own bytes carry the digest of the version our save wrote.
+// A write in place that the times missed (they move in steps of the clock's tick), another
+// program's bytes read by the copy as they are: the slot is kept only when the copy's bytes
+// are those of the version our save wrote.
 TEST(WorkbookBackups, ACopyWhoseBytesAreNotTheVersionsGoesIntoNoSlot) {
-    // the first copy torn at its own length, as a write in place the times missed leaves it
+    // the first version's bytes torn at its own length, as such a write leaves them
     const std::pair<const char*, std::function<void(QByteArray&)>> tears[] = {
         {"an entry's CRC-32 in its directory is not the version's",
          [](QByteArray& bytes) {
@@ -256,17 +327,21 @@ TEST(WorkbookBackups, ACopyWhoseBytesAreNotTheVersionsGoesIntoNoSlot) {
     };
     for (const auto& named_tear : tears) {
         SCOPED_TRACE(named_tear.first);
-        const std::function<void(QByteArray&)>& tear = named_tear.second;
         testing_support::TempHome home;
         const QString wb = QDir(home.path()).filePath("과제.xlsx");
+        QByteArray torn;  // what the copy reads of the file, while set
         int copies = 0;
-        workbook_backups::BackupQueue queue(4, [&](const QString& copy) {
-            if (++copies > 1) return;
-            QByteArray bytes = read_file(copy);
-            tear(bytes);
-            write_in_place(copy, bytes);
-        });
-        queue.push(*save_version(wb, "first", 20000));
+        workbook_backups::BackupQueue queue(workbook_backups::BackupQueue::Flush::AtFinish,
+                                            [&](char* bytes, size_t size, uint64_t at) {
+                                                copies += at == 0;
+                                                if (!torn.isEmpty()) std::memcpy(bytes, torn.constData() + at, size);
+                                            });
+        const auto first = save_version(wb, "first", 20000);
+        torn = read_file(wb);
+        named_tear.second(torn);
+        queue.push(*first);
+        queue.finish();
+        torn.clear();
         queue.push(*save_version(wb, "second", 20000));
         queue.finish();
         EXPECT_EQ(copies, 2);
@@ -322,6 +397,32 @@ TEST(WorkbookBackups, ABackupIsOfWhatTheSaveWroteAndNeverPushesAGoodCopyOut) {
         EXPECT_EQ(held, expected);
         EXPECT_EQ(QDir(state::backup_data_dir()).entryList(QDir::Files | QDir::Hidden).size(), 15);
     }
+}
+
+// Another program rewrote an entry in place where reading does not look (its local header's
+// time): the file's times moved, every entry still reads whole, so the next save copies it as
+// it now is, and that save's backup is still made (what the package knew of the entry's bytes
+// from its own save is not taken for them).
+TEST(WorkbookBackups, AnEntryRewrittenWholeInPlaceLeavesTheNextSaveBackedUp) {
+    testing_support::TempHome home;
+    const QString wb = QDir(home.path()).filePath("과제.xlsx");
+    auto book = save_version(wb, "ours", 20000);
+    const QByteArray bytes = read_file(wb);
+    qsizetype header = -1;  // the local header of an entry the next save copies
+    for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0 && header < 0; at = bytes.indexOf("PK\x03\x04", at + 4))
+        if (bytes.mid(at + 30, 13) == "xl/styles.xml") header = at;
+    ASSERT_GE(header, 0);
+    const QByteArray time = QByteArray(1, static_cast<char>(bytes[header + 10] ^ 0x21));
+    const int fd = ::open(QFile::encodeName(wb).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, time.constData(), 1, header + 10), 1);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};  // moved whatever the clock's tick
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+    book->sheet_at(0).set_text(1, 1, "ours again");
+    ASSERT_NO_THROW(book->save());
+    EXPECT_TRUE(workbook_backups::create_backup(*book));
+    EXPECT_EQ(marker_of(slot_path("과제.xlsx", 1)), "ours again");
 }
 
 TEST(WorkbookBackups, ConcurrentBackupsNeverLoseASlot) {

@@ -16,6 +16,7 @@
 #include "workbook/project_workbook.h"
 #include "workbook/sheet_table.h"
 #include "workbook/table_editing.h"
+#include "workbook/workbook_backups.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
@@ -143,6 +144,7 @@ TEST_F(WorkbookService, TableSaveWritesTextGuardsTheSheetAndKeepsTheFileOnFailur
     EXPECT_EQ(q[35], json::parse(R"([["none",""],["none",""],["none",""]])"));
     EXPECT_EQ(d["sheets"]["빈칸추론_Normal"][0][1], json::parse(R"(["str","x"])"));
     EXPECT_EQ(JsonStore(pw::last_saved_file_path()).read()["last_saved_file"], path.toStdString());
+    workbook_backups::wait_for_pending();  // the save's backup is made off this thread
     EXPECT_TRUE(QFileInfo::exists(QDir(state::backup_data_dir()).filePath("q_backup.xlsx")));
 
     // a sheet part that does not parse: the save fails, is logged, and the file stays

@@ -96,6 +96,9 @@ struct Stored {
     std::string central;         // its central directory record as stored
     size_t offset_field = 0;     // where the local header offset sits in `central`
     bool offset_is_64 = false;   // in the zip64 extra field (8 bytes) rather than the record (4)
+    // The CRC-32 of its bytes [offset, end) as a save of this package wrote them; none for an
+    // entry of a file it only read.
+    std::optional<uint32_t> written_crc;
 };
 
 // The bytes of an archive: a file kept open, or a buffer.
@@ -667,6 +670,41 @@ void copy_range(const Source& src, uint64_t offset, uint64_t n, int out, uint64_
     }
 }
 
+// The CRC-32 of [at, at + n) of the new file, read back while it is still ours alone.
+uint32_t crc_read_back(int fd, uint64_t at, uint64_t n, const QString& target) {
+    constexpr size_t kSlice = 256u << 10;
+    static thread_local const std::unique_ptr<char[]> slice(new char[kSlice]);
+    uint32_t crc = 0;
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, slice.get(), static_cast<size_t>(std::min<uint64_t>(n, kSlice)), static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) write_failed(got < 0 ? errno : EIO, target, QStringLiteral("다시 읽기"));
+        crc = file_version::crc32(crc, slice.get(), static_cast<size_t>(got));
+        at += static_cast<uint64_t>(got);
+        n -= static_cast<uint64_t>(got);
+    }
+    return crc;
+}
+
+// The bytes of a new archive as its save wrote them: the CRC-32 of all of them, and of each
+// entry's, so that the next save, copying an entry, knows its CRC-32 without reading it.
+struct WrittenBytes {
+    struct Entry {
+        uint64_t offset = 0, size = 0;
+        uint32_t crc = 0;
+    };
+    std::vector<Entry> entries;  // in the order of their offsets
+    uint32_t crc = 0;
+
+    void add_entry(uint64_t offset, uint64_t size, uint32_t entry_crc) {
+        entries.push_back({offset, size, entry_crc});
+        append(entry_crc, size);
+    }
+    void append(uint32_t next_crc, uint64_t size) {
+        crc = static_cast<uint32_t>(crc32_combine(crc, next_crc, static_cast<z_off_t>(size)));
+    }
+};
+
 QString real_path(const QString& path) {
     char* real = ::realpath(QFile::encodeName(path).constData(), nullptr);
     if (!real) return {};
@@ -876,7 +914,7 @@ struct Package::Impl {
         src->size = static_cast<uint64_t>(st.st_size);
         const std::optional<file_version::Stamp> stamp = written ? written.version().stamp : file_version::stamp_of(fd);
         if (!stamp) not_zip(p, errno_text(errno));
-        src->version = file_version::Version{*stamp, std::nullopt};
+        src->version = file_version::Version{*stamp, std::nullopt, written ? written.version().written_crc : std::nullopt};
         load(std::move(src), p);
         path = p;
         file = f;
@@ -1038,9 +1076,10 @@ struct Package::Impl {
     // fraction of the time alone).
     bool entries_unchanged(const std::vector<const Stored*>& entries) const;
     // The archive written into `fd`: the entries copied or deflated, then the new central
-    // directory. Returns the digest a reader of it takes (read_directory).
+    // directory. Returns the digest a reader of it takes (read_directory); `bytes` gets the
+    // CRC-32 of what it wrote (an entry copied without one known is read back for it).
     file_version::Digest write_archive(const std::vector<Item>& list, int fd, const Target& target,
-                                       const std::vector<const Stored*>& copied);
+                                       const std::vector<const Stored*>& copied, WrittenBytes& bytes);
     // Writes the package to `target` and reads it from there after, given as `shown`.
     file_version::Written write(const Target& target, const QString& shown, const SaveOptions& options);
 };
@@ -1237,6 +1276,10 @@ bool Package::Impl::still_version_read(const std::vector<const Stored*>& copied)
     // its times alone moved: each entry to be copied is read whole
     if (!entries_unchanged(copied)) return false;
     source->version->stamp = *now;
+    // whole, but its bytes may differ where reading does not look: what this package wrote
+    // is no longer known of them
+    source->version->written_crc.reset();
+    for (Stored& s : stored) s.written_crc.reset();
     return true;
 }
 
@@ -1276,7 +1319,7 @@ bool Package::Impl::entry_unchanged(const Stored& s) const {
 }
 
 file_version::Digest Package::Impl::write_archive(const std::vector<Item>& list, int fd, const Target& target,
-                                                  const std::vector<const Stored*>& copied) {
+                                                  const std::vector<const Stored*>& copied, WrittenBytes& bytes) {
     const QString& where = target.file;
     std::string central;
     std::string pending;  // headers and bodies not yet written
@@ -1316,14 +1359,24 @@ file_version::Digest Package::Impl::write_archive(const std::vector<Item>& list,
                 check(target, copied);  // a file cut short under the copy is a changed one
                 throw;
             }
-            i = j;
+            for (uint64_t at = new_from; i < j; ++i) {
+                const Stored& s = *list[i].copy;
+                const uint64_t size = s.end - s.offset;
+                bytes.add_entry(at, size, s.written_crc ? *s.written_crc : crc_read_back(fd, at, size, where));
+                at += size;
+            }
         } else {
             const std::string& name = list[i].name;
             auto given = deflated.find(name);
             Prepared p = given != deflated.end() ? prepare_deflated(name, given->second)
                                                  : prepare(name, *changed.at(name), store_uncompressed.count(name) > 0);
-            set32(p.central.data() + 42, offset_for(pos + pending.size()));
+            const uint64_t at = pos + pending.size();
+            set32(p.central.data() + 42, offset_for(at));
             central += p.central;
+            uint32_t entry_crc = file_version::crc32(file_version::crc32(0, p.header.data(), p.header.size()), p.body.data(),
+                                                     p.body.size());
+            for (std::string_view c : p.chunks) entry_crc = file_version::crc32(entry_crc, c.data(), c.size());
+            bytes.add_entry(at, p.header.size() + p.body_size(), entry_crc);
             pending += p.header;
             if (p.chunks.empty() && p.body.size() < (64u << 10)) {
                 pending += p.body;
@@ -1352,6 +1405,8 @@ file_version::Digest Package::Impl::write_archive(const std::vector<Item>& list,
     put16(end, 0);
     pending += central;
     pending += end;
+    bytes.append(file_version::crc32(0, central.data(), central.size()), central.size());
+    bytes.append(file_version::crc32(0, end.data(), end.size()), end.size());
     flush();
     return file_version::digest_of(cd_offset, central, end);
 }
@@ -1386,7 +1441,8 @@ file_version::Written Package::Impl::write(const Target& target, const QString& 
     }
     if (::fchmod(tmp.fd, file_mode::for_target(fi.absoluteFilePath())) != 0)
         write_failed(errno, target.file, QStringLiteral("권한 설정"));
-    const file_version::Digest digest = write_archive(list, tmp.fd, target, copied);
+    WrittenBytes bytes;
+    const file_version::Digest digest = write_archive(list, tmp.fd, target, copied, bytes);
 
     // A file renamed over another is written out by the file system before the rename is
     // committed (ext4's auto_da_alloc), so a crash leaves the old file or the new one; a
@@ -1428,15 +1484,21 @@ file_version::Written Package::Impl::write(const Target& target, const QString& 
     }
     tmp.path.clear();  // it has the name now
     const std::optional<file_version::Stamp> stamp = file_version::stamp_of(kept.fd);
-    const file_version::Held written(std::exchange(kept.fd, -1), {stamp.value_or(file_version::Stamp{}), digest});
+    const file_version::Held written(std::exchange(kept.fd, -1), {stamp.value_or(file_version::Stamp{}), digest, bytes.crc});
     if (options.seams && options.seams->after_rename) options.seams->after_rename(target.file);
     if (options.durable) {
         QString why;
         if (!sync_to_disk(target.file, &why))
             throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: %2").arg(target.file, why));
     }
-    // the package now reads the new file, its links resolved (a folder through a link)
+    // the package now reads the new file, its links resolved (a folder through a link), and
+    // knows the CRC-32 of each of its entries for the next save's copy
     open_file(resolved(target.file), shown, written);
+    for (Stored& s : stored) {
+        const auto it = std::lower_bound(bytes.entries.begin(), bytes.entries.end(), s.offset,
+                                         [](const WrittenBytes::Entry& e, uint64_t at) { return e.offset < at; });
+        if (it != bytes.entries.end() && it->offset == s.offset && it->size == s.end - s.offset) s.written_crc = it->crc;
+    }
     return {from, written.version()};
 }
 
