@@ -294,7 +294,7 @@ TEST(HeldEdit, ATableAFailedLoadEmptiedIsWrittenIntoNoSheet) {
             road.take(p);
             QApplication::processEvents();
             EXPECT_TRUE(road.went_on(p));
-            EXPECT_EQ(p.queue_outside(), p.queue);
+            EXPECT_EQ(p.queue_outside().toStdString(), p.queue.toStdString());
             EXPECT_TRUE(program.seams.answers.asked.empty());
             EXPECT_TRUE(program.seams.log.messages().filter("저장했습니다").isEmpty())
                 << program.seams.log.messages().join("\n").toStdString();
