@@ -230,6 +230,12 @@ const std::vector<Leaving>& leaving_roads() {
         {"New File", [](OpenProgram& p) { press(parts(p.frame).newfile_button); },
          [](OpenProgram& p) { return p.frame->document().path().isEmpty(); }},
         {"closing", [](OpenProgram& p) { p.app->close(); }, [](OpenProgram& p) { return p.closed(*p.app); }},
+        {"opening another workbook",
+         [](OpenProgram& p) {
+             road::write_passages(p.path + ".other.xlsx", "대기열", {{"24-01", road::readings(40, 99)}});
+             p.frame->load_file(p.path + ".other.xlsx");
+         },
+         [](OpenProgram& p) { return p.frame->document().path() == p.path + ".other.xlsx"; }},
     };
     return roads;
 }
@@ -238,8 +244,8 @@ const std::vector<Leaving>& leaving_roads() {
 
 // A sheet that cannot be read (another program removed it; the file unreadable through the
 // loader's retries, then back byte for byte) empties the table, which then belongs to no
-// sheet: a row added to it and then another sheet ("예" to any question), New File or
-// closing write nothing anywhere, and 대기열 reads back whole.
+// sheet: a row added to it and then another sheet ("예" to any question), New File,
+// closing or opening another workbook write nothing anywhere, and 대기열 reads back whole.
 TEST(HeldEdit, ATableAFailedLoadEmptiedIsWrittenIntoNoSheet) {
     road::ProgramRoad program;
     project_workbook::set_sleeper_for_tests([](std::chrono::milliseconds) {});
@@ -311,7 +317,7 @@ TEST(HeldEdit, AnEmptyRowAddedIsNoHeldEdit) {
     int n = 0;
     for (const bool moved : {false, true}) {
         for (const Leaving& road : leaving_roads()) {
-            if (moved && std::string(road.name) != "closing") continue;
+            if (moved && std::string(road.name) != "closing" && std::string(road.name) != "opening another workbook") continue;
             SCOPED_TRACE(std::string(road.name) + (moved ? ", the workbook moved away" : ""));
             OpenProgram p(program, ++n);
             ASSERT_NE(p.frame, nullptr);
