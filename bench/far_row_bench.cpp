@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
         target->save_as(p + QStringLiteral(".imported.xlsx"));
     };
     const Step wide_steps[] = {
-        {"row sorter (지문번호 정렬 툴)", [&](const QString& p) { workbook_tools::sort_current_sheet(p, sheet, false); }},
-        {"table sort by passage id", [&](const QString& p) { table_editing::sort_sheet_in_file(p, sheet, true); }},
+        {"row sorter (지문번호 정렬 툴)", [&](const QString& p) { workbook_tools::sort_current_sheet(p, sheet, false, SavedInto::not_open()); }},
+        {"table sort by passage id", [&](const QString& p) { table_editing::sort_sheet_in_file(p, sheet, true, SavedInto::not_open()); }},
         {"table load", [&](const QString& p) {
              SheetTable t;
              load_excel_into_table(t, p, sheet);

@@ -95,16 +95,16 @@ void BM_PlainCopyFreshName(benchmark::State& state) {
     });
 }
 void BM_SheetOrderTool(benchmark::State& state) {
-    timed(state, g_order, [](const QString& work) { workbook_tools::order_sheets_and_drop_empty(work, tables::시트_DEFAULT_ORDER); });
+    timed(state, g_order, [](const QString& work) { workbook_tools::order_sheets_and_drop_empty(work, tables::시트_DEFAULT_ORDER, SavedInto::not_open()); });
 }
 void BM_QueueSortAllSheets(benchmark::State& state) {
-    timed(state, g_queue, [](const QString& work) { workbook_tools::sort_all_sheets_by_queue(work); });
+    timed(state, g_queue, [](const QString& work) { workbook_tools::sort_all_sheets_by_queue(work, SavedInto::not_open()); });
 }
 void BM_MergeWithTenSheets(benchmark::State& state) {
     small();
     const QString out = temp_dir().filePath(QStringLiteral("merged.xlsx"));
     timed(state, g_merge, [&](const QString& work) {
-        workbook_tools::merge_excel_files({work, small()}, out, tables::tools::시트_DEFAULT_ORDER);
+        workbook_tools::merge_excel_files({work, small()}, out, tables::tools::시트_DEFAULT_ORDER, SavedInto::not_open());
     });
 }
 

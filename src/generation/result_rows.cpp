@@ -257,17 +257,15 @@ QString ResultRowWriter::sheet_name_for(const QStringList& sheet_names, const QS
 }
 
 xlsx::Sheet& ResultRowWriter::get_or_create_sheet(xlsx::Workbook& workbook, const QString& sheet_type,
-                                                  const QString& workbook_path, file_version::Written* saved) {
+                                                  const QString& workbook_path, const SavedInto& saved) {
     const QString name = sheet_name_for(workbook.sheet_names(), sheet_type, [&](const QString& from, const QString& to) {
         workbook.rename_sheet(from, to);
     });
     if (workbook.has_sheet(name)) return workbook.sheet(name);
 
     workbook.append_sheet(name);
-    const file_version::Written written = !workbook_path.isEmpty() && workbook.path() != workbook_path
-                                              ? workbook.save_as(workbook_path)
-                                              : workbook.save();
-    if (saved) *saved = written;
+    saved(!workbook_path.isEmpty() && workbook.path() != workbook_path ? workbook.save_as(workbook_path)
+                                                                       : workbook.save());
     if (sheet_created_) sheet_created_();
     return workbook.sheet(name);
 }

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "core/app_state.h"
+#include "workbook/project_workbook.h"
 #include "workbook/run_workbook.h"
 #include "workbook/sheet_rewrite.h"
 
@@ -104,10 +105,10 @@ public:
     state::Shared<QString> original_passage;
 
     // The sheet for the type, created (appended, workbook saved to `workbook_path`, what the
-    // save wrote into `saved`) when missing. 동형문제 takes a new numbered sheet at every call.
-    // Throws xlsx::Error when the save fails.
+    // save wrote told to `saved`) when missing. 동형문제 takes a new numbered sheet at every
+    // call. Throws xlsx::Error when the save fails.
     xlsx::Sheet& get_or_create_sheet(xlsx::Workbook& workbook, const QString& sheet_type,
-                                     const QString& workbook_path, file_version::Written* saved = nullptr);
+                                     const QString& workbook_path, const SavedInto& saved);
     // The same in a run: the sheet made (or renamed) through the run's workbook and saved
     // there. Returns the sheet's name.
     QString sheet_for_run(RunWorkbook& book, const QString& sheet_type);

@@ -664,8 +664,8 @@ void ExamImportDialog::finish_import(const std::vector<ImportRow>& chosen, const
     try {
         if (to_new)
             target->save_as(path);
-        else if (const file_version::Written w = target->save(); frame_)
-            frame_->document().note_saved(path, w);
+        else
+            (frame_ ? frame_->document().saves_into(path) : SavedInto::not_open())(target->save());
     } catch (const std::exception& e) {
         box(QStringLiteral("error"), QStringLiteral("오류"),
             QStringLiteral("%1 파일을 저장할 수 없습니다: %2").arg(path, QString::fromUtf8(e.what())));

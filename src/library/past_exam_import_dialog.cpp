@@ -793,7 +793,7 @@ void DragDropDialogTK::finish_import(const std::vector<QString>& ids,
         box(QStringLiteral("warning"), QStringLiteral("중복 알림"),
             QStringLiteral("이미 존재하는 데이터가 있어 추가되지 않았습니다: ") + duplicates.join(QStringLiteral(", ")));
     try {
-        frame_->document().note_saved(path, wb->save());
+        frame_->document().saves_into(path)(wb->save());
     } catch (const std::exception& e) {
         box(QStringLiteral("error"), QStringLiteral("오류"),
             QStringLiteral("%1 파일을 저장할 수 없습니다: %2").arg(path, QString::fromUtf8(e.what())));

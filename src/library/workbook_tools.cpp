@@ -132,7 +132,7 @@ bool sort_current_sheet(const QString& path, const QString& sheet_name, bool des
     Rows rows = read_rows(wb->sheet(sheet_name));
     if (rows.empty()) return false;
     rewrite_sheet(*wb, sheet_name, sort_rows_by_id(std::move(rows), descending));
-    tell_saved(saved, wb->save());
+    saved(wb->save());
     return true;
 }
 
@@ -143,7 +143,7 @@ void sort_all_sheets(const QString& path, bool descending, const SavedInto& save
         if (rows.empty()) continue;
         rewrite_sheet(*wb, name, sort_rows_by_id(std::move(rows), descending));
     }
-    if (wb->modified()) tell_saved(saved, wb->save());
+    if (wb->modified()) saved(wb->save());
 }
 
 void sort_all_sheets_by_queue(const QString& path, const SavedInto& saved) {
@@ -157,7 +157,7 @@ void sort_all_sheets_by_queue(const QString& path, const SavedInto& saved) {
         if (rows.empty()) continue;
         rewrite_sheet(*wb, name, sort_rows_by_queue(std::move(rows), queue));
     }
-    if (wb->modified()) tell_saved(saved, wb->save());
+    if (wb->modified()) saved(wb->save());
 }
 
 // ---- sheet-order tool ------------------------------------------------------------------------
@@ -172,7 +172,7 @@ QStringList order_sheets_and_drop_empty(const QString& path, const QStringList& 
     for (const QString& name : sorted)
         if (name != kQueueSheet && is_sheet_empty(wb->sheet(name))) removed << name;
     for (const QString& name : removed) wb->remove_sheet(name);
-    tell_saved(saved, wb->save());
+    saved(wb->save());
     return removed;
 }
 
@@ -242,7 +242,7 @@ void merge_excel_files(const QStringList& inputs, const QString& output, const Q
     // 3. the canonical order (already) and the tool layout; one write, renamed over the output
     try {
         for (const QString& name : sorted) apply_tool_layout(out->sheet(name), Wrap::AllAtoE);
-        tell_saved(saved, out->save_as(output));
+        saved(out->save_as(output));
     } catch (const std::exception& e) {
         throw ToolError(QStringLiteral("Failed to process the output workbook: %1").arg(failure_text(e)));
     }
@@ -337,7 +337,7 @@ DeletionOutcome perform_deletion(const QString& path, const QStringList& ids, bo
     // a workbook keeps at least one sheet: the last one stays even when empty
     for (const QString& name : out.removed_sheets)
         if (wb->sheet_count() > 1) wb->remove_sheet(name);
-    tell_saved(saved, wb->save());
+    saved(wb->save());
     const QStringList left = wb->sheet_names();
     out.shown_sheet = left.contains(current_sheet) ? current_sheet : kQueueSheet;
     return out;
@@ -356,7 +356,7 @@ void delete_sheet(const QString& path, const QString& sheet_name, const SavedInt
     auto wb = open_writable(path);
     if (!wb->has_sheet(sheet_name)) throw ToolError(QStringLiteral("Selected sheet does not exist in the workbook."));
     wb->remove_sheet(sheet_name);
-    tell_saved(saved, wb->save());
+    saved(wb->save());
 }
 
 void create_sheet(const QString& path, const QString& sheet_name, const SavedInto& saved) {
@@ -365,7 +365,7 @@ void create_sheet(const QString& path, const QString& sheet_name, const SavedInt
     xlsx::Sheet& sheet = wb->append_sheet(sheet_name);
     for (int r = 1; r <= kCreatedSheetRows; ++r)
         for (int c = 1; c <= 5; ++c) sheet.set_text(r, c, QString());
-    tell_saved(saved, wb->save());
+    saved(wb->save());
 }
 
 void rename_sheet(const QString& path, const QString& old_name, const QString& new_name, const SavedInto& saved) {
@@ -375,7 +375,7 @@ void rename_sheet(const QString& path, const QString& old_name, const QString& n
     others.removeAll(old_name);
     if (new_name == old_name || sheet_name_exists(others, new_name)) throw SheetExists(new_name);
     wb->rename_sheet(old_name, new_name);
-    tell_saved(saved, wb->save());
+    saved(wb->save());
 }
 
 }  // namespace workbook_tools

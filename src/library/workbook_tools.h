@@ -59,15 +59,15 @@ Rows sort_rows_by_id(Rows rows, bool descending);
 Rows sort_rows_by_queue(Rows rows, const QStringList& queue);
 
 // Each sorts and saves once; false when there was nothing to sort (sheet without rows).
-bool sort_current_sheet(const QString& path, const QString& sheet_name, bool descending, const SavedInto& saved = {});
-void sort_all_sheets(const QString& path, bool descending, const SavedInto& saved = {});
+bool sort_current_sheet(const QString& path, const QString& sheet_name, bool descending, const SavedInto& saved);
+void sort_all_sheets(const QString& path, bool descending, const SavedInto& saved);
 // Throws ToolError("Sheet '대기열' not found.") before touching anything.
-void sort_all_sheets_by_queue(const QString& path, const SavedInto& saved = {});
+void sort_all_sheets_by_queue(const QString& path, const SavedInto& saved);
 
 // ---- sheet-order tool ("유형순서 정렬 및 빈 시트 삭제 툴") --------------------------------
 // Orders the sheets, lays them out, removes the empty ones but 대기열, saves. Returns the
 // names removed, in workbook order.
-QStringList order_sheets_and_drop_empty(const QString& path, const QStringList& order, const SavedInto& saved = {});
+QStringList order_sheets_and_drop_empty(const QString& path, const QStringList& order, const SavedInto& saved);
 // The "Success" text.
 QString sheet_order_success_text(const QStringList& removed);
 
@@ -83,7 +83,7 @@ bool same_file(const QString& a, const QString& b);
 // the text of the failed step ("Failed to read …", "Failed to write sheet …",
 // "Failed to process the output workbook: …").
 void merge_excel_files(const QStringList& inputs, const QString& output, const QStringList& order,
-                       const SavedInto& saved = {});
+                       const SavedInto& saved);
 
 // ---- passage deletion ("현재 파일에서 지문 전체 삭제 툴") ---------------------------------
 // The path as shown: whole up to 50 characters, else drive, separator, "...", separator,
@@ -108,7 +108,7 @@ struct DeletionOutcome {
     QString shown_sheet;  // the sheet to show afterwards
 };
 DeletionOutcome perform_deletion(const QString& path, const QStringList& ids, bool spare_queue,
-                                 const QString& current_sheet, const SavedInto& saved = {});
+                                 const QString& current_sheet, const SavedInto& saved);
 
 // ---- single-sheet tools ---------------------------------------------------------------
 // True when `name` (trimmed) names a sheet of `existing`, letter case aside.
@@ -120,14 +120,14 @@ public:
         : ToolError(QStringLiteral("시트 '%1'이(가) 이미 존재합니다.").arg(name)) {}
 };
 // Throws ToolError("Selected sheet does not exist in the workbook.").
-void delete_sheet(const QString& path, const QString& sheet_name, const SavedInto& saved = {});
+void delete_sheet(const QString& path, const QString& sheet_name, const SavedInto& saved);
 inline constexpr int kCreatedSheetRows = 30;
 // Appends the sheet with 30 rows of five empty cells and saves. Throws SheetExists, or
 // xlsx::Error for a name the format refuses; the file is then unchanged.
-void create_sheet(const QString& path, const QString& sheet_name, const SavedInto& saved = {});
+void create_sheet(const QString& path, const QString& sheet_name, const SavedInto& saved);
 // Renames in place and saves. Throws SheetExists (the own name included), ToolError for a
 // sheet that is gone, xlsx::Error for a name the format refuses.
 void rename_sheet(const QString& path, const QString& old_name, const QString& new_name,
-                  const SavedInto& saved = {});
+                  const SavedInto& saved);
 
 }  // namespace workbook_tools

@@ -82,7 +82,7 @@ bool may_write(QWidget* parent, FrameHost* frame, const QString& path) {
 }
 
 SavedInto saves_into(FrameHost* frame, const QString& path) {
-    if (!frame || !is_open_workbook(*frame, path)) return {};
+    if (!frame || !is_open_workbook(*frame, path)) return SavedInto::not_open();
     return frame->document().saves_into(frame->document().path());
 }
 

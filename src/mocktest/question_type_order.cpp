@@ -92,7 +92,7 @@ bool sort_mock_sheet_by_type(const QString& workbook_path, const QString& sheet_
     sorted.reserve(rows.size());
     for (int i : type_sort_permutation(column_a, order)) sorted.push_back(std::move(rows[static_cast<size_t>(i)]));
     sheet_rewrite::rewrite_sheet(*wb, sheet_name, sorted, sheet_rewrite::Wrap::AllCells);
-    tell_saved(saved, wb->save());
+    saved(wb->save());
     return true;
 }
 

@@ -40,7 +40,7 @@ std::vector<int> type_sort_permutation(const QStringList& column_a, const QStrin
 // written). Throws (xlsx::Error, std::exception) on a failure; the file is then unchanged.
 // `saved` is told what the save wrote.
 bool sort_mock_sheet_by_type(const QString& workbook_path, const QString& sheet_name, const QStringList& order,
-                             const SavedInto& saved = {});
+                             const SavedInto& saved);
 
 // Dragging in the dialog: the dragged name lands just before the name of the row it was
 // dropped on (at target - 1 when the target lies after the start). Unchanged when either

@@ -28,7 +28,7 @@ std::optional<QString> write_rows_into_sheet(const QString& path, const QString&
             for (qsizetype c = 0; c < rows[i].size(); ++c)
                 sheet.set_text(static_cast<int>(i) + 1, static_cast<int>(c) + 1,
                                state::remove_illegal_characters(rows[i][c].trimmed()));
-        tell_saved(saved, wb->save());
+        saved(wb->save());
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
@@ -84,7 +84,7 @@ QueueSaveOutcome append_content_to_main_treeview(EditorHost& host, QString& work
     // 9. the editor's own write of the same rows, told to the open workbook
     const QString path = workbook_path;
     if (const auto failure = write_rows_into_sheet(workbook_path, kQueueSheet, host.main_table_rows(),
-                                                   [&](const file_version::Written& w) { host.note_saved(path, w); })) {
+                                                   SavedInto([&](const file_version::Written& w) { host.note_saved(path, w); }))) {
         host.show_box(QStringLiteral("error"), QStringLiteral("Error"),
                       QStringLiteral("'대기열' 저장 중 오류가 발생했습니다: ") + *failure);
         return QueueSaveOutcome::WriteFailed;

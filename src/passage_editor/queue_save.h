@@ -34,7 +34,7 @@ QueueSaveOutcome append_content_to_main_treeview(EditorHost& host, QString& work
 // row 1 and column A after emptying its used range, and saves, telling `saved` what it wrote.
 // The failure's text, or none.
 std::optional<QString> write_rows_into_sheet(const QString& path, const QString& sheet_name,
-                                             const std::vector<QStringList>& rows, const SavedInto& saved = {});
+                                             const std::vector<QStringList>& rows, const SavedInto& saved);
 
 // The log record of a save.
 QString saved_log_text(const QString& nfc_path);

@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include "platform/errno_text.h"
 #include "platform/file_mode.h"
 #include "platform/file_version.h"
 
@@ -26,8 +27,6 @@ namespace {
 const std::time_t g_process_start = std::time(nullptr);
 
 constexpr std::string_view kMarker = ".tolvex-";
-
-QString errno_text(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
 // Writes every byte; false with errno set on failure (a write that takes nothing is a full
 // disk).

@@ -59,8 +59,9 @@ public:
 
     // ---- the workbook
     virtual QString workbook_path() const = 0;
-    // save_treeview_to_excel into the sheet (a refusal has shown its box already).
-    virtual SaveResult save_sheet(const QString& sheet) = 0;
+    // save_treeview_to_excel into the sheet by the review window's step or closing (a
+    // refusal has shown its box already).
+    virtual SaveResult save_sheet(const QString& sheet, SaveBy by) = 0;
     // The main table holds an edit the file lacks (a save declined or failed before).
     virtual bool holds_unsaved_edit() const = 0;
     virtual void update_filepath_label() = 0;

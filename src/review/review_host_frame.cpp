@@ -59,8 +59,8 @@ void FrameReviewHost::select_row(int row) {
 void FrameReviewHost::save_undo_state() { frame_.document().undo_manager().save_state(); }
 QString FrameReviewHost::workbook_path() const { return frame_.document().path(); }
 
-SaveResult FrameReviewHost::save_sheet(const QString& sheet) {
-    return frame_.document().save_sheet(workbook_path(), sheet);
+SaveResult FrameReviewHost::save_sheet(const QString& sheet, SaveBy by) {
+    return frame_.document().save_sheet(workbook_path(), sheet, by);
 }
 
 bool FrameReviewHost::holds_unsaved_edit() const { return frame_.document().has_unsaved_edits(); }

@@ -33,7 +33,7 @@ public:
     void select_row(int row) override;
     void save_undo_state() override;
     QString workbook_path() const override;
-    SaveResult save_sheet(const QString& sheet) override;
+    SaveResult save_sheet(const QString& sheet, SaveBy by) override;
     bool holds_unsaved_edit() const override;
     void update_filepath_label() override;
     void load_sheet(const QString& sheet) override;

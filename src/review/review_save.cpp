@@ -34,8 +34,8 @@ TableRow values_of(const ReviewHost& host, const ReviewView& view) {
 // The whole shown sheet into the workbook; true only when the sheet was written. A
 // refusal, and a failure after the teacher answered "파일 변경 확인", have shown their box in
 // the main window's save; the other outcomes show theirs here.
-bool write_sheet(ReviewHost& host, const QString& sheet) {
-    const SaveResult r = host.save_sheet(sheet);
+bool write_sheet(ReviewHost& host, const QString& sheet, SaveBy by) {
+    const SaveResult r = host.save_sheet(sheet, by);
     switch (r.outcome) {
     case SaveOutcome::Wrote: return true;
     case SaveOutcome::Refused:
@@ -102,7 +102,7 @@ bool save_edit(ReviewHost& host, ReviewView& view, ReviewState& state) {
         if (a == Answer3::Cancel) return false;
     }
     // 8. the sheet into the workbook; the window closes only when it was written
-    if (!write_sheet(host, sheet)) return false;
+    if (!write_sheet(host, sheet, SaveBy::ReviewClose)) return false;
     host.update_filepath_label();
     view.close_window();  // writes window_size.json
     return true;
@@ -118,7 +118,7 @@ bool save_edit_without_destroying(ReviewHost& host, ReviewView& view, ReviewStat
         // into the file before the step fills the table from it
         if (now != host.row(*row) || host.holds_unsaved_edit()) {
             for (int c = 0; c < SheetTable::kColumns; ++c) host.set_cell(*row, c, now[size_t(c)]);
-            if (!write_sheet(host, host.selector_sheet())) return false;
+            if (!write_sheet(host, host.selector_sheet(), SaveBy::ReviewStep)) return false;
         }
     }
     host.update_filepath_label();

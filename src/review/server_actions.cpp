@@ -167,14 +167,12 @@ std::optional<QString> translation_step(const Job& job, const QString& prompt) {
             ui_poster().post(ui, [host] { host->refresh_sheet_selector(); });
         });
         // the open workbook is told of every save of the file
-        auto saved = [host, ui = job.app_posts, path = job.excel_file](const file_version::Written& w) {
+        const SavedInto saved([host, ui = job.app_posts, path = job.excel_file](const file_version::Written& w) {
             ui_poster().post(ui, [host, path, w] { host->workbook_saved(path, w); });
-        };
+        });
         auto wb = project_workbook::load_workbook_with_retry(job.excel_file);
         if (!wb->has_sheet(k한글해석)) {
-            file_version::Written made;
-            writer.get_or_create_sheet(*wb, k한글해석, job.excel_file, &made);
-            saved(made);
+            writer.get_or_create_sheet(*wb, k한글해석, job.excel_file, saved);
             log().info(QStringLiteral("'한줄해석연습/한줄영작연습' 재출제를 위해 '한글해석' 시트를 먼저 생성했습니다."));
             wb = project_workbook::load_workbook_with_retry(job.excel_file);
         }

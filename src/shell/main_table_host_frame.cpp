@@ -110,7 +110,10 @@ void MainTableHost::load_excel_into_treeview(const QString& path, const QString&
     frame_.load_excel_into_treeview(path, sheet);  // the document drops the undo of another workbook
 }
 
-void MainTableHost::choose_sheet(const QString& name) { frame_.on_sheet_select(name); }
+void MainTableHost::choose_sheet(const QString& name) {
+    frame_.document().choose_sheet(name);
+    frame_.update_scrollbars();
+}
 
 HeldEdit MainTableHost::settle_held_edit(SaveBy road) { return frame_.document().settle_held_edit(road); }
 

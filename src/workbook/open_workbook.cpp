@@ -17,10 +17,7 @@ QString nfc(const QString& s) { return s.normalized(QString::NormalizationForm_C
 
 OpenWorkbook::OpenWorkbook(QObject* parent)
     : QObject(parent), current_sheet_(pw::kQueueSheet), recent_files_(recent_files::load_recent_files()) {
-    table_.set_listener([this] {
-        unsaved_ = true;
-        emit rows_changed();
-    });
+    table_.set_listener([this] { emit rows_changed(); });
 }
 
 OpenWorkbook::~OpenWorkbook() { table_.set_listener({}); }
@@ -38,6 +35,7 @@ void OpenWorkbook::set_path(const QString& path) {
         if (path_ == path) return;
         path_ = path;
     }
+    gone_told_ = false;  // another workbook: its file's absence is told anew
     emit path_changed(path);
 }
 
@@ -82,27 +80,36 @@ void OpenWorkbook::set_sheet_names(const QStringList& names, const QString& show
 }
 
 void OpenWorkbook::on_sheet_select(const QString& chosen) {
-    const QString p = path();
     const QString shown = table_.loaded_sheet();
-    if (chosen != shown && settle_held_edit(SaveBy::OtherSheet) == HeldEdit::Kept) {
-        // the edit stays, and so does its sheet: the selector shows it again
-        current_sheet_ = shown;
-        emit sheets_changed();
+    if (chosen.isEmpty() || chosen != shown) {
+        show_sheet(chosen);
         return;
     }
     show_sheet_name(chosen);
-    if (p.isEmpty()) return;
-    if (chosen != shown) {
-        load_sheet(p, chosen);
-    } else if (unsaved_) {
-        // the shown sheet chosen again over an edit the file lacks: the way to the file's
-        // version that the log names where an edit stays
-        if (load_sheet(p, chosen))
-            state::app_logger().warning(
-                QStringLiteral("'%1' 시트를 파일에 있는 내용으로 다시 불러왔습니다. 창에만 남아 있던 수정은 사라졌습니다. "
-                               "(파일 경로: %2)")
-                    .arg(chosen, p));
+    const QString p = path();
+    if (p.isEmpty() || !held_) return;
+    // the shown sheet chosen again over an edit held in the window: the way to the file's
+    // version that the log names where an edit stays; the edit is gone either way
+    const QString where = QStringLiteral(" (파일 경로: %1)").arg(p);
+    if (load_sheet(p, chosen))
+        state::app_logger().warning(
+            QStringLiteral("'%1' 시트를 파일에 있는 내용으로 다시 불러왔습니다. 창에만 남아 있던 수정은 사라졌습니다.").arg(chosen) +
+            where);
+    else
+        state::app_logger().warning(
+            QStringLiteral("'%1' 시트를 파일에서 다시 불러오지 못했습니다. 창에만 남아 있던 수정은 사라졌습니다.").arg(chosen) +
+            where);
+}
+
+void OpenWorkbook::show_sheet(const QString& name) {
+    if (settle_held_edit(SaveBy::OtherSheet) == HeldEdit::Kept) {
+        // the edit stays, and so does its sheet: the selector shows it again
+        current_sheet_ = table_.loaded_sheet();
+        emit sheets_changed();
+        return;
     }
+    show_sheet_name(name);
+    if (const QString p = path(); !p.isEmpty()) load_sheet(p, name);
 }
 
 void OpenWorkbook::update_sheet_selector(const QString& path, std::function<void()> callback) {
@@ -135,7 +142,7 @@ void OpenWorkbook::update_sheet_selector_realtime(const QString& path, const QSt
 // ---- loads and saves -------------------------------------------------------------------------------
 
 void OpenWorkbook::table_filled(const QString& workbook, AfterFill held) {
-    if (held == AfterFill::NoEdit) unsaved_ = false;
+    if (held == AfterFill::NoEdit) held_ = false;
     // the undo stacks belong to one workbook: filling from another empties them
     undo_.on_table_filled(workbook);
 }
@@ -215,7 +222,7 @@ enum class Answers {
 struct Road {
     SaveBy by;
     Answers answers;
-    const char16_t* goes;     // what the road does: "출제를 시작합니다" (empty: the teacher's own save)
+    const char16_t* goes;     // what the road does: "출제를 시작합니다" (empty: the save alone)
     const char16_t* stays;    // what it does not do, as the question says it: after "아니오 …하고 "
                               // on the yes/no roads ("출제도 시작하지 않습니다"), alone after "취소"
     const char16_t* stayed;   // the same in the log: "출제를 시작하지 않았습니다"
@@ -226,10 +233,17 @@ struct Road {
     // "the edit stays in the window" and of the way to keep both changes. Such a road writes
     // its own rows, not an edit held in the window.
     const char16_t* kept = nullptr;
+    // The teacher's own save (a table operation, the review window's): it writes the table
+    // whatever it holds, and its caller tells a failed write.
+    bool own = false;
 };
 // clang-format off
 constexpr Road kRoads[] = {
-    {SaveBy::Teacher, Answers::YesNo, u"", u"", u"", u"하세요."},
+    {SaveBy::Teacher, Answers::YesNo, u"", u"", u"", u"하세요.", true, nullptr, true},
+    {SaveBy::ReviewStep, Answers::YesNo, u"다른 행으로 넘어갑니다", u"다른 행으로 넘어가지도 않습니다",
+     u"다른 행으로 넘어가지 않았습니다", u"하세요.", true, nullptr, true},
+    {SaveBy::ReviewClose, Answers::YesNo, u"검토창을 닫습니다", u"검토창도 닫지 않습니다", u"검토창을 닫지 않았습니다",
+     u"하세요.", true, nullptr, true},
     {SaveBy::Run, Answers::YesNo, u"출제를 시작합니다", u"출제도 시작하지 않습니다", u"출제를 시작하지 않았습니다",
      u"하고 출제를 시작하세요. 다른 프로그램의 변경 대신 표의 내용으로 출제하려면 출제를 다시 시작하고 '예'를 누르세요."},
     {SaveBy::MakeQuestions, Answers::YesNo, u"문제 유형 선택 창을 엽니다", u"문제 유형 선택 창도 열지 않습니다",
@@ -276,9 +290,11 @@ struct RoadTexts {
     QString sheet, path;
 
     bool has_cancel() const { return road.answers != Answers::YesNo; }
-    bool teachers_own() const { return road.by == SaveBy::Teacher; }
+    bool teachers_own() const { return road.own; }
+    // the save alone, no road after it
+    bool save_alone() const { return *road.goes == u'\0'; }
     // the road writes an edit held only in the window (not the teacher's own save, nor a
-    // road that writes its own rows)
+    // road that writes its own rows), and only such an edit
     bool writes_held_edit() const { return !teachers_own() && !road.kept; }
     QString stays_in_the_window() const { return road.kept ? text(road.kept) : kStaysInTheWindow; }
     QString where() const { return QStringLiteral(" (파일 경로: %1)").arg(path); }
@@ -300,15 +316,15 @@ struct RoadTexts {
                                    "'예'를 누르면 '%2' 시트를 지금 표의 내용으로 %3. 다른 프로그램이 이 시트에 한 "
                                    "변경은 사라지고, 다른 시트는 지금 파일에 있는 그대로 남습니다.\n"
                                    "'아니오'를 누르면 %4")
-                        .arg(path, sheet, teachers_own() ? QStringLiteral("바꿉니다") : QStringLiteral("바꾸고 ") + text(road.goes), no());
+                        .arg(path, sheet, save_alone() ? QStringLiteral("바꿉니다") : QStringLiteral("바꾸고 ") + text(road.goes), no());
         if (has_cancel()) q += QStringLiteral("\n'취소'를 누르면 ") + text(road.stays) + QStringLiteral(". ") + stays_in_the_window();
         return q;
     }
     QString no() const {
         switch (road.answers) {
         case Answers::YesNo:
-            return (teachers_own() ? QStringLiteral("저장하지 않습니다")
-                                   : QStringLiteral("아무것도 저장하지 않고 ") + text(road.stays)) +
+            return (save_alone() ? QStringLiteral("저장하지 않습니다")
+                                 : QStringLiteral("아무것도 저장하지 않고 ") + text(road.stays)) +
                    QStringLiteral(". ") + stays_in_the_window();
         case Answers::DropsTheEdit:
             return QStringLiteral("아무것도 저장하지 않고 ") + text(road.goes) + QStringLiteral(". 표에서 수정한 내용은 사라집니다.");
@@ -328,7 +344,7 @@ struct RoadTexts {
     }
     // The edit kept in the window and the road stopped: "아니오" on the yes/no roads, "취소" on the others.
     QString stayed_line() const {
-        return changed() + (teachers_own() ? QStringLiteral("습니다.") : QStringLiteral("고 ") + text(road.stayed) + u'.') + where() +
+        return changed() + (save_alone() ? QStringLiteral("습니다.") : QStringLiteral("고 ") + text(road.stayed) + u'.') + where() +
                u'\n' + (road.kept ? text(road.kept) : both_changes());
     }
     // "아니오" on the roads that go on.
@@ -373,28 +389,31 @@ bool OpenWorkbook::goes_on(const SaveResult& r) {
 }
 
 SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_name, SaveBy by) {
+    const RoadTexts texts{road_of(by), sheet_name, path};
+    const bool teachers_own = texts.teachers_own();
+    // every road but the teacher's own save and the one that writes its own rows writes
+    // only an edit held in the window, else nothing
+    if (texts.writes_held_edit() && !held_) return {SaveOutcome::NothingToSave, {}};
     if (saving_) {
         SaveResult busy{SaveOutcome::Busy,
                         QStringLiteral("'%1' 시트를 저장하는 중이어서 이번 저장은 하지 않았습니다.").arg(sheet_name)};
         state::app_logger().warning(busy.message);
+        held_ = true;  // the save running writes the table as it then stands, or holds it
         return busy;
     }
     const QScopedValueRollback<bool> running(saving_, true);
-    // every road but the teacher's own save writes nothing over the file when the table
-    // holds nothing new
-    if (by != SaveBy::Teacher && !unsaved_) return {SaveOutcome::NothingToSave, {}};
-    const RoadTexts texts{road_of(by), sheet_name, path};
-    const bool teachers_own = by == SaveBy::Teacher;
     bool asked = false, writes_over_a_change = false;
     SaveResult r;
-    if (!teachers_own && !path.isEmpty() && !sheet_name.isEmpty() && !QFileInfo(path).isFile()) {
-        // an edit held only in the window whose file is gone: no road goes on as if it were
-        // written, nor drops it unasked
+    const bool gone = !path.isEmpty() && !sheet_name.isEmpty() && !QFileInfo(path).isFile();
+    if (gone) {
+        // the workbook moved or deleted while open: no road goes on as if the edit were
+        // written, nor drops it unasked, and the teacher's own save says so where she looks
         r.outcome = SaveOutcome::Failed;
         r.message = QStringLiteral("'%1' 시트를 저장하지 못했습니다: %2")
                         .arg(sheet_name, pw::check_file_accessibility(path).message);
         state::app_logger().error(r.message);
     } else {
+        gone_told_ = false;  // the file is there (again)
         SaveSteps steps;
         steps.before_open = seams_.before_save_opens;
         // asked about the very file the save opened to write over
@@ -423,7 +442,7 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
     switch (r.outcome) {
     case SaveOutcome::Refused: message(MessageKind::Error, QStringLiteral("Error"), r.message); break;
     case SaveOutcome::Wrote:
-        unsaved_ = false;
+        held_ = false;
         remember_file_version(path, r.written);
         if (writes_over_a_change)
             state::app_logger().warning(texts.yes_line());
@@ -432,25 +451,38 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
         emit saved(path, sheet_name);
         break;
     case SaveOutcome::Failed:
+        held_ = true;
         // the failure's own line is logged already; this one says what became of the road.
         // A road the teacher did not start as a save, or a save the teacher answered, tells
-        // it in a box too (the teacher's other saves are told by their callers).
+        // it in a box too, and so does her own save the first time it finds the workbook
+        // gone (her other saves are told by their callers; renaming tells it in its own box,
+        // its dialog staying open).
         if (!teachers_own) state::app_logger().warning(texts.failed_line());
-        if (!teachers_own || asked) {
-            message(MessageKind::Error, QStringLiteral("오류"),
-                    r.message + QStringLiteral("\n\n") + (teachers_own ? kOnlyInTheWindow : texts.failed_line()));
+        if (by == SaveBy::Renaming) break;
+        if (!teachers_own || asked || (gone && !gone_told_)) {
+            QString after = teachers_own ? kOnlyInTheWindow : texts.failed_line();
+            if (gone && teachers_own)
+                after += QStringLiteral(" 엑셀 파일을 원래 자리에 되돌려 놓으면 다음에 저장할 때 함께 저장됩니다.");
+            message(MessageKind::Error, QStringLiteral("오류"), r.message + QStringLiteral("\n\n") + after);
             r.told = true;
+            if (gone) gone_told_ = true;
         }
         break;
-    default: break;
+    case SaveOutcome::ChangedOnDisk:
+    case SaveOutcome::Skipped: held_ = true; break;  // the gate's "아니오" fills the table from the file
+    case SaveOutcome::Busy:
+    case SaveOutcome::NoFile:
+    case SaveOutcome::NothingToSave: break;
     }
     return r;
 }
 
 HeldEdit OpenWorkbook::settle_held_edit(SaveBy road) {
     const QString p = path();
-    if (!unsaved_ || p.isEmpty()) return HeldEdit::None;
-    const QString sheet = table_.loaded_sheet();
+    if (!held_ || p.isEmpty()) return HeldEdit::None;
+    // into the sheet the teacher is on, past the guard of her own saves: the rows of one
+    // sheet never go into another
+    const QString sheet = get_sheetname();
     switch (save_sheet(p, sheet, road).outcome) {
     case SaveOutcome::Wrote: return HeldEdit::Written;
     case SaveOutcome::Skipped:
@@ -460,8 +492,12 @@ HeldEdit OpenWorkbook::settle_held_edit(SaveBy road) {
     case SaveOutcome::Failed:
     case SaveOutcome::Busy:
     case SaveOutcome::ChangedOnDisk: return HeldEdit::Kept;
-    case SaveOutcome::NoFile:
     case SaveOutcome::Refused:
+        // the table holds no rows of the sheet shown (its box has said so): nothing that
+        // could be written is held
+        held_ = false;
+        break;
+    case SaveOutcome::NoFile:
     case SaveOutcome::NothingToSave: break;
     }
     return HeldEdit::None;
@@ -582,7 +618,7 @@ void OpenWorkbook::normalize_passage_ids_in_excel(const QString& path) {
     const std::optional<file_version::Written> written = pw::normalize_passage_ids_in_excel(path);
     if (!written) return;
     note_saved(path, *written);
-    if (!unsaved_) {
+    if (!held_) {
         load_sheet(path, get_sheetname());
         return;
     }

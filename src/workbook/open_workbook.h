@@ -30,17 +30,26 @@
 // drops it. `goes_on` tells the caller. Where the edit stays in the window, the log says
 // how to keep both changes: choose the sheet again in the sheet list (which reads the
 // file's version over the edit), then make the edit again. All roads but the teacher's own
-// save write only edits the file lacks (`SaveOutcome::NothingToSave` otherwise).
+// saves (a table operation, the review window's) and the passage editor's rows write only
+// an edit held in the window (`SaveOutcome::NothingToSave` otherwise).
 //
-// An edit held only in the window (`has_unsaved_edits`: kept after "아니오" or "취소", or
-// after a failed write) is never dropped unasked: every road that empties or refills the
+// No save writes rows into a sheet they were not read from: a save goes only into the
+// sheet the table was filled from (`treeview_loaded_sheet`), and a table that a failed load
+// emptied belongs to no sheet until a load succeeds. A workbook moved or deleted while open
+// is a failed write on every road, the teacher's own saves included: a log line at each,
+// and a box the first time until the file is back or another workbook is opened.
+//
+// An edit held only in the window (`has_unsaved_edits`: a save of it declined, "아니오" or
+// "취소", or failed; nothing else) is never dropped unasked: every road that empties or refills the
 // table from the file or leaves the workbook (opening, "New File", another sheet, the
 // passage editor, "Load from", the tools that write the file and show it again, closing,
 // logging out) passes the one gate, `settle_held_edit`, first. It writes the edit (asking
 // "파일 변경 확인" where another program changed the file), drops it on "아니오" (the table
 // shows the file's version, as the log says) or keeps it and stays; a failed write keeps
-// it too, in a box. Choosing the shown sheet again is the way the log names to the file's
-// version: it drops the edit unasked and says so.
+// it too, in a box. The gate writes into the sheet the selector shows, past the guard of the
+// teacher's own saves (a refusal holds nothing that can be written). Choosing the shown sheet
+// again in the sheet list is the way the log names to the file's version: it drops the edit
+// unasked and says so.
 //
 // The document reaches the teacher through its `Prompts` (the main frame routes them to
 // the prompts seam); tests build it without a window and give their own.
@@ -129,7 +138,9 @@ public:
     // shown sheet), or the same sheet while it holds an edit the file lacks (the file's
     // version is read over the edit, and the log says the edit is gone).
     void on_sheet_select(const QString& chosen);
-    void choose_sheet(const QString& name) override { on_sheet_select(name); }
+    // The sheet-step keys and an undo into another sheet: the sheet shown from the file,
+    // the shown one too (an edit held in the window settled first, as for another sheet).
+    void choose_sheet(const QString& name) override { show_sheet(name); }
     // update_sheet_selector: on the next turn of the event loop the list from the file,
     // keeping the sheet shown now when it is still there (else the first); then the
     // callback. A failure shows "시트 선택기 업데이트 중 오류가 발생했습니다: …" (not while
@@ -142,7 +153,7 @@ public:
     // ---- filling the table and saving it ----------------------------------------------------
     // load_excel_into_treeview: never throws; failures are logged. True when the sheet was
     // read. The undo stacks of another workbook are dropped. Afterwards the table holds no
-    // unsaved edit, even when the load failed and left it empty.
+    // held edit, even when the load failed and left it empty (and of no sheet).
     bool load_sheet(const QString& path, const QString& sheet_name);
     // load_excel_into_treeview_with_wb: the same from a workbook the caller holds open.
     bool load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook);
@@ -153,12 +164,14 @@ public:
     // whose file is gone is such a failure on those roads. The other outcomes are the
     // caller's to tell.
     SaveResult save_sheet(const QString& path, const QString& sheet_name, SaveBy by = SaveBy::Teacher);
-    // The table holds edits the file lacks (a save declined or failed since the last load
-    // or save).
-    bool has_unsaved_edits() const { return unsaved_; }
+    // An edit held in the window: the table holds what the file lacks because a save of it
+    // was declined ("아니오", "취소") or failed since the last load or save. A change no save
+    // was asked for (an empty row added) or one whose save was refused is not held.
+    bool has_unsaved_edits() const { return held_; }
     // The gate before a road that empties or refills the table from the file or leaves the
     // workbook: with an edit held only in the window (and a workbook open), the edit is
-    // written into the sheet it came from by `road`'s save (asking "파일 변경 확인", yes, no
+    // written into the sheet the selector shows, which must be the one it came from, by
+    // `road`'s save (asking "파일 변경 확인", yes, no
     // or cancel, where another program changed the file), dropped on "아니오" (the table
     // filled from the file, as the log says) or kept ("취소", or a failed write, told in a
     // box): the road goes on unless it is kept.
@@ -221,7 +234,7 @@ public:
     void note_saved(const QString& path, const file_version::Written& written) override;
     // The same as a callback for a road's saves into the workbook at `path` (UI thread).
     SavedInto saves_into(const QString& path) {
-        return [this, path](const file_version::Written& w) { note_saved(path, w); };
+        return SavedInto([this, path](const file_version::Written& w) { note_saved(path, w); });
     }
 
     // ---- recent files (최근 파일) ---------------------------------------------------------------
@@ -240,6 +253,9 @@ signals:
 
 private:
     void set_path(const QString& path);
+    // The sheet shown from the file, an edit held in the window settled first (kept: the
+    // selector shows the table's sheet again).
+    void show_sheet(const QString& name);
     // Whether what the table holds after a fill is an edit of the teacher's: none (the rows
     // read, or a failed load's empty table), or whatever it held before (nothing was read).
     enum class AfterFill { NoEdit, AsBefore };
@@ -267,8 +283,12 @@ private:
     Prompts prompts_;
     Seams seams_;
     bool saving_ = false;
-    // the table holds edits not written into the file (a save declined or failed)
-    bool unsaved_ = false;
+    // an edit held in the window: the table holds what the file lacks, since a save of it
+    // was declined or failed
+    bool held_ = false;
+    // the teacher has been told in a box that the workbook is gone (until it is back or
+    // another workbook is opened)
+    bool gone_told_ = false;
     // the file as this document last read or wrote it, or a save of ours left it
     QString known_path_;
     std::optional<file_version::Version> known_version_;

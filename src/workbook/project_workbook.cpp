@@ -415,7 +415,7 @@ DeleteSheetsOutcome delete_all_sheets_except_daegiyeol(const QString& path, cons
                 diagnostic(QStringLiteral("시트 삭제 실패 (%1): %2").arg(name, QString::fromUtf8(e.what())));
             }
         }
-        tell_saved(saved, wb->save({.durable = true}));
+        saved(wb->save({.durable = true}));
         out.changed = true;
         out.box_title = QStringLiteral("완료");
         out.box_text = QStringLiteral("%1개의 시트가 삭제되었습니다.\n\n남은 시트: 대기열").arg(out.deleted);

@@ -18,12 +18,25 @@
 class SheetTable;
 
 // What a save of ours outside the table tells the open workbook when it wrote its file
-// (OpenWorkbook::note_saved, through OpenWorkbook::saves_into): what the save returned. Every
-// road of ours that writes the open workbook takes one and calls it after each save.
-using SavedInto = std::function<void(const file_version::Written& written)>;
-inline void tell_saved(const SavedInto& saved, const file_version::Written& written) {
-    if (saved) saved(written);
-}
+// (OpenWorkbook::note_saved; OpenWorkbook::saves_into makes one): what the save returned.
+// Every writer of a workbook takes one, with no default, and calls it after each save, so a
+// writer cannot forget to tell; a caller whose file is not the workbook open in the window
+// says so by name (`not_open`).
+class SavedInto {
+public:
+    using Tell = std::function<void(const file_version::Written& written)>;
+    explicit SavedInto(Tell tell) : tell_(std::move(tell)) {}
+    SavedInto(std::nullptr_t) = delete;
+    // The file written is not the workbook open in the window: there is nobody to tell.
+    static SavedInto not_open() { return SavedInto(); }
+    void operator()(const file_version::Written& written) const {
+        if (tell_) tell_(written);
+    }
+
+private:
+    SavedInto() = default;
+    Tell tell_;
+};
 
 namespace project_workbook {
 
@@ -130,7 +143,7 @@ struct DeleteSheetsOutcome {
     QString box_title;
     QString box_text;
 };
-DeleteSheetsOutcome delete_all_sheets_except_daegiyeol(const QString& path, const SavedInto& saved = {});
+DeleteSheetsOutcome delete_all_sheets_except_daegiyeol(const QString& path, const SavedInto& saved);
 
 // rename_current_file checks: the error text to show (empty when the rename may go on),
 // and whether the name is unchanged (close without touching the file).

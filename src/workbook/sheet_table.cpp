@@ -157,15 +157,18 @@ void show_rows(SheetTable& table, const QString& sheet_name, std::vector<TableRo
     table.stripe_after_load();
 }
 
-// A read of the sheet into the (emptied) table. A sheet that is there is the loaded one even
-// when it cannot be read whole.
+// A read of the sheet into the (emptied) table; the table is the sheet's only when it was
+// read whole.
 bool fill(SheetTable& table, xlsx::Workbook& wb, const QString& sheet_name) {
-    if (wb.has_sheet(sheet_name)) table.set_loaded_sheet(sheet_name);
     ReadRows read = read_rows(wb, sheet_name);
     if (!read.rows) return false;
     show_rows(table, sheet_name, std::move(*read.rows));
     return true;
 }
+
+// A load that emptied the table and did not read its sheet leaves a table of no sheet: what
+// it shows is no sheet's rows, and no save writes it anywhere until a load succeeds.
+void belong_to_no_sheet(SheetTable& table) { table.set_loaded_sheet(QString()); }
 
 // The version of the file a workbook was read from.
 ReadVersion version_read(const xlsx::Workbook& wb) {
@@ -186,6 +189,7 @@ bool load_excel_into_table_with_wb(SheetTable& table, xlsx::Workbook& workbook, 
     table.batch([&] {
         table.clear();
         ok = fill(table, workbook, sheet_name);
+        if (!ok) belong_to_no_sheet(table);
     });
     return ok;
 }
@@ -206,6 +210,7 @@ bool load_excel_into_table(SheetTable& table, const QString& path, const QString
         } catch (const std::exception& e) {
             state::app_logger().error(QStringLiteral("Error loading Excel file into treeview: ") + QString::fromUtf8(e.what()));
         }
+        if (!ok) belong_to_no_sheet(table);
     });
     return ok;
 }
@@ -379,10 +384,17 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
         result.outcome = SaveOutcome::NoFile;
         return result;
     }
+    // the rows of one sheet never go into another, nor the rows of a table that a failed
+    // load left belonging to no sheet
     if (sheet_name != table.loaded_sheet()) {
         result.outcome = SaveOutcome::Refused;
-        result.message = QStringLiteral("WARNING: Attempting to save sheet '") + sheet_name +
-                         QStringLiteral("' but treeview contains data from '") + table.loaded_sheet() + QStringLiteral("'");
+        result.message = table.loaded_sheet().isEmpty()
+                             ? QStringLiteral("표가 시트를 불러오지 못한 채로 있어 '%1' 시트에 저장하지 않았습니다. 시트 "
+                                              "목록에서 시트를 다시 골라 불러온 뒤 다시 하세요.")
+                                   .arg(sheet_name)
+                             : QStringLiteral("WARNING: Attempting to save sheet '") + sheet_name +
+                                   QStringLiteral("' but treeview contains data from '") + table.loaded_sheet() +
+                                   QStringLiteral("'");
         return result;
     }
     // a text longer than a cell holds makes a file Excel cannot open whole: nothing is written

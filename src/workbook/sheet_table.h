@@ -139,6 +139,9 @@ public:
     void clear();  // clear_treeview: no rows
 
     // ---- the loaded sheet (treeview_loaded_sheet, initially 대기열) ----------------
+    // The sheet whose rows the table holds, the only sheet a save of them may write. Empty
+    // after a load that emptied the table without reading its sheet: the table is then no
+    // sheet's until a load succeeds, and nothing of it is written.
     const QString& loaded_sheet() const { return loaded_sheet_; }
     void set_loaded_sheet(const QString& name) { loaded_sheet_ = name; }
 
@@ -181,7 +184,8 @@ using ReadVersion = std::optional<file_version::Version>;
 // load_excel_into_treeview: empties the table, opens the workbook read-only (with the
 // retry loader) and fills the table from the sheet. Never throws; failures are ERROR
 // records of the app logger ("excel_file이 없습니다.", "Sheet … not found in the workbook.",
-// "Error loading Excel file into treeview: …"). Returns whether the sheet was found and read;
+// "Error loading Excel file into treeview: …"), and a table emptied by a failure belongs to
+// no sheet (loaded_sheet() empty). Returns whether the sheet was found and read;
 // `read`, when given, gets the version of the file that open read (none when nothing was).
 // The window refreshes its bottom label afterwards.
 bool load_excel_into_table(SheetTable& table, const QString& path, const QString& sheet_name, ReadVersion* read = nullptr);
@@ -195,8 +199,9 @@ QString reread_into_table(SheetTable& table, const QString& path, const QString&
 QString no_such_sheet_text(const QString& sheet_name);
 
 // Who saves the table (the open workbook's save road, OpenWorkbook::save_sheet), and so
-// what the answers to "파일 변경 확인" do. The teacher's own save (a table operation, the
-// review window); the two roads that start work on the file (a run, "Make Questions"
+// what the answers to "파일 변경 확인" do. The teacher's own saves (a table operation; the
+// review window's steps and its closing, whose question says the step or the closing waits
+// on the answer); the two roads that start work on the file (a run, "Make Questions"
 // saving 대기열 before its window); renaming the file; and the roads that empty or refill
 // the table or leave the workbook, which settle an edit held only in the window first
 // (OpenWorkbook::settle_held_edit): opening a workbook, "New File", another sheet chosen,
@@ -204,6 +209,8 @@ QString no_such_sheet_text(const QString& sheet_name);
 // shows it again, closing the program, logging out.
 enum class SaveBy {
     Teacher,
+    ReviewStep,   // the review window's row and type steps, which save first
+    ReviewClose,  // the review window's "저장 후 닫기"
     Run,
     MakeQuestions,
     Renaming,

@@ -200,15 +200,15 @@ SortOutcome sort_data(TableHost& host, bool ascending) {
     state::sheet_name.set(sheet);
     const QString path = host.get_current_excel_file();
     QString detail;
-    const SortOutcome outcome = sort_sheet_in_file(path, sheet, ascending, &detail,
-                                                   [&](const file_version::Written& w) { host.note_saved(path, w); });
+    const SortOutcome outcome = sort_sheet_in_file(
+        path, sheet, ascending, SavedInto([&](const file_version::Written& w) { host.note_saved(path, w); }), &detail);
     if (!detail.isEmpty()) diag().info(detail);
     if (outcome == SortOutcome::Sorted) host.load_excel_into_treeview(path, sheet);
     return outcome;
 }
 
-SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet_name, bool ascending, QString* detail,
-                               const SavedInto& saved) {
+SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet_name, bool ascending, const SavedInto& saved,
+                               QString* detail) {
     auto say = [&](const QString& text) {
         if (detail) *detail = text;
     };
@@ -258,7 +258,7 @@ SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet_name, b
                 if (const QString text = c.value.to_text(); !text.isEmpty())
                     fresh.set_text(static_cast<int>(r) + 1, c.column, text);
         sheet_rewrite::apply_tool_layout(fresh, sheet_rewrite::Wrap::AllCells);
-        tell_saved(saved, workbook->save({.durable = true}));
+        saved(workbook->save({.durable = true}));
         say(QStringLiteral("Sheet '%1' sorted (%2 rows).").arg(sheet_name).arg(rows.size()));
         return SortOutcome::Sorted;
     } catch (const std::exception& e) {
@@ -433,7 +433,7 @@ int find_replace_in_workbook(const QString& path, const QString& find, const QSt
             }
         }
     }
-    if (count > 0) tell_saved(saved, workbook->save({.durable = true}));
+    if (count > 0) saved(workbook->save({.durable = true}));
     return count;
 }
 
@@ -473,7 +473,7 @@ int find_replace_all_types(TableHost& host, const QString& find, const QString& 
     const QString path = host.get_current_excel_file();
     if (path.isEmpty()) return -1;
     const int count = find_replace_in_workbook(path, find, replace, section_columns(section), case_sensitive,
-                                               [&](const file_version::Written& w) { host.note_saved(path, w); });
+                                               SavedInto([&](const file_version::Written& w) { host.note_saved(path, w); }));
     host.load_excel_into_treeview(path, sheet);
     return count;
 }
@@ -524,7 +524,7 @@ int add_to_passage_ids(const QString& path, const QStringList& sheets, const QSt
             ++count;
         }
     }
-    if (count > 0) tell_saved(saved, workbook->save({.durable = true}));
+    if (count > 0) saved(workbook->save({.durable = true}));
     return count;
 }
 
@@ -548,7 +548,7 @@ std::optional<int> on_number_edit_confirm(TableHost& host, const NumberEditReque
             sheets << shown;
         }
         count = add_to_passage_ids(path, sheets, request.text, request.in_front,
-                                   [&](const file_version::Written& w) { host.note_saved(path, w); });
+                                   SavedInto([&](const file_version::Written& w) { host.note_saved(path, w); }));
     } catch (const std::exception& e) {
         const QString text = QStringLiteral("지문번호 수정 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what());
         state::app_logger().error(text);
@@ -583,14 +583,12 @@ std::optional<SheetStepResult> step_sheet(const QStringList& values, const QStri
 void select_sheet(TableHost& host, SheetStep step) {
     const auto result = step_sheet(host.sheet_selector_values(), host.get_sheetname(), step);
     if (!result) return;
-    if (!result->load) {
+    if (!result->load)
         host.set_sheet_selector(result->name);
-    } else if (result->name != host.table().loaded_sheet()) {
-        host.choose_sheet(result->name);  // as in the sheet list
-    }
-    // a step that lands on the sheet shown (the first sheet's "first", a workbook of one
-    // sheet) leaves the table as it is: the way to the file's version over an edit held in
-    // the window is the sheet list's
+    else
+        // the sheet from the file, also where the step lands on the sheet shown (the first
+        // sheet's "first", a workbook of one sheet); an edit held in the window settled first
+        host.choose_sheet(result->name);
 }
 
 }  // namespace table_editing

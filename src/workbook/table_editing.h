@@ -66,8 +66,8 @@ SortOutcome sort_descend(TableHost& host, UndoManager& undo_manager);
 SortOutcome sort_data(TableHost& host, bool ascending = true);
 // The file-level sort on its own (no table): used by sort_data and tests.
 // `saved` is told what the save wrote.
-SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet, bool ascending, QString* detail = nullptr,
-                               const SavedInto& saved = {});
+SortOutcome sort_sheet_in_file(const QString& path, const QString& sheet, bool ascending, const SavedInto& saved,
+                               QString* detail = nullptr);
 
 // ---- heading click, Backspace/Delete, clearing a column --------------------------------
 // Empties the column of `heading` in every row after the "Clear Column" question; nothing
@@ -114,7 +114,7 @@ int find_replace_in_rows(TableRows& rows, const QString& find, const QString& re
 // the sheet's last row; saves when anything changed. Returns the number of cells changed;
 // throws xlsx::Error.
 int find_replace_in_workbook(const QString& path, const QString& find, const QString& replace,
-                             const std::vector<int>& columns, bool case_sensitive, const SavedInto& saved = {});
+                             const std::vector<int>& columns, bool case_sensitive, const SavedInto& saved);
 
 struct FindReplaceRequest {
     QString find;     // as typed (unescaped here)
@@ -142,7 +142,7 @@ struct NumberEditRequest {
 // Adds the text in front of or behind every non-empty column-A cell of the sheets; saves
 // when anything changed. Returns the number of cells changed; throws xlsx::Error.
 int add_to_passage_ids(const QString& path, const QStringList& sheets, const QString& text, bool in_front,
-                       const SavedInto& saved = {});
+                       const SavedInto& saved);
 // on_number_edit_confirm: checks, edits the file, refills the table, reports (box "완료").
 std::optional<int> on_number_edit_confirm(TableHost& host, const NumberEditRequest& request);
 
@@ -154,8 +154,8 @@ struct SheetStepResult {
 };
 // None when the selector has no values.
 std::optional<SheetStepResult> step_sheet(const QStringList& values, const QString& current, SheetStep step);
-// The sheet-step keys: another sheet is chosen as in the sheet list (TableDocument::
-// choose_sheet); the sheet shown is left as it is.
+// The sheet-step keys: the sheet stepped onto is shown from the file, the sheet shown now
+// included (TableDocument::choose_sheet: an edit held in the window settled first).
 void select_sheet(TableHost& host, SheetStep step);
 
 }  // namespace table_editing

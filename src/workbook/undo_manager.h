@@ -33,8 +33,9 @@ public:
     virtual void save_treeview_to_excel(const QString& path, const QString& sheet) = 0;
     // Fills the table (and must tell the undo manager: on_table_filled).
     virtual void load_excel_into_treeview(const QString& path, const QString& sheet) = 0;
-    // The sheet chosen as in the sheet list: the selector shows it and the table follows,
-    // an edit held only in the window settled first (the table stays when it is kept).
+    // The sheet shown from the file (the sheet-step keys, an undo into another sheet): the
+    // selector shows it and the table is filled from it, the sheet shown now included, an
+    // edit held only in the window settled first (the table stays when it is kept).
     virtual void choose_sheet(const QString& name) = 0;
     // Before a road that empties or refills the table from the file or leaves the workbook:
     // an edit held only in the window is written, dropped or kept as the teacher answers

@@ -3,11 +3,17 @@
 // workbook, with each answer to the question the road asks, in the whole program against
 // the stand-in (offscreen): "예" writes the edit and the road goes on, "아니오" drops it (the
 // table shows the file's version) and the road goes on, "취소" keeps it and the road stays;
-// the log says which, and the file read back by openpyxl holds what the answer said.
+// the log says which, and the file read back by openpyxl holds what the answer said. Beside
+// it, what is not a held edit (a row added to a table no sheet could fill, an empty row
+// added) is never written nor asked about, and the sheet-step keys read the file.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <memory>
 
 #include "library/library_chooser_popup.h"
 #include "passage_editor/editor_host_frame.h"
@@ -17,6 +23,8 @@
 #include "shell/main_window.h"
 #include "support/test_support.h"
 #include "support_ui/frame_parts.h"
+#include "workbook/project_workbook.h"
+#include "workbook/table_editing.h"
 #include "road_helpers.h"
 
 namespace {
@@ -163,5 +171,208 @@ TEST(HeldEdit, EveryRoadThatRefillsTheTableOrLeavesAsksAndDoesWhatTheAnswerSays)
             if (road.put_back) road.put_back(*app, *frame);
             QApplication::processEvents();
         }
+    }
+}
+
+namespace {
+
+// The program started and signed in on the stand-in, with a workbook of 12 passages in 대기열
+// and two type sheets opened.
+struct OpenProgram {
+    explicit OpenProgram(road::ProgramRoad& program, int n) : program(program) {
+        app = program.f.start();
+        frame = road::sign_in(*app);
+        if (!frame) return;
+        path = QDir(program.f.home.path()).filePath(QStringLiteral("수업 %1.xlsx").arg(n));
+        auto wb = xlsx::Workbook::create("대기열");
+        for (int i = 1; i <= 12; ++i) {
+            wb->sheet("대기열").set_text(i, 1, QStringLiteral("23-%1").arg(i, 2, 10, QChar(u'0')));
+            wb->sheet("대기열").set_text(i, 2, road::readings(40, i));
+        }
+        wb->append_sheet("주제_Normal").set_text(1, 1, "23-01");
+        wb->append_sheet("제목_Normal").set_text(1, 1, "23-02");
+        wb->save_as(path);
+        frame->load_file(path);
+        queue = queue_outside();
+    }
+    // 대기열 as openpyxl reads it: a line "A|B" a row.
+    QString queue_outside() const {
+        const auto r = testing_support::run_python(
+            "import sys, openpyxl\nws=openpyxl.load_workbook(sys.argv[1])['대기열']\n"
+            "print('\\n'.join(f'{a}|{b}' for a, b in ws.iter_rows(max_col=2, values_only=True)))",
+            {path});
+        return r.exit_code == 0 ? QString::fromUtf8(r.out).trimmed() : QString::fromUtf8(r.err);
+    }
+    void add_empty_row() const {
+        for (QAction* a : parts(frame).empty_area_menu->actions())
+            if (a->text() == "행 추가") return a->trigger();
+        ADD_FAILURE() << "no 행 추가";
+    }
+    bool closed(MainApp& a) const { return a.ending() && program.f.exits.size() == exits + 1; }
+
+    road::ProgramRoad& program;
+    std::unique_ptr<MainApp> app;
+    MainFrame* frame = nullptr;
+    QString path, queue;
+    size_t exits = program.f.exits.size();
+};
+
+// The roads that leave the sheet shown or the workbook, as the teacher takes them.
+struct Leaving {
+    const char* name;
+    std::function<void(OpenProgram&)> take;
+    std::function<bool(OpenProgram&)> went_on;
+};
+const std::vector<Leaving>& leaving_roads() {
+    static const std::vector<Leaving> roads = {
+        {"another sheet", [](OpenProgram& p) { parts(p.frame).choose_sheet("주제_Normal"); },
+         [](OpenProgram& p) { return p.frame->document().treeview_loaded_sheet() == "주제_Normal"; }},
+        {"New File", [](OpenProgram& p) { press(parts(p.frame).newfile_button); },
+         [](OpenProgram& p) { return p.frame->document().path().isEmpty(); }},
+        {"closing", [](OpenProgram& p) { p.app->close(); }, [](OpenProgram& p) { return p.closed(*p.app); }},
+        {"opening another workbook",
+         [](OpenProgram& p) {
+             road::write_passages(p.path + ".other.xlsx", "대기열", {{"24-01", road::readings(40, 99)}});
+             p.frame->load_file(p.path + ".other.xlsx");
+         },
+         [](OpenProgram& p) { return p.frame->document().path() == p.path + ".other.xlsx"; }},
+    };
+    return roads;
+}
+
+}  // namespace
+
+// A sheet that cannot be read (another program removed it; the file unreadable through the
+// loader's retries, then back byte for byte) empties the table, which then belongs to no
+// sheet: a row added to it and then another sheet ("예" to any question), New File,
+// closing or opening another workbook write nothing anywhere, and 대기열 reads back whole.
+TEST(HeldEdit, ATableAFailedLoadEmptiedIsWrittenIntoNoSheet) {
+    road::ProgramRoad program;
+    project_workbook::set_sleeper_for_tests([](std::chrono::milliseconds) {});
+    struct Failure {
+        const char* name;
+        std::function<void(const QString& path)> before, after;
+    };
+    QByteArray kept;
+    const std::vector<Failure> failures = {
+        {"the sheet removed by another program",
+         [](const QString& path) {
+             const auto r = testing_support::run_python(
+                 "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\ndel wb['제목_Normal']\nwb.save(sys.argv[1])",
+                 {path});
+             ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+         },
+         [](const QString&) {}},
+        {"the file unreadable, then back",
+         [&](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             kept = f.readAll();
+             f.resize(0);
+             f.write("not a workbook, for a moment");
+         },
+         [&](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(kept);
+         }},
+    };
+    int n = 0;
+    for (const Failure& failure : failures) {
+        for (const Leaving& road : leaving_roads()) {
+            SCOPED_TRACE(std::string(failure.name) + ", then " + road.name);
+            OpenProgram p(program, ++n);
+            ASSERT_NE(p.frame, nullptr);
+            ASSERT_EQ(p.queue.count(u'\n'), 11);
+            failure.before(p.path);
+            parts(p.frame).choose_sheet("제목_Normal");
+            failure.after(p.path);
+            EXPECT_EQ(parts(p.frame).sheet_selector->currentText(), "제목_Normal");
+            EXPECT_EQ(p.frame->document().table().row_count(), 0);
+            EXPECT_EQ(p.frame->document().treeview_loaded_sheet(), QString());
+
+            p.add_empty_row();
+            EXPECT_EQ(p.frame->document().table().row_count(), 1);
+            program.seams.answers.asked.clear();
+            program.seams.answers.yes_no_cancel = prompts::Reply::Yes;
+            program.seams.box_answer = true;
+            program.seams.log.clear();
+            road.take(p);
+            QApplication::processEvents();
+            EXPECT_TRUE(road.went_on(p));
+            EXPECT_EQ(p.queue_outside().toStdString(), p.queue.toStdString());
+            EXPECT_TRUE(program.seams.answers.asked.empty());
+            EXPECT_TRUE(program.seams.log.messages().filter("저장했습니다").isEmpty())
+                << program.seams.log.messages().join("\n").toStdString();
+        }
+    }
+    project_workbook::set_sleeper_for_tests({});
+}
+
+// Only an edit whose save was declined or failed is held: an empty row added ("행 추가", no
+// save) makes no road ask, write or say it wrote anything; with the workbook moved away,
+// closing and opening another workbook go on without a box.
+TEST(HeldEdit, AnEmptyRowAddedIsNoHeldEdit) {
+    road::ProgramRoad program;
+    int n = 0;
+    for (const bool moved : {false, true}) {
+        for (const Leaving& road : leaving_roads()) {
+            if (moved && std::string(road.name) != "closing" && std::string(road.name) != "opening another workbook") continue;
+            SCOPED_TRACE(std::string(road.name) + (moved ? ", the workbook moved away" : ""));
+            OpenProgram p(program, ++n);
+            ASSERT_NE(p.frame, nullptr);
+            const QByteArray before = [&] {
+                QFile f(p.path);
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            }();
+            p.add_empty_row();
+            EXPECT_EQ(p.frame->document().table().row_count(), 31);
+            EXPECT_FALSE(p.frame->document().has_unsaved_edits());
+            if (moved) {
+                ASSERT_TRUE(QFile::rename(p.path, p.path + ".moved"));
+            }
+            program.seams.answers.asked.clear();
+            program.boxes.clear();
+            program.seams.log.clear();
+            road.take(p);
+            QApplication::processEvents();
+            EXPECT_TRUE(road.went_on(p));
+            EXPECT_TRUE(program.seams.answers.asked.empty());
+            EXPECT_TRUE(program.boxes.isEmpty()) << program.boxes.join("\n").toStdString();
+            EXPECT_TRUE(program.seams.log.messages().filter("창에만 남아 있던 수정").isEmpty())
+                << program.seams.log.messages().join("\n").toStdString();
+            QFile f(moved ? p.path + ".moved" : p.path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before);
+        }
+    }
+}
+
+// The sheet-step keys onto the sheet shown (a workbook of one sheet, the first sheet's
+// "first") fill the table from the file, so another program's change shows; with an edit
+// held in the window the gate asks first, as on every other road.
+TEST(HeldEdit, ASheetStepOntoTheSheetShownReadsTheFile) {
+    road::ProgramRoad program;
+    int n = 0;
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "an edit held" : "nothing held");
+        OpenProgram p(program, ++n);
+        ASSERT_NE(p.frame, nullptr);
+        const auto outside = testing_support::run_python(
+            "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nwb['대기열']['C1']='outside'\nwb.save(sys.argv[1])",
+            {p.path});
+        ASSERT_EQ(outside.exit_code, 0) << outside.err.toStdString();
+        if (held) {
+            program.seams.box_answer = false;
+            p.frame->document().table().set_cell(0, 1, "edited");
+            ASSERT_EQ(p.frame->document().save_sheet(p.path, "대기열").outcome, SaveOutcome::ChangedOnDisk);
+        }
+        program.seams.answers.asked.clear();
+        program.seams.answers.yes_no_cancel = prompts::Reply::No;
+        parts(p.frame).table().select_sheet(table_editing::SheetStep::First);
+        EXPECT_EQ(program.seams.answers.count(prompts::Kind::YesNoCancel), held ? 1 : 0);
+        EXPECT_EQ(p.frame->document().treeview_loaded_sheet(), "대기열");
+        EXPECT_EQ(p.frame->document().table().cell(0, 2), "outside");
+        EXPECT_FALSE(p.frame->document().has_unsaved_edits());
     }
 }

@@ -216,8 +216,8 @@ struct Program {
 };
 
 // Another program changes the open workbook while the table holds an edit of 대기열 the
-// file lacks; `ask` then meets the real question "파일 변경 확인" (rejected: nothing is
-// written), and the file's version is shown again after it.
+// file lacks (its save declined); `ask` then meets the real question "파일 변경 확인"
+// (rejected: nothing is written), and the file's version is shown again after it.
 void ask_over_a_kept_change(Program& p, const std::function<void()>& ask) {
     static int changes = 0;  // each change another, so that the file differs each time
     p.show_sheet(QStringLiteral("대기열"));
@@ -226,6 +226,8 @@ void ask_over_a_kept_change(Program& p, const std::function<void()>& ask) {
         {p.workbook, QStringLiteral("다른 프로그램 %1").arg(++changes)});
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     p.frame->document().table().set_cell(0, 4, QStringLiteral("고친 해설"));
+    p.road.seams.box_answer = false;
+    ASSERT_EQ(p.frame->document().save_sheet(p.workbook, QStringLiteral("대기열")).outcome, SaveOutcome::ChangedOnDisk);
     p.road.seams.answers.active = false;  // the real question
     ask();
     p.road.seams.answers.active = true;

@@ -148,7 +148,7 @@ TEST_F(ResultRows, 동형문제SheetNumbering) {
     int refreshes = 0;
     ResultRowWriter writer([&] { ++refreshes; });
     for (const char* expected : {"동형문제", "동형문제 2회", "동형문제 3회"}) {
-        xlsx::Sheet& s = writer.get_or_create_sheet(*wb, "동형문제", file);
+        xlsx::Sheet& s = writer.get_or_create_sheet(*wb, "동형문제", file, SavedInto::not_open());
         EXPECT_EQ(s.name(), expected);
         EXPECT_EQ(writer.versioned_name.get(), expected);
     }
@@ -158,8 +158,8 @@ TEST_F(ResultRows, 동형문제SheetNumbering) {
               (QVariantList{"대기열", "동형문제 1회", "동형문제 2회", "동형문제 3회"}));
 
     // other types: the sheet type itself, created once
-    xlsx::Sheet& a = writer.get_or_create_sheet(*wb, "빈칸추론_Normal", file);
-    xlsx::Sheet& b = writer.get_or_create_sheet(*wb, "빈칸추론_Normal", file);
+    xlsx::Sheet& a = writer.get_or_create_sheet(*wb, "빈칸추론_Normal", file, SavedInto::not_open());
+    xlsx::Sheet& b = writer.get_or_create_sheet(*wb, "빈칸추론_Normal", file, SavedInto::not_open());
     EXPECT_EQ(&a, &b);
     EXPECT_EQ(refreshes, 4);
 }
@@ -171,20 +171,20 @@ TEST_F(ResultRows, WrittenRowsReadBackWithTheirPassagesWidthsAndWrapping) {
     ResultRowWriter writer;
     testing_support::LogCapture log(QStringLiteral("app"), logging::Level::Info);
 
-    xlsx::Sheet& topic = writer.get_or_create_sheet(*wb, "주제_Normal", file);
+    xlsx::Sheet& topic = writer.get_or_create_sheet(*wb, "주제_Normal", file, SavedInto::not_open());
     writer.insert_result_into_sheet(topic, 1, "1", "User passage.", "Q\nAnswer: ②\n1. Option Analysis: x", "주제_Normal",
                                     true, "Paraphrased passage.");
     writer.insert_result_into_sheet(topic, 2, "2", "User passage.", "Q\nAnswer: ①", "주제_Normal", true, "");
 
-    xlsx::Sheet& blank = writer.get_or_create_sheet(*wb, "빈칸추론_Normal", file);
+    xlsx::Sheet& blank = writer.get_or_create_sheet(*wb, "빈칸추론_Normal", file, SavedInto::not_open());
     writer.insert_result_into_sheet(blank, 1, "3", "English part.\n[해석]\n한국어", "a\u000Bb\uFFFEc\nAnswer: ③",
                                     "빈칸추론_Normal", true, "Paraphrased passage.");
 
-    xlsx::Sheet& korean = writer.get_or_create_sheet(*wb, "한글해석", file);
+    xlsx::Sheet& korean = writer.get_or_create_sheet(*wb, "한글해석", file, SavedInto::not_open());
     korean.set_text(1, 4, "old D");
     writer.insert_result_into_sheet(korean, 1, "4", "English.\n[해석]\n번역", "whole result", "한글해석", false, "");
 
-    xlsx::Sheet& same = writer.get_or_create_sheet(*wb, "동형문제", file);
+    xlsx::Sheet& same = writer.get_or_create_sheet(*wb, "동형문제", file, SavedInto::not_open());
     writer.original_passage.set("The user's own passage.");
     writer.insert_result_into_sheet(same, 1, "5", "Sample joined\n\nThe user's own passage.",
                                     "[Passage] P [Question] Q [Answer] A [Explanation] E", "동형문제", false, "");
@@ -249,7 +249,7 @@ TEST_F(ResultRows, PremadeResultFillsTheSectionsPresent) {
     auto wb = xlsx::Workbook::create("대기열");
     wb->save_as(file);
     ResultRowWriter writer;
-    xlsx::Sheet& s = writer.get_or_create_sheet(*wb, "어휘3단계_Normal", file);
+    xlsx::Sheet& s = writer.get_or_create_sheet(*wb, "어휘3단계_Normal", file, SavedInto::not_open());
     s.set_text(2, 4, "D kept");
     writer.insert_premade_result_into_sheet(s, 2, "12", "Passage [해석] 번역", "header\nColumnCdata:\nline 1\nline 2\nColumnEdata:\n해설\u000B");
     writer.original_passage.set("Original");

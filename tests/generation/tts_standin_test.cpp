@@ -18,6 +18,7 @@
 #include "generation/speech_client.h"
 #include "generation/tts_audio.h"
 #include "platform/audio/audio_samples.h"
+#include "platform/errno_text.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "support/log_capture.h"
@@ -337,8 +338,7 @@ TEST_F(TtsStandinTest, AFullDiskWhileWritingTheMp3KeepsTheOldFileAndFailsTheRun)
     EXPECT_TRUE(now == good) << "the old MP3 of " << good.size() << " bytes now holds " << now.size();
     EXPECT_EQ(out_files(), QStringList{"24_05.mp3"});
     EXPECT_TRUE(tmp_entries().isEmpty()) << tmp_entries().join(", ").toStdString();
-    const QString why = QStringLiteral("MP3 파일을 저장할 수 없습니다: ") + target + QStringLiteral(": ") +
-                        QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QString why = QStringLiteral("MP3 파일을 저장할 수 없습니다: ") + target + QStringLiteral(": ") + errno_text(EFBIG);
     EXPECT_EQ(lines.count(QStringLiteral("Audio combination error: ") + why), 1) << lines.messages().join(" | ").toStdString();
     EXPECT_EQ(lines.count(QStringLiteral("Error: ") + why + QStringLiteral(" - 관리자에게 에러 내용과 엑셀파일을 보내주세요)")), 1);
     EXPECT_EQ(lines.count(QStringLiteral("완료!")), 0);

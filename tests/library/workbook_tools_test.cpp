@@ -92,9 +92,9 @@ TEST(SheetSortKey, OrdersByKindThenLevelThenName) {
 TEST_F(WorkbookTools, RowSortsPutEmptyIdsLastBothWays) {
     const QString file = path("rows.xlsx");
     make_workbook(file, {sheet("대기열", ids({"B2", "", "A1", "C3"}))});
-    ASSERT_TRUE(wt::sort_current_sheet(file, "대기열", false));
+    ASSERT_TRUE(wt::sort_current_sheet(file, "대기열", false, SavedInto::not_open()));
     EXPECT_EQ(column_a(read_workbook(file), "대기열"), (QStringList{"A1", "B2", "C3", ""}));
-    ASSERT_TRUE(wt::sort_current_sheet(file, "대기열", true));
+    ASSERT_TRUE(wt::sort_current_sheet(file, "대기열", true, SavedInto::not_open()));
     const QJsonObject wb = read_workbook(file);
     EXPECT_EQ(column_a(wb, "대기열"), (QStringList{"C3", "B2", "A1", ""}));
     // the row travels whole, and the sheet gets the tools' layout
@@ -109,7 +109,7 @@ TEST_F(WorkbookTools, QueueOrderUsesLastOccurrenceAndLeavesQueueAlone) {
     make_workbook(file, {sheet("대기열", ids({"P2", "P1", "P3", "P1"})), sheet("빈칸추론_Normal", ids({"P1", "X9", "P3", "P2", "A0"})),
                          sheet("실전모의고사 1회", ids({"P2 // 순서_Normal", "P1 // 빈칸추론_Normal"})),
                          sheet("빈 시트", QJsonArray{})});
-    wt::sort_all_sheets_by_queue(file);
+    wt::sort_all_sheets_by_queue(file, SavedInto::not_open());
     const QJsonObject wb = read_workbook(file);
     EXPECT_EQ(column_a(wb, "빈칸추론_Normal"), (QStringList{"P2", "P3", "P1", "A0", "X9"}));
     EXPECT_EQ(column_a(wb, "대기열"), (QStringList{"P2", "P1", "P3", "P1"}));
@@ -120,7 +120,7 @@ TEST_F(WorkbookTools, QueueOrderUsesLastOccurrenceAndLeavesQueueAlone) {
     make_workbook(no_queue, {sheet("순서_Normal", ids({"b", "a"}))});
     const QByteArray before = digest(no_queue);
     try {
-        wt::sort_all_sheets_by_queue(no_queue);
+        wt::sort_all_sheets_by_queue(no_queue, SavedInto::not_open());
         FAIL() << "no 대기열 must be refused";
     } catch (const wt::ToolError& e) {
         EXPECT_EQ(e.text(), "Sheet '대기열' not found.");
@@ -131,7 +131,7 @@ TEST_F(WorkbookTools, QueueOrderUsesLastOccurrenceAndLeavesQueueAlone) {
 TEST_F(WorkbookTools, NumbersStayNumbersThroughARewrite) {
     const QString file = path("numbers.xlsx");
     make_workbook(file, {sheet("대기열", QJsonArray{QJsonArray{12, "b"}, QJsonArray{3, "a"}, QJsonArray{"x", "c"}})});
-    ASSERT_TRUE(wt::sort_current_sheet(file, "대기열", false));
+    ASSERT_TRUE(wt::sort_current_sheet(file, "대기열", false, SavedInto::not_open()));
     const QJsonObject back = read_workbook(file);
     const QJsonArray rows = data(back, "대기열")["rows"].toArray();
     EXPECT_EQ(rows[0].toArray().at(0).toDouble(), 3);
@@ -145,7 +145,7 @@ TEST_F(WorkbookTools, TheRowSorterKeepsAFarColumnSheetSparse) {
     const QString file = path("far.xlsx");
     ASSERT_TRUE(QFile::copy(QDir(testing_support::fixtures_dir()).filePath("hostile_xlsx/far_column.xlsx"), file));
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_TRUE(wt::sort_current_sheet(file, "빈칸추론_Normal", false));
+    ASSERT_TRUE(wt::sort_current_sheet(file, "빈칸추론_Normal", false, SavedInto::not_open()));
     QStringList ids;
     for (int i = 1; i <= 1500; ++i) ids << QString::number(i);
     std::sort(ids.begin(), ids.end());
@@ -165,7 +165,7 @@ TEST_F(WorkbookTools, SheetOrderToolOrdersAndDropsEmptySheetsButTheQueue) {
     make_workbook(file, {sheet("주제_Normal", ids({"1"})), sheet("실전모의고사 1회", ids({"1 // 순서_Normal"})),
                          sheet("빈칸추론_Hard", ids({"1"})), sheet("대기열", QJsonArray{}), sheet("어휘1단계_Normal", ids({"1"})),
                          sheet("빈칸추론_Normal", QJsonArray{}), sheet("메모", ids({"memo"})), sheet("순서_Normal", ids({"1"}))});
-    const QStringList removed = wt::order_sheets_and_drop_empty(file, tables::시트_DEFAULT_ORDER);
+    const QStringList removed = wt::order_sheets_and_drop_empty(file, tables::시트_DEFAULT_ORDER, SavedInto::not_open());
     EXPECT_EQ(removed, (QStringList() << "빈칸추론_Normal"));
     EXPECT_EQ(wt::sheet_order_success_text(removed), "실행이 완료되었습니다.\n빈 시트 삭제됨: 빈칸추론_Normal");
     EXPECT_EQ(wt::sheet_order_success_text({}), "실행이 완료되었습니다.");
@@ -183,7 +183,7 @@ TEST_F(WorkbookTools, MergeJoinsSheetsInListOrderAndSortsThem) {
     make_workbook(first, {sheet("대기열", ids({"f1", "f2", "f3"})), sheet("빈칸추론_Normal", ids({"f1", "f2"})),
                           sheet("주제영작_Normal", ids({"w1"}))});
     make_workbook(second, {sheet("순서_Normal", ids({"s1"})), sheet("대기열", ids({"s1", "s2"})), sheet("커스텀_Normal", ids({"c1"}))});
-    wt::merge_excel_files({first, second}, out, tables::tools::시트_DEFAULT_ORDER);
+    wt::merge_excel_files({first, second}, out, tables::tools::시트_DEFAULT_ORDER, SavedInto::not_open());
     const QJsonObject wb = read_workbook(out);
     EXPECT_EQ(names_of(wb), (QStringList{"대기열", "빈칸추론_Normal", "순서_Normal", "커스텀_Normal", "주제영작_Normal"}));
     EXPECT_EQ(column_a(wb, "대기열"), (QStringList{"f1", "f2", "f3", "s1", "s2"}));
@@ -192,12 +192,12 @@ TEST_F(WorkbookTools, MergeJoinsSheetsInListOrderAndSortsThem) {
     EXPECT_TRUE(data(wb, "대기열")["wrap_ae"].toBool());  // empty cells of A-E too
 
     // the same input twice gives its rows twice
-    wt::merge_excel_files({second, second}, out, tables::tools::시트_DEFAULT_ORDER);
+    wt::merge_excel_files({second, second}, out, tables::tools::시트_DEFAULT_ORDER, SavedInto::not_open());
     EXPECT_EQ(column_a(read_workbook(out), "대기열"), (QStringList{"s1", "s2", "s1", "s2"}));
 
     // our own output (inline strings, copied as their bytes) merged again reads back the same
     const QString again = path("again.xlsx");
-    wt::merge_excel_files({out, first}, again, tables::tools::시트_DEFAULT_ORDER);
+    wt::merge_excel_files({out, first}, again, tables::tools::시트_DEFAULT_ORDER, SavedInto::not_open());
     const QJsonObject twice = read_workbook(again);
     EXPECT_EQ(column_a(twice, "대기열"), (QStringList{"s1", "s2", "s1", "s2", "f1", "f2", "f3"}));
     EXPECT_EQ(column_of(twice, "대기열", 1),
@@ -215,14 +215,14 @@ TEST_F(WorkbookTools, MergeOutputPathsAndAFailedMergeLeavesTheOutputWhole) {
     EXPECT_FALSE(wt::same_file(first, path("second.xlsx")));
 
     const QString out = path("out.xlsx");
-    wt::merge_excel_files({first}, out, tables::tools::시트_DEFAULT_ORDER);
+    wt::merge_excel_files({first}, out, tables::tools::시트_DEFAULT_ORDER, SavedInto::not_open());
     const QByteArray before = digest(out);
     QFile broken(path("broken.xlsx"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a workbook");
     broken.close();
     try {
-        wt::merge_excel_files({first, broken.fileName()}, out, tables::tools::시트_DEFAULT_ORDER);
+        wt::merge_excel_files({first, broken.fileName()}, out, tables::tools::시트_DEFAULT_ORDER, SavedInto::not_open());
         FAIL() << "a broken input must stop the merge";
     } catch (const wt::ToolError& e) {
         EXPECT_TRUE(e.text().startsWith("Failed to read " + broken.fileName() + ": ")) << e.text().toStdString();
@@ -270,12 +270,12 @@ TEST_F(WorkbookTools, DeletionMatchesWholeCellsAndRemovesEmptiedSheets) {
                          sheet("실전모의고사 1회", ids({"P1 // 빈칸추론_Normal"}))});
     const QByteArray before = digest(file);
     // letter case differs: nothing goes
-    wt::DeletionOutcome none = wt::perform_deletion(file, wt::deletion_list({}, "p1"), false, "순서_Normal");
+    wt::DeletionOutcome none = wt::perform_deletion(file, wt::deletion_list({}, "p1"), false, "순서_Normal", SavedInto::not_open());
     EXPECT_TRUE(none.removed_sheets.isEmpty());
     EXPECT_EQ(column_a(read_workbook(file), "순서_Normal"), (QStringList{"P1", "P2"}));
     (void)before;
 
-    const wt::DeletionOutcome out = wt::perform_deletion(file, wt::deletion_list({}, " P1 "), false, "빈칸추론_Normal");
+    const wt::DeletionOutcome out = wt::perform_deletion(file, wt::deletion_list({}, " P1 "), false, "빈칸추론_Normal", SavedInto::not_open());
     EXPECT_EQ(out.removed_sheets, (QStringList() << "빈칸추론_Normal"));
     EXPECT_EQ(out.shown_sheet, "대기열");
     const QJsonObject wb = read_workbook(file);
@@ -285,10 +285,10 @@ TEST_F(WorkbookTools, DeletionMatchesWholeCellsAndRemovesEmptiedSheets) {
     EXPECT_EQ(column_a(wb, "실전모의고사 1회"), (QStringList() << "P1 // 빈칸추론_Normal"));
 
     // spared queue keeps its rows; an emptied queue stays
-    wt::perform_deletion(file, {"P2"}, true, "대기열");
+    wt::perform_deletion(file, {"P2"}, true, "대기열", SavedInto::not_open());
     EXPECT_EQ(names_of(read_workbook(file)), (QStringList{"대기열", "실전모의고사 1회"}));
     EXPECT_EQ(column_a(read_workbook(file), "대기열"), (QStringList() << "P2"));
-    wt::perform_deletion(file, {"P2"}, false, "대기열");
+    wt::perform_deletion(file, {"P2"}, false, "대기열", SavedInto::not_open());
     EXPECT_EQ(names_of(read_workbook(file)), (QStringList{"대기열", "실전모의고사 1회"}));
 
     const wt::QueueItems items = wt::load_items_from_waiting_sheet(file);
@@ -304,7 +304,7 @@ TEST_F(WorkbookTools, AnIdStoredWithBlanksIsDeletedWhenTicked) {
     make_workbook(file, {sheet("대기열", ids({"P1 ", " P2", "P3"})), sheet("빈칸추론_Normal", ids({"P1 ", "P3"}))});
     const wt::QueueItems items = wt::load_items_from_waiting_sheet(file);
     ASSERT_EQ(items.ids, (QStringList{"P1", "P2", "P3"}));
-    const wt::DeletionOutcome out = wt::perform_deletion(file, wt::deletion_list({items.ids[0]}, "P2"), false, "빈칸추론_Normal");
+    const wt::DeletionOutcome out = wt::perform_deletion(file, wt::deletion_list({items.ids[0]}, "P2"), false, "빈칸추론_Normal", SavedInto::not_open());
     EXPECT_TRUE(out.removed_sheets.isEmpty());
     const QJsonObject wb = read_workbook(file);
     EXPECT_EQ(column_a(wb, "대기열"), (QStringList() << "P3"));
@@ -324,10 +324,10 @@ wb.save(sys.argv[1])
     ASSERT_EQ(made.exit_code, 0) << made.err.toStdString();
     const QString merged = path("merged.xlsx");
     const ToolRun cases[] = {
-        {"row sort", [&] { wt::sort_current_sheet(file, "대기열", false); }, file},
-        {"all sheets", [&] { wt::sort_all_sheets(file, true); }, file},
-        {"deletion", [&] { wt::perform_deletion(file, {"P2"}, false, "대기열"); }, file},
-        {"merger", [&] { wt::merge_excel_files({file}, merged, tables::tools::시트_DEFAULT_ORDER); }, merged},
+        {"row sort", [&] { wt::sort_current_sheet(file, "대기열", false, SavedInto::not_open()); }, file},
+        {"all sheets", [&] { wt::sort_all_sheets(file, true, SavedInto::not_open()); }, file},
+        {"deletion", [&] { wt::perform_deletion(file, {"P2"}, false, "대기열", SavedInto::not_open()); }, file},
+        {"merger", [&] { wt::merge_excel_files({file}, merged, tables::tools::시트_DEFAULT_ORDER, SavedInto::not_open()); }, merged},
     };
     for (const auto& c : cases) {
         c.run();
@@ -352,7 +352,7 @@ ws.append(["P1", datetime.datetime(2025, 3, 1, 12, 30)])
 wb.save(sys.argv[1])
 )"), {mac});
     ASSERT_EQ(made_mac.exit_code, 0) << made_mac.err.toStdString();
-    wt::merge_excel_files({mac}, mac_merged, tables::tools::시트_DEFAULT_ORDER);
+    wt::merge_excel_files({mac}, mac_merged, tables::tools::시트_DEFAULT_ORDER, SavedInto::not_open());
     const auto read_mac = testing_support::run_python(
         "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1])['대기열']['B1'].value)", {mac_merged});
     EXPECT_EQ(read_mac.out.trimmed(), "2025-03-01 12:30:00") << read_mac.err.toStdString();
@@ -388,11 +388,11 @@ with zipfile.ZipFile(sys.argv[1] + ".in") as zin, zipfile.ZipFile(sys.argv[1], "
     const QString refusal = "엑셀 한 칸에는 32,767자까지만 넣을 수 있습니다.\n1행 B열의 내용이 40000자여서 '주제_Normal' 시트를 저장하지 않았습니다.";
     const QString merged = path("merged.xlsx");
     const ToolRun cases[] = {
-        {"row sort", [&] { wt::sort_current_sheet(file, "주제_Normal", false); }, refusal},
-        {"all sheets", [&] { wt::sort_all_sheets(file, false); }, refusal},
-        {"by the queue", [&] { wt::sort_all_sheets_by_queue(file); }, refusal},
-        {"deletion", [&] { wt::perform_deletion(file, {"P2"}, false, "대기열"); }, refusal},
-        {"merger", [&] { wt::merge_excel_files({file}, merged, tables::tools::시트_DEFAULT_ORDER); },
+        {"row sort", [&] { wt::sort_current_sheet(file, "주제_Normal", false, SavedInto::not_open()); }, refusal},
+        {"all sheets", [&] { wt::sort_all_sheets(file, false, SavedInto::not_open()); }, refusal},
+        {"by the queue", [&] { wt::sort_all_sheets_by_queue(file, SavedInto::not_open()); }, refusal},
+        {"deletion", [&] { wt::perform_deletion(file, {"P2"}, false, "대기열", SavedInto::not_open()); }, refusal},
+        {"merger", [&] { wt::merge_excel_files({file}, merged, tables::tools::시트_DEFAULT_ORDER, SavedInto::not_open()); },
          QStringLiteral("Failed to read sheet 주제_Normal from %1: %2").arg(file, refusal)},
     };
     for (const auto& c : cases) {
@@ -425,9 +425,9 @@ TEST_F(WorkbookTools, FormulasAreCopiedAsTheirLastValues) {
     }
     const QString merged = path("merged.xlsx");
     const ToolRun cases[] = {
-        {"merger", [&] { wt::merge_excel_files({file}, merged, tables::tools::시트_DEFAULT_ORDER); }, merged},
-        {"all sheets", [&] { wt::sort_all_sheets(file, true); }, file},
-        {"by queue", [&] { wt::sort_all_sheets_by_queue(file); }, file},
+        {"merger", [&] { wt::merge_excel_files({file}, merged, tables::tools::시트_DEFAULT_ORDER, SavedInto::not_open()); }, merged},
+        {"all sheets", [&] { wt::sort_all_sheets(file, true, SavedInto::not_open()); }, file},
+        {"by queue", [&] { wt::sort_all_sheets_by_queue(file, SavedInto::not_open()); }, file},
     };
     for (const auto& c : cases) {
         c.run();
@@ -448,27 +448,27 @@ TEST_F(WorkbookTools, SheetToolsCreateRenameDelete) {
     EXPECT_TRUE(wt::sheet_name_exists({"대기열", "ABC"}, " abc "));
     EXPECT_FALSE(wt::sheet_name_exists({"대기열", "ABC"}, "abd"));
 
-    wt::create_sheet(file, "새 시트");
+    wt::create_sheet(file, "새 시트", SavedInto::not_open());
     const QJsonObject wb = read_workbook(file);
     EXPECT_EQ(names_of(wb).last(), "새 시트");
     EXPECT_EQ(data(wb, "새 시트")["rows"].toArray().size(), 30);
 
     const QByteArray before = digest(file);
     for (const QString& bad : {QString("a:b"), QString("a/b"), QString("a[b]"), QString(32, 'x')}) {
-        EXPECT_THROW(wt::create_sheet(file, bad), xlsx::Error) << bad.toStdString();
-        EXPECT_THROW(wt::rename_sheet(file, "ABC", bad), xlsx::Error) << bad.toStdString();
+        EXPECT_THROW(wt::create_sheet(file, bad, SavedInto::not_open()), xlsx::Error) << bad.toStdString();
+        EXPECT_THROW(wt::rename_sheet(file, "ABC", bad, SavedInto::not_open()), xlsx::Error) << bad.toStdString();
     }
     EXPECT_EQ(digest(file), before);
 
-    EXPECT_THROW(wt::create_sheet(file, "abc"), wt::SheetExists);
-    EXPECT_THROW(wt::rename_sheet(file, "ABC", "ABC"), wt::SheetExists);
-    EXPECT_THROW(wt::rename_sheet(file, "ABC", "새 시트"), wt::SheetExists);
+    EXPECT_THROW(wt::create_sheet(file, "abc", SavedInto::not_open()), wt::SheetExists);
+    EXPECT_THROW(wt::rename_sheet(file, "ABC", "ABC", SavedInto::not_open()), wt::SheetExists);
+    EXPECT_THROW(wt::rename_sheet(file, "ABC", "새 시트", SavedInto::not_open()), wt::SheetExists);
     EXPECT_EQ(digest(file), before);
-    wt::rename_sheet(file, "대기열", "queue");
+    wt::rename_sheet(file, "대기열", "queue", SavedInto::not_open());
     EXPECT_EQ(names_of(read_workbook(file)).first(), "queue");
-    wt::delete_sheet(file, "ABC");
+    wt::delete_sheet(file, "ABC", SavedInto::not_open());
     EXPECT_EQ(names_of(read_workbook(file)), (QStringList{"queue", "새 시트"}));
-    EXPECT_THROW(wt::delete_sheet(file, "ABC"), wt::ToolError);
+    EXPECT_THROW(wt::delete_sheet(file, "ABC", SavedInto::not_open()), wt::ToolError);
 }
 
 // ---- unusual workbooks ----------------------------------------------------------------------------
@@ -494,20 +494,20 @@ TEST_F(WorkbookTools, UnusualWorkbooksKeepEveryValueThroughEveryRoad) {
         QString as_text;
     };
     const Road roads[] = {
-        {"sort of one sheet", [](const QString& f) { wt::sort_current_sheet(f, "주제_Normal", true); return f; }, {}, {}},
-        {"sort of every sheet", [](const QString& f) { wt::sort_all_sheets(f, false); return f; }, {}, {}},
-        {"sort by the queue", [](const QString& f) { wt::sort_all_sheets_by_queue(f); return f; }, {}, {}},
+        {"sort of one sheet", [](const QString& f) { wt::sort_current_sheet(f, "주제_Normal", true, SavedInto::not_open()); return f; }, {}, {}},
+        {"sort of every sheet", [](const QString& f) { wt::sort_all_sheets(f, false, SavedInto::not_open()); return f; }, {}, {}},
+        {"sort by the queue", [](const QString& f) { wt::sort_all_sheets_by_queue(f, SavedInto::not_open()); return f; }, {}, {}},
         {"merger",
          [&](const QString& f) {
              const QString out = f + ".merged.xlsx";
-             wt::merge_excel_files({f}, out, order);
+             wt::merge_excel_files({f}, out, order, SavedInto::not_open());
              return out;
          },
          {},
          {}},
-        {"passage deletion", [](const QString& f) { wt::perform_deletion(f, {"zz-delete"}, false, "대기열"); return f; },
+        {"passage deletion", [](const QString& f) { wt::perform_deletion(f, {"zz-delete"}, false, "대기열", SavedInto::not_open()); return f; },
          {"zz-delete"}, {}},
-        {"sheet order", [&](const QString& f) { wt::order_sheets_and_drop_empty(f, order); return f; }, {}, {}},
+        {"sheet order", [&](const QString& f) { wt::order_sheets_and_drop_empty(f, order, SavedInto::not_open()); return f; }, {}, {}},
         {"table save",
          [](const QString& f) {
              SheetTable table;
@@ -549,7 +549,7 @@ TEST_F(WorkbookTools, UnusualWorkbooksKeepEveryValueThroughEveryRoad) {
     const QString from_1900 = fixtures.filePath("t09_times_1900.xlsx"), from_1904 = fixtures.filePath("t10_times_1904.xlsx");
     const QJsonArray both{from_1900, from_1904};
     const QString merged = path("1900-and-1904.merged.xlsx");
-    wt::merge_excel_files({from_1900, from_1904}, merged, order);
+    wt::merge_excel_files({from_1900, from_1904}, merged, order, SavedInto::not_open());
     checks.append(QJsonObject{{"label", "merger of a 1900 and a 1904 workbook"}, {"before", both}, {"after", merged}});
     struct Import {
         QString into, from;

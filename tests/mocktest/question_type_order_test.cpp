@@ -113,7 +113,7 @@ TEST(QuestionTypeOrder, SortRewritesTheSheetInPlace) {
     }
     wb->append_sheet("순서_Normal");
     wb->save_as(file);
-    ASSERT_TRUE(mocktest::sort_mock_sheet_by_type(file, "실전모의고사 1회", tables::실모rows));
+    ASSERT_TRUE(mocktest::sort_mock_sheet_by_type(file, "실전모의고사 1회", tables::실모rows, SavedInto::not_open()));
     const QJsonObject back = read_back(file);
     QStringList got, b;
     for (const auto& row : back["data"]["실전모의고사 1회"]["rows"].toArray()) {
@@ -124,6 +124,6 @@ TEST(QuestionTypeOrder, SortRewritesTheSheetInPlace) {
     EXPECT_EQ(b, (QStringList{"q5", "q3", "q1", "q0", "q2", "q4"}));
     EXPECT_EQ(back["data"]["실전모의고사 1회"]["E"].toDouble(), 60);
     EXPECT_EQ(back["sheets"].toArray().at(1).toString(), "실전모의고사 1회");  // keeps its place
-    EXPECT_FALSE(mocktest::sort_mock_sheet_by_type(file, "순서_Normal", tables::실모rows));  // no rows
-    EXPECT_THROW(mocktest::sort_mock_sheet_by_type(file, "없는 시트", tables::실모rows), xlsx::Error);
+    EXPECT_FALSE(mocktest::sort_mock_sheet_by_type(file, "순서_Normal", tables::실모rows, SavedInto::not_open()));  // no rows
+    EXPECT_THROW(mocktest::sort_mock_sheet_by_type(file, "없는 시트", tables::실모rows, SavedInto::not_open()), xlsx::Error);
 }

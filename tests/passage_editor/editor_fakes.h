@@ -78,7 +78,7 @@ public:
     SaveResult save_treeview_to_excel(const QString& path, const QString& sheet) override {
         calls << QStringLiteral("save ") + sheet;
         if (main_save) return *main_save;
-        passage_editor::write_rows_into_sheet(path, sheet, table);
+        passage_editor::write_rows_into_sheet(path, sheet, table, SavedInto::not_open());
         if (after_main_save) after_main_save();
         return {SaveOutcome::Wrote, {}};
     }

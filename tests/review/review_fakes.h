@@ -83,6 +83,7 @@ public:
     std::optional<SaveOutcome> forced;  // a save that fails this way
     bool held_edit = false;             // the main table holds an edit the file lacks
     int saves = 0, loads = 0, undo_states = 0, regenerations = 0;
+    std::vector<SaveBy> save_roads;  // who saved, in order
     bool throw_on_names = false;
 
     std::vector<TableRow>* sheet(const QString& name) {
@@ -128,7 +129,8 @@ public:
     void select_row(int r) override { selection = r; }
     void save_undo_state() override { ++undo_states; }
     QString workbook_path() const override { return QStringLiteral("/book.xlsx"); }
-    SaveResult save_sheet(const QString& s) override {
+    SaveResult save_sheet(const QString& s, SaveBy by) override {
+        save_roads.push_back(by);
         if (forced) {
             if (*forced == SaveOutcome::Refused) boxes << "error|Error|WARNING: Attempting to save sheet '" + s + "'";
             return {*forced, QStringLiteral("sheet part does not parse")};

@@ -146,9 +146,11 @@ TEST_F(ReviewFlowTest, WordLimitsOf대기열OnlyInSaveAndCloseAndNotForExemptAcc
     // an exempt account saves any length
     host.limits = false;
     host.boxes.clear();
+    host.save_roads.clear();
     EXPECT_TRUE(save_edit(host, view, st));
     EXPECT_TRUE(view.closed);
     EXPECT_TRUE(host.boxes.isEmpty());
+    EXPECT_EQ(host.save_roads, std::vector<SaveBy>{SaveBy::ReviewClose});  // its question names the closing
 }
 
 TEST_F(ReviewFlowTest, NumberCheckNoKeepsTheWindowAndTheRow) {
@@ -355,6 +357,7 @@ TEST_F(ReviewFlowTest, AStepWritesAnEditTheTableHeldBeforeFillingItFromTheFile) 
     host.held_edit = true;
     run_step(host, view, st, Step::NextRow);
     EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(host.save_roads, std::vector<SaveBy>{SaveBy::ReviewStep});  // its question names the step
     EXPECT_EQ(host.selection, 1);
 
     host.open("빈칸추론_Normal", 0);

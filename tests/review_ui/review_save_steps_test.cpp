@@ -328,13 +328,20 @@ TEST_F(ReviewSaveStepsTest, ASaveThatCannotWriteKeepsTheWindowAndTheFile) {
     EXPECT_TRUE(boxes[0].startsWith("error|Error|")) << boxes[0].toStdString();
     EXPECT_EQ(popup(), w);
     EXPECT_EQ(file_hash(path), broken);
-    // the file gone: its own message
+    // the file gone: said as every save into a workbook gone says it, the first time with
+    // what becomes of the edit
     QFile::remove(path);
-    boxes.clear();
-    save_and_close(w);
-    EXPECT_EQ(boxes, QStringList{"error|Error|파일을 찾을 수 없습니다: " + path});
-    EXPECT_EQ(popup(), w);
-    EXPECT_EQ(w->text(Box::Question), "Q1 new");
+    const QString gone = "'빈칸추론_Normal' 시트를 저장하지 못했습니다: 파일을 찾을 수 없습니다: " + path;
+    for (const QString& box : {"error|오류|" + gone +
+                                   "\n\n수정한 내용은 창에만 남아 있습니다. 엑셀 파일을 원래 자리에 되돌려 놓으면 다음에 저장할 "
+                                   "때 함께 저장됩니다.",
+                               "error|Error|" + gone}) {
+        boxes.clear();
+        save_and_close(w);
+        EXPECT_EQ(boxes, QStringList{box});
+        EXPECT_EQ(popup(), w);
+        EXPECT_EQ(w->text(Box::Question), "Q1 new");
+    }
 }
 
 TEST_F(ReviewSaveStepsTest, AFailedReexplainsTextIsNeverSavedOverTheExplanation) {

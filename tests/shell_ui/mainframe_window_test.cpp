@@ -88,6 +88,13 @@ protected:
         for (QAction* a : m->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return out;
     }
+    // An edit of 대기열!B1 held in the window: its save declined over another program's change.
+    void hold_edit(const QString& path) {
+        frame->document().table().set_cell(0, 1, "edited");
+        answer_yes = false;
+        ASSERT_EQ(frame->document().save_sheet(path, "대기열").outcome, SaveOutcome::ChangedOnDisk);
+        QCoreApplication::processEvents();  // its log line in the pane now, before a test clears it
+    }
     QString make_workbook(const QString& name, const QString& first_sheet = "Sheet1", int rows = 12) {
         const QString path = QDir(home.path()).filePath(name);
         auto wb = xlsx::Workbook::create(first_sheet);
@@ -230,6 +237,7 @@ TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
     answers.queue_value("  ");  // empty: warned, the dialog stays
     answers.queue_value(" 과제2 ");
     frame->document().table().set_cell(0, 1, "edited passage");
+    ASSERT_EQ(frame->document().save_sheet(path, "대기열").outcome, SaveOutcome::Wrote);
     testing_support::parts(frame).choose("파일명 변경");
     EXPECT_EQ(answers.count(prompts::Kind::Text), 2);
     for (const prompts::Prompt& p : answers.asked) {
@@ -542,7 +550,7 @@ TEST_F(MainFrameTest, OpeningOverAnotherProgramsChangeDoesWhatTheAnswerSays) {
             ASSERT_EQ(frame->document().path(), open);
             change_outside(open);
             const QByteArray outside = file_bytes(open);
-            frame->document().table().set_cell(0, 1, "edited");
+            hold_edit(open);
             boxes.clear();
             answers.yes_no_cancel = reply;
             testing_support::parts(frame).log_pane->clear_pane();
@@ -639,7 +647,7 @@ TEST_F(MainFrameTest, RenamingOverAnotherProgramsChangeFollowsTheOpeningRule) {
         const QString from = frame->document().path();
         change_outside(from);
         const QByteArray outside = file_bytes(from);
-        frame->document().table().set_cell(0, 1, "edited");
+        hold_edit(from);
         boxes.clear();
         answers.asked.clear();
         answers.yes_no_cancel = reply;

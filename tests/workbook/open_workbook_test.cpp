@@ -3,6 +3,8 @@
 // save while one is running), read back with openpyxl.
 #include <QFile>
 #include <array>
+#include <cerrno>
+#include <type_traits>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -12,10 +14,15 @@
 #include <unistd.h>
 
 #include "core/app_state.h"
+#include "platform/errno_text.h"
 #include "platform/xlsx/workbook.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 #include "workbook/open_workbook.h"
+
+// A writer of the workbook cannot leave out whom it tells what it wrote.
+static_assert(!std::is_default_constructible_v<SavedInto>);
+static_assert(!std::is_convertible_v<std::nullptr_t, SavedInto>);
 
 namespace {
 
@@ -214,17 +221,157 @@ TEST_F(OpenWorkbookTest, ARunsStartAndMakeQuestionsWriteOnlyUnsavedEditsAndSayWh
     }
 }
 
-// A load that could not read its sheet leaves the table empty: that is no edit of the
-// teacher's, and a run's start does not write it over the sheet.
+// A load that could not read its sheet leaves the table empty and of no sheet: that is no
+// edit of the teacher's, a run's start does not write it over the sheet, and a row added to
+// it goes into no sheet, the one it was loaded from before nor the one chosen.
 TEST_F(OpenWorkbookTest, ATableEmptiedByAFailedLoadIsNoEditToSave) {
     write_outside(path, "outside");
     doc.table().set_cell(0, 1, "edited");
     EXPECT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);
     EXPECT_FALSE(doc.load_sheet(path, "없는 시트"));
-    EXPECT_EQ(doc.treeview_loaded_sheet(), "대기열");
+    EXPECT_EQ(doc.treeview_loaded_sheet(), QString());
     EXPECT_FALSE(doc.has_unsaved_edits());
     answer = true;
     EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::NothingToSave);
+    EXPECT_EQ(cell_outside(path, "B1"), "passage one");
+
+    doc.table().insert_row(0);
+    const QByteArray before = bytes_of(path);
+    messages.clear();
+    for (const QString& sheet : {QStringLiteral("대기열"), QStringLiteral("없는 시트")}) {
+        const SaveResult r = doc.save_sheet(path, sheet);
+        EXPECT_EQ(r.outcome, SaveOutcome::Refused);
+        EXPECT_EQ(r.message, "표가 시트를 불러오지 못한 채로 있어 '" + sheet +
+                                 "' 시트에 저장하지 않았습니다. 시트 목록에서 시트를 다시 골라 불러온 뒤 다시 하세요.");
+    }
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_FALSE(doc.has_unsaved_edits());
+    EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::NewFile), HeldEdit::None);
+    EXPECT_EQ(bytes_of(path), before);
+}
+
+// Only an edit whose save was declined or failed is held: a row added without a save, or an
+// edit whose save wrote, leaves nothing for a run's start or a gate to write or to say.
+TEST_F(OpenWorkbookTest, OnlyAnEditWhoseSaveWasDeclinedOrFailedIsHeld) {
+    const QByteArray before = bytes_of(path);
+    doc.table().append_row();  // "행 추가": an empty row, no save
+    EXPECT_FALSE(doc.has_unsaved_edits());
+    testing_support::LogCapture log;
+    EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::NothingToSave);
+    EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::NewFile), HeldEdit::None);
+    EXPECT_EQ(bytes_of(path), before);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join("\n").toStdString();
+    EXPECT_TRUE(asked.isEmpty());
+
+    doc.table().set_cell(0, 1, QString(40000, u'x'));
+    EXPECT_EQ(save().outcome, SaveOutcome::Failed);
+    EXPECT_TRUE(doc.has_unsaved_edits());
+    doc.table().set_cell(0, 1, "edited");
+    EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
+    EXPECT_FALSE(doc.has_unsaved_edits());
+}
+
+// The workbook moved away while open: each save of the teacher's says so in the log pane,
+// the first in a box too, and the edit is held; once the file is back the next save writes
+// it, and a new absence is told in a box again. Choosing the sheet again, as the box of a
+// road that stops advises, drops the edit and the log says it is gone.
+TEST_F(OpenWorkbookTest, AWorkbookMovedAwayIsToldAtTheTeachersSave) {
+    const QString moved = home.path() + "/옮긴 파일.xlsx";
+    const QString failed = "'대기열' 시트를 저장하지 못했습니다: 파일을 찾을 수 없습니다: " + path;
+    const QString box = "오류|" + failed +
+                        "\n\n수정한 내용은 창에만 남아 있습니다. 엑셀 파일을 원래 자리에 되돌려 놓으면 다음에 저장할 때 "
+                        "함께 저장됩니다.";
+    for (int away = 1; away <= 2; ++away) {
+        SCOPED_TRACE(away);
+        ASSERT_TRUE(QFile::rename(path, moved));
+        messages.clear();
+        for (int edit = 1; edit <= 2; ++edit) {
+            testing_support::LogCapture log;
+            doc.table().insert_row(0, TableRow{QStringLiteral("new %1-%2").arg(away).arg(edit)});
+            const SaveResult r = save();
+            EXPECT_EQ(r.outcome, SaveOutcome::Failed);
+            EXPECT_EQ(log.messages(logging::Level::Error), QStringList{failed});
+            EXPECT_TRUE(doc.has_unsaved_edits());
+        }
+        EXPECT_EQ(messages, QStringList{box});
+        ASSERT_TRUE(QFile::rename(moved, path));
+        EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
+        EXPECT_EQ(cell_outside(path, "A1"), QStringLiteral("new %1-2").arg(away));
+        EXPECT_EQ(cell_outside(path, "A2"), QStringLiteral("new %1-1").arg(away));
+        EXPECT_FALSE(doc.has_unsaved_edits());
+    }
+
+    ASSERT_TRUE(QFile::rename(path, moved));
+    doc.table().set_cell(0, 1, "edited");
+    ASSERT_EQ(save().outcome, SaveOutcome::Failed);
+    testing_support::LogCapture log;
+    doc.on_sheet_select("대기열");
+    EXPECT_TRUE(log.messages().contains("'대기열' 시트를 파일에서 다시 불러오지 못했습니다. 창에만 남아 있던 수정은 "
+                                        "사라졌습니다. (파일 경로: " + path + ")"))
+        << log.messages().join("\n").toStdString();
+    EXPECT_FALSE(doc.has_unsaved_edits());
+}
+
+// The review window's step and its closing save the table as the teacher's own save does,
+// and their question says that after "아니오" the step or the closing does not happen.
+TEST_F(OpenWorkbookTest, TheReviewWindowsQuestionSaysTheStepOrTheClosingWaits) {
+    struct Road {
+        OpenWorkbook::SaveBy by;
+        QString goes, no, stayed;
+    };
+    const std::vector<Road> roads = {
+        {OpenWorkbook::SaveBy::ReviewStep, "다른 행으로 넘어갑니다", "다른 행으로 넘어가지도 않습니다",
+         "다른 행으로 넘어가지 않았습니다"},
+        {OpenWorkbook::SaveBy::ReviewClose, "검토창을 닫습니다", "검토창도 닫지 않습니다", "검토창을 닫지 않았습니다"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.goes.toStdString());
+        write_outside(path, "outside");
+        asked.clear();
+        answer = false;
+        testing_support::LogCapture log;
+        EXPECT_EQ(save(road.by).outcome, SaveOutcome::ChangedOnDisk);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].endsWith("'예'를 누르면 '대기열' 시트를 지금 표의 내용으로 바꾸고 " + road.goes +
+                                      ". 다른 프로그램이 이 시트에 한 변경은 사라지고, 다른 시트는 지금 파일에 있는 그대로 "
+                                      "남습니다.\n'아니오'를 누르면 아무것도 저장하지 않고 " + road.no +
+                                      ". 수정한 내용은 창에 그대로 남습니다."))
+            << asked[0].toStdString();
+        EXPECT_TRUE(log.messages(logging::Level::Warning)
+                        .value(0)
+                        .startsWith("다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았고 " + road.stayed + "."));
+        answer = true;
+        EXPECT_EQ(save(road.by).outcome, SaveOutcome::Wrote);
+        EXPECT_EQ(cell_outside(path, "A1"), "P1");
+    }
+}
+
+// Renaming whose write of a held edit fails hands the failure to its dialog, which says it
+// in its own box and stays open: the document shows no box of its own.
+TEST_F(OpenWorkbookTest, RenamingWhoseWriteFailsHandsItsDialogTheFailure) {
+    doc.table().set_cell(0, 1, QString(40000, u'x'));
+    ASSERT_EQ(save().outcome, SaveOutcome::Failed);
+    messages.clear();
+    const OpenWorkbook::RenameResult r = doc.rename_to(home.path() + "/새 이름.xlsx");
+    EXPECT_FALSE(r.renamed);
+    EXPECT_TRUE(r.failure.endsWith("'대기열' 시트를 저장하지 않았습니다.")) << r.failure.toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(doc.path(), path);
+}
+
+// A disk with no room for the save is told in Korean, not in the system's English.
+TEST_F(OpenWorkbookTest, AFullDiskIsToldInKorean) {
+    doc.table().set_cell(0, 1, QString(3000, u'가'));
+    SaveResult r;
+    {
+        const testing_support::FullDisk disk(2048);
+        r = save();
+    }
+    EXPECT_EQ(r.outcome, SaveOutcome::Failed);
+    EXPECT_TRUE(r.message.contains("파일이 너무 큽니다")) << r.message.toStdString();
+    EXPECT_FALSE(r.message.contains("File too large"));
+    EXPECT_EQ(errno_text(ENOSPC), "디스크 공간이 부족합니다");
     EXPECT_EQ(cell_outside(path, "B1"), "passage one");
 }
 
@@ -419,6 +566,8 @@ TEST_F(OpenWorkbookTest, RenamingOverAnotherProgramsChangeDoesWhatTheAnswerSays)
         write_outside(from, outside);
         const QString edit = QStringLiteral("edited %1").arg(n), before = cell_outside(from, "B1");
         doc.table().set_cell(0, 1, edit);
+        answer = false;  // held in the window: the teacher's own save declined
+        ASSERT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);
         asked.clear();
         reply = c.reply;
         testing_support::LogCapture log;

@@ -83,7 +83,7 @@ TEST_F(WorkbookService, OpenRenamesFirstSheetAtOnceAndTableShowsCellTexts) {
     testing_support::LogCapture log;
     EXPECT_FALSE(load_excel_into_table(table, path, "없는 시트"));
     EXPECT_EQ(table.row_count(), 0);
-    EXPECT_EQ(table.loaded_sheet(), "빈칸추론_Normal");  // unchanged when the sheet is missing
+    EXPECT_EQ(table.loaded_sheet(), QString());  // emptied by a failed load: no sheet's rows
     EXPECT_FALSE(load_excel_into_table(table, "", "대기열"));
     EXPECT_EQ(log.messages_from(logging::Level::Error), (QStringList{"Sheet 없는 시트 not found in the workbook.", "excel_file이 없습니다."}));
 }
@@ -358,16 +358,16 @@ TEST_F(WorkbookService, PassagesFoundAndNormalized) {
 TEST_F(WorkbookService, DeleteSheetsNewWorkbookRenameAndNfcPath) {
     const QString path = file("d.xlsx");
     oracle({"queue", path, "3", "대기열", "빈칸추론_Normal", "요약문_Normal", "동형문제 1회"});
-    pw::DeleteSheetsOutcome o = pw::delete_all_sheets_except_daegiyeol(path);
+    pw::DeleteSheetsOutcome o = pw::delete_all_sheets_except_daegiyeol(path, SavedInto::not_open());
     EXPECT_EQ(o.box_title, "완료");
     EXPECT_EQ(o.box_text, "3개의 시트가 삭제되었습니다.\n\n남은 시트: 대기열");
     EXPECT_EQ(oracle({"dump", path})["sheetnames"], json::parse(R"(["대기열"])"));
     const QByteArray after = file_bytes(path);
-    o = pw::delete_all_sheets_except_daegiyeol(path);
+    o = pw::delete_all_sheets_except_daegiyeol(path, SavedInto::not_open());
     EXPECT_EQ(o.box_title, "알림");
     EXPECT_EQ(o.box_text, "삭제할 시트가 없습니다. (대기열만 존재)");
     EXPECT_EQ(file_bytes(path), after);
-    EXPECT_EQ(pw::delete_all_sheets_except_daegiyeol(file("x.xlsx")).box_title, "Error");
+    EXPECT_EQ(pw::delete_all_sheets_except_daegiyeol(file("x.xlsx"), SavedInto::not_open()).box_title, "Error");
 
     const QString fresh = file("새 파일.xlsx");
     pw::create_new_workbook(fresh);
@@ -499,7 +499,7 @@ TEST_F(WorkbookService, SortingASheetWithOneFarCellKeepsItsCellsSparse) {
     const QString path = file("far.xlsx");
     ASSERT_TRUE(QFile::copy(QDir(testing_support::fixtures_dir()).filePath("hostile_xlsx/far_column.xlsx"), path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_EQ(table_editing::sort_sheet_in_file(path, "빈칸추론_Normal", true), table_editing::SortOutcome::Sorted);
+    ASSERT_EQ(table_editing::sort_sheet_in_file(path, "빈칸추론_Normal", true, SavedInto::not_open()), table_editing::SortOutcome::Sorted);
 
     QStringList ids;
     for (int i = 1; i <= 1500; ++i) ids << QString::number(i);

@@ -36,6 +36,7 @@
 #include <utility>
 #include <zlib.h>
 
+#include "platform/errno_text.h"
 #include "platform/file_mode.h"
 #include "platform/file_version.h"
 
@@ -79,7 +80,6 @@ void set64(char* p, uint64_t v) {
 }
 
 bool is_permission_errno(int e) { return e == EACCES || e == EPERM || e == EROFS; }
-QString errno_text(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 QString qname(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 [[noreturn]] void bad_part(std::string_view name, const QString& why) {
