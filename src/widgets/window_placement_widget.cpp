@@ -268,8 +268,12 @@ void put(QWidget* window, const Spot& spot) {
         at.setX(qBound(free.left(), at.x(), std::max(free.left(), free.right() - framed.width() + 1)));
         at.setY(qBound(free.top(), at.y(), std::max(free.top(), free.bottom() - framed.height() + 1)));
     }
-    window->move(at);
-    if (QWindow* handle = window->windowHandle()) handle->setFramePosition(at);
+    // A window its window manager has framed is moved by its frame alone: moved by its client area
+    // as well, it was shown a title bar's height lower for a few milliseconds, until the frame's
+    // move put it back (a start-up dialog's last placement, in some starts).
+    QWindow* handle = window->windowHandle();
+    if (!handle || !own_frame(window)) window->move(at);
+    if (handle) handle->setFramePosition(at);
     if (PlaceOnShow* p = settling(window)) p->asked_to(at);
 }
 
