@@ -1,5 +1,6 @@
 #include "widgets/window_placement_widget.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <optional>
@@ -351,6 +353,47 @@ private:
     bool scrolls_ = false;
 };
 
+// Scrolls sideways with its leader: its view as wide as the leader's, its scroll bars hidden.
+class FollowingScrollArea : public QScrollArea {
+public:
+    FollowingScrollArea(QScrollArea* leader, QWidget* parent) : QScrollArea(parent), leader_(leader) {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        leader->viewport()->installEventFilter(this);
+        // either way: a control of the headings that takes the focus scrolls the columns with it
+        connect(leader->horizontalScrollBar(), &QScrollBar::valueChanged, horizontalScrollBar(), &QScrollBar::setValue);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, leader->horizontalScrollBar(), &QScrollBar::setValue);
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+            if (leader_) horizontalScrollBar()->setValue(leader_->horizontalScrollBar()->value());
+        });
+    }
+    QSize sizeHint() const override { return {widget() ? widget()->sizeHint().width() : 0, minimumSizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, widget() ? widget()->minimumSizeHint().height() : 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QScrollArea::resizeEvent(e);
+        follow();
+    }
+    // a wheel turned over the headings scrolls the leader, as over its columns
+    void wheelEvent(QWheelEvent* e) override {
+        if (leader_) QCoreApplication::sendEvent(leader_->viewport(), e);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (leader_ && watched == leader_->viewport() && e->type() == QEvent::Resize) follow();
+        return QScrollArea::eventFilter(watched, e);
+    }
+
+private:
+    // the view as wide as the leader's: what the leader's scroll bar takes beside its view is left free
+    void follow() {
+        if (!leader_) return;
+        setViewportMargins(0, 0, std::max(0, width() - leader_->viewport()->width()), 0);
+    }
+    QPointer<QScrollArea> leader_;
+};
+
 // The area's look for both forms: no frame, the window's own background through it.
 void show_through(QScrollArea* area, QWidget* content) {
     area->setFrameShape(QFrame::NoFrame);
@@ -405,6 +448,12 @@ QScrollArea* scroll_when_narrow(QWidget* row, QWidget* parent) {
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     show_through(area, row);
+    return area;
+}
+
+QScrollArea* scroll_with(QWidget* heading, QScrollArea* leader, QWidget* parent) {
+    auto* area = new FollowingScrollArea(leader, parent);
+    show_through(area, heading);
     return area;
 }
 

@@ -59,6 +59,11 @@ QScrollArea* scroll_when_short(QWidget* content, QWidget* parent = nullptr, Side
 // whole, and the scroll bar then takes its room below the row. Put the buttons that must stay in
 // sight beside it.
 QScrollArea* scroll_when_narrow(QWidget* row, QWidget* parent = nullptr);
+// A frameless area over the window's own background holding `heading` (a row of column headings
+// built whole before, standing over `leader`'s content and as wide): it shows no scroll bar of its
+// own and scrolls sideways with `leader`, so that each heading stays over its column in a window
+// narrower than the columns; its view is as wide as `leader`'s (beside `leader`'s scroll bar).
+QScrollArea* scroll_with(QWidget* heading, QScrollArea* leader, QWidget* parent = nullptr);
 // Tests stand a smaller screen in for the real one in fit_to_screen and the placements (the
 // area is then both the screen and its free area); an empty rectangle gives the real one back.
 void set_free_area_for_tests(const QRect& area);
