@@ -89,6 +89,7 @@ enum class Form { OverOwner, Screen };
 struct Spot {
     QPointer<const QWidget> owner;  // the window to centre over; in the screen form, whose screen
     Form form = Form::OverOwner;
+    QPointer<const QWidget> clear_of = {};  // a part at the owner's left to leave in sight
 };
 
 void put(QWidget* window, const Spot& spot);
@@ -256,8 +257,9 @@ QRect framed_rect(const QWidget* window) {
 void put(QWidget* window, const Spot& spot) {
     if (spot.form == Form::OverOwner && !spot.owner) return;
     const QWidget* on = spot.owner ? spot.owner.data() : window;
-    const QSize size = window->size();
-    const QSize framed = size + frame_extra(window);
+    const QRect free = free_area(on);
+    QSize size = window->size();
+    QSize framed = size + frame_extra(window);
     QPoint at;
     if (spot.form == Form::Screen) {
         const QRect screen = screen_area(on);
@@ -266,7 +268,21 @@ void put(QWidget* window, const Spot& spot) {
         const QRect over = framed_rect(on);
         at = QPoint(over.center().x() - framed.width() / 2, over.center().y() - framed.height() / 2);
     }
-    if (const QRect free = free_area(on); !free.isEmpty()) {
+    // right of the part to leave in sight, where centred it would cover it; narrowed to the free
+    // area right of it, down to its least width
+    if (const QWidget* keep = spot.clear_of; keep && keep->isVisible() && !free.isEmpty()) {
+        const QRect part(keep->mapToGlobal(QPoint(0, 0)), keep->size());
+        if (QRect(at, framed).intersects(part)) {
+            at.setX(part.right() + 1);
+            const int room = free.right() + 1 - at.x() - (framed.width() - size.width());
+            if (room < size.width()) {
+                window->resize(std::max(room, window->minimumWidth()), size.height());
+                size = window->size();
+                framed = size + frame_extra(window);
+            }
+        }
+    }
+    if (!free.isEmpty()) {
         at.setX(qBound(free.left(), at.x(), std::max(free.left(), free.right() - framed.width() + 1)));
         at.setY(qBound(free.top(), at.y(), std::max(free.top(), free.bottom() - framed.height() + 1)));
     }
@@ -417,6 +433,10 @@ void place_over(QWidget* window, const QWidget* owner) {
 void place_over_owner(QWidget* window) {
     // an owner not shown yet stands where it will be shown
     if (window && window->parentWidget()) place_at(window, {owner_of(window), Form::OverOwner});
+}
+
+void place_over_owner_clear_of(QWidget* window, const QWidget* keep) {
+    if (window && window->parentWidget()) place_at(window, {owner_of(window), Form::OverOwner, keep});
 }
 
 void place_on_screen(QWidget* window) {

@@ -24,6 +24,11 @@ inline constexpr QSize kFrameExtra(16, 48);
 // nearest window it was opened from that has one, else kFrameExtra). Nothing happens for a
 // window without a parent.
 void place_over_owner(QWidget* window);
+// The same, clear of `keep` (a part at the left of the owner's window the teacher is to reach
+// while the window is open, as the main window's panel of buttons its text names): where the
+// centred window would cover it, it stands right of it, narrowed to the free area there (down to
+// its least width).
+void place_over_owner_clear_of(QWidget* window, const QWidget* keep);
 // The same over `owner`'s window; place_on_screen when there is no owner or it is hidden.
 void place_over(QWidget* window, const QWidget* owner);
 // The screen form: the frame's top-left at the middle of the screen (its owner's, else the
