@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
@@ -410,6 +411,47 @@ private:
     QPointer<QScrollArea> leader_;
 };
 
+// Closes up its column in a widget lower than the column needs (close_up_when_short): its
+// spacing first, then its margins at the top and the foot.
+class CloseUp : public QObject {
+public:
+    CloseUp(QBoxLayout* layout, int least)
+        : QObject(layout->parentWidget()), layout_(layout), spacing_(layout->spacing()),
+          margins_(layout->contentsMargins()), least_(least) {
+        layout->parentWidget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (layout_ && e->type() == QEvent::Resize) fit(static_cast<QWidget*>(watched)->height());
+        return false;
+    }
+
+private:
+    void fit(int height) {
+        int gaps = -1;  // between the controls shown
+        for (int i = 0; i < layout_->count(); ++i) gaps += !layout_->itemAt(i)->isEmpty();
+        gaps = std::max(gaps, 0);
+        const QMargins now = layout_->contentsMargins();
+        // what the column needs with its own spacing and margins
+        const int need = layout_->minimumSize().height() + (spacing_ - layout_->spacing()) * gaps +
+                         (margins_.top() - now.top()) + (margins_.bottom() - now.bottom());
+        int short_by = std::max(0, need - height);
+        const int spacing = gaps ? std::max(least_, spacing_ - (short_by + gaps - 1) / gaps) : spacing_;
+        short_by = std::max(0, short_by - (spacing_ - spacing) * gaps);
+        const int top = std::max(std::min(least_, margins_.top()), margins_.top() - (short_by + 1) / 2);
+        short_by = std::max(0, short_by - (margins_.top() - top));
+        const int bottom = std::max(std::min(least_, margins_.bottom()), margins_.bottom() - short_by);
+        if (spacing != layout_->spacing()) layout_->setSpacing(spacing);
+        if (top != now.top() || bottom != now.bottom())
+            layout_->setContentsMargins(now.left(), top, now.right(), bottom);
+    }
+    QPointer<QBoxLayout> layout_;
+    int spacing_;       // its own
+    QMargins margins_;  // its own
+    int least_;
+};
+
 // The area's look for both forms: no frame, the window's own background through it.
 void show_through(QScrollArea* area, QWidget* content) {
     area->setFrameShape(QFrame::NoFrame);
@@ -475,6 +517,10 @@ QScrollArea* scroll_with(QWidget* heading, QScrollArea* leader, QWidget* parent)
     auto* area = new FollowingScrollArea(leader, parent);
     show_through(area, heading);
     return area;
+}
+
+void close_up_when_short(QBoxLayout* layout, int least) {
+    if (layout && layout->parentWidget()) new CloseUp(layout, least);
 }
 
 void set_free_area_for_tests(const QRect& area) { free_area_for_tests() = area; }

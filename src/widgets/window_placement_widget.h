@@ -7,6 +7,7 @@
 #include <QSize>
 #include <functional>
 
+class QBoxLayout;
 class QRect;
 class QScrollArea;
 class QWidget;
@@ -69,6 +70,11 @@ QScrollArea* scroll_when_narrow(QWidget* row, QWidget* parent = nullptr);
 // own and scrolls sideways with `leader`, so that each heading stays over its column in a window
 // narrower than the columns; its view is as wide as `leader`'s (beside `leader`'s scroll bar).
 QScrollArea* scroll_with(QWidget* heading, QScrollArea* leader, QWidget* parent = nullptr);
+// Lets `layout` (a column of controls of fixed heights, its spacing and margins set) close up in a
+// widget lower than it needs (a 1024x768 screen at 150 %): its spacing, then its margins at the top
+// and the foot, shrink, down to `least`, so that every control stays whole; in a widget high enough
+// it keeps them.
+void close_up_when_short(QBoxLayout* layout, int least);
 // Tests stand a smaller screen in for the real one in fit_to_screen and the placements (the
 // area is then both the screen and its free area); an empty rectangle gives the real one back.
 void set_free_area_for_tests(const QRect& area);
