@@ -269,12 +269,12 @@ void put(QWidget* window, const Spot& spot) {
         const QRect over = framed_rect(on);
         at = QPoint(over.center().x() - framed.width() / 2, over.center().y() - framed.height() / 2);
     }
-    // right of the part to leave in sight, where centred it would cover it; narrowed to the free
-    // area right of it, down to its least width
+    // right of the part to leave in sight, a few pixels apart (a scaled screen rounds), where
+    // centred it would cover it; narrowed to the free area right of it, down to its least width
     if (const QWidget* keep = spot.clear_of; keep && keep->isVisible() && !free.isEmpty()) {
         const QRect part(keep->mapToGlobal(QPoint(0, 0)), keep->size());
         if (QRect(at, framed).intersects(part)) {
-            at.setX(part.right() + 1);
+            at.setX(part.right() + 1 + 4);
             const int room = free.right() + 1 - at.x() - (framed.width() - size.width());
             if (room < size.width()) {
                 window->resize(std::max(room, window->minimumWidth()), size.height());
