@@ -3,7 +3,8 @@
 # virtual X screen (Xvfb) of 1366x718 pixels, a 1366x768 laptop less its 50-pixel task bar, at
 # 125 % (1093x574 points), with openbox, on Qt's X11 platform. The exit status is the test's.
 #   scripts/under_window_manager.sh build/tests/test_assembly_ui --gtest_filter='ScreenFit.*'
-# TOLVEX_WM_SCREEN (pixels, "1920x1080") and TOLVEX_WM_SCALE ("1") ask for another screen.
+# TOLVEX_WM_SCREEN (pixels, "1920x1080") and TOLVEX_WM_SCALE ("1") ask for another screen: the
+# screen's free area, less any task bar (a 1024x768 screen at 150 %: "1024x708" and "1.5").
 # The offscreen platform the suite runs on draws no frames, so a window whose title bar stands
 # above the screen passes there.
 set -euo pipefail

@@ -74,6 +74,7 @@ ExportWarningsDialog::ExportWarningsDialog(const std::vector<word_export::Export
     ok_button->setDefault(true);
     connect(ok_button, &QPushButton::clicked, this, &QDialog::close);
     layout->addWidget(ok_button, 0, Qt::AlignHCenter);
+    window_placement::fit_to_screen(this);
 }
 
 void ExportWarningsDialog::keyPressEvent(QKeyEvent* event) {

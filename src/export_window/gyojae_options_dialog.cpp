@@ -9,11 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/prompts_dialog.h"
 #include "export_window/layout_options_owner.h"
 #include "export_window/searchable_font_combo_box_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace {
 
@@ -67,14 +69,18 @@ GyojaeOptionsDialog::GyojaeOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(15, 15, 15, 12);
-    auto* panels = new QHBoxLayout;
+    // the four panels scroll, sideways too, in a window too small for them (a 1024x768 screen at
+    // 150 %); the buttons stay in sight under them
+    auto* body = new QWidget(this);
+    auto* panels = new QHBoxLayout(body);
+    panels->setContentsMargins(0, 0, 0, 0);
     panels->setSpacing(10);
-    panels->addWidget(font_section(QStringLiteral("'지문분석' 옵션"), kHelp[0].join(u'\n'), true), 0);
-    panels->addWidget(font_section(QStringLiteral("'한글해석' 옵션 (좌지문 우해석)"), kHelp[1].join(u'\n'), false), 0);
+    panels->addWidget(font_section(body, QStringLiteral("'지문분석' 옵션"), kHelp[0].join(u'\n'), true), 0);
+    panels->addWidget(font_section(body, QStringLiteral("'한글해석' 옵션 (좌지문 우해석)"), kHelp[1].join(u'\n'), false), 0);
 
 
     auto& vv = holder_.option_vars();
-    QFrame* p3 = make_panel(QString());
+    QFrame* p3 = make_panel(QString(), nullptr, body);
     add_title_row(p3, QStringLiteral("'한줄해석연습' 옵션"), kHelp[2].join(u'\n'));
     interpretation_answer_check = make_check(QStringLiteral("정답지(해석) 포함"), 13);
     bind(interpretation_answer_check, vv.hanjul_interpretation_include_answer_var);
@@ -82,7 +88,7 @@ GyojaeOptionsDialog::GyojaeOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
     static_cast<QVBoxLayout*>(p3->layout())->addStretch();
     panels->addWidget(p3, 1);
 
-    QFrame* p4 = make_panel(QString());
+    QFrame* p4 = make_panel(QString(), nullptr, body);
     add_title_row(p4, QStringLiteral("'한줄영작연습' 옵션"), kHelp[3].join(u'\n'));
     writing_answer_check = make_check(QStringLiteral("정답지(해석) 포함"), 13);
     bind(writing_answer_check, vv.hanjul_writing_include_answer_var);
@@ -104,7 +110,9 @@ GyojaeOptionsDialog::GyojaeOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
     p4->layout()->addWidget(korean_only_check);
     static_cast<QVBoxLayout*>(p4->layout())->addStretch();
     panels->addWidget(p4, 1);
-    root->addLayout(panels, 1);
+    root->addWidget(window_placement::scroll_when_short(body, this, window_placement::Sideways::WhenNarrow), 1);
+    // as narrow as the panels let it be where the screen has the room (its opener fits it to the screen)
+    setMinimumWidth(body->minimumSizeHint().width() + root->contentsMargins().left() + root->contentsMargins().right());
 
     default_button = make_button(QStringLiteral("기본값"), false);
     cancel_button = make_button(QStringLiteral("취소"), false);
@@ -152,9 +160,9 @@ QLabel* GyojaeOptionsDialog::add_title_row(QFrame* panel, const QString& title, 
     return t;
 }
 
-QFrame* GyojaeOptionsDialog::font_section(const QString& title, const QString& help, bool jimun) {
+QFrame* GyojaeOptionsDialog::font_section(QWidget* parent, const QString& title, const QString& help, bool jimun) {
     auto& v = holder_.option_vars();
-    QFrame* panel = make_panel(QString());
+    QFrame* panel = make_panel(QString(), nullptr, parent);
     auto* lay = static_cast<QVBoxLayout*>(panel->layout());
     QLabel* t = add_title_row(panel, title, help);
 

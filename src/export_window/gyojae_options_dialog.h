@@ -56,7 +56,7 @@ private:
     QPushButton* ok_button = nullptr;
 
     void paint_color_button(QPushButton* b, const QString& color);
-    QFrame* font_section(const QString& title, const QString& help, bool jimun);
+    QFrame* font_section(QWidget* parent, const QString& title, const QString& help, bool jimun);
     QLabel* add_title_row(QFrame* panel, const QString& title, const QString& help);
 
     LayoutOptionsOwner& holder_;

@@ -74,8 +74,8 @@ void LayoutOptionDialog::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);
 }
 
-QFrame* LayoutOptionDialog::make_panel(const QString& title, QLabel** title_label) {
-    auto* panel = new QFrame(this);
+QFrame* LayoutOptionDialog::make_panel(const QString& title, QLabel** title_label, QWidget* parent) {
+    auto* panel = new QFrame(parent ? parent : this);
     panel->setObjectName(QStringLiteral("layout_panel"));
     auto* lay = new QVBoxLayout(panel);
     lay->setContentsMargins(15, 10, 15, 12);

@@ -36,8 +36,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     virtual void before_close() {}
 
-    // a panel "#B6C2B7" with corner radius 10 and a bold 16-point title
-    QFrame* make_panel(const QString& title, QLabel** title_label = nullptr);
+    // a panel "#B6C2B7" with corner radius 10 and a bold 16-point title, made in `parent` (the
+    // dialog when none is given)
+    QFrame* make_panel(const QString& title, QLabel** title_label = nullptr, QWidget* parent = nullptr);
     QPushButton* make_button(const QString& text, bool confirm);
     QCheckBox* make_check(const QString& text, int point_size);
     QRadioButton* make_radio(const QString& text, int point_size);

@@ -71,7 +71,6 @@ ThumbnailPopupWindow::ThumbnailPopupWindow(Args args) : QWidget(args.master, Qt:
     setAttribute(Qt::WA_StyledBackground);
     setWindowModality(Qt::ApplicationModal);
     resize(1000, 680);
-    window_placement::fit_to_screen(this);
 
     covers_folder_ = absolute(args_.docx_folder);
     resource_root_ = args_.resource_root.isEmpty() ? state::base_path() : args_.resource_root;
@@ -106,6 +105,7 @@ ThumbnailPopupWindow::ThumbnailPopupWindow(Args args) : QWidget(args.master, Qt:
         "QCheckBox::indicator:checked { background: #DDA15C; border-color: #DDA15C; }"));
 
     build();
+    window_placement::fit_to_screen(this);
     show_entries(layout_record::LayoutEntries::new_window(default_font_));
     update_presets_combobox();
     apply_last_state_to_ui();
@@ -131,8 +131,8 @@ void ThumbnailPopupWindow::build() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 8, 0, 10);
     root->setSpacing(6);
-    // everything above the action bar scrolls in a window shorter than it (a small or scaled
-    // screen); the action bar stays in sight under it
+    // everything above the action bar scrolls in a window shorter or narrower than it (a small or
+    // scaled screen); the action bar stays in sight under it
     auto* body = new QWidget(this);
     auto* lay = new QVBoxLayout(body);
     lay->setContentsMargins(20, 0, 20, 0);
@@ -156,7 +156,9 @@ void ThumbnailPopupWindow::build() {
     lay->addWidget(build_format_row(), 0, Qt::AlignHCenter);
     lay->addWidget(build_font_blocks());
     lay->addStretch();
-    root->addWidget(window_placement::scroll_when_short(body, this), 1);
+    root->addWidget(window_placement::scroll_when_short(body, this, window_placement::Sideways::WhenNarrow), 1);
+    // as narrow as the body lets it be where the screen has the room (fit_to_screen caps it)
+    setMinimumWidth(body->minimumSizeHint().width());
     QWidget* actions = build_action_bar();
     actions->setContentsMargins(20, 0, 20, 0);
     root->addWidget(actions);
@@ -292,39 +294,45 @@ QWidget* ThumbnailPopupWindow::build_font_blocks() {
     return w;
 }
 
+// "취소" at the left edge and "선택" at the right one; the named formats and "서식 초기화" in the
+// middle, which scrolls sideways in a window narrower than the bar (a 1024x768 screen at 150 %)
 QWidget* ThumbnailPopupWindow::build_action_bar() {
     auto* bar = new QWidget(this);
-    auto* lay = new QHBoxLayout(bar);
-    lay->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QHBoxLayout(bar);
+    outer->setContentsMargins(0, 0, 0, 0);
     cancel_button = green_button(QStringLiteral("취소"), bar, 80);
     connect(cancel_button, &QPushButton::clicked, this, &ThumbnailPopupWindow::on_popup_close_edit);
-    lay->addWidget(cancel_button);
+    outer->addWidget(cancel_button);
+    auto* middle = new QWidget;
+    auto* lay = new QHBoxLayout(middle);
+    lay->setContentsMargins(0, 0, 0, 0);
     lay->addStretch(1);
-    lay->addWidget(label(QStringLiteral("저장할 서식:"), bar, 13));
-    preset_name_entry = new QLineEdit(bar);
+    lay->addWidget(label(QStringLiteral("저장할 서식:"), middle, 13));
+    preset_name_entry = new QLineEdit(middle);
     preset_name_entry->setPlaceholderText(QStringLiteral("저장할 서식 이름을 입력"));
     preset_name_entry->setFixedWidth(190);
     lay->addWidget(preset_name_entry);
-    save_button = green_button(QStringLiteral("저장"), bar, 50);
+    save_button = green_button(QStringLiteral("저장"), middle, 50);
     connect(save_button, &QPushButton::clicked, this, &ThumbnailPopupWindow::save_current_ui_as_preset);
     lay->addWidget(save_button);
     lay->addSpacing(12);
-    lay->addWidget(label(QStringLiteral("불러올 서식:"), bar, 13));
-    presets_combobox = new QComboBox(bar);
+    lay->addWidget(label(QStringLiteral("불러올 서식:"), middle, 13));
+    presets_combobox = new QComboBox(middle);
     presets_combobox->setFixedWidth(160);
     connect(presets_combobox, &QComboBox::activated, this, [this](int) { load_ui_from_preset(); });
     lay->addWidget(presets_combobox);
-    delete_button = green_button(QStringLiteral("삭제"), bar, 50);
+    delete_button = green_button(QStringLiteral("삭제"), middle, 50);
     connect(delete_button, &QPushButton::clicked, this, &ThumbnailPopupWindow::delete_current_edit_preset);
     lay->addWidget(delete_button);
     lay->addSpacing(12);
-    reset_button = green_button(QStringLiteral("서식 초기화"), bar, 90);
+    reset_button = green_button(QStringLiteral("서식 초기화"), middle, 90);
     connect(reset_button, &QPushButton::clicked, this, &ThumbnailPopupWindow::default_edit);
     lay->addWidget(reset_button);
     lay->addStretch(1);
+    outer->addWidget(window_placement::scroll_when_narrow(middle, bar), 1, Qt::AlignVCenter);
     select_button = green_button(QStringLiteral("선택"), bar, 80);
     connect(select_button, &QPushButton::clicked, this, &ThumbnailPopupWindow::submit_edit);
-    lay->addWidget(select_button);
+    outer->addWidget(select_button);
     return bar;
 }
 

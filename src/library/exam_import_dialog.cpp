@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
@@ -165,8 +166,11 @@ void ExamImportDialog::build() {
     button_font.setBold(true);
     QFont label_font(font_, 12);
 
+    // On a screen too small for the three columns (1024x768 at 150 %) the window is capped to it
+    // and the columns scroll, up and down and sideways, rather than cut their labels.
+    auto* body = new QWidget(this);
     auto make_button = [&](const QString& text) {
-        auto* b = new QPushButton(text, this);
+        auto* b = new QPushButton(text, body);
         b->setFont(button_font);
         b->setStyleSheet(button_style());
         b->setCursor(Qt::PointingHandCursor);
@@ -174,20 +178,21 @@ void ExamImportDialog::build() {
     };
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(10, 10, 10, 10);
-    outer->setSpacing(6);
+    outer->setContentsMargins(0, 0, 0, 0);
 
     // headings
-    auto* grid = new QGridLayout();
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(10, 10, 10, 10);
     grid->setHorizontalSpacing(look::kColumnGap);
-    auto* h1 = new QLabel(QStringLiteral("1. 가져올 모의고사 선택"), this);
+    auto* h1 = new QLabel(QStringLiteral("1. 가져올 모의고사 선택"), body);
     h1->setFont(heading_font);
-    h1->setMinimumWidth(200);
-    auto* h2 = new QLabel(kind_.second_heading, this);
+    // 200 wide, or as wide as its font draws it
+    h1->setMinimumWidth(std::max(200, QFontMetrics(heading_font).horizontalAdvance(h1->text())));
+    auto* h2 = new QLabel(kind_.second_heading, body);
     h2->setFont(heading_font);
-    count_label = new QLabel(this);
+    count_label = new QLabel(body);
     count_label->setFont(heading_font);
-    clear_button = new QPushButton(QStringLiteral("전체삭제"), this);
+    clear_button = new QPushButton(QStringLiteral("전체삭제"), body);
     QFont small(font_, 10);
     small.setBold(true);
     clear_button->setFont(small);
@@ -199,7 +204,7 @@ void ExamImportDialog::build() {
     grid->addWidget(clear_button, 1, 2, Qt::AlignLeft);
 
     // left column: the menus
-    auto* left = new QWidget(this);
+    auto* left = new QWidget(body);
     left->setFixedWidth(200);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
@@ -222,7 +227,7 @@ void ExamImportDialog::build() {
     lv->addWidget(dark_strip(left, {fetch_button}));
 
     // middle column: the exam's passages
-    auto* middle = new QWidget(this);
+    auto* middle = new QWidget(body);
     auto* mv = new QVBoxLayout(middle);
     mv->setContentsMargins(0, 0, 0, 0);
     left_list = new QTreeWidget(middle);
@@ -245,7 +250,7 @@ void ExamImportDialog::build() {
     mv->addWidget(dark_strip(middle, {copy_selected_button, copy_all_button}));
 
     // right column: the chosen passages
-    auto* right = new QWidget(this);
+    auto* right = new QWidget(body);
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);
     right_list = new MultiDragDropTreeview(right, kind_.id_column_width);
@@ -279,7 +284,7 @@ void ExamImportDialog::build() {
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(2, 1);
-    outer->addLayout(grid, 1);
+    outer->addWidget(window_placement::scroll_when_short(body, this, window_placement::Sideways::WhenNarrow));
 
     update_count();
     update_current_file_line();

@@ -1,6 +1,7 @@
 #include "library/import_duplicate_dialog.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,8 +32,11 @@ QDialog* build_duplicate_dialog(QWidget* parent, const DuplicateReport& report, 
     text->setStyleSheet(QStringLiteral("QPlainTextEdit { color: black; background-color: white; }"));
     text->setPlainText(duplicate_report_text(report));
     text->setReadOnly(true);
-    text->setFixedHeight(300);
-    lay->addWidget(text);
+    // 300 high, and lower (down to a few lines) on a screen too low for the window (a 1024x768
+    // screen at 150 %)
+    text->setMaximumHeight(300);
+    text->setMinimumHeight(4 * QFontMetrics(text->font()).lineSpacing());
+    lay->addWidget(text, 1);
     auto* ok = new QPushButton(QStringLiteral("확인"), dlg);
     QFont bf(font_name, 13);
     bf.setBold(true);
@@ -42,7 +46,8 @@ QDialog* build_duplicate_dialog(QWidget* parent, const DuplicateReport& report, 
                                      "QPushButton:hover { background-color: #DDA15C; }"));
     QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
     lay->addWidget(ok, 0, Qt::AlignHCenter);
-    lay->addStretch(1);
+    lay->addStretch(0);
+    window_placement::fit_to_screen(dlg);
     window_placement::place_over_owner(dlg);
     return dlg;
 }

@@ -33,6 +33,7 @@ ToolWindow::ToolWindow(FrameHost& frame, const QString& title)
 }
 
 void ToolWindow::show_over_owner() {
+    window_placement::fit_to_screen(this);  // drawn for a larger screen than a small or scaled one
     window_placement::show_over_owner(this);
 }
 

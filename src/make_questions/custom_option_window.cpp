@@ -8,12 +8,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "make_questions/custom_prompt.h"
 #include "make_questions/custom_prompt_window.h"
 #include "platform/log.h"
 #include "core/font_handler.h"
+#include "widgets/window_placement_widget.h"
 
 namespace make_questions {
 
@@ -46,24 +48,28 @@ CustomOptionWindow::CustomOptionWindow(QWidget* master, std::function<void(bool)
                                         "border-radius: 10px; padding: 4px; }"));
     text_->setPlainText(load_custom_prompt().trimmed());
     left->addWidget(text_, 1);
-    auto* row = new QHBoxLayout;
-    auto* load_label = new QLabel(QStringLiteral("불러오기:"), body);
+    // the preset controls scroll sideways, each whole, in a window narrower than they and the
+    // models need side by side (a 1024x768 screen at 150 %): the models keep their names whole
+    auto* presets = new QWidget;
+    auto* row = new QHBoxLayout(presets);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* load_label = new QLabel(QStringLiteral("불러오기:"), presets);
     load_label->setFont(QFont(family, 12));
     row->addWidget(load_label);
-    QComboBox* combo = make_preset_combo(body);
+    QComboBox* combo = make_preset_combo(presets);
     row->addWidget(combo);
     row->addStretch();
-    auto* name = new QLineEdit(body);
+    auto* name = new QLineEdit(presets);
     name->setFixedWidth(150);
     row->addWidget(name);
-    save_ = new QPushButton(QStringLiteral("저장"), body);
-    delete_ = new QPushButton(QStringLiteral("삭제"), body);
+    save_ = new QPushButton(QStringLiteral("저장"), presets);
+    delete_ = new QPushButton(QStringLiteral("삭제"), presets);
     for (QPushButton* b : {save_, delete_}) {
         b->setFixedWidth(60);
         b->setStyleSheet(prompt_button_style());
         row->addWidget(b);
     }
-    left->addLayout(row);
+    left->addWidget(window_placement::scroll_when_narrow(presets, body));
     columns->addLayout(left, 3);
 
     // Right: the models.
@@ -103,6 +109,8 @@ CustomOptionWindow::CustomOptionWindow(QWidget* master, std::function<void(bool)
     h->addWidget(ok_);
     h->addStretch();
     outer->addWidget(bar);
+
+    window_placement::fit_to_screen(this);
 
     presets_ = std::make_unique<PromptPresetControls>(text_, name, combo, QString());
     connect(save_, &QPushButton::clicked, this, [this] { presets_->save(); });

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -415,7 +416,6 @@ QWidget* MakeQuestionsWindow::build_type_tab(const QString& tab) {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumHeight(tab == kTab문제출제 ? 200 : 150);
     auto* grid_host = new QWidget;
     grid_host->setObjectName(QStringLiteral("typeGrid"));
     grid_host->setStyleSheet(QStringLiteral("#typeGrid { background: #EFF3F0; }"));
@@ -490,6 +490,10 @@ QWidget* MakeQuestionsWindow::build_type_tab(const QString& tab) {
     }
     grid->setColumnStretch(4, 1);
     grid->setRowStretch(r, 1);
+    // a few rows high at least: the window's least height leaves it more, and on a low screen (a
+    // 1024x768 screen at 150 %) the list gives up height before the buttons under it
+    const int row_height = std::max(18, QFontMetrics(labelfont).height()) + grid->verticalSpacing();
+    scroll->setMinimumHeight(5 * row_height + grid->contentsMargins().top() + grid->contentsMargins().bottom());
     scroll->setWidget(grid_host);
     tv->addWidget(scroll, 1);
     tv->addWidget(build_counter_strip(tab));

@@ -152,6 +152,10 @@ OptionsDashboard::OptionsDashboard(QWidget* parent, const QString& default_font,
 
     for (const QString& type : DASHBOARD_TYPES()) refresh_row(type);
     refresh_selection_controls();
+    // the summary column is at least 250 wide where the screen has the room; on a narrower one (a
+    // 1024x768 screen at 150 %) it gives up what the window lacks
+    if (const int lack = outer->minimumSize().width() - width(); lack > 0)
+        for (QGridLayout* g : card->findChildren<QGridLayout*>()) g->setColumnMinimumWidth(3, std::max(0, kColSummary - lack));
 }
 
 void OptionsDashboard::keyPressEvent(QKeyEvent* event) {

@@ -149,14 +149,16 @@ ManualMocktestPopup::ManualMocktestPopup(ComposerContext ctx)
     root->setContentsMargins(8, 8, 8, 0);
     root->setSpacing(4);
 
-    auto* header = new QWidget(this);
+    // the rows scroll under the headings, and sideways with them in a window narrower than the
+    // columns (a 1024x768 screen at 150 %)
+    area_ = new QScrollArea(this);
+    auto* header = new QWidget;
     auto* hgrid = new QGridLayout(header);
     hgrid->setContentsMargins(0, 0, 0, 0);
     hgrid->setHorizontalSpacing(kColumnSpacing);
     build_header(hgrid);
-    root->addWidget(header);
+    root->addWidget(window_placement::scroll_with(header, area_, this));
 
-    area_ = new QScrollArea(this);
     area_->setWidgetResizable(true);
     area_->setFrameShape(QFrame::NoFrame);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -199,6 +201,7 @@ ManualMocktestPopup::ManualMocktestPopup(ComposerContext ctx)
     }
     build_bottom_bar();
     load_presets();
+    window_placement::fit_to_screen(this);
 }
 
 ManualMocktestPopup::~ManualMocktestPopup() {

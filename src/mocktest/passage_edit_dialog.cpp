@@ -11,6 +11,7 @@
 #include "mocktest/passage_picker.h"
 #include "workbook/copymanager.h"
 #include "workbook/shortcut_keys_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace mocktest {
 
@@ -77,6 +78,7 @@ PassageEditDialog::PassageEditDialog(QWidget* parent, const QString& passage_id,
     copy_manager_ = std::make_unique<copymanager::CopyManager>(system_clipboard());
     ShortcutKeyFilter::install_on_text(box_, copy_manager_.get());
     recount();
+    window_placement::fit_to_screen(this);  // the text box gives up height on a small screen
 }
 
 PassageEditDialog::~PassageEditDialog() = default;

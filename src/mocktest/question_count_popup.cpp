@@ -125,9 +125,12 @@ QuestionCountPopup::QuestionCountPopup(QWidget* parent, const QString& excel_fil
     s.background = colors.fg_color;
     s.text_color = colors.text_color;
     list_ = new make_questions::PassageCheckboxList(*model_, s, this);
-    list_->setFixedHeight(250);
-    body->addWidget(list_);
-    body->addStretch(1);
+    // 250 high; on a screen too low for the window (a 1024x768 screen at 150 %) lower, down to a
+    // few rows, so that the buttons under it stay whole
+    list_->setMaximumHeight(250);
+    list_->setMinimumHeight(5 * QFontMetrics(s.default_font).height());
+    body->addWidget(list_, 1);
+    body->addStretch(0);
     root->addLayout(body, 1);
 
     auto* bar = new QFrame(this);

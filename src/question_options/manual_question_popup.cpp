@@ -4,11 +4,14 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 #include "core/prompts_dialog.h"
 #include "core/font_handler.h"
@@ -89,11 +92,15 @@ void ManualQuestionPopup문제선택::build(const QStringList& ids) {
     header->setHorizontalSpacing(6);
     const QStringList titles = {QStringLiteral("번호"), QStringLiteral("지문번호"), QStringLiteral("문제유형"),
                                 QStringLiteral("출제방식"), QStringLiteral("수동출제 설정")};
+    // each column as wide as given, or as its bold heading needs
+    int widths[std::size(kColumnWidths)];
+    for (int c = 0; c < titles.size(); ++c)
+        widths[c] = std::max(kColumnWidths[c], QFontMetrics(bold).horizontalAdvance(titles[c]));
     for (int c = 0; c < titles.size(); ++c) {
         auto* l = new QLabel(titles[c]);
         l->setFont(bold);
         l->setAlignment(Qt::AlignCenter);
-        l->setFixedWidth(kColumnWidths[c]);
+        l->setFixedWidth(widths[c]);
         header->addWidget(l, 0, c);
     }
     header->setColumnStretch(titles.size(), 1);
@@ -115,28 +122,28 @@ void ManualQuestionPopup문제선택::build(const QStringList& ids) {
         auto* num = new QLabel(QString::number(number));
         num->setFont(bold);
         num->setAlignment(Qt::AlignCenter);
-        num->setFixedWidth(kColumnWidths[0]);
+        num->setFixedWidth(widths[0]);
         num->setMinimumHeight(28);
         num->setStyleSheet(QStringLiteral("QLabel { background: #B6C2B7; color: black; border-radius: 4px; }"));
         auto* id_label = new QLabel(breakable(id));
         id_label->setFont(cell_font);
         id_label->setToolTip(id);
         id_label->setWordWrap(true);
-        id_label->setFixedWidth(kColumnWidths[1]);
+        id_label->setFixedWidth(widths[1]);
         id_label->setMinimumHeight(28);
         id_label->setContentsMargins(10, 2, 10, 2);
         id_label->setStyleSheet(QStringLiteral("QLabel { background: #FEF9E0; color: black; border-radius: 4px; }"));
         auto* type_label = new QLabel(type_);
         type_label->setFont(cell_font);
         type_label->setAlignment(Qt::AlignCenter);
-        type_label->setFixedWidth(kColumnWidths[2]);
+        type_label->setFixedWidth(widths[2]);
         auto* status = new QLabel;
         status->setFont(cell_font);
         status->setAlignment(Qt::AlignCenter);
-        status->setFixedWidth(kColumnWidths[3]);
+        status->setFixedWidth(widths[3]);
         auto* button = new QPushButton(QStringLiteral("수동출제"));
         button->setFont(cell_font);
-        button->setFixedWidth(kColumnWidths[4]);
+        button->setFixedWidth(widths[4]);
         button->setAutoDefault(false);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral(

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <functional>
@@ -157,6 +158,7 @@ QuestionOptionsPopup::QuestionOptionsPopup(const DialogSpec& spec, const OptionD
                               : std::array<QString, 4>{};
 
     build();
+    window_placement::fit_to_screen(this);
     loaded_ = load_spec_values(spec_, options_file_);
     apply_values(loaded_);
 }
@@ -180,30 +182,37 @@ void QuestionOptionsPopup::build() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 10, 20, 10);
     outer->setSpacing(10);
+    // everything above the buttons scrolls, sideways too, in a window smaller than it (a 1024x768
+    // screen at 150 %); the buttons stay in sight under it
+    body_ = new QWidget(this);
+    auto* body = new QVBoxLayout(body_);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(10);
 
     if (!spec_.intro.isEmpty()) {
-        intro_ = new QLabel(spec_.intro, this);
+        intro_ = new QLabel(spec_.intro, body_);
         intro_->setFont(font_of(font_, 12));
         intro_->setAlignment(Qt::AlignCenter);
         intro_->setWordWrap(true);
         intro_->setStyleSheet(QStringLiteral("color: %1;").arg(text_color()));
-        outer->addWidget(intro_);
+        body->addWidget(intro_);
     }
-    if (spec_.transform && spec_.transform_place == TransformPlace::First) build_transform(outer);
-    if (spec_.radios) build_radios(outer);
-    if (spec_.transform && spec_.transform_place == TransformPlace::AfterRadios) build_transform(outer);
-    if (spec_.range) build_range(outer);
+    if (spec_.transform && spec_.transform_place == TransformPlace::First) build_transform(body);
+    if (spec_.radios) build_radios(body);
+    if (spec_.transform && spec_.transform_place == TransformPlace::AfterRadios) build_transform(body);
+    if (spec_.range) build_range(body);
     if (spec_.blank_switch) {
-        blank_box_ = new QCheckBox(QStringLiteral("한글 뜻 없이 빈칸으로 출제"), this);
+        blank_box_ = new QCheckBox(QStringLiteral("한글 뜻 없이 빈칸으로 출제"), body_);
         blank_box_->setFont(font_of(font_, 12, true));
         blank_box_->setStyleSheet(checkbox_style());
         // only the teacher's own ticks write at once; loading and "기본값" do not
         connect(blank_box_, &QCheckBox::clicked, this, [this] { on_blank_toggled(); });
-        outer->addWidget(blank_box_);
+        body->addWidget(blank_box_);
     }
-    if (spec_.topic_count) build_topic(outer);
-    if (spec_.transform && spec_.transform_place == TransformPlace::Last) build_transform(outer);
-    outer->addStretch(1);
+    if (spec_.topic_count) build_topic(body);
+    if (spec_.transform && spec_.transform_place == TransformPlace::Last) build_transform(body);
+    body->addStretch(1);
+    outer->addWidget(window_placement::scroll_when_short(body_, this, window_placement::Sideways::WhenNarrow), 1);
 
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
@@ -233,18 +242,18 @@ void QuestionOptionsPopup::build_radios(QVBoxLayout* body) {
     const RadioSection& r = *spec_.radios;
     const QString color = QStringLiteral("color: %1; background: transparent;").arg(text_color());
     if (!r.note.isEmpty()) {
-        auto* note = new QLabel(r.note, this);
+        auto* note = new QLabel(r.note, body_);
         note->setFont(font_of(font_, 12));
         note->setStyleSheet(color);
         body->addWidget(note);
     }
-    auto* label = new QLabel(r.label, this);
+    auto* label = new QLabel(r.label, body_);
     label->setFont(font_of(font_, r.label_inline ? 12 : 13, true));
     label->setStyleSheet(color);
     section_group_ = new QButtonGroup(this);
     QList<QRadioButton*> radios;
     for (const Choice& c : r.choices) {
-        auto* rb = new QRadioButton(c.text, this);
+        auto* rb = new QRadioButton(c.text, body_);
         rb->setFont(font_of(font_, 12));
         rb->setStyleSheet(radio_style());
         section_group_->addButton(rb, c.value);
@@ -274,7 +283,7 @@ void QuestionOptionsPopup::build_radios(QVBoxLayout* body) {
         body->addLayout(line);
     }
     if (!r.hint.isEmpty()) {
-        auto* hint = new QLabel(r.hint, this);
+        auto* hint = new QLabel(r.hint, body_);
         hint->setFont(font_of(font_, 11));
         hint->setWordWrap(true);
         hint->setMaximumWidth(600);
@@ -288,7 +297,7 @@ void QuestionOptionsPopup::build_radios(QVBoxLayout* body) {
 
 void QuestionOptionsPopup::build_range(QVBoxLayout* body) {
     const QString color = QStringLiteral("color: %1; background: transparent;").arg(text_color());
-    auto* heading = new QLabel(QStringLiteral("선지 길이:"), this);
+    auto* heading = new QLabel(QStringLiteral("선지 길이:"), body_);
     heading->setFont(font_of(font_, 13, true));
     heading->setStyleSheet(color);
     body->addWidget(heading);
@@ -298,27 +307,27 @@ void QuestionOptionsPopup::build_range(QVBoxLayout* body) {
     grid->setVerticalSpacing(8);
     const QString titles[2] = {QStringLiteral("Normal 선지 길이:"), QStringLiteral("Hard 선지 길이:")};
     for (int row = 0; row < 2; ++row) {
-        auto* title = new QLabel(titles[row], this);
+        auto* title = new QLabel(titles[row], body_);
         title->setFont(font_of(font_, 12));
         title->setStyleSheet(color);
         grid->addWidget(title, row, 0);
         for (int side = 0; side < 2; ++side) {
-            auto* e = new QLineEdit(this);
+            auto* e = new QLineEdit(body_);
             e->setFont(font_of(font_, 12));
             e->setStyleSheet(entry_style());
             e->setMinimumWidth(60);
             range_entries_[row][side] = e;
             grid->addWidget(e, row, side == 0 ? 1 : 3);
         }
-        auto* tilde = new QLabel(QStringLiteral(" ~ "), this);
+        auto* tilde = new QLabel(QStringLiteral(" ~ "), body_);
         tilde->setFont(font_of(font_, 12));
         tilde->setStyleSheet(color);
         grid->addWidget(tilde, row, 2);
-        auto* unit = new QLabel(QStringLiteral("단어"), this);
+        auto* unit = new QLabel(QStringLiteral("단어"), body_);
         unit->setFont(font_of(font_, 12));
         unit->setStyleSheet(color);
         grid->addWidget(unit, row, 4);
-        auto* def = new QPushButton(QStringLiteral("기본값"), this);
+        auto* def = new QPushButton(QStringLiteral("기본값"), body_);
         def->setFont(font_of(font_, 12, true));
         def->setFixedSize(60, 25);
         def->setStyleSheet(small_button_style());
@@ -339,24 +348,24 @@ void QuestionOptionsPopup::build_topic(QVBoxLayout* body) {
     const QString color = QStringLiteral("color: %1; background: transparent;").arg(text_color());
     auto* line = new QHBoxLayout();
     line->setSpacing(6);
-    auto* label = new QLabel(QStringLiteral("주제(문) 길이:"), this);
+    auto* label = new QLabel(QStringLiteral("주제(문) 길이:"), body_);
     label->setFont(font_of(font_, 13, true));
     label->setStyleSheet(color);
     line->addWidget(label);
-    auto* about = new QLabel(QStringLiteral(" (약)"), this);
+    auto* about = new QLabel(QStringLiteral(" (약)"), body_);
     about->setFont(font_of(font_, 12));
     about->setStyleSheet(color);
     line->addWidget(about);
-    topic_entry_ = new QLineEdit(this);
+    topic_entry_ = new QLineEdit(body_);
     topic_entry_->setFont(font_of(font_, 12));
     topic_entry_->setStyleSheet(entry_style());
     topic_entry_->setFixedWidth(60);
     line->addWidget(topic_entry_);
-    auto* unit = new QLabel(QStringLiteral("단어"), this);
+    auto* unit = new QLabel(QStringLiteral("단어"), body_);
     unit->setFont(font_of(font_, 12));
     unit->setStyleSheet(color);
     line->addWidget(unit);
-    topic_default_ = new QPushButton(QStringLiteral("기본값"), this);
+    topic_default_ = new QPushButton(QStringLiteral("기본값"), body_);
     topic_default_->setFont(font_of(font_, 12, true));
     topic_default_->setFixedSize(60, 25);
     topic_default_->setStyleSheet(small_button_style());
@@ -369,7 +378,7 @@ void QuestionOptionsPopup::build_topic(QVBoxLayout* body) {
 }
 
 void QuestionOptionsPopup::build_transform(QVBoxLayout* body) {
-    transform_ = new paraphrase::TransformOptionsFrame(this, font_, variant_of(spec_.transform_texts));
+    transform_ = new paraphrase::TransformOptionsFrame(body_, font_, variant_of(spec_.transform_texts));
     transform_->set_follow_dark_appearance(true);
     transform_->enable_descriptions();
     // the range dialogs' switch is bold with a 20-pixel box; the others' only bold

@@ -128,6 +128,7 @@ private:
     bool notified_ = false;
     bool closing_ = false;
 
+    QWidget* body_ = nullptr;  // everything above the buttons, in its scroll area
     QLabel* intro_ = nullptr;
     QButtonGroup* section_group_ = nullptr;
     std::array<std::array<QLineEdit*, 2>, 2> range_entries_{};

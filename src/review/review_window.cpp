@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -253,6 +254,10 @@ QWidget* ReviewWindow::build_text_area() {
     memo_bar->addWidget(make_button(Button::AiExtraChoices, QStringLiteral("AI 추가선지 제작"), false));
     v->addLayout(memo_bar);
     v->addWidget(boxes_[5], 1);
+    // the two boxes of the column give up height down to three lines of the window's font, so that
+    // the column fits a low screen (a 1024x768 screen at 150 %) beside the other boxes
+    for (int i : {4, 5})
+        boxes_[size_t(i)]->setMinimumHeight(3 * QFontMetrics(font()).lineSpacing() + 2 * boxes_[size_t(i)]->frameWidth());
     g->addWidget(col4, 1, 3);
 
     word_count_ = new QLabel(area);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -136,19 +137,29 @@ QLabel* CopyQuestionPopup::build_guide() {
     guide->setFont(QFont(family_, 12));
     guide->setStyleSheet(QStringLiteral("QLabel { color: black; background: white; padding-left: 4px; }"));
     guide->setMinimumHeight(40);
+    // each line on one line in a window as wide as the one drawn; wrapped, not cut, in a narrower one
+    guide->setWordWrap(true);
     return guide;
 }
 
 // The dark bar: the preset bar's controls, the font size, the paraphrase options, and save
-// (or the composer's two applies).
+// (or the composer's two applies). In a window narrower than the bar (a 1024x768 screen at 150 %)
+// the preset controls scroll sideways, each whole, beside the buttons on the right, and the bar
+// grows by the scroll bar under them.
 QFrame* CopyQuestionPopup::build_bar() {
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("bar"));
-    bar->setFixedHeight(35);
+    bar->setMinimumHeight(35);
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     bar->setStyleSheet(QStringLiteral("QFrame#bar { background-color: #2B3D2D; border-radius: 3px; } QLabel { color: white; }"));
-    auto* bl = new QHBoxLayout(bar);
-    bl->setContentsMargins(6, 4, 6, 4);
-    bl->setSpacing(4);
+    auto* outer = new QHBoxLayout(bar);
+    outer->setContentsMargins(6, 4, 6, 4);
+    outer->setSpacing(4);
+    auto* presets = new QWidget;
+    auto* preset_row = new QHBoxLayout(presets);
+    preset_row->setContentsMargins(0, 0, 0, 0);
+    preset_row->setSpacing(4);
+    QHBoxLayout* row = preset_row;  // where the next control goes
     auto small = [&](const QString& name, const QString& text, int w, std::function<void()> action, int pt = 12) {
         auto* b = new QPushButton(text);
         b->setObjectName(name);
@@ -157,28 +168,28 @@ QFrame* CopyQuestionPopup::build_bar() {
         b->setFixedSize(w, 25);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, std::move(action));
-        bl->addWidget(b);
+        row->addWidget(b);
         return b;
     };
     small(QStringLiteral("manage"), QStringLiteral("관리"), 40, [this] { open_preset_manager(); });
     auto bar_label = [&](const QString& text) {
         auto* l = new QLabel(text);
         l->setFont(QFont(family_, 12));
-        bl->addWidget(l);
+        row->addWidget(l);
     };
     bar_label(QStringLiteral("카테고리:"));
     auto* category = new QComboBox;
     category_ = category;
     category->setObjectName(QStringLiteral("category"));
     category->setFixedWidth(120);
-    bl->addWidget(category);
+    row->addWidget(category);
     connect(category, &QComboBox::activated, this, [this](int i) { bar_->on_category_selected(category_->itemText(i)); });
     bar_label(QStringLiteral("불러오기:"));
     auto* preset = new QComboBox;
     preset_ = preset;
     preset->setObjectName(QStringLiteral("preset"));
     preset->setFixedWidth(150);
-    bl->addWidget(preset);
+    row->addWidget(preset);
     connect(preset, &QComboBox::activated, this, [this](int i) { bar_->on_preset_selected(preset_->itemText(i)); });
     for (QComboBox* c : {category, preset}) {
         c->setFont(QFont(family_, 12));
@@ -193,9 +204,11 @@ QFrame* CopyQuestionPopup::build_bar() {
     name->setPlaceholderText(QStringLiteral("저장할 프리셋 이름"));
     name->setFixedWidth(120);
     name->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; border: 1px solid #D0D0D0; border-radius: 4px; }"));
-    bl->addWidget(name);
+    row->addWidget(name);
     small(QStringLiteral("preset_save"), QStringLiteral("저장"), 40, [this] { bar_->save_preset(); });
-    bl->addStretch(1);
+    outer->addWidget(window_placement::scroll_when_narrow(presets, bar), 0, Qt::AlignVCenter);
+    outer->addStretch(1);
+    row = outer;  // the buttons on the right stay in sight
     small(QStringLiteral("font_up"), QStringLiteral("Aa+"), 40, [this] { increase_font_size(); }, 14);
     small(QStringLiteral("font_down"), QStringLiteral("Aa-"), 40, [this] { decrease_font_size(); }, 11);
     option_ = small(QStringLiteral("options"), QStringLiteral("옵션"), 40, [this] { open_transform_options(); });
@@ -208,7 +221,7 @@ QFrame* CopyQuestionPopup::build_bar() {
         b->setFixedSize(std::max(w, QFontMetrics(b->font()).horizontalAdvance(text) + 16), h);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, std::move(action));
-        bl->addWidget(b);
+        row->addWidget(b);
         return b;
     };
     if (args_.is_manual_mocktest) {

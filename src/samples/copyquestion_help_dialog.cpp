@@ -10,6 +10,7 @@
 #include "platform/numbers.h"
 #include "samples/preset_editing.h"
 #include "samples/preset_look_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace samples {
 
@@ -62,6 +63,7 @@ HelpDialog::HelpDialog(QWidget* parent, const QString& font_family, int font_siz
     box->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] { accept(); });
     connect(sample_, &QPushButton::clicked, this, [this] { this->load_sample(); });
+    window_placement::fit_to_screen(this);  // its text scrolls in a smaller window
 }
 
 void HelpDialog::load_sample() {

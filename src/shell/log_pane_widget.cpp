@@ -11,6 +11,14 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <algorithm>
+
+QSize LogPaneWidget::minimumSizeHint() const {
+    const QSize hint = QPlainTextEdit::minimumSizeHint();
+    const int bars = verticalScrollBar()->minimumSizeHint().height() + horizontalScrollBar()->sizeHint().height() +
+                     2 * frameWidth();
+    return {hint.width(), std::max({40, hint.height(), bars})};
+}
 
 LogPaneWidget::LogPaneWidget(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);

@@ -28,6 +28,8 @@ public:
     void clear_pane();
 
     QMenu* context_menu() const { return menu_; }
+    // at least 40 high, and high enough for its scroll bars, both shown
+    QSize minimumSizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

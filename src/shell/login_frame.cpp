@@ -54,6 +54,8 @@ constexpr int kVersionBelowTitle = 16;
 constexpr int kBandMargin = 10;
 constexpr int kLogoLeft = 550 + 210;
 constexpr int kLogoSize = 130;
+constexpr int kRememberLeft = 315;  // "remember me", where it has the room
+constexpr int kBoxGap = 12;         // between "remember me" and "auto login"
 void place(QWidget* w, int x, int y, const QWidget* above, int gap) { w->move(x, std::max(y, below(above, gap))); }
 }  // namespace
 
@@ -123,7 +125,7 @@ void LoginWindowApp::draw_login_elements() {
     scroll->setWidgetResizable(true);
     // the right half's last texts end before its edge: the band scrolls sideways only in a
     // window too narrow for them, not because a vertical scroll bar came
-    int right_end = right->x() + forgot_min_x_ + forgot_->width();
+    int right_end = right->x() + forgot_at_.min_x + forgot_->width();
     for (QWidget* w : right->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w != forgot_) right_end = std::max(right_end, right->x() + w->geometry().right() + 1);
     lower->setMinimumWidth(right_end);
@@ -240,12 +242,14 @@ const QWidget* LoginWindowApp::build_sign_in_fields(QWidget* right, const QStrin
     place(auto_login_, 420, 290, pw_entry_, 8);
     // "remember me" ends where "auto login" begins: its text needs more room than the
     // original form's place gives
-    remember_->move(std::min(315, 420 - 12 - remember_->width()), auto_login_->y());
+    remember_->move(std::min(kRememberLeft, auto_login_->x() - kBoxGap - remember_->width()), auto_login_->y());
     connect(auto_login_, &QCheckBox::clicked, this, [this] { on_auto_login_check(); });
     login_button_ = new QPushButton(QStringLiteral("login"), right);
     login_button_->setFont(font_of(times, 15, true));
     login_button_->resize(430, std::max(50, login_button_->sizeHint().height()));
     place(login_button_, 66, 340, remember_->height() > auto_login_->height() ? remember_ : auto_login_, 8);
+    auto_login_at_ = {auto_login_, auto_login_->x(),
+                      std::min(auto_login_->x(), login_button_->geometry().right() + 1 - auto_login_->width())};
     login_button_->setStyleSheet(QStringLiteral("QPushButton{background:#DDA15C;color:white;border:none;border-radius:6px;}"
                                                 "QPushButton:hover{background:#CA7900;}"));
     connect(login_button_, &QPushButton::clicked, this, [this] { 실행_perform_login(); });
@@ -263,12 +267,11 @@ const QWidget* LoginWindowApp::build_sign_in_fields(QWidget* right, const QStrin
     forgot->setStyleSheet(link_style);
     fit(forgot, 550 - 8 - (signup->geometry().right() + 1 + 12));
     forgot->move(std::min(370, 550 - 8 - forgot->width()), signup->y());
-    // a band narrower than the form (a small or scaled screen) moves it left, at most as far as
-    // under the login button's right end, so it is not cut at the window's edge
+    // a band narrower than the form (a small or scaled screen) moves it left, not past "Sign up"
     forgot_ = forgot;
-    forgot_x_ = forgot->x();
-    forgot_min_x_ = std::max(signup->geometry().right() + 1 + 12,
-                             std::min(forgot_x_, login_button_->geometry().right() + 1 - forgot->width()));
+    forgot_at_ = {forgot, forgot->x(),
+                  std::max(signup->geometry().right() + 1 + 12,
+                           std::min(forgot->x(), login_button_->geometry().right() + 1 - forgot->width()))};
     connect(forgot, &QPushButton::clicked, this, [] { support_links::open_password_reset_webpage(); });
     return signup->height() > forgot->height() ? signup : forgot;
 }
@@ -316,7 +319,7 @@ QPushButton* LoginWindowApp::social_button(const QString& provider) const {
 }
 
 // In a window too short for the whole band the band scrolls past its empty top margin, so the
-// login button stays in sight; in one too narrow the password link moves left.
+// login button stays in sight; in one too narrow the password link and the check boxes move left.
 void LoginWindowApp::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     // once the layout has given the band its new size
@@ -330,7 +333,9 @@ void LoginWindowApp::resizeEvent(QResizeEvent* e) {
 void LoginWindowApp::fit_to_size() {
     if (!lower_scroll_ || !login_button_ || !forgot_ || !top_band_ || !login_title_) return;
     const int room = lower_scroll_->viewport()->width() - 550;  // the right half's visible width
-    forgot_->move(std::clamp(room - forgot_->width(), forgot_min_x_, forgot_x_), forgot_->y());
+    forgot_at_.fit(room);
+    auto_login_at_.fit(room);
+    remember_->move(std::min(kRememberLeft, auto_login_->x() - kBoxGap - remember_->width()), remember_->y());
     const int form = below(login_button_, 12) - (login_title_->y() - 8);
     const int below_whole_band = lower_scroll_->viewport()->height() + top_band_->height() - kTopBand;
     const int least = 2 * kBandMargin + top_title_->height();
@@ -367,6 +372,10 @@ void LoginWindowApp::keyPressEvent(QKeyEvent* e) {
 
 void LoginWindowApp::실행_perform_login() {
     flow_->실행_perform_login(login_entry_->text(), pw_entry_->text(), remember_->isChecked(), auto_login_->isChecked());
+}
+
+void LoginWindowApp::ShiftsLeft::fit(int room) const {
+    if (w) w->move(std::clamp(room - w->width(), min_x, x), w->y());
 }
 
 void LoginWindowApp::on_auto_login_check() { remember_->setChecked(auto_login_->isChecked()); }

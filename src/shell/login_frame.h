@@ -84,8 +84,16 @@ private:
     QLabel* top_version_ = nullptr;
     QPushButton* logo_ = nullptr;
     QLabel* login_title_ = nullptr;  // the form's first text
-    QPushButton* forgot_ = nullptr;  // "Forgot ID/Password?", at forgot_x_ where there is room
-    int forgot_x_ = 0;
-    int forgot_min_x_ = 0;
+    // A control at the form's right that moves left in a band narrower than the form, at most
+    // as far as under the login button's right end, so that it is not cut at the window's edge.
+    struct ShiftsLeft {
+        QWidget* w = nullptr;
+        int x = 0;      // where it stands where there is room
+        int min_x = 0;  // the farthest left it goes
+        // to end at `room` (the right half's visible width), within its two places
+        void fit(int room) const;
+    };
+    QPushButton* forgot_ = nullptr;  // "Forgot ID/Password?"
+    ShiftsLeft forgot_at_, auto_login_at_;
     QPointer<SocialWaitingDialog> waiting_dialog_;
 };

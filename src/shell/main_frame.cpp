@@ -28,6 +28,7 @@
 #include "core/support_links.h"
 #include "shell/tooltip_settings.h"
 #include "widgets/tooltip_widget.h"
+#include "widgets/window_placement_widget.h"
 #include "core/type_tables.h"
 #include "core/ui_theme.h"
 #include "workbook/workbook_backups.h"
@@ -246,6 +247,8 @@ QWidget* MainFrame::build_left_panel() {
     add_sheet_selector(lp);
     add_run_display(lp);
     add_user_line(lp);
+    // on a screen too low for the panel (a 1024x768 screen at 150 %) its controls close up
+    window_placement::close_up_when_short(lp, 2);
     return left_panel;
 }
 
@@ -335,7 +338,6 @@ void MainFrame::add_sheet_selector(QVBoxLayout* lp) {
 void MainFrame::add_run_display(QVBoxLayout* lp) {
     const auto center = Qt::AlignHCenter;
     log_pane = new LogPaneWidget(left_panel);
-    log_pane->setMinimumHeight(40);
     lp->addWidget(log_pane, 1);
 
     progressbar = new QProgressBar(left_panel);

@@ -1,7 +1,9 @@
 #include "widgets/window_placement_widget.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
@@ -10,6 +12,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <optional>
@@ -87,6 +90,7 @@ enum class Form { OverOwner, Screen };
 struct Spot {
     QPointer<const QWidget> owner;  // the window to centre over; in the screen form, whose screen
     Form form = Form::OverOwner;
+    QPointer<const QWidget> clear_of = {};  // a part at the owner's left to leave in sight
 };
 
 void put(QWidget* window, const Spot& spot);
@@ -254,8 +258,9 @@ QRect framed_rect(const QWidget* window) {
 void put(QWidget* window, const Spot& spot) {
     if (spot.form == Form::OverOwner && !spot.owner) return;
     const QWidget* on = spot.owner ? spot.owner.data() : window;
-    const QSize size = window->size();
-    const QSize framed = size + frame_extra(window);
+    const QRect free = free_area(on);
+    QSize size = window->size();
+    QSize framed = size + frame_extra(window);
     QPoint at;
     if (spot.form == Form::Screen) {
         const QRect screen = screen_area(on);
@@ -264,12 +269,30 @@ void put(QWidget* window, const Spot& spot) {
         const QRect over = framed_rect(on);
         at = QPoint(over.center().x() - framed.width() / 2, over.center().y() - framed.height() / 2);
     }
-    if (const QRect free = free_area(on); !free.isEmpty()) {
+    // right of the part to leave in sight, a few pixels apart (a scaled screen rounds), where
+    // centred it would cover it; narrowed to the free area right of it, down to its least width
+    if (const QWidget* keep = spot.clear_of; keep && keep->isVisible() && !free.isEmpty()) {
+        const QRect part(keep->mapToGlobal(QPoint(0, 0)), keep->size());
+        if (QRect(at, framed).intersects(part)) {
+            at.setX(part.right() + 1 + 4);
+            const int room = free.right() + 1 - at.x() - (framed.width() - size.width());
+            if (room < size.width()) {
+                window->resize(std::max(room, window->minimumWidth()), size.height());
+                size = window->size();
+                framed = size + frame_extra(window);
+            }
+        }
+    }
+    if (!free.isEmpty()) {
         at.setX(qBound(free.left(), at.x(), std::max(free.left(), free.right() - framed.width() + 1)));
         at.setY(qBound(free.top(), at.y(), std::max(free.top(), free.bottom() - framed.height() + 1)));
     }
-    window->move(at);
-    if (QWindow* handle = window->windowHandle()) handle->setFramePosition(at);
+    // A window its window manager has framed is moved by its frame alone: moved by its client area
+    // as well, it was shown a title bar's height lower for a few milliseconds, until the frame's
+    // move put it back (a start-up dialog's last placement, in some starts).
+    QWindow* handle = window->windowHandle();
+    if (!handle || !own_frame(window)) window->move(at);
+    if (handle) handle->setFramePosition(at);
     if (PlaceOnShow* p = settling(window)) p->asked_to(at);
 }
 
@@ -347,6 +370,88 @@ private:
     bool scrolls_ = false;
 };
 
+// Scrolls sideways with its leader: its view as wide as the leader's, its scroll bars hidden.
+class FollowingScrollArea : public QScrollArea {
+public:
+    FollowingScrollArea(QScrollArea* leader, QWidget* parent) : QScrollArea(parent), leader_(leader) {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        leader->viewport()->installEventFilter(this);
+        // either way: a control of the headings that takes the focus scrolls the columns with it
+        connect(leader->horizontalScrollBar(), &QScrollBar::valueChanged, horizontalScrollBar(), &QScrollBar::setValue);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, leader->horizontalScrollBar(), &QScrollBar::setValue);
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+            if (leader_) horizontalScrollBar()->setValue(leader_->horizontalScrollBar()->value());
+        });
+    }
+    QSize sizeHint() const override { return {widget() ? widget()->sizeHint().width() : 0, minimumSizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, widget() ? widget()->minimumSizeHint().height() : 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QScrollArea::resizeEvent(e);
+        follow();
+    }
+    // a wheel turned over the headings scrolls the leader, as over its columns
+    void wheelEvent(QWheelEvent* e) override {
+        if (leader_) QCoreApplication::sendEvent(leader_->viewport(), e);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (leader_ && watched == leader_->viewport() && e->type() == QEvent::Resize) follow();
+        return QScrollArea::eventFilter(watched, e);
+    }
+
+private:
+    // the view as wide as the leader's: what the leader's scroll bar takes beside its view is left free
+    void follow() {
+        if (!leader_) return;
+        setViewportMargins(0, 0, std::max(0, width() - leader_->viewport()->width()), 0);
+    }
+    QPointer<QScrollArea> leader_;
+};
+
+// Closes up its column in a widget lower than the column needs (close_up_when_short): its
+// spacing first, then its margins at the top and the foot.
+class CloseUp : public QObject {
+public:
+    CloseUp(QBoxLayout* layout, int least)
+        : QObject(layout->parentWidget()), layout_(layout), spacing_(layout->spacing()),
+          margins_(layout->contentsMargins()), least_(least) {
+        layout->parentWidget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (layout_ && e->type() == QEvent::Resize) fit(static_cast<QWidget*>(watched)->height());
+        return false;
+    }
+
+private:
+    void fit(int height) {
+        int gaps = -1;  // between the controls shown
+        for (int i = 0; i < layout_->count(); ++i) gaps += !layout_->itemAt(i)->isEmpty();
+        gaps = std::max(gaps, 0);
+        const QMargins now = layout_->contentsMargins();
+        // what the column needs with its own spacing and margins
+        const int need = layout_->minimumSize().height() + (spacing_ - layout_->spacing()) * gaps +
+                         (margins_.top() - now.top()) + (margins_.bottom() - now.bottom());
+        int short_by = std::max(0, need - height);
+        const int spacing = gaps ? std::max(least_, spacing_ - (short_by + gaps - 1) / gaps) : spacing_;
+        short_by = std::max(0, short_by - (spacing_ - spacing) * gaps);
+        const int top = std::max(std::min(least_, margins_.top()), margins_.top() - (short_by + 1) / 2);
+        short_by = std::max(0, short_by - (margins_.top() - top));
+        const int bottom = std::max(std::min(least_, margins_.bottom()), margins_.bottom() - short_by);
+        if (spacing != layout_->spacing()) layout_->setSpacing(spacing);
+        if (top != now.top() || bottom != now.bottom())
+            layout_->setContentsMargins(now.left(), top, now.right(), bottom);
+    }
+    QPointer<QBoxLayout> layout_;
+    int spacing_;       // its own
+    QMargins margins_;  // its own
+    int least_;
+};
+
 // The area's look for both forms: no frame, the window's own background through it.
 void show_through(QScrollArea* area, QWidget* content) {
     area->setFrameShape(QFrame::NoFrame);
@@ -370,6 +475,10 @@ void place_over(QWidget* window, const QWidget* owner) {
 void place_over_owner(QWidget* window) {
     // an owner not shown yet stands where it will be shown
     if (window && window->parentWidget()) place_at(window, {owner_of(window), Form::OverOwner});
+}
+
+void place_over_owner_clear_of(QWidget* window, const QWidget* keep) {
+    if (window && window->parentWidget()) place_at(window, {owner_of(window), Form::OverOwner, keep});
 }
 
 void place_on_screen(QWidget* window) {
@@ -402,6 +511,16 @@ QScrollArea* scroll_when_narrow(QWidget* row, QWidget* parent) {
     area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     show_through(area, row);
     return area;
+}
+
+QScrollArea* scroll_with(QWidget* heading, QScrollArea* leader, QWidget* parent) {
+    auto* area = new FollowingScrollArea(leader, parent);
+    show_through(area, heading);
+    return area;
+}
+
+void close_up_when_short(QBoxLayout* layout, int least) {
+    if (layout && layout->parentWidget()) new CloseUp(layout, least);
 }
 
 void set_free_area_for_tests(const QRect& area) { free_area_for_tests() = area; }

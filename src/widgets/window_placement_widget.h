@@ -7,6 +7,7 @@
 #include <QSize>
 #include <functional>
 
+class QBoxLayout;
 class QRect;
 class QScrollArea;
 class QWidget;
@@ -24,6 +25,11 @@ inline constexpr QSize kFrameExtra(16, 48);
 // nearest window it was opened from that has one, else kFrameExtra). Nothing happens for a
 // window without a parent.
 void place_over_owner(QWidget* window);
+// The same, clear of `keep` (a part at the left of the owner's window the teacher is to reach
+// while the window is open, as the main window's panel of buttons its text names): where the
+// centred window would cover it, it stands right of it, narrowed to the free area there (down to
+// its least width).
+void place_over_owner_clear_of(QWidget* window, const QWidget* keep);
 // The same over `owner`'s window; place_on_screen when there is no owner or it is hidden.
 void place_over(QWidget* window, const QWidget* owner);
 // The screen form: the frame's top-left at the middle of the screen (its owner's, else the
@@ -59,6 +65,16 @@ QScrollArea* scroll_when_short(QWidget* content, QWidget* parent = nullptr, Side
 // whole, and the scroll bar then takes its room below the row. Put the buttons that must stay in
 // sight beside it.
 QScrollArea* scroll_when_narrow(QWidget* row, QWidget* parent = nullptr);
+// A frameless area over the window's own background holding `heading` (a row of column headings
+// built whole before, standing over `leader`'s content and as wide): it shows no scroll bar of its
+// own and scrolls sideways with `leader`, so that each heading stays over its column in a window
+// narrower than the columns; its view is as wide as `leader`'s (beside `leader`'s scroll bar).
+QScrollArea* scroll_with(QWidget* heading, QScrollArea* leader, QWidget* parent = nullptr);
+// Lets `layout` (a column of controls of fixed heights, its spacing and margins set) close up in a
+// widget lower than it needs (a 1024x768 screen at 150 %): its spacing, then its margins at the top
+// and the foot, shrink, down to `least`, so that every control stays whole; in a widget high enough
+// it keeps them.
+void close_up_when_short(QBoxLayout* layout, int least);
 // Tests stand a smaller screen in for the real one in fit_to_screen and the placements (the
 // area is then both the screen and its free area); an empty rectangle gives the real one back.
 void set_free_area_for_tests(const QRect& area);

@@ -12,13 +12,16 @@
 
 #include "workbook/shortcut_keys_widget.h"
 #include "workbook/tool_window_widget.h"
+#include "widgets/window_placement_widget.h"
 
 namespace {
 
-
+// 200 by 150; on a screen too narrow for the window (a 1024x768 screen at 150 %) the two boxes
+// give up width, down to a third of it, so that the groups beside them and "실행" stay whole
 QPlainTextEdit* text_box(QWidget* parent) {
     auto* t = new QPlainTextEdit(parent);
-    t->setFixedSize(200, 150);
+    t->setMinimumSize(200 / 3, 150);
+    t->setMaximumSize(200, 150);
     return t;
 }
 
@@ -28,6 +31,7 @@ FindReplaceWindow::FindReplaceWindow(Confirm on_confirm, QWidget* parent, copyma
     : QWidget(parent, Qt::Window), on_confirm_(std::move(on_confirm)) {
     setWindowTitle(QStringLiteral("찾아 바꾸기"));
     setFixedSize(760, 270);
+    window_placement::fit_to_screen(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* outer = new QVBoxLayout(this);

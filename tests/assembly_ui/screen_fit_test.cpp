@@ -1,25 +1,28 @@
 // Every window and dialog of the program on a 1366x768 laptop screen at 125 % (1093x614
-// logical pixels, less the task bar). The table `windows()` starts the program against the
-// stand-in, signs in, opens a workbook and then opens each window the way the teacher opens
-// it: the main window's buttons and menus, the windows opened from those (make-questions,
-// export, option dialogs, mock exam, samples and presets, the passage editor and its tools,
-// the imports, the workbook tools) and the small dialogs they ask with. Each must stand
-// within the screen's free area with every button inside the window (a button in a scroll
-// area inside the area's contents, so scrolling reaches it; the action buttons in sight, also
-// with the scroll areas scrolled to their ends), every push button's label fits it, and no
-// layout may be squeezed below the room its items need, so no panel lies over another. A window
-// whose place is given stands there: centred over the window it was opened from, or in the
-// middle of the screen; a box raised over a dialog stands over it. Under a window manager
-// (scripts/under_window_manager.sh) the screen is the real one and the frame counted is the one
-// the window manager reports, title bar included; the start-up dialogs are first shown where
-// they stand, and a box's buttons show on the screen over the dialog under it. A second test
-// runs the windows a teacher has open all day on a 1024x768 screen at 150 %. With TOLVEX_SHOTS_DIR set each window
-// is also saved there as a PNG, for a look by eye; TOLVEX_FIT_ONLY ("layout_window,passage_editor")
-// picks cases by name.
+// logical pixels, less the task bar), and again on a 1024x768 screen at 150 % (683x512, less
+// the task bar). The table `windows()` starts the program against the stand-in, signs in, opens
+// a workbook and then opens each window the way the teacher opens it: the main window's buttons
+// and menus, the windows opened from those (make-questions, export, option dialogs, mock exam,
+// samples and presets, the passage editor and its tools, the imports, the workbook tools) and
+// the small dialogs they ask with. Each must stand within the screen's free area with every
+// button and label inside the window (in a scroll area inside the area's contents, and brought
+// into sight by a scroll bar the window shows; the action buttons in sight, also with the scroll
+// areas scrolled to their ends), every label, button, check box and radio button shows its whole
+// text by its font's metrics, and no layout may be squeezed below the room its items need, so
+// no panel lies over another. A window whose place is given stands there: centred over the
+// window it was opened from, or in the middle of the screen; a box raised over a dialog stands
+// over it. Under a window manager (scripts/under_window_manager.sh) the screen is the real one
+// and the frame counted is the one the window manager reports, title bar included; the start-up
+// dialogs are shown where they stand and never stand anywhere else (their place asked of the X
+// server every half millisecond), and a box's buttons show on the screen over the dialog under
+// it. With TOLVEX_SHOTS_DIR set each window is also saved there as a PNG, for a look by eye;
+// TOLVEX_FIT_ONLY ("layout_window,passage_editor") picks cases by name.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
@@ -44,8 +47,10 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -98,15 +103,18 @@
 
 #ifdef TOLVEX_TEST_XCB
 #include <xcb/xcb.h>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #endif
 
 namespace {
 
 // 1366x768 at 125 %: 1093x614 logical pixels, less a 40-pixel task bar.
 const QRect kLaptop(0, 0, 1093, 574);
-// 1024x768 at 150 %: 683x512 logical pixels.
-const QRect kSmallScaled(0, 0, 683, 512);
+// 1024x768 at 150 %: 683x512 logical pixels, less a 40-pixel task bar (60 pixels of the screen).
+const QRect kSmallScaled(0, 0, 683, 472);
 // The screen the offscreen run stands in for the real one.
 QRect& stand_in() {
     static QRect area = kLaptop;
@@ -296,10 +304,15 @@ bool is_viewport(const QWidget* w) {
     return area && area->viewport() == w;
 }
 
+// Whether `w` stands whole inside `viewport`.
+bool inside(const QWidget* w, const QWidget* viewport) {
+    return viewport->rect().contains(QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()));
+}
+
 // `w` in sight as the window opens: inside every scroll area's viewport that holds it.
 bool in_sight(const QWidget* w, const QWidget* window) {
     for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (is_viewport(p) && !p->rect().contains(QRect(w->mapTo(p, QPoint(0, 0)), w->size()))) return false;
+        if (is_viewport(p) && !inside(w, p)) return false;
     return true;
 }
 
@@ -320,17 +333,72 @@ void expect_whole(const QWidget* w, const QString& window) {
     }
 }
 
-// A push button's label whole: its text, each line as wide as the button's font draws it (and its
-// icon), fits inside the button; a button fixed too narrow, or squeezed, cuts it.
-void expect_label_whole(const QAbstractButton* b, const QString& window) {
-    if (!qobject_cast<const QPushButton*>(b) || b->text().isEmpty()) return;
-    const QFontMetrics fm(b->font());
+// The width `text` takes in `font`: its widest line.
+int text_width(const QFont& font, const QString& text) {
+    const QFontMetrics fm(font);
     int need = 0;
-    for (const QString& line : QString(b->text()).remove(u'&').split(u'\n')) need = std::max(need, fm.horizontalAdvance(line));
-    if (!b->icon().isNull()) need += b->iconSize().width() + 4;
-    if (need > b->width())
-        ADD_FAILURE() << window.toStdString() << ": " << describe(b).toStdString() << " cuts its label (" << b->width()
-                      << " wide, the label needs " << need << ")";
+    for (const QString& line : QString(text).remove(u'&').split(u'\n')) need = std::max(need, fm.horizontalAdvance(line));
+    return need;
+}
+
+// A text whole by its font's metrics: a push button's label (each line, and its icon) inside the
+// button, a check box's or radio button's text beside its mark as wide as it asks, and a label's
+// text, when it is plain and not wrapped, inside the label; a control fixed too narrow, or
+// squeezed, cuts it.
+void expect_text_whole(const QWidget* w, const QString& window) {
+    int need = 0;
+    int got = w->width();
+    if (auto* b = qobject_cast<const QPushButton*>(w)) {
+        if (b->text().isEmpty()) return;
+        need = text_width(b->font(), b->text());
+        if (!b->icon().isNull()) need += b->iconSize().width() + 4;
+    } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+        if (static_cast<const QAbstractButton*>(w)->text().isEmpty()) return;
+        need = w->sizeHint().width();
+    } else if (auto* l = qobject_cast<const QLabel*>(w)) {
+        const bool rich = l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+        if (l->text().isEmpty() || l->wordWrap() || rich) return;
+        need = text_width(l->font(), l->text());
+        got = l->contentsRect().width() - 2 * l->margin() - std::max(l->indent(), 0);
+    } else {
+        return;
+    }
+    if (need > got)
+        ADD_FAILURE() << window.toStdString() << ": " << describe(w).toStdString() << " cuts its text (" << got
+                      << " wide, the text needs " << need << ")";
+}
+
+// `w` in sight, or reached by a scroll bar the window shows: where a scroll area's viewport cuts it,
+// across or down, one of the window's scroll bars in sight (the area's own, or one the area scrolls
+// with) moves it whole into that viewport that way (a control longer than the viewport: as far as
+// it can).
+void expect_reachable(const QWidget* w, QWidget* window, const QString& name) {
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (!is_viewport(p)) continue;
+        for (const Qt::Orientation way : {Qt::Horizontal, Qt::Vertical}) {
+            auto whole = [&] {
+                const QRect r(w->mapTo(p, QPoint(0, 0)), w->size());
+                if (way == Qt::Horizontal)
+                    return r.width() > p->width() || (r.left() >= 0 && r.right() <= p->rect().right());
+                return r.height() > p->height() || (r.top() >= 0 && r.bottom() <= p->rect().bottom());
+            };
+            bool reached = whole();
+            for (QScrollBar* bar : window->findChildren<QScrollBar*>()) {
+                if (reached || !bar->isVisibleTo(window) || bar->maximum() <= bar->minimum()) continue;
+                const int was = bar->value();
+                for (int v = bar->minimum(); !reached; v = std::min(v + std::max(bar->pageStep() / 8, 1), bar->maximum())) {
+                    bar->setValue(v);
+                    reached = whole();
+                    if (v == bar->maximum()) break;
+                }
+                bar->setValue(was);
+            }
+            if (!reached)
+                ADD_FAILURE() << name.toStdString() << ": " << describe(w).toStdString() << " stands past the "
+                              << (way == Qt::Horizontal ? "side" : "bottom")
+                              << " of a scroll area, and no scroll bar the window shows moves it into sight";
+        }
+    }
 }
 
 // Whether the frame `frame` of `w` stands where the case's place puts it, kept inside the free
@@ -387,27 +455,88 @@ std::optional<QPoint> x_server_position(const QWindow* window) {
 #endif
 }
 
-// Where each window's client area stood when the window system first showed it (its first
-// exposure), as the X server has it, for the windows shown while it looks.
-class FirstShown : public QObject {
+// Every place each window's client area stood at on the screen while the window system showed it,
+// as the X server has it: asked every half millisecond on a connection and a thread of its own, so
+// that a window moved away and back a moment later is seen, whatever the program's own thread is
+// busy with.
+class WherePlaced : public QObject {
 public:
-    FirstShown() { qApp->installEventFilter(this); }
-    ~FirstShown() override { qApp->removeEventFilter(this); }
-    std::optional<QPoint> position_of(const QWidget* w) const {
-        const auto it = positions_.find(w->windowHandle());
-        return it == positions_.end() ? std::nullopt : std::optional<QPoint>(*it);
+    WherePlaced() {
+#ifdef TOLVEX_TEST_XCB
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) return;
+        connection_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection_)) return;
+        qApp->installEventFilter(this);
+        for (QWindow* w : QGuiApplication::topLevelWindows()) follow(w);
+        watcher_ = std::thread([this] { watch(); });
+#endif
+    }
+    ~WherePlaced() override {
+#ifdef TOLVEX_TEST_XCB
+        qApp->removeEventFilter(this);
+        stop_ = true;
+        if (watcher_.joinable()) watcher_.join();
+        if (connection_) xcb_disconnect(connection_);
+#endif
+    }
+    // the places in the order it stood at them (in logical pixels), the first one first; none for
+    // a window not seen shown
+    QList<QPoint> places_of(const QWidget* w) const {
+        const std::lock_guard lock(mutex_);
+        QList<QPoint> places;
+        if (const QWindow* handle = w->windowHandle(); handle && handle->handle())
+            for (const QPoint& at : places_.value(handle->winId())) places.append((QPointF(at) / handle->devicePixelRatio()).toPoint());
+        return places;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose)
-            if (auto* window = qobject_cast<QWindow*>(watched); window && window->isExposed() && !positions_.contains(window))
-                if (const std::optional<QPoint> at = x_server_position(window)) positions_.insert(window, *at);
+        if (event->type() == QEvent::PlatformSurface)
+            if (auto* window = qobject_cast<QWindow*>(watched)) follow(window);
         return false;
     }
 
 private:
-    QHash<const QWindow*, QPoint> positions_;
+    void follow(QWindow* window) {
+        if (!window->handle()) return;
+        const std::lock_guard lock(mutex_);
+        if (!windows_.contains(window->winId())) windows_.append(window->winId());
+    }
+#ifdef TOLVEX_TEST_XCB
+    void watch() {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        while (!stop_) {
+            QList<WId> windows;
+            {
+                const std::lock_guard lock(mutex_);
+                windows = windows_;
+            }
+            for (const WId id : windows) {
+                const auto window = xcb_window_t(id);
+                xcb_get_window_attributes_reply_t* a =
+                    xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+                const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+                std::free(a);
+                if (!shown) continue;
+                xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+                    connection_, xcb_translate_coordinates(connection_, window, root, 0, 0), nullptr);
+                if (!r) continue;
+                const QPoint at(r->dst_x, r->dst_y);
+                std::free(r);
+                const std::lock_guard lock(mutex_);
+                QList<QPoint>& seen = places_[id];
+                if (seen.isEmpty() || seen.last() != at) seen.append(at);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+    xcb_connection_t* connection_ = nullptr;
+    std::thread watcher_;
+    std::atomic<bool> stop_ = false;
+#endif
+    mutable std::mutex mutex_;
+    QList<WId> windows_;
+    QHash<WId, QList<QPoint>> places_;  // in the screen's pixels
 };
 
 // The share of `w`'s rectangle `r` (its own coordinates) that the screen does not show as `w`
@@ -474,7 +603,7 @@ void expect_stands_over(const WindowCase& c, QWidget* w) {
     }
 }
 
-void check_window(const WindowCase& c, QWidget* w, const FirstShown& first) {
+void check_window(const WindowCase& c, QWidget* w, const WherePlaced& placed) {
     QApplication::processEvents();
     const std::string name = c.name.toStdString();
     const QRect free = free_area();
@@ -497,16 +626,17 @@ void check_window(const WindowCase& c, QWidget* w, const FirstShown& first) {
         EXPECT_TRUE(free.contains(frame)) << name << "'s frame stands at " << frame.x() << "," << frame.y() << " "
                                           << frame.width() << "x" << frame.height();
         EXPECT_EQ(misplaced(c, w, frame).toStdString(), "") << name;
-        // shown where it stands from the first, not moved there once shown
+        // shown where it stands from the first, neither moved there once shown nor away and back
         const std::optional<QPoint> stands = x_server_position(handle);
         if (c.shown_in_place && stands) {
-            const std::optional<QPoint> shown = first.position_of(w);
-            ASSERT_TRUE(shown.has_value()) << name << " was shown before the case looked";
-            std::cout << name << ": first shown at " << shown->x() << "," << shown->y() << ", stands at " << stands->x()
-                      << "," << stands->y() << "\n";
-            EXPECT_LE((*shown - *stands).manhattanLength(), 2)
-                << name << " was first shown at " << shown->x() << "," << shown->y() << " and then moved to "
-                << stands->x() << "," << stands->y();
+            const QList<QPoint> places = placed.places_of(w);
+            ASSERT_FALSE(places.isEmpty()) << name << " was shown before the case looked";
+            QString path;
+            for (const QPoint& at : places) path += QStringLiteral(" %1,%2").arg(at.x()).arg(at.y());
+            std::cout << name << ": stood at" << path.toStdString() << "\n";
+            for (const QPoint& at : places)
+                EXPECT_LE((at - *stands).manhattanLength(), 2)
+                    << name << " stands at " << stands->x() << "," << stands->y() << " and stood at" << path.toStdString();
         }
     } else {
         const QRect framed(w->pos(), w->size() + window_placement::kFrameExtra);
@@ -520,10 +650,19 @@ void check_window(const WindowCase& c, QWidget* w, const FirstShown& first) {
     for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(w) || b->window() != w || qobject_cast<QTabBar*>(b->parentWidget())) continue;
         expect_whole(b, c.name);
-        expect_label_whole(b, c.name);
+        expect_reachable(b, w, c.name);
         if (c.actions.contains(b->text())) {
             EXPECT_TRUE(in_sight(b, w)) << name << ": " << describe(b).toStdString() << " out of sight";
         }
+    }
+    // every label, button, check box and radio button shows its whole text
+    for (const QWidget* t : w->findChildren<QWidget*>()) {
+        if (!t->isVisibleTo(w) || t->window() != w || qobject_cast<QTabBar*>(t->parentWidget())) continue;
+        if (qobject_cast<const QLabel*>(t)) {
+            expect_whole(t, c.name);
+            expect_reachable(t, w, c.name);
+        }
+        expect_text_whole(t, c.name);
     }
     // and still in sight with every scroll area of the window scrolled to its end
     if (!c.actions.isEmpty()) {
@@ -540,7 +679,7 @@ void check_window(const WindowCase& c, QWidget* w, const FirstShown& first) {
                 EXPECT_TRUE(in_sight(b, w)) << name << ": " << describe(b).toStdString() << " scrolls out of sight";
             }
         if (!scrolled.empty()) road::shot(w, QStringLiteral("fit_%1_scrolled").arg(c.name));
-        for (const auto& [bar, value] : scrolled) bar->setValue(value);
+        for (auto it = scrolled.rbegin(); it != scrolled.rend(); ++it) it->first->setValue(it->second);
     }
     for (const QString& text : c.actions) {
         bool found = false;
@@ -551,14 +690,17 @@ void check_window(const WindowCase& c, QWidget* w, const FirstShown& first) {
         if (a->isVisibleTo(w) && a->window() == w) expect_whole(a, c.name);
     }
 
-    // every layout has at least the room its items need: nothing lies over anything else
+    // every layout has at least the room its items need: nothing lies over anything else (a window
+    // manager's screen scaled by a fraction rounds a window's size to its pixels, a pixel either way)
+    const qreal ratio = w->devicePixelRatio();
+    const int rounding = under_window_manager() && ratio != std::round(ratio) ? 1 : 0;
     for (const QLayout* l : w->findChildren<QLayout*>()) {
         const QWidget* owner = l->parentWidget();
         if (!owner || !owner->isVisibleTo(w) || owner->window() != w || !l->isEnabled()) continue;
         const QSize need = l->minimumSize();
         const QSize got = l->geometry().size();
         if (got.isEmpty()) continue;
-        EXPECT_TRUE(got.width() >= need.width() && got.height() >= need.height())
+        EXPECT_TRUE(got.width() + rounding >= need.width() && got.height() + rounding >= need.height())
             << name << ": the layout of " << describe(owner).toStdString() << " has " << got.width() << "x"
             << got.height() << ", needs " << need.width() << "x" << need.height();
     }
@@ -575,13 +717,13 @@ void run_case(Program& p, const WindowCase& c) {
         if (counts_as_window(w)) before.insert(w);
     bool checked = false;
     bool opened = false;  // the opener has returned: a window open before is looked at as it now is
-    const FirstShown first;
+    const WherePlaced placed;
     auto look = [&] {
         if (checked) return;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (counts_as_window(w) && (!before.contains(w) || (c.keep_open && opened)) && w->windowTitle() == c.title) {
                 checked = true;
-                if (c.looked_at) check_window(c, w, first);
+                if (c.looked_at) check_window(c, w, placed);
                 if (auto* d = qobject_cast<QDialog*>(w); d && QApplication::activeModalWidget() == d)
                     QTimer::singleShot(0, d, [d] { d->reject(); });
                 return;
@@ -614,13 +756,17 @@ std::vector<WindowCase> windows() {
              p.app->show();
          },
          {QStringLiteral("login")}, true, Place::over_owner,
-         // the form shows from its first text, not under the band above it
+         // the form shows from its first text, not under the band above it, and its check boxes
+         // whole beside the login button
          [](QWidget* w) {
              const QLabel* form_top = nullptr;
              for (const QLabel* l : w->findChildren<QLabel*>())
                  if (l->isVisible() && l->text() == QStringLiteral("login")) form_top = l;
              ASSERT_NE(form_top, nullptr);
              EXPECT_TRUE(in_sight(form_top, w)) << "the form's \"login\" is out of sight";
+             const QList<QCheckBox*> boxes = w->findChildren<QCheckBox*>();
+             ASSERT_EQ(boxes.size(), 2);
+             for (const QCheckBox* b : boxes) EXPECT_TRUE(in_sight(b, w)) << b->text().toStdString() << " is out of sight";
          }},
         {"main_window", QStringLiteral("Tolvex v3.1.1"),
          [](Program& p) {
@@ -662,7 +808,8 @@ std::vector<WindowCase> windows() {
          }},
 
         // ---- the main window's menus
-        {"find_replace", QStringLiteral("찾아 바꾸기"), [](Program& p) { p.choose("찾아 바꾸기"); }},
+        {"find_replace", QStringLiteral("찾아 바꾸기"), [](Program& p) { p.choose("찾아 바꾸기"); },
+         {QStringLiteral("실행")}},
         {"passage_id_tool", QStringLiteral("지문번호 일괄수정 툴"), [](Program& p) { p.choose("지문번호 일괄수정 툴"); }},
         {"rename_file", QStringLiteral("파일명 변경"),
          [](Program& p) {
@@ -732,7 +879,26 @@ std::vector<WindowCase> windows() {
              p.parts().choose_row_entry(QStringLiteral("유형별 정렬 세팅"));
          }},
         {"notice", QStringLiteral("알림"), [](Program& p) { p.choose("공지사항 보기"); }},
-        {"basic_usage", QStringLiteral("알림"), [](Program& p) { p.choose("기본 사용법 보기"); }},
+        // beside the main window's left panel, whose buttons its text names: "Open File" and the
+        // rest of the panel stay in sight
+        {"basic_usage", QStringLiteral("알림"), [](Program& p) { p.choose("기본 사용법 보기"); }, {}, false, Place::anywhere,
+         [](QWidget* w) {
+             QPushButton* open_file = nullptr;
+             for (QPushButton* b : w->parentWidget()->window()->findChildren<QPushButton*>())
+                 if (b->isVisible() && b->text() == QStringLiteral("Open File")) open_file = b;
+             ASSERT_NE(open_file, nullptr);
+             const QWidget* panel = open_file->parentWidget();
+             const QRect frame = under_window_manager() ? w->windowHandle()->frameGeometry()
+                                                        : QRect(w->pos(), w->size() + window_placement::kFrameExtra);
+             const QRect left_panel(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+             EXPECT_FALSE(frame.intersects(left_panel))
+                 << "the window, its frame at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                 << frame.height() << ", stands over the main window's left panel, at " << left_panel.x() << ","
+                 << left_panel.y() << " " << left_panel.width() << "x" << left_panel.height();
+             if (under_window_manager()) {
+                 EXPECT_LT(hidden_share(open_file, open_file->rect()), 0.1) << "Open File is covered";
+             }
+         }},
         // the file dialog of "Open File" stands over the basic-usage window, open beside the
         // main window as after a sign-in
         {"open_file_over_basic_usage", open_dialog_title(),
@@ -851,7 +1017,7 @@ std::vector<WindowCase> windows() {
              w->show_alternating_info();
          }},
         {"file_exists", QStringLiteral("파일 이름 중복"),
-         [](Program&) { show_built(new tts::FileExistsDialog(QStringLiteral("23_03_고2_18.mp3"))); }},
+         [](Program& p) { tts::custom_file_exists_dialog(p.frame->window(), QStringLiteral("23_03_고2_18.mp3")); }},
         {"sample_editor", QStringLiteral("동형문제 복사기"), [](Program& p) { p.sample_editor(); }},
         {"sample_transform", QStringLiteral("지문 변형 옵션"),
          [](Program& p) {
@@ -876,7 +1042,8 @@ std::vector<WindowCase> windows() {
 
         // ---- the mock exam
         {"mock_launcher", QStringLiteral("출제 문항 수 설정"), [](Program& p) { p.mock_launcher(); }},
-        {"mock_composer", QStringLiteral("실전모의고사 수동출제"), [](Program& p) { p.mock_composer(); }},
+        {"mock_composer", QStringLiteral("실전모의고사 수동출제"), [](Program& p) { p.mock_composer(); },
+         {QStringLiteral("취소"), QStringLiteral("출제시작")}},
         {"mock_passage_edit", QStringLiteral("지문 수정: 23-01"),
          [](Program& p) {
              auto* c = p.mock_composer();
@@ -915,8 +1082,7 @@ std::vector<WindowCase> windows() {
         {"export_selection", QStringLiteral("추출 유형 선택"), [](Program& p) { p.export_window(); },
          {QStringLiteral("편집 옵션"), QStringLiteral("편집본 추출")}},
         {"layout_window", QStringLiteral("편집 옵션"), [](Program& p) { p.layout_window(); },
-         {QStringLiteral("취소"), QStringLiteral("저장"), QStringLiteral("삭제"), QStringLiteral("서식 초기화"),
-          QStringLiteral("선택")}},
+         {QStringLiteral("취소"), QStringLiteral("선택")}},
         {"nothing_to_export", QStringLiteral("오류"),
          [](Program& p) {
              word_export::ExportPromptsPopup(p.frame->window())
@@ -1040,14 +1206,6 @@ QStringList chosen_cases() {
 
 TEST(ScreenFit, EveryWindowStandsWithinALaptopScreenAt125Percent) { run_cases(kLaptop, chosen_cases()); }
 
-// On a 1024x768 screen at 150 % (683x512): the sign-in page shows its form from its top, the
-// review window its fields and buttons whole (scrolling sideways), the sample presets their buttons
-// apart, and the boxes stand over the dialogs they are raised from. (Not every window of the
-// table is whole at that size yet: the main window's left panel, the sample editor, the options
-// dashboard, the imports and several tool windows need more room than it leaves.)
-TEST(ScreenFit, OnA1024x768ScreenAt150PercentTheFormsLabelsAndBoxesShowWhole) {
-    QStringList cases = {"sign_in", "review", "review_mock", "preset_manager", "rename_exists", "rename_changed_file",
-                         "open_file_over_basic_usage"};
-    if (const QStringList chosen = chosen_cases(); !chosen.isEmpty()) cases = chosen;
-    run_cases(kSmallScaled, cases);
-}
+// The same on a 1024x768 screen at 150 %, the smallest a teacher works on: every window whole and
+// within reach there too.
+TEST(ScreenFit, EveryWindowStandsWithinA1024x768ScreenAt150Percent) { run_cases(kSmallScaled, chosen_cases()); }

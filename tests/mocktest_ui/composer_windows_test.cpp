@@ -31,6 +31,7 @@
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
 #include "support/test_support.h"
+#include "support_ui/desktop_screen.h"
 #include "core/prompts_dialog.h"
 
 using namespace mocktest;
@@ -231,6 +232,7 @@ TEST_F(ComposerWindowsTest, RestoreReadsTheLastStateOrSaysWhyNot) {
 }
 
 TEST_F(ComposerWindowsTest, ComposerLayoutRowsAndStart) {
+    const testing_support::DesktopScreen desktop;  // the window's size where the screen has the room
     ManualMocktestPopup* c = composer(4, 3);
     EXPECT_EQ(c->windowTitle(), "실전모의고사 수동출제");
     EXPECT_GE(c->width(), 820);
