@@ -99,13 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QFile::remove(sorted);
     if (!QFile::copy(in, sorted)) std::abort();
     try {
-        workbook_tools::sort_all_sheets(sorted, false);
+        workbook_tools::sort_all_sheets(sorted, false, SavedInto::not_open());
         expect_same(before, sorted, "the row sort");
     } catch (const std::exception&) {
         // refused (a text longer than a cell, a sheet that cannot be written): nothing to compare
     }
     try {
-        workbook_tools::merge_excel_files({in}, merged, {});
+        workbook_tools::merge_excel_files({in}, merged, {}, SavedInto::not_open());
         expect_same(before, merged, "the merger");
     } catch (const std::exception&) {
     }
