@@ -10,8 +10,8 @@ class QWidget;
 namespace basic_usage {
 
 // Opens the window over `parent` (not modal, kept above it as its dialog; deleted when closed),
-// clear of the main window's left panel, its box as stored, and returns it. "확인", Return and Escape store the box; the close
-// button closes without storing.
+// clear of the main window's left panel, its box as stored, and returns it. "확인", Return and
+// Escape store the box; the close button closes without storing.
 NoticeWindow* open_window(QWidget* parent, const QString& text);
 
 }  // namespace basic_usage

@@ -90,15 +90,10 @@ void OpenWorkbook::on_sheet_select(const QString& chosen) {
     if (p.isEmpty() || !held_) return;
     // the shown sheet chosen again over an edit held in the window: the way to the file's
     // version that the log names where an edit stays; the edit is gone either way
-    const QString where = QStringLiteral(" (파일 경로: %1)").arg(p);
-    if (load_sheet(p, chosen))
-        state::app_logger().warning(
-            QStringLiteral("'%1' 시트를 파일에 있는 내용으로 다시 불러왔습니다. 창에만 남아 있던 수정은 사라졌습니다.").arg(chosen) +
-            where);
-    else
-        state::app_logger().warning(
-            QStringLiteral("'%1' 시트를 파일에서 다시 불러오지 못했습니다. 창에만 남아 있던 수정은 사라졌습니다.").arg(chosen) +
-            where);
+    const QString read = load_sheet(p, chosen) ? QStringLiteral("파일에 있는 내용으로 다시 불러왔습니다")
+                                               : QStringLiteral("파일에서 다시 불러오지 못했습니다");
+    state::app_logger().warning(
+        QStringLiteral("'%1' 시트를 %2. 창에만 남아 있던 수정은 사라졌습니다. (파일 경로: %3)").arg(chosen, read, p));
 }
 
 void OpenWorkbook::show_sheet(const QString& name) {

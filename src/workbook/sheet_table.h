@@ -232,7 +232,7 @@ enum class HeldEdit { None, Written, Dropped, Kept };
 
 // save_treeview_to_excel.
 enum class SaveOutcome {
-    Wrote,    // the sheet was written, last_saved_file.json updated, a backup handed to the backup worker
+    Wrote,    // the sheet was written, last_saved_file.json updated, its backup handed to the worker
     NoFile,   // no path, no sheet name or no file at the path: nothing happened (silent)
     Refused,  // the sheet differs from the loaded sheet: nothing written; show `message`
               // in an error box titled "Error"
@@ -265,10 +265,11 @@ struct SaveSteps {
 };
 // Writes the table into that sheet: empties the sheet's whole used range, writes the rows
 // from row 1 as text, every column a row carries (trimmed; a control character is kept,
-// written as the format escapes it), saves (flushed to disk), then records the path in last_saved_file.json and
-// hands the backup of what it wrote (not of whatever stands at the path by then) to the backup worker, which
-// makes it off the caller's thread (workbook_backups::create_backup_in_background). A date, date-time, time of
-// day or duration the teacher did not edit (its row's texts as the sheet holds them,
+// written as the format escapes it), saves (flushed to disk), then records the path in
+// last_saved_file.json and hands the backup of what it wrote (not of whatever stands at the
+// path by then) to the backup worker, which makes it off the caller's thread
+// (workbook_backups::create_backup_in_background). A date, date-time, time of day or
+// duration the teacher did not edit (its row's texts as the sheet holds them,
 // wherever the row now stands, or the cell's own text in its place) goes back as the value
 // and number format it had. Never throws.
 SaveResult save_table_to_excel(const SheetTable& table, const QString& path, const QString& sheet_name,

@@ -14,6 +14,11 @@ namespace {
 
 logging::Logger& diag() { return logging::get(QStringLiteral("table_editing")); }
 
+// What a write of the host's workbook file tells the open workbook.
+SavedInto told_to(TableDocument& host, const QString& path) {
+    return SavedInto([&host, path](const file_version::Written& w) { host.note_saved(path, w); });
+}
+
 // Steps 4 and 5 of every row operation: re-stripe, then write the table into the sheet
 // that the selector showed when the operation began.
 void restripe_and_save(TableHost& host, const QString& sheet) {
@@ -200,8 +205,7 @@ SortOutcome sort_data(TableHost& host, bool ascending) {
     state::sheet_name.set(sheet);
     const QString path = host.get_current_excel_file();
     QString detail;
-    const SortOutcome outcome = sort_sheet_in_file(
-        path, sheet, ascending, SavedInto([&](const file_version::Written& w) { host.note_saved(path, w); }), &detail);
+    const SortOutcome outcome = sort_sheet_in_file(path, sheet, ascending, told_to(host, path), &detail);
     if (!detail.isEmpty()) diag().info(detail);
     if (outcome == SortOutcome::Sorted) host.load_excel_into_treeview(path, sheet);
     return outcome;
@@ -473,7 +477,7 @@ int find_replace_all_types(TableHost& host, const QString& find, const QString& 
     const QString path = host.get_current_excel_file();
     if (path.isEmpty()) return -1;
     const int count = find_replace_in_workbook(path, find, replace, section_columns(section), case_sensitive,
-                                               SavedInto([&](const file_version::Written& w) { host.note_saved(path, w); }));
+                                               told_to(host, path));
     host.load_excel_into_treeview(path, sheet);
     return count;
 }
@@ -547,8 +551,7 @@ std::optional<int> on_number_edit_confirm(TableHost& host, const NumberEditReque
         } else {
             sheets << shown;
         }
-        count = add_to_passage_ids(path, sheets, request.text, request.in_front,
-                                   SavedInto([&](const file_version::Written& w) { host.note_saved(path, w); }));
+        count = add_to_passage_ids(path, sheets, request.text, request.in_front, told_to(host, path));
     } catch (const std::exception& e) {
         const QString text = QStringLiteral("지문번호 수정 중 오류가 발생했습니다: ") + QString::fromUtf8(e.what());
         state::app_logger().error(text);
@@ -583,12 +586,12 @@ std::optional<SheetStepResult> step_sheet(const QStringList& values, const QStri
 void select_sheet(TableHost& host, SheetStep step) {
     const auto result = step_sheet(host.sheet_selector_values(), host.get_sheetname(), step);
     if (!result) return;
-    if (!result->load)
-        host.set_sheet_selector(result->name);
-    else
-        // the sheet from the file, also where the step lands on the sheet shown (the first
-        // sheet's "first", a workbook of one sheet); an edit held in the window settled first
+    // the sheet from the file, also where the step lands on the sheet shown (the first sheet's
+    // "first", a workbook of one sheet); an edit held in the window settled first
+    if (result->load)
         host.choose_sheet(result->name);
+    else
+        host.set_sheet_selector(result->name);
 }
 
 }  // namespace table_editing
