@@ -50,10 +50,9 @@ std::atomic<bool> g_failure_told{false};
 void tell_failure(const QString& why) {
     root().error(QStringLiteral("Error during backup process: ") + why);
     if (g_failure_told.exchange(true)) return;
-    state::app_logger().error(
-        QStringLiteral("백업을 만들지 못했습니다: %1. 통합 문서는 저장되었지만 백업 폴더(%2)에 복사본이 남지 "
-                       "않습니다. 원인이 풀리면 다음 저장부터 다시 백업합니다.")
-            .arg(why, QDir::toNativeSeparators(state::backup_data_dir())));
+    state::app_logger().error(QStringLiteral("백업을 만들지 못했습니다: %1. 엑셀 파일은 저장되었지만 백업 사본은 남지 "
+                                             "않습니다. 원인이 풀리면 다음 저장부터 다시 백업합니다.")
+                                  .arg(why));
 }
 
 // What a backup copy is named like.
