@@ -1,10 +1,13 @@
 # targets: backup_bench run_bench review_steps_bench standin_server
-"""The backups' row of bench/compare.sh: one backup of the 43-sheet project beside the copy it
-makes, in one process (bench/backup_bench.cpp). With ANCHOR_BUILD naming the build folder of
-another commit (built with the same flags), also the two roads a backup follows, beside that
-build in paired rounds, the order flipped each round: the run's own time per passage at the
-stand-in's pace (bench/run_bench.cpp --run-only) and the review window's row step after an
-edit, whose save hands the backup on (bench/review_steps_bench.cpp).
+"""The backups' rows of bench/compare.sh: one backup of the 43-sheet project beside the copy it
+makes, in one process (bench/backup_bench.cpp), the table's save opened afresh (CPU of the
+saving thread) and the versions a run with a slow backups folder holds open. With
+ANCHOR_BUILD naming the build folder of another commit (built with the same flags), the
+last two beside that build's backup_bench (a build whose bench does not measure them says
+so), and the two roads a backup follows, beside that build in paired rounds, the order
+flipped each round: the run's own time per passage at the stand-in's pace
+(bench/run_bench.cpp --run-only) and the review window's row step after an edit, whose
+save hands the backup on (bench/review_steps_bench.cpp).
 
     python3 bench/compare_backup.py BUILD_DIR SCRATCH_DIR
     ANCHOR_BUILD=/path/to/build COMPARE_RUNS=8 bash bench/compare.sh backup
@@ -27,6 +30,43 @@ row('one backup of the 43-sheet project (run\'s road), CPU of all threads',
     'the copy it makes, in-kernel, same process: %.1f ms (wall %.1f ms); every entry inflated: %.1f ms'
     % (copy, float(o['copy_wall_ms']), inflate),
     '%.2fx the copy' % (backup / copy), '<= 2x the copy')
+
+
+def table_save_and_slow_folder(runs):
+    """The table's saves (their median and each run's) and the most versions held open, or
+    None when the build's bench does not measure them."""
+    runs = [r for r in runs if 'table_save_thread_cpu_ms' in r]
+    if not runs:
+        return None
+    saves = [float(r['table_save_thread_cpu_ms']) for r in runs]
+    held = max((int(r['slow_folder_open_versions']), float(r['slow_folder_open_mb'])) for r in runs)
+    return statistics.median(saves), saves, held
+
+
+ours_runs, anchor_runs = [o], []
+if anchor:
+    ours_runs = []
+    for i in range(RUNS):
+        pair = [(ours_runs, build), (anchor_runs, anchor)]
+        for into, b in (pair if i % 2 == 0 else pair[::-1]):
+            into.append(measured([binary(b, 'backup_bench')]).out)
+ours_m = table_save_and_slow_folder(ours_runs)
+anchor_m = table_save_and_slow_folder(anchor_runs)
+unmeasured = 'not measured by that build' if anchor else ''
+
+
+def saves_text(m):
+    return '%.2f ms (rounds: %s)' % (m[0], ' '.join('%.2f' % v for v in m[1]))
+
+
+row('the table\'s save over our own last save, opened afresh (one cell, durable): CPU of the saving thread',
+    saves_text(ours_m), saves_text(anchor_m) if anchor_m else unmeasured,
+    '%.2fx (ours lower in %d of %d rounds)' % (ours_m[0] / anchor_m[0], sum(a < b for a, b in zip(ours_m[1], anchor_m[1])),
+                                                len(ours_m[1])) if anchor_m else '',
+    'below the anchor (no entry read back)')
+row('a run with a slow backups folder (each copy held 400 ms), 25 saves 20 ms apart: replaced versions held open at most',
+    '%d (%.0f MB)' % ours_m[2], '%d (%.0f MB)' % anchor_m[2] if anchor_m else unmeasured, '',
+    '<= 2 (the one being copied, one replaced)')
 
 if not anchor:
     sys.exit(0)

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "platform/atomic_file.h"
+#include "platform/errno_text.h"
 #include "platform/fernet.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 namespace state {
 
@@ -135,9 +138,14 @@ void redirect_output_if_packaged() {
     if (!std::freopen(err.constData(), "w", stderr)) return;  // nothing more to redirect either way
 }
 
-void make_private_dir(const QString& path) {
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+// A folder of the user's alone: made 0700 (never open to others for a moment), and an
+// existing one tightened to that. Returns the reason when it is not there after.
+QString make_private_dir(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return errno_text(errno);
+    if (!QFileInfo(path).isDir()) return errno_text(ENOTDIR);
+    ::chmod(native.constData(), 0700);
+    return {};
 }
 
 // The key and every file made with it are the user's alone, also when an older version or
@@ -172,6 +180,14 @@ std::shared_ptr<Fernet> load_key() {
 
 }  // namespace
 
+QString make_user_folders() {
+    if (const QString why = make_private_dir(app_data_dir()); !why.isEmpty())
+        return QStringLiteral("%1: %2").arg(why, app_data_dir());
+    if (const QString why = make_private_dir(backup_data_dir()); !why.isEmpty())
+        return QStringLiteral("%1: %2").arg(why, backup_data_dir());
+    return {};
+}
+
 void load(const QString& program_dir) {
     // 2. logging (before the output redirection, so records go to the original stderr)
     logging::basic_config(logging::Level::Info);
@@ -195,8 +211,8 @@ void load(const QString& program_dir) {
     // 6. values
     reset_values();
     // 7. per-user folders
-    make_private_dir(app_data_dir());
-    make_private_dir(backup_data_dir());
+    QDir().mkpath(home_dir());
+    make_user_folders();
     tighten_secret_files(app_data_dir());
     // copies of secrets and state a killed write left behind: our temporaries
     // (".~credentials.enc.tolvex-…"), and those of the secret files as earlier versions

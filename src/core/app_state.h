@@ -91,6 +91,12 @@ QStringList word_limit_exempt_accounts();
 bool is_word_limit_exempt(const QString& username);  // exact, case-sensitive
 bool is_packaged();  // TOLVEX_PACKAGED=1 marks the packaged program
 
+// The per-user folder and its backups folder made where they are missing, the user's alone
+// (0700; existing ones tightened to that), never the home folder above them: the start's
+// step 7, and a backup's when they went away while the program runs. Returns why they are
+// not there, in Korean, naming the folder; empty when they are.
+QString make_user_folders();
+
 // ---- loading ---------------------------------------------------------------------
 // Steps 2-8 of the start: logging, packaged-mode output redirection, base_path, the
 // per-user folder and its backups folder (0700), the key file (a file that holds no valid

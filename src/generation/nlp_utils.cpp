@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,8 +24,27 @@ namespace nlp_utils {
 namespace {
 std::atomic<const nlp::Pipeline*> g_test_pipeline{nullptr};
 std::mutex g_load_mutex;
-std::thread g_loader;
 QString g_tagger_dir, g_wordnet_dir;  // the folders the start-up load was given
+
+// The start-up load's worker. It is never destroyed joinable (that ends the program with
+// an abort): the event loop's end, and an exit() before it (the toolkit ends the program so
+// when its display goes away), wait for the load, at most kEndWait, then join it, or let it
+// go when it still runs.
+constexpr std::chrono::seconds kEndWait{10};
+std::mutex g_loader_mutex;
+std::condition_variable g_loader_done_changed;
+std::thread g_loader;
+bool g_loader_done = false;
+
+void end_loader() {
+    std::unique_lock lock(g_loader_mutex);
+    if (!g_loader.joinable()) return;
+    const bool done = g_loader_done_changed.wait_for(lock, kEndWait, [] { return g_loader_done; });
+    if (done && g_loader.get_id() != std::this_thread::get_id())
+        g_loader.join();
+    else
+        g_loader.detach();
+}
 
 void report_failure(const QString& error) {
     std::printf("Error loading the English language model: %s\n", error.toUtf8().constData());
@@ -54,15 +75,22 @@ void load_nlp_when_idle(const QString& tagger_dir, const QString& wordnet_dir) {
     auto connection = std::make_shared<QMetaObject::Connection>();
     const auto start = [=] {
         QObject::disconnect(*connection);
+        std::lock_guard lock(g_loader_mutex);
         if (g_loader.joinable()) return;
+        static std::once_flag exit_wait;
+        std::call_once(exit_wait, [] { std::atexit(end_loader); });
+        g_loader_done = false;
         // the failure goes to the application (taken here, on the UI thread)
         g_loader = std::thread([tagger_dir, wordnet_dir, app = PostTarget::application()] {
             QString error;
-            if (load_nlp(&error, tagger_dir, wordnet_dir)) return;
-            ui_poster().post(app, [error] {
-                report_failure(error);
-                QCoreApplication::exit(1);
-            });
+            if (!load_nlp(&error, tagger_dir, wordnet_dir))
+                ui_poster().post(app, [error] {
+                    report_failure(error);
+                    QCoreApplication::exit(1);
+                });
+            std::lock_guard done(g_loader_mutex);
+            g_loader_done = true;
+            g_loader_done_changed.notify_all();
         });
     };
     if (auto* dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
@@ -71,9 +99,7 @@ void load_nlp_when_idle(const QString& tagger_dir, const QString& wordnet_dir) {
         QTimer::singleShot(0, qApp, start);
 }
 
-void finish_background_load() {
-    if (g_loader.joinable()) g_loader.join();
-}
+void finish_background_load() { end_loader(); }
 
 const nlp::Pipeline& nlp() {
     if (const nlp::Pipeline* p = g_test_pipeline.load()) return *p;

@@ -22,8 +22,11 @@ void load_nlp_or_exit(const QString& tagger_dir = QString(), const QString& word
 // the event loop first runs idle. Whatever tags meanwhile (the run, the writing-exercise
 // parsers) waits for that load in nlp(). A failed load prints the reason on standard output
 // and ends the event loop with exit status 1. Call once, from the UI thread, with the
-// application made; finish_background_load() after the event loop has ended.
+// application made; finish_background_load() after the event loop has ended. An end
+// through exit() (the toolkit's, when its display goes away) waits for the load as that
+// does, in an exit handler: the worker is never left joinable.
 void load_nlp_when_idle(const QString& tagger_dir = QString(), const QString& wordnet_dir = QString());
+// Waits for the load (at most 10 s, then lets it go on alone) and joins its worker.
 void finish_background_load();
 
 // The shared pipeline (`nlp`): the one set for tests when there is one, else the loaded one.

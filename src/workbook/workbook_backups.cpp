@@ -6,16 +6,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/errno_text.h"
 #include "platform/log.h"
 #include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
@@ -28,6 +33,27 @@ namespace {
 std::recursive_mutex g_backup_mutex;  // rotation and retention, from the UI thread and the run's worker
 
 logging::Logger& root() { return logging::get(QString()); }
+
+// A failure of a backup, in the words the log pane shows it.
+struct Failed : std::runtime_error {
+    explicit Failed(const QString& why) : std::runtime_error(why.toStdString()) {}
+};
+
+std::mutex g_before_copy_mutex;
+std::function<void()> g_before_copy;  // set_before_copy_for_tests
+
+// Whether the log pane was told of a backup that could not be made since the last one made.
+std::atomic<bool> g_failure_told{false};
+
+// A backup that could not be made: a record of the root logger each time, and one line in
+// the log pane until a backup is made again (the teacher sees backups stop, not every try).
+void tell_failure(const QString& why) {
+    root().error(QStringLiteral("Error during backup process: ") + why);
+    if (g_failure_told.exchange(true)) return;
+    state::app_logger().error(QStringLiteral("백업을 만들지 못했습니다: %1. 엑셀 파일은 저장되었지만 백업 사본은 남지 "
+                                             "않습니다. 원인이 풀리면 다음 저장부터 다시 백업합니다.")
+                                  .arg(why));
+}
 
 // What a backup copy is named like.
 const QString kBackupPattern = QStringLiteral("*_backup*.xlsx");
@@ -118,10 +144,10 @@ void apply_retention(const QDir& dir) {
     }
 }
 
-bool rename_file(const QString& from, const QString& to, QString* error) {
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
-    *error = QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
-    return false;
+// Renames `from` to `to`; throws Failed naming `what` (the step) and the system's reason.
+void rename_or_fail(const QString& from, const QString& to, const QString& what) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw Failed(QStringLiteral("%1: %2: %3").arg(what, errno_text(errno), QFileInfo(to).fileName()));
 }
 
 // Whether the copy at `path`, whose bytes gave `crc` as they were copied, holds exactly
@@ -147,14 +173,22 @@ using Flush = BackupQueue::Flush;
 // the version from before to after the copy and the copy holds its bytes.
 bool backup_into_slots(const file_version::Held& version, const QString& folder, const QString& file_name, Flush flush,
                        const BackupQueue::AsRead& as_read = {}) {
+    if (const std::function<void()> before = [] {
+            std::lock_guard lock(g_before_copy_mutex);
+            return g_before_copy;
+        }())
+        before();
     std::lock_guard lock(g_backup_mutex);
     bool made = false;
     QString temp;
     try {
-        // the folder alone: the per-user folder holding it is made at start, and one gone
-        // since (a test's home removed) is not made again
+        // the folders made again, as the start makes them, when they went away since
         QDir dir(folder);
-        if (!dir.exists() && !QDir().mkdir(dir.path())) throw std::runtime_error("cannot create the backups folder");
+        if (!dir.exists()) {
+            QString why = state::make_user_folders();
+            if (why.isEmpty() && !dir.exists()) why = errno_text(ENOENT) + QStringLiteral(": ") + folder;
+            if (!why.isEmpty()) throw Failed(QStringLiteral("백업 폴더를 만들 수 없습니다: ") + why);
+        }
         remove_stale_temps(dir);
         auto slot = [&](int k) { return dir.filePath(slot_file_name(file_name, k)); };
         temp = temp_name_for(slot(1));
@@ -169,8 +203,9 @@ bool backup_into_slots(const file_version::Held& version, const QString& folder,
         whole = whole && version.unchanged() && copy_holds(temp, crc, version.version());
         if (!whole) {
             QFile::remove(temp);
-            if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
-            // written into since: another program's version, or a torn one
+            if (!error.isEmpty()) throw Failed(QStringLiteral("복사본을 쓸 수 없습니다: ") + error);
+            // written into since: another program's version, or a torn one; the next save
+            // of ours is backed up as ever
             root().warning(QStringLiteral("Backup not created: %1 was changed by another program after it was saved.")
                                .arg(file_name));
         } else {
@@ -181,23 +216,25 @@ bool backup_into_slots(const file_version::Held& version, const QString& folder,
                 if (QFileInfo::exists(slot(k))) taken.push_back(k);
             if (static_cast<int>(taken.size()) >= state::MAX_BACKUPS) {
                 // every slot full: the oldest copy goes, and only it
-                if (!QFile::remove(slot(taken.front()))) throw std::runtime_error("cannot remove the first slot");
+                if (::unlink(QFile::encodeName(slot(taken.front())).constData()) != 0)
+                    throw Failed(QStringLiteral("가장 오래된 백업을 지울 수 없습니다: %1: %2")
+                                     .arg(errno_text(errno), QFileInfo(slot(taken.front())).fileName()));
                 taken.erase(taken.begin());
             }
             // the copies close up, oldest first, each into the lowest free slot: at every
             // step (and after a kill at any step) the slots stay in the order of age
             int next = 1;
             for (const int k : taken) {
-                if (k != next && !QFile::rename(slot(k), slot(next)))
-                    throw std::runtime_error(QStringLiteral("cannot move %1").arg(slot(k)).toStdString());
+                if (k != next) rename_or_fail(slot(k), slot(next), QStringLiteral("백업을 옮길 수 없습니다"));
                 ++next;
             }
-            if (!rename_file(temp, slot(next), &error)) throw std::runtime_error(error.toStdString());
+            rename_or_fail(temp, slot(next), QStringLiteral("백업을 제자리에 둘 수 없습니다"));
             made = true;
+            g_failure_told = false;
         }
     } catch (const std::exception& e) {
         if (!temp.isEmpty()) QFile::remove(temp);
-        root().error(QStringLiteral("Error during backup process: ") + QString::fromUtf8(e.what()));
+        tell_failure(QString::fromUtf8(e.what()));
     }
     apply_retention(QDir(folder));
     return made;
@@ -221,12 +258,56 @@ bool create_backup(const xlsx::Workbook& book) {
 
 namespace {
 
+// Every queue alive, for the program's end (never freed: read by the exit handler, which
+// runs while other threads may still destroy their queues).
+std::mutex g_queues_mutex;
+std::set<BackupQueue*>& queues() {
+    static auto* all = new std::set<BackupQueue*>;
+    return *all;
+}
+// Set once the program's end has waited: no backup starts after it.
+std::atomic<bool> g_ended{false};
+
+// The program's end: waits for the backups handed on to every queue (at most kEndWait
+// in all); none is started after.
+void wait_at_end() {
+    const auto deadline = std::chrono::steady_clock::now() + kEndWait;
+    {
+        std::lock_guard lock(g_queues_mutex);
+        for (BackupQueue* q : queues())
+            if (!q->wait_until(deadline)) root().error(QStringLiteral("Backups still not made as the program ends."));
+    }
+    g_ended = true;
+}
+
+// The exit handler that waits, for an end through exit() (the application object's end
+// waits as it goes). Exit handlers and the destructors of static objects run in the
+// reverse order of their registration and construction, so the handler is registered when
+// the first backup is handed on and again once the first is made: then everything a backup
+// uses was made before it and is still there while it waits.
+std::once_flag g_first_handed_on, g_first_made;
+void wait_at_exit() { wait_at_end(); }
+void register_exit_wait(std::once_flag& when) {
+    std::call_once(when, [] { std::atexit(wait_at_exit); });
+}
+
+// Closes the file of a version no backup will copy, on a short-lived thread of its own:
+// closing the last descriptor of a file replaced since frees its cached pages, which costs
+// about as much as the save that replaced it. Here when no thread can be had.
+void let_go(file_version::Held version) {
+    try {
+        std::thread([old = std::move(version)]() mutable { old = {}; }).detach();
+    } catch (const std::system_error&) {
+        // closed here, as the thread's function goes
+    }
+}
+
 // The program's backup worker, for the teacher's saves. Never destroyed, so no destructor
 // run at the program's end meets its worker; the application object waits for the backups
-// it holds as it goes (a post routine).
+// it holds as it goes (a post routine), an exit() through the exit handler.
 BackupQueue& background() {
     static BackupQueue* queue = [] {
-        qAddPostRoutine(wait_for_pending);
+        qAddPostRoutine(wait_at_end);
         return new BackupQueue(Flush::EachCopy);
     }();
     return *queue;
@@ -237,6 +318,11 @@ BackupQueue& background() {
 void create_backup_in_background(const xlsx::Workbook& book) { background().push(book); }
 
 void wait_for_pending() { background().wait(); }
+
+void set_before_copy_for_tests(std::function<void()> hook) {
+    std::lock_guard lock(g_before_copy_mutex);
+    g_before_copy = std::move(hook);
+}
 
 void cleanup_old_backups() {
     std::lock_guard lock(g_backup_mutex);
@@ -256,11 +342,18 @@ void cleanup_all_old_backups() {
     }
 }
 
-// ---- the run's backups --------------------------------------------------------------------
+// ---- the queues ---------------------------------------------------------------------------
 
-BackupQueue::BackupQueue(Flush flush, AsRead as_read) : flush_(flush), as_read_(std::move(as_read)) {}
+BackupQueue::BackupQueue(Flush flush, AsRead as_read) : flush_(flush), as_read_(std::move(as_read)) {
+    std::lock_guard lock(g_queues_mutex);
+    queues().insert(this);
+}
 
 BackupQueue::~BackupQueue() {
+    {
+        std::lock_guard lock(g_queues_mutex);
+        queues().erase(this);
+    }
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return items_.empty() && !busy_; });
@@ -276,16 +369,23 @@ void BackupQueue::push(const xlsx::Workbook& book) {
         root().error(QStringLiteral("Excel file does not exist: %1. Backup not created.").arg(book.path()));
         return;
     }
+    if (g_ended) {
+        root().warning(QStringLiteral("Backup not created: the program is ending (%1).").arg(item.file_name));
+        return;
+    }
+    register_exit_wait(g_first_handed_on);
     std::unique_lock lock(mutex_);
     // a backup of the same workbook still waiting gives its place to this newer version
     const auto waiting = std::find_if(items_.begin(), items_.end(), [&](const Item& i) {
         return i.file_name == item.file_name && i.folder == item.folder;
     });
     if (waiting != items_.end()) {
-        // the older one is let go by the worker: closing the last descriptor of a file
-        // replaced since frees its cached pages, which costs about as much as a save
-        waiting->replaced.push_back(std::move(waiting->version));
+        // the version it replaces stays for the worker to let go; the one that version
+        // replaced before is let go now, off this thread
+        file_version::Held older = std::exchange(waiting->replaced, std::move(waiting->version));
         waiting->version = std::move(item.version);
+        lock.unlock();
+        if (older) let_go(std::move(older));
         return;
     }
     items_.push_back(std::move(item));
@@ -315,8 +415,12 @@ void BackupQueue::work() {
         busy_ = true;
         if (flush_ == Flush::AtFinish) unsynced_.insert({item.folder, item.file_name});
         lock.unlock();
-        item.replaced.clear();
-        backup_into_slots(item.version, item.folder, item.file_name, flush_, as_read_);
+        item.replaced = {};
+        // none started once the program's end has waited
+        if (!g_ended) {
+            backup_into_slots(item.version, item.folder, item.file_name, flush_, as_read_);
+            register_exit_wait(g_first_made);
+        }
         item = {};  // the file let go before the next one is taken
         lock.lock();
         busy_ = false;
@@ -327,6 +431,11 @@ void BackupQueue::work() {
 void BackupQueue::wait() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return items_.empty() && !busy_; });
+}
+
+bool BackupQueue::wait_until(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_until(lock, deadline, [&] { return items_.empty() && !busy_; });
 }
 
 void BackupQueue::finish() {

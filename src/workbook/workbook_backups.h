@@ -20,12 +20,19 @@
 // No save waits for a backup: the teacher's saves hand theirs to the program's backup worker
 // (create_backup_in_background), a run to its own queue (BackupQueue); a newer version of a
 // workbook takes the place of one still waiting. A kill between a save and its backup
-// leaves the workbook saved (the teacher's saves flushed to disk) and that backup not made.
+// leaves the workbook saved (the teacher's saves flushed to disk) and that backup not made;
+// every other end waits for the backups handed on (at most kEndWait): the application
+// object as it goes, and an exit handler on an end through exit() (the toolkit ends the
+// program so when its display goes away).
+// A backup makes the per-user folder and its backups folder again, private, when they went
+// away while the program runs. A backup that cannot be made is a record of the root logger
+// each time, and told once in the log pane (the "app" logger) until a backup is made again.
 // Callable from any thread: rotation and retention run under one lock. Never throw; their
 // failures are records of the root logger.
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -53,22 +60,36 @@ QString slot_file_name(const QString& workbook_file_name, int slot);
 // applies the retention rule; the copy is flushed to disk. Returns whether a copy was made.
 bool create_backup(const xlsx::Workbook& book);
 
-// The teacher's saves: the same backup made on the program's backup worker, from the file
-// the workbook reads now (held open until it is copied); returns at once. While a backup of
-// the same workbook name waits, this newer version takes its place.
+// The teacher's saves: the same backup made on the program's backup worker (a BackupQueue
+// that flushes each copy), from the file the workbook reads now (held open until it is
+// copied); returns at once. While a backup of the same workbook name waits, this newer
+// version takes its place.
 void create_backup_in_background(const xlsx::Workbook& book);
-// Waits until every backup handed to the background so far is made. Tests call it before
-// they read the slots; the program's end waits so (as the application object goes).
+// Waits until every backup handed to the program's worker so far is made. Tests call it
+// before they read the slots.
 void wait_for_pending();
 
-// The run's backups: one per saved result, made in order on a worker of their own while the
-// run goes on. push() takes the file the workbook reads right after its save (a descriptor
-// of it: every save of ours puts a new file in place, so the descriptor keeps that version
-// while the run saves on) and never waits: a newer version of the same workbook takes the
-// place of one still waiting (the slots keep the newest versions either way). The worker
-// copies as create_backup does, without flushing each copy (Flush::AtFinish); finish()
-// waits for them and flushes the slots (the end of a run), as the run's own last save is.
-// The destructor waits for the queued backups.
+// How long the program's end waits for the backups handed on and not yet made, on every
+// queue: the application object as it goes, and the exit handler.
+inline constexpr std::chrono::seconds kEndWait{10};
+
+// For tests: runs on the thread making each backup, before it copies (as a slow backups
+// folder makes every backup wait); nullptr for none.
+void set_before_copy_for_tests(std::function<void()> hook);
+
+// A worker that makes backups in order while the saves go on: the program's one for the
+// teacher's saves (create_backup_in_background) and one per run, one backup per saved
+// result. push() takes the file the workbook reads right after its save (a descriptor of
+// it: every save of ours puts a new file in place, so the descriptor keeps that version
+// while the saves go on) and never waits: a newer version of the same workbook takes the
+// place of one still waiting (the slots keep the newest versions either way). Of the
+// versions so replaced, the newest stays open for the worker to let go (closing the last
+// descriptor of a file replaced since frees its cached pages, which costs about as much as
+// a save); older ones are let go at once, off the saving thread, so a slow backups folder
+// holds at most the version being copied, the one waiting and one replaced open per
+// workbook. The worker copies as create_backup does; a run's queue does not flush each copy
+// (Flush::AtFinish): finish() waits for them and flushes the slots (the end of a run), as
+// the run's own last save is. The destructor waits for the queued backups.
 class BackupQueue {
 public:
     // For tests: runs on each slice of the workbook's bytes as a backup reads them, before
@@ -85,6 +106,8 @@ public:
     void push(const xlsx::Workbook& book);
     // Waits until every pushed backup is made.
     void wait();
+    // The same, until `deadline` at the latest; whether they were all made.
+    bool wait_until(std::chrono::steady_clock::time_point deadline);
     // Waits so, then flushes every slot of the workbooks
     // backed up since the last finish, and the backups folder.
     void finish();
@@ -94,7 +117,7 @@ private:
         file_version::Held version;  // the saved file, held open
         QString folder;              // the backups folder as it was at the save
         QString file_name;           // the workbook's file name: its slots
-        std::vector<file_version::Held> replaced = {};  // older versions it took the place of
+        file_version::Held replaced = {};  // the last version it took the place of, for the worker to let go
     };
     void work();
 

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <utime.h>
@@ -367,6 +369,71 @@ TEST(OoxmlPackage, ASaveFromAFileChangedOnDiskIsRefused) {
             auto back = Package::open(copy);
             EXPECT_EQ(back->read("a.xml"), big);
             EXPECT_EQ(back->read("b.xml"), "<b changed=\"1\"/>");
+        }
+    }
+}
+
+// A save over the file our own last save wrote, by a package that opened it afresh (the
+// table's save opens the workbook at every save), copies the entries it keeps without
+// reading them back: the save that wrote them took their CRC-32. The CRC-32 the save carries
+// is its file's either way, also where it does read them back: a file whose times moved
+// since our save (touched), and one another program wrote.
+TEST(OoxmlPackage, ASaveOverOurOwnLastSaveOpenedAfreshReadsNothingBack) {
+    // what this process has read so far, copies in the kernel included
+    auto bytes_read = [] {
+        QFile io(QStringLiteral("/proc/self/io"));
+        if (!io.open(QIODevice::ReadOnly)) return qint64(-1);
+        for (const QByteArray& line : io.readAll().split('\n'))
+            if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+        return qint64(-1);
+    };
+    std::string big(4 << 20, '\0');  // kept by every save: stored as it is, incompressible
+    uint32_t x = 7;
+    for (char& c : big) c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> since;  // what happened to the file since our save
+        bool read_back;
+    };
+    for (const Case& c : {Case{"our last save's file", [](const QString&) {}, false},
+                          Case{"its times moved since",
+                               [](const QString& path) {
+                                   const struct timespec t[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+                                   ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), t, 0), 0);
+                               },
+                               true},
+                          Case{"another program's copy of it put in its place",
+                               [](const QString& path) {
+                                   ASSERT_TRUE(QFile::copy(path, path + ".theirs"));
+                                   ASSERT_EQ(::rename(QFile::encodeName(path + ".theirs").constData(),
+                                                      QFile::encodeName(path).constData()),
+                                             0);
+                               },
+                               true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("과제.xlsx"));
+        {
+            auto p = Package::create();
+            p->set_stored("kept.bin", big);
+            p->set("sheet.xml", "<sheet n=\"0\"/>");
+            p->save_as(path);
+        }
+        c.since(path);
+        for (int n = 1; n <= 2; ++n) {
+            auto p = Package::open(path);
+            p->set("sheet.xml", "<sheet n=\"" + std::to_string(n) + "\"/>");
+            const qint64 before = bytes_read();
+            const file_version::Written w = p->save();
+            const qint64 read = bytes_read() - before;
+            const QByteArray on_disk = file_bytes(path);
+            ASSERT_TRUE(w.to.written_crc);
+            EXPECT_EQ(*w.to.written_crc, file_version::crc32(0, on_disk.constData(), size_t(on_disk.size()))) << n;
+            // the copy reads the kept entry once; reading it back, twice
+            if (n == 1 && c.read_back)
+                EXPECT_GT(read, qint64(big.size()) * 3 / 2);
+            else
+                EXPECT_LT(read, qint64(big.size()) * 3 / 2) << n;
         }
     }
 }

@@ -29,6 +29,7 @@
 #include "workbook/recent_files.h"
 #include "workbook/sheet_table.h"
 #include "workbook/workbook_backups.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -97,6 +98,26 @@ void write_in_place(const QString& path, const QByteArray& bytes) {
     ::close(fd);
 }
 
+// How many descriptors of this process read a file once at `path` that a newer file has
+// replaced since (deleted, held open). Descriptors are let go off the saving threads, so
+// this waits (up to 10 s) until there are at most `most`.
+int open_replaced_versions(const QString& path, int most) {
+    const QByteArray deleted = QFile::encodeName(path) + " (deleted)";
+    int n = 0;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        n = 0;
+        for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+            char target[4096];
+            const ssize_t len = ::readlink(QFile::encodeName("/proc/self/fd/" + fd).constData(), target, sizeof target);
+            n += len > 0 && QByteArray(target, static_cast<qsizetype>(len)) == deleted;
+        }
+        if (n > most) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (n > most && waited.elapsed() < 10000);
+    return n;
+}
+
 // Holds a backup's worker at a point (hold(), from the worker) until the test lets it go;
 // after 20 s it goes by itself, and release() then says so (the test's own thread was kept
 // from getting there).
@@ -158,7 +179,7 @@ TEST(WorkbookBackups, SlotsFillThenRotateKeepingFifteen) {
 // The run's queue never waits: while a backup is being made, every version saved meanwhile
 // gives its place to the newest, which is made next; the slots hold the versions made, in
 // order. Also where the workbook lies on another file system than the backups.
-TEST(WorkbookBackups, TheRunsQueueNeverWaitsAndBacksUpTheNewestVersion) {
+TEST(WorkbookBackups, TheRunsQueueNeverWaitsBacksUpTheNewestVersionAndHoldsFewVersionsOpen) {
     QTemporaryDir other_fs(QStringLiteral("/dev/shm/tolvex-backups-XXXXXX"));
     for (const bool elsewhere : {false, true}) {
         SCOPED_TRACE(elsewhere ? "workbook on another file system" : "workbook beside the backups");
@@ -189,6 +210,9 @@ TEST(WorkbookBackups, TheRunsQueueNeverWaitsAndBacksUpTheNewestVersion) {
                     ASSERT_TRUE(gate.wait_held());
                 }
             }
+            // a slow backups folder: of the 16 versions the saves replaced, only the one being
+            // copied and the last one replaced stay open (not every one until the copy ends)
+            EXPECT_LE(open_replaced_versions(wb, 2), 2);
             EXPECT_TRUE(gate.release()) << "a push waited for the backup being made";
             queue.finish();
             EXPECT_EQ(copies, 2);
@@ -228,6 +252,52 @@ TEST(WorkbookBackups, ATableSaveNeverWaitsForABackup) {
     workbook_backups::wait_for_pending();
     EXPECT_EQ(marker_of(slot_path("run.xlsx", 1)), "the run's");
     EXPECT_EQ(marker_of(slot_path("과제.xlsx", 1)), "edited");
+}
+
+// The per-user folder, or its backups folder, removed while the program runs: the next
+// backup makes them again as the start makes them (the user's alone) and takes its slot. A
+// backup that cannot be made (a file where the backups folder belongs) is a technical record
+// each time and told once in the log pane, in Korean, until a backup is made again.
+TEST(WorkbookBackups, FoldersRemovedWhileRunningAreMadeAgainAndAFailureIsToldOnce) {
+    testing_support::TempHome home;
+    testing_support::LogCapture pane;
+    testing_support::LogCapture records(QString{});
+    const QString wb = QDir(home.path()).filePath("과제.xlsx");
+    const QString bdir = state::backup_data_dir();
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    for (const QString& removed : {home.app_data(), bdir}) {
+        SCOPED_TRACE(removed.toStdString());
+        ASSERT_TRUE(QDir(removed).removeRecursively());
+        ASSERT_TRUE(workbook_backups::create_backup(*save_version(wb, "after " + removed)));
+        EXPECT_EQ(marker_of(slot_path("과제.xlsx", 1)), "after " + removed);
+        EXPECT_EQ(mode(home.app_data()), 0700);
+        EXPECT_EQ(mode(bdir), 0700);
+    }
+    EXPECT_TRUE(pane.messages().isEmpty()) << pane.messages().join('\n').toStdString();
+
+    auto block = [&] {
+        ASSERT_TRUE(QDir(bdir).removeRecursively());
+        write_file(bdir, "not a folder");
+    };
+    auto told = [&] {
+        return pane.messages(logging::Level::Error).filter(QStringLiteral("백업을 만들지 못했습니다: 백업 폴더를 만들 수 없습니다")).size();
+    };
+    block();
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(workbook_backups::create_backup(*save_version(wb, "blocked")));
+    EXPECT_EQ(told(), 1);
+    EXPECT_EQ(pane.messages().size(), 1) << pane.messages().join('\n').toStdString();
+    EXPECT_EQ(records.messages(logging::Level::Error).filter(QStringLiteral("Error during backup process: ")).size(), 3);
+    // the cause gone, backups are made again; a failure after that is told again
+    ASSERT_TRUE(QFile::remove(bdir));
+    ASSERT_TRUE(workbook_backups::create_backup(*save_version(wb, "free again")));
+    EXPECT_EQ(marker_of(slot_path("과제.xlsx", 1)), "free again");
+    block();
+    EXPECT_FALSE(workbook_backups::create_backup(*save_version(wb, "blocked again")));
+    EXPECT_EQ(told(), 2);
+    QFile::remove(bdir);
 }
 
 // Another program writes into the workbook in place while the run's backups copy (after

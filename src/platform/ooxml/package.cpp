@@ -23,6 +23,7 @@
 #include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <atomic>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -705,6 +706,50 @@ struct WrittenBytes {
     }
 };
 
+// What the saves of this process wrote, for a package that opens such a file afresh (the
+// table's save opens the workbook at every save): for each of the last few files written,
+// the version written and the CRC-32 of each entry's bytes, as that save took them. A
+// package opening a file that still holds such a version exactly (its stamp, and the digest
+// of its directory) knows them as the package that saved it does, so its first save copies
+// those entries without reading them back. A file whose times moved since is not that
+// version here: what was written is no longer known of its bytes. Thread-safe.
+class WrittenFiles {
+public:
+    struct Record {
+        QString file;
+        file_version::Version version;
+        std::vector<WrittenBytes::Entry> entries;
+    };
+
+    static void note(const QString& file, const file_version::Version& version, std::vector<WrittenBytes::Entry> entries) {
+        std::lock_guard lock(mutex());
+        std::deque<std::shared_ptr<const Record>>& all = records();
+        std::erase_if(all, [&](const auto& r) { return r->file == file; });
+        all.push_front(std::make_shared<const Record>(Record{file, version, std::move(entries)}));
+        if (all.size() > kFiles) all.pop_back();
+    }
+    // The record of `file` when the version `read` is the one noted.
+    static std::shared_ptr<const Record> recall(const QString& file, const file_version::Version& read) {
+        std::lock_guard lock(mutex());
+        for (const auto& r : records())
+            if (r->file == file)
+                return r->version.stamp == read.stamp && r->version.digest == read.digest ? r : nullptr;
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kFiles = 8;  // the workbook shown, a run's, a few written beside them
+    // kept to the end of the process: a run's worker may still save while it ends
+    static std::mutex& mutex() {
+        static auto* m = new std::mutex;
+        return *m;
+    }
+    static std::deque<std::shared_ptr<const Record>>& records() {
+        static auto* all = new std::deque<std::shared_ptr<const Record>>;
+        return *all;
+    }
+};
+
 QString real_path(const QString& path) {
     char* real = ::realpath(QFile::encodeName(path).constData(), nullptr);
     if (!real) return {};
@@ -919,6 +964,22 @@ struct Package::Impl {
         path = p;
         file = f;
         on_disk = true;
+        // a version a save of ours wrote: what that save knew of its bytes
+        if (written) return;
+        if (const std::shared_ptr<const WrittenFiles::Record> noted = WrittenFiles::recall(f, *source->version)) {
+            source->version->written_crc = noted->version.written_crc;
+            take_entry_crcs(noted->entries);
+        }
+    }
+
+    // Each stored entry's CRC-32 from what the save that wrote the file took of its bytes
+    // (`entries` in the order of their offsets).
+    void take_entry_crcs(const std::vector<WrittenBytes::Entry>& entries) {
+        for (Stored& s : stored) {
+            const auto it = std::lower_bound(entries.begin(), entries.end(), s.offset,
+                                             [](const WrittenBytes::Entry& e, uint64_t at) { return e.offset < at; });
+            if (it != entries.end() && it->offset == s.offset && it->size == s.end - s.offset) s.written_crc = it->crc;
+        }
     }
 
     // At open: what the entries could inflate to together (an entry that could never be
@@ -1494,11 +1555,9 @@ file_version::Written Package::Impl::write(const Target& target, const QString& 
     // the package now reads the new file, its links resolved (a folder through a link), and
     // knows the CRC-32 of each of its entries for the next save's copy
     open_file(resolved(target.file), shown, written);
-    for (Stored& s : stored) {
-        const auto it = std::lower_bound(bytes.entries.begin(), bytes.entries.end(), s.offset,
-                                         [](const WrittenBytes::Entry& e, uint64_t at) { return e.offset < at; });
-        if (it != bytes.entries.end() && it->offset == s.offset && it->size == s.end - s.offset) s.written_crc = it->crc;
-    }
+    take_entry_crcs(bytes.entries);
+    // and a package opening it afresh knows them too
+    WrittenFiles::note(file, written.version(), std::move(bytes.entries));
     return {from, written.version()};
 }
 

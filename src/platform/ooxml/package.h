@@ -19,6 +19,13 @@
 // through the descriptor it wrote it with, stamped as it took its place, so a write at the
 // path in the moment after is a change to the next save.
 //
+// A save takes the CRC-32 of every byte it writes (file_version::Version::written_crc, which
+// the backups check their copies by): a part it writes as it goes, an entry it copies from
+// the CRC-32 the save that wrote that entry took, kept with the version written for the
+// package and for any package of this process that opens that version afresh (the same
+// stamp and directory; the last few files written), and read back from the new file only
+// for an entry no save of ours is known to have written.
+//
 // A package opened through a symbolic link saves into the file the link names (the link
 // stays a link) while that is the file read; path() is the path as given, and a save
 // finding that it names another file now (the link replaced or pointed elsewhere) is
