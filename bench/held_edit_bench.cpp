@@ -67,7 +67,10 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
 
     const QString path = home.filePath(QStringLiteral("held_2000.xlsx"));
-    bench::write_project_workbook(path, {.sheets = 2, .rows = kRows});
+    bench::ProjectShape shape;
+    shape.sheets = 2;
+    shape.rows = kRows;
+    bench::write_project_workbook(path, shape);
     OpenWorkbook doc;
     if (!doc.open_prepared(path, QString()) || !doc.load_sheet(path, kSheet)) {
         std::printf("the workbook did not open\n");
@@ -79,9 +82,12 @@ int main(int argc, char** argv) {
     // the worst case: a table whose rows equal its sheet's and share no text with them
     SheetTable worst;
     worst.set_loaded_sheet(kSheet);
-    worst.set_rows(unshared(doc.table().rows()));
-    worst.mark_as_in_its_sheet();
-    worst.set_rows(unshared(doc.table().rows()));
+    auto unshare = [&] {
+        worst.set_rows(unshared(doc.table().rows()));
+        worst.mark_as_in_its_sheet();
+        worst.set_rows(unshared(doc.table().rows()));
+    };
+    unshare();
 
     std::vector<double> save, keep, compare, worst_compare, run_start;
     bool held = false, worst_held = true, nothing_to_save = true;
@@ -95,10 +101,10 @@ int main(int argc, char** argv) {
             [&] { nothing_to_save &= doc.save_sheet(path, kSheet, SaveBy::Run).outcome == SaveOutcome::NothingToSave; }, 20));
         worst_compare.push_back(timed_ms([&] { worst_held = worst.differs_from_its_sheet(); }, 10));
         keep.push_back(timed_ms([&] { worst.mark_as_in_its_sheet(); }, 10));
-        worst.set_rows(unshared(doc.table().rows()));
+        unshare();
     }
     if (!held || worst_held || !nothing_to_save) {
-        std::printf("the comparison gave a wrong answer\n");
+        std::printf("the comparison gave a wrong answer (held %d, worst %d, nothing to save %d)\n", held, worst_held, nothing_to_save);
         return 1;
     }
     const double s = median(save);
