@@ -14,7 +14,8 @@ from compare_common import binary, measured, row  # noqa: E402
 
 build = sys.argv[1]
 o = measured([binary(build, 'held_edit_bench')]).out
-save, keep, compare, worst, start = (float(o[k]) for k in ('save_ms', 'keep_ms', 'compare_ms', 'worst_ms', 'run_start_ms'))
+save, keep, compare, worst, start = (float(o[k])
+                                     for k in ('save_ms', 'keep_ms', 'compare_ms', 'worst_ms', 'run_start_ms'))
 row('the held edit decided by comparison, 2,000 rows: the rows a save keeps; a run\'s start with nothing held '
     '(the comparison; after an edit; worst, no text shared)',
     '%.3f ms; %.3f ms (%.3f ms; %.3f ms)' % (keep, start, compare, worst),

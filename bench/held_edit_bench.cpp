@@ -98,13 +98,17 @@ int main(int argc, char** argv) {
             if (doc.save_sheet(path, kSheet).outcome != SaveOutcome::Wrote) std::exit(1);
         }));
         run_start.push_back(timed_ms(
-            [&] { nothing_to_save &= doc.save_sheet(path, kSheet, SaveBy::Run).outcome == SaveOutcome::NothingToSave; }, 20));
+            [&] {
+                nothing_to_save &= doc.save_sheet(path, kSheet, SaveBy::Run).outcome == SaveOutcome::NothingToSave;
+            },
+            20));
         worst_compare.push_back(timed_ms([&] { worst_held = worst.differs_from_its_sheet(); }, 10));
         keep.push_back(timed_ms([&] { worst.mark_as_in_its_sheet(); }, 10));
         unshare();
     }
     if (!held || worst_held || !nothing_to_save) {
-        std::printf("the comparison gave a wrong answer (held %d, worst %d, nothing to save %d)\n", held, worst_held, nothing_to_save);
+        std::printf("the comparison gave a wrong answer (held %d, worst %d, nothing to save %d)\n", held, worst_held,
+                    nothing_to_save);
         return 1;
     }
     const double s = median(save);

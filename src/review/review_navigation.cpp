@@ -60,7 +60,8 @@ bool common_start(ReviewHost& host, ReviewView& view, ReviewState& state, Step s
         return false;
     }
     state::sheet_name.set(host.selector_sheet());
-    const bool row_step = step == Step::FirstRow || step == Step::PrevRow || step == Step::NextRow || step == Step::LastRow;
+    const bool row_step =
+        step == Step::FirstRow || step == Step::PrevRow || step == Step::NextRow || step == Step::LastRow;
     return save_edit_without_destroying(host, view, state, row_step ? SaveBy::ReviewStep : SaveBy::ReviewTypeStep);
 }
 

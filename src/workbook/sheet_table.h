@@ -270,9 +270,9 @@ enum class SaveOutcome {
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::NoFile;
     QString message;  // Refused: the box text; Failed: the failure's text; Busy, ChangedOnDisk, Skipped: the log line
-    QString cause = {};  // Failed: what failed, the same text for the same cause whatever the sheet
     std::optional<file_version::Version> written = std::nullopt;  // Wrote: the version of the file the save wrote
     bool told = false;  // Failed: the save road has told the teacher already (the caller tells nothing)
+    QString cause = {};  // Failed: what failed, the same text for the same cause whatever the sheet
 };
 // What a table save lets its caller do between opening the file and writing it.
 struct SaveSteps {

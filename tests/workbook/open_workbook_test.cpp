@@ -45,14 +45,19 @@ QString cell_outside(const QString& path, const QString& cell) {
     return QString::fromUtf8(r.out).trimmed();
 }
 
+// The fixture's workbook: 대기열 alone, P1 and "passage one" in its first row.
+void write_one_passage(const QString& path) {
+    auto wb = xlsx::Workbook::create("대기열");
+    wb->sheet("대기열").set_text(1, 1, "P1");
+    wb->sheet("대기열").set_text(1, 2, "passage one");
+    wb->save_as(path);
+}
+
 class OpenWorkbookTest : public ::testing::Test {
 protected:
     void SetUp() override {
         path = home.path() + "/수업.xlsx";
-        auto wb = xlsx::Workbook::create("대기열");
-        wb->sheet("대기열").set_text(1, 1, "P1");
-        wb->sheet("대기열").set_text(1, 2, "passage one");
-        wb->save_as(path);
+        write_one_passage(path);
         doc.set_prompts({[this](MessageKind, const QString& t, const QString& x) { messages << t + "|" + x; },
                          [this](const QString& t, const QString& x) {
                              asked << t + "|" + x;
@@ -289,12 +294,7 @@ TEST_F(OpenWorkbookTest, HeldIsTheTableDifferingFromItsSheet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            auto wb = xlsx::Workbook::create("대기열");
-            wb->sheet("대기열").set_text(1, 1, "P1");
-            wb->sheet("대기열").set_text(1, 2, "passage one");
-            wb->save_as(path);
-        }
+        write_one_passage(path);
         ASSERT_TRUE(doc.load_sheet(path, "대기열"));
         c.change(doc.table());
         EXPECT_EQ(doc.has_held_edit(), c.held);
@@ -741,10 +741,7 @@ TEST_F(OpenWorkbookTest, ReadingTheSheetAgainKeepsTheTableWhenItCannotBeRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto wb = xlsx::Workbook::create("대기열");
-        wb->sheet("대기열").set_text(1, 1, "P1");
-        wb->sheet("대기열").set_text(1, 2, "passage one");
-        wb->save_as(path);
+        write_one_passage(path);
         ASSERT_TRUE(doc.load_sheet(path, "대기열"));
         doc.table().set_cell(1, 0, "P2");
         doc.table().set_cell(1, 1, "shown, not saved");

@@ -618,10 +618,11 @@ struct TempFile {
 // A failed step of a save: the teacher reads what failed and why, the same for the same
 // cause whichever step met it; the step itself goes to developers (the root logger).
 [[noreturn]] void write_failed(int e, const QString& target, const char* step) {
-    logging::get(QString()).warning(QStringLiteral("package save: %1 failed on %2: %3 (errno %4)")
-                                        .arg(QString::fromLatin1(step), target, QString::fromLocal8Bit(std::strerror(e)))
-                                        .arg(e));
-    if (is_permission_errno(e)) throw Error(ErrorKind::PermissionDenied, QStringLiteral("파일에 쓸 권한이 없습니다: %1").arg(target));
+    const QString reason = QString::fromLocal8Bit(std::strerror(e));
+    logging::get(QString()).warning(
+        QStringLiteral("package save: %1 failed on %2: %3 (errno %4)").arg(QString::fromLatin1(step), target, reason).arg(e));
+    if (is_permission_errno(e))
+        throw Error(ErrorKind::PermissionDenied, QStringLiteral("파일에 쓸 권한이 없습니다: %1").arg(target));
     throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: %2").arg(target, errno_text(e)));
 }
 
