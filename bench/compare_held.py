@@ -21,4 +21,4 @@ row('the held edit decided by comparison, 2,000 rows: the rows a save keeps; a r
     '%.3f ms; %.3f ms (%.3f ms; %.3f ms)' % (keep, start, compare, worst),
     'the table save of that sheet %.1f ms' % save,
     '%.2f %% (worst %.2f %%) of the save' % (100 * (keep + start) / save, 100 * (keep + worst) / save),
-    '< 1 % of the save')
+    '< 1 % of the save (the worst case, equal rows sharing no text, which no road of ours leaves, a few %)')
