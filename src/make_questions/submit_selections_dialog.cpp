@@ -211,7 +211,7 @@ void MainFramePreOpenHost::open_review_window_for_row(int row) {
 QString MainFramePreOpenHost::refresh_queue_sheet(const QString& path) {
     OpenWorkbook& doc = frame_.document();
     // an edit the file lacks stays: the save after the checks writes it (or asks)
-    if (doc.has_unsaved_edits()) return QString();
+    if (doc.has_held_edit()) return QString();
     return doc.reread_sheet(path, kQueueSheet);
 }
 

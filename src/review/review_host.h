@@ -62,8 +62,8 @@ public:
     // save_treeview_to_excel into the sheet by the review window's step or closing (a
     // refusal has shown its box already).
     virtual SaveResult save_sheet(const QString& sheet, SaveBy by) = 0;
-    // The main table holds an edit the file lacks (a save declined or failed before).
-    virtual bool holds_unsaved_edit() const = 0;
+    // The main table holds an edit the file lacks (OpenWorkbook::has_held_edit).
+    virtual bool has_held_edit() const = 0;
     virtual void update_filepath_label() = 0;
     // load_excel_into_treeview from the workbook (no selector change).
     virtual void load_sheet(const QString& sheet) = 0;

@@ -63,7 +63,7 @@ SaveResult FrameReviewHost::save_sheet(const QString& sheet, SaveBy by) {
     return frame_.document().save_sheet(workbook_path(), sheet, by);
 }
 
-bool FrameReviewHost::holds_unsaved_edit() const { return frame_.document().has_unsaved_edits(); }
+bool FrameReviewHost::has_held_edit() const { return frame_.document().has_held_edit(); }
 
 void FrameReviewHost::update_filepath_label() { frame_.update_filepath_label(); }
 void FrameReviewHost::load_sheet(const QString& sheet) { frame_.document().load_sheet(workbook_path(), sheet); }

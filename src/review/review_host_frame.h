@@ -34,7 +34,7 @@ public:
     void save_undo_state() override;
     QString workbook_path() const override;
     SaveResult save_sheet(const QString& sheet, SaveBy by) override;
-    bool holds_unsaved_edit() const override;
+    bool has_held_edit() const override;
     void update_filepath_label() override;
     void load_sheet(const QString& sheet) override;
     SheetStep step_sheet(Direction direction) override;

@@ -53,14 +53,16 @@ bool restore_selection(ReviewHost& host, ReviewView& view, ReviewState& state, c
 
 namespace {
 
-bool common_start(ReviewHost& host, ReviewView& view, ReviewState& state) {
+bool common_start(ReviewHost& host, ReviewView& view, ReviewState& state, Step step) {
     if (host.busy()) {
         host.info(QStringLiteral("Info"), kBusyText);
         host.refocus(view);
         return false;
     }
     state::sheet_name.set(host.selector_sheet());
-    return save_edit_without_destroying(host, view, state);
+    const bool row_step =
+        step == Step::FirstRow || step == Step::PrevRow || step == Step::NextRow || step == Step::LastRow;
+    return save_edit_without_destroying(host, view, state, row_step ? SaveBy::ReviewStep : SaveBy::ReviewTypeStep);
 }
 
 void row_step(ReviewHost& host, ReviewView& view, ReviewState& state, Step step) {
@@ -174,7 +176,7 @@ void first_or_last_type(ReviewHost& host, ReviewView& view, ReviewState& state, 
 }  // namespace
 
 void run_step(ReviewHost& host, ReviewView& view, ReviewState& state, Step step) {
-    if (!common_start(host, view, state)) return;
+    if (!common_start(host, view, state, step)) return;
     switch (step) {
     case Step::FirstRow:
     case Step::PrevRow:

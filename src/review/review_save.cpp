@@ -108,17 +108,17 @@ bool save_edit(ReviewHost& host, ReviewView& view, ReviewState& state) {
     return true;
 }
 
-bool save_edit_without_destroying(ReviewHost& host, ReviewView& view, ReviewState&) {
+bool save_edit_without_destroying(ReviewHost& host, ReviewView& view, ReviewState&, SaveBy by) {
     if (!numbers_accepted(host, view, kMismatchHeadSave)) return false;
     write_question(view, stem_for_stepping_save(row_type_of(view), view.text(Box::Question), view.text(Box::Answer)));
     host.save_undo_state();
     if (const std::optional<int> row = saved_row(host)) {
         const TableRow now = values_of(host, view);
-        // the row's edit, or an edit the table held before (a save declined or failed), goes
+        // the row's edit, or an edit the table held before (whichever road made it), goes
         // into the file before the step fills the table from it
-        if (now != host.row(*row) || host.holds_unsaved_edit()) {
+        if (now != host.row(*row) || host.has_held_edit()) {
             for (int c = 0; c < SheetTable::kColumns; ++c) host.set_cell(*row, c, now[size_t(c)]);
-            if (!write_sheet(host, host.selector_sheet(), SaveBy::ReviewStep)) return false;
+            if (!write_sheet(host, host.selector_sheet(), by)) return false;
         }
     }
     host.update_filepath_label();

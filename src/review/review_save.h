@@ -29,10 +29,10 @@ RowType row_type_of(const ReviewView& view);
 // the window closes when the sheet was written. Returns whether it closed.
 bool save_edit(ReviewHost& host, ReviewView& view, ReviewState& state);
 
-// The save before a step: true when it went through (the sheet written, or nothing to
-// write), false when the user stopped it or the sheet could not be written; the step
-// then does not happen.
-bool save_edit_without_destroying(ReviewHost& host, ReviewView& view, ReviewState& state);
+// The save before a step (`by`: a row step or a type step, which its question names): true
+// when it went through (the sheet written, or nothing to write), false when the user
+// stopped it or the sheet could not be written; the step then does not happen.
+bool save_edit_without_destroying(ReviewHost& host, ReviewView& view, ReviewState& state, SaveBy by);
 
 // Escape and the close box: the number check, then the changes question when the texts
 // changed or a server result is unsaved; closes or stays.

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <cstdlib>
 
 #include "core/app_state.h"
 #include "platform/ooxml/package.h"
@@ -35,7 +36,7 @@ void OpenWorkbook::set_path(const QString& path) {
         if (path_ == path) return;
         path_ = path;
     }
-    gone_told_ = false;  // another workbook: its file's absence is told anew
+    told_failures_.clear();  // another workbook: its failures are told anew
     emit path_changed(path);
 }
 
@@ -68,14 +69,14 @@ void OpenWorkbook::set_sheet_selector(const QString& name) {
 }
 
 void OpenWorkbook::show_sheet_name(const QString& name) {
-    if (current_sheet_ == name) return;
+    if (current_sheet_ == name || no_name_while_open(name)) return;
     current_sheet_ = name;
     emit sheets_changed();
 }
 
 void OpenWorkbook::set_sheet_names(const QStringList& names, const QString& shown) {
     sheet_names_ = names;
-    current_sheet_ = shown;
+    if (!no_name_while_open(shown)) current_sheet_ = shown;
     emit sheets_changed();
 }
 
@@ -87,7 +88,7 @@ void OpenWorkbook::on_sheet_select(const QString& chosen) {
     }
     show_sheet_name(chosen);
     const QString p = path();
-    if (p.isEmpty() || !held_) return;
+    if (!has_held_edit()) return;
     // the shown sheet chosen again over an edit held in the window: the way to the file's
     // version that the log names where an edit stays; the edit is gone either way
     const QString read = load_sheet(p, chosen) ? QStringLiteral("파일에 있는 내용으로 다시 불러왔습니다")
@@ -97,7 +98,9 @@ void OpenWorkbook::on_sheet_select(const QString& chosen) {
 }
 
 void OpenWorkbook::show_sheet(const QString& name) {
-    if (settle_held_edit(SaveBy::OtherSheet) == HeldEdit::Kept) {
+    if (no_name_while_open(name)) return;
+    // (a sheet-step key may land on the sheet shown: its question says it is read again)
+    if (settle_held_edit(name == table_.loaded_sheet() ? SaveBy::ShownSheet : SaveBy::OtherSheet) == HeldEdit::Kept) {
         // the edit stays, and so does its sheet: the selector shows it again
         current_sheet_ = table_.loaded_sheet();
         emit sheets_changed();
@@ -136,20 +139,29 @@ void OpenWorkbook::update_sheet_selector_realtime(const QString& path, const QSt
 
 // ---- loads and saves -------------------------------------------------------------------------------
 
-void OpenWorkbook::table_filled(const QString& workbook, AfterFill held) {
-    if (held == AfterFill::NoEdit) held_ = false;
+bool OpenWorkbook::no_name_while_open(const QString& name) const { return name.isEmpty() && is_open(); }
+
+void OpenWorkbook::table_filled(const QString& workbook) {
     // the undo stacks belong to one workbook: filling from another empties them
     undo_.on_table_filled(workbook);
 }
 
+void OpenWorkbook::forget_missing_sheet(const QStringList& sheets) {
+    if (sheets.isEmpty()) return;
+    // another program removed the sheet: the list no longer offers it (the table, emptied,
+    // stays of no sheet, and the selector shows the name chosen outside the list)
+    set_sheet_names(sheets, current_sheet_);
+}
+
 bool OpenWorkbook::load_sheet(const QString& path, const QString& sheet_name) {
     ReadVersion read;
-    const bool ok = load_excel_into_table(table_, path, sheet_name, &read);
+    QStringList sheets;  // the file's sheets, when it lacks this one
+    const bool ok = load_excel_into_table(table_, path, sheet_name, &read, &sheets);
     if (seams_.after_fill) seams_.after_fill();
-    // a load that could not read the sheet has emptied the table all the same: what it
-    // holds now is no edit of the teacher's, and a later save must not take it for one
-    // (a run's start would write the empty table over the sheet)
-    table_filled(path, (ok || (!path.isEmpty() && !sheet_name.isEmpty())) ? AfterFill::NoEdit : AfterFill::AsBefore);
+    // a load that could not read the sheet has emptied the table all the same, into a table
+    // of no sheet: nothing of it is an edit to write
+    table_filled(path);
+    forget_missing_sheet(sheets);
     if (ok) {
         remember_file_version(path, read);
         emit sheet_loaded(sheet_name);
@@ -162,7 +174,7 @@ QString OpenWorkbook::reread_sheet(const QString& path, const QString& sheet_nam
     const QString failure = reread_into_table(table_, path, sheet_name, &read);
     if (!failure.isEmpty()) return failure;  // the table is as it was
     if (seams_.after_fill) seams_.after_fill();
-    table_filled(path, AfterFill::NoEdit);
+    table_filled(path);
     remember_file_version(path, read);
     emit sheet_loaded(sheet_name);
     return QString();
@@ -170,7 +182,8 @@ QString OpenWorkbook::reread_sheet(const QString& path, const QString& sheet_nam
 
 bool OpenWorkbook::load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook) {
     const bool ok = load_excel_into_table_with_wb(table_, workbook, sheet_name);
-    table_filled(path, (ok || !sheet_name.isEmpty()) ? AfterFill::NoEdit : AfterFill::AsBefore);  // as load_sheet
+    table_filled(path);  // as load_sheet
+    if (!ok && !sheet_name.isEmpty() && !workbook.has_sheet(sheet_name)) forget_missing_sheet(workbook.sheet_names());
     if (ok) {
         const file_version::Held held = workbook.held_version();
         remember_file_version(path, held ? ReadVersion(held.version()) : std::nullopt);
@@ -207,7 +220,8 @@ bool OpenWorkbook::changed_by_another_program(const QString& path, const file_ve
 namespace {
 // What each road's save tells the teacher when another program changed the file: in the
 // question, what each answer does, and in the log, what became of the edit and, where it
-// stays in the window, how to keep both changes. One row a road; the texts are made of its
+// stays in the window, how to keep both changes. One row a road, chosen by a switch over
+// every road, so that a road without its row does not compile; the texts are made of its
 // phrases below.
 enum class Answers {
     YesNo,         // "아니오" stays where the teacher was, the edit in the window
@@ -215,7 +229,6 @@ enum class Answers {
     KeepsTheEdit,  // yes/no/cancel: "아니오" goes on, the edit stays in the window (renaming)
 };
 struct Road {
-    SaveBy by;
     Answers answers;
     const char16_t* goes;     // what the road does: "출제를 시작합니다" (empty: the save alone)
     const char16_t* stays;    // what it does not do, as the question says it: after "아니오 …하고 "
@@ -229,50 +242,64 @@ struct Road {
     // its own rows, not an edit held in the window.
     const char16_t* kept = nullptr;
     // The teacher's own save (a table operation, the review window's): it writes the table
-    // whatever it holds, and its caller tells a failed write.
+    // whatever it holds, and tells a failed write as her own.
     bool own = false;
 };
 // clang-format off
-constexpr Road kRoads[] = {
-    {SaveBy::Teacher, Answers::YesNo, u"", u"", u"", u"하세요.", true, nullptr, true},
-    {SaveBy::ReviewStep, Answers::YesNo, u"다른 행으로 넘어갑니다", u"다른 행으로 넘어가지도 않습니다",
-     u"다른 행으로 넘어가지 않았습니다", u"하세요.", true, nullptr, true},
-    {SaveBy::ReviewClose, Answers::YesNo, u"검토창을 닫습니다", u"검토창도 닫지 않습니다", u"검토창을 닫지 않았습니다",
-     u"하세요.", true, nullptr, true},
-    {SaveBy::Run, Answers::YesNo, u"출제를 시작합니다", u"출제도 시작하지 않습니다", u"출제를 시작하지 않았습니다",
-     u"하고 출제를 시작하세요. 다른 프로그램의 변경 대신 표의 내용으로 출제하려면 출제를 다시 시작하고 '예'를 누르세요."},
-    {SaveBy::MakeQuestions, Answers::YesNo, u"문제 유형 선택 창을 엽니다", u"문제 유형 선택 창도 열지 않습니다",
-     u"문제 유형 선택 창을 열지 않았습니다",
-     u"하세요. 다른 프로그램의 변경 대신 표의 내용을 남기려면 'Make Questions'를 다시 누르고 '예'를 누르세요."},
-    {SaveBy::Renaming, Answers::KeepsTheEdit, u"파일명을 변경합니다", u"파일명을 변경하지 않습니다",
-     u"파일명을 변경하지 않았습니다", u"하세요.", false},
-    {SaveBy::Opening, Answers::DropsTheEdit, u"고른 파일을 엽니다", u"파일을 열지 않습니다", u"고른 파일을 열지 않았습니다",
-     u"하세요."},
-    {SaveBy::NewFile, Answers::DropsTheEdit, u"새 파일을 시작합니다", u"새 파일을 시작하지 않습니다",
-     u"새 파일을 시작하지 않았습니다", u"하세요."},
-    {SaveBy::OtherSheet, Answers::DropsTheEdit, u"고른 시트를 엽니다", u"다른 시트를 열지 않습니다",
-     u"고른 시트를 열지 않았습니다", u"하세요."},
-    {SaveBy::PassageEditor, Answers::DropsTheEdit, u"지문 편집기를 엽니다", u"지문 편집기를 열지 않습니다",
-     u"지문 편집기를 열지 않았습니다", u"하세요."},
-    {SaveBy::PassageEditorSave, Answers::YesNo, u"편집기의 지문을 대기열에 더합니다", u"편집기의 지문도 대기열에 더하지 않습니다",
-     u"편집기의 지문을 대기열에 더하지 않았습니다", u"", true,
-     u"편집기의 지문은 편집기에 그대로 있습니다. 다시 저장하면 그때 파일에 있는 대기열에 더합니다."},
-    {SaveBy::LoadFrom, Answers::DropsTheEdit, u"지문/문제 불러오기 창을 엽니다", u"지문/문제 불러오기 창을 열지 않습니다",
-     u"지문/문제 불러오기 창을 열지 않았습니다", u"하세요."},
-    {SaveBy::Tool, Answers::DropsTheEdit, u"도구를 실행합니다", u"도구를 실행하지 않습니다", u"도구를 실행하지 않았습니다",
-     u"하세요."},
-    {SaveBy::Closing, Answers::DropsTheEdit, u"프로그램을 닫습니다", u"프로그램을 닫지 않습니다",
-     u"프로그램을 닫지 않았습니다", u"하세요."},
-    {SaveBy::LoggingOut, Answers::DropsTheEdit, u"로그아웃합니다", u"로그아웃하지 않습니다", u"로그아웃하지 않았습니다",
-     u"하세요."},
-};
-// clang-format on
-
-const Road& road_of(SaveBy by) {
-    for (const Road& r : kRoads)
-        if (r.by == by) return r;
-    return kRoads[0];
+constexpr Road road_of(SaveBy by) {
+    switch (by) {
+    case SaveBy::Teacher: return {Answers::YesNo, u"", u"", u"", u"하세요.", true, nullptr, true};
+    case SaveBy::ReviewStep:
+        return {Answers::YesNo, u"다른 행으로 넘어갑니다", u"다른 행으로 넘어가지도 않습니다", u"다른 행으로 넘어가지 않았습니다",
+                u"하세요.", true, nullptr, true};
+    case SaveBy::ReviewTypeStep:
+        return {Answers::YesNo, u"다른 유형의 시트로 넘어갑니다", u"다른 유형의 시트로 넘어가지도 않습니다",
+                u"다른 유형의 시트로 넘어가지 않았습니다", u"하세요.", true, nullptr, true};
+    case SaveBy::ReviewClose:
+        return {Answers::YesNo, u"검토창을 닫습니다", u"검토창도 닫지 않습니다", u"검토창을 닫지 않았습니다", u"하세요.", true,
+                nullptr, true};
+    case SaveBy::Run:
+        return {Answers::YesNo, u"출제를 시작합니다", u"출제도 시작하지 않습니다", u"출제를 시작하지 않았습니다",
+                u"하고 출제를 시작하세요. 다른 프로그램의 변경 대신 표의 내용으로 출제하려면 출제를 다시 시작하고 '예'를 누르세요."};
+    case SaveBy::MakeQuestions:
+        return {Answers::YesNo, u"문제 유형 선택 창을 엽니다", u"문제 유형 선택 창도 열지 않습니다",
+                u"문제 유형 선택 창을 열지 않았습니다",
+                u"하세요. 다른 프로그램의 변경 대신 표의 내용을 남기려면 'Make Questions'를 다시 누르고 '예'를 누르세요."};
+    case SaveBy::Renaming:
+        return {Answers::KeepsTheEdit, u"파일명을 변경합니다", u"파일명을 변경하지 않습니다", u"파일명을 변경하지 않았습니다",
+                u"하세요.", false};
+    case SaveBy::Opening:
+        return {Answers::DropsTheEdit, u"고른 파일을 엽니다", u"파일을 열지 않습니다", u"고른 파일을 열지 않았습니다", u"하세요."};
+    case SaveBy::NewFile:
+        return {Answers::DropsTheEdit, u"새 파일을 시작합니다", u"새 파일을 시작하지 않습니다", u"새 파일을 시작하지 않았습니다",
+                u"하세요."};
+    case SaveBy::OtherSheet:
+        return {Answers::DropsTheEdit, u"고른 시트를 엽니다", u"다른 시트를 열지 않습니다", u"고른 시트를 열지 않았습니다",
+                u"하세요."};
+    case SaveBy::ShownSheet:
+        return {Answers::DropsTheEdit, u"지금 보이는 시트를 파일에서 다시 불러옵니다", u"지금 보이는 시트를 다시 불러오지 않습니다",
+                u"지금 보이는 시트를 다시 불러오지 않았습니다", u"하세요."};
+    case SaveBy::PassageEditor:
+        return {Answers::DropsTheEdit, u"지문 편집기를 엽니다", u"지문 편집기를 열지 않습니다", u"지문 편집기를 열지 않았습니다",
+                u"하세요."};
+    case SaveBy::PassageEditorSave:
+        return {Answers::YesNo, u"편집기의 지문을 대기열에 더합니다", u"편집기의 지문도 대기열에 더하지 않습니다",
+                u"편집기의 지문을 대기열에 더하지 않았습니다", u"", true,
+                u"편집기의 지문은 편집기에 그대로 있습니다. 다시 저장하면 그때 파일에 있는 대기열에 더합니다."};
+    case SaveBy::LoadFrom:
+        return {Answers::DropsTheEdit, u"지문/문제 불러오기 창을 엽니다", u"지문/문제 불러오기 창을 열지 않습니다",
+                u"지문/문제 불러오기 창을 열지 않았습니다", u"하세요."};
+    case SaveBy::Tool:
+        return {Answers::DropsTheEdit, u"도구를 실행합니다", u"도구를 실행하지 않습니다", u"도구를 실행하지 않았습니다", u"하세요."};
+    case SaveBy::Closing:
+        return {Answers::DropsTheEdit, u"프로그램을 닫습니다", u"프로그램을 닫지 않습니다", u"프로그램을 닫지 않았습니다",
+                u"하세요."};
+    case SaveBy::LoggingOut:
+        return {Answers::DropsTheEdit, u"로그아웃합니다", u"로그아웃하지 않습니다", u"로그아웃하지 않았습니다", u"하세요."};
+    }
+    std::abort();  // a value outside the enumeration (a cast): no road of ours
 }
+// clang-format on
 
 QString text(const char16_t* s) { return QString::fromUtf16(s); }
 
@@ -281,7 +308,7 @@ const QString kOnlyInTheWindow = QStringLiteral("수정한 내용은 창에만 �
 
 // The road's texts for the sheet and the file.
 struct RoadTexts {
-    const Road& road;
+    Road road;
     QString sheet, path;
 
     bool has_cancel() const { return road.answers != Answers::YesNo; }
@@ -371,11 +398,12 @@ bool OpenWorkbook::goes_on(const SaveResult& r) {
     case SaveOutcome::Wrote:
     case SaveOutcome::NothingToSave:
     case SaveOutcome::Skipped:
-    // no file or no sheet to write into, or the table shows another sheet than the one
-    // asked for: no edit of the teacher's is at stake here (the road after it meets the
-    // missing file itself)
-    case SaveOutcome::NoFile:
-    case SaveOutcome::Refused: return true;
+    // no workbook file to write into: no edit of the teacher's is at stake here (the road
+    // after it meets the missing file itself)
+    case SaveOutcome::NoFile: return true;
+    // the held edit could not go into its sheet (the sheet asked for is not the table's,
+    // its box said so): a road that went on would lose it
+    case SaveOutcome::Refused:
     case SaveOutcome::Failed:
     case SaveOutcome::Busy:
     case SaveOutcome::ChangedOnDisk: break;
@@ -388,12 +416,12 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
     const bool teachers_own = texts.teachers_own();
     // every road but the teacher's own save and the one that writes its own rows writes
     // only an edit held in the window, else nothing
-    if (texts.writes_held_edit() && !held_) return {SaveOutcome::NothingToSave, {}};
+    if (texts.writes_held_edit() && !has_held_edit()) return {SaveOutcome::NothingToSave, {}};
     if (saving_) {
+        // the save running writes the table as it then stands; else the edit stays held
         SaveResult busy{SaveOutcome::Busy,
                         QStringLiteral("'%1' 시트를 저장하는 중이어서 이번 저장은 하지 않았습니다.").arg(sheet_name)};
         state::app_logger().warning(busy.message);
-        held_ = true;  // the save running writes the table as it then stands, or holds it
         return busy;
     }
     const QScopedValueRollback<bool> running(saving_, true);
@@ -404,11 +432,10 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
         // the workbook moved or deleted while open: no road goes on as if the edit were
         // written, nor drops it unasked, and the teacher's own save says so where she looks
         r.outcome = SaveOutcome::Failed;
-        r.message = QStringLiteral("'%1' 시트를 저장하지 못했습니다: %2")
-                        .arg(sheet_name, pw::check_file_accessibility(path).message);
+        r.cause = pw::check_file_accessibility(path).message;
+        r.message = QStringLiteral("'%1' 시트를 저장하지 못했습니다: %2").arg(sheet_name, r.cause);
         state::app_logger().error(r.message);
     } else {
-        gone_told_ = false;  // the file is there (again)
         SaveSteps steps;
         steps.before_open = seams_.before_save_opens;
         // asked about the very file the save opened to write over
@@ -437,7 +464,7 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
     switch (r.outcome) {
     case SaveOutcome::Refused: message(MessageKind::Error, QStringLiteral("Error"), r.message); break;
     case SaveOutcome::Wrote:
-        held_ = false;
+        told_failures_.clear();
         remember_file_version(path, r.written);
         if (writes_over_a_change)
             state::app_logger().warning(texts.yes_line());
@@ -446,25 +473,20 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
         emit saved(path, sheet_name);
         break;
     case SaveOutcome::Failed:
-        held_ = true;
-        // the failure's own line is logged already; this one says what became of the road.
-        // A road the teacher did not start as a save, or a save the teacher answered, tells
-        // it in a box too, and so does her own save the first time it finds the workbook
-        // gone (her other saves are told by their callers; renaming tells it in its own box,
-        // its dialog staying open).
-        if (!teachers_own) state::app_logger().warning(texts.failed_line());
-        if (by == SaveBy::Renaming) break;
-        if (!teachers_own || asked || (gone && !gone_told_)) {
-            QString after = teachers_own ? kOnlyInTheWindow : texts.failed_line();
-            if (gone && teachers_own)
-                after += QStringLiteral(" 엑셀 파일을 원래 자리에 되돌려 놓으면 다음에 저장할 때 함께 저장됩니다.");
-            message(MessageKind::Error, QStringLiteral("오류"), r.message + QStringLiteral("\n\n") + after);
-            r.told = true;
-            if (gone) gone_told_ = true;
+        // the failure's own line is logged already
+        if (teachers_own) {
+            tell_own_failed_write(r, asked, gone);
+            break;
         }
+        // a road the teacher did not start as a save: what became of the road, in the log
+        // and in a box (renaming tells it in its own box, its dialog staying open)
+        state::app_logger().warning(texts.failed_line());
+        if (by == SaveBy::Renaming) break;
+        message(MessageKind::Error, QStringLiteral("오류"), r.message + QStringLiteral("\n\n") + texts.failed_line());
+        r.told = true;
         break;
     case SaveOutcome::ChangedOnDisk:
-    case SaveOutcome::Skipped: held_ = true; break;  // the gate's "아니오" fills the table from the file
+    case SaveOutcome::Skipped:  // the gate's "아니오" fills the table from the file
     case SaveOutcome::Busy:
     case SaveOutcome::NoFile:
     case SaveOutcome::NothingToSave: break;
@@ -472,12 +494,22 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
     return r;
 }
 
+void OpenWorkbook::tell_own_failed_write(SaveResult& r, bool answered, bool gone) {
+    // a box the first time for its cause, and after her "예", then the log line alone until a
+    // save writes: the caller tells nothing more
+    r.told = true;
+    if (!answered && told_failures_.contains(r.cause)) return;
+    told_failures_.insert(r.cause);
+    const QString next = gone ? QStringLiteral(" 엑셀 파일을 원래 자리에 되돌려 놓으면 다음에 저장할 때 함께 저장됩니다.")
+                              : QStringLiteral(" 원인이 해결되면 다음에 저장할 때 함께 저장됩니다.");
+    message(MessageKind::Error, QStringLiteral("오류"), r.message + QStringLiteral("\n\n") + kOnlyInTheWindow + next);
+}
+
 HeldEdit OpenWorkbook::settle_held_edit(SaveBy road) {
-    const QString p = path();
-    if (!held_ || p.isEmpty()) return HeldEdit::None;
-    // into the sheet the teacher is on, past the guard of her own saves: the rows of one
-    // sheet never go into another
-    const QString sheet = get_sheetname();
+    if (!has_held_edit()) return HeldEdit::None;
+    // into the sheet the table's rows came from, through the guard every save passes: the
+    // rows of one sheet never go into another
+    const QString p = path(), sheet = table_.loaded_sheet();
     switch (save_sheet(p, sheet, road).outcome) {
     case SaveOutcome::Wrote: return HeldEdit::Written;
     case SaveOutcome::Skipped:
@@ -486,12 +518,8 @@ HeldEdit OpenWorkbook::settle_held_edit(SaveBy road) {
         return HeldEdit::Dropped;
     case SaveOutcome::Failed:
     case SaveOutcome::Busy:
-    case SaveOutcome::ChangedOnDisk: return HeldEdit::Kept;
-    case SaveOutcome::Refused:
-        // the table holds no rows of the sheet shown (its box has said so): nothing that
-        // could be written is held
-        held_ = false;
-        break;
+    case SaveOutcome::ChangedOnDisk:
+    case SaveOutcome::Refused: return HeldEdit::Kept;
     case SaveOutcome::NoFile:
     case SaveOutcome::NothingToSave: break;
     }
@@ -541,7 +569,7 @@ bool OpenWorkbook::load_recent_file() {
 
 bool OpenWorkbook::load_excel_file(const QString& path) {
     const pw::OpenOutcome o = pw::reopen_at_start(path, table_);
-    table_filled(o.ok ? path : QString(), o.ok ? AfterFill::NoEdit : AfterFill::AsBefore);
+    table_filled(o.ok ? path : QString());
     if (!o.ok) {
         if (!o.box_title.isEmpty()) message(MessageKind::Error, o.box_title, o.box_text);
         return false;
@@ -559,7 +587,7 @@ void OpenWorkbook::start_new_file() {
     set_path(QString());
     known_version_.reset();
     table_.reset_for_new_file();
-    table_filled(QString(), AfterFill::NoEdit);
+    table_filled(QString());
     set_sheet_names({}, pw::kQueueSheet);
     state::sheet_name.set(pw::kQueueSheet);
 }
@@ -590,7 +618,8 @@ OpenWorkbook::RenameResult OpenWorkbook::rename_to(const QString& new_path) {
     // renames without it, "취소" renames nothing
     const SaveResult saved = save_sheet(old_path, get_sheetname(), SaveBy::Renaming);
     // (the teacher stayed, or a box has told the failure)
-    if (!goes_on(saved)) return {false, saved.outcome == SaveOutcome::ChangedOnDisk || saved.told ? QString() : saved.message};
+    const bool told = saved.outcome == SaveOutcome::ChangedOnDisk || saved.outcome == SaveOutcome::Refused || saved.told;
+    if (!goes_on(saved)) return {false, told ? QString() : saved.message};
     try {
         pw::rename_workbook_file(old_path, new_path);
     } catch (const std::exception& e) {
@@ -613,7 +642,7 @@ void OpenWorkbook::normalize_passage_ids_in_excel(const QString& path) {
     const std::optional<file_version::Written> written = pw::normalize_passage_ids_in_excel(path);
     if (!written) return;
     note_saved(path, *written);
-    if (!held_) {
+    if (!has_held_edit()) {
         load_sheet(path, get_sheetname());
         return;
     }

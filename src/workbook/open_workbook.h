@@ -35,21 +35,24 @@
 //
 // No save writes rows into a sheet they were not read from: a save goes only into the
 // sheet the table was filled from (`treeview_loaded_sheet`), and a table that a failed load
-// emptied belongs to no sheet until a load succeeds. A workbook moved or deleted while open
-// is a failed write on every road, the teacher's own saves included: a log line at each,
-// and a box the first time until the file is back or another workbook is opened.
+// emptied belongs to no sheet until a load succeeds; a save asked into no sheet is refused
+// in a box, never silent. While a workbook is open the selector never shows an empty name,
+// and a load that finds its sheet removed reads the list of sheets again. A failed write of
+// the teacher's own save is told in an "오류" box the first time for its cause, then by its
+// log line alone, until a save writes (a workbook moved or deleted while open is one cause;
+// on every other road a failed write is a box each time).
 //
-// An edit held only in the window (`has_unsaved_edits`: a save of it declined, "아니오" or
-// "취소", or failed; nothing else) is never dropped unasked: every road that empties or refills the
+// The held edit (`has_held_edit`): the table's rows differ from the rows of its sheet as
+// this program last read or wrote them (SheetTable::differs_from_its_sheet), whichever road
+// changed them. It is never dropped unasked: every road that empties or refills the
 // table from the file or leaves the workbook (opening, "New File", another sheet, the
 // passage editor, "Load from", the tools that write the file and show it again, closing,
 // logging out) passes the one gate, `settle_held_edit`, first. It writes the edit (asking
 // "파일 변경 확인" where another program changed the file), drops it on "아니오" (the table
 // shows the file's version, as the log says) or keeps it and stays; a failed write keeps
-// it too, in a box. The gate writes into the sheet the selector shows, past the guard of the
-// teacher's own saves (a refusal holds nothing that can be written). Choosing the shown sheet
-// again in the sheet list is the way the log names to the file's version: it drops the edit
-// unasked and says so.
+// it too, in a box. The gate writes into the sheet the table was filled from. Choosing the
+// shown sheet again in the sheet list is the way the log names to the file's version: it
+// drops the edit unasked and says so.
 //
 // The document reaches the teacher through its `Prompts` (the main frame routes them to
 // the prompts seam); tests build it without a window and give their own.
@@ -58,6 +61,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -87,8 +91,9 @@ public:
     };
     // Who saves, and so what the answers to "파일 변경 확인" do (workbook/sheet_table.h).
     using SaveBy = ::SaveBy;
-    // Whether the road that saved goes on: not after a failed write, a save already
-    // running, or an answer that stays ("아니오" on the yes/no roads, "취소" on the others).
+    // Whether the road that saved goes on: not after a failed write, a refusal, a save
+    // already running, or an answer that stays ("아니오" on the yes/no roads, "취소" on the
+    // others).
     static bool goes_on(const SaveResult& r);
 
     // For tests: what runs in the two moments another program's save must not slip
@@ -157,24 +162,24 @@ public:
     bool load_sheet(const QString& path, const QString& sheet_name);
     // load_excel_into_treeview_with_wb: the same from a workbook the caller holds open.
     bool load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook);
-    // save_treeview_to_excel with the two guards. A refusal (the table shows another sheet)
-    // shows its "Error" box; "아니오", "취소" and, on every road but the teacher's own save, a
-    // failed write are logged here. A failed write on those roads, or after the teacher
-    // answered "예", is an "오류" box too (`SaveResult::told`); an edit held in the window
-    // whose file is gone is such a failure on those roads. The other outcomes are the
-    // caller's to tell.
+    // save_treeview_to_excel with the two guards. A refusal (the table shows another sheet,
+    // or no sheet is named) shows its "Error" box; "아니오", "취소" and, on every road but the
+    // teacher's own save, a failed write are logged here. Every failed write is told here
+    // (`SaveResult::told`): on those roads in an "오류" box, an edit held in the window whose
+    // file is gone included; on her own save in such a box the first time for its cause (and
+    // after she answered "예"), by its log line after. The other outcomes are the caller's to
+    // tell.
     SaveResult save_sheet(const QString& path, const QString& sheet_name, SaveBy by = SaveBy::Teacher);
-    // An edit held in the window: the table holds what the file lacks because a save of it
-    // was declined ("아니오", "취소") or failed since the last load or save. A change no save
-    // was asked for (an empty row added) or one whose save was refused is not held.
-    bool has_unsaved_edits() const { return held_; }
+    // The held edit: with a workbook open, the table's rows differ from those of its sheet as
+    // this program last read or wrote them, empty rows at the end aside
+    // (SheetTable::differs_from_its_sheet). An empty row added is none; a table of no sheet
+    // holds none.
+    bool has_held_edit() const { return is_open() && table_.differs_from_its_sheet(); }
     // The gate before a road that empties or refills the table from the file or leaves the
-    // workbook: with an edit held only in the window (and a workbook open), the edit is
-    // written into the sheet the selector shows, which must be the one it came from, by
-    // `road`'s save (asking "파일 변경 확인", yes, no
-    // or cancel, where another program changed the file), dropped on "아니오" (the table
-    // filled from the file, as the log says) or kept ("취소", or a failed write, told in a
-    // box): the road goes on unless it is kept.
+    // workbook: a held edit is written into the sheet the table was filled from by `road`'s
+    // save (asking "파일 변경 확인", yes, no or cancel, where another program changed the
+    // file), dropped on "아니오" (the table filled from the file, as the log says) or kept
+    // ("취소", or a failed write, told in a box): the road goes on unless it is kept.
     HeldEdit settle_held_edit(SaveBy road) override;
     // The table shows the sheet as the file holds it now. When the file or the sheet cannot
     // be read, the table keeps what it showed and the failure's text comes back (empty: read).
@@ -256,12 +261,17 @@ private:
     // The sheet shown from the file, an edit held in the window settled first (kept: the
     // selector shows the table's sheet again).
     void show_sheet(const QString& name);
-    // Whether what the table holds after a fill is an edit of the teacher's: none (the rows
-    // read, or a failed load's empty table), or whatever it held before (nothing was read).
-    enum class AfterFill { NoEdit, AsBefore };
+    // An empty name while a workbook is open: never shown in the selector.
+    bool no_name_while_open(const QString& name) const;
     // The table was filled anew, from a sheet of `workbook` (empty: none): the undo stacks
     // follow.
-    void table_filled(const QString& workbook, AfterFill held);
+    void table_filled(const QString& workbook);
+    // A load found its sheet missing from the file, which has `sheets` (none: not that): the
+    // list shows them.
+    void forget_missing_sheet(const QStringList& sheets);
+    // A failed write of the teacher's own save, told (see save_sheet); `answered`: after her
+    // "예"; `gone`: the workbook is not at its path.
+    void tell_own_failed_write(SaveResult& r, bool answered, bool gone);
     void finish_open(const QString& path, const QStringList& sheet_names);
     // The file as the table now holds it (after a load or a save of the table): the version
     // the fill or the save read or wrote; none read (a fill from a workbook the caller holds,
@@ -283,12 +293,9 @@ private:
     Prompts prompts_;
     Seams seams_;
     bool saving_ = false;
-    // an edit held in the window: the table holds what the file lacks, since a save of it
-    // was declined or failed
-    bool held_ = false;
-    // the teacher has been told in a box that the workbook is gone (until it is back or
-    // another workbook is opened)
-    bool gone_told_ = false;
+    // the causes of failed writes of the teacher's own saves told in a box (until a save
+    // writes or another workbook is opened)
+    QSet<QString> told_failures_;
     // the file as this document last read or wrote it, or a save of ours left it
     QString known_path_;
     std::optional<file_version::Version> known_version_;

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/errno_text.h"
 #include "platform/json_store.h"
 #include "core/app_state.h"
 #include "workbook/sheet_table.h"
@@ -449,8 +450,16 @@ RenameCheck check_rename(const QString& current_path, const QString& entered_nam
 
 void rename_workbook_file(const QString& old_path, const QString& new_path) {
     if (QFileInfo::exists(new_path)) throw std::runtime_error(QStringLiteral("'%1' 파일이 이미 존재합니다.").arg(new_path).toStdString());
+    if (!QFileInfo(old_path).isFile())
+        throw std::runtime_error(check_file_accessibility(old_path).message.toStdString());
     QFile f(old_path);
-    if (!f.rename(new_path)) throw std::runtime_error(f.errorString().toStdString());
+    errno = 0;
+    if (f.rename(new_path)) return;
+    // the toolkit's text is English: the teacher reads the system's reason, in Korean
+    const int e = errno;
+    throw std::runtime_error(QStringLiteral("'%1' 파일의 이름을 바꾸지 못했습니다: %2")
+                                 .arg(QFileInfo(old_path).fileName(), e ? errno_text(e) : QStringLiteral("알 수 없는 오류입니다"))
+                                 .toStdString());
 }
 
 // ---------------------------------------------------------------------------------

@@ -154,7 +154,7 @@ struct RenameCheck {
     QString new_filename;
 };
 RenameCheck check_rename(const QString& current_path, const QString& entered_name);
-// Renames the file on disk; throws std::runtime_error with the failure's text.
+// Renames the file on disk; throws std::runtime_error with the failure's text, in Korean.
 void rename_workbook_file(const QString& old_path, const QString& new_path);
 
 // ---- last_saved_file.json ------------------------------------------------------------------

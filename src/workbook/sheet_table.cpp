@@ -63,12 +63,30 @@ void SheetTable::clear() {
     changed();
 }
 
+namespace {
+// The rows up to the last one holding text.
+size_t up_to_last_text(const std::vector<TableRow>& rows) {
+    size_t n = rows.size();
+    while (n > 0 && rows[n - 1].empty()) --n;
+    return n;
+}
+}  // namespace
+
+bool SheetTable::differs_from_its_sheet() const {
+    if (loaded_sheet_.isEmpty()) return false;
+    const size_t n = up_to_last_text(rows_);
+    if (n != up_to_last_text(sheet_rows_)) return true;
+    // rows a fill or a save left alone share their texts with the sheet's: compared at once
+    return !std::equal(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(n), sheet_rows_.begin());
+}
+
 QString SheetTable::row_tag(int index) { return index % 2 == 0 ? QStringLiteral("evenrow") : QStringLiteral("oddrow"); }
 
 void SheetTable::reset_for_new_file() {
     batch([&] {
         rows_.assign(kQueueMinRows, TableRow{});
         loaded_sheet_ = project_workbook::kQueueSheet;
+        sheet_rows_.clear();
         stripe_after_change();
         changed();
     });
@@ -154,6 +172,7 @@ ReadRows read_rows(xlsx::Workbook& wb, const QString& sheet_name) {
 void show_rows(SheetTable& table, const QString& sheet_name, std::vector<TableRow> rows) {
     table.set_loaded_sheet(sheet_name);
     table.set_rows(std::move(rows));
+    table.mark_as_in_its_sheet();
     table.stripe_after_load();
 }
 
@@ -194,7 +213,8 @@ bool load_excel_into_table_with_wb(SheetTable& table, xlsx::Workbook& workbook, 
     return ok;
 }
 
-bool load_excel_into_table(SheetTable& table, const QString& path, const QString& sheet_name, ReadVersion* read) {
+bool load_excel_into_table(SheetTable& table, const QString& path, const QString& sheet_name, ReadVersion* read,
+                           QStringList* sheets_when_missing) {
     if (read) read->reset();
     if (path.isEmpty() || sheet_name.isEmpty()) {
         state::app_logger().error(QStringLiteral("excel_file이 없습니다."));
@@ -207,6 +227,7 @@ bool load_excel_into_table(SheetTable& table, const QString& path, const QString
             auto wb = project_workbook::load_workbook_with_retry(path, 3, {.read_only = true});
             ok = fill(table, *wb, sheet_name);
             if (ok && read) *read = version_read(*wb);
+            if (!ok && sheets_when_missing && !wb->has_sheet(sheet_name)) *sheets_when_missing = wb->sheet_names();
         } catch (const std::exception& e) {
             state::app_logger().error(QStringLiteral("Error loading Excel file into treeview: ") + QString::fromUtf8(e.what()));
         }
@@ -318,6 +339,21 @@ private:
 
 namespace {
 
+// Why a save into `sheet_name` of a table filled from `loaded` (empty: no sheet) is refused.
+QString refusal_text(const QString& loaded, const QString& sheet_name) {
+    if (loaded.isEmpty())
+        return (sheet_name.isEmpty() ? QStringLiteral("표가 시트를 불러오지 못한 채로 있어 저장하지 않았습니다.")
+                                     : QStringLiteral("표가 시트를 불러오지 못한 채로 있어 '%1' 시트에 저장하지 않았습니다.")
+                                           .arg(sheet_name)) +
+               QStringLiteral(" 시트 목록에서 시트를 다시 골라 불러온 뒤 다시 하세요.");
+    if (sheet_name.isEmpty())
+        return QStringLiteral("저장할 시트가 정해지지 않아 표를 저장하지 않았습니다. 수정한 내용은 창에만 남아 있고, 다른 "
+                              "시트나 다른 파일로 넘어갈 때 표를 불러온 '%1' 시트에 저장합니다.")
+            .arg(loaded);
+    return QStringLiteral("WARNING: Attempting to save sheet '") + sheet_name +
+           QStringLiteral("' but treeview contains data from '") + loaded + QStringLiteral("'");
+}
+
 // One attempt of the save: the file opened, the caller's step, the sheet written and saved.
 // Throws what the reader and writer throw; a result of the caller's step comes back as it is.
 std::optional<SaveResult> write_table_once(const SheetTable& table, const QString& path, const QString& sheet_name,
@@ -376,30 +412,25 @@ std::optional<SaveResult> write_table_once(const SheetTable& table, const QStrin
 
 }  // namespace
 
-SaveResult save_table_to_excel(const SheetTable& table, const QString& path, const QString& sheet_name,
+SaveResult save_table_to_excel(SheetTable& table, const QString& path, const QString& sheet_name,
                                const SaveSteps& steps) {
     SaveResult result;
-    if (path.isEmpty() || sheet_name.isEmpty() || !QFileInfo(path).isFile()) {
-        std::printf("save_treeview_to_excel: no workbook file to save into (%s)\n", path.toUtf8().constData());
-        result.outcome = SaveOutcome::NoFile;
+    // the rows of one sheet never go into another, nor into no sheet, nor the rows of a
+    // table that a failed load left belonging to no sheet
+    if (!path.isEmpty() && (sheet_name.isEmpty() || sheet_name != table.loaded_sheet())) {
+        result.outcome = SaveOutcome::Refused;
+        result.message = refusal_text(table.loaded_sheet(), sheet_name);
         return result;
     }
-    // the rows of one sheet never go into another, nor the rows of a table that a failed
-    // load left belonging to no sheet
-    if (sheet_name != table.loaded_sheet()) {
-        result.outcome = SaveOutcome::Refused;
-        result.message = table.loaded_sheet().isEmpty()
-                             ? QStringLiteral("표가 시트를 불러오지 못한 채로 있어 '%1' 시트에 저장하지 않았습니다. 시트 "
-                                              "목록에서 시트를 다시 골라 불러온 뒤 다시 하세요.")
-                                   .arg(sheet_name)
-                             : QStringLiteral("WARNING: Attempting to save sheet '") + sheet_name +
-                                   QStringLiteral("' but treeview contains data from '") + table.loaded_sheet() +
-                                   QStringLiteral("'");
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        std::printf("save_treeview_to_excel: no workbook file to save into (%s)\n", path.toUtf8().constData());
+        result.outcome = SaveOutcome::NoFile;
         return result;
     }
     // a text longer than a cell holds makes a file Excel cannot open whole: nothing is written
     if (const std::optional<QString> over = table_editing::over_long_cell_text(table.rows())) {
         result.outcome = SaveOutcome::Failed;
+        result.cause = *over;
         result.message = *over + QStringLiteral("'%1' 시트를 저장하지 않았습니다.").arg(sheet_name);
         state::app_logger().error(result.message);
         return result;
@@ -415,16 +446,18 @@ SaveResult save_table_to_excel(const SheetTable& table, const QString& path, con
             // put there is opened and asked about again
             if (e.kind() == xlsx::ErrorKind::ChangedOnDisk && attempt < kAttempts) continue;
             result.outcome = SaveOutcome::Failed;
-            result.message = QStringLiteral("'%1' 시트를 저장하지 못했습니다: %2").arg(sheet_name, e.message());
+            result.cause = e.message();
         } catch (const std::exception& e) {
             // the box shows this line too: the reader's or writer's own text alone ("파일에 쓸
-            // 권한이 없습니다: … (임시 파일)") does not tell the teacher that nothing was saved
+            // 권한이 없습니다: …") does not tell the teacher that nothing was saved
             result.outcome = SaveOutcome::Failed;
-            result.message = QStringLiteral("'%1' 시트를 저장하지 못했습니다: %2").arg(sheet_name, QString::fromUtf8(e.what()));
+            result.cause = QString::fromUtf8(e.what());
         }
+        result.message = QStringLiteral("'%1' 시트를 저장하지 못했습니다: %2").arg(sheet_name, result.cause);
         state::app_logger().error(result.message);
         return result;
     }
+    table.mark_as_in_its_sheet();  // (the rows stood still from the write to here)
     project_workbook::write_last_saved_file(path);
     // of what this save wrote, whatever stands at the path by then, made off this thread
     workbook_backups::create_backup_in_background(*wb);

@@ -49,6 +49,11 @@ public:
         if (column < kMinColumns) return head_[static_cast<qsizetype>(column)];
         return tail_[column];
     }
+    // True when no column holds text.
+    bool empty() const {
+        return std::all_of(head_.begin(), head_.end(), [](const QString& t) { return t.isEmpty(); }) &&
+               std::all_of(tail_.begin(), tail_.end(), [](const auto& c) { return c.second.isEmpty(); });
+    }
     // Sets a column's text (an empty text past E leaves the column out).
     void set(size_t column, const QString& text) {
         if (column < kMinColumns)
@@ -145,6 +150,16 @@ public:
     const QString& loaded_sheet() const { return loaded_sheet_; }
     void set_loaded_sheet(const QString& name) { loaded_sheet_ = name; }
 
+    // ---- the sheet's rows as this program last read or wrote them ------------------
+    // The table holds an edit the file lacks exactly when its rows differ from the rows of
+    // its sheet as a fill read them or a save wrote them, empty rows at the end aside (an
+    // empty row added is no edit). A table of no sheet holds none: nothing of it can be
+    // written anywhere. Which road changed the rows does not matter.
+    bool differs_from_its_sheet() const;
+    // The rows just filled from the loaded sheet, or just written into it: they are the
+    // sheet's as the file now holds them.
+    void mark_as_in_its_sheet() { sheet_rows_ = rows_; }
+
     // ---- striping ---------------------------------------------------------------
     // "evenrow" for rows 0, 2, 4 …, else "oddrow".
     static QString row_tag(int index);
@@ -167,6 +182,7 @@ private:
 
     std::vector<TableRow> rows_;
     QString loaded_sheet_;
+    std::vector<TableRow> sheet_rows_;  // the loaded sheet's rows as last read or written
     QString odd_color_ = kOddColorAfterLoad;
     std::function<void()> listener_;
     int batch_depth_ = 0;
@@ -186,9 +202,11 @@ using ReadVersion = std::optional<file_version::Version>;
 // records of the app logger ("excel_file이 없습니다.", "Sheet … not found in the workbook.",
 // "Error loading Excel file into treeview: …"), and a table emptied by a failure belongs to
 // no sheet (loaded_sheet() empty). Returns whether the sheet was found and read;
-// `read`, when given, gets the version of the file that open read (none when nothing was).
+// `read`, when given, gets the version of the file that open read (none when nothing was),
+// and `sheets_when_missing`, when given and the file read lacks the sheet, the sheets it has.
 // The window refreshes its bottom label afterwards.
-bool load_excel_into_table(SheetTable& table, const QString& path, const QString& sheet_name, ReadVersion* read = nullptr);
+bool load_excel_into_table(SheetTable& table, const QString& path, const QString& sheet_name, ReadVersion* read = nullptr,
+                           QStringList* sheets_when_missing = nullptr);
 // load_excel_into_treeview_with_wb: the same from a workbook the caller holds open.
 bool load_excel_into_table_with_wb(SheetTable& table, xlsx::Workbook& workbook, const QString& sheet_name);
 // The same read, but the table changes only when the sheet was read whole: when the file
@@ -204,19 +222,21 @@ QString no_such_sheet_text(const QString& sheet_name);
 // on the answer); the two roads that start work on the file (a run, "Make Questions"
 // saving 대기열 before its window); renaming the file; and the roads that empty or refill
 // the table or leave the workbook, which settle an edit held only in the window first
-// (OpenWorkbook::settle_held_edit): opening a workbook, "New File", another sheet chosen,
-// the passage editor opened and its save, "Load from", a tool that writes the workbook and
+// (OpenWorkbook::settle_held_edit): opening a workbook, "New File", another sheet chosen
+// (or the shown one read again), the passage editor opened and its save, "Load from", a tool that writes the workbook and
 // shows it again, closing the program, logging out.
 enum class SaveBy {
     Teacher,
-    ReviewStep,   // the review window's row and type steps, which save first
-    ReviewClose,  // the review window's "저장 후 닫기"
+    ReviewStep,      // the review window's row steps, which save first
+    ReviewTypeStep,  // its type steps (to the same passage in another type's sheet), the same
+    ReviewClose,     // the review window's "저장 후 닫기"
     Run,
     MakeQuestions,
     Renaming,
     Opening,
     NewFile,
     OtherSheet,
+    ShownSheet,  // a sheet-step key landing on the sheet shown, which is read again
     PassageEditor,
     PassageEditorSave,
     LoadFrom,
@@ -233,9 +253,9 @@ enum class HeldEdit { None, Written, Dropped, Kept };
 // save_treeview_to_excel.
 enum class SaveOutcome {
     Wrote,    // the sheet was written, last_saved_file.json updated, its backup handed to the worker
-    NoFile,   // no path, no sheet name or no file at the path: nothing happened (silent)
-    Refused,  // the sheet differs from the loaded sheet: nothing written; show `message`
-              // in an error box titled "Error"
+    NoFile,   // no path or no file at the path: nothing happened (silent)
+    Refused,  // the sheet differs from the loaded sheet, or none is named: nothing written;
+              // show `message` in an error box titled "Error"
     Failed,   // the write failed; the file keeps its previous content; logged as ERROR
     // Only through the open workbook's save road (OpenWorkbook::save_sheet):
     Busy,           // another save of the workbook was running: nothing written; logged
@@ -251,7 +271,8 @@ struct SaveResult {
     SaveOutcome outcome = SaveOutcome::NoFile;
     QString message;  // Refused: the box text; Failed: the failure's text; Busy, ChangedOnDisk, Skipped: the log line
     std::optional<file_version::Version> written = std::nullopt;  // Wrote: the version of the file the save wrote
-    bool told = false;  // Failed: a box has told the teacher already (the caller shows none)
+    bool told = false;  // Failed: the save road has told the teacher already (the caller tells nothing)
+    QString cause = {};  // Failed: what failed, the same text for the same cause whatever the sheet
 };
 // What a table save lets its caller do between opening the file and writing it.
 struct SaveSteps {
@@ -271,6 +292,7 @@ struct SaveSteps {
 // (workbook_backups::create_backup_in_background). A date, date-time, time of day or
 // duration the teacher did not edit (its row's texts as the sheet holds them,
 // wherever the row now stands, or the cell's own text in its place) goes back as the value
-// and number format it had. Never throws.
-SaveResult save_table_to_excel(const SheetTable& table, const QString& path, const QString& sheet_name,
+// and number format it had. The rows written are the sheet's from then on
+// (SheetTable::differs_from_its_sheet). Never throws.
+SaveResult save_table_to_excel(SheetTable& table, const QString& path, const QString& sheet_name,
                                const SaveSteps& steps = {});

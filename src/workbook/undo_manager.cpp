@@ -19,6 +19,9 @@ UndoManager::Snapshot UndoManager::take_snapshot() const {
 
 void UndoManager::save_state() {
     Snapshot s = take_snapshot();
+    // a table a failed load left of no sheet: its rows could go back into no sheet, so no
+    // step taken on it is ever restored (as a step of another workbook)
+    if (s.sheet.isEmpty()) return;
     if (s.workbook != workbook_) {
         undo_stack_.clear();
         workbook_ = s.workbook;

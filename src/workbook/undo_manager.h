@@ -77,7 +77,8 @@ public:
 
     explicit UndoManager(TableDocument& owner);
 
-    // Pushes a snapshot of the table, empties the redo stack and remembers the sheet.
+    // Pushes a snapshot of the table, empties the redo stack and remembers the sheet; on a
+    // table of no sheet (a failed load emptied it) nothing: no step taken on it is restored.
     void save_state();
     // Undo and redo: nothing when the stack is empty. A snapshot is restored only into the
     // workbook it was taken from; when the table now shows another sheet of that workbook,

@@ -5,7 +5,8 @@
 // table shows the file's version) and the road goes on, "취소" keeps it and the road stays;
 // the log says which, and the file read back by openpyxl holds what the answer said. Beside
 // it, what is not a held edit (a row added to a table no sheet could fill, an empty row
-// added) is never written nor asked about, and the sheet-step keys read the file.
+// added) is never written nor asked about, no save goes nowhere after a failed load, and
+// the sheet-step keys read the file.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -31,6 +32,18 @@ namespace {
 
 using testing_support::parts;
 using testing_support::press;
+
+// Python: the parts of the workbook at argv[1] (`parts`) and the part of a sheet by its name
+// (`part_of`), through the workbook's relationships.
+constexpr const char* kSheetParts =
+    "import sys, zipfile, re\n"
+    "with zipfile.ZipFile(sys.argv[1]) as z: parts={i.filename: z.read(i.filename) for i in z.infolist()}\n"
+    "def part_of(sheet):\n"
+    "    wb=parts['xl/workbook.xml'].decode(); rels=parts['xl/_rels/workbook.xml.rels'].decode()\n"
+    "    rid=re.search(r'<sheet [^>]*name=\"'+sheet+r'\"[^>]*r:id=\"([^\"]+)\"', wb).group(1)\n"
+    "    rel=next(r for r in re.findall(r'<Relationship [^>]*>', rels) if 'Id=\"'+rid+'\"' in r)\n"
+    "    target=re.search(r'Target=\"([^\"]+)\"', rel).group(1)\n"
+    "    return target.lstrip('/') if target.startswith('/') else 'xl/'+target\n";
 
 library::LoadTextOrQuestionPopup* open_chooser() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -147,7 +160,7 @@ TEST(HeldEdit, EveryRoadThatRefillsTheTableOrLeavesAsksAndDoesWhatTheAnswerSays)
                                          "수정한 내용 대신 파일에 있는 내용이 남습니다. (파일 경로: " +
                                          path + ")"))
                     << log.join("\n").toStdString();
-                EXPECT_FALSE(frame->document().has_unsaved_edits());
+                EXPECT_FALSE(frame->document().has_held_edit());
                 if (!road.dropped_line.isEmpty()) {
                     EXPECT_EQ(log.filter(road.dropped_line + path + ")").size(), 1) << log.join("\n").toStdString();
                     EXPECT_TRUE(log.filter("기존 파일을 저장하고").isEmpty());
@@ -165,7 +178,7 @@ TEST(HeldEdit, EveryRoadThatRefillsTheTableOrLeavesAsksAndDoesWhatTheAnswerSays)
                 EXPECT_EQ(frame->document().treeview_loaded_sheet(), "대기열");
                 EXPECT_EQ(parts(frame).sheet_selector->currentText(), "대기열");
                 EXPECT_EQ(frame->document().table().cell(0, 1), "edited");
-                EXPECT_TRUE(frame->document().has_unsaved_edits());
+                EXPECT_TRUE(frame->document().has_held_edit());
                 break;
             }
             if (road.put_back) road.put_back(*app, *frame);
@@ -195,11 +208,18 @@ struct OpenProgram {
         frame->load_file(path);
         queue = queue_outside();
     }
-    // 대기열 as openpyxl reads it: a line "A|B" a row.
+    // 대기열 as openpyxl reads it: a line "A|B" a row, the empty rows at the end aside. Every
+    // other sheet is read as empty, so that one whose XML is cut does not stop the reader.
     QString queue_outside() const {
         const auto r = testing_support::run_python(
-            "import sys, openpyxl\nws=openpyxl.load_workbook(sys.argv[1])['대기열']\n"
-            "print('\\n'.join(f'{a}|{b}' for a, b in ws.iter_rows(max_col=2, values_only=True)))",
+            QString::fromUtf8(kSheetParts) +
+                "import io, openpyxl\nqueue=part_of('대기열')\nempty=b'<worksheet xmlns=\"http://schemas.openxmlformats.org/"
+                "spreadsheetml/2006/main\"><sheetData/></worksheet>'\nout=io.BytesIO()\n"
+                "with zipfile.ZipFile(out, 'w') as z:\n"
+                "    [z.writestr(n, empty if re.fullmatch(r'xl/worksheets/[^/]+\\.xml', n) and n != queue else b) for n, b in parts.items()]\n"
+                "ws=openpyxl.load_workbook(out)['대기열']\n"
+                "rows=[f'{a}|{b}' for a, b in ws.iter_rows(max_col=2, values_only=True)]\n"
+                "while rows and rows[-1] == 'None|None': rows.pop()\nprint('\\n'.join(rows))",
             {path});
         return r.exit_code == 0 ? QString::fromUtf8(r.out).trimmed() : QString::fromUtf8(r.err);
     }
@@ -240,21 +260,15 @@ const std::vector<Leaving>& leaving_roads() {
     return roads;
 }
 
-}  // namespace
-
-// A sheet that cannot be read (another program removed it; the file unreadable through the
-// loader's retries, then back byte for byte) empties the table, which then belongs to no
-// sheet: a row added to it and then another sheet ("예" to any question), New File,
-// closing or opening another workbook write nothing anywhere, and 대기열 reads back whole.
-TEST(HeldEdit, ATableAFailedLoadEmptiedIsWrittenIntoNoSheet) {
-    road::ProgramRoad program;
-    project_workbook::set_sleeper_for_tests([](std::chrono::milliseconds) {});
-    struct Failure {
-        const char* name;
-        std::function<void(const QString& path)> before, after;
-    };
-    QByteArray kept;
-    const std::vector<Failure> failures = {
+// The ways a load of 제목_Normal fails: another program removed the sheet; the file
+// unreadable through the loader's retries, then back byte for byte; the sheet's XML cut
+// half-way. `before` runs before the load, `after` after it.
+struct Failure {
+    const char* name;
+    std::function<void(const QString& path)> before, after;
+};
+std::vector<Failure> failures_of_a_load(QByteArray& kept) {
+    return {
         {"the sheet removed by another program",
          [](const QString& path) {
              const auto r = testing_support::run_python(
@@ -276,7 +290,30 @@ TEST(HeldEdit, ATableAFailedLoadEmptiedIsWrittenIntoNoSheet) {
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write(kept);
          }},
+        {"the sheet's XML cut half-way",
+         [](const QString& path) {
+             const auto r = testing_support::run_python(
+                 QString::fromUtf8(kSheetParts) + "name=part_of('제목_Normal')\n"
+                 "parts[name]=parts[name][:len(parts[name])//2]\n"
+                 "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as out:\n"
+                 "    [out.writestr(n, b) for n, b in parts.items()]",
+                 {path});
+             ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+         },
+         [](const QString&) {}},
     };
+}
+
+}  // namespace
+
+// A sheet that cannot be read empties the table, which then belongs to no sheet: a row
+// added to it and then another sheet ("예" to any question), New File, closing or opening
+// another workbook write nothing anywhere, and 대기열 reads back whole.
+TEST(HeldEdit, ATableAFailedLoadEmptiedIsWrittenIntoNoSheet) {
+    road::ProgramRoad program;
+    project_workbook::set_sleeper_for_tests([](std::chrono::milliseconds) {});
+    QByteArray kept;
+    const std::vector<Failure> failures = failures_of_a_load(kept);
     int n = 0;
     for (const Failure& failure : failures) {
         for (const Leaving& road : leaving_roads()) {
@@ -287,7 +324,7 @@ TEST(HeldEdit, ATableAFailedLoadEmptiedIsWrittenIntoNoSheet) {
             failure.before(p.path);
             parts(p.frame).choose_sheet("제목_Normal");
             failure.after(p.path);
-            EXPECT_EQ(parts(p.frame).sheet_selector->currentText(), "제목_Normal");
+            EXPECT_EQ(p.frame->document().get_sheetname(), "제목_Normal");
             EXPECT_EQ(p.frame->document().table().row_count(), 0);
             EXPECT_EQ(p.frame->document().treeview_loaded_sheet(), QString());
 
@@ -309,9 +346,61 @@ TEST(HeldEdit, ATableAFailedLoadEmptiedIsWrittenIntoNoSheet) {
     project_workbook::set_sleeper_for_tests({});
 }
 
-// Only an edit whose save was declined or failed is held: an empty row added ("행 추가", no
-// save) makes no road ask, write or say it wrote anything; with the workbook moved away,
-// closing and opening another workbook go on without a box.
+// After a failed load the teacher does what the refusal's box advises and goes on: a row
+// operation on the emptied table is refused in a box, she chooses 대기열 and presses Ctrl+Z.
+// No step taken on the table of no sheet comes back, the selector never shows an empty name
+// (a sheet removed by another program is no longer listed), a row deleted then goes into
+// the file, and closing asks nothing: nothing is lost unasked.
+TEST(HeldEdit, NoSaveGoesNowhereAfterAFailedLoad) {
+    road::ProgramRoad program;
+    project_workbook::set_sleeper_for_tests([](std::chrono::milliseconds) {});
+    QByteArray kept;
+    int n = 100;
+    for (const Failure& failure : failures_of_a_load(kept)) {
+        SCOPED_TRACE(failure.name);
+        OpenProgram p(program, ++n);
+        ASSERT_NE(p.frame, nullptr);
+        failure.before(p.path);
+        parts(p.frame).choose_sheet("제목_Normal");
+        failure.after(p.path);
+        ASSERT_EQ(p.frame->document().treeview_loaded_sheet(), QString());
+        EXPECT_EQ(p.frame->document().sheet_selector_values().contains("제목_Normal"),
+                  std::string(failure.name) != "the sheet removed by another program");
+
+        program.boxes.clear();
+        parts(p.frame).table().insert_row_below();
+        ASSERT_EQ(program.boxes.size(), 1);
+        EXPECT_TRUE(program.boxes[0].startsWith("error|Error|표가 시트를 불러오지 못한 채로 있어 '제목_Normal' 시트에 "
+                                                "저장하지 않았습니다."))
+            << program.boxes[0].toStdString();
+        parts(p.frame).choose_sheet("대기열");
+        parts(p.frame).table().undo();
+        EXPECT_EQ(p.frame->document().get_sheetname(), "대기열");
+        EXPECT_EQ(parts(p.frame).sheet_selector->currentText(), "대기열");
+        EXPECT_EQ(p.frame->document().treeview_loaded_sheet(), "대기열");
+
+        ASSERT_EQ(p.frame->document().table().row_count(), 30);
+        p.frame->select_rows({0}, 0);
+        parts(p.frame).table().delete_row();
+        EXPECT_EQ(p.frame->document().table().row_count(), 29);
+        EXPECT_EQ(p.queue_outside().toStdString(), p.queue.section(u'\n', 1).toStdString());
+        EXPECT_FALSE(p.frame->document().has_held_edit());
+
+        program.seams.answers.asked.clear();
+        program.boxes.clear();
+        p.app->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(p.closed(*p.app));
+        EXPECT_TRUE(program.seams.answers.asked.empty());
+        EXPECT_TRUE(program.boxes.isEmpty()) << program.boxes.join("\n").toStdString();
+        EXPECT_EQ(p.queue_outside().toStdString(), p.queue.section(u'\n', 1).toStdString());
+    }
+    project_workbook::set_sleeper_for_tests({});
+}
+
+// An empty row added ("행 추가", no save) is no held edit: no road asks, writes or says it
+// wrote anything; with the workbook moved away, closing and opening another workbook go on
+// without a box.
 TEST(HeldEdit, AnEmptyRowAddedIsNoHeldEdit) {
     road::ProgramRoad program;
     int n = 0;
@@ -327,7 +416,7 @@ TEST(HeldEdit, AnEmptyRowAddedIsNoHeldEdit) {
             }();
             p.add_empty_row();
             EXPECT_EQ(p.frame->document().table().row_count(), 31);
-            EXPECT_FALSE(p.frame->document().has_unsaved_edits());
+            EXPECT_FALSE(p.frame->document().has_held_edit());
             if (moved) {
                 ASSERT_TRUE(QFile::rename(p.path, p.path + ".moved"));
             }
@@ -371,8 +460,15 @@ TEST(HeldEdit, ASheetStepOntoTheSheetShownReadsTheFile) {
         program.seams.answers.yes_no_cancel = prompts::Reply::No;
         parts(p.frame).table().select_sheet(table_editing::SheetStep::First);
         EXPECT_EQ(program.seams.answers.count(prompts::Kind::YesNoCancel), held ? 1 : 0);
+        if (held) {
+            // the question says the shown sheet is read again, not that another one opens
+            const QString q = program.seams.answers.asked.empty() ? QString() : program.seams.answers.asked.back().text;
+            EXPECT_TRUE(q.contains("'아니오'를 누르면 아무것도 저장하지 않고 지금 보이는 시트를 파일에서 다시 불러옵니다."))
+                << q.toStdString();
+            EXPECT_TRUE(q.contains("'취소'를 누르면 지금 보이는 시트를 다시 불러오지 않습니다.")) << q.toStdString();
+        }
         EXPECT_EQ(p.frame->document().treeview_loaded_sheet(), "대기열");
         EXPECT_EQ(p.frame->document().table().cell(0, 2), "outside");
-        EXPECT_FALSE(p.frame->document().has_unsaved_edits());
+        EXPECT_FALSE(p.frame->document().has_held_edit());
     }
 }

@@ -828,6 +828,8 @@ std::vector<WindowCase> windows() {
              rename_to(p, QStringLiteral("다른 수업"));
          },
          {QStringLiteral("확인")}, false, Place::anywhere, {}, QStringLiteral("파일명 변경"), true},
+        {"rename_refused", QStringLiteral("오류"), [](Program& p) { rename_to(p, QString(90, u'가')); },
+         {QStringLiteral("확인")}, false, Place::anywhere, {}, QStringLiteral("파일명 변경"), true},
         {"rename_changed_file", QStringLiteral("파일 변경 확인"),
          [](Program& p) { ask_over_a_kept_change(p, [&] { rename_to(p, QStringLiteral("새 수업")); }); },
          {QStringLiteral("예"), QStringLiteral("아니오"), QStringLiteral("취소")}, false, Place::anywhere, {},
@@ -869,6 +871,19 @@ std::vector<WindowCase> windows() {
              p.make_questions();
              p.road.seams.answers.active = true;
              p.frame->load_file(p.workbook);
+         },
+         {QStringLiteral("확인")}},
+        // a failed write of the teacher's own save (the workbook moved away), told in a box
+        {"own_save_failed", QStringLiteral("오류"),
+         [](Program& p) {
+             const QString away = p.workbook + QStringLiteral(".away");
+             ASSERT_TRUE(QFile::rename(p.workbook, away));
+             p.frame->select_rows({0}, 0);
+             p.road.seams.answers.active = false;  // the real box
+             p.parts().table().insert_row_above();
+             p.road.seams.answers.active = true;
+             ASSERT_TRUE(QFile::rename(away, p.workbook));
+             p.parts().table().undo();  // the table as the file holds it again
          },
          {QStringLiteral("확인")}},
         {"combined_sorting", QStringLiteral("지문번호 정렬 툴"), [](Program& p) { p.choose("지문번호 정렬 툴"); }},
@@ -1169,7 +1184,7 @@ std::vector<WindowCase> windows() {
                      }});
     // the windows the toolkit places itself, over their owner by its own reckoning
     const QStringList placed_by_the_toolkit = {
-        "passage_delete_confirm", "changed_file_opening", "changed_file_make_questions", "queue_unreadable",
+        "passage_delete_confirm", "changed_file_opening", "changed_file_make_questions", "queue_unreadable", "own_save_failed",
         "queue_delete_warning", "custom_options", "preset_manager", "edit_preset", "preset_help", "category_name", "import_choice",
         "category_choice", "prompt_editor", "manual_placement", "manual_questions", "review", "review_mock",
         "export_warnings"};

@@ -327,7 +327,7 @@ TEST(WorkbookWriters, EveryRoadOfOursTellsTheOpenWorkbookWhatItWrote) {
         ASSERT_TRUE(idle());
         const QString path = doc.path(), sheet = doc.treeview_loaded_sheet();
         EXPECT_EQ(bytes_of(path) != before, road.writes);  // the road wrote the open workbook
-        ASSERT_FALSE(doc.has_unsaved_edits());
+        ASSERT_FALSE(doc.has_held_edit());
 
         // the teacher's next save asks nothing
         seams.answers.asked.clear();

@@ -301,7 +301,7 @@ TEST_F(SubmitRoadTest, AHeldEditWhoseWorkbookMovedAwayIsABoxAndNoWindow) {
     fx->box_answer = false;
     frame->document().table().set_cell(1, 1, words(65));
     ASSERT_EQ(frame->document().save_sheet(path, "대기열").outcome, SaveOutcome::ChangedOnDisk);
-    ASSERT_TRUE(frame->document().has_unsaved_edits());
+    ASSERT_TRUE(frame->document().has_held_edit());
     ASSERT_TRUE(QFile::rename(path, QDir(home.path()).filePath("옮긴 수업.xlsx")));
     boxes.clear();
     testing_support::press(testing_support::parts(frame).출제유형_button);
@@ -313,5 +313,5 @@ TEST_F(SubmitRoadTest, AHeldEditWhoseWorkbookMovedAwayIsABoxAndNoWindow) {
         << boxes[0].toStdString();
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(frame->document().table().cell(1, 1), words(65));
-    EXPECT_TRUE(frame->document().has_unsaved_edits());
+    EXPECT_TRUE(frame->document().has_held_edit());
 }

@@ -143,7 +143,7 @@ public:
         *sheet(s) = table;
         return {SaveOutcome::Wrote, {}};
     }
-    bool holds_unsaved_edit() const override { return held_edit; }
+    bool has_held_edit() const override { return held_edit; }
     void update_filepath_label() override {}
     void load_sheet(const QString& s) override {
         ++loads;

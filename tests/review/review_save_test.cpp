@@ -142,7 +142,7 @@ TEST_F(ReviewFlowTest, WordLimitsOf대기열OnlyInSaveAndCloseAndNotForExemptAcc
     EXPECT_EQ(host.boxes, QStringList{"error|오류|지문이 너무 짧습니다. 50단어 이상이 필요합니다. (현재 49 단어)"});
     EXPECT_FALSE(view.closed);
     // the stepping save of the same row goes through
-    EXPECT_TRUE(save_edit_without_destroying(host, view, st));
+    EXPECT_TRUE(save_edit_without_destroying(host, view, st, SaveBy::ReviewStep));
     // an exempt account saves any length
     host.limits = false;
     host.boxes.clear();
@@ -344,8 +344,8 @@ TEST_F(ReviewFlowTest, EveryWalkEnds) {
     EXPECT_EQ(view.guidance, "빈칸추론_Normal");
 }
 
-// A row step fills the table from the file: an edit the table held before (a save declined
-// or failed) is written first, as the teacher's own save, even when the shown row is
+// A row step fills the table from the file: an edit the table held before (whatever road
+// made it) is written first, as the teacher's own save, even when the shown row is
 // unchanged; a save that does not write stops the step, the edit still in the table.
 TEST_F(ReviewFlowTest, AStepWritesAnEditTheTableHeldBeforeFillingItFromTheFile) {
     host.open("빈칸추론_Normal", 0);
@@ -359,6 +359,11 @@ TEST_F(ReviewFlowTest, AStepWritesAnEditTheTableHeldBeforeFillingItFromTheFile) 
     EXPECT_EQ(host.saves, 1);
     EXPECT_EQ(host.save_roads, std::vector<SaveBy>{SaveBy::ReviewStep});  // its question names the step
     EXPECT_EQ(host.selection, 1);
+    // a type step's save names going to another type's sheet
+    host.open("빈칸추론_Normal", 0);
+    host.save_roads.clear();
+    run_step(host, view, st, Step::NextType);
+    EXPECT_EQ(host.save_roads, std::vector<SaveBy>{SaveBy::ReviewTypeStep});
 
     host.open("빈칸추론_Normal", 0);
     host.forced = SaveOutcome::ChangedOnDisk;

@@ -31,10 +31,12 @@
 #include "review/review_state.h"
 #include "review/review_window.h"
 #include "shell/main_frame.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
 #include "support_ui/frame_parts.h"
 #include "support_ui/review_frame_fixture.h"
+#include "workbook/open_workbook.h"
 
 using namespace review;
 
@@ -165,6 +167,65 @@ TEST_F(ReviewSaveStepsTest, MockKeyAndTheTypeChangedQuestion) {
     save_and_close(w);
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(cell("실전모의고사 1회", 1, 1), "23-03-고2-18 // 추론_Hard");
+}
+
+// "저장 후 닫기" on a mock row whose question and level changed puts the row into the table
+// before it asks to re-make the question; answered "취소", or "예" with the re-make ending
+// without a result, the table holds an edit the file lacks: the next row step writes it
+// (and ▲ shows it back), and so does a run's start after the window was closed.
+TEST_F(ReviewSaveStepsTest, AnEditLeftInTheTableByTheReMakeQuestionIsHeld) {
+    struct Answer {
+        const char* name;
+        prompts::Reply reply;
+    };
+    int remakes = 0;
+    for (const Answer a : {Answer{"취소", prompts::Reply::Cancel}, Answer{"예, the re-make failing", prompts::Reply::Yes}}) {
+        for (const bool steps : {true, false}) {
+            SCOPED_TRACE(std::string(a.name) + (steps ? ", then ▼ and ▲" : ", then closed and a run started"));
+            testing_support::SheetRows()
+                .row("대기열", 1, {"P1", words(60)})
+                .row("실전모의고사 1회", 1, {"23-03-고2-18 // 추론_Normal", words(60), "Q", "①", "E"})
+                .row("실전모의고사 1회", 2, {"P1 // 빈칸추론_Normal", words(60), "Q2", "①", "E2"})
+                .save_as(path);
+            frame->load_file(path);
+            frame->review().actions.regenerate = [&](ReviewView&) { ++remakes; };  // ends without a result
+            ReviewWindow* w = open_on("실전모의고사 1회", 0);
+            ASSERT_NE(w, nullptr);
+            type(w, Box::Question, "Q edited");
+            w->level_menu()->setCurrentText("Hard");
+            emit w->level_menu()->activated(w->level_menu()->currentIndex());
+            fx->answers.yes_no_cancel = a.reply;
+            save_and_close(w);
+            ASSERT_EQ(popup(), w);
+            const TableRow held = frame->document().table().row(0);
+            ASSERT_EQ(held[0], "23-03-고2-18 // 추론_Hard");
+            ASSERT_TRUE(held[2].contains("Q edited")) << held[2].toStdString();
+            EXPECT_EQ(cell("실전모의고사 1회", 1, 1), "23-03-고2-18 // 추론_Normal");
+            EXPECT_TRUE(frame->document().has_held_edit());
+            if (steps) {
+                step(w, Step::NextRow);
+                step(w, Step::PrevRow);
+                EXPECT_EQ(w->text(Box::Question), held[2]);
+                EXPECT_EQ(w->level_menu()->currentText(), "Hard");
+            } else {
+                fx->answers.yes_no_cancel = prompts::Reply::No;  // "변경된 내용이 있습니다. 저장하시겠습니까?"
+                w->close();
+                QApplication::processEvents();
+                ASSERT_EQ(popup(), nullptr);
+                // what a run's start asks of the open workbook before it sets any flag
+                OpenWorkbook& doc = frame->document();
+                EXPECT_EQ(doc.save_sheet(path, doc.listed_sheet(), SaveBy::Run).outcome, SaveOutcome::Wrote);
+            }
+            const auto back = testing_support::run_python(
+                "import sys, openpyxl\nws=openpyxl.load_workbook(sys.argv[1])['실전모의고사 1회']\n"
+                "print(ws['A1'].value)\nprint(ws['C1'].value)",
+                {path});
+            EXPECT_EQ(QString::fromUtf8(back.out).trimmed(), held[0] + "\n" + held[2]);
+            EXPECT_FALSE(frame->document().has_held_edit());
+            delete popup();
+        }
+    }
+    EXPECT_EQ(remakes, 2);
 }
 
 TEST_F(ReviewSaveStepsTest, ClosingAsksAfterAServerResultAndAMemoEdit) {
@@ -325,20 +386,24 @@ TEST_F(ReviewSaveStepsTest, ASaveThatCannotWriteKeepsTheWindowAndTheFile) {
     boxes.clear();
     save_and_close(w);
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith("error|Error|")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("error|오류|'빈칸추론_Normal' 시트를 저장하지 못했습니다: "));
+    EXPECT_TRUE(boxes[0].endsWith("\n\n수정한 내용은 창에만 남아 있습니다. 원인이 해결되면 다음에 저장할 때 함께 저장됩니다."))
+        << boxes[0].toStdString();
     EXPECT_EQ(popup(), w);
     EXPECT_EQ(file_hash(path), broken);
-    // the file gone: said as every save into a workbook gone says it, the first time with
-    // what becomes of the edit
+    // the file gone: said as every save into a workbook gone says it, in a box the first
+    // time with what becomes of the edit, then in the log pane alone
     QFile::remove(path);
     const QString gone = "'빈칸추론_Normal' 시트를 저장하지 못했습니다: 파일을 찾을 수 없습니다: " + path;
-    for (const QString& box : {"error|오류|" + gone +
-                                   "\n\n수정한 내용은 창에만 남아 있습니다. 엑셀 파일을 원래 자리에 되돌려 놓으면 다음에 저장할 "
-                                   "때 함께 저장됩니다.",
-                               "error|Error|" + gone}) {
+    for (const QStringList& told : {QStringList{"error|오류|" + gone +
+                                                "\n\n수정한 내용은 창에만 남아 있습니다. 엑셀 파일을 원래 자리에 되돌려 놓으면 "
+                                                "다음에 저장할 때 함께 저장됩니다."},
+                                    QStringList{}}) {
         boxes.clear();
+        testing_support::LogCapture log;
         save_and_close(w);
-        EXPECT_EQ(boxes, QStringList{box});
+        EXPECT_EQ(boxes, told);
+        EXPECT_EQ(log.messages(logging::Level::Error), QStringList{gone});
         EXPECT_EQ(popup(), w);
         EXPECT_EQ(w->text(Box::Question), "Q1 new");
     }

@@ -629,10 +629,33 @@ TEST_F(MainFrameTest, NoToOpeningDropsTheEditEvenWhenTheChosenFileFailsToOpen) {
     EXPECT_EQ(frame->document().path(), open);
     EXPECT_TRUE(testing_support::parts(frame).log_pane->toPlainText().contains(
         "표에서 수정한 내용 대신 파일에 있는 내용이 남습니다. (파일 경로: " + open + ")"));
-    EXPECT_FALSE(frame->document().has_unsaved_edits());
+    EXPECT_FALSE(frame->document().has_held_edit());
     EXPECT_EQ(frame->document().table().cell(0, 1), "passage 1");
     EXPECT_EQ(frame->document().table().cell(0, 2), "outside");
     EXPECT_EQ(testing_support::first_queue_row_outside(open), "id-1|passage 1|outside");
+}
+
+// A rename the system refuses (a name too long for the file system, a folder that is not
+// there) is told in Korean, not in the toolkit's English, and nothing is renamed.
+TEST_F(MainFrameTest, ARenameTheSystemRefusesIsToldInKorean) {
+    make();
+    const QString path = make_workbook("수업.xlsx", "대기열");
+    frame->load_file(path);
+    struct Case {
+        QString name, why;
+    };
+    for (const Case& c : {Case{QString(90, u'가'), "파일 이름이나 경로가 너무 깁니다"},
+                          Case{"없는 폴더/새 이름", "파일이나 폴더가 없습니다"}}) {
+        SCOPED_TRACE(c.why.toStdString());
+        boxes.clear();
+        answers.queue_value(c.name);
+        testing_support::parts(frame).choose("파일명 변경");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "오류");
+        EXPECT_EQ(boxes[0].text, "파일명 변경 중 오류가 발생했습니다:\n'수업.xlsx' 파일의 이름을 바꾸지 못했습니다: " + c.why);
+        EXPECT_EQ(frame->document().path(), path);
+        EXPECT_TRUE(QFile::exists(path));
+    }
 }
 
 // Renaming the file over an edit kept out of another program's change follows the same

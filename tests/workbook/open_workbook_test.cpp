@@ -45,14 +45,19 @@ QString cell_outside(const QString& path, const QString& cell) {
     return QString::fromUtf8(r.out).trimmed();
 }
 
+// The fixture's workbook: 대기열 alone, P1 and "passage one" in its first row.
+void write_one_passage(const QString& path) {
+    auto wb = xlsx::Workbook::create("대기열");
+    wb->sheet("대기열").set_text(1, 1, "P1");
+    wb->sheet("대기열").set_text(1, 2, "passage one");
+    wb->save_as(path);
+}
+
 class OpenWorkbookTest : public ::testing::Test {
 protected:
     void SetUp() override {
         path = home.path() + "/수업.xlsx";
-        auto wb = xlsx::Workbook::create("대기열");
-        wb->sheet("대기열").set_text(1, 1, "P1");
-        wb->sheet("대기열").set_text(1, 2, "passage one");
-        wb->save_as(path);
+        write_one_passage(path);
         doc.set_prompts({[this](MessageKind, const QString& t, const QString& x) { messages << t + "|" + x; },
                          [this](const QString& t, const QString& x) {
                              asked << t + "|" + x;
@@ -174,7 +179,7 @@ TEST_F(OpenWorkbookTest, ARunsStartAndMakeQuestionsWriteOnlyUnsavedEditsAndSayWh
         // an edit whose save the teacher declined: asked; "아니오" writes nothing and stops
         doc.table().set_cell(0, 1, edit);
         EXPECT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);
-        EXPECT_TRUE(doc.has_unsaved_edits());
+        EXPECT_TRUE(doc.has_held_edit());
         {
             testing_support::LogCapture log;
             r = save(road.by);
@@ -230,7 +235,7 @@ TEST_F(OpenWorkbookTest, ATableEmptiedByAFailedLoadIsNoEditToSave) {
     EXPECT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);
     EXPECT_FALSE(doc.load_sheet(path, "없는 시트"));
     EXPECT_EQ(doc.treeview_loaded_sheet(), QString());
-    EXPECT_FALSE(doc.has_unsaved_edits());
+    EXPECT_FALSE(doc.has_held_edit());
     answer = true;
     EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::NothingToSave);
     EXPECT_EQ(cell_outside(path, "B1"), "passage one");
@@ -245,30 +250,148 @@ TEST_F(OpenWorkbookTest, ATableEmptiedByAFailedLoadIsNoEditToSave) {
                                  "' 시트에 저장하지 않았습니다. 시트 목록에서 시트를 다시 골라 불러온 뒤 다시 하세요.");
     }
     EXPECT_EQ(messages.size(), 2);
-    EXPECT_FALSE(doc.has_unsaved_edits());
+    EXPECT_FALSE(doc.has_held_edit());
     EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::NewFile), HeldEdit::None);
     EXPECT_EQ(bytes_of(path), before);
 }
 
-// Only an edit whose save was declined or failed is held: a row added without a save, or an
-// edit whose save wrote, leaves nothing for a run's start or a gate to write or to say.
-TEST_F(OpenWorkbookTest, OnlyAnEditWhoseSaveWasDeclinedOrFailedIsHeld) {
-    const QByteArray before = bytes_of(path);
-    doc.table().append_row();  // "행 추가": an empty row, no save
-    EXPECT_FALSE(doc.has_unsaved_edits());
-    testing_support::LogCapture log;
-    EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::NothingToSave);
-    EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::NewFile), HeldEdit::None);
-    EXPECT_EQ(bytes_of(path), before);
-    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join("\n").toStdString();
-    EXPECT_TRUE(asked.isEmpty());
+// The held edit is the table's rows differing from its sheet's as last read or written,
+// whichever road changed them: what differs is written by a run's start (and by the gate),
+// what does not (an empty row added, an edit undone by hand, the padding rows gone) is
+// never written, asked about or said.
+TEST_F(OpenWorkbookTest, HeldIsTheTableDifferingFromItsSheet) {
+    struct Case {
+        const char* name;
+        std::function<void(SheetTable&)> change;
+        bool held;
+        QString b1 = "passage one";  // the file's B1 once a run's start has saved
+    };
+    const std::vector<Case> cases = {
+        {"행 추가: an empty row at the end", [](SheetTable& t) { t.append_row(); }, false},
+        {"the empty rows at the end removed", [](SheetTable& t) { while (t.row_count() > 1) t.remove_row(1); }, false},
+        {"an edit put back by hand",
+         [](SheetTable& t) {
+             t.set_cell(0, 1, "edited");
+             t.set_cell(0, 1, "passage one");
+         },
+         false},
+        {"an edit whose save wrote",
+         [this](SheetTable& t) {
+             t.set_cell(0, 1, "saved");
+             ASSERT_EQ(save().outcome, SaveOutcome::Wrote);
+         },
+         false, "saved"},
+        {"an edit no save was asked for", [](SheetTable& t) { t.set_cell(0, 1, "edited"); }, true, "edited"},
+        {"an empty row put above", [](SheetTable& t) { t.insert_row(0); }, true, QString("None")},
+        {"a column past E", [](SheetTable& t) { t.set_cell(0, 7, "note"); }, true},
+        {"an edit whose save failed",
+         [this](SheetTable& t) {
+             t.set_cell(0, 1, QString(40000, u'x'));
+             ASSERT_EQ(save().outcome, SaveOutcome::Failed);
+             t.set_cell(0, 1, "failed once");
+         },
+         true, "failed once"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_one_passage(path);
+        ASSERT_TRUE(doc.load_sheet(path, "대기열"));
+        c.change(doc.table());
+        EXPECT_EQ(doc.has_held_edit(), c.held);
+        const QByteArray before = bytes_of(path);
+        testing_support::LogCapture log;
+        EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, c.held ? SaveOutcome::Wrote : SaveOutcome::NothingToSave);
+        EXPECT_EQ(cell_outside(path, "B1"), c.b1);
+        EXPECT_FALSE(doc.has_held_edit());
+        if (!c.held) {
+            EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::NewFile), HeldEdit::None);
+            EXPECT_EQ(bytes_of(path), before);
+            EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join("\n").toStdString();
+        }
+        EXPECT_TRUE(asked.isEmpty());
+    }
+}
 
-    doc.table().set_cell(0, 1, QString(40000, u'x'));
-    EXPECT_EQ(save().outcome, SaveOutcome::Failed);
-    EXPECT_TRUE(doc.has_unsaved_edits());
+// A save asked into no sheet while a workbook is open is refused in a box, never a silent
+// "no file", and the edit stays held: the gate writes it into the sheet the table came
+// from. The selector never shows an empty name while a workbook is open.
+TEST_F(OpenWorkbookTest, ASaveIntoNoSheetIsRefusedInABoxAndTheEditHeld) {
+    doc.on_sheet_select(QString());
+    doc.show_sheet_name(QString());
+    doc.set_sheet_names({"대기열"}, QString());
+    EXPECT_EQ(doc.get_sheetname(), "대기열");
+
     doc.table().set_cell(0, 1, "edited");
-    EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
-    EXPECT_FALSE(doc.has_unsaved_edits());
+    const SaveResult r = doc.save_sheet(path, QString());
+    EXPECT_EQ(r.outcome, SaveOutcome::Refused);
+    EXPECT_FALSE(OpenWorkbook::goes_on(r));
+    EXPECT_EQ(messages, QStringList{"Error|저장할 시트가 정해지지 않아 표를 저장하지 않았습니다. 수정한 내용은 창에만 남아 "
+                                    "있고, 다른 시트나 다른 파일로 넘어갈 때 표를 불러온 '대기열' 시트에 저장합니다."});
+    EXPECT_TRUE(doc.has_held_edit());
+    EXPECT_EQ(cell_outside(path, "B1"), "passage one");
+    EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::Closing), HeldEdit::Written);
+    EXPECT_EQ(cell_outside(path, "B1"), "edited");
+}
+
+// A load that finds its sheet removed by another program reads the list of sheets again:
+// the removed sheet is not offered, the table stays of no sheet and the selector shows the
+// name chosen, outside the list.
+TEST_F(OpenWorkbookTest, ASheetAnotherProgramRemovedIsNotOfferedAgain) {
+    {
+        auto wb = xlsx::Workbook::open(path);
+        wb->append_sheet("주제_Normal").set_text(1, 1, "P1");
+        wb->append_sheet("제목_Normal").set_text(1, 1, "P1");
+        doc.note_saved(path, wb->save());
+    }
+    doc.set_sheet_names({"대기열", "주제_Normal", "제목_Normal"}, "대기열");
+    const auto r = testing_support::run_python(
+        "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\ndel wb['주제_Normal']\nwb.save(sys.argv[1])", {path});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    doc.on_sheet_select("주제_Normal");
+    EXPECT_EQ(doc.sheet_selector_values(), (QStringList{"대기열", "제목_Normal"}));
+    EXPECT_EQ(doc.get_sheetname(), "주제_Normal");
+    EXPECT_EQ(doc.treeview_loaded_sheet(), QString());
+    EXPECT_EQ(doc.table().row_count(), 0);
+}
+
+// Every failed write of the teacher's own save is told alike: an "오류" box the first time
+// for its cause, saying the edit stays only in the window and the next save writes it, then
+// its log line alone, until a save writes; the teacher reads no step of the save.
+TEST_F(OpenWorkbookTest, AFailedWriteOfHerOwnSaveIsToldInABoxOnceACause) {
+    const QString tail = "\n\n수정한 내용은 창에만 남아 있습니다. 원인이 해결되면 다음에 저장할 때 함께 저장됩니다.";
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        messages.clear();
+        std::vector<SaveResult> failed;
+        {
+            const testing_support::FullDisk disk(2048);
+            for (const int size : {3000, 30000, 300}) {
+                testing_support::LogCapture log;
+                doc.table().set_cell(0, 1, QString(size, u'가'));
+                failed.push_back(save());
+                EXPECT_EQ(log.messages(logging::Level::Error), QStringList{failed.back().message});
+            }
+        }
+        for (const SaveResult& r : failed) {
+            EXPECT_EQ(r.outcome, SaveOutcome::Failed);
+            EXPECT_TRUE(r.told);
+            for (const char* step : {"(복사)", "(쓰기)", "(위치 이동)", "(이름 바꾸기)", "(임시 파일)", "(닫기)"})
+                EXPECT_FALSE(r.message.contains(step)) << r.message.toStdString();
+        }
+        ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+        EXPECT_EQ(messages[0], "오류|" + failed[0].message + tail);
+        EXPECT_TRUE(failed[0].message.contains("파일이 너무 큽니다")) << failed[0].message.toStdString();
+        // another cause is a box of its own
+        doc.table().set_cell(0, 1, QString(40000, u'x'));
+        const SaveResult overlong = save();
+        EXPECT_EQ(overlong.outcome, SaveOutcome::Failed);
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_EQ(messages[1], "오류|" + overlong.message + tail);
+        // once a save writes, a failure is told anew
+        doc.table().set_cell(0, 1, "written");
+        EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
+        EXPECT_EQ(cell_outside(path, "B1"), "written");
+    }
 }
 
 // The workbook moved away while open: each save of the teacher's says so in the log pane,
@@ -291,14 +414,14 @@ TEST_F(OpenWorkbookTest, AWorkbookMovedAwayIsToldAtTheTeachersSave) {
             const SaveResult r = save();
             EXPECT_EQ(r.outcome, SaveOutcome::Failed);
             EXPECT_EQ(log.messages(logging::Level::Error), QStringList{failed});
-            EXPECT_TRUE(doc.has_unsaved_edits());
+            EXPECT_TRUE(doc.has_held_edit());
         }
         EXPECT_EQ(messages, QStringList{box});
         ASSERT_TRUE(QFile::rename(moved, path));
         EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
         EXPECT_EQ(cell_outside(path, "A1"), QStringLiteral("new %1-2").arg(away));
         EXPECT_EQ(cell_outside(path, "A2"), QStringLiteral("new %1-1").arg(away));
-        EXPECT_FALSE(doc.has_unsaved_edits());
+        EXPECT_FALSE(doc.has_held_edit());
     }
 
     ASSERT_TRUE(QFile::rename(path, moved));
@@ -309,7 +432,7 @@ TEST_F(OpenWorkbookTest, AWorkbookMovedAwayIsToldAtTheTeachersSave) {
     EXPECT_TRUE(log.messages().contains("'대기열' 시트를 파일에서 다시 불러오지 못했습니다. 창에만 남아 있던 수정은 "
                                         "사라졌습니다. (파일 경로: " + path + ")"))
         << log.messages().join("\n").toStdString();
-    EXPECT_FALSE(doc.has_unsaved_edits());
+    EXPECT_FALSE(doc.has_held_edit());
 }
 
 // The review window's step and its closing save the table as the teacher's own save does,
@@ -322,6 +445,8 @@ TEST_F(OpenWorkbookTest, TheReviewWindowsQuestionSaysTheStepOrTheClosingWaits) {
     const std::vector<Road> roads = {
         {OpenWorkbook::SaveBy::ReviewStep, "다른 행으로 넘어갑니다", "다른 행으로 넘어가지도 않습니다",
          "다른 행으로 넘어가지 않았습니다"},
+        {OpenWorkbook::SaveBy::ReviewTypeStep, "다른 유형의 시트로 넘어갑니다", "다른 유형의 시트로 넘어가지도 않습니다",
+         "다른 유형의 시트로 넘어가지 않았습니다"},
         {OpenWorkbook::SaveBy::ReviewClose, "검토창을 닫습니다", "검토창도 닫지 않습니다", "검토창을 닫지 않았습니다"},
     };
     for (const Road& road : roads) {
@@ -391,7 +516,7 @@ TEST_F(OpenWorkbookTest, CleaningTheIdsKeepsAnEditTheFileLacks) {
     EXPECT_EQ(cell_outside(path, "A1"), "P1");
     EXPECT_EQ(doc.table().cell(0, 0), "P1");
     EXPECT_EQ(doc.table().cell(0, 1), "edited");
-    EXPECT_TRUE(doc.has_unsaved_edits());
+    EXPECT_TRUE(doc.has_held_edit());
     answer = true;
     EXPECT_EQ(save(OpenWorkbook::SaveBy::Run).outcome, SaveOutcome::Wrote);
     EXPECT_EQ(cell_outside(path, "B1"), "edited");
@@ -507,7 +632,7 @@ TEST_F(OpenWorkbookTest, ChoosingTheShownSheetAgainReadsTheFilesVersionSoBothCha
     doc.on_sheet_select("대기열");
     EXPECT_EQ(doc.table().cell(0, 0), "outside");
     EXPECT_EQ(doc.table().cell(0, 1), "passage one");
-    EXPECT_FALSE(doc.has_unsaved_edits());
+    EXPECT_FALSE(doc.has_held_edit());
 
     doc.table().set_cell(0, 1, "edited");
     EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
@@ -588,7 +713,7 @@ TEST_F(OpenWorkbookTest, RenamingOverAnotherProgramsChangeDoesWhatTheAnswerSays)
         EXPECT_EQ(cell_outside(now, "A1"), yes ? doc.table().cell(0, 0) : outside);
         EXPECT_EQ(cell_outside(now, "B1"), yes ? edit : before);
         EXPECT_EQ(doc.table().cell(0, 1), edit);
-        EXPECT_EQ(doc.has_unsaved_edits(), !yes);
+        EXPECT_EQ(doc.has_held_edit(), !yes);
         doc.on_sheet_select("대기열");  // the file's version, for the next case
     }
 }
@@ -616,10 +741,7 @@ TEST_F(OpenWorkbookTest, ReadingTheSheetAgainKeepsTheTableWhenItCannotBeRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto wb = xlsx::Workbook::create("대기열");
-        wb->sheet("대기열").set_text(1, 1, "P1");
-        wb->sheet("대기열").set_text(1, 2, "passage one");
-        wb->save_as(path);
+        write_one_passage(path);
         ASSERT_TRUE(doc.load_sheet(path, "대기열"));
         doc.table().set_cell(1, 0, "P2");
         doc.table().set_cell(1, 1, "shown, not saved");
@@ -643,7 +765,7 @@ TEST_F(OpenWorkbookTest, ReadingTheSheetAgainKeepsTheTableWhenItCannotBeRead) {
     EXPECT_EQ(doc.table().cell(0, 0), "P9");
     EXPECT_EQ(doc.table().cell(1, 0), "");
     EXPECT_EQ(doc.table().row_count(), 30);
-    EXPECT_FALSE(doc.has_unsaved_edits());
+    EXPECT_FALSE(doc.has_held_edit());
 }
 
 // What moves only the file's times (touched, its mode changed and back, a hard link made and
@@ -789,8 +911,8 @@ TEST_F(OpenWorkbookTest, AFailedWriteAfterYesIsABoxInKorean) {
     EXPECT_EQ(asked.size(), 1);
     const QString missing = "'대기열' 시트를 저장하지 못했습니다: 파일에 '대기열' 시트가 없습니다.";
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], "오류|" + missing + "\n\n수정한 내용은 창에만 남아 있습니다.");
-    EXPECT_TRUE(doc.has_unsaved_edits());
+    EXPECT_EQ(messages[0], "오류|" + missing + "\n\n수정한 내용은 창에만 남아 있습니다. 원인이 해결되면 다음에 저장할 때 함께 저장됩니다.");
+    EXPECT_TRUE(doc.has_held_edit());
 
     messages.clear();
     EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::NewFile), HeldEdit::Kept);
@@ -850,7 +972,7 @@ TEST_F(OpenWorkbookTest, TheGateWritesDropsOrKeepsAHeldEdit) {
             ASSERT_EQ(save().outcome, SaveOutcome::Failed);
             doc.table().set_cell(0, 1, edit);
         }
-        ASSERT_TRUE(doc.has_unsaved_edits());
+        ASSERT_TRUE(doc.has_held_edit());
         asked.clear();
         reply = c.reply.value_or(Reply::Cancel);
         testing_support::LogCapture log;
@@ -866,11 +988,11 @@ TEST_F(OpenWorkbookTest, TheGateWritesDropsOrKeepsAHeldEdit) {
         const bool written = c.fate == HeldEdit::Written;
         EXPECT_EQ(cell_outside(path, "B1"), written ? edit : QStringLiteral("passage one"));
         EXPECT_EQ(doc.table().cell(0, 1), c.fate == HeldEdit::Dropped ? QStringLiteral("passage one") : edit);
-        EXPECT_EQ(doc.has_unsaved_edits(), c.fate == HeldEdit::Kept);
+        EXPECT_EQ(doc.has_held_edit(), c.fate == HeldEdit::Kept);
         if (c.fate == HeldEdit::Kept) {
             doc.on_sheet_select("대기열");  // the way the log names: the file's version, the edit gone
             EXPECT_EQ(doc.table().cell(0, 1), "passage one");
-            EXPECT_FALSE(doc.has_unsaved_edits());
+            EXPECT_FALSE(doc.has_held_edit());
         }
         if (written) {
             doc.table().set_cell(0, 1, "passage one");
@@ -896,6 +1018,6 @@ TEST_F(OpenWorkbookTest, AHeldEditWhoseFileIsGoneStopsTheRoadInABox) {
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].startsWith("오류|'대기열' 시트를 저장하지 못했습니다: 파일을 찾을 수 없습니다: " + path))
             << messages[0].toStdString();
-        EXPECT_TRUE(doc.has_unsaved_edits());
+        EXPECT_TRUE(doc.has_held_edit());
     }
 }

@@ -130,6 +130,27 @@ TEST_F(UndoOnWorkbook, UndoAfterSwitchingWorkbooksChangesNothing) {
     EXPECT_EQ(host.column(0), QStringList{"b2"});
 }
 
+// A step taken on a table a failed load left of no sheet is never restored: after the
+// teacher goes to 대기열, as the refusal's box advises, an undo changes neither the selector,
+// the table nor the file.
+TEST_F(UndoOnWorkbook, AStepTakenOnATableOfNoSheetIsNotRestored) {
+    host.choose_sheet("없는 시트");
+    ASSERT_EQ(host.sheet_table.loaded_sheet(), QString());
+    host.selected = {};
+    table_editing::insert_row_below(host, *undo);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].text.startsWith("표가 시트를 불러오지 못한 채로 있어 '없는 시트' 시트에 저장하지 않았습니다."))
+        << host.messages[0].text.toStdString();
+    host.choose_sheet("대기열");
+    const QByteArray before = file_bytes(path);
+    const TableRows rows = host.sheet_table.rows();
+    undo->undo();
+    EXPECT_EQ(host.get_sheetname(), "대기열");
+    EXPECT_EQ(host.sheet_table.loaded_sheet(), "대기열");
+    EXPECT_EQ(host.sheet_table.rows(), rows);
+    EXPECT_EQ(file_bytes(path), before);
+}
+
 TEST_F(UndoOnWorkbook, UndoIsRefusedWhileARunIsBusy) {
     host.selected = {0};
     table_editing::delete_row(host, *undo);

@@ -40,6 +40,7 @@
 #include "platform/errno_text.h"
 #include "platform/file_mode.h"
 #include "platform/file_version.h"
+#include "platform/log.h"
 
 namespace ooxml {
 
@@ -615,17 +616,22 @@ struct TempFile {
     }
 };
 
-[[noreturn]] void write_failed(int e, const QString& target, const QString& what) {
+// A failed step of a save: the teacher reads what failed and why, the same for the same
+// cause whichever step met it; the step itself goes to developers (the root logger).
+[[noreturn]] void write_failed(int e, const QString& target, const char* step) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(e));
+    logging::get(QString()).warning(
+        QStringLiteral("package save: %1 failed on %2: %3 (errno %4)").arg(QString::fromLatin1(step), target, reason).arg(e));
     if (is_permission_errno(e))
-        throw Error(ErrorKind::PermissionDenied, QStringLiteral("파일에 쓸 권한이 없습니다: %1 (%2)").arg(target, what));
-    throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: %2 (%3)").arg(target, errno_text(e), what));
+        throw Error(ErrorKind::PermissionDenied, QStringLiteral("파일에 쓸 권한이 없습니다: %1").arg(target));
+    throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: %2").arg(target, errno_text(e)));
 }
 
 void write_all(int fd, const char* p, size_t n, const QString& target) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) write_failed(w < 0 ? errno : ENOSPC, target, QStringLiteral("쓰기"));
+        if (w <= 0) write_failed(w < 0 ? errno : ENOSPC, target, "write");
         p += w;
         n -= static_cast<size_t>(w);
     }
@@ -647,7 +653,7 @@ void copy_range(const Source& src, uint64_t offset, uint64_t n, int out, uint64_
             kernel = false;  // a file system without it: the plain loop below
             break;
         }
-        if (c < 0) write_failed(errno, target, QStringLiteral("복사"));
+        if (c < 0) write_failed(errno, target, "copy");
         if (c == 0) throw Error(ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: 원본이 중간에 끝났습니다").arg(target));
         offset += static_cast<uint64_t>(c);
         out_pos += static_cast<uint64_t>(c);
@@ -655,10 +661,10 @@ void copy_range(const Source& src, uint64_t offset, uint64_t n, int out, uint64_
     }
     if (n == 0) {
         // copy_file_range with explicit offsets leaves the file position where it was
-        if (::lseek(out, static_cast<off_t>(out_pos), SEEK_SET) < 0) write_failed(errno, target, QStringLiteral("위치 이동"));
+        if (::lseek(out, static_cast<off_t>(out_pos), SEEK_SET) < 0) write_failed(errno, target, "seek");
         return;
     }
-    if (::lseek(out, static_cast<off_t>(out_pos), SEEK_SET) < 0) write_failed(errno, target, QStringLiteral("위치 이동"));
+    if (::lseek(out, static_cast<off_t>(out_pos), SEEK_SET) < 0) write_failed(errno, target, "seek");
     std::string buf(std::min<uint64_t>(n, 1u << 20), '\0');
     while (n > 0) {
         const size_t k = static_cast<size_t>(std::min<uint64_t>(n, buf.size()));
@@ -679,7 +685,7 @@ uint32_t crc_read_back(int fd, uint64_t at, uint64_t n, const QString& target) {
     while (n > 0) {
         const ssize_t got = ::pread(fd, slice.get(), static_cast<size_t>(std::min<uint64_t>(n, kSlice)), static_cast<off_t>(at));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) write_failed(got < 0 ? errno : EIO, target, QStringLiteral("다시 읽기"));
+        if (got <= 0) write_failed(got < 0 ? errno : EIO, target, "read back");
         crc = file_version::crc32(crc, slice.get(), static_cast<size_t>(got));
         at += static_cast<uint64_t>(got);
         n -= static_cast<uint64_t>(got);
@@ -798,7 +804,7 @@ bool take_free_name(const char* from, const char* to, const QString& target) {
     if (::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, kRenameNoReplace) == 0) return true;
     if (errno == EEXIST) return false;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOTSUP)
-        write_failed(errno, target, QStringLiteral("이름 바꾸기"));
+        write_failed(errno, target, "rename");
 #endif
     if (::link(from, to) == 0) {
         ::unlink(from);
@@ -807,7 +813,7 @@ bool take_free_name(const char* from, const char* to, const QString& target) {
     if (errno == EEXIST) return false;
     // a file system with neither: the name looked at just before the rename
     if (name_taken(target)) return false;
-    if (::rename(from, to) != 0) write_failed(errno, target, QStringLiteral("이름 바꾸기"));
+    if (::rename(from, to) != 0) write_failed(errno, target, "rename");
     return true;
 }
 
@@ -1498,10 +1504,10 @@ file_version::Written Package::Impl::write(const Target& target, const QString& 
     if (tmp.fd < 0) {
         const int e = errno;
         tmp.path.clear();
-        write_failed(e, target.file, QStringLiteral("임시 파일"));
+        write_failed(e, target.file, "temporary file");
     }
     if (::fchmod(tmp.fd, file_mode::for_target(fi.absoluteFilePath())) != 0)
-        write_failed(errno, target.file, QStringLiteral("권한 설정"));
+        write_failed(errno, target.file, "set mode");
     WrittenBytes bytes;
     const file_version::Digest digest = write_archive(list, tmp.fd, target, copied, bytes);
 
@@ -1509,7 +1515,7 @@ file_version::Written Package::Impl::write(const Target& target, const QString& 
     // committed (ext4's auto_da_alloc), so a crash leaves the old file or the new one; a
     // file given a name nothing had is flushed here for the same end.
     const bool over_a_file = target.how == Placement::OverFileRead || (target.how == Placement::Replace && name_taken(target.file));
-    if ((options.durable || !over_a_file) && ::fsync(tmp.fd) != 0) write_failed(errno, target.file, QStringLiteral("디스크에 기록"));
+    if ((options.durable || !over_a_file) && ::fsync(tmp.fd) != 0) write_failed(errno, target.file, "fsync");
     // a second descriptor, kept over the checked close: the package reads the new file
     // through it, stamped as it took its place
     struct Kept {
@@ -1520,7 +1526,7 @@ file_version::Written Package::Impl::write(const Target& target, const QString& 
     } kept{::fcntl(tmp.fd, F_DUPFD_CLOEXEC, 0)};
     const int closed = ::close(tmp.fd);
     tmp.fd = -1;
-    if (closed != 0 || kept.fd < 0) write_failed(errno, target.file, QStringLiteral("닫기"));
+    if (closed != 0 || kept.fd < 0) write_failed(errno, target.file, "close");
 
     // once more, the last moment before the rename: a change while the entries were copied.
     // Another program's save between this check and the rename (microseconds) is the one
@@ -1533,7 +1539,7 @@ file_version::Written Package::Impl::write(const Target& target, const QString& 
         case Placement::OverFileRead:
         case Placement::Replace:
             if (::rename(tmp.path.constData(), native.constData()) != 0)
-                write_failed(errno, target.file, QStringLiteral("이름 바꾸기"));
+                write_failed(errno, target.file, "rename");
             break;
         case Placement::IntoFreeName:
             if (!take_free_name(tmp.path.constData(), native.constData(), target.file)) throw changed_since_read();
