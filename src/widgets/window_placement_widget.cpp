@@ -306,16 +306,18 @@ void place_at(QWidget* window, const Spot& spot) {
 }
 
 // Scrolls up and down: as wide as its content needs, and a scroll bar's width more while it is
-// shorter than the content (so a window tall enough keeps the width it was drawn with); or, when
-// it scrolls sideways too, as narrow as the window it stands in.
+// shorter than the content (so a window tall enough keeps the width it was drawn with, and a
+// window that scrolls up and down does not scroll sideways by the scroll bar's width). When it
+// scrolls sideways too, it asks that width only as far as the screen has the room for its window.
 class ShortWindowScrollArea : public QScrollArea {
 public:
     ShortWindowScrollArea(Sideways sideways, QWidget* parent) : QScrollArea(parent), sideways_(sideways) {}
     QSize minimumSizeHint() const override {
         const QSize hint = QScrollArea::minimumSizeHint();
-        if (!widget() || sideways_ == Sideways::WhenNarrow) return hint;
+        if (!widget()) return hint;
         int w = widget()->minimumSizeHint().width();
         if (scrolls()) w += verticalScrollBar()->sizeHint().width();
+        if (sideways_ == Sideways::WhenNarrow) w = std::min(w, widest());
         return {std::max(hint.width(), w), hint.height()};
     }
 
@@ -331,6 +333,20 @@ protected:
 private:
     // before it is shown its height means nothing yet: the window opens with its own width
     bool scrolls() const { return isVisible() && widget() && widget()->minimumSizeHint().height() > height(); }
+    // The widest it can stand with its window inside the screen's free area (fit_to_screen's room):
+    // less what stands beside it in the window (once laid out; before, its window layout's margins).
+    int widest() const {
+        const QWidget* w = window();
+        const QRect free = free_area(w);
+        if (free.isEmpty() || w == this) return QWIDGETSIZE_MAX;
+        int beside = 0;
+        if (isVisible()) {
+            beside = w->width() - width();
+        } else if (const QLayout* l = parentWidget() ? parentWidget()->layout() : nullptr) {
+            beside = l->contentsMargins().left() + l->contentsMargins().right();
+        }
+        return std::max(0, free.width() - kFrameExtra.width() - beside);
+    }
     Sideways sideways_;
     bool scrolled_ = false;
 };

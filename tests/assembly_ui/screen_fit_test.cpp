@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
@@ -36,9 +37,11 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -115,6 +118,8 @@ namespace {
 const QRect kLaptop(0, 0, 1093, 574);
 // 1024x768 at 150 %: 683x512 logical pixels, less a 40-pixel task bar (60 pixels of the screen).
 const QRect kSmallScaled(0, 0, 683, 472);
+// 1920x1080 at 100 %, less a 40-pixel task bar.
+const QRect kLarge(0, 0, 1920, 1040);
 // The screen the offscreen run stands in for the real one.
 QRect& stand_in() {
     static QRect area = kLaptop;
@@ -401,6 +406,33 @@ void expect_reachable(const QWidget* w, QWidget* window, const QString& name) {
     }
 }
 
+// On a screen the windows were drawn for (a laptop's and larger), a scroll bar shows where the
+// content needs the room: none whose whole range is a scroll bar's width or less (a window that
+// fitted, narrowed by the scroll bar beside a content that scrolls up and down, scrolls sideways by
+// a few pixels, and the bar hides the content's last row). Bars counted in pixels only (an item
+// view's rows and a plain text box's lines are counted in their own steps).
+void expect_no_needless_scroll_bar(const QWidget* w, const QString& window) {
+    for (const QAbstractScrollArea* a : w->findChildren<QAbstractScrollArea*>()) {
+        if (!a->isVisibleTo(w) || a->window() != w) continue;
+        const auto* view = qobject_cast<const QAbstractItemView*>(a);
+        for (const Qt::Orientation way : {Qt::Horizontal, Qt::Vertical}) {
+            const bool sideways = way == Qt::Horizontal;
+            const QScrollBar* bar = sideways ? a->horizontalScrollBar() : a->verticalScrollBar();
+            if (!bar->isVisibleTo(w)) continue;
+            const bool in_pixels =
+                view ? (sideways ? view->horizontalScrollMode() : view->verticalScrollMode()) == QAbstractItemView::ScrollPerPixel
+                     : !(qobject_cast<const QPlainTextEdit*>(a) && !sideways);
+            const int range = bar->maximum() - bar->minimum();
+            const int thickness = a->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, a);
+            if (in_pixels && range > 0 && range <= thickness)
+                ADD_FAILURE() << window.toStdString() << ": " << describe(a).toStdString() << " shows a "
+                              << (sideways ? "sideways" : "vertical") << " scroll bar for " << range
+                              << " pixels of its content (its view " << a->viewport()->width() << "x"
+                              << a->viewport()->height() << ")";
+        }
+    }
+}
+
 // Whether the frame `frame` of `w` stands where the case's place puts it, kept inside the free
 // area (a window too large for its place is only kept inside); why not, when it does not.
 QString misplaced(const WindowCase& c, const QWidget* w, const QRect& frame) {
@@ -646,6 +678,7 @@ void check_window(const WindowCase& c, QWidget* w, const WherePlaced& placed) {
     }
     if (c.also) c.also(w);
     if (!c.over.isEmpty()) expect_stands_over(c, w);
+    if (free.width() >= kLaptop.width()) expect_no_needless_scroll_bar(w, c.name);
 
     for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(w) || b->window() != w || qobject_cast<QTabBar*>(b->parentWidget())) continue;
@@ -1205,6 +1238,9 @@ QStringList chosen_cases() {
 }  // namespace
 
 TEST(ScreenFit, EveryWindowStandsWithinALaptopScreenAt125Percent) { run_cases(kLaptop, chosen_cases()); }
+
+// The same on a 1920x1080 screen at 100 %.
+TEST(ScreenFit, EveryWindowStandsWithinA1920x1080Screen) { run_cases(kLarge, chosen_cases()); }
 
 // The same on a 1024x768 screen at 150 %, the smallest a teacher works on: every window whole and
 // within reach there too.
