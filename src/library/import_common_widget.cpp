@@ -1,7 +1,12 @@
 #include "library/import_common_widget.h"
 
+#include <algorithm>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
 
 namespace library::look {
@@ -46,6 +51,34 @@ QWidget* dark_strip(QWidget* parent, const std::vector<QPushButton*>& buttons) {
         lay->addWidget(b);
     }
     return strip;
+}
+
+QWidget* strips_bar(QWidget* parent) {
+    auto* bar = new QWidget(parent);
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setStyleSheet(QStringLiteral("background-color: #2B3D2D;"));
+    auto* lay = new QHBoxLayout(bar);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    return bar;
+}
+
+void show_start_whole(QLineEdit* line, const QString& prefix, const QString& name) {
+    QString shown = name;
+    if (line->isVisible()) {
+        // the room for text inside the line: its contents less its text margins and its own margin of
+        // 2 beside the text
+        QStyleOptionFrame frame;
+        frame.initFrom(line);
+        frame.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, line) : 0;
+        const QMargins margins = line->textMargins();
+        const int room = line->style()->subElementRect(QStyle::SE_LineEditContents, &frame, line).width() -
+                         margins.left() - margins.right() - 2 * 2;
+        const QFontMetrics fm(line->font());
+        shown = fm.elidedText(name, Qt::ElideMiddle, std::max(0, room - fm.horizontalAdvance(prefix)));
+    }
+    line->setText(prefix + shown);
+    line->setCursorPosition(0);
 }
 
 }  // namespace library::look

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -19,6 +20,13 @@ QString menu_style();    // white, black text, a #DDA15C arrow part (hover #BB6C
 QString check_style();   // #CA7900 indicators, hover #DDA15C
 // A #2B3D2D strip holding the buttons side by side.
 QWidget* dark_strip(QWidget* parent, const std::vector<QPushButton*>& buttons);
+// A #2B3D2D bar with a row layout, for the strips lifted out of the columns that scroll on a small
+// screen (window_placement::lift_when_small).
+QWidget* strips_bar(QWidget* parent);
+// Shows `prefix` and `name` in the read-only `line`, the name shortened in its middle where the line
+// is too narrow for both, so that the start is always read; once the line is laid out (before, the
+// whole text).
+void show_start_whole(QLineEdit* line, const QString& prefix, const QString& name);
 // The gap between the three columns and between the headings over them: the first
 // heading's text fills its 200 pixels, so a narrower gap runs the headings together.
 inline constexpr int kColumnGap = 20;

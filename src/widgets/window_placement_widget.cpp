@@ -468,6 +468,79 @@ private:
     int least_;
 };
 
+// The box layout under `top` that holds `w` (in `top` itself or in one nested in it), if any.
+QBoxLayout* holding(QLayout* top, const QWidget* w) {
+    if (!top) return nullptr;
+    if (auto* box = qobject_cast<QBoxLayout*>(top); box && box->indexOf(w) >= 0) return box;
+    for (int i = 0; i < top->count(); ++i)
+        if (QBoxLayout* box = holding(top->itemAt(i)->layout(), w)) return box;
+    return nullptr;
+}
+
+// Moves its parts between their places in the content and the bar under the area
+// (lift_when_small), as the area's size and the content's least size change.
+class LiftWhenSmall : public QObject {
+public:
+    LiftWhenSmall(QScrollArea* area, QWidget* bar, const std::vector<QWidget*>& parts)
+        : QObject(area), area_(area), bar_(bar) {
+        for (QWidget* part : parts)
+            if (QBoxLayout* layout = part->parentWidget() ? holding(part->parentWidget()->layout(), part) : nullptr)
+                places_.push_back({part, layout, layout->indexOf(part)});
+        bar_->hide();
+        area->installEventFilter(this);
+        if (area->widget()) area->widget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const bool content = area_ && watched == area_->widget();
+        if (e->type() == QEvent::Show || e->type() == QEvent::Resize || (content && e->type() == QEvent::LayoutRequest))
+            if (!pending_) {
+                pending_ = true;  // once the layouts have settled, and not while they move the parts
+                QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
+            }
+        return false;
+    }
+
+private:
+    struct Place {
+        QPointer<QWidget> part;
+        QPointer<QBoxLayout> layout;
+        int index;
+    };
+    void follow() {
+        pending_ = false;
+        QWidget* content = area_ ? area_->widget() : nullptr;
+        if (!content || !bar_ || !area_->isVisible()) return;
+        const QSize need = content->minimumSizeHint();
+        if (!lifted_) {
+            if (need.width() <= area_->width() && need.height() <= area_->height()) return;
+            for (const Place& p : places_)
+                if (p.part) bar_->layout()->addWidget(p.part);
+            bar_->show();
+            lifted_ = true;
+            // what the parts add to the content's least size in their places
+            content->layout()->activate();
+            adds_ = need - content->minimumSizeHint();
+            return;
+        }
+        // the room the area would have without the bar under it
+        const QSize room(area_->width(), bar_->geometry().bottom() - area_->geometry().top() + 1);
+        const QSize whole = need + adds_;
+        if (whole.width() > room.width() || whole.height() > room.height()) return;
+        for (const Place& p : places_)
+            if (p.part && p.layout) p.layout->insertWidget(p.index, p.part);
+        bar_->hide();
+        lifted_ = false;
+    }
+    QPointer<QScrollArea> area_;
+    QPointer<QWidget> bar_;
+    std::vector<Place> places_;
+    QSize adds_;
+    bool lifted_ = false;
+    bool pending_ = false;
+};
+
 // The area's look for both forms: no frame, the window's own background through it.
 void show_through(QScrollArea* area, QWidget* content) {
     area->setFrameShape(QFrame::NoFrame);
@@ -533,6 +606,10 @@ QScrollArea* scroll_with(QWidget* heading, QScrollArea* leader, QWidget* parent)
     auto* area = new FollowingScrollArea(leader, parent);
     show_through(area, heading);
     return area;
+}
+
+void lift_when_small(QScrollArea* area, QWidget* bar, const std::vector<QWidget*>& parts) {
+    if (area && bar && bar->layout()) new LiftWhenSmall(area, bar, parts);
 }
 
 void close_up_when_short(QBoxLayout* layout, int least) {

@@ -6,6 +6,7 @@
 
 #include <QSize>
 #include <functional>
+#include <vector>
 
 class QBoxLayout;
 class QRect;
@@ -61,6 +62,13 @@ enum class Sideways { Never, WhenNarrow };
 // scrolls sideways by the scroll bar's width. Put a window's action buttons outside it, so they
 // stay in sight.
 QScrollArea* scroll_when_short(QWidget* content, QWidget* parent = nullptr, Sideways sideways = Sideways::Never);
+// Moves `parts` (widgets of `area`'s content, each in a box layout: the action strips at the foot of
+// a window's columns) into `bar` (a widget with a box layout standing under `area`, outside it) in a
+// window too small to show the content whole (a 1024x768 screen at 150 %), so that they stand whole
+// in sight there as the window opens and however far the content scrolls; and back to their places
+// once the window is large enough. `bar` is shown only while it holds them; where the content fits,
+// the window looks as it would without it.
+void lift_when_small(QScrollArea* area, QWidget* bar, const std::vector<QWidget*>& parts);
 // A frameless area over the window's own background holding `row` (a row of controls, built
 // whole before): as wide as the row wants where the window has the room, as if the area were not
 // there; in a narrower window (a 1024x768 screen at 150 %) the row scrolls sideways, each control

@@ -36,12 +36,14 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -365,12 +367,37 @@ void expect_text_whole(const QWidget* w, const QString& window) {
         if (l->text().isEmpty() || l->wordWrap() || rich) return;
         need = text_width(l->font(), l->text());
         got = l->contentsRect().width() - 2 * l->margin() - std::max(l->indent(), 0);
+    } else if (auto* e = qobject_cast<const QLineEdit*>(w); e && e->isReadOnly()) {
+        // a line the teacher only reads (one she types in scrolls with her cursor): its text scrolled
+        // to its end, the start cut, is read wrong
+        if (e->text().isEmpty()) return;
+        need = text_width(e->font(), e->displayText());
+        QStyleOptionFrame frame;
+        frame.initFrom(e);
+        frame.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, e) : 0;
+        const QMargins margins = e->textMargins();
+        got = e->style()->subElementRect(QStyle::SE_LineEditContents, &frame, e).width() - margins.left() - margins.right() -
+              2 * 2;  // the line's own margin beside its text
     } else {
         return;
     }
     if (need > got)
         ADD_FAILURE() << window.toStdString() << ": " << describe(w).toStdString() << " cuts its text (" << got
                       << " wide, the text needs " << need << ")";
+}
+
+// A text read from its start: where a scroll area's view shows part of `w` as the window opens, it
+// shows its start, its left edge and its top (a label or button whose first words stand left of
+// the view reads as another text: "erator:" for "Generator:").
+void expect_start_in_sight(const QWidget* w, const QWidget* window, const QString& name) {
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (!is_viewport(p)) continue;
+        const QRect r(w->mapTo(p, QPoint(0, 0)), w->size());
+        if (r.intersects(p->rect()) && (r.left() < 0 || r.top() < 0))
+            ADD_FAILURE() << name.toStdString() << ": " << describe(w).toStdString() << " opens with its start cut ("
+                          << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in a view of "
+                          << p->width() << "x" << p->height() << ")";
+    }
 }
 
 // `w` in sight, or reached by a scroll bar the window shows: where a scroll area's viewport cuts it,
@@ -688,7 +715,8 @@ void check_window(const WindowCase& c, QWidget* w, const WherePlaced& placed) {
             EXPECT_TRUE(in_sight(b, w)) << name << ": " << describe(b).toStdString() << " out of sight";
         }
     }
-    // every label, button, check box and radio button shows its whole text
+    // every label, button, check box, radio button and read-only line shows its whole text, and as
+    // the window opens the start of the texts it shows in part
     for (const QWidget* t : w->findChildren<QWidget*>()) {
         if (!t->isVisibleTo(w) || t->window() != w || qobject_cast<QTabBar*>(t->parentWidget())) continue;
         if (qobject_cast<const QLabel*>(t)) {
@@ -696,6 +724,8 @@ void check_window(const WindowCase& c, QWidget* w, const WherePlaced& placed) {
             expect_reachable(t, w, c.name);
         }
         expect_text_whole(t, c.name);
+        if (qobject_cast<const QLabel*>(t) || qobject_cast<const QAbstractButton*>(t) || qobject_cast<const QLineEdit*>(t))
+            expect_start_in_sight(t, w, c.name);
     }
     // and still in sight with every scroll area of the window scrolled to its end
     if (!c.actions.isEmpty()) {
@@ -788,7 +818,7 @@ std::vector<WindowCase> windows() {
              p.app = p.road.f.start();
              p.app->show();
          },
-         {QStringLiteral("login")}, true, Place::over_owner,
+         {QStringLiteral("login"), QStringLiteral("Sign up"), QStringLiteral("Forgot ID/Password?")}, true, Place::over_owner,
          // the form shows from its first text, not under the band above it, and its check boxes
          // whole beside the login button
          [](QWidget* w) {
@@ -988,7 +1018,9 @@ std::vector<WindowCase> windows() {
              d->header_checkbox()->click();
              d->open_bulk_paraphrase_settings();
          }},
-        {"custom_options", QStringLiteral("커스텀 프롬프트 편집"), [](Program& p) { p.choose("커스텀 프롬프트 편집"); }},
+        // the preset row whole, beside no scroll bar, and 확인
+        {"custom_options", QStringLiteral("커스텀 프롬프트 편집"), [](Program& p) { p.choose("커스텀 프롬프트 편집"); },
+         {QStringLiteral("저장"), QStringLiteral("삭제"), QStringLiteral("확인")}},
         {"preset_manager", QStringLiteral("동형문제 프리셋 관리"), [](Program& p) { p.preset_manager(); }},
         {"edit_preset", QStringLiteral("프리셋 편집: 새 프리셋"),
          [](Program& p) {
@@ -1130,18 +1162,27 @@ std::vector<WindowCase> windows() {
              show_built(new ExportWarningsDialog(warnings, p.font(), p.frame->window()));
          }},
     };
-    // the chooser's three imports
+    // the chooser's three imports, each column's action button in sight; opened over a workbook
+    // whose name is longer than the line "※현재 파일: …" of the two mock-exam imports
     const std::tuple<const char*, const char*, void (library::LoadTextOrQuestionPopup::*)()> imports[] = {
         {"passages_import", "모의고사 지문 불러오기", &library::LoadTextOrQuestionPopup::open_passages},
         {"variants_import", "모의고사 변형문제 불러오기", &library::LoadTextOrQuestionPopup::open_variants},
         {"past_exam_import", "모의고사 원본문제 불러오기", &library::LoadTextOrQuestionPopup::open_past_exam},
     };
     for (const auto& [name, title, open] : imports)
-        t.push_back({QString::fromUtf8(name), QString::fromUtf8(title), [open = open](Program& p) {
+        t.push_back({QString::fromUtf8(name), QString::fromUtf8(title),
+                     [open = open](Program& p) {
+                         const QString long_name = QDir(p.road.f.home.path()).filePath(
+                             QStringLiteral("수업자료_3학기_고2_모의고사_변형문제_최종본.xlsx"));
+                         ASSERT_TRUE(QFile::exists(long_name) || QFile::copy(p.workbook, long_name));
+                         p.frame->load_file(long_name);
                          library::LoadTextOrQuestionPopup* c = p.library_chooser();
                          ASSERT_NE(c, nullptr);
                          (c->*open)();
-                     }});
+                         p.frame->load_file(p.workbook);
+                     },
+                     {QStringLiteral("불러오기"), QStringLiteral("선택 항목 추가"), QStringLiteral("전체 추가"),
+                      QStringLiteral("Tolvex으로 가져오기")}});
     // the past-exam import's lists at the window's size, with the questions of an exam listed
     // and added: every column and heading whole, no sideways scroll bar
     t.back().also = [](QWidget* w) {
