@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
@@ -215,20 +214,10 @@ void ExamImportDialog::build() {
     grid->addWidget(count_label, 0, 2);
     grid->addWidget(clear_button, 1, 2, Qt::AlignLeft);
 
-    grid->addWidget(build_menu_column(body), 2, 0);
-    grid->addWidget(build_listing_column(body), 2, 1);
-    grid->addWidget(build_chosen_column(body), 2, 2);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(2, 1);
-    QScrollArea* area = window_placement::scroll_when_short(body, this, window_placement::Sideways::WhenNarrow);
-    outer->addWidget(area);
-    QWidget* bar = look::strips_bar(this);
-    outer->addWidget(bar);
-    // the columns' strips (each button's parent)
-    window_placement::lift_when_small(area, bar,
-                                      {fetch_button->parentWidget(), copy_selected_button->parentWidget(),
-                                       action_button->parentWidget()});
+    const std::array<QWidget*, 3> columns = {build_menu_column(body), build_listing_column(body), build_chosen_column(body)};
+    // the columns' strips: each button's parent
+    look::hold_columns(outer, body, grid, 2, columns,
+                       {fetch_button->parentWidget(), copy_selected_button->parentWidget(), action_button->parentWidget()});
 
     update_count();
     update_current_file_line();

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QWidget>
+
+#include "widgets/window_placement_widget.h"
 
 namespace library::look {
 
@@ -53,14 +57,20 @@ QWidget* dark_strip(QWidget* parent, const std::vector<QPushButton*>& buttons) {
     return strip;
 }
 
-QWidget* strips_bar(QWidget* parent) {
-    auto* bar = new QWidget(parent);
-    bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("background-color: #2B3D2D;"));
-    auto* lay = new QHBoxLayout(bar);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    return bar;
+void hold_columns(QBoxLayout* outer, QWidget* body, QGridLayout* grid, int row, const std::array<QWidget*, 3>& columns,
+                  const std::vector<QWidget*>& strips) {
+    for (int c = 0; c < 3; ++c) grid->addWidget(columns[static_cast<size_t>(c)], row, c);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(row, 1);
+    QWidget* window = outer->parentWidget();
+    QScrollArea* area = window_placement::scroll_when_short(body, window, window_placement::Sideways::WhenNarrow);
+    outer->addWidget(area);
+    QWidget* bar = dark_strip(window, {});  // the strips side by side in it, each with its own margins
+    bar->layout()->setContentsMargins(0, 0, 0, 0);
+    bar->layout()->setSpacing(0);
+    outer->addWidget(bar);
+    window_placement::lift_when_small(area, bar, strips);
 }
 
 void show_start_whole(QLineEdit* line, const QString& prefix, const QString& name) {

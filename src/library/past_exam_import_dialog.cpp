@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -206,20 +205,10 @@ void DragDropDialogTK::build() {
     grid->addWidget(h2, 0, 1);
     grid->addWidget(count_label, 0, 2);
 
-    grid->addWidget(build_mode_column(body), 1, 0);
-    grid->addWidget(build_listing_column(body), 1, 1);
-    grid->addWidget(build_import_column(body), 1, 2);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(1, 1);
-    QScrollArea* area = window_placement::scroll_when_short(body, this, window_placement::Sideways::WhenNarrow);
-    outer->addWidget(area);
-    QWidget* bar = look::strips_bar(this);
-    outer->addWidget(bar);
-    // the columns' strips (each button's parent)
-    window_placement::lift_when_small(area, bar,
-                                      {fetch_button->parentWidget(), copy_selected_button->parentWidget(),
-                                       generate_button->parentWidget()});
+    const std::array<QWidget*, 3> columns = {build_mode_column(body), build_listing_column(body), build_import_column(body)};
+    // the columns' strips: each button's parent
+    look::hold_columns(outer, body, grid, 1, columns,
+                       {fetch_button->parentWidget(), copy_selected_button->parentWidget(), generate_button->parentWidget()});
     measure_columns(left_tree);
     update_count();
     connect_controls();
