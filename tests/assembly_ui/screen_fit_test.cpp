@@ -297,6 +297,7 @@ struct WindowCase {
     bool dialog_of_it = false;  // raised from it: its dialog (else a dialog of the same window)
     bool shown_in_place = false;  // under a window manager: first shown where it stands (not moved after)
     bool looked_at = true;        // false: only opened (a case that starts the program, not asked for)
+    std::function<void(Program&)> then = {};  // what undoes the opener's changes, once its windows are closed
 };
 
 QString describe(const QWidget* w) {
@@ -808,6 +809,7 @@ void run_case(Program& p, const WindowCase& c) {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     p.started_again.reset();  // a second start ends with its case
+    if (c.then) c.then(p);
 }
 
 // The table. The program is started by its first two cases.
@@ -1169,7 +1171,7 @@ std::vector<WindowCase> windows() {
         {"variants_import", "모의고사 변형문제 불러오기", &library::LoadTextOrQuestionPopup::open_variants},
         {"past_exam_import", "모의고사 원본문제 불러오기", &library::LoadTextOrQuestionPopup::open_past_exam},
     };
-    for (const auto& [name, title, open] : imports)
+    for (const auto& [name, title, open] : imports) {
         t.push_back({QString::fromUtf8(name), QString::fromUtf8(title),
                      [open = open](Program& p) {
                          const QString long_name = QDir(p.road.f.home.path()).filePath(
@@ -1179,10 +1181,11 @@ std::vector<WindowCase> windows() {
                          library::LoadTextOrQuestionPopup* c = p.library_chooser();
                          ASSERT_NE(c, nullptr);
                          (c->*open)();
-                         p.frame->load_file(p.workbook);
                      },
                      {QStringLiteral("불러오기"), QStringLiteral("선택 항목 추가"), QStringLiteral("전체 추가"),
                       QStringLiteral("Tolvex으로 가져오기")}});
+        t.back().then = [](Program& p) { p.frame->load_file(p.workbook); };
+    }
     // the past-exam import's lists at the window's size, with the questions of an exam listed
     // and added: every column and heading whole, no sideways scroll bar
     t.back().also = [](QWidget* w) {
