@@ -110,9 +110,9 @@ GyojaeOptionsDialog::GyojaeOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
     p4->layout()->addWidget(korean_only_check);
     static_cast<QVBoxLayout*>(p4->layout())->addStretch();
     panels->addWidget(p4, 1);
+    // as wide as the panels need where the screen has the room (the area asks it; its opener fits
+    // the window to the screen)
     root->addWidget(window_placement::scroll_when_short(body, this, window_placement::Sideways::WhenNarrow), 1);
-    // as narrow as the panels let it be where the screen has the room (its opener fits it to the screen)
-    setMinimumWidth(body->minimumSizeHint().width() + root->contentsMargins().left() + root->contentsMargins().right());
 
     default_button = make_button(QStringLiteral("기본값"), false);
     cancel_button = make_button(QStringLiteral("취소"), false);

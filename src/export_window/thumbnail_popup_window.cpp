@@ -156,9 +156,8 @@ void ThumbnailPopupWindow::build() {
     lay->addWidget(build_format_row(), 0, Qt::AlignHCenter);
     lay->addWidget(build_font_blocks());
     lay->addStretch();
+    // as wide as the body needs where the screen has the room (the area asks it)
     root->addWidget(window_placement::scroll_when_short(body, this, window_placement::Sideways::WhenNarrow), 1);
-    // as narrow as the body lets it be where the screen has the room (fit_to_screen caps it)
-    setMinimumWidth(body->minimumSizeHint().width());
     QWidget* actions = build_action_bar();
     actions->setContentsMargins(20, 0, 20, 0);
     root->addWidget(actions);

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
@@ -42,6 +41,7 @@ namespace library {
 namespace {
 
 double g_listing_timeout = 30.0;
+constexpr int kIdColumnWidth = 200;  // the left list's 문항
 const QString kQueue = QStringLiteral("대기열");
 
 QString nfc(const QString& s) { return s.normalized(QString::NormalizationForm_C); }
@@ -158,27 +158,40 @@ bool ExamImportDialog::box(const QString& kind, const QString& title, const QStr
 
 // ---- layout ------------------------------------------------------------------------------
 
-void ExamImportDialog::build() {
-    setStyleSheet(check_style());
-    QFont heading_font(font_, 15);
-    heading_font.setBold(true);
-    QFont button_font(font_, 13);
-    button_font.setBold(true);
-    QFont label_font(font_, 12);
+namespace {
 
-    // On a screen too small for the three columns (1024x768 at 150 %) the window is capped to it
-    // and the columns scroll, up and down and sideways, rather than cut their labels.
-    auto* body = new QWidget(this);
-    auto make_button = [&](const QString& text) {
-        auto* b = new QPushButton(text, body);
-        b->setFont(button_font);
+// The dialog's fonts and the buttons of its strips.
+struct Looks {
+    QString family;
+
+    QFont font(int size, bool bold = false) const {
+        QFont f(family, size);
+        f.setBold(bold);
+        return f;
+    }
+    QPushButton* button(const QString& text, QWidget* parent) const {
+        auto* b = new QPushButton(text, parent);
+        b->setFont(font(13, true));
         b->setStyleSheet(button_style());
         b->setCursor(Qt::PointingHandCursor);
         return b;
-    };
+    }
+};
 
+}  // namespace
+
+void ExamImportDialog::build() {
+    setStyleSheet(check_style());
+    const Looks looks{font_};
+    const QFont heading_font = looks.font(15, true);
+
+    // On a screen too small for the three columns (1024x768 at 150 %) the window is capped to it,
+    // the columns' action strips stand in a bar under them, and the columns scroll, up and down and
+    // sideways, rather than cut their labels.
+    auto* body = new QWidget(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
 
     // headings
     auto* grid = new QGridLayout(body);
@@ -193,9 +206,7 @@ void ExamImportDialog::build() {
     count_label = new QLabel(body);
     count_label->setFont(heading_font);
     clear_button = new QPushButton(QStringLiteral("전체삭제"), body);
-    QFont small(font_, 10);
-    small.setBold(true);
-    clear_button->setFont(small);
+    clear_button->setFont(looks.font(10, true));
     clear_button->setFixedSize(60, 20);
     clear_button->setStyleSheet(button_style() + QStringLiteral("QPushButton { padding: 0px; }"));
     grid->addWidget(h1, 0, 0);
@@ -203,17 +214,29 @@ void ExamImportDialog::build() {
     grid->addWidget(count_label, 0, 2);
     grid->addWidget(clear_button, 1, 2, Qt::AlignLeft);
 
-    // left column: the menus
+    const std::array<QWidget*, 3> columns = {build_menu_column(body), build_listing_column(body), build_chosen_column(body)};
+    // the columns' strips: each button's parent
+    look::hold_columns(outer, body, grid, 2, columns,
+                       {fetch_button->parentWidget(), copy_selected_button->parentWidget(), action_button->parentWidget()});
+
+    update_count();
+    update_current_file_line();
+    connect_controls();
+}
+
+// Column 1: the menus, and "불러오기" on its strip.
+QWidget* ExamImportDialog::build_menu_column(QWidget* body) {
+    const Looks looks{font_};
     auto* left = new QWidget(body);
     left->setFixedWidth(200);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
     auto add_menu = [&](const QString& label, QComboBox*& menu) {
         auto* l = new QLabel(label, left);
-        l->setFont(label_font);
+        l->setFont(looks.font(12));
         lv->addWidget(l);
         menu = new QComboBox(left);
-        menu->setFont(label_font);
+        menu->setFont(looks.font(12));
         menu->setStyleSheet(menu_style());
         lv->addWidget(menu);
     };
@@ -223,10 +246,14 @@ void ExamImportDialog::build() {
     year_menu->addItem(QStringLiteral("Loading..."));
     add_menu(QStringLiteral("시행월:"), month_menu);
     lv->addStretch(1);
-    fetch_button = make_button(QStringLiteral("불러오기"));
+    fetch_button = looks.button(QStringLiteral("불러오기"), left);
     lv->addWidget(dark_strip(left, {fetch_button}));
+    return left;
+}
 
-    // middle column: the exam's passages
+// Column 2: the exam's passages, the preview switch, and the two copy buttons on their strip.
+QWidget* ExamImportDialog::build_listing_column(QWidget* body) {
+    const Looks looks{font_};
     auto* middle = new QWidget(body);
     auto* mv = new QVBoxLayout(middle);
     mv->setContentsMargins(0, 0, 0, 0);
@@ -235,21 +262,27 @@ void ExamImportDialog::build() {
     left_list->setHeaderLabels({QStringLiteral("문항"), QStringLiteral("sourceFile")});
     left_list->setRootIsDecorated(false);
     left_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    left_list->setColumnWidth(0, 200);
+    left_list->setColumnWidth(0, kIdColumnWidth);
     left_list->setColumnHidden(1, true);
-    left_list->setFont(label_font);
+    left_list->setFont(looks.font(12));
     left_list->setMouseTracking(true);
     left_list->viewport()->installEventFilter(this);
     mv->addWidget(left_list, 1);
     preview_check = new QCheckBox(QStringLiteral("지문 미리보기"), middle);
-    preview_check->setFont(label_font);
+    preview_check->setFont(looks.font(12));
     preview_check->setChecked(true);
     mv->addWidget(preview_check);
-    copy_selected_button = make_button(QStringLiteral("선택 항목 추가"));
-    copy_all_button = make_button(QStringLiteral("전체 추가"));
+    copy_selected_button = looks.button(QStringLiteral("선택 항목 추가"), middle);
+    copy_all_button = looks.button(QStringLiteral("전체 추가"), middle);
     mv->addWidget(dark_strip(middle, {copy_selected_button, copy_all_button}));
+    return middle;
+}
 
-    // right column: the chosen passages
+// Column 3: the chosen passages, where they go, the open workbook's name and the import button on
+// its strip.
+QWidget* ExamImportDialog::build_chosen_column(QWidget* body) {
+    const Looks looks{font_};
+    const QFont label_font = looks.font(12);
     auto* right = new QWidget(body);
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);
@@ -274,21 +307,14 @@ void ExamImportDialog::build() {
     current_file_line->setReadOnly(true);
     current_file_line->setFont(label_font);
     current_file_line->setFixedHeight(std::max(18, QFontMetrics(label_font).height() + 4));
+    current_file_line->installEventFilter(this);  // the name shortened again to the line's width
     rv->addWidget(current_file_line);
-    action_button = make_button(QStringLiteral("Tolvex으로 가져오기"));
+    action_button = looks.button(QStringLiteral("Tolvex으로 가져오기"), right);
     rv->addWidget(dark_strip(right, {action_button}));
+    return right;
+}
 
-    grid->addWidget(left, 2, 0);
-    grid->addWidget(middle, 2, 1);
-    grid->addWidget(right, 2, 2);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(2, 1);
-    outer->addWidget(window_placement::scroll_when_short(body, this, window_placement::Sideways::WhenNarrow));
-
-    update_count();
-    update_current_file_line();
-
+void ExamImportDialog::connect_controls() {
     connect(grade_menu, &QComboBox::currentTextChanged, this, [this] { on_grade_changed(); });
     connect(year_menu, &QComboBox::currentTextChanged, this, [this] { on_year_changed(); });
     connect(month_menu, &QComboBox::currentTextChanged, this, [this] { on_month_changed(); });
@@ -313,9 +339,12 @@ void ExamImportDialog::build() {
 
 void ExamImportDialog::update_count() { count_label->setText(kind_.count_format.arg(right_list->topLevelItemCount())); }
 
+// The open workbook's name, its start always in sight: shortened in its middle where the line is
+// too narrow for it, the whole path in the line's tooltip.
 void ExamImportDialog::update_current_file_line() {
     const QString name = workbook_path_.isEmpty() ? QStringLiteral("없음") : QFileInfo(workbook_path_).fileName();
-    current_file_line->setText(QStringLiteral("※현재 파일: ") + name);
+    look::show_start_whole(current_file_line, QStringLiteral("※현재 파일: "), name);
+    current_file_line->setToolTip(workbook_path_);
 }
 
 void ExamImportDialog::set_target_new(bool is_new) {
@@ -503,6 +532,12 @@ void ExamImportDialog::keyPressEvent(QKeyEvent* e) {
 }
 
 bool ExamImportDialog::eventFilter(QObject* obj, QEvent* e) {
+    if (obj == current_file_line && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+        update_current_file_line();
+    // the 문항 column 200 wide, narrower in a list narrower than that (a small screen), whose ids are
+    // far shorter: the list does not scroll sideways for its empty end
+    if (obj == left_list->viewport() && e->type() == QEvent::Resize)
+        left_list->setColumnWidth(0, std::min(kIdColumnWidth, left_list->viewport()->width()));
     if (obj == right_list && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace) {

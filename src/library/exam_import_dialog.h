@@ -89,6 +89,11 @@ private:
     void update_count();
 
     void build();
+    // the three columns, each with its action buttons on a strip at its foot
+    QWidget* build_menu_column(QWidget* body);
+    QWidget* build_listing_column(QWidget* body);
+    QWidget* build_chosen_column(QWidget* body);
+    void connect_controls();
     void fill_years();
     void fill_months();
     void on_grade_changed();

@@ -1,8 +1,17 @@
 #include "library/import_common_widget.h"
 
+#include <algorithm>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
+
+#include "widgets/window_placement_widget.h"
 
 namespace library::look {
 
@@ -46,6 +55,40 @@ QWidget* dark_strip(QWidget* parent, const std::vector<QPushButton*>& buttons) {
         lay->addWidget(b);
     }
     return strip;
+}
+
+void hold_columns(QBoxLayout* outer, QWidget* body, QGridLayout* grid, int row, const std::array<QWidget*, 3>& columns,
+                  const std::vector<QWidget*>& strips) {
+    for (int c = 0; c < 3; ++c) grid->addWidget(columns[static_cast<size_t>(c)], row, c);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(row, 1);
+    QWidget* window = outer->parentWidget();
+    QScrollArea* area = window_placement::scroll_when_short(body, window, window_placement::Sideways::WhenNarrow);
+    outer->addWidget(area);
+    QWidget* bar = dark_strip(window, {});  // the strips side by side in it, each with its own margins
+    bar->layout()->setContentsMargins(0, 0, 0, 0);
+    bar->layout()->setSpacing(0);
+    outer->addWidget(bar);
+    window_placement::lift_when_small(area, bar, strips);
+}
+
+void show_start_whole(QLineEdit* line, const QString& prefix, const QString& name) {
+    QString shown = name;
+    if (line->isVisible()) {
+        // the room for text inside the line: its contents less its text margins and its own margin of
+        // 2 beside the text
+        QStyleOptionFrame frame;
+        frame.initFrom(line);
+        frame.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, line) : 0;
+        const QMargins margins = line->textMargins();
+        const int room = line->style()->subElementRect(QStyle::SE_LineEditContents, &frame, line).width() -
+                         margins.left() - margins.right() - 2 * 2;
+        const QFontMetrics fm(line->font());
+        shown = fm.elidedText(name, Qt::ElideMiddle, std::max(0, room - fm.horizontalAdvance(prefix)));
+    }
+    line->setText(prefix + shown);
+    line->setCursorPosition(0);
 }
 
 }  // namespace library::look

@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -186,13 +185,15 @@ void DragDropDialogTK::build() {
     const QFont heading = looks.font(15, true);
 
     // On a screen too small for the three columns (1024x768 at 150 %) the window is capped to
-    // it and the columns scroll, up and down and sideways, rather than cut their labels.
+    // it, the columns' action strips stand in a bar under them, and the columns scroll, up and down
+    // and sideways, rather than cut their labels.
     auto* body = new QWidget(this);
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(10, 10, 10, 10);
     grid->setHorizontalSpacing(look::kColumnGap);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     auto* h1 = new QLabel(QStringLiteral("1. 가져올 모의고사 선택"), body);
     h1->setFont(heading);
     h1->setMinimumWidth(200);
@@ -204,13 +205,10 @@ void DragDropDialogTK::build() {
     grid->addWidget(h2, 0, 1);
     grid->addWidget(count_label, 0, 2);
 
-    grid->addWidget(build_mode_column(body), 1, 0);
-    grid->addWidget(build_listing_column(body), 1, 1);
-    grid->addWidget(build_import_column(body), 1, 2);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(1, 1);
-    outer->addWidget(window_placement::scroll_when_short(body, this, window_placement::Sideways::WhenNarrow));
+    const std::array<QWidget*, 3> columns = {build_mode_column(body), build_listing_column(body), build_import_column(body)};
+    // the columns' strips: each button's parent
+    look::hold_columns(outer, body, grid, 1, columns,
+                       {fetch_button->parentWidget(), copy_selected_button->parentWidget(), generate_button->parentWidget()});
     measure_columns(left_tree);
     update_count();
     connect_controls();

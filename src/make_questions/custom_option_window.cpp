@@ -2,6 +2,8 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,45 @@
 
 namespace make_questions {
 
+namespace {
+
+// Keeps the preset row whole beside no scroll bar: under the prompt where that column is as wide as
+// the row needs, else (a 1024x768 screen at 150 %) under both columns, where the models' column
+// leaves its room below its few names. Back under the prompt once the window is wider than where it
+// went under both.
+class PresetRowPlace : public QObject {
+public:
+    PresetRowPlace(QGridLayout* grid, QScrollArea* area, QWidget* body) : QObject(body), grid_(grid), area_(area) {
+        area->installEventFilter(this);
+        body->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Resize || !area_->widget()) return false;
+        auto* body = static_cast<QWidget*>(parent());
+        if (watched == area_ && !wide_at_ && area_->width() < area_->widget()->minimumSizeHint().width()) {
+            wide_at_ = body->width();
+            place(2);
+        } else if (watched == body && wide_at_ && body->width() > *wide_at_) {
+            wide_at_.reset();
+            place(1);
+        }
+        return false;
+    }
+
+private:
+    void place(int columns) {
+        grid_->removeWidget(area_);
+        grid_->addWidget(area_, 2, 0, 1, columns);
+    }
+    QGridLayout* grid_;
+    QScrollArea* area_;
+    std::optional<int> wide_at_;  // the body's width where the row went under both columns
+};
+
+}  // namespace
+
 CustomOptionWindow::CustomOptionWindow(QWidget* master, std::function<void(bool)> setter)
     : QDialog(master), set_checkbox_func_(std::move(setter)), last_ai_(preselected_ai_display()) {
     setWindowTitle(QStringLiteral("커스텀 프롬프트 편집"));
@@ -33,23 +74,27 @@ CustomOptionWindow::CustomOptionWindow(QWidget* master, std::function<void(bool)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* body = new QWidget(this);
-    auto* columns = new QHBoxLayout(body);
+    // two columns, 3 to 1: the prompt over its presets, and the models
+    auto* columns = new QGridLayout(body);
     columns->setContentsMargins(20, 20, 20, 20);
+    columns->setColumnStretch(0, 3);
+    columns->setColumnStretch(1, 1);
+    columns->setRowStretch(1, 1);
 
     // Left: the prompt and its presets.
-    auto* left = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("커스텀 프롬프트 입력:"), body);
     title->setFont(QFont(family, 14));
-    left->addWidget(title);
+    columns->addWidget(title, 0, 0);
     text_ = new QPlainTextEdit(body);
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text_->setFont(QFont(family, 13));
     text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #FFFFF8; color: black; border: 1px solid gray; "
                                         "border-radius: 10px; padding: 4px; }"));
     text_->setPlainText(load_custom_prompt().trimmed());
-    left->addWidget(text_, 1);
-    // the preset controls scroll sideways, each whole, in a window narrower than they and the
-    // models need side by side (a 1024x768 screen at 150 %): the models keep their names whole
+    columns->addWidget(text_, 1, 0);
+    // the preset controls stand under both columns in a window narrower than they and the models
+    // need side by side (a 1024x768 screen at 150 %), and scroll sideways, each whole, in one too
+    // narrow for that: the models keep their names whole
     auto* presets = new QWidget;
     auto* row = new QHBoxLayout(presets);
     row->setContentsMargins(0, 0, 0, 0);
@@ -69,14 +114,15 @@ CustomOptionWindow::CustomOptionWindow(QWidget* master, std::function<void(bool)
         b->setStyleSheet(prompt_button_style());
         row->addWidget(b);
     }
-    left->addWidget(window_placement::scroll_when_narrow(presets, body));
-    columns->addLayout(left, 3);
+    QScrollArea* preset_area = window_placement::scroll_when_narrow(presets, body);
+    columns->addWidget(preset_area, 2, 0);
+    new PresetRowPlace(columns, preset_area, body);
 
     // Right: the models.
     auto* right = new QVBoxLayout;
     auto* model_title = new QLabel(QStringLiteral("사용할 AI 모델 선택:"), body);
     model_title->setFont(QFont(family, 14));
-    right->addWidget(model_title);
+    columns->addWidget(model_title, 0, 1);
     auto* group = new QButtonGroup(this);
     QFont radio_font(family, 12);
     radio_font.setBold(true);
@@ -91,7 +137,7 @@ CustomOptionWindow::CustomOptionWindow(QWidget* master, std::function<void(bool)
         if (m.display_name == last_ai_) r->setChecked(true);
     }
     right->addStretch();
-    columns->addLayout(right, 1);
+    columns->addLayout(right, 1, 1);
     outer->addWidget(body, 1);
 
     // Bottom bar.

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -46,6 +47,12 @@ void fit(QWidget* w, int max_width = 0) {
 // machine (the serif family resolves to whatever the system has): a widget keeps its place
 // unless the one above it needs more room, and then it goes just below that one.
 int below(const QWidget* above, int gap) { return above->geometry().bottom() + 1 + gap; }
+// Where a half of the lower band ends: 20 below its lowest text.
+int bottom_of(const QWidget* half) {
+    int bottom = 0;
+    for (const QWidget* w : half->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) bottom = std::max(bottom, below(w, 20));
+    return bottom;
+}
 
 // The top band: its height, where the program's name and the version stand in it, and the logo.
 constexpr int kTopBand = 150;
@@ -56,6 +63,7 @@ constexpr int kLogoLeft = 550 + 210;
 constexpr int kLogoSize = 130;
 constexpr int kRememberLeft = 315;  // "remember me", where it has the room
 constexpr int kBoxGap = 12;         // between "remember me" and "auto login"
+constexpr int kHalf = 550;          // the width of each half of the lower band, side by side
 void place(QWidget* w, int x, int y, const QWidget* above, int gap) { w->move(x, std::max(y, below(above, gap))); }
 }  // namespace
 
@@ -101,20 +109,21 @@ void LoginWindowApp::draw_login_elements() {
     grid->addWidget(progress, 1, 0);
 
     auto* lower = new QWidget(this);
+    lower_ = lower;
     QWidget* left = build_intro_half(lower, times);
     auto* right = new QWidget(lower);
-    right->setGeometry(550, 0, 550, 560);
+    right->setGeometry(kHalf, 0, kHalf, 560);
     right->setStyleSheet(QStringLiteral("background:white;"));
-    const QWidget* links = build_sign_in_fields(right, times);
+    QWidget* links = build_sign_in_fields(right, times);
+    links_ = links;
     build_social_row(right, links, ui);
+    intro_half_ = left;
+    form_half_ = right;
     // the lower band is never shorter than its texts need; both halves reach its foot
-    int bottom = 0;
-    for (QWidget* half : {left, right})
-        for (QWidget* w : half->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            bottom = std::max(bottom, below(w, 20));
-    left->resize(550, std::max(560, bottom));
-    right->resize(550, std::max(560, bottom));
-    lower->setMinimumHeight(bottom - 20);  // the foot's margin may go before a scroll bar comes
+    band_bottom_ = std::max(bottom_of(left), bottom_of(right));
+    left->resize(kHalf, std::max(560, band_bottom_));
+    right->resize(kHalf, std::max(560, band_bottom_));
+    lower->setMinimumHeight(band_bottom_ - 20);  // the foot's margin may go before a scroll bar comes
     // A short or narrow screen (1366x768 at 125 %) leaves less room than the band needs: it scrolls, so
     // "Sign up" and the social buttons stay within reach instead of falling off the window.
     auto* scroll = new QScrollArea;
@@ -128,6 +137,7 @@ void LoginWindowApp::draw_login_elements() {
     int right_end = right->x() + forgot_at_.min_x + forgot_->width();
     for (QWidget* w : right->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w != forgot_) right_end = std::max(right_end, right->x() + w->geometry().right() + 1);
+    side_by_side_width_ = right_end;
     lower->setMinimumWidth(right_end);
     scroll->setWidget(lower);
     lower_scroll_ = scroll;
@@ -203,7 +213,7 @@ QWidget* LoginWindowApp::build_intro_half(QWidget* lower, const QString& times) 
 // The sign-in form on the white half: the two entries, the two check boxes, the login
 // button and the sign-up and password links. Gives the taller of the two links, which the
 // social row goes below.
-const QWidget* LoginWindowApp::build_sign_in_fields(QWidget* right, const QString& times) {
+QWidget* LoginWindowApp::build_sign_in_fields(QWidget* right, const QString& times) {
     auto* login_title = new QLabel(QStringLiteral("login"), right);
     login_title_ = login_title;
     login_title->setFont(font_of(times, 24));
@@ -326,17 +336,18 @@ void LoginWindowApp::resizeEvent(QResizeEvent* e) {
     QMetaObject::invokeMethod(this, [this] { fit_to_size(); }, Qt::QueuedConnection);
 }
 
-// The form shows from its "login" title to its login button: in a window too short for that
-// below the top band (a small or scaled screen: 1024x768 at 150 %), the band gives up height,
-// down to what the program's name needs, rather than stand over the form's top; and the band
-// scrolls so the two show.
+// The form shows from its "login" title to its links under the login button ("Sign up" and
+// "Forgot ID/Password?"): in a window too short for that below the top band (a small or scaled
+// screen: 1024x768 at 150 %), the band gives up height, down to what the program's name needs,
+// rather than stand over the form's top; and the band scrolls so the two show.
 void LoginWindowApp::fit_to_size() {
-    if (!lower_scroll_ || !login_button_ || !forgot_ || !top_band_ || !login_title_) return;
-    const int room = lower_scroll_->viewport()->width() - 550;  // the right half's visible width
+    if (!lower_scroll_ || !links_ || !forgot_ || !top_band_ || !login_title_) return;
+    arrange_halves();
+    const int room = lower_scroll_->viewport()->width() - form_half_->x();  // the form's visible width
     forgot_at_.fit(room);
     auto_login_at_.fit(room);
     remember_->move(std::min(kRememberLeft, auto_login_->x() - kBoxGap - remember_->width()), remember_->y());
-    const int form = below(login_button_, 12) - (login_title_->y() - 8);
+    const int form = below(links_, 8) - (login_title_->y() - 8);
     const int below_whole_band = lower_scroll_->viewport()->height() + top_band_->height() - kTopBand;
     const int least = 2 * kBandMargin + top_title_->height();
     const int band = std::max(least, kTopBand - std::max(0, form - below_whole_band));
@@ -347,8 +358,28 @@ void LoginWindowApp::fit_to_size() {
     // the logo stays whole in a narrow window, right of the version
     logo_->move(std::max(top_version_->geometry().right() + 1 + 12, std::min(kLogoLeft, width() - logo_->width() - kBandMargin)),
                 logo_->y());
-    lower_scroll_->ensureWidgetVisible(login_button_, 0, 12);
+    lower_scroll_->ensureWidgetVisible(links_, 0, 8);
     lower_scroll_->ensureWidgetVisible(login_title_, 0, 8);
+}
+
+// The two halves of the lower band side by side where the band has the room for them; in a narrower
+// one (a 1024x768 screen at 150 %) the introduction stands above the form, each as wide as the band,
+// so that neither is cut at its side (the band opens scrolled to the form, the introduction whole
+// above it).
+void LoginWindowApp::arrange_halves() {
+    const int width = lower_scroll_->width() - lower_scroll_->verticalScrollBar()->sizeHint().width();
+    if (width >= side_by_side_width_) {
+        intro_half_->setGeometry(0, 0, kHalf, std::max(560, band_bottom_));
+        form_half_->setGeometry(kHalf, 0, kHalf, std::max(560, band_bottom_));
+        lower_->setMinimumSize(side_by_side_width_, band_bottom_ - 20);
+        return;
+    }
+    const int intro = bottom_of(intro_half_);
+    const int form = bottom_of(form_half_);
+    const int wide = std::max(kHalf, width);
+    intro_half_->setGeometry(0, 0, wide, intro);
+    form_half_->setGeometry(0, intro, wide, std::max(560, form));
+    lower_->setMinimumSize(kHalf, intro + form - 20);
 }
 
 // The top band at `height`: what it gives up is taken above the name first, then from the logo.

@@ -61,11 +61,12 @@ private:
     void draw_login_elements();
     QWidget* build_top_band(const QString& ui);
     QWidget* build_intro_half(QWidget* lower, const QString& times);
-    const QWidget* build_sign_in_fields(QWidget* right, const QString& times);
+    QWidget* build_sign_in_fields(QWidget* right, const QString& times);
     void build_social_row(QWidget* right, const QWidget* above, const QString& ui);
     // Fits the top band and the form to the frame's size (resizeEvent).
     void fit_to_size();
     void fit_top_band(int height);
+    void arrange_halves();
 
     MainApp* master_;
     QString currentappver_;
@@ -84,6 +85,12 @@ private:
     QLabel* top_version_ = nullptr;
     QPushButton* logo_ = nullptr;
     QLabel* login_title_ = nullptr;  // the form's first text
+    QWidget* links_ = nullptr;  // the taller of "Sign up" and "Forgot ID/Password?", the form's last in sight
+    QWidget* lower_ = nullptr;        // the lower band: the introduction's half and the form's
+    QWidget* intro_half_ = nullptr;
+    QWidget* form_half_ = nullptr;
+    int side_by_side_width_ = 0;  // the band's least width with the halves side by side
+    int band_bottom_ = 0;         // where the lower band's texts end, side by side
     // A control at the form's right that moves left in a band narrower than the form, at most
     // as far as under the login button's right end, so that it is not cut at the window's edge.
     struct ShiftsLeft {

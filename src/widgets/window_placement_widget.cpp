@@ -306,16 +306,18 @@ void place_at(QWidget* window, const Spot& spot) {
 }
 
 // Scrolls up and down: as wide as its content needs, and a scroll bar's width more while it is
-// shorter than the content (so a window tall enough keeps the width it was drawn with); or, when
-// it scrolls sideways too, as narrow as the window it stands in.
+// shorter than the content (so a window tall enough keeps the width it was drawn with, and a
+// window that scrolls up and down does not scroll sideways by the scroll bar's width). When it
+// scrolls sideways too, it asks that width only as far as the screen has the room for its window.
 class ShortWindowScrollArea : public QScrollArea {
 public:
     ShortWindowScrollArea(Sideways sideways, QWidget* parent) : QScrollArea(parent), sideways_(sideways) {}
     QSize minimumSizeHint() const override {
         const QSize hint = QScrollArea::minimumSizeHint();
-        if (!widget() || sideways_ == Sideways::WhenNarrow) return hint;
+        if (!widget()) return hint;
         int w = widget()->minimumSizeHint().width();
         if (scrolls()) w += verticalScrollBar()->sizeHint().width();
+        if (sideways_ == Sideways::WhenNarrow) w = std::min(w, widest());
         return {std::max(hint.width(), w), hint.height()};
     }
 
@@ -331,6 +333,20 @@ protected:
 private:
     // before it is shown its height means nothing yet: the window opens with its own width
     bool scrolls() const { return isVisible() && widget() && widget()->minimumSizeHint().height() > height(); }
+    // The widest it can stand with its window inside the screen's free area (fit_to_screen's room):
+    // less what stands beside it in the window (once laid out; before, its window layout's margins).
+    int widest() const {
+        const QWidget* w = window();
+        const QRect free = free_area(w);
+        if (free.isEmpty() || w == this) return QWIDGETSIZE_MAX;
+        int beside = 0;
+        if (isVisible()) {
+            beside = w->width() - width();
+        } else if (const QLayout* l = parentWidget() ? parentWidget()->layout() : nullptr) {
+            beside = l->contentsMargins().left() + l->contentsMargins().right();
+        }
+        return std::max(0, free.width() - kFrameExtra.width() - beside);
+    }
     Sideways sideways_;
     bool scrolled_ = false;
 };
@@ -452,6 +468,79 @@ private:
     int least_;
 };
 
+// The box layout under `top` that holds `w` (in `top` itself or in one nested in it), if any.
+QBoxLayout* holding(QLayout* top, const QWidget* w) {
+    if (!top) return nullptr;
+    if (auto* box = qobject_cast<QBoxLayout*>(top); box && box->indexOf(w) >= 0) return box;
+    for (int i = 0; i < top->count(); ++i)
+        if (QBoxLayout* box = holding(top->itemAt(i)->layout(), w)) return box;
+    return nullptr;
+}
+
+// Moves its parts between their places in the content and the bar under the area
+// (lift_when_small), as the area's size and the content's least size change.
+class LiftWhenSmall : public QObject {
+public:
+    LiftWhenSmall(QScrollArea* area, QWidget* bar, const std::vector<QWidget*>& parts)
+        : QObject(area), area_(area), bar_(bar) {
+        for (QWidget* part : parts)
+            if (QBoxLayout* layout = part->parentWidget() ? holding(part->parentWidget()->layout(), part) : nullptr)
+                places_.push_back({part, layout, layout->indexOf(part)});
+        bar_->hide();
+        area->installEventFilter(this);
+        if (area->widget()) area->widget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const bool content = area_ && watched == area_->widget();
+        if (e->type() == QEvent::Show || e->type() == QEvent::Resize || (content && e->type() == QEvent::LayoutRequest))
+            if (!pending_) {
+                pending_ = true;  // once the layouts have settled, and not while they move the parts
+                QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
+            }
+        return false;
+    }
+
+private:
+    struct Place {
+        QPointer<QWidget> part;
+        QPointer<QBoxLayout> layout;
+        int index;
+    };
+    void follow() {
+        pending_ = false;
+        QWidget* content = area_ ? area_->widget() : nullptr;
+        if (!content || !bar_ || !area_->isVisible()) return;
+        const QSize need = content->minimumSizeHint();
+        if (!lifted_) {
+            if (need.width() <= area_->width() && need.height() <= area_->height()) return;
+            for (const Place& p : places_)
+                if (p.part) bar_->layout()->addWidget(p.part);
+            bar_->show();
+            lifted_ = true;
+            // what the parts add to the content's least size in their places
+            content->layout()->activate();
+            adds_ = need - content->minimumSizeHint();
+            return;
+        }
+        // the room the area would have without the bar under it
+        const QSize room(area_->width(), bar_->geometry().bottom() - area_->geometry().top() + 1);
+        const QSize whole = need + adds_;
+        if (whole.width() > room.width() || whole.height() > room.height()) return;
+        for (const Place& p : places_)
+            if (p.part && p.layout) p.layout->insertWidget(p.index, p.part);
+        bar_->hide();
+        lifted_ = false;
+    }
+    QPointer<QScrollArea> area_;
+    QPointer<QWidget> bar_;
+    std::vector<Place> places_;
+    QSize adds_;
+    bool lifted_ = false;
+    bool pending_ = false;
+};
+
 // The area's look for both forms: no frame, the window's own background through it.
 void show_through(QScrollArea* area, QWidget* content) {
     area->setFrameShape(QFrame::NoFrame);
@@ -517,6 +606,10 @@ QScrollArea* scroll_with(QWidget* heading, QScrollArea* leader, QWidget* parent)
     auto* area = new FollowingScrollArea(leader, parent);
     show_through(area, heading);
     return area;
+}
+
+void lift_when_small(QScrollArea* area, QWidget* bar, const std::vector<QWidget*>& parts) {
+    if (area && bar && bar->layout()) new LiftWhenSmall(area, bar, parts);
 }
 
 void close_up_when_short(QBoxLayout* layout, int least) {

@@ -6,6 +6,7 @@
 
 #include <QSize>
 #include <functional>
+#include <vector>
 
 class QBoxLayout;
 class QRect;
@@ -51,14 +52,23 @@ void when_shown_framed(QWidget* window, std::function<void()> then);
 void fit_to_screen(QWidget* window);
 // Whether a scroll_when_short area scrolls sideways too: never (the area is as wide as its
 // content needs, so the window is), or in a window narrower than the content needs (the area
-// asks no width of its own: for a window whose least size is its own, capped by fit_to_screen).
+// asks that width only as far as the screen's free area has the room for its window, as
+// fit_to_screen caps it: on a screen too narrow the window is as wide as the screen lets it be).
 enum class Sideways { Never, WhenNarrow };
 // A frameless scroll area over the window's own background, holding `content` (built whole
 // before): in a window shorter than the content needs, the content scrolls up and down; in one
-// large enough it stands as it would without the area. While it scrolls up and down only, the
-// area is as wide as the content needs beside the scroll bar. Put a window's action buttons
-// outside it, so they stay in sight.
+// large enough it stands as it would without the area. While it scrolls up and down, the area is
+// as wide as the content needs beside the scroll bar (where the screen has the room), so it never
+// scrolls sideways by the scroll bar's width. Put a window's action buttons outside it, so they
+// stay in sight.
 QScrollArea* scroll_when_short(QWidget* content, QWidget* parent = nullptr, Sideways sideways = Sideways::Never);
+// Moves `parts` (widgets of `area`'s content, each in a box layout: the action strips at the foot of
+// a window's columns) into `bar` (a widget with a box layout standing under `area`, outside it) in a
+// window too small to show the content whole (a 1024x768 screen at 150 %), so that they stand whole
+// in sight there as the window opens and however far the content scrolls; and back to their places
+// once the window is large enough. `bar` is shown only while it holds them; where the content fits,
+// the window looks as it would without it.
+void lift_when_small(QScrollArea* area, QWidget* bar, const std::vector<QWidget*>& parts);
 // A frameless area over the window's own background holding `row` (a row of controls, built
 // whole before): as wide as the row wants where the window has the room, as if the area were not
 // there; in a narrower window (a 1024x768 screen at 150 %) the row scrolls sideways, each control

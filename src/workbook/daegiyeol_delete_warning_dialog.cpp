@@ -1,17 +1,22 @@
 #include "workbook/daegiyeol_delete_warning_dialog.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <memory>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QtMath>
 #include <QVBoxLayout>
 
 #include "core/font_handler.h"
 #include "workbook/table_editing.h"
 #include "core/ui_theme.h"
+#include "widgets/window_placement_widget.h"
 
 namespace {
 
@@ -90,6 +95,15 @@ WarningWindowDialog::WarningWindowDialog(QWidget* parent, const QString& message
     connect(ok, &QPushButton::clicked, this, &WarningWindowDialog::confirm);
     row->addWidget(ok);
     layout->addWidget(bar);
+    // 500 by 400, or as tall as the text needs beside no scroll bar where the screen has the room (a
+    // box a few pixels short of its text showed a scroll bar for them); measured on a copy, which
+    // the box does not lay out at its own width yet
+    const int frame = 2 * text_->frameWidth();
+    const std::unique_ptr<QTextDocument> text(text_->document()->clone());
+    text->setTextWidth(500 - frame);
+    const int text_height = qCeil(text->size().height()) + frame;
+    resize(500, std::max(400, text_height + bar->sizeHint().height()));
+    window_placement::fit_to_screen(this);
 }
 
 void WarningWindowDialog::confirm() {

@@ -2,7 +2,7 @@
 // check box "다시 보지 않기", "취소" (only with the OK label "삭제") and the OK button.
 // OK or Return stores the check box under dont_show_again_대기열삭제 in notice_data.json
 // (when it is shown) and gives true; 취소 or Escape give false; closing the window by its
-// frame gives none.
+// frame gives none. 500 by 400, taller where its text needs it and the screen has the room.
 #pragma once
 
 #include <QDialog>

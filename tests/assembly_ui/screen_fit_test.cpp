@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
@@ -35,10 +36,14 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -115,6 +120,8 @@ namespace {
 const QRect kLaptop(0, 0, 1093, 574);
 // 1024x768 at 150 %: 683x512 logical pixels, less a 40-pixel task bar (60 pixels of the screen).
 const QRect kSmallScaled(0, 0, 683, 472);
+// 1920x1080 at 100 %, less a 40-pixel task bar.
+const QRect kLarge(0, 0, 1920, 1040);
 // The screen the offscreen run stands in for the real one.
 QRect& stand_in() {
     static QRect area = kLaptop;
@@ -290,6 +297,7 @@ struct WindowCase {
     bool dialog_of_it = false;  // raised from it: its dialog (else a dialog of the same window)
     bool shown_in_place = false;  // under a window manager: first shown where it stands (not moved after)
     bool looked_at = true;        // false: only opened (a case that starts the program, not asked for)
+    std::function<void(Program&)> then = {};  // what undoes the opener's changes, once its windows are closed
 };
 
 QString describe(const QWidget* w) {
@@ -360,12 +368,37 @@ void expect_text_whole(const QWidget* w, const QString& window) {
         if (l->text().isEmpty() || l->wordWrap() || rich) return;
         need = text_width(l->font(), l->text());
         got = l->contentsRect().width() - 2 * l->margin() - std::max(l->indent(), 0);
+    } else if (auto* e = qobject_cast<const QLineEdit*>(w); e && e->isReadOnly()) {
+        // a line the teacher only reads (one she types in scrolls with her cursor): its text scrolled
+        // to its end, the start cut, is read wrong
+        if (e->text().isEmpty()) return;
+        need = text_width(e->font(), e->displayText());
+        QStyleOptionFrame frame;
+        frame.initFrom(e);
+        frame.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, e) : 0;
+        const QMargins margins = e->textMargins();
+        got = e->style()->subElementRect(QStyle::SE_LineEditContents, &frame, e).width() - margins.left() - margins.right() -
+              2 * 2;  // the line's own margin beside its text
     } else {
         return;
     }
     if (need > got)
         ADD_FAILURE() << window.toStdString() << ": " << describe(w).toStdString() << " cuts its text (" << got
                       << " wide, the text needs " << need << ")";
+}
+
+// A text read from its start: where a scroll area's view shows part of `w` as the window opens, it
+// shows its start, its left edge and its top (a label or button whose first words stand left of
+// the view reads as another text: "erator:" for "Generator:").
+void expect_start_in_sight(const QWidget* w, const QWidget* window, const QString& name) {
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (!is_viewport(p)) continue;
+        const QRect r(w->mapTo(p, QPoint(0, 0)), w->size());
+        if (r.intersects(p->rect()) && (r.left() < 0 || r.top() < 0))
+            ADD_FAILURE() << name.toStdString() << ": " << describe(w).toStdString() << " opens with its start cut ("
+                          << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in a view of "
+                          << p->width() << "x" << p->height() << ")";
+    }
 }
 
 // `w` in sight, or reached by a scroll bar the window shows: where a scroll area's viewport cuts it,
@@ -397,6 +430,33 @@ void expect_reachable(const QWidget* w, QWidget* window, const QString& name) {
                 ADD_FAILURE() << name.toStdString() << ": " << describe(w).toStdString() << " stands past the "
                               << (way == Qt::Horizontal ? "side" : "bottom")
                               << " of a scroll area, and no scroll bar the window shows moves it into sight";
+        }
+    }
+}
+
+// On a screen the windows were drawn for (a laptop's and larger), a scroll bar shows where the
+// content needs the room: none whose whole range is a scroll bar's width or less (a window that
+// fitted, narrowed by the scroll bar beside a content that scrolls up and down, scrolls sideways by
+// a few pixels, and the bar hides the content's last row). Bars counted in pixels only (an item
+// view's rows and a plain text box's lines are counted in their own steps).
+void expect_no_needless_scroll_bar(const QWidget* w, const QString& window) {
+    for (const QAbstractScrollArea* a : w->findChildren<QAbstractScrollArea*>()) {
+        if (!a->isVisibleTo(w) || a->window() != w) continue;
+        const auto* view = qobject_cast<const QAbstractItemView*>(a);
+        for (const Qt::Orientation way : {Qt::Horizontal, Qt::Vertical}) {
+            const bool sideways = way == Qt::Horizontal;
+            const QScrollBar* bar = sideways ? a->horizontalScrollBar() : a->verticalScrollBar();
+            if (!bar->isVisibleTo(w)) continue;
+            const bool in_pixels =
+                view ? (sideways ? view->horizontalScrollMode() : view->verticalScrollMode()) == QAbstractItemView::ScrollPerPixel
+                     : !(qobject_cast<const QPlainTextEdit*>(a) && !sideways);
+            const int range = bar->maximum() - bar->minimum();
+            const int thickness = a->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, a);
+            if (in_pixels && range > 0 && range <= thickness)
+                ADD_FAILURE() << window.toStdString() << ": " << describe(a).toStdString() << " shows a "
+                              << (sideways ? "sideways" : "vertical") << " scroll bar for " << range
+                              << " pixels of its content (its view " << a->viewport()->width() << "x"
+                              << a->viewport()->height() << ")";
         }
     }
 }
@@ -646,6 +706,7 @@ void check_window(const WindowCase& c, QWidget* w, const WherePlaced& placed) {
     }
     if (c.also) c.also(w);
     if (!c.over.isEmpty()) expect_stands_over(c, w);
+    if (free.width() >= kLaptop.width()) expect_no_needless_scroll_bar(w, c.name);
 
     for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(w) || b->window() != w || qobject_cast<QTabBar*>(b->parentWidget())) continue;
@@ -655,7 +716,8 @@ void check_window(const WindowCase& c, QWidget* w, const WherePlaced& placed) {
             EXPECT_TRUE(in_sight(b, w)) << name << ": " << describe(b).toStdString() << " out of sight";
         }
     }
-    // every label, button, check box and radio button shows its whole text
+    // every label, button, check box, radio button and read-only line shows its whole text, and as
+    // the window opens the start of the texts it shows in part
     for (const QWidget* t : w->findChildren<QWidget*>()) {
         if (!t->isVisibleTo(w) || t->window() != w || qobject_cast<QTabBar*>(t->parentWidget())) continue;
         if (qobject_cast<const QLabel*>(t)) {
@@ -663,6 +725,8 @@ void check_window(const WindowCase& c, QWidget* w, const WherePlaced& placed) {
             expect_reachable(t, w, c.name);
         }
         expect_text_whole(t, c.name);
+        if (qobject_cast<const QLabel*>(t) || qobject_cast<const QAbstractButton*>(t) || qobject_cast<const QLineEdit*>(t))
+            expect_start_in_sight(t, w, c.name);
     }
     // and still in sight with every scroll area of the window scrolled to its end
     if (!c.actions.isEmpty()) {
@@ -745,6 +809,7 @@ void run_case(Program& p, const WindowCase& c) {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     p.started_again.reset();  // a second start ends with its case
+    if (c.then) c.then(p);
 }
 
 // The table. The program is started by its first two cases.
@@ -755,7 +820,7 @@ std::vector<WindowCase> windows() {
              p.app = p.road.f.start();
              p.app->show();
          },
-         {QStringLiteral("login")}, true, Place::over_owner,
+         {QStringLiteral("login"), QStringLiteral("Sign up"), QStringLiteral("Forgot ID/Password?")}, true, Place::over_owner,
          // the form shows from its first text, not under the band above it, and its check boxes
          // whole beside the login button
          [](QWidget* w) {
@@ -970,7 +1035,9 @@ std::vector<WindowCase> windows() {
              d->header_checkbox()->click();
              d->open_bulk_paraphrase_settings();
          }},
-        {"custom_options", QStringLiteral("커스텀 프롬프트 편집"), [](Program& p) { p.choose("커스텀 프롬프트 편집"); }},
+        // the preset row whole, beside no scroll bar, and 확인
+        {"custom_options", QStringLiteral("커스텀 프롬프트 편집"), [](Program& p) { p.choose("커스텀 프롬프트 편집"); },
+         {QStringLiteral("저장"), QStringLiteral("삭제"), QStringLiteral("확인")}},
         {"preset_manager", QStringLiteral("동형문제 프리셋 관리"), [](Program& p) { p.preset_manager(); }},
         {"edit_preset", QStringLiteral("프리셋 편집: 새 프리셋"),
          [](Program& p) {
@@ -1112,18 +1179,28 @@ std::vector<WindowCase> windows() {
              show_built(new ExportWarningsDialog(warnings, p.font(), p.frame->window()));
          }},
     };
-    // the chooser's three imports
+    // the chooser's three imports, each column's action button in sight; opened over a workbook
+    // whose name is longer than the line "※현재 파일: …" of the two mock-exam imports
     const std::tuple<const char*, const char*, void (library::LoadTextOrQuestionPopup::*)()> imports[] = {
         {"passages_import", "모의고사 지문 불러오기", &library::LoadTextOrQuestionPopup::open_passages},
         {"variants_import", "모의고사 변형문제 불러오기", &library::LoadTextOrQuestionPopup::open_variants},
         {"past_exam_import", "모의고사 원본문제 불러오기", &library::LoadTextOrQuestionPopup::open_past_exam},
     };
-    for (const auto& [name, title, open] : imports)
-        t.push_back({QString::fromUtf8(name), QString::fromUtf8(title), [open = open](Program& p) {
+    for (const auto& [name, title, open] : imports) {
+        t.push_back({QString::fromUtf8(name), QString::fromUtf8(title),
+                     [open = open](Program& p) {
+                         const QString long_name = QDir(p.road.f.home.path()).filePath(
+                             QStringLiteral("수업자료_3학기_고2_모의고사_변형문제_최종본.xlsx"));
+                         ASSERT_TRUE(QFile::exists(long_name) || QFile::copy(p.workbook, long_name));
+                         p.frame->load_file(long_name);
                          library::LoadTextOrQuestionPopup* c = p.library_chooser();
                          ASSERT_NE(c, nullptr);
                          (c->*open)();
-                     }});
+                     },
+                     {QStringLiteral("불러오기"), QStringLiteral("선택 항목 추가"), QStringLiteral("전체 추가"),
+                      QStringLiteral("Tolvex으로 가져오기")}});
+        t.back().then = [](Program& p) { p.frame->load_file(p.workbook); };
+    }
     // the past-exam import's lists at the window's size, with the questions of an exam listed
     // and added: every column and heading whole, no sideways scroll bar
     t.back().also = [](QWidget* w) {
@@ -1220,6 +1297,9 @@ QStringList chosen_cases() {
 }  // namespace
 
 TEST(ScreenFit, EveryWindowStandsWithinALaptopScreenAt125Percent) { run_cases(kLaptop, chosen_cases()); }
+
+// The same on a 1920x1080 screen at 100 %.
+TEST(ScreenFit, EveryWindowStandsWithinA1920x1080Screen) { run_cases(kLarge, chosen_cases()); }
 
 // The same on a 1024x768 screen at 150 %, the smallest a teacher works on: every window whole and
 // within reach there too.

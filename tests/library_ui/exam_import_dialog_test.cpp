@@ -3,6 +3,8 @@
 // workbook, a new one and no workbook (read back with openpyxl), and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,6 +15,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -27,6 +31,7 @@
 #include "library/library_chooser_popup.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
+#include "support_ui/desktop_screen.h"
 #include "support_ui/frame_parts.h"
 #include "widgets/tooltip_widget.h"
 #include "library/openpyxl_dump.h"
@@ -373,4 +378,49 @@ TEST_F(ImportTest, HeadingsAreWholeAndApart) {
             d->grab().save(dir + (variant ? "/import_variant.png" : "/import_passages.png"));
         d->close();
     }
+}
+
+// On a 1024x768 screen at 150 % the columns' action strips stand side by side in a bar under the
+// columns, every button whole in sight, and the columns then fit across (they scrolled sideways,
+// the import button cut); in a window large enough again the strips go back to their columns' foot
+// and the bar hides, and in a small one again they come back to it. The line "※현재 파일" shows its
+// start: a name longer than the line is shortened in its middle (it opened scrolled to the name's
+// end, "재 파일: 수업자료_3학기.xl"), the whole path its tooltip.
+TEST_F(ImportTest, OnASmallScreenTheStripsStandUnderTheColumnsAndTheFileLineShowsItsStart) {
+    const QString long_path = home.path() + "/수업자료_3학기_고2_모의고사_변형문제_최종본.xlsx";
+    testing_support::DesktopScreen screen(QRect(0, 0, 683, 472));
+    auto* d = new LoadQuestionsPopup(*frame, long_path, server.base_url());
+    d->show();
+    ASSERT_TRUE(idle(d));
+    auto* columns = d->findChild<QScrollArea*>();
+    ASSERT_NE(columns, nullptr);
+    const std::vector<QPushButton*> buttons = {parts(d).fetch_button, parts(d).copy_selected_button,
+                                               parts(d).copy_all_button, parts(d).action_button};
+    auto lifted = [&] {
+        return std::none_of(buttons.begin(), buttons.end(), [&](QPushButton* b) { return columns->isAncestorOf(b); });
+    };
+    ASSERT_TRUE(wait_until(lifted, 2000));
+    QWidget* bar = parts(d).fetch_button->parentWidget()->parentWidget();
+    for (QPushButton* b : buttons) {
+        EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+        EXPECT_TRUE(d->rect().contains(QRect(b->mapTo(d, QPoint(0, 0)), b->size()))) << b->text().toStdString();
+    }
+    EXPECT_FALSE(columns->horizontalScrollBar()->isVisible());
+
+    QLineEdit* line = parts(d).current_file_line;
+    EXPECT_TRUE(line->text().startsWith("※현재 파일: 수업자료")) << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains(QChar(0x2026))) << line->text().toStdString();
+    EXPECT_TRUE(line->text().endsWith("xlsx")) << line->text().toStdString();
+    EXPECT_LT(line->fontMetrics().horizontalAdvance(line->text()), line->width());
+    EXPECT_EQ(line->toolTip(), long_path);
+
+    d->resize(800, 600);
+    EXPECT_TRUE(wait_until([&] { return std::all_of(buttons.begin(), buttons.end(), [&](QPushButton* b) {
+        return columns->isAncestorOf(b);
+    }); }, 2000));
+    EXPECT_FALSE(bar->isVisible());
+    d->resize(667, 424);
+    EXPECT_TRUE(wait_until(lifted, 2000));
+    EXPECT_TRUE(bar->isVisible());
+    d->close();
 }

@@ -315,8 +315,8 @@ TEST_F(PastExamTest, HeadingsAreWholeAndApart) {
 // size on a desktop and on a 1366x768 laptop screen at 125 % the window's columns stand whole.
 // On a 1024x768 screen at 150 % the window is capped to the screen and its columns, too wide for
 // it, scroll sideways and up and down instead of being squeezed (the button labels and headings
-// were cut): every layout keeps the room it needs, the set menu its text, and scrolled to the
-// end the import list and its import button stand whole in sight.
+// were cut): every layout keeps the room it needs, the set menu its text, scrolled to the end the
+// import list stands whole in sight, and the import button, in the bar under the columns, always.
 TEST_F(PastExamTest, ListsShowEveryColumnWholeAndTheWindowScrollsWhenTheScreenIsSmall) {
     std::vector<QStringList> rows;
     const QStringList types{"무관한 문장", "장문독해1", "빈칸추론", "함축의미"};
@@ -390,7 +390,16 @@ TEST_F(PastExamTest, ListsShowEveryColumnWholeAndTheWindowScrollsWhenTheScreenIs
         EXPECT_EQ(columns->verticalScrollBar()->isVisible(), screen.small);
         for (QScrollBar* bar : {columns->horizontalScrollBar(), columns->verticalScrollBar()}) bar->setValue(bar->maximum());
         QApplication::processEvents();
-        for (const QWidget* w : {static_cast<QWidget*>(parts(d).right_tree), static_cast<QWidget*>(parts(d).generate_button)}) {
+        // the import button at its column's foot where the columns fit, and on the small screen in the bar
+        // under them, whole in sight however far they scroll
+        const QWidget* button = parts(d).generate_button;
+        EXPECT_EQ(columns->viewport()->isAncestorOf(button), !screen.small);
+        if (screen.small) {
+            EXPECT_TRUE(d->rect().contains(QRect(button->mapTo(d, QPoint(0, 0)), button->size())));
+            EXPECT_TRUE(button->isVisible());
+        }
+        for (const QWidget* w : {static_cast<const QWidget*>(parts(d).right_tree), button}) {
+            if (!columns->viewport()->isAncestorOf(w)) continue;
             const QRect at(w->mapTo(columns->viewport(), QPoint(0, 0)), w->size());
             EXPECT_TRUE(columns->viewport()->rect().contains(at))
                 << w->metaObject()->className() << " at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height()
