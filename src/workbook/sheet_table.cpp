@@ -233,7 +233,9 @@ QString reread_into_table(SheetTable& table, const QString& path, const QString&
         return what;
     }
     if (!rows.rows) return rows.failure;
-    table.batch([&] { show_rows(table, sheet_name, std::move(*rows.rows)); });
+    // the rows it shows already (the usual case): the window is not filled and painted again
+    if (!table.holds_as_loaded(sheet_name, *rows.rows))
+        table.batch([&] { show_rows(table, sheet_name, std::move(*rows.rows)); });
     if (read) *read = version;
     return QString();
 }
