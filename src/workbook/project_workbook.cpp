@@ -390,10 +390,9 @@ std::vector<SheetColumn> read_column_a(const QString& path) {
         const file_version::Held held = first->held_version();
         return held ? std::optional(held.version().stamp) : std::nullopt;
     }();
-    const int readers = version ? std::min<int>(std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                                                kColumnReaders),
-                                                static_cast<int>(names.size()))
-                                : 1;
+    // the cores this process may run on (its affinity), at most kColumnReaders, one a sheet
+    const int cores = std::clamp(QThread::idealThreadCount(), 1, kColumnReaders);
+    const int readers = version ? std::min(cores, static_cast<int>(names.size())) : 1;
     std::vector<SheetColumn> out(static_cast<size_t>(names.size()));
     std::vector<char> done(out.size(), 0);  // one flag per sheet, each written by one thread
     // reader k > 0 reads sheets k, k + readers, … through its own open, when it finds the

@@ -139,10 +139,11 @@ struct SheetColumn {
 // read, unless they hold changes.
 std::vector<SheetColumn> column_a_of_every_sheet(xlsx::Workbook& workbook);
 // The same of the workbook at `path`, read-only. Nearly all of it is inflating and parsing
-// the sheets, so up to kColumnReaders threads read them at once, each through its own open
-// of the file; a thread whose open finds another version of the file than the first open
-// (another program saved in between) reads nothing, and the first open reads its sheets.
-// Throws xlsx::Error as one open and read would.
+// the sheets, so up to kColumnReaders threads (no more than the cores the process may run
+// on) read them at once, each through its own open of the file; a thread whose open finds
+// another version of the file than the first open (another program saved in between) reads
+// nothing, and the first open reads its sheets. Throws xlsx::Error as one open and read
+// would.
 inline constexpr int kColumnReaders = 4;
 std::vector<SheetColumn> read_column_a(const QString& path);
 // Cleans column A of every sheet; logs each change and the result. Never throws. What it
