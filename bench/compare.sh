@@ -20,7 +20,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-SECTIONS=(run backup held startup xlsx tools docx nlp)
+SECTIONS=(run backup held startup make_questions xlsx tools docx nlp)
 if [ $# -gt 0 ]; then SECTIONS=("$@"); fi
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true

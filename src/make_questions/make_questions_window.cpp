@@ -87,8 +87,14 @@ QString box_style(int box_w, int box_h, int border) {
 
 }  // namespace
 
-MakeQuestionsWindow::MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuestionsHost& host, QWidget* parent)
-    : QWidget(parent, Qt::Window), sel_(sel), host_(host), store_(sel), font_family_(appearance::ui_font_family()) {
+MakeQuestionsWindow::MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuestionsHost& host, QWidget* parent,
+                                         std::optional<WorkbookColumnA> column_a)
+    : QWidget(parent, Qt::Window),
+      sel_(sel),
+      host_(host),
+      opening_reader_(reading_once(host.column_reader(), std::move(column_a))),
+      store_(sel),
+      font_family_(appearance::ui_font_family()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("문제 유형 선택"));
     setWindowModality(Qt::ApplicationModal);
@@ -146,11 +152,17 @@ MakeQuestionsWindow::MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuesti
         "QTabWidget::tab-bar { alignment: center; }"));
     outer->addWidget(tabs_);
 
-    // Step 5: the tabs in order.
-    tabs_->addTab(build_type_tab(kTab문제출제), kTab문제출제);
-    tabs_->addTab(build_type_tab(kTab자료제작), kTab자료제작);
-    tabs_->addTab(build_type_tab(kTab교재제작), kTab교재제작);
-    tabs_->addTab(build_mock_tab(), kTab실전모의);
+    // Step 5: the tabs in order. Every part is made in its place (a page in its tab before
+    // it is filled, a box in its grid): a styled widget put into a new parent is styled again
+    // with everything under it, which made building the window cost several times its widgets.
+    for (const QString& tab : tab_names()) {
+        auto* page = new QWidget;
+        tabs_->addTab(page, tab);
+        if (tab == kTab실전모의)
+            build_mock_tab(page);
+        else
+            build_type_tab(tab, page);
+    }
     tabs_->setCurrentIndex(std::max<int>(0, tab_names().indexOf(last_tab)));
 
     // Step 6: the sync flag.
@@ -174,6 +186,29 @@ MakeQuestionsWindow::MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuesti
     // The "옵션" buttons in the colours of the options file; from now on the main frame's
     // update_option_button_color repaints them.
     color_option_buttons();
+    opening_reader_ = {};  // the lists are filled: the read goes
+
+    // The shown tab's passage list gets its rows now; the hidden tabs' lists get theirs once
+    // the window is painted, one list a turn (or sooner, when one is shown or looked at).
+    if (PassageCheckboxList* shown = list(tab_names().value(tabs_->currentIndex()))) shown->build_rows();
+}
+
+void MakeQuestionsWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (painted_) return;
+    painted_ = true;
+    build_waiting_lists_later();
+}
+
+void MakeQuestionsWindow::build_waiting_lists_later() {
+    QTimer::singleShot(0, this, [this] {
+        for (const QString& tab : tab_names())
+            if (PassageCheckboxList* l = list(tab); l && !l->rows_built()) {
+                l->build_rows();
+                build_waiting_lists_later();
+                return;
+            }
+    });
 }
 
 void MakeQuestionsWindow::color_option_buttons() {
@@ -220,8 +255,8 @@ MakeQuestionsWindow::~MakeQuestionsWindow() {
 
 // The passage columns' parts: "전체선택", the passage list (filled from the tab's list) and
 // the "remember" box of the tab.
-QPushButton* MakeQuestionsWindow::make_select_all_button(const QString& tab) {
-    auto* b = new QPushButton(QStringLiteral("전체선택"));
+QPushButton* MakeQuestionsWindow::make_select_all_button(const QString& tab, QWidget* parent) {
+    auto* b = new QPushButton(QStringLiteral("전체선택"), parent);
     b->setFont(QFont(font_family_, 11));
     b->setStyleSheet(button_style(kAccent, kHover, QStringLiteral("white")));
     connect(b, &QPushButton::clicked, this, [this, tab] { toggle_passage_selection(tab); });
@@ -237,14 +272,15 @@ PassageCheckboxList* MakeQuestionsWindow::make_passage_list(const QString& tab, 
     s.background = colors.fg_color;
     s.text_color = colors.text_color;
     s.height = height;
+    s.rows_later = true;
     fill_passage_list(tab);
     return new PassageCheckboxList(*sel_.list_for(tab), s, parent);
 }
 
-QCheckBox* MakeQuestionsWindow::make_remember_box(const QString& tab, const QString& text) {
+QCheckBox* MakeQuestionsWindow::make_remember_box(const QString& tab, const QString& text, QWidget* parent) {
     QFont bold(font_family_, 11);
     bold.setBold(true);
-    auto* box = new QCheckBox(text);
+    auto* box = new QCheckBox(text, parent);
     box->setFont(bold);
     box->setStyleSheet(box_style(20, 20, 3));
     connect(box, &QCheckBox::toggled, this, [this, tab](bool on) {
@@ -256,17 +292,17 @@ QCheckBox* MakeQuestionsWindow::make_remember_box(const QString& tab, const QStr
     return box;
 }
 
-QWidget* MakeQuestionsWindow::build_passage_column(const QString& tab) {
+QWidget* MakeQuestionsWindow::build_passage_column(const QString& tab, QWidget* parent) {
     TabUi& ui = tab_ui_[tab];
-    auto* col = new QWidget;
+    auto* col = new QWidget(parent);
     col->setMinimumWidth(120);
     auto* v = new QVBoxLayout(col);
     v->setContentsMargins(6, 6, 6, 6);
     v->setSpacing(4);
-    auto* title = new QLabel(QStringLiteral("출제할 지문번호 선택:"));
+    auto* title = new QLabel(QStringLiteral("출제할 지문번호 선택:"), col);
     title->setFont(QFont(font_family_, 12));
     v->addWidget(title);
-    ui.select_all = make_select_all_button(tab);
+    ui.select_all = make_select_all_button(tab, col);
     v->addWidget(ui.select_all);
     ui.list = make_passage_list(tab, 11, tab == kTab문제출제 ? 200 : 250, col);
     ui.list->setStyleSheet(
@@ -274,8 +310,9 @@ QWidget* MakeQuestionsWindow::build_passage_column(const QString& tab) {
     v->addWidget(ui.list, 1);
     QFont bold(font_family_, 11);
     bold.setBold(true);
-    ui.remember = make_remember_box(tab, QStringLiteral("선택한 지문번호 기억 (%1)").arg(tab));
-    ui.sync = new QCheckBox(QStringLiteral("선택 동기화(문제+자료+교재)"));
+    // the remember and sync boxes stand under both columns (build_type_tab)
+    ui.remember = make_remember_box(tab, QStringLiteral("선택한 지문번호 기억 (%1)").arg(tab), parent);
+    ui.sync = new QCheckBox(QStringLiteral("선택 동기화(문제+자료+교재)"), parent);
     ui.sync->setFont(bold);
     ui.sync->setStyleSheet(box_style(20, 20, 3));
     connect(ui.sync, &QCheckBox::toggled, this, [this](bool on) {
@@ -290,7 +327,7 @@ QWidget* MakeQuestionsWindow::build_passage_column(const QString& tab) {
 void MakeQuestionsWindow::fill_passage_list(const QString& tab) {
     PassageListModel* model = sel_.list_for(tab);
     store_.load_remember_flag(tab);
-    model->load_passages_from_excel(host_.current_workbook(), host_.column_reader());
+    model->load_passages_from_excel(host_.current_workbook(), opening_reader_ ? opening_reader_ : host_.column_reader());
     model->edit_modified(false);
     TabUi& ui = tab_ui_[tab];
     if (!sel_.remember_flag(tab)) {
@@ -303,8 +340,8 @@ void MakeQuestionsWindow::fill_passage_list(const QString& tab) {
     }
 }
 
-QWidget* MakeQuestionsWindow::build_counter_strip(const QString& tab) {
-    auto* strip = new QFrame;
+QWidget* MakeQuestionsWindow::build_counter_strip(const QString& tab, QWidget* parent) {
+    auto* strip = new QFrame(parent);
     strip->setObjectName(QStringLiteral("counterStrip"));
     strip->setStyleSheet(QStringLiteral("#counterStrip { background: #FEF9E0; border: 1px solid #CA7900;"
                                         " border-radius: 5px; } QLabel { background: transparent; }"));
@@ -317,19 +354,19 @@ QWidget* MakeQuestionsWindow::build_counter_strip(const QString& tab) {
     const QString title = tab == kTab문제출제   ? QStringLiteral("선택된 문제 유형 수:")
                           : tab == kTab자료제작 ? QStringLiteral("선택된 자료 유형 수:")
                                                 : QStringLiteral("선택된 교재 유형 수:");
-    auto* t = new QLabel(title);
+    auto* t = new QLabel(title, strip);
     t->setFont(lbl);
     t->setStyleSheet(QStringLiteral("color: #2B3D2D;"));
     h->addWidget(t);
     h->addStretch(1);
     auto fixed = [&](const QString& text) {
-        auto* l = new QLabel(text);
+        auto* l = new QLabel(text, strip);
         l->setFont(QFont(font_family_, 10));
         l->setStyleSheet(QStringLiteral("color: #666666;"));
         h->addWidget(l);
     };
     auto count = [&](const QString& key, int size) {
-        auto* l = new QLabel(QStringLiteral("0"));
+        auto* l = new QLabel(QStringLiteral("0"), strip);
         QFont f(font_family_, size);
         f.setBold(true);
         l->setFont(f);
@@ -357,20 +394,20 @@ QWidget* MakeQuestionsWindow::build_counter_strip(const QString& tab) {
     return strip;
 }
 
-QWidget* MakeQuestionsWindow::build_type_tab(const QString& tab) {
-    auto* page = new QWidget;
+void MakeQuestionsWindow::build_type_tab(const QString& tab, QWidget* page) {
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(4, 4, 4, 4);
     v->setSpacing(4);
-    auto* area = new QFrame;
+    auto* area = new QFrame(page);
     area->setObjectName(QStringLiteral("mainArea"));
     area->setStyleSheet(QStringLiteral("#mainArea { background: %1; border-radius: 10px; }").arg(kArea));
+    v->addWidget(area, 1);
     auto* area_v = new QVBoxLayout(area);
     area_v->setContentsMargins(2, 2, 2, 4);
     area_v->setSpacing(2);
     auto* h = new QHBoxLayout;
     area_v->addLayout(h, 1);
-    h->addWidget(build_passage_column(tab));
+    h->addWidget(build_passage_column(tab, area));
     // The remember and sync boxes run under both columns, so their texts are never cut.
     auto* flags_row = new QHBoxLayout;
     flags_row->setContentsMargins(6, 0, 6, 0);
@@ -379,18 +416,20 @@ QWidget* MakeQuestionsWindow::build_type_tab(const QString& tab) {
     flags_row->addStretch(1);
     area_v->addLayout(flags_row);
 
-    auto* typecol = new QWidget;
+    auto* typecol = new QWidget(area);
+    h->addWidget(typecol, 1);
     auto* tv = new QVBoxLayout(typecol);
     tv->setContentsMargins(4, 6, 6, 6);
     tv->setSpacing(4);
     QFont btnfont(font_family_, 11);
     const QString white_btn = button_style(QStringLiteral("white"), kHover, QStringLiteral("black"));
     auto* header = new QHBoxLayout;
+    tv->addLayout(header);
     if (tab == kTab문제출제) {
-        toggle_button_ = new QPushButton(QStringLiteral("전체선택"));
-        auto* n = new QPushButton(QStringLiteral("N전체"));
-        auto* hd = new QPushButton(QStringLiteral("H전체"));
-        current_selection_button_ = new QPushButton(QStringLiteral("현재선택"));
+        toggle_button_ = new QPushButton(QStringLiteral("전체선택"), typecol);
+        auto* n = new QPushButton(QStringLiteral("N전체"), typecol);
+        auto* hd = new QPushButton(QStringLiteral("H전체"), typecol);
+        current_selection_button_ = new QPushButton(QStringLiteral("현재선택"), typecol);
         for (QPushButton* b : {toggle_button_, n, hd, current_selection_button_}) {
             b->setFont(btnfont);
             b->setStyleSheet(white_btn);
@@ -403,7 +442,7 @@ QWidget* MakeQuestionsWindow::build_type_tab(const QString& tab) {
                 &MakeQuestionsWindow::check_현재선택_checkboxes);
         current_selection_button_->installEventFilter(this);
     } else {
-        auto* all = new QPushButton(QStringLiteral("전체선택"));
+        auto* all = new QPushButton(QStringLiteral("전체선택"), typecol);
         all->setFont(btnfont);
         all->setStyleSheet(white_btn);
         all->setMinimumWidth(60);
@@ -411,14 +450,15 @@ QWidget* MakeQuestionsWindow::build_type_tab(const QString& tab) {
         header->addWidget(all);
         header->addStretch(1);
     }
-    tv->addLayout(header);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(typecol);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    tv->addWidget(scroll, 1);
     auto* grid_host = new QWidget;
     grid_host->setObjectName(QStringLiteral("typeGrid"));
     grid_host->setStyleSheet(QStringLiteral("#typeGrid { background: #EFF3F0; }"));
+    scroll->setWidget(grid_host);  // empty yet: its rows are made in it
     auto* grid = new QGridLayout(grid_host);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setHorizontalSpacing(6);
@@ -435,7 +475,7 @@ QWidget* MakeQuestionsWindow::build_type_tab(const QString& tab) {
     const QString level_box = box_style(16, 14, 2);
     int r = 0;
     for (const QString& type : rows) {
-        auto* label = new QLabel(type);
+        auto* label = new QLabel(type, grid_host);
         label->setFont(labelfont);
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumSize(tab == kTab문제출제 ? 78 : 75, 18);
@@ -444,7 +484,7 @@ QWidget* MakeQuestionsWindow::build_type_tab(const QString& tab) {
         if (!host_.attach_tooltip(label, tooltip_description(type))) label->setToolTip(tooltip_description(type));
         grid->addWidget(label, r, 0);
         auto add_box = [&](const QString& key, const QString& text, int col) {
-            auto* b = new QCheckBox(text);
+            auto* b = new QCheckBox(text, grid_host);
             b->setFont(QFont(font_family_, 10));
             b->setStyleSheet(level_box);
             b->setChecked(flags->get(key));
@@ -473,7 +513,7 @@ QWidget* MakeQuestionsWindow::build_type_tab(const QString& tab) {
                                 : tab == kTab자료제작 ? (type == QStringLiteral("커스텀") || type == QStringLiteral("음성파일"))
                                                       : tables::교재rows_with_options.contains(type);
         if (has_option) {
-            auto* opt = new QPushButton(QStringLiteral("옵션"));
+            auto* opt = new QPushButton(QStringLiteral("옵션"), grid_host);
             opt->setFont(btnfont);
             opt->setStyleSheet(button_style(QStringLiteral("white"), QStringLiteral("#DDA15E"), QStringLiteral("black")));
             opt->setMinimumWidth(40);
@@ -494,19 +534,14 @@ QWidget* MakeQuestionsWindow::build_type_tab(const QString& tab) {
     // 1024x768 screen at 150 %) the list gives up height before the buttons under it
     const int row_height = std::max(18, QFontMetrics(labelfont).height()) + grid->verticalSpacing();
     scroll->setMinimumHeight(5 * row_height + grid->contentsMargins().top() + grid->contentsMargins().bottom());
-    scroll->setWidget(grid_host);
-    tv->addWidget(scroll, 1);
-    tv->addWidget(build_counter_strip(tab));
-    h->addWidget(typecol, 1);
-    v->addWidget(area, 1);
-    v->addWidget(build_bottom_bar(tab));
-    return page;
+    tv->addWidget(build_counter_strip(tab, typecol));
+    v->addWidget(build_bottom_bar(tab, page));
 }
 
-QWidget* MakeQuestionsWindow::build_bottom_bar(const QString& tab) {
+QWidget* MakeQuestionsWindow::build_bottom_bar(const QString& tab, QWidget* parent) {
     TabUi& ui = tab_ui_[tab];
     const bool mock = tab == kTab실전모의;
-    auto* bar = new QFrame;
+    auto* bar = new QFrame(parent);
     bar->setObjectName(QStringLiteral("bottomBar"));
     bar->setStyleSheet(QStringLiteral("#bottomBar { background: %1; border-radius: 6px; }"
                                       "#bottomBar QLabel { color: #FEF9E0; background: transparent; }")
@@ -519,10 +554,10 @@ QWidget* MakeQuestionsWindow::build_bottom_bar(const QString& tab) {
     const QString small_btn = button_style(QStringLiteral("white"), kHover, QStringLiteral("black"));
 
     auto* save_row = new QHBoxLayout;
-    auto* save_label = new QLabel(mock ? QStringLiteral("실모 선택조합 저장:") : QStringLiteral("문제+자료+교재 선택조합 저장:"));
+    auto* save_label = new QLabel(mock ? QStringLiteral("실모 선택조합 저장:") : QStringLiteral("문제+자료+교재 선택조합 저장:"), bar);
     save_label->setFont(f12);
     save_row->addWidget(save_label);
-    ui.preset_name = new QLineEdit;
+    ui.preset_name = new QLineEdit(bar);
     ui.preset_name->setFont(f12);
     ui.preset_name->setFixedWidth(150);
     ui.preset_name->setPlaceholderText(QStringLiteral("저장할 이름 입력"));
@@ -531,7 +566,7 @@ QWidget* MakeQuestionsWindow::build_bottom_bar(const QString& tab) {
             .arg(colors.fg_color, colors.text_color));
     save_row->addWidget(ui.preset_name);
     save_row->addStretch(1);
-    auto* save = new QPushButton(QStringLiteral("저장"));
+    auto* save = new QPushButton(QStringLiteral("저장"), bar);
     save->setFont(f12);
     save->setStyleSheet(small_btn);
     connect(save, &QPushButton::clicked, this, [this, tab, mock] { mock ? save_preset실모() : save_preset(tab); });
@@ -539,10 +574,10 @@ QWidget* MakeQuestionsWindow::build_bottom_bar(const QString& tab) {
     v->addLayout(save_row);
 
     auto* load_row = new QHBoxLayout;
-    auto* load_label = new QLabel(mock ? QStringLiteral("실모 조합 불러오기:") : QStringLiteral("문제+자료+교재 조합 불러오기:"));
+    auto* load_label = new QLabel(mock ? QStringLiteral("실모 조합 불러오기:") : QStringLiteral("문제+자료+교재 조합 불러오기:"), bar);
     load_label->setFont(f12);
     load_row->addWidget(load_label);
-    ui.preset_combo = new QComboBox;
+    ui.preset_combo = new QComboBox(bar);
     ui.preset_combo->setFont(f12);
     ui.preset_combo->setFixedWidth(150);
     ui.preset_combo->setStyleSheet(QStringLiteral(
@@ -555,7 +590,7 @@ QWidget* MakeQuestionsWindow::build_bottom_bar(const QString& tab) {
     });
     load_row->addWidget(ui.preset_combo);
     load_row->addStretch(1);
-    auto* del = new QPushButton(QStringLiteral("삭제"));
+    auto* del = new QPushButton(QStringLiteral("삭제"), bar);
     del->setFont(f12);
     del->setStyleSheet(small_btn);
     connect(del, &QPushButton::clicked, this, [this, tab, mock] { mock ? delete_preset실모() : delete_preset(tab); });
@@ -563,11 +598,11 @@ QWidget* MakeQuestionsWindow::build_bottom_bar(const QString& tab) {
     v->addLayout(load_row);
 
     auto* action = new QHBoxLayout;
-    auto* together = new QLabel(QStringLiteral("함께 출제:"));
+    auto* together = new QLabel(QStringLiteral("함께 출제:"), bar);
     together->setFont(f12);
     action->addWidget(together);
     for (const QString& cat : kCategories) {
-        auto* b = new QCheckBox(cat);
+        auto* b = new QCheckBox(cat, bar);
         const bool own = category_tab(cat) == tab;
         b->setFont(QFont(font_family_, own ? 11 : 10));
         b->setEnabled(!own);
@@ -586,15 +621,15 @@ QWidget* MakeQuestionsWindow::build_bottom_bar(const QString& tab) {
     big.setBold(true);
     const QString action_btn = button_style(kCream, kHover, QStringLiteral("black"));
     if (mock) {
-        auto* manual = new QPushButton(QStringLiteral("수동출제"));
+        auto* manual = new QPushButton(QStringLiteral("수동출제"), bar);
         manual->setFont(big);
         manual->setStyleSheet(button_style(QStringLiteral("#FFD166"), QStringLiteral("#EAB308"), QStringLiteral("black")));
         manual->setMinimumWidth(70);
         connect(manual, &QPushButton::clicked, this, &MakeQuestionsWindow::open_question_count_popup);
         action->addWidget(manual);
     }
-    auto* cancel = new QPushButton(QStringLiteral("취소"));
-    auto* start = new QPushButton(QStringLiteral("출제 시작"));
+    auto* cancel = new QPushButton(QStringLiteral("취소"), bar);
+    auto* start = new QPushButton(QStringLiteral("출제 시작"), bar);
     for (QPushButton* b : {cancel, start}) {
         b->setFont(big);
         b->setStyleSheet(action_btn);
@@ -607,40 +642,38 @@ QWidget* MakeQuestionsWindow::build_bottom_bar(const QString& tab) {
     return bar;
 }
 
-QWidget* MakeQuestionsWindow::build_mock_tab() {
+void MakeQuestionsWindow::build_mock_tab(QWidget* page) {
     const QString tab = kTab실전모의;
-    auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(4, 4, 4, 4);
     v->setSpacing(4);
-    auto* area = new QFrame;
+    auto* area = new QFrame(page);
     area->setObjectName(QStringLiteral("mainArea"));
     area->setStyleSheet(QStringLiteral("#mainArea { background: %1; border-radius: 10px; }").arg(kArea));
+    v->addWidget(area, 1);
     auto* h = new QHBoxLayout(area);
     h->setContentsMargins(6, 6, 6, 6);
 
-    h->addWidget(build_mock_passage_column(tab), 1);
-    h->addWidget(build_mock_type_column(), 1);
+    h->addWidget(build_mock_passage_column(tab, area), 1);
+    h->addWidget(build_mock_type_column(area), 1);
 
-    v->addWidget(area, 1);
-    v->addWidget(build_bottom_bar(tab));
+    v->addWidget(build_bottom_bar(tab, page));
     refresh_passage_count();
-    return page;
 }
 
 // The mock tab's left column: the passage count, "전체선택", the passage list and the
 // remember switch.
-QWidget* MakeQuestionsWindow::build_mock_passage_column(const QString& tab) {
+QWidget* MakeQuestionsWindow::build_mock_passage_column(const QString& tab, QWidget* parent) {
     TabUi& ui = tab_ui_[tab];
-    auto* left = new QWidget;
+    auto* left = new QWidget(parent);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
     lv->setSpacing(4);
     auto* count_row = new QHBoxLayout;
-    auto* total_label = new QLabel(QStringLiteral("선택된 총 지문수:"));
+    auto* total_label = new QLabel(QStringLiteral("선택된 총 지문수:"), left);
     total_label->setFont(QFont(font_family_, 12));
     count_row->addWidget(total_label);
-    passage_count_ = new QLineEdit;
+    passage_count_ = new QLineEdit(left);
     passage_count_->setReadOnly(true);
     passage_count_->setFocusPolicy(Qt::NoFocus);
     passage_count_->setAlignment(Qt::AlignCenter);
@@ -648,12 +681,12 @@ QWidget* MakeQuestionsWindow::build_mock_passage_column(const QString& tab) {
     passage_count_->setFixedWidth(44);
     passage_count_->setStyleSheet(QStringLiteral("QLineEdit { background: #E3E3E3; color: grey; border: none; }"));
     count_row->addWidget(passage_count_);
-    auto* unit = new QLabel(QStringLiteral("지문"));
+    auto* unit = new QLabel(QStringLiteral("지문"), left);
     unit->setFont(QFont(font_family_, 12));
     count_row->addWidget(unit);
     count_row->addStretch(1);
     lv->addLayout(count_row);
-    ui.select_all = make_select_all_button(tab);
+    ui.select_all = make_select_all_button(tab, left);
     lv->addWidget(ui.select_all);
     ui.list = make_passage_list(tab, 12, 200, left);
     ui.list->after_click = [this](int) {
@@ -663,41 +696,43 @@ QWidget* MakeQuestionsWindow::build_mock_passage_column(const QString& tab) {
         });
     };
     lv->addWidget(ui.list, 1);
-    ui.remember = make_remember_box(tab, QStringLiteral("선택한 지문번호 기억 (실전모의)"));
+    ui.remember = make_remember_box(tab, QStringLiteral("선택한 지문번호 기억 (실전모의)"), left);
     lv->addWidget(ui.remember);
     return left;
 }
 
 // The mock tab's right column: per type its count, its hard switch and its "옵션" button,
 // under a header row of the same column widths; the sum and the random choice below.
-QWidget* MakeQuestionsWindow::build_mock_type_column() {
-    auto* right = new QWidget;
+QWidget* MakeQuestionsWindow::build_mock_type_column(QWidget* parent) {
+    auto* right = new QWidget(parent);
     auto* rv = new QGridLayout(right);
     // The header row stands outside the scrolled rows, in a grid of its own: both grids get
     // the same margins, spacing and widths for the first three columns, so each header
     // stands over its column; the last column takes the rest (and the scroll bar).
     rv->setContentsMargins(0, 0, 0, 0);
     rv->setHorizontalSpacing(4);
-    auto* head_row = new QWidget;
+    auto* head_row = new QWidget(right);
+    rv->addWidget(head_row, 0, 0, 1, 4);
     auto* head_grid = new QGridLayout(head_row);
     head_grid->setContentsMargins(2, 0, 2, 0);
     head_grid->setHorizontalSpacing(6);
     QList<QLabel*> heads;
     int col = 0;
     for (const QString& head : {QStringLiteral("문제유형"), QStringLiteral("문제수"), QStringLiteral("고난도"), QString()}) {
-        auto* l = new QLabel(head);
+        auto* l = new QLabel(head, head_row);
         l->setFont(QFont(font_family_, 12));
         l->setAlignment(Qt::AlignCenter);
         head_grid->addWidget(l, 0, col++);
         heads.append(l);
     }
-    rv->addWidget(head_row, 0, 0, 1, 4);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(right);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    rv->addWidget(scroll, 1, 0, 1, 4);
     auto* grid_host = new QWidget;
     grid_host->setObjectName(QStringLiteral("typeGrid"));
     grid_host->setStyleSheet(QStringLiteral("#typeGrid { background: #EFF3F0; }"));
+    scroll->setWidget(grid_host);  // empty yet: its rows are made in it
     auto* grid = new QGridLayout(grid_host);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setHorizontalSpacing(6);
@@ -708,7 +743,7 @@ QWidget* MakeQuestionsWindow::build_mock_type_column() {
     int r = 0;
     int type_width = heads[0]->sizeHint().width();
     for (const QString& type : tables::실모rows) {
-        auto* label = new QLabel(type);
+        auto* label = new QLabel(type, grid_host);
         label->setFont(labelfont);
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumSize(90, 19);
@@ -716,7 +751,7 @@ QWidget* MakeQuestionsWindow::build_mock_type_column() {
         if (!host_.attach_tooltip(label, tooltip_description(type))) label->setToolTip(tooltip_description(type));
         grid->addWidget(label, r, 0);
         type_width = std::max(type_width, label->sizeHint().width());
-        auto* count = new QLineEdit;
+        auto* count = new QLineEdit(grid_host);
         count->setFont(QFont(font_family_, 11));
         count->setFixedWidth(40);
         count->setAlignment(Qt::AlignCenter);
@@ -731,7 +766,7 @@ QWidget* MakeQuestionsWindow::build_mock_type_column() {
         grid->addWidget(count, r, 1, Qt::AlignCenter);
         if (tables::실모rows_with_hard_level.contains(type)) {
             const QString key = type + QStringLiteral("_Hard");
-            auto* hb = new QCheckBox;
+            auto* hb = new QCheckBox(grid_host);
             hb->setStyleSheet(box_style(16, 14, 2));
             connect(hb, &QCheckBox::toggled, this, [this, key](bool on) {
                 if (!updating_) sel_.mocktest.checkbox_vars.set(key, on);
@@ -739,7 +774,7 @@ QWidget* MakeQuestionsWindow::build_mock_type_column() {
             hard_boxes_.insert(key, hb);
             grid->addWidget(hb, r, 2, Qt::AlignCenter);
         }
-        auto* opt = new QPushButton(QStringLiteral("옵션"));
+        auto* opt = new QPushButton(QStringLiteral("옵션"), grid_host);
         opt->setFont(QFont(font_family_, 11));
         opt->setStyleSheet(button_style(QStringLiteral("white"), QStringLiteral("#DDA15E"), QStringLiteral("black")));
         connect(opt, &QPushButton::clicked, this, [this, type] { open_type_options(kTab실전모의, type); });
@@ -756,13 +791,11 @@ QWidget* MakeQuestionsWindow::build_mock_type_column() {
         for (int c = 0; c < 3; ++c) g->setColumnMinimumWidth(c, widths[c]);
         g->setColumnStretch(3, 1);
     }
-    scroll->setWidget(grid_host);
-    rv->addWidget(scroll, 1, 0, 1, 4);
     rv->setRowStretch(1, 1);
-    auto* sum_label = new QLabel(QStringLiteral("선택한 문제 수 합계:"));
+    auto* sum_label = new QLabel(QStringLiteral("선택한 문제 수 합계:"), right);
     sum_label->setFont(QFont(font_family_, 11));
     rv->addWidget(sum_label, 2, 0);
-    total_field_ = new QLineEdit;
+    total_field_ = new QLineEdit(right);
     total_field_->setReadOnly(true);
     total_field_->setEnabled(false);
     total_field_->setFixedWidth(40);
@@ -772,9 +805,9 @@ QWidget* MakeQuestionsWindow::build_mock_type_column() {
     QFont b12(font_family_, 12);
     b12.setBold(true);
     const QString accent_btn = button_style(kAccent, kHover, QStringLiteral("white"));
-    auto* random = new QPushButton(QStringLiteral("유형 랜덤선택"));
-    auto* clear = new QPushButton(QStringLiteral("지우기"));
-    auto* all_hard = new QPushButton(QStringLiteral("전체선택"));
+    auto* random = new QPushButton(QStringLiteral("유형 랜덤선택"), right);
+    auto* clear = new QPushButton(QStringLiteral("지우기"), right);
+    auto* all_hard = new QPushButton(QStringLiteral("전체선택"), right);
     random->setFont(b12);
     clear->setFont(b12);
     all_hard->setFont(QFont(font_family_, 11));
@@ -1152,7 +1185,8 @@ void MakeQuestionsWindow::delete_preset실모() {
 
 // ---- opening ---------------------------------------------------------------------------------
 
-MakeQuestionsWindow* open_question_checkbox(MakeQuestionsSelection& sel, MakeQuestionsHost& host, QWidget* parent) {
+MakeQuestionsWindow* open_question_checkbox(MakeQuestionsSelection& sel, MakeQuestionsHost& host, QWidget* parent,
+                                            std::optional<WorkbookColumnA> column_a) {
     if (auto* open = qobject_cast<MakeQuestionsWindow*>(sel.popup.data())) {
         open->raise();
         open->activateWindow();
@@ -1165,7 +1199,7 @@ MakeQuestionsWindow* open_question_checkbox(MakeQuestionsSelection& sel, MakeQue
                                                           : QStringLiteral("로그인 후 사용할 수 있습니다."));
         return nullptr;
     }
-    auto* w = new MakeQuestionsWindow(sel, host, parent);
+    auto* w = new MakeQuestionsWindow(sel, host, parent, std::move(column_a));
     window_placement::show_over_owner(w);
     w->setFocus();
     return w;

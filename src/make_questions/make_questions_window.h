@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "make_questions/make_questions_host.h"
 #include "make_questions/option_button_colors.h"
@@ -33,7 +34,11 @@ class PassageCheckboxList;
 class MakeQuestionsWindow : public QWidget {
     Q_OBJECT
 public:
-    MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuestionsHost& host, QWidget* parent = nullptr);
+    // `column_a`: column A of every sheet of the host's workbook as the checks before the
+    // window just read it; without it the window reads it once itself. Its four lists are
+    // filled from that one read.
+    MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuestionsHost& host, QWidget* parent = nullptr,
+                        std::optional<WorkbookColumnA> column_a = std::nullopt);
     ~MakeQuestionsWindow() override;
 
     // ---- controls ---------------------------------------------------------------------
@@ -81,6 +86,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -100,16 +106,18 @@ private:
         QComboBox* preset_combo = nullptr;
         QHash<QString, QCheckBox*> categories;
     };
-    QWidget* build_type_tab(const QString& tab);
-    QWidget* build_mock_tab();
-    QWidget* build_mock_passage_column(const QString& tab);
-    QWidget* build_mock_type_column();
-    QWidget* build_passage_column(const QString& tab);
-    QPushButton* make_select_all_button(const QString& tab);
+    // The builders make each part in the parent it stays in (see the constructor).
+    void build_type_tab(const QString& tab, QWidget* page);
+    void build_mock_tab(QWidget* page);
+    QWidget* build_mock_passage_column(const QString& tab, QWidget* parent);
+    QWidget* build_mock_type_column(QWidget* parent);
+    QWidget* build_passage_column(const QString& tab, QWidget* parent);
+    QPushButton* make_select_all_button(const QString& tab, QWidget* parent);
     PassageCheckboxList* make_passage_list(const QString& tab, int font_size, int height, QWidget* parent);
-    QCheckBox* make_remember_box(const QString& tab, const QString& text);
-    QWidget* build_bottom_bar(const QString& tab);
-    QWidget* build_counter_strip(const QString& tab);
+    QCheckBox* make_remember_box(const QString& tab, const QString& text, QWidget* parent);
+    QWidget* build_bottom_bar(const QString& tab, QWidget* parent);
+    QWidget* build_counter_strip(const QString& tab, QWidget* parent);
+    void build_waiting_lists_later();
     void fill_passage_list(const QString& tab);
     void refresh_counters();
     void refresh_type_boxes();
@@ -125,6 +133,7 @@ private:
 
     MakeQuestionsSelection& sel_;
     MakeQuestionsHost& host_;
+    WorkbookColumnReader opening_reader_;  // the one read of the opening, while the window is built
     RememberedSelections store_;
     QString font_family_;
     QTabWidget* tabs_ = nullptr;
@@ -139,12 +148,15 @@ private:
     QLineEdit* passage_count_ = nullptr;
     int painter_handle_ = 0;  // in the host's OptionButtonColors
     bool closing_ = false;
+    bool painted_ = false;  // the first paint is done: the hidden tabs' lists get their rows
     bool updating_ = false;
 };
 
 // Opens the window, or raises the open one (`popup`). Without a workbook or a signed-in
-// user it shows the "오류" box and opens nothing (none returned).
+// user it shows the "오류" box and opens nothing (none returned). `column_a`: as the
+// window's constructor takes it.
 MakeQuestionsWindow* open_question_checkbox(MakeQuestionsSelection& sel, MakeQuestionsHost& host,
-                                            QWidget* parent = nullptr);
+                                            QWidget* parent = nullptr,
+                                            std::optional<WorkbookColumnA> column_a = std::nullopt);
 
 }  // namespace make_questions

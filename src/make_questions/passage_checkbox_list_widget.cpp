@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "widgets/literal_label_widget.h"
@@ -20,7 +21,7 @@ PassageCheckboxList::PassageCheckboxList(PassageListModel& model, Settings setti
     resize(width(), settings_.height);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("passageListContent"));
-    content_->setStyleSheet(QStringLiteral("#passageListContent { background: %1; }").arg(settings_.background));
+    apply_styles();
     layout_ = new QVBoxLayout(content_);
     layout_->setContentsMargins(2, 1, 2, 1);
     layout_->setSpacing(2);
@@ -29,6 +30,7 @@ PassageCheckboxList::PassageCheckboxList(PassageListModel& model, Settings setti
     autoscroll_timer_.setInterval(20);
     connect(&autoscroll_timer_, &QTimer::timeout, this, [this] { autoscroll_step(); });
     model_->set_listener([this](bool rebuilt) { rebuilt ? rebuild() : refresh_states(); });
+    rows_waiting_ = settings_.rows_later;
     rebuild();
 }
 
@@ -42,14 +44,62 @@ void PassageCheckboxList::detach() {
     dragging_ = false;
 }
 
-QCheckBox* PassageCheckboxList::checkbox_at(int row) const {
+void PassageCheckboxList::build_rows() {
+    if (!rows_waiting_) return;
+    rows_waiting_ = false;
+    rebuild();
+    // the keyboard's Tab goes from the list through its rows, as in a list made with its rows
+    QWidget* before = this;
+    for (Row& r : rows_) {
+        QWidget::setTabOrder(before, r.box);
+        before = r.box;
+    }
+    // made while the list is shown (its tab shown before they were made): they are shown at
+    // once, not a turn later, so they are painted and counted in the list's size now
+    if (content_->isVisible()) {
+        for (Row& r : rows_) r.frame->show();
+        layout_->activate();
+    }
+    content_hint_.reset();  // a size asked while the rows were being made
+    updateGeometry();       // the layouts around took the list's size while it was empty
+}
+
+int PassageCheckboxList::row_count() {
+    build_rows();
+    return built_rows();
+}
+
+QCheckBox* PassageCheckboxList::checkbox_at(int row) {
     return row >= 0 && row < row_count() ? rows_[static_cast<size_t>(row)].box : nullptr;
+}
+
+QSize PassageCheckboxList::sizeHint() const {
+    if (!settings_.rows_later) return QScrollArea::sizeHint();
+    // QScrollArea keeps the size its content first asked for; a list that makes its rows later
+    // keeps the size asked once they are made (build_rows has the layouts ask again), so it
+    // stands as wide as a list made with its rows
+    QSize content = content_->sizeHint();
+    if (!rows_waiting_) {
+        if (!content_hint_) content_hint_ = content;
+        content = *content_hint_;
+    }
+    const int f = 2 * frameWidth();
+    const int h = fontMetrics().height();
+    QSize size = QSize(f, f) + content;
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) size.rwidth() += verticalScrollBar()->sizeHint().width();
+    if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) size.rheight() += horizontalScrollBar()->sizeHint().height();
+    return size.boundedTo(QSize(36 * h, 24 * h));
+}
+
+void PassageCheckboxList::showEvent(QShowEvent* event) {
+    build_rows();
+    QScrollArea::showEvent(event);
 }
 
 bool PassageCheckboxList::drop_indicator_visible() const { return indicator_ != nullptr; }
 
 void PassageCheckboxList::rebuild() {
-    if (!model_) return;
+    if (!model_ || rows_waiting_) return;
     remove_indicator();
     for (Row& r : rows_) {
         r.frame->hide();
@@ -60,12 +110,14 @@ void PassageCheckboxList::rebuild() {
     for (int i = 0; i < ids.size(); ++i) {
         Row r;
         r.frame = new QFrame(content_);
+        r.frame->setObjectName(QStringLiteral("passageRow"));
         r.frame->setFixedHeight(25);
         auto* h = new QHBoxLayout(r.frame);
         h->setContentsMargins(2, 1, 2, 1);
         h->setSpacing(0);
         if (settings_.enable_drag) {
             r.handle = new QLabel(QStringLiteral("≡"), r.frame);
+            r.handle->setObjectName(QStringLiteral("passageHandle"));
             QFont f(settings_.default_font.family(), 14);
             f.setBold(true);
             r.handle->setFont(f);
@@ -77,6 +129,7 @@ void PassageCheckboxList::rebuild() {
             h->addSpacing(5);
         }
         r.box = new QCheckBox(literal_label(ids[i]), r.frame);
+        r.box->setObjectName(QStringLiteral("passageBox"));
         r.box->setFont(settings_.default_font);
         r.box->setMinimumSize(75, 15);
         r.box->setChecked(model_->is_checked(i));
@@ -92,44 +145,53 @@ void PassageCheckboxList::rebuild() {
         h->addWidget(r.box, 1);
         layout_->insertWidget(layout_->count() - 1, r.frame);
         rows_.push_back(r);
-        apply_style(rows_.back(), false);
     }
 }
 
 void PassageCheckboxList::refresh_states() {
     if (!model_) return;
-    for (int i = 0; i < row_count(); ++i) {
+    for (int i = 0; i < built_rows(); ++i) {
         QCheckBox* b = rows_[static_cast<size_t>(i)].box;
         const QSignalBlocker block(b);
         b->setChecked(model_->is_checked(i));
     }
 }
 
-void PassageCheckboxList::apply_style(Row& row, bool highlighted) {
+// One style sheet for every row, on the rows' parent: a row's look follows the list's
+// state (dimmed) and its own "dragged" mark, and a list of many rows parses and matches one
+// sheet instead of one per row.
+void PassageCheckboxList::apply_styles() {
     const QString fill = dimmed_ ? QStringLiteral("#D1D5DB") : QStringLiteral("#CA7900");
     const QString hover = dimmed_ ? QStringLiteral("#E5E7EB") : QStringLiteral("#DDA15C");
     const bool dark = settings_.text_color == QStringLiteral("white");
     const QString text = dimmed_ ? (dark ? QStringLiteral("#6B7280") : QStringLiteral("#9CA3AF")) : settings_.text_color;
-    row.frame->setStyleSheet(highlighted ? QStringLiteral("QFrame { background: #DDA15C; border-radius: 4px; }")
-                                         : QStringLiteral("QFrame { background: transparent; }"));
-    row.box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; background: transparent; }"
-                                          "QCheckBox::indicator { width: 17px; height: 17px; border: 2px solid %2;"
-                                          " border-radius: 4px; background: white; }"
-                                          "QCheckBox::indicator:hover { border-color: %3; }"
-                                          "QCheckBox::indicator:checked { background: %2; image: none; }")
-                               .arg(text, fill, hover));
-    if (row.handle)
-        row.handle->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(dimmed_ ? "#D1D5DB" : "#666666"));
+    content_->setStyleSheet(
+        QStringLiteral("#passageListContent { background: %1; }"
+                       "QFrame#passageRow { background: transparent; }"
+                       "QFrame#passageRow[dragged=\"true\"] { background: #DDA15C; border-radius: 4px; }"
+                       "QCheckBox#passageBox { color: %2; background: transparent; }"
+                       "QCheckBox#passageBox::indicator { width: 17px; height: 17px; border: 2px solid %3;"
+                       " border-radius: 4px; background: white; }"
+                       "QCheckBox#passageBox::indicator:hover { border-color: %4; }"
+                       "QCheckBox#passageBox::indicator:checked { background: %3; image: none; }"
+                       "QLabel#passageHandle { color: %5; background: transparent; }")
+            .arg(settings_.background, text, fill, hover, dimmed_ ? QStringLiteral("#D1D5DB") : QStringLiteral("#666666")));
+}
+
+void PassageCheckboxList::mark_dragged(Row& row, bool dragged) {
+    row.frame->setProperty("dragged", dragged);
+    row.frame->style()->unpolish(row.frame);
+    row.frame->style()->polish(row.frame);
+    row.frame->update();
 }
 
 void PassageCheckboxList::set_dimmed(bool dimmed) {
     dimmed_ = dimmed;
-    for (Row& r : rows_) apply_style(r, false);
+    apply_styles();
 }
 
 int PassageCheckboxList::row_of(QObject* o) const {
-    for (int i = 0; i < row_count(); ++i) {
+    for (int i = 0; i < built_rows(); ++i) {
         const Row& r = rows_[static_cast<size_t>(i)];
         if (r.box == o || r.handle == o) return i;
     }
@@ -215,7 +277,7 @@ void PassageCheckboxList::begin_drag(int row, QPoint global) {
     dragging_ = true;
     drag_group_ = model_->drag_group(row);
     drag_position_ = row;
-    for (int i : drag_group_) apply_style(rows_[static_cast<size_t>(i)], true);
+    for (int i : drag_group_) mark_dragged(rows_[static_cast<size_t>(i)], true);
     update_autoscroll(global);
     remove_indicator();
 }
@@ -260,7 +322,7 @@ void PassageCheckboxList::drop() {
     remove_indicator();
     const auto group = drag_group_;
     for (int i : group)
-        if (i < row_count()) apply_style(rows_[static_cast<size_t>(i)], false);
+        if (i < row_count()) mark_dragged(rows_[static_cast<size_t>(i)], false);
     drag_group_.clear();
     if (!group.empty() && model_) model_->drop_group(group, drag_position_);
 }

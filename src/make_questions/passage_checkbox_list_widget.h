@@ -32,6 +32,10 @@ public:
         QString background = QStringLiteral("white");
         QString text_color = QStringLiteral("black");
         int height = 200;
+        // The rows are made when first needed (the list shown, a row looked at, build_rows())
+        // rather than at once: a window with several lists makes those of its hidden tabs after
+        // it is painted, and no row is styled again when the list is put in its place.
+        bool rows_later = false;
     };
 
     // The model outlives the widget (the main frame keeps it); the widget follows it.
@@ -45,8 +49,12 @@ public:
     std::function<void(int index)> after_click;
 
     void set_dimmed(bool dimmed = true);
-    QCheckBox* checkbox_at(int row) const;
-    int row_count() const { return static_cast<int>(rows_.size()); }
+    // Makes the rows now when they wait (Settings::rows_later); nothing otherwise.
+    void build_rows();
+    bool rows_built() const { return !rows_waiting_; }
+    QSize sizeHint() const override;
+    QCheckBox* checkbox_at(int row);
+    int row_count();
     bool drop_indicator_visible() const;
 
     // Drives a press/motion/release sequence on a row (the event handlers call these; tests
@@ -57,6 +65,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Row {
@@ -66,7 +75,8 @@ private:
     };
     void rebuild();
     void refresh_states();
-    void apply_style(Row& row, bool highlighted);
+    void apply_styles();
+    void mark_dragged(Row& row, bool dragged);
     void begin_drag(int row, QPoint global);
     void drag_motion(QPoint global);
     void drop();
@@ -75,12 +85,15 @@ private:
     void show_indicator(int row, bool bottom);
     void remove_indicator();
     int row_of(QObject* o) const;
+    int built_rows() const { return static_cast<int>(rows_.size()); }
 
     PassageListModel* model_;
     Settings settings_;
     QWidget* content_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
     std::vector<Row> rows_;
+    bool rows_waiting_ = false;  // Settings::rows_later: no row made yet
+    mutable std::optional<QSize> content_hint_;  // Settings::rows_later: see sizeHint
     bool dimmed_ = false;
 
     struct Press {

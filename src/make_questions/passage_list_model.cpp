@@ -30,15 +30,35 @@ QStringList passage_ids_from_cells(const QStringList& cells) {
 
 QStringList order_passage_ids(const std::vector<SheetColumn>& sheets, FilterMode mode,
                               const QStringList& exclude_sheet_prefixes) {
+    auto excluded = [&](const QString& name) {
+        return std::any_of(exclude_sheet_prefixes.begin(), exclude_sheet_prefixes.end(),
+                           [&](const QString& p) { return name.startsWith(p); });
+    };
+    QStringList result;
+    QSet<QString> seen;
+    auto add = [&](const QString& id) {
+        if (seen.contains(id)) return;
+        seen.insert(id);
+        result << id;
+    };
+    QStringList daegiyeol;
+    bool daegiyeol_read = false;  // 대기열 is among the sheets read
+    for (const SheetColumn& s : sheets)
+        if (s.name == kDaegiyeol) {
+            daegiyeol = passage_ids_from_cells(s.cells);
+            daegiyeol_read = !excluded(s.name);
+        }
+    // 대기열's ids that a sheet read holds: all of them when 대기열 itself is read, so the
+    // other sheets (most of a project) need no look then
+    if (mode == FilterMode::daegiyeol_only && daegiyeol_read) {
+        for (const QString& id : daegiyeol) add(id);
+        return result;
+    }
     QSet<QString> all;
     QSet<QString> in_others;  // ids of read sheets other than 대기열
     QStringList others_order;
-    QStringList daegiyeol;
     for (const SheetColumn& s : sheets) {
-        if (s.name == kDaegiyeol) daegiyeol = passage_ids_from_cells(s.cells);
-        bool excluded = std::any_of(exclude_sheet_prefixes.begin(), exclude_sheet_prefixes.end(),
-                                    [&](const QString& p) { return s.name.startsWith(p); });
-        if (excluded) continue;
+        if (excluded(s.name)) continue;
         if (mode == FilterMode::exclude_daegiyeol && s.name == kDaegiyeol) continue;
         for (const QString& id : passage_ids_from_cells(s.cells)) {
             all.insert(id);
@@ -48,13 +68,6 @@ QStringList order_passage_ids(const std::vector<SheetColumn>& sheets, FilterMode
             }
         }
     }
-    QStringList result;
-    QSet<QString> seen;
-    auto add = [&](const QString& id) {
-        if (seen.contains(id)) return;
-        seen.insert(id);
-        result << id;
-    };
     if (mode == FilterMode::daegiyeol_only) {
         for (const QString& id : daegiyeol)
             if (all.contains(id)) add(id);

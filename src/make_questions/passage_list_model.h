@@ -11,15 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "workbook/project_workbook.h"
+
 namespace make_questions {
 
 enum class FilterMode { daegiyeol_only, exclude_daegiyeol };
 
 // Column A of one sheet: the texts of its non-empty cells, in row order.
-struct SheetColumn {
-    QString name;
-    QStringList cells;
-};
+using SheetColumn = project_workbook::SheetColumn;
 
 // The cell rule: blank → none; else trimmed text, cut before the first " // " and trimmed.
 std::optional<QString> passage_id_from_cell(const QString& cell);
@@ -33,6 +32,17 @@ QStringList order_passage_ids(const std::vector<SheetColumn>& sheets, FilterMode
 using WorkbookColumnReader = std::function<std::vector<SheetColumn>(const QString& path)>;
 // The production reader (the .xlsx layer).
 std::vector<SheetColumn> read_workbook_column_a(const QString& path);
+
+// Column A of every sheet of the workbook at `path`, as one read found it.
+struct WorkbookColumnA {
+    QString path;
+    std::vector<SheetColumn> sheets;
+};
+// A reader that reads a workbook once, through `reader` (the .xlsx layer when empty), and
+// answers every later call for the same path from that read, a failure included (thrown
+// again with its text); `already_read` counts as that read. The lists of one opening of the
+// make-questions window share one.
+WorkbookColumnReader reading_once(WorkbookColumnReader reader, std::optional<WorkbookColumnA> already_read = std::nullopt);
 
 // A row's vertical span in one coordinate system (the pointer's).
 struct RowSpan {

@@ -218,11 +218,15 @@ QString MainFramePreOpenHost::refresh_queue_sheet(const QString& path) {
 bool MainFramePreOpenHost::save_queue_sheet(const QString& path) {
     return OpenWorkbook::goes_on(frame_.document().save_sheet(path, kQueueSheet, OpenWorkbook::SaveBy::MakeQuestions));
 }
-void MainFramePreOpenHost::normalize_passage_ids(const QString& path) { frame_.document().normalize_passage_ids_in_excel(path); }
+void MainFramePreOpenHost::normalize_passage_ids(const QString& path) {
+    column_a_.reset();
+    if (auto read = frame_.document().normalize_passage_ids_in_excel(path)) column_a_ = WorkbookColumnA{path, std::move(*read)};
+}
 
 void MainFramePreOpenHost::open_question_checkbox() {
     MakeQuestionsHost& host = questions_host(frame_);
-    make_questions::open_question_checkbox(questions_selection(frame_), host, frame_.window());
+    make_questions::open_question_checkbox(questions_selection(frame_), host, frame_.window(), std::move(column_a_));
+    column_a_.reset();
 }
 
 }  // namespace make_questions

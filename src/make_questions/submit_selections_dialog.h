@@ -86,6 +86,7 @@ public:
 
 private:
     FrameHost& frame_;
+    std::optional<WorkbookColumnA> column_a_;  // the id cleaning's read, which the window's lists take
 };
 
 // The selection of the frame's make-questions state, made on first use (the older state

@@ -638,13 +638,13 @@ OpenWorkbook::RenameResult OpenWorkbook::rename_to(const QString& new_path) {
     return {true, QString()};
 }
 
-void OpenWorkbook::normalize_passage_ids_in_excel(const QString& path) {
-    const std::optional<file_version::Written> written = pw::normalize_passage_ids_in_excel(path);
-    if (!written) return;
-    note_saved(path, *written);
+std::optional<std::vector<pw::SheetColumn>> OpenWorkbook::normalize_passage_ids_in_excel(const QString& path) {
+    pw::NormalizedIds normalized = pw::normalize_passage_ids_in_excel(path);
+    if (!normalized.written) return std::move(normalized.column_a);
+    note_saved(path, *normalized.written);
     if (!has_held_edit()) {
         load_sheet(path, get_sheetname());
-        return;
+        return std::move(normalized.column_a);
     }
     // a reload would drop the edit the file lacks: the table's ids are cleaned where they
     // stand, and the edit waits for its save (a run's start writes it, asking as ever)
@@ -653,6 +653,7 @@ void OpenWorkbook::normalize_passage_ids_in_excel(const QString& path) {
             if (const QString id = table_.cell(r, 0), cleaned = pw::clean_passage_id(id); !id.isEmpty() && cleaned != id)
                 table_.set_cell(r, 0, cleaned);
     });
+    return std::move(normalized.column_a);
 }
 
 pw::DeleteSheetsOutcome OpenWorkbook::delete_all_sheets_except_daegiyeol() {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -362,8 +363,86 @@ std::optional<QString> find_passage_in_sheet(const xlsx::Sheet& sheet, const QSt
     return std::nullopt;
 }
 
-std::optional<file_version::Written> normalize_passage_ids_in_excel(const QString& excel_path) {
+namespace {
+
+// Column A of one sheet; its cells are let go afterwards unless they hold changes.
+SheetColumn column_a_of(xlsx::Workbook& workbook, const QString& name) {
+    SheetColumn column{name, {}};
+    const xlsx::Sheet& sheet = workbook.sheet(name);
+    for (const int r : used_rows(sheet))
+        if (QString text = sheet.text(r, 1); !text.isEmpty()) column.cells << std::move(text);
+    workbook.release_sheet(name);
+    return column;
+}
+
+}  // namespace
+
+std::vector<SheetColumn> column_a_of_every_sheet(xlsx::Workbook& workbook) {
+    std::vector<SheetColumn> out;
+    for (const QString& name : workbook.sheet_names()) out.push_back(column_a_of(workbook, name));
+    return out;
+}
+
+std::vector<SheetColumn> read_column_a(const QString& path) {
+    const xlsx::OpenOptions read_only{.read_only = true};
+    const std::unique_ptr<xlsx::Workbook> first = xlsx::Workbook::open(path, read_only);
+    const QStringList names = first->sheet_names();
+    const std::optional<file_version::Stamp> version = [&]() -> std::optional<file_version::Stamp> {
+        const file_version::Held held = first->held_version();
+        return held ? std::optional(held.version().stamp) : std::nullopt;
+    }();
+    // the cores this process may run on (its affinity), at most kColumnReaders, one a sheet
+    const int cores = std::clamp(QThread::idealThreadCount(), 1, kColumnReaders);
+    const int readers = version ? std::min(cores, static_cast<int>(names.size())) : 1;
+    std::vector<SheetColumn> out(static_cast<size_t>(names.size()));
+    std::vector<char> done(out.size(), 0);  // one flag per sheet, each written by one thread
+    // reader k > 0 reads sheets k, k + readers, … through its own open, when it finds the
+    // very file the first open found; whatever it did not read, the first open reads below
+    // (a sheet that does not parse then fails here, as a read by one open would)
+    std::vector<std::thread> helpers;
+    for (int k = 1; k < readers; ++k) {
+        try {
+            helpers.emplace_back([&, k] {
+                try {
+                    const std::unique_ptr<xlsx::Workbook> own = xlsx::Workbook::open(path, read_only);
+                    const file_version::Held held = own->held_version();
+                    if (!held || held.version().stamp != *version || own->sheet_names() != names) return;
+                    for (qsizetype i = k; i < names.size(); i += readers) {
+                        out[static_cast<size_t>(i)] = column_a_of(*own, names[i]);
+                        done[static_cast<size_t>(i)] = 1;
+                    }
+                } catch (const std::exception&) {
+                    // its sheets are read below
+                }
+            });
+        } catch (const std::system_error&) {
+            break;  // no thread: its sheets are read below
+        }
+    }
+    for (qsizetype i = 0; i < names.size(); i += readers) {
+        out[static_cast<size_t>(i)] = column_a_of(*first, names[i]);
+        done[static_cast<size_t>(i)] = 1;
+    }
+    for (std::thread& t : helpers) t.join();
+    for (size_t i = 0; i < out.size(); ++i)
+        if (!done[i]) out[i] = column_a_of(*first, names[static_cast<qsizetype>(i)]);
+    return out;
+}
+
+NormalizedIds normalize_passage_ids_in_excel(const QString& excel_path) {
+    NormalizedIds out;
     try {
+        // column A read first, read-only; the workbook is opened for writing only when a text
+        // in it is not clean (a cell that is no text never needs cleaning: its text is made
+        // by the reader and never starts or ends with white space or holds a line break)
+        std::vector<SheetColumn> read = read_column_a(excel_path);
+        const bool all_clean = std::all_of(read.begin(), read.end(), [](const SheetColumn& c) {
+            return std::all_of(c.cells.begin(), c.cells.end(), [](const QString& t) { return clean_passage_id(t) == t; });
+        });
+        if (all_clean) {
+            out.column_a = std::move(read);
+            return out;
+        }
         auto wb = xlsx::Workbook::open(excel_path);
         bool changed = false;
         for (const QString& name : wb->sheet_names()) {
@@ -378,14 +457,16 @@ std::optional<file_version::Written> normalize_passage_ids_in_excel(const QStrin
                 state::app_logger().info(QStringLiteral("[Normalized] Sheet '%1' Row %2: '%3' -> '%4'").arg(name).arg(r).arg(v.text, cleaned));
             }
         }
-        if (!changed) return std::nullopt;
-        const file_version::Written written = wb->save();
-        state::app_logger().info(QStringLiteral("✓ Passage IDs normalized in Excel file: ") + excel_path);
-        return written;
+        std::vector<SheetColumn> column_a = column_a_of_every_sheet(*wb);  // as the save writes it
+        if (changed) {
+            out.written = wb->save();
+            state::app_logger().info(QStringLiteral("✓ Passage IDs normalized in Excel file: ") + excel_path);
+        }
+        out.column_a = std::move(column_a);
     } catch (const std::exception& e) {
         state::app_logger().error(QStringLiteral("Failed to normalize passage IDs: ") + QString::fromUtf8(e.what()));
-        return std::nullopt;
     }
+    return out;
 }
 
 // ---------------------------------------------------------------------------------

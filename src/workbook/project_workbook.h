@@ -129,10 +129,32 @@ QString clean_passage_id(const QString& id);
 // that cell is empty. Rows too short for the column are passed over.
 std::optional<QString> find_passage_in_sheet(const xlsx::Sheet& sheet, const QString& passage_id,
                                              int passage_column_index = 1);
-// Cleans column A of every sheet; logs each change and the result. Returns what the save
-// wrote when anything changed (the window then reloads the shown sheet), else none. Never
-// throws.
-std::optional<file_version::Written> normalize_passage_ids_in_excel(const QString& excel_path);
+// Column A of one sheet: the texts of its non-empty cells, in row order.
+struct SheetColumn {
+    QString name;
+    QStringList cells;
+};
+// Column A of every sheet, in sheet order: only the rows that hold a cell are read, so one
+// cell far down costs no more than one near the top. Each sheet's cells are let go once
+// read, unless they hold changes.
+std::vector<SheetColumn> column_a_of_every_sheet(xlsx::Workbook& workbook);
+// The same of the workbook at `path`, read-only. Nearly all of it is inflating and parsing
+// the sheets, so up to kColumnReaders threads (no more than the cores the process may run
+// on) read them at once, each through its own open of the file; a thread whose open finds
+// another version of the file than the first open (another program saved in between) reads
+// nothing, and the first open reads its sheets. Throws xlsx::Error as one open and read
+// would.
+inline constexpr int kColumnReaders = 4;
+std::vector<SheetColumn> read_column_a(const QString& path);
+// Cleans column A of every sheet; logs each change and the result. Never throws. What it
+// hands back: what the save wrote when anything changed (the window then reloads the shown
+// sheet), and column A of every sheet as the file holds it afterwards, read by the same
+// open (none when the workbook could not be read or the save failed).
+struct NormalizedIds {
+    std::optional<file_version::Written> written;
+    std::optional<std::vector<SheetColumn>> column_a;
+};
+NormalizedIds normalize_passage_ids_in_excel(const QString& excel_path);
 
 // ---- sheet maintenance -------------------------------------------------------------------
 // delete_all_sheets_except_daegiyeol without its question and its refresh: the box to

@@ -254,7 +254,12 @@ QString reread_into_table(SheetTable& table, const QString& path, const QString&
         return what;
     }
     if (!rows.rows) return rows.failure;
-    table.batch([&] { show_rows(table, sheet_name, std::move(*rows.rows)); });
+    // the rows it shows already (the usual case): the window is not filled and painted again,
+    // but they are the sheet's as the file holds them now, as after a fill
+    if (table.holds_as_loaded(sheet_name, *rows.rows))
+        table.mark_as_in_its_sheet();
+    else
+        table.batch([&] { show_rows(table, sheet_name, std::move(*rows.rows)); });
     if (read) *read = version;
     return QString();
 }

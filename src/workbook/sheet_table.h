@@ -169,6 +169,12 @@ public:
     // on_treeview_change: the colours after any change of rows.
     void stripe_after_change() { odd_color_ = kOddColorAfterChange; }
 
+    // Whether a fill with these rows of that sheet would leave the table as it is: the same
+    // sheet, rows and stripes.
+    bool holds_as_loaded(const QString& sheet_name, const std::vector<TableRow>& rows) const {
+        return loaded_sheet_ == sheet_name && odd_color_ == kOddColorAfterLoad && rows_ == rows;
+    }
+
     // newfile_clicked: 30 empty rows, loaded sheet 대기열.
     void reset_for_new_file();
 
@@ -211,7 +217,8 @@ bool load_excel_into_table(SheetTable& table, const QString& path, const QString
 bool load_excel_into_table_with_wb(SheetTable& table, xlsx::Workbook& workbook, const QString& sheet_name);
 // The same read, but the table changes only when the sheet was read whole: when the file
 // or the sheet cannot be read, the table keeps what it showed and the failure's text comes
-// back (empty when read; logged as load_excel_into_table logs it).
+// back (empty when read; logged as load_excel_into_table logs it). A table that already
+// shows those rows of that sheet is not filled again (nor its listener told).
 QString reread_into_table(SheetTable& table, const QString& path, const QString& sheet_name, ReadVersion* read = nullptr);
 // The text of a sheet the workbook lacks, on every road that reads or writes it.
 QString no_such_sheet_text(const QString& sheet_name);

@@ -169,6 +169,8 @@ TEST(PassageListModel, ReadingIdsWithTheFilterModes) {
     EXPECT_EQ(order_passage_ids(sheets, FilterMode::exclude_daegiyeol, {"실전모의고사"}),
               (QStringList{"2", "10", "8", "9"}));
     EXPECT_TRUE(order_passage_ids({{"빈칸추론_Normal", {"1"}}}, FilterMode::daegiyeol_only, {}).isEmpty());
+    // 대기열 itself left out by a prefix: only its ids that another sheet read holds
+    EXPECT_EQ(order_passage_ids(sheets, FilterMode::daegiyeol_only, {"대기", "실전모의고사"}), (QStringList{"2"}));
 
     QTemporaryDir dir;
     const QString path = dir.filePath("book.xlsx");
@@ -191,6 +193,38 @@ TEST(PassageListModel, ReadingIdsWithTheFilterModes) {
     ASSERT_TRUE(m.sort_by_daegiyeol_order([&](const QString&) { return sheets; }));
     EXPECT_EQ(m.passage_ids(), (QStringList{"3", "1", "2", "x"}));
     EXPECT_EQ(m.get(), "x");
+}
+
+// The lists of one opening share one read: the reader is asked once per workbook, its
+// failure is told again to each later caller, a read handed over counts as that read, and
+// another workbook is read anew.
+TEST(WorkbookColumnReader, ReadingOnceServesEveryLaterCall) {
+    int reads = 0;
+    bool fail = false;
+    const std::vector<SheetColumn> sheets = {{"대기열", {"1", "2"}}, {"빈칸추론_Normal", {"2"}}};
+    const WorkbookColumnReader counted = [&](const QString& path) -> std::vector<SheetColumn> {
+        ++reads;
+        if (fail) throw std::runtime_error(("cannot read " + path).toStdString());
+        return sheets;
+    };
+    const WorkbookColumnReader once = reading_once(counted);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(once("a.xlsx")[1].cells, QStringList{"2"});
+    EXPECT_EQ(reads, 1);
+    fail = true;
+    for (int i = 0; i < 2; ++i) {
+        try {
+            once("b.xlsx");
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "cannot read b.xlsx");
+        }
+    }
+    EXPECT_EQ(reads, 2);
+    const WorkbookColumnReader handed = reading_once(counted, WorkbookColumnA{"c.xlsx", {{"대기열", {"7"}}}});
+    EXPECT_EQ(handed("c.xlsx")[0].cells, QStringList{"7"});
+    EXPECT_EQ(reads, 2);
+    EXPECT_THROW(handed("d.xlsx"), std::runtime_error);
+    EXPECT_EQ(reads, 3);
 }
 
 // One cell on the last row the format allows: the reader gives the texts that exist, in

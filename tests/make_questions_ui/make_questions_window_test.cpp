@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -75,10 +76,17 @@ public:
     std::vector<std::unique_ptr<ToolTip유형설명>> tips;  // as the main frame attaches them
     int submits = 0;
     int count_seen = -1;
+    int reads = 0;  // of column A, through column_reader()
     bool opens_count_window = false;
     QString current_workbook() const override { return workbook; }
     QStringList sheet_names() const override { return sheets; }
     OptionOpeners& openers() override { return openers_; }
+    WorkbookColumnReader column_reader() const override {
+        return [this](const QString& path) {
+            ++const_cast<FakeHost*>(this)->reads;
+            return read_workbook_column_a(path);
+        };
+    }
     bool attach_tooltip(QWidget* widget, const QString& text) override {
         if (auto* l = qobject_cast<QLabel*>(widget)) tooltips.insert(l->text(), text);
         tips.push_back(std::make_unique<ToolTip유형설명>(widget, text));
@@ -134,6 +142,48 @@ TEST(MakeQuestionsWindow, FirstOpeningUsesTheDefaultsAndASecondAskRaisesIt) {
     w->cancel_select();
     QApplication::processEvents();
     EXPECT_EQ(f.sel.popup, nullptr);
+}
+
+// An opening reads the workbook once for its four lists, or not at all when the checks
+// before it hand over what they read; a list of a hidden tab gets its rows once the window
+// is painted, or as soon as its tab is shown.
+TEST(MakeQuestionsWindow, AnOpeningReadsTheWorkbookOnceForEveryList) {
+    Fixture f({"빈칸추론_Normal"});
+    MakeQuestionsWindow* w = f.open();
+    EXPECT_EQ(f.host.reads, 1);
+    for (const QString& tab : tab_names()) EXPECT_EQ(f.sel.list_for(tab)->get(), "1\n2\n3\n4\n5") << tab.toStdString();
+    EXPECT_TRUE(w->list(kTab문제출제)->rows_built());
+    EXPECT_FALSE(w->list(kTab자료제작)->rows_built());
+    w->tabs()->setCurrentIndex(1);  // shown before the window was painted
+    EXPECT_TRUE(w->list(kTab자료제작)->rows_built());
+    w->close_window();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    w = open_question_checkbox(f.sel, f.host, nullptr, WorkbookColumnA{f.host.workbook, {{"대기열", {"7", "8 // 주제_Normal"}}}});
+    EXPECT_EQ(f.host.reads, 1);
+    for (const QString& tab : tab_names()) EXPECT_EQ(f.sel.list_for(tab)->get(), "7\n8") << tab.toStdString();
+    w->show();
+    const QStringList tabs = tab_names();
+    auto all_built = [&] {
+        return std::all_of(tabs.begin(), tabs.end(), [&](const QString& t) { return w->list(t)->rows_built(); });
+    };
+    for (int i = 0; i < 100 && !all_built(); ++i) wait_ms(20);  // painted, then one list a turn
+    for (const QString& tab : tab_names()) {
+        EXPECT_TRUE(w->list(tab)->rows_built()) << tab.toStdString();
+        EXPECT_EQ(w->list(tab)->checkbox_at(1)->text(), "8");
+        // Tab goes from "전체선택" through the list and its rows to the remember box, as it did
+        // when the rows were made with the list
+        QStringList order;
+        QWidget* x = w->list_select_all_button(tab);
+        do {
+            x = x->nextInFocusChain();
+            if (x->focusPolicy() == Qt::NoFocus) continue;
+            auto* b = qobject_cast<QAbstractButton*>(x);
+            order << (x == w->list(tab) ? QStringLiteral("list") : b ? b->text() : QString());
+        } while (x != w->remember_box(tab));
+        EXPECT_EQ(order, (QStringList{"list", "7", "8", w->remember_box(tab)->text()})) << tab.toStdString();
+    }
+    w->close_window();
 }
 
 TEST(MakeQuestionsWindow, CancelSavesAndTheNextOpeningRestores) {

@@ -4,6 +4,9 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QKeySequence>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "make_questions/passage_checkbox_list_widget.h"
 
@@ -32,6 +35,14 @@ struct Shown {
         return b->mapToGlobal(b->rect().center());
     }
 };
+
+// The colour in the middle of a row's check-box square.
+QColor indicator_colour(QCheckBox* box) {
+    QStyleOptionButton opt;
+    opt.initFrom(box);
+    const QRect r = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, box);
+    return box->grab().toImage().pixelColor(r.center());
+}
 
 }  // namespace
 
@@ -105,4 +116,46 @@ TEST(PassageCheckboxListWidget, IdsWithAmpersandsShowAsTheyStand) {
         EXPECT_EQ(shown(list->checkbox_at(i)->text()), ids[i]);
         EXPECT_TRUE(QKeySequence::mnemonic(list->checkbox_at(i)->text()).isEmpty()) << ids[i].toStdString();
     }
+}
+
+// Every row takes the list's one style: a checked square filled in the accent colour and an
+// empty one white, both grey once the list is dimmed; a dragged run highlighted until the
+// drop. A list that makes its rows later makes them when shown, with the states the model
+// took meanwhile.
+TEST(PassageCheckboxListWidget, RowsLookAsTheListSays) {
+    PassageListModel model;
+    model.set_passage_list({"A", "B", "C", "D"});
+    QWidget host;
+    PassageCheckboxList::Settings settings;
+    settings.rows_later = true;
+    auto* list = new PassageCheckboxList(model, settings, &host);
+    list->resize(200, 200);
+    host.resize(200, 200);
+    EXPECT_FALSE(list->rows_built());
+    model.set_checked_passages(QStringLiteral("A\nB"));
+    host.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(list->rows_built());
+    EXPECT_EQ(indicator_colour(list->checkbox_at(0)), QColor("#CA7900"));
+    EXPECT_EQ(indicator_colour(list->checkbox_at(2)), QColor("white"));
+    list->set_dimmed(true);
+    EXPECT_EQ(indicator_colour(list->checkbox_at(1)), QColor("#D1D5DB"));
+    EXPECT_EQ(indicator_colour(list->checkbox_at(3)), QColor("white"));
+    list->set_dimmed(false);
+
+    // the run A-B dragged by B and let go inside its own span: no move, the highlight goes
+    const QPointer<QFrame> row = qobject_cast<QFrame*>(list->checkbox_at(1)->parentWidget());
+    ASSERT_NE(row, nullptr);
+    auto edge = [&] { return row->grab().toImage().pixelColor(row->width() - 3, row->height() / 2); };
+    const QColor resting = edge();
+    QCheckBox* b = list->checkbox_at(1);
+    const QPoint p = b->mapToGlobal(b->rect().center());
+    list->press_row(1, p, false);
+    list->move_pointer(p + QPoint(0, 6));
+    EXPECT_EQ(edge(), QColor("#DDA15C"));
+    list->release_pointer(Qt::NoModifier);
+    QApplication::processEvents();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(edge(), resting);
+    EXPECT_NE(resting, QColor("#DDA15C"));
 }

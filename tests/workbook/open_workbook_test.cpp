@@ -768,6 +768,35 @@ TEST_F(OpenWorkbookTest, ReadingTheSheetAgainKeepsTheTableWhenItCannotBeRead) {
     EXPECT_FALSE(doc.has_held_edit());
 }
 
+// Reading the sheet again fills the table only when the table would look otherwise (other
+// rows, another sheet, the stripes an edit left): the usual press of "Make Questions" finds
+// what the table shows and repaints nothing.
+TEST_F(OpenWorkbookTest, ReadingTheSheetAgainFillsTheTableOnlyWhenItLooksOtherwise) {
+    auto write = [&](const QStringList& ids) {
+        auto wb = xlsx::Workbook::create("대기열");
+        for (int r = 0; r < ids.size(); ++r) {
+            wb->sheet("대기열").set_text(r + 1, 1, ids[r]);
+            wb->sheet("대기열").set_text(r + 1, 2, "passage " + ids[r]);
+        }
+        wb->save_as(path);
+    };
+    write({"P1", "P2"});
+    ASSERT_TRUE(doc.load_sheet(path, "대기열"));
+    int fills = 0;
+    QObject::connect(&doc, &OpenWorkbook::rows_changed, [&] { ++fills; });
+    EXPECT_EQ(doc.reread_sheet(path, "대기열"), QString());
+    EXPECT_EQ(fills, 0);
+    doc.on_treeview_change();  // the stripes of a change
+    fills = 0;
+    EXPECT_EQ(doc.reread_sheet(path, "대기열"), QString());
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(doc.table().odd_color(), SheetTable::kOddColorAfterLoad);
+    write({"P1", "P3"});
+    EXPECT_EQ(doc.reread_sheet(path, "대기열"), QString());
+    EXPECT_EQ(fills, 2);
+    EXPECT_EQ(doc.table().cell(1, 0), "P3");
+}
+
 // What moves only the file's times (touched, its mode changed and back, a hard link made and
 // removed, an extended attribute as sync clients set) is no change: the teacher's save asks
 // nothing and writes, whether another program wrote the file the table was read from or

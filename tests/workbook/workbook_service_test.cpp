@@ -344,15 +344,75 @@ TEST_F(WorkbookService, PassagesFoundAndNormalized) {
         EXPECT_EQ(pw::find_passage_in_sheet(s, "99-99"), std::nullopt);
     }
     testing_support::LogCapture log;
-    EXPECT_TRUE(pw::normalize_passage_ids_in_excel(path).has_value());
+    // column A comes back as the file holds it after the cleaning, from the same read
+    const std::vector<pw::SheetColumn> cleaned{{"대기열", {"22-01", "23-03", "23-03", "15-11~12"}},
+                                               {"빈칸추론_Normal", {"7-7"}}};
+    auto column_a_is = [](const std::optional<std::vector<pw::SheetColumn>>& got, const std::vector<pw::SheetColumn>& want) {
+        ASSERT_TRUE(got.has_value());
+        ASSERT_EQ(got->size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ((*got)[i].name, want[i].name);
+            EXPECT_EQ((*got)[i].cells, want[i].cells);
+        }
+    };
+    const pw::NormalizedIds first = pw::normalize_passage_ids_in_excel(path);
+    EXPECT_TRUE(first.written.has_value());
+    column_a_is(first.column_a, cleaned);
     EXPECT_TRUE(log.messages(logging::Level::Info).contains("[Normalized] Sheet '대기열' Row 4: '\n 15-11~12 \r' -> '15-11~12'"));
     EXPECT_TRUE(log.messages(logging::Level::Info).contains("[Normalized] Sheet '빈칸추론_Normal' Row 1: '  7-7' -> '7-7'"));
     EXPECT_TRUE(log.messages(logging::Level::Info).contains("✓ Passage IDs normalized in Excel file: " + path));
     json d = oracle({"dump", path});
     EXPECT_EQ(d["sheets"]["대기열"][3][0], json::parse(R"(["str","15-11~12"])"));
-    EXPECT_FALSE(pw::normalize_passage_ids_in_excel(path));  // nothing left to change
-    EXPECT_FALSE(pw::normalize_passage_ids_in_excel(file("none.xlsx")).has_value());
+    const pw::NormalizedIds again = pw::normalize_passage_ids_in_excel(path);
+    EXPECT_FALSE(again.written.has_value());  // nothing left to change
+    column_a_is(again.column_a, cleaned);
+    const pw::NormalizedIds none = pw::normalize_passage_ids_in_excel(file("none.xlsx"));
+    EXPECT_FALSE(none.written.has_value() || none.column_a.has_value());
     EXPECT_TRUE(log.messages_from(logging::Level::Error).back().startsWith("Failed to normalize passage IDs: "));
+}
+
+// Column A of a workbook of more sheets than readers comes back whole and in sheet order
+// (an empty sheet, a gap, a number and a cell far down included); a sheet that does not
+// parse fails the read as one open's read would, whichever reader met it.
+TEST_F(WorkbookService, ColumnAReadBySeveralReadersAsByOne) {
+    const QString path = file("many.xlsx");
+    std::vector<pw::SheetColumn> want;
+    {
+        auto wb = xlsx::Workbook::create("대기열");
+        for (int s = 0; s < 3 * pw::kColumnReaders; ++s) {
+            const QString name = s == 0 ? QStringLiteral("대기열") : QStringLiteral("유형%1_Normal").arg(s);
+            xlsx::Sheet& sheet = s == 0 ? wb->sheet(name) : wb->append_sheet(name);
+            pw::SheetColumn column{name, {}};
+            for (int r = 1; r <= s % 5; ++r) {  // every fifth sheet is empty
+                sheet.set_text(2 * r, 1, QStringLiteral("%1-%2").arg(s).arg(r));
+                sheet.set_text(2 * r, 2, QStringLiteral("passage"));
+                column.cells << QStringLiteral("%1-%2").arg(s).arg(r);
+            }
+            if (s == 7) {
+                sheet.set_number(20, 1, 18);
+                sheet.set_text(pw::kMaxSheetRows, 1, QStringLiteral("far"));
+                column.cells << QStringLiteral("18") << QStringLiteral("far");
+            }
+            want.push_back(column);
+        }
+        wb->save_as(path);
+    }
+    const std::vector<pw::SheetColumn> got = pw::read_column_a(path);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].name, want[i].name);
+        EXPECT_EQ(got[i].cells, want[i].cells) << want[i].name.toStdString();
+    }
+
+    const QString broken = file("broken.xlsx");
+    oracle({"broken_sheet", broken});  // its second sheet does not parse
+    try {
+        pw::read_column_a(broken);
+        ADD_FAILURE() << "a sheet that does not parse was read";
+    } catch (const xlsx::Error& e) {
+        EXPECT_EQ(e.kind(), xlsx::ErrorKind::BadPart);
+    }
+    EXPECT_THROW(pw::read_column_a(file("none.xlsx")), xlsx::Error);
 }
 
 TEST_F(WorkbookService, DeleteSheetsNewWorkbookRenameAndNfcPath) {
