@@ -362,6 +362,21 @@ TEST_F(RunStandinTest, AWorkbookChangedOnDiskDuringTheRunKeepsBothSides) {
         RunServices& s = services();
         bool changed = false;
         fake.fetch = [&](const generation::PassageRequest& r) {
+            // A backup waiting when the next save comes gives its place to the newer version,
+            // and one whose file the other program overwrote in place is rightly not made:
+            // let the backup of the previous passage's save land first, so each save has its
+            // slot whatever the machine's load.
+            const int previous = r.passage_id.right(2).toInt() - 1;
+            if (previous >= 1) {
+                const QString slot = QDir(state::backup_data_dir())
+                                         .filePath(previous == 1 ? QStringLiteral("run_backup.xlsx")
+                                                                 : QStringLiteral("run_backup%1.xlsx").arg(previous));
+                QElapsedTimer waited;
+                waited.start();
+                while (!QFileInfo::exists(slot) && waited.elapsed() < 20000)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                EXPECT_TRUE(QFileInfo::exists(slot)) << slot.toStdString();
+            }
             if (r.passage_id == "23-02" && !changed) {
                 changed = true;
                 const auto done = testing_support::run_python(other_program, {path, QString::fromUtf8(how)});
