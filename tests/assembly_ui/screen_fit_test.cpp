@@ -663,6 +663,16 @@ void expect_stands_over(const WindowCase& c, QWidget* w) {
     }
 }
 
+// Lets every layout that a step of the case changed take its room. A change deep in the window
+// (a list's least width after rows were added) reaches the window's content one nesting level per
+// pass of the event loop, each layout posting its request to the one around it as it is handled.
+void settle_layouts() {
+    for (int pass = 0; pass < 16; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+}
+
 void check_window(const WindowCase& c, QWidget* w, const WherePlaced& placed) {
     QApplication::processEvents();
     const std::string name = c.name.toStdString();
@@ -704,7 +714,10 @@ void check_window(const WindowCase& c, QWidget* w, const WherePlaced& placed) {
                                            << w->width() << "x" << w->height();
         EXPECT_EQ(misplaced(c, w, framed).toStdString(), "") << name;
     }
-    if (c.also) c.also(w);
+    if (c.also) {
+        c.also(w);
+        settle_layouts();
+    }
     if (!c.over.isEmpty()) expect_stands_over(c, w);
     if (free.width() >= kLaptop.width()) expect_no_needless_scroll_bar(w, c.name);
 
