@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -204,12 +205,16 @@ TEST(MakeQuestionsWindow, CancelSavesAndTheNextOpeningRestores) {
     EXPECT_FALSE(f.sel.문제checked_var);
     w->category_box("자료제작", "교재")->click();  // ticked under "함께 출제:"
     EXPECT_TRUE(f.sel.교재checked_var);
+    const QPointer<MakeQuestionsWindow> first(w);
     w->close();  // the title bar's close button cancels
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(f.sel.popup, nullptr);
+    // gone, not hidden: the next opening builds a new window (which may take the old one's address)
+    EXPECT_TRUE(first.isNull());
 
     MakeQuestionsWindow* again = f.open();
-    ASSERT_NE(again, w);
+    ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->tabs()->currentIndex(), 1);
     EXPECT_TRUE(f.sel.자료checked_var && f.sel.교재checked_var);
     EXPECT_FALSE(f.sel.문제checked_var || f.sel.실모checked_var);
