@@ -322,7 +322,7 @@ void PassageCheckboxList::drop() {
     remove_indicator();
     const auto group = drag_group_;
     for (int i : group)
-        if (i < row_count()) mark_dragged(rows_[static_cast<size_t>(i)], false);
+        if (i < built_rows()) mark_dragged(rows_[static_cast<size_t>(i)], false);
     drag_group_.clear();
     if (!group.empty() && model_) model_->drop_group(group, drag_position_);
 }

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QScopedValueRollback>
 #include <QTimer>
-#include <cstdlib>
 
 #include "core/app_state.h"
 #include "platform/ooxml/package.h"
@@ -297,7 +296,9 @@ constexpr Road road_of(SaveBy by) {
     case SaveBy::LoggingOut:
         return {Answers::DropsTheEdit, u"로그아웃합니다", u"로그아웃하지 않습니다", u"로그아웃하지 않았습니다", u"하세요."};
     }
-    std::abort();  // a value outside the enumeration (a cast): no road of ours
+    // a value outside the enumeration (a cast) is no road of ours: the teacher's own texts, never
+    // an end of the program
+    return road_of(SaveBy::Teacher);
 }
 // clang-format on
 

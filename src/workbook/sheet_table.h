@@ -230,8 +230,8 @@ QString no_such_sheet_text(const QString& sheet_name);
 // saving 대기열 before its window); renaming the file; and the roads that empty or refill
 // the table or leave the workbook, which settle an edit held only in the window first
 // (OpenWorkbook::settle_held_edit): opening a workbook, "New File", another sheet chosen
-// (or the shown one read again), the passage editor opened and its save, "Load from", a tool that writes the workbook and
-// shows it again, closing the program, logging out.
+// (or the shown one read again), the passage editor opened and its save, "Load from", a
+// tool that writes the workbook and shows it again, closing the program, logging out.
 enum class SaveBy {
     Teacher,
     ReviewStep,      // the review window's row steps, which save first
