@@ -316,12 +316,11 @@ TEST_F(ReviewSaveStepsTest, CellsPastETheWindowDoesNotShowAreNoEdit) {
     EXPECT_EQ(w->text(Box::Question), "QZ");
     EXPECT_EQ(file_hash(path), theirs);
     EXPECT_FALSE(frame->document().has_held_edit());
-    // her edit is asked about, and written beside the cells past E
+    // an edit of hers is written (the type step read the file as the other program left
+    // it), beside the cells past E
     type(w, Box::Question, "QZ edited");
-    fx->box_answer = true;
     step(w, Step::PrevType);
-    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
-    EXPECT_TRUE(boxes[0].startsWith("question|파일 변경 확인|")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
     EXPECT_EQ(cell("주제_Normal", 1, 3), "QZ edited");
     EXPECT_EQ(cell("주제_Normal", 1, 6), "메모");
     EXPECT_EQ(cell("빈칸추론_Normal", 1, 7), "출처: 6월 모의");
