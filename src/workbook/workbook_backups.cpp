@@ -189,7 +189,7 @@ bool backup_into_slots(const file_version::Held& version, const QString& folder,
         QDir dir(folder);
         if (!dir.exists()) {
             QString why = state::make_user_folders();
-            if (why.isEmpty() && !dir.exists()) why = errno_text(ENOENT) + QStringLiteral(": ") + folder;
+            if (why.isEmpty() && !dir.exists()) why = errno_text(ENOENT) + QStringLiteral(", ") + folder;
             if (!why.isEmpty()) throw Failed(QStringLiteral("백업 폴더를 만들 수 없습니다"), why);
         }
         remove_stale_temps(dir);
