@@ -54,20 +54,21 @@ QueueSaveOutcome append_content_to_main_treeview(EditorHost& host, QString& work
         }
         workbook_path = path;
     }
-    // 3.-4. 대기열 freshly in the main table, without its all-empty rows
+    // 3. 대기열 freshly in the main table
     host.update_sheet_selector(workbook_path);
     host.load_excel_into_treeview(workbook_path, kQueueSheet);
-    std::vector<QStringList> rows = host.main_table_rows();
-    std::erase_if(rows, all_empty);
-    host.set_main_table_rows(rows);
-    // 5.-6. the checks
+    // 5.-6. the checks, before the table changes: a refused save leaves it as the file holds
+    // 대기열, with nothing in it for a later road to take for an edit of the teacher's
     const QStringList lines = save_check_lines(preview, state::is_word_limit_exempt(host.username()));
     if (!lines.isEmpty()) {
         host.show_box(QStringLiteral("error"), QStringLiteral("오류"),
                       QStringLiteral("다음 오류를 수정해주세요:\n\n") + lines.join(u'\n'));
         return QueueSaveOutcome::CheckFailed;
     }
-    // 7.-8. appended and saved through the main window
+    // 4. without its all-empty rows, 7.-8. the preview appended and saved through the main
+    // window
+    std::vector<QStringList> rows = host.main_table_rows();
+    std::erase_if(rows, all_empty);
     for (const PreviewRow& r : preview) rows.push_back({r.id, r.text, QString(), QString(), QString()});
     host.set_main_table_rows(rows);
     const SaveResult saved = host.save_treeview_to_excel(workbook_path, kQueueSheet);

@@ -31,9 +31,9 @@ TableRow values_of(const ReviewHost& host, const ReviewView& view) {
     return new_row_values(row_type_of(view), texts);
 }
 
-// The whole shown sheet into the workbook; true only when the sheet was written. A
-// refusal, and a failure after the teacher answered "파일 변경 확인", have shown their box in
-// the main window's save; the other outcomes show theirs here.
+// The whole shown sheet into the workbook; true only when the sheet was written. A refusal
+// and a failed write have shown their box in the open workbook's save (a failed write every
+// time: the log pane is behind this window); the other outcomes show theirs here.
 bool write_sheet(ReviewHost& host, const QString& sheet, SaveBy by) {
     const SaveResult r = host.save_sheet(sheet, by);
     switch (r.outcome) {
@@ -50,6 +50,14 @@ bool write_sheet(ReviewHost& host, const QString& sheet, SaveBy by) {
         host.error(QStringLiteral("Error"), QStringLiteral("파일을 찾을 수 없습니다: ") + host.workbook_path());
         return false;
     }
+    return false;
+}
+
+// Whether the window's five values differ from what the table row holds in those columns:
+// the cells past E a row brought from its sheet are not the window's, nor an edit of hers.
+bool window_values_differ(const TableRow& now, const TableRow& row) {
+    for (size_t c = 0; c < size_t(kRowBoxCount); ++c)
+        if (now[c] != row[c]) return true;
     return false;
 }
 
@@ -116,7 +124,7 @@ bool save_edit_without_destroying(ReviewHost& host, ReviewView& view, ReviewStat
         const TableRow now = values_of(host, view);
         // the row's edit, or an edit the table held before (whichever road made it), goes
         // into the file before the step fills the table from it
-        if (now != host.row(*row) || host.has_held_edit()) {
+        if (window_values_differ(now, host.row(*row)) || host.has_held_edit()) {
             for (int c = 0; c < SheetTable::kColumns; ++c) host.set_cell(*row, c, now[size_t(c)]);
             if (!write_sheet(host, host.selector_sheet(), by)) return false;
         }

@@ -394,6 +394,14 @@ struct RoadTexts {
 };
 }  // namespace
 
+namespace {
+// The review window stands over the main window and its log pane: a save she pressed there
+// that fails is told in a box every time, never by a log line she cannot see.
+bool log_pane_in_sight(SaveBy by) {
+    return by != SaveBy::ReviewStep && by != SaveBy::ReviewTypeStep && by != SaveBy::ReviewClose;
+}
+}  // namespace
+
 bool OpenWorkbook::goes_on(const SaveResult& r) {
     switch (r.outcome) {
     case SaveOutcome::Wrote:
@@ -476,7 +484,7 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
     case SaveOutcome::Failed:
         // the failure's own line is logged already
         if (teachers_own) {
-            tell_own_failed_write(r, asked, gone);
+            tell_own_failed_write(r, asked || !log_pane_in_sight(by), gone);
             break;
         }
         // a road the teacher did not start as a save: what became of the road, in the log
@@ -495,11 +503,12 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
     return r;
 }
 
-void OpenWorkbook::tell_own_failed_write(SaveResult& r, bool answered, bool gone) {
-    // a box the first time for its cause, and after her "예", then the log line alone until a
-    // save writes: the caller tells nothing more
+void OpenWorkbook::tell_own_failed_write(SaveResult& r, bool every_time, bool gone) {
+    // a box the first time for its cause, and every time after her "예" or where the log
+    // pane is out of her sight, else the log line alone until a save writes: the caller
+    // tells nothing more
     r.told = true;
-    if (!answered && told_failures_.contains(r.cause)) return;
+    if (!every_time && told_failures_.contains(r.cause)) return;
     told_failures_.insert(r.cause);
     const QString next = gone ? QStringLiteral(" 엑셀 파일을 원래 자리에 되돌려 놓으면 다음에 저장할 때 함께 저장됩니다.")
                               : QStringLiteral(" 원인이 해결되면 다음에 저장할 때 함께 저장됩니다.");

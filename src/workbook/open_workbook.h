@@ -167,8 +167,8 @@ public:
     // teacher's own save, a failed write are logged here. Every failed write is told here
     // (`SaveResult::told`): on those roads in an "오류" box, an edit held in the window whose
     // file is gone included; on her own save in such a box the first time for its cause (and
-    // after she answered "예"), by its log line after. The other outcomes are the caller's to
-    // tell.
+    // after she answered "예", and every time from the review window, which hides the log
+    // pane), by its log line after. The other outcomes are the caller's to tell.
     SaveResult save_sheet(const QString& path, const QString& sheet_name, SaveBy by = SaveBy::Teacher);
     // The held edit: with a workbook open, the table's rows differ from those of its sheet as
     // this program last read or wrote them, empty rows at the end aside
@@ -271,9 +271,10 @@ private:
     // A load found its sheet missing from the file, which has `sheets` (none: not that): the
     // list shows them.
     void forget_missing_sheet(const QStringList& sheets);
-    // A failed write of the teacher's own save, told (see save_sheet); `answered`: after her
-    // "예"; `gone`: the workbook is not at its path.
-    void tell_own_failed_write(SaveResult& r, bool answered, bool gone);
+    // A failed write of the teacher's own save, told (see save_sheet); `every_time`: a box
+    // whatever was told before (after her "예", or in the review window, which hides the log
+    // pane); `gone`: the workbook is not at its path.
+    void tell_own_failed_write(SaveResult& r, bool every_time, bool gone);
     void finish_open(const QString& path, const QStringList& sheet_names);
     // The file as the table now holds it (after a load or a save of the table): the version
     // the fill or the save read or wrote; none read (a fill from a workbook the caller holds,

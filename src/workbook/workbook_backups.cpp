@@ -34,9 +34,12 @@ std::recursive_mutex g_backup_mutex;  // rotation and retention, from the UI thr
 
 logging::Logger& root() { return logging::get(QString()); }
 
-// A failure of a backup, in the words the log pane shows it.
+// A failure of a backup, in the words the log pane shows it: what could not be done, and
+// the system's reason with the file or folder it concerns in brackets, so that the line
+// reads as sentences, never as a chain of colons.
 struct Failed : std::runtime_error {
-    explicit Failed(const QString& why) : std::runtime_error(why.toStdString()) {}
+    explicit Failed(const QString& what) : std::runtime_error(what.toStdString()) {}
+    Failed(const QString& what, const QString& why) : Failed(QStringLiteral("%1 (%2)").arg(what, why)) {}
 };
 
 std::mutex g_before_copy_mutex;
@@ -50,8 +53,8 @@ std::atomic<bool> g_failure_told{false};
 void tell_failure(const QString& why) {
     root().error(QStringLiteral("Error during backup process: ") + why);
     if (g_failure_told.exchange(true)) return;
-    state::app_logger().error(QStringLiteral("백업을 만들지 못했습니다: %1. 엑셀 파일은 저장되었지만 백업 사본은 남지 "
-                                             "않습니다. 원인이 풀리면 다음 저장부터 다시 백업합니다.")
+    state::app_logger().error(QStringLiteral("백업을 만들지 못했습니다. %1. 엑셀 파일은 저장되었지만 백업 사본은 남지 "
+                                             "않습니다. 원인이 해결되면 다음 저장부터 다시 백업합니다.")
                                   .arg(why));
 }
 
@@ -147,7 +150,7 @@ void apply_retention(const QDir& dir) {
 // Renames `from` to `to`; throws Failed naming `what` (the step) and the system's reason.
 void rename_or_fail(const QString& from, const QString& to, const QString& what) {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw Failed(QStringLiteral("%1: %2: %3").arg(what, errno_text(errno), QFileInfo(to).fileName()));
+        throw Failed(what, QStringLiteral("%1, %2").arg(errno_text(errno), QFileInfo(to).fileName()));
 }
 
 // Whether the copy at `path`, whose bytes gave `crc` as they were copied, holds exactly
@@ -186,8 +189,8 @@ bool backup_into_slots(const file_version::Held& version, const QString& folder,
         QDir dir(folder);
         if (!dir.exists()) {
             QString why = state::make_user_folders();
-            if (why.isEmpty() && !dir.exists()) why = errno_text(ENOENT) + QStringLiteral(": ") + folder;
-            if (!why.isEmpty()) throw Failed(QStringLiteral("백업 폴더를 만들 수 없습니다: ") + why);
+            if (why.isEmpty() && !dir.exists()) why = errno_text(ENOENT) + QStringLiteral(", ") + folder;
+            if (!why.isEmpty()) throw Failed(QStringLiteral("백업 폴더를 만들 수 없습니다"), why);
         }
         remove_stale_temps(dir);
         auto slot = [&](int k) { return dir.filePath(slot_file_name(file_name, k)); };
@@ -203,11 +206,22 @@ bool backup_into_slots(const file_version::Held& version, const QString& folder,
         whole = whole && version.unchanged() && copy_holds(temp, crc, version.version());
         if (!whole) {
             QFile::remove(temp);
-            if (!error.isEmpty()) throw Failed(QStringLiteral("복사본을 쓸 수 없습니다: ") + error);
-            // written into since: another program's version, or a torn one; the next save
-            // of ours is backed up as ever
-            root().warning(QStringLiteral("Backup not created: %1 was changed by another program after it was saved.")
-                               .arg(file_name));
+            if (!error.isEmpty()) throw Failed(QStringLiteral("복사본을 쓸 수 없습니다"), error);
+            // written into since: another program's version, or a torn one. Its times moved:
+            // the next save of ours is backed up as ever (the save asks about the change).
+            // They did not (a write in place within the clock's tick): the bytes are not
+            // those our save took the CRC-32 of, so a save copying them would carry that
+            // CRC-32 on and no backup of it could be made; what the saves keep of them is
+            // forgotten (the next save reads them back), and the log pane is told
+            if (!version.unchanged()) {
+                root().warning(QStringLiteral("Backup not created: %1 was changed by another program after it was saved.")
+                                   .arg(file_name));
+            } else {
+                ooxml::forget_written_bytes(version.version());
+                throw Failed(QStringLiteral("엑셀 파일이 저장된 뒤에 다른 프로그램이 그 내용을 바꾸어 저장한 그대로 "
+                                            "복사할 수 없습니다"),
+                             file_name);
+            }
         } else {
             // the slots hold the copies oldest first; a rotation killed half-way (or the
             // retention rule) may have left gaps between them
@@ -217,8 +231,8 @@ bool backup_into_slots(const file_version::Held& version, const QString& folder,
             if (static_cast<int>(taken.size()) >= state::MAX_BACKUPS) {
                 // every slot full: the oldest copy goes, and only it
                 if (::unlink(QFile::encodeName(slot(taken.front())).constData()) != 0)
-                    throw Failed(QStringLiteral("가장 오래된 백업을 지울 수 없습니다: %1: %2")
-                                     .arg(errno_text(errno), QFileInfo(slot(taken.front())).fileName()));
+                    throw Failed(QStringLiteral("가장 오래된 백업을 지울 수 없습니다"),
+                                 QStringLiteral("%1, %2").arg(errno_text(errno), QFileInfo(slot(taken.front())).fileName()));
                 taken.erase(taken.begin());
             }
             // the copies close up, oldest first, each into the lowest free slot: at every

@@ -16,7 +16,10 @@
 // process only read carries no such CRC: its copy must carry its size and directory digest
 // and every entry of it inflate to its CRC-32. Else (another program wrote into the file,
 // or the copy is torn) there is no backup and no copy is pushed out; a diagnostic record
-// says so. No link to the workbook is made, so its times do not move for a backup.
+// says so when the file's times moved. When they did not, the bytes are not what our save
+// took them for: that is forgotten (ooxml::forget_written_bytes, so the next save reads them
+// back and is backed up again), and it is a backup that cannot be made, told as below.
+// No link to the workbook is made, so its times do not move for a backup.
 // No save waits for a backup: the teacher's saves hand theirs to the program's backup worker
 // (create_backup_in_background), a run to its own queue (BackupQueue); a newer version of a
 // workbook takes the place of one still waiting. A kill between a save and its backup

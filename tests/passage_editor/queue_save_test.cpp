@@ -71,9 +71,11 @@ TEST(QueueSave, CheckLinesRefuseAndWriteNothing) {
               "• 행 4: 지문 내용은 있지만 지문번호가 없습니다.");
     EXPECT_EQ(bytes(path), before);
     EXPECT_FALSE(host.calls.contains("save 대기열"));
-    // the main table shows 대기열 freshly loaded without its blank rows
-    ASSERT_EQ(host.table.size(), 2u);
-    EXPECT_EQ(host.table[1].value(0), "E2");
+    // the main table shows 대기열 freshly loaded, as the file holds it: the empty rows are
+    // left out only with the rows a save writes
+    ASSERT_EQ(host.table.size(), 30u);
+    EXPECT_EQ(host.table[1].value(0), "");
+    EXPECT_EQ(host.table[2].value(0), "E2");
     EXPECT_EQ(host.path_label_updates, 0);
 }
 

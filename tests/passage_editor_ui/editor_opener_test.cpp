@@ -3,6 +3,7 @@
 // 대기열 read back with openpyxl (a teacher's note past column E stays with its passage).
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "passage_editor/editor_window.h"
 #include "shell/main_frame.h"
 #include "widgets/tooltip_widget.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 #include "support_ui/editor_parts.h"
 #include "support_ui/main_frame_fixture.h"
@@ -136,6 +138,51 @@ TEST_F(EditorOpenerTest, SaveAppendsToTheQueueOfTheOpenWorkbook) {
     EXPECT_TRUE(help_on());
     // the main table shows the saved queue
     EXPECT_EQ(frame->document().table().cell(3, 0), "P2");
+}
+
+// A save its checks refuse leaves 대기열 in the main table as the file holds it, empty rows
+// between the passages included: nothing of the teacher's is held, so the next road writes
+// nothing, logs no held edit written, and asks nothing about another program's change.
+TEST_F(EditorOpenerTest, ARefusedSaveLeavesNoEditInTheTable) {
+    const QString path = home.path() + "/수업.xlsx";
+    const auto made = testing_support::run_python(
+        "import sys, openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\nws.title = '대기열'\n"
+        "for row in [['E1', 'old'], [None, None], ['E2', 'older']]:\n    ws.append(row)\n"
+        "wb.create_sheet('빈칸추론_Normal')['A1'] = 'E1'\nwb.save(sys.argv[1])\n",
+        {path});
+    ASSERT_EQ(made.exit_code, 0) << made.err.constData();
+    frame->load_file(path);
+    testing_support::press(testing_support::parts(frame).editor_button);
+    QPointer<EditorApp> e = open_editor(*frame);
+    ASSERT_TRUE(e);
+    classify(e, QStringList{"P1", words(10)}.join('\n'));
+    parts(e).classify().save_button->click();
+    ASSERT_EQ(fx->boxes.size(), 1u);
+    EXPECT_EQ(fx->boxes[0].title, "오류");
+    EXPECT_EQ(frame->document().table().cell(1, 0), "");
+    EXPECT_EQ(frame->document().table().cell(2, 0), "E2");
+    EXPECT_FALSE(frame->document().has_held_edit());
+    e->on_popup_close();
+    flush_deletes();
+    // another program changes the file; then another sheet is chosen
+    const auto changed = testing_support::run_python(
+        "import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\nwb['빈칸추론_Normal']['B1'] = 'theirs'\n"
+        "wb.save(sys.argv[1])\n",
+        {path});
+    ASSERT_EQ(changed.exit_code, 0) << changed.err.constData();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray theirs = file.readAll();
+    file.close();
+    fx->boxes.clear();
+    fx->answers.asked.clear();
+    testing_support::LogCapture log(QStringLiteral("app"), logging::Level::Info);
+    testing_support::parts(frame).choose_sheet("빈칸추론_Normal");
+    EXPECT_EQ(frame->document().treeview_loaded_sheet(), "빈칸추론_Normal");
+    EXPECT_TRUE(fx->answers.asked.empty()) << fx->answers.lines().join('\n').toStdString();
+    for (const QString& m : log.messages()) EXPECT_FALSE(m.contains("창에만 남아 있던 수정")) << m.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), theirs);
 }
 
 TEST_F(EditorOpenerTest, NoWorkbookAndThePromptCancelledKeepsTheEditor) {

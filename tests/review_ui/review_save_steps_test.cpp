@@ -289,6 +289,44 @@ TEST_F(ReviewSaveStepsTest, RowStepsSaveEditsAndLeaveUnchangedRowsUntouched) {
     EXPECT_EQ(frame->review().actions.step ? 1 : 0, 1);
 }
 
+// A row holding cells past E (an imported row's notes) is not an edit of hers: with
+// another program's change in the file, the steps from it save nothing and ask nothing, and
+// an edit she makes there is written with the cells past E kept.
+TEST_F(ReviewSaveStepsTest, CellsPastETheWindowDoesNotShowAreNoEdit) {
+    testing_support::SheetRows()
+        .row("대기열", 1, {"P1", words(60)})
+        .row("빈칸추론_Normal", 1, {"P1", words(60), "Q1", "②", "E1", "", "출처: 6월 모의"})
+        .row("빈칸추론_Normal", 2, {"P2", words(60), "Q2", "①", "E2"})
+        .row("주제_Normal", 1, {"P1", words(60), "QZ", "④", "EZ", "메모"})
+        .save_as(path);
+    frame->load_file(path);
+    ReviewWindow* w = open_on("빈칸추론_Normal", 0);
+    ASSERT_NE(w, nullptr);
+    // another program changes another sheet
+    const auto changed = testing_support::run_python(
+        "import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\nwb['대기열']['A2'] = 'P9'\nwb.save(sys.argv[1])\n",
+        {path});
+    ASSERT_EQ(changed.exit_code, 0) << changed.err.toStdString();
+    const QByteArray theirs = file_hash(path);
+    step(w, Step::NextRow);
+    step(w, Step::PrevRow);
+    step(w, Step::NextType);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_EQ(frame->document().get_sheetname(), "주제_Normal");
+    EXPECT_EQ(w->text(Box::Question), "QZ");
+    EXPECT_EQ(file_hash(path), theirs);
+    EXPECT_FALSE(frame->document().has_held_edit());
+    // an edit of hers is written (the type step read the file as the other program left
+    // it), beside the cells past E
+    type(w, Box::Question, "QZ edited");
+    step(w, Step::PrevType);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_EQ(cell("주제_Normal", 1, 3), "QZ edited");
+    EXPECT_EQ(cell("주제_Normal", 1, 6), "메모");
+    EXPECT_EQ(cell("빈칸추론_Normal", 1, 7), "출처: 6월 모의");
+    EXPECT_EQ(cell("대기열", 2, 1), "P9");
+}
+
 TEST_F(ReviewSaveStepsTest, NextRowOn대기열WalksIntoThePaddingRows) {
     ReviewWindow* w = open_on("대기열", 3);  // the last passage
     ASSERT_NE(w, nullptr);
@@ -383,28 +421,37 @@ TEST_F(ReviewSaveStepsTest, ASaveThatCannotWriteKeepsTheWindowAndTheFile) {
         {path});
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     const QByteArray broken = file_hash(path);
-    boxes.clear();
-    save_and_close(w);
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith("error|오류|'빈칸추론_Normal' 시트를 저장하지 못했습니다: "));
-    EXPECT_TRUE(boxes[0].endsWith("\n\n수정한 내용은 창에만 남아 있습니다. 원인이 해결되면 다음에 저장할 때 함께 저장됩니다."))
-        << boxes[0].toStdString();
-    EXPECT_EQ(popup(), w);
-    EXPECT_EQ(file_hash(path), broken);
-    // the file gone: said as every save into a workbook gone says it, in a box the first
-    // time with what becomes of the edit, then in the log pane alone
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        boxes.clear();
+        save_and_close(w);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].startsWith("error|오류|'빈칸추론_Normal' 시트를 저장하지 못했습니다: "));
+        EXPECT_TRUE(boxes[0].endsWith("\n\n수정한 내용은 창에만 남아 있습니다. 원인이 해결되면 다음에 저장할 때 함께 저장됩니다."))
+            << boxes[0].toStdString();
+        EXPECT_EQ(popup(), w);
+        EXPECT_EQ(file_hash(path), broken);
+    }
+    // the file gone: said as every save into a workbook gone says it, with what becomes of
+    // the edit, and in a box at every press, "저장 후 닫기" or ▼ alike: the log pane is behind
+    // the window
     QFile::remove(path);
     const QString gone = "'빈칸추론_Normal' 시트를 저장하지 못했습니다: 파일을 찾을 수 없습니다: " + path;
-    for (const QStringList& told : {QStringList{"error|오류|" + gone +
-                                                "\n\n수정한 내용은 창에만 남아 있습니다. 엑셀 파일을 원래 자리에 되돌려 놓으면 "
-                                                "다음에 저장할 때 함께 저장됩니다."},
-                                    QStringList{}}) {
+    const QStringList told{"error|오류|" + gone +
+                           "\n\n수정한 내용은 창에만 남아 있습니다. 엑셀 파일을 원래 자리에 되돌려 놓으면 "
+                           "다음에 저장할 때 함께 저장됩니다."};
+    for (const bool steps : {false, false, true, true}) {
+        SCOPED_TRACE(steps ? "▼" : "저장 후 닫기");
         boxes.clear();
         testing_support::LogCapture log;
-        save_and_close(w);
+        if (steps)
+            step(w, Step::NextRow);
+        else
+            save_and_close(w);
         EXPECT_EQ(boxes, told);
         EXPECT_EQ(log.messages(logging::Level::Error), QStringList{gone});
         EXPECT_EQ(popup(), w);
+        EXPECT_EQ(selected(), 0);
         EXPECT_EQ(w->text(Box::Question), "Q1 new");
     }
 }

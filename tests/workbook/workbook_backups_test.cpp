@@ -283,7 +283,7 @@ TEST(WorkbookBackups, FoldersRemovedWhileRunningAreMadeAgainAndAFailureIsToldOnc
         write_file(bdir, "not a folder");
     };
     auto told = [&] {
-        return pane.messages(logging::Level::Error).filter(QStringLiteral("백업을 만들지 못했습니다: 백업 폴더를 만들 수 없습니다")).size();
+        return pane.messages(logging::Level::Error).filter(QStringLiteral("백업을 만들지 못했습니다. 백업 폴더를 만들 수 없습니다 (")).size();
     };
     block();
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(workbook_backups::create_backup(*save_version(wb, "blocked")));
@@ -378,7 +378,8 @@ TEST(WorkbookBackups, SlotsHoldOnlyVersionsOurSavesWroteWhileAnotherProgramWrite
 
 // A write in place that the times missed (they move in steps of the clock's tick), another
 // program's bytes read by the copy as they are: the slot is kept only when the copy's bytes
-// are those of the version our save wrote.
+// are those of the version our save wrote. Such a backup is one that cannot be made: told
+// once in the log pane, in sentences, until a backup is made again.
 TEST(WorkbookBackups, ACopyWhoseBytesAreNotTheVersionsGoesIntoNoSlot) {
     // the first version's bytes torn at its own length, as such a write leaves them
     const std::pair<const char*, std::function<void(QByteArray&)>> tears[] = {
@@ -399,6 +400,8 @@ TEST(WorkbookBackups, ACopyWhoseBytesAreNotTheVersionsGoesIntoNoSlot) {
         SCOPED_TRACE(named_tear.first);
         testing_support::TempHome home;
         const QString wb = QDir(home.path()).filePath("과제.xlsx");
+        ASSERT_TRUE(workbook_backups::create_backup(*save_version(wb, "made before")));
+        testing_support::LogCapture pane;
         QByteArray torn;  // what the copy reads of the file, while set
         int copies = 0;
         workbook_backups::BackupQueue queue(workbook_backups::BackupQueue::Flush::AtFinish,
@@ -406,17 +409,28 @@ TEST(WorkbookBackups, ACopyWhoseBytesAreNotTheVersionsGoesIntoNoSlot) {
                                                 copies += at == 0;
                                                 if (!torn.isEmpty()) std::memcpy(bytes, torn.constData() + at, size);
                                             });
-        const auto first = save_version(wb, "first", 20000);
-        torn = read_file(wb);
-        named_tear.second(torn);
-        queue.push(*first);
-        queue.finish();
+        for (const char* marker : {"first", "first again"}) {
+            const auto first = save_version(wb, marker, 20000);
+            torn = read_file(wb);
+            named_tear.second(torn);
+            queue.push(*first);
+            queue.finish();
+        }
+        EXPECT_EQ(pane.messages(),
+                  QStringList{"백업을 만들지 못했습니다. 엑셀 파일이 저장된 뒤에 다른 프로그램이 그 내용을 바꾸어 저장한 그대로 "
+                              "복사할 수 없습니다 (과제.xlsx). 엑셀 파일은 저장되었지만 백업 사본은 남지 않습니다. 원인이 "
+                              "해결되면 다음 저장부터 다시 백업합니다."});
+        // what our saves kept of the version's bytes is forgotten: a package opening it
+        // afresh, and so the next save copying from it, reads them back
+        EXPECT_FALSE(xlsx::Workbook::open(wb, {.read_only = true})->held_version().version().written_crc);
         torn.clear();
         queue.push(*save_version(wb, "second", 20000));
         queue.finish();
-        EXPECT_EQ(copies, 2);
-        EXPECT_EQ(marker_of(slot_path("과제.xlsx", 1)), "second");
-        EXPECT_FALSE(QFileInfo::exists(slot_path("과제.xlsx", 2)));
+        EXPECT_EQ(copies, 3);
+        EXPECT_EQ(marker_of(slot_path("과제.xlsx", 1)), "made before");
+        EXPECT_EQ(marker_of(slot_path("과제.xlsx", 2)), "second");
+        EXPECT_FALSE(QFileInfo::exists(slot_path("과제.xlsx", 3)));
+        EXPECT_EQ(pane.messages().size(), 1);
     }
 }
 

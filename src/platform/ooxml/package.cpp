@@ -743,8 +743,27 @@ public:
         return nullptr;
     }
 
+    // The version (by its stamp) holds other bytes than its save took the CRC-32s of: its
+    // record goes, and a package still reading it (a run's workbook, kept open between its
+    // saves) learns so at its next save (`distrusted`).
+    static void forget(const file_version::Stamp& stamp) {
+        std::lock_guard lock(mutex());
+        std::erase_if(records(), [&](const auto& r) { return r->version.stamp == stamp; });
+        std::deque<file_version::Stamp>& all = forgotten();
+        all.push_front(stamp);
+        if (all.size() > kFiles) all.pop_back();
+    }
+    static bool distrusted(const file_version::Stamp& stamp) {
+        std::lock_guard lock(mutex());
+        return std::find(forgotten().begin(), forgotten().end(), stamp) != forgotten().end();
+    }
+
 private:
     static constexpr size_t kFiles = 8;  // the workbook shown, a run's, a few written beside them
+    static std::deque<file_version::Stamp>& forgotten() {
+        static auto* all = new std::deque<file_version::Stamp>;
+        return *all;
+    }
     // kept to the end of the process: a run's worker may still save while it ends
     static std::mutex& mutex() {
         static auto* m = new std::mutex;
@@ -866,6 +885,8 @@ QString refuses_writes(const QString& path) {
         if (write_refused(p)) return no_write_permission(path);
     return {};
 }
+
+void forget_written_bytes(const file_version::Version& version) { WrittenFiles::forget(version.stamp); }
 
 bool sync_to_disk(const QString& path, QString* error) {
     auto sync_one = [&](const QByteArray& p, int flags) {
@@ -1336,6 +1357,11 @@ void Package::Impl::check(const Target& target, const std::vector<const Stored*>
 }
 
 bool Package::Impl::still_version_read(const std::vector<const Stored*>& copied) {
+    // what its save took of the version's bytes was found not to be so: they are read back
+    if (source->version->written_crc && WrittenFiles::distrusted(source->version->stamp)) {
+        source->version->written_crc.reset();
+        for (Stored& s : stored) s.written_crc.reset();
+    }
     const std::optional<file_version::Stamp> now = file_version::stamp_of(source->fd);
     if (!now) return false;
     if (*now == source->version->stamp) return true;

@@ -241,6 +241,13 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The bytes of a version a save of ours wrote are not those that save took the CRC-32 of
+// (another program wrote into the file in place within the clock's tick, which its times
+// missed): what this process keeps of them is forgotten, so the next save copying entries
+// from that version reads them back rather than carrying on CRC-32s its bytes no longer
+// give (and backing it up fails no more). Thread-safe.
+void forget_written_bytes(const file_version::Version& version);
+
 // fsync of a file and of the folder holding it (so a rename into it is on disk too).
 // Returns false with the reason.
 bool sync_to_disk(const QString& path, QString* error = nullptr);
