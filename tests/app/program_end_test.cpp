@@ -88,6 +88,7 @@ struct Child {
         process.setProcessEnvironment(e);
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--gtest_filter=ProgramEndChild.EndsAsTheProgramEnds")});
+        process.waitForStarted(30000);
     }
     // The recovery copies of held edits, beside the workbook and in the backups folder.
     QStringList copies() const {
@@ -103,7 +104,7 @@ struct Child {
 };
 
 // An X display of its own (Xvfb); empty when none can be had.
-struct Display {
+struct OwnDisplay {
     QProcess xvfb;
     QByteArray number;
     bool start() {
@@ -248,7 +249,7 @@ TEST(ProgramEnd, SigtermKeepsAHeldEditInARecoveryCopyAndWritesNothingElse) {
 // ends the program through exit(1). Nothing aborts; the backup of the last table save, still
 // waiting, is made; the edit held after it goes into a recovery copy.
 TEST(ProgramEnd, TheDisplayGoneEndsWithoutAbortKeepingTheLastBackupAndTheHeldEdit) {
-    Display display;
+    OwnDisplay display;
     if (!display.start()) GTEST_SKIP() << "no Xvfb display";
     Child child;
     child.start(QStringLiteral("saved_held"), 1500, false,
