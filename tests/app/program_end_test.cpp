@@ -47,6 +47,7 @@ const QString kHeld = QStringLiteral("the held edit");
 //   saved_held    both: a save whose backup waits, then an edit held
 //   none          the workbook open, nothing changed
 // TOLVEX_END_CHILD_HOLD_MS: how long each backup waits before it copies;
+// TOLVEX_END_CHILD_BOUND_MS: the end's bound, when not ProgramEnd::kBound;
 // TOLVEX_END_CHILD_QUIT: the window closes itself once the child is ready.
 
 // Reads the child's standard output until a line is `line` (false when the child ended or
@@ -137,7 +138,8 @@ struct OwnDisplay {
 TEST(ProgramEndChild, EndsAsTheProgramEnds) {
     const QString scenario = qEnvironmentVariable("TOLVEX_END_CHILD");
     if (scenario.isEmpty()) GTEST_SKIP() << "run by the ProgramEnd tests";
-    ProgramEnd end;
+    const int bound_ms = qEnvironmentVariableIntValue("TOLVEX_END_CHILD_BOUND_MS");
+    ProgramEnd end(bound_ms > 0 ? ProgramEnd::Clock::duration(std::chrono::milliseconds(bound_ms)) : ProgramEnd::kBound);
     add_program_end_steps(end);
     // a parent that went away leaves no child behind
     QTimer::singleShot(120000, [] { std::_Exit(3); });
@@ -146,8 +148,10 @@ TEST(ProgramEndChild, EndsAsTheProgramEnds) {
     const QString path = qEnvironmentVariable("TOLVEX_END_CHILD_WORKBOOK");
 
     if (scenario == QStringLiteral("backup_first")) {
-        // nothing else made yet: no state loaded, nothing logged, no window
+        // nothing else made yet: no state loaded, nothing logged, no window; the rest of the
+        // program makes its loggers after
         workbook_backups::create_backup_in_background(*xlsx::Workbook::open(path));
+        state::app_logger().info(QStringLiteral("the rest of the program"));
         std::exit(0);
     }
 
@@ -201,16 +205,20 @@ TEST(ProgramEnd, AStuckBackupHoldsTheEndNoLongerThanItsBound) {
 }
 
 // A program whose first act is a backup, before anything else was made (no state, no
-// logger, no window), ends through exit() without a crash, the backup made.
+// logger, no window), its loggers made after, ends through exit() without a crash while
+// that backup is still stuck past the end's bound (the end lets it go at the bound).
 TEST(ProgramEnd, ABackupBeforeAnythingElseEndsWithoutACrash) {
     Child child;
-    ASSERT_TRUE(QDir().mkpath(QDir(child.home.path()).filePath(".my_application_data/backups")));
-    child.start(QStringLiteral("backup_first"), 1500, false, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+    QElapsedTimer ending;
+    ending.start();
+    child.start(QStringLiteral("backup_first"), 6000, false,
+                {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("TOLVEX_END_CHILD_BOUND_MS=1500")});
     ASSERT_TRUE(child.process.waitForFinished(60000));
     const QByteArray err = child.process.readAllStandardError();
     EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << err.toStdString();
     EXPECT_EQ(child.process.exitCode(), 0) << err.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(child.slot())) << "the backup handed on was not made";
+    EXPECT_LT(ending.elapsed(), 5000);  // the bound, not the stuck backup
+    EXPECT_FALSE(QFileInfo::exists(child.slot()));
 }
 
 // SIGTERM (the session or the system going down): nobody is asked. An edit held in the window
