@@ -1,6 +1,7 @@
 #include "assembly/program_assembly_frame.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QLabel>
 #include <QLayout>
@@ -10,11 +11,14 @@
 #include <QVBoxLayout>
 
 #include "core/prompts_dialog.h"
+#include "generation/nlp_utils.h"
 #include "generation/file_exists_dialog.h"
 #include "generation/generation_client.h"
 #include "generation/run_driver.h"
 #include "mocktest/mocktest_generation.h"
 #include "mocktest/question_count_popup.h"
+#include "platform/end_signals.h"
+#include "platform/program_end.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "export_window/export_launch_frame.h"
@@ -37,6 +41,8 @@
 #include "shell/main_table_host_frame.h"
 #include "shell/main_window.h"
 #include "core/system_power.h"
+#include "workbook/recovery_copy.h"
+#include "workbook/workbook_backups.h"
 
 namespace {
 
@@ -362,7 +368,24 @@ void assemble_program() {
         };
         hooks.workbook_path = [f] { return f ? f->document().path() : QString(); };
         hooks.may_close = [f] { return !f || f->document().settle_held_edit(SaveBy::Closing) != HeldEdit::Kept; };
+        hooks.keep_held_edit = [f](std::chrono::steady_clock::time_point deadline) {
+            QString why;
+            if (f && f->document().keep_held_edit_in_recovery_copy(deadline, &why).isEmpty() && !why.isEmpty())
+                state::app_logger().error(QStringLiteral("저장하지 않은 수정 내용을 복구 파일에 담지 못했습니다: ") + why);
+        };
         frame->set_logout_handler([a] { a->perform_logout(); });
+        // the recovery copies an earlier end made of edits held in the window, told once
+        for (const QString& line : held_edit_copy::take_notes()) state::app_logger().warning(line);
         return frame;
     });
+}
+
+void add_program_end_steps(ProgramEnd& end) {
+    end.add(QStringLiteral("an edit held in the main table, into a recovery copy"), MainApp::keep_held_edit_at_end);
+    end.add(QStringLiteral("the backups handed on"), workbook_backups::wait_at_end);
+    end.add(QStringLiteral("the English model's load"), nlp_utils::end_background_load);
+}
+
+void quit_on_end_signals() {
+    end_signals::call_on_end_signals([](int) { QCoreApplication::exit(0); });
 }

@@ -99,5 +99,17 @@ private:
 };
 
 // Installs the main-frame factory of MainApp: every main frame built from then on is the
-// real hub with its menu bar, hooks and run machinery.
+// real hub with its menu bar, hooks and run machinery. A main frame built tells the
+// recovery copies an earlier end made of edits held in the window (once).
 void assemble_program();
+
+class ProgramEnd;
+// What the program's end waits for, in order, all within its one bound: an edit held only in
+// the main table kept in a recovery copy (MainApp::keep_held_edit_at_end), the backups handed
+// on (workbook_backups::wait_at_end), the English model's load
+// (nlp_utils::end_background_load). `main` adds them as it makes the end, before anything else.
+void add_program_end_steps(ProgramEnd& end);
+// SIGTERM and SIGHUP end the event loop (status 0) on the UI thread, where the program ends
+// as it does on any other road: nobody is asked, the end's list keeps a held edit. Call with
+// the application object made.
+void quit_on_end_signals();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -27,20 +28,22 @@ std::mutex g_load_mutex;
 QString g_tagger_dir, g_wordnet_dir;  // the folders the start-up load was given
 
 // The start-up load's worker. It is never destroyed joinable (that ends the program with
-// an abort): the event loop's end, and an exit() before it (the toolkit ends the program so
-// when its display goes away), wait for the load, at most kEndWait, then join it, or let it
-// go when it still runs.
-constexpr std::chrono::seconds kEndWait{10};
+// an abort): the program's end waits for the load until its deadline, then joins it, or
+// lets it go when it still runs (end_background_load).
 std::mutex g_loader_mutex;
 std::condition_variable g_loader_done_changed;
 std::thread g_loader;
 bool g_loader_done = false;
 
-void end_loader() {
+// Waits for the load until `deadline` (none: as long as it takes), then joins the worker,
+// or lets it go when it still runs.
+void end_loader(std::optional<std::chrono::steady_clock::time_point> deadline) {
     std::unique_lock lock(g_loader_mutex);
     if (!g_loader.joinable()) return;
-    const bool done = g_loader_done_changed.wait_for(lock, kEndWait, [] { return g_loader_done; });
-    if (done && g_loader.get_id() != std::this_thread::get_id())
+    const auto done = [] { return g_loader_done; };
+    const bool ended = deadline ? g_loader_done_changed.wait_until(lock, *deadline, done)
+                                : (g_loader_done_changed.wait(lock, done), true);
+    if (ended && g_loader.get_id() != std::this_thread::get_id())
         g_loader.join();
     else
         g_loader.detach();
@@ -77,8 +80,6 @@ void load_nlp_when_idle(const QString& tagger_dir, const QString& wordnet_dir) {
         QObject::disconnect(*connection);
         std::lock_guard lock(g_loader_mutex);
         if (g_loader.joinable()) return;
-        static std::once_flag exit_wait;
-        std::call_once(exit_wait, [] { std::atexit(end_loader); });
         g_loader_done = false;
         // the failure goes to the application (taken here, on the UI thread)
         g_loader = std::thread([tagger_dir, wordnet_dir, app = PostTarget::application()] {
@@ -99,7 +100,9 @@ void load_nlp_when_idle(const QString& tagger_dir, const QString& wordnet_dir) {
         QTimer::singleShot(0, qApp, start);
 }
 
-void finish_background_load() { end_loader(); }
+void finish_background_load() { end_loader(std::nullopt); }
+
+void end_background_load(std::chrono::steady_clock::time_point deadline) { end_loader(deadline); }
 
 const nlp::Pipeline& nlp() {
     if (const nlp::Pipeline* p = g_test_pipeline.load()) return *p;

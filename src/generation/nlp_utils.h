@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 
 namespace nlp {
 class Pipeline;
@@ -22,11 +23,13 @@ void load_nlp_or_exit(const QString& tagger_dir = QString(), const QString& word
 // the event loop first runs idle. Whatever tags meanwhile (the run, the writing-exercise
 // parsers) waits for that load in nlp(). A failed load prints the reason on standard output
 // and ends the event loop with exit status 1. Call once, from the UI thread, with the
-// application made; finish_background_load() after the event loop has ended. An end
-// through exit() (the toolkit's, when its display goes away) waits for the load as that
-// does, in an exit handler: the worker is never left joinable.
+// application made. The worker is never left joinable: the program's end waits for it
+// (end_background_load, one step of platform/program_end's list).
 void load_nlp_when_idle(const QString& tagger_dir = QString(), const QString& wordnet_dir = QString());
-// Waits for the load (at most 10 s, then lets it go on alone) and joins its worker.
+// The program's end: waits for the load until `deadline`, then joins its worker, or lets it
+// go on alone when it still runs.
+void end_background_load(std::chrono::steady_clock::time_point deadline);
+// Waits for the load as long as it takes and joins its worker (tests).
 void finish_background_load();
 
 // The shared pipeline (`nlp`): the one set for tests when there is one, else the loaded one.

@@ -98,9 +98,12 @@ private:
     std::vector<std::pair<int, std::shared_ptr<Sink>>> sinks_;
 };
 
+// Every logger, for the whole process: never destroyed, so that a record written at the very
+// end (an exit handler, a worker the end still waits for) finds its logger whatever was made
+// first.
 std::map<QString, std::unique_ptr<LoggerImpl>>& registry() {
-    static std::map<QString, std::unique_ptr<LoggerImpl>> r;
-    return r;
+    static auto* r = new std::map<QString, std::unique_ptr<LoggerImpl>>;
+    return *r;
 }
 
 LoggerImpl* root_logger() {

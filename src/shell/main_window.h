@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,9 @@ public:
         // Before the window closes: an edit held only in the window is settled; false when
         // the teacher stays (it is kept), and the window stays open.
         std::function<bool()> may_close;
+        // An end nobody can be asked at: an edit held only in the window goes into a
+        // recovery copy by the deadline (OpenWorkbook::keep_held_edit_in_recovery_copy).
+        std::function<void(std::chrono::steady_clock::time_point deadline)> keep_held_edit;
     };
     MainFrameHooks& main_frame_hooks() { return hooks_; }
 
@@ -106,6 +110,10 @@ public:
     int batch_size() const { return session_->batch_size(); }
 
     // ---- close and exit
+    // The end of the program where nobody can be asked (a step of the program's end list, and
+    // the session manager's end): the main frame's held edit into a recovery copy by the
+    // deadline. Nothing without an application window or a held edit.
+    static void keep_held_edit_at_end(std::chrono::steady_clock::time_point deadline);
     void handle_app_exit();
     void set_close_handler(std::function<void()> handler);
     // Ends the program (the exit hooks run as the event loop ends).

@@ -8,6 +8,7 @@
 #include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
 #include "workbook/recent_files.h"
+#include "workbook/recovery_copy.h"
 
 namespace pw = project_workbook;
 
@@ -689,4 +690,9 @@ void OpenWorkbook::clear_recent_files() {
     recent_files_.clear();
     recent_files::save_recent_files(recent_files_);
     emit recent_files_changed();
+}
+
+QString OpenWorkbook::keep_held_edit_in_recovery_copy(std::chrono::steady_clock::time_point deadline, QString* why) {
+    if (!has_held_edit()) return {};
+    return held_edit_copy::keep(path(), table_.loaded_sheet(), table_.rows(), deadline, why);
 }

@@ -64,6 +64,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -175,6 +176,11 @@ public:
     // (SheetTable::differs_from_its_sheet). An empty row added is none; a table of no sheet
     // holds none.
     bool has_held_edit() const { return is_open() && table_.differs_from_its_sheet(); }
+    // An end nobody can be asked at (the session's end, a signal, the display gone): a held
+    // edit goes into a recovery copy beside the workbook (held_edit_copy::keep, by
+    // `deadline`), the workbook untouched. The copy's path; empty when nothing is held or no
+    // copy could be written (the reason in `why`).
+    QString keep_held_edit_in_recovery_copy(std::chrono::steady_clock::time_point deadline, QString* why = nullptr);
     // The gate before a road that empties or refills the table from the file or leaves the
     // workbook: a held edit is written into the sheet the table was filled from by `road`'s
     // save (asking "파일 변경 확인", yes, no or cancel, where another program changed the

@@ -5,11 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 #include "core/app_state.h"
 #include "platform/atomic_file.h"
+#include "platform/json_store.h"
 #include "workbook/project_workbook.h"
 #include "workbook/workbook_backups.h"
 
@@ -18,11 +22,22 @@ namespace {
 void warn(const QString& m) { state::app_logger().warning(m); }
 void error(const QString& m) { state::app_logger().error(m); }
 
-// The n-th candidate name of a recovery copy in `folder`: "<stem>_출제결과_복구본_<date>_<time>
-// [_n].xlsx", the workbook's stem shortened so that the name fits the file system.
-QString recovery_name(const QString& workbook_path, const QString& folder, const QString& stamp, int n) {
-    const QString tail = QStringLiteral("_출제결과_복구본_") + stamp + (n > 1 ? QStringLiteral("_%1").arg(n) : QString()) +
-                         QStringLiteral(".xlsx");
+// What a recovery copy holds, in its name.
+const QString kRunResults = QStringLiteral("_출제결과_복구본_");
+const QString kHeldEdit = QStringLiteral("_수정내용_복구본_");
+
+// The folders a recovery copy may go into, in order: beside the workbook, else the backups
+// folder.
+QStringList recovery_folders(const QString& workbook_path) {
+    return {QFileInfo(workbook_path).absolutePath(), state::backup_data_dir()};
+}
+QString recovery_stamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")); }
+
+// The n-th candidate name of a recovery copy in `folder`: "<stem><kind><date>_<time>[_n].xlsx",
+// the workbook's stem shortened so that the name fits the file system.
+QString recovery_name(const QString& workbook_path, const QString& kind, const QString& folder, const QString& stamp,
+                      int n) {
+    const QString tail = kind + stamp + (n > 1 ? QStringLiteral("_%1").arg(n) : QString()) + QStringLiteral(".xlsx");
     const QString stem = atomic_file::shortened_name(QFileInfo(workbook_path).completeBaseName(),
                                                      atomic_file::kMaxNameBytes - QFile::encodeName(tail).size());
     return QDir(folder).filePath(stem + tail);
@@ -102,10 +117,10 @@ bool RecoveryCopy::into_this_copy(const xlsx::SaveOptions& options, QString* why
 bool RecoveryCopy::into_new_copy(const xlsx::SaveOptions& options, const QString& refused, QString* why) {
     xlsx::SaveOptions exclusive = options;
     exclusive.exclusive = true;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    for (const QString& folder : {QFileInfo(workbook_path_).absolutePath(), state::backup_data_dir()}) {
+    const QString stamp = recovery_stamp();
+    for (const QString& folder : recovery_folders(workbook_path_)) {
         for (int n = 1; n < 1000; ++n) {
-            const QString target = recovery_name(workbook_path_, folder, stamp, n);
+            const QString target = recovery_name(workbook_path_, kRunResults, folder, stamp, n);
             std::optional<file_version::Written> w;
             try {
                 try {
@@ -203,3 +218,152 @@ void RecoveryCopy::said_in_file() {
                   .arg(rebuilt_->lost.join(QStringLiteral(", "))));
     rebuilt_.reset();
 }
+
+// ---- an edit held only in the main table --------------------------------------------------
+
+namespace held_edit_copy {
+
+namespace {
+
+// The edit kept last, so that the same one is not kept twice (the session's end and then
+// the signal that ends the program). Never destroyed: read at exit.
+struct Kept {
+    QString workbook, sheet, copy;
+    std::vector<TableRow> rows;
+};
+std::mutex g_kept_mutex;
+Kept& kept() {
+    static auto* k = new Kept;
+    return *k;
+}
+
+// The workbook with `sheet` as `rows` hold it (that sheet alone when the workbook cannot be
+// read), under the first name nothing has; the copy noted for the next start.
+QString write_copy(const QString& workbook_path, const QString& sheet, const std::vector<TableRow>& rows, QString* why) {
+    std::unique_ptr<xlsx::Workbook> book;
+    try {
+        book = xlsx::Workbook::open(workbook_path);
+    } catch (const std::exception& e) {
+        state::app_logger().warning(QStringLiteral("엑셀 파일을 읽을 수 없어 수정 내용의 복구 파일에는 '%1' 시트만 "
+                                                   "담습니다: %2")
+                                        .arg(sheet, QString::fromUtf8(e.what())));
+        book = xlsx::Workbook::create(sheet);
+    }
+    QString failure;
+    try {
+        write_rows_into_sheet(rows, book->has_sheet(sheet) ? book->sheet(sheet) : book->append_sheet(sheet));
+    } catch (const std::exception& e) {
+        *why = QString::fromUtf8(e.what());
+        return {};
+    }
+    const QString stamp = recovery_stamp();
+    for (const QString& folder : recovery_folders(workbook_path)) {
+        for (int n = 1; n < 1000; ++n) {
+            const QString target = recovery_name(workbook_path, kHeldEdit, folder, stamp, n);
+            try {
+                book->save_as(target, {.durable = true, .exclusive = true});
+            } catch (const xlsx::Error& e) {
+                if (e.kind() == xlsx::ErrorKind::Exists) continue;  // another writer's: the next name
+                failure = e.message();
+                break;
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+                break;
+            }
+            QString noted;
+            JsonStore(note_file()).update(
+                [&](ojson& note) {
+                    if (!note["copies"].is_array()) note["copies"] = ojson::array();
+                    note["copies"].push_back({{"copy", target.toStdString()},
+                                              {"workbook", workbook_path.toStdString()},
+                                              {"sheet", sheet.toStdString()}});
+                },
+                {}, &noted);
+            if (!noted.isEmpty())
+                state::app_logger().error(QStringLiteral("복구 파일을 다음 시작 때 알릴 수 없습니다: ") + noted);
+            state::app_logger().warning(
+                QStringLiteral("⚠️ 저장하지 않은 '%1' 시트의 수정 내용을 복구 파일에 저장했습니다. (복구 파일 경로: %2)")
+                    .arg(sheet, target));
+            return target;
+        }
+    }
+    *why = failure.isEmpty() ? QStringLiteral("복구 파일의 이름을 정할 수 없습니다.") : failure;
+    return {};
+}
+
+// One copy being written, shared by the thread that writes it and the end that waits for it.
+struct Job {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    QString copy, why;
+};
+
+}  // namespace
+
+QString note_file() { return state::app_file(QStringLiteral("held_edit_recovery.json")); }
+
+QString keep(const QString& workbook_path, const QString& sheet, const std::vector<TableRow>& rows,
+             std::chrono::steady_clock::time_point deadline, QString* why) {
+    QString ignored;
+    if (!why) why = &ignored;
+    std::lock_guard lock(g_kept_mutex);
+    Kept& last = kept();
+    if (!last.copy.isEmpty() && last.workbook == workbook_path && last.sheet == sheet && last.rows == rows)
+        return last.copy;
+    auto job = std::make_shared<Job>();
+    auto write = [job, workbook_path, sheet, rows] {
+        QString why_not;
+        const QString copy = write_copy(workbook_path, sheet, rows, &why_not);
+        std::lock_guard done(job->mutex);
+        job->copy = copy;
+        job->why = why_not;
+        job->done = true;
+        job->finished.notify_all();
+    };
+    std::thread writer;
+    try {
+        writer = std::thread(write);
+    } catch (const std::system_error&) {
+        write();  // no thread to be had: written here
+    }
+    std::unique_lock wait(job->mutex);
+    const bool done = job->finished.wait_until(wait, deadline, [&] { return job->done; });
+    wait.unlock();
+    if (writer.joinable()) {
+        if (done)
+            writer.join();
+        else
+            writer.detach();  // the program ends with it
+    }
+    if (!done) {
+        *why = QStringLiteral("복구 파일을 쓰는 일이 프로그램이 끝날 때까지 끝나지 않았습니다.");
+        return {};
+    }
+    if (job->copy.isEmpty()) {
+        *why = job->why;
+        return {};
+    }
+    last = {workbook_path, sheet, job->copy, rows};
+    return job->copy;
+}
+
+QStringList take_notes() {
+    const ojson note = JsonStore(note_file()).read();
+    QStringList lines;
+    if (note.is_object() && note.contains("copies") && note["copies"].is_array())
+        for (const ojson& c : note["copies"]) {
+            if (!c.is_object() || !c.contains("copy") || !c["copy"].is_string()) continue;
+            const auto text = [&](const char* key) {
+                return c.contains(key) && c[key].is_string() ? QString::fromStdString(c[key].get<std::string>()) : QString();
+            };
+            lines << QStringLiteral("⚠️ 지난번 프로그램이 끝날 때 저장하지 않은 '%1' 시트의 수정 내용을 엑셀 파일 대신 복구 "
+                                    "파일에 저장했습니다. 엑셀 파일(%2)은 그대로입니다. 복구 파일을 열어 확인하세요. "
+                                    "(복구 파일 경로: %3)")
+                         .arg(text("sheet"), text("workbook"), text("copy"));
+        }
+    QFile::remove(note_file());
+    return lines;
+}
+
+}  // namespace held_edit_copy

@@ -1,6 +1,9 @@
-// Where a run's results go while its workbook cannot take them: a recovery copy,
-// "<name>_출제결과_복구본_<date>_<time>.xlsx" beside the workbook, else in the backups folder,
-// holding the whole workbook as the run holds it with every result.
+// Recovery copies: where what cannot go into the workbook goes, beside the workbook, else in
+// the backups folder, under a name nothing has.
+//
+// A run's results while its workbook cannot take them (RecoveryCopy):
+// "<name>_출제결과_복구본_<date>_<time>.xlsx", holding the whole workbook as the run holds it
+// with every result.
 //
 // What it guarantees:
 //   - A copy's name is taken only where nothing has it (another writer's file is never
@@ -22,6 +25,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,6 +33,7 @@
 #include "platform/file_version.h"
 #include "platform/xlsx/workbook.h"
 #include "workbook/run_workbook.h"
+#include "workbook/sheet_table.h"
 
 class RecoveryCopy {
 public:
@@ -66,3 +71,27 @@ private:
     std::optional<file_version::Version> written_;  // its version as last written here
     std::optional<Rebuilt> rebuilt_;                // not yet in a file
 };
+
+// An edit held only in the main table when the program ends where nobody can be asked (the
+// session's end, SIGTERM or SIGHUP, the display gone): it is not written into the workbook
+// (the teacher may have declined to write over another program's change), but into
+// "<name>_수정내용_복구본_<date>_<time>.xlsx": the workbook with the table's sheet as the table
+// holds it (written as the table save writes it), or that sheet alone when the workbook
+// cannot be read. The workbook is not touched. The copy is noted for the next start, which
+// tells the teacher once where it is.
+namespace held_edit_copy {
+
+// Writes the copy on a thread of its own and waits for it until `deadline` (a write still
+// running then is let go: the program ends with it). The copy's path, else empty with the
+// reason in `why`. The same rows of the same sheet kept before are not kept twice: the copy
+// already made comes back.
+QString keep(const QString& workbook_path, const QString& sheet, const std::vector<TableRow>& rows,
+             std::chrono::steady_clock::time_point deadline, QString* why = nullptr);
+
+// The per-user note of the copies made and not yet told: held_edit_recovery.json.
+QString note_file();
+// The next start: one line for each copy noted (Korean, for the log pane), and the note
+// removed, so each is told once.
+QStringList take_notes();
+
+}  // namespace held_edit_copy

@@ -359,6 +359,41 @@ QString refusal_text(const QString& loaded, const QString& sheet_name) {
            QStringLiteral("' but treeview contains data from '") + loaded + QStringLiteral("'");
 }
 
+// The rows into `sheet` (whose used rows and stored dates were read before): every text as
+// the table holds it, trimmed, a date the teacher left alone as it was stored.
+void write_rows(const std::vector<TableRow>& rows, xlsx::Sheet& sheet, const std::vector<int>& used,
+                StoredDates& dates) {
+    // A sheet the table showed without its empty rows (far too many of them) is written
+    // anew, so its far rows go and the rows stand in the table's order; any other sheet
+    // keeps its cells' looks and only loses their values.
+    if (!used.empty() && used.back() > static_cast<long long>(rows.size()) + SheetTable::kMaxShownEmptyRows)
+        sheet.remove_all_rows();
+    else
+        sheet.clear_used_range();
+    // every text as the table holds it, trimmed: a character XML cannot hold (a control
+    // character read from the file, say) is written as the format escapes it; a date the
+    // teacher left alone as it was stored
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int index = static_cast<int>(r);
+        const std::map<size_t, xlsx::CellValue>* row_dates = dates.empty() ? nullptr : dates.row_for(index, rows[r]);
+        rows[r].for_each_column([&](size_t c, const QString& value) {
+            const QString text = value.trimmed();
+            if (text.isEmpty()) return;
+            const xlsx::CellValue* date = nullptr;
+            if (row_dates) {
+                auto it = row_dates->find(c);
+                if (it != row_dates->end()) date = &it->second;
+            } else if (!dates.empty()) {
+                date = dates.in_place(index, c, text);
+            }
+            if (date)
+                sheet.set_value(index + 1, static_cast<int>(c) + 1, *date);
+            else
+                sheet.set_text(index + 1, static_cast<int>(c) + 1, text);
+        });
+    }
+}
+
 // One attempt of the save: the file opened, the caller's step, the sheet written and saved.
 // Throws what the reader and writer throw; a result of the caller's step comes back as it is.
 std::optional<SaveResult> write_table_once(const SheetTable& table, const QString& path, const QString& sheet_name,
@@ -380,42 +415,18 @@ std::optional<SaveResult> write_table_once(const SheetTable& table, const QStrin
             return stop;
     }
     if (!sheet) throw xlsx::Error(xlsx::ErrorKind::NoSuchSheet, no_such_sheet_text(sheet_name));
-    StoredDates& dates = *stored;
-    const auto& rows = table.rows();
-    // A sheet the table showed without its empty rows (far too many of them) is written
-    // anew, so its far rows go and the rows stand in the table's order; any other sheet
-    // keeps its cells' looks and only loses their values.
-    if (!used.empty() && used.back() > static_cast<long long>(rows.size()) + SheetTable::kMaxShownEmptyRows)
-        sheet->remove_all_rows();
-    else
-        sheet->clear_used_range();
-    // every text as the table holds it, trimmed: a character XML cannot hold (a control
-    // character read from the file, say) is written as the format escapes it; a date the
-    // teacher left alone as it was stored
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const int index = static_cast<int>(r);
-        const std::map<size_t, xlsx::CellValue>* row_dates = dates.empty() ? nullptr : dates.row_for(index, rows[r]);
-        rows[r].for_each_column([&](size_t c, const QString& value) {
-            const QString text = value.trimmed();
-            if (text.isEmpty()) return;
-            const xlsx::CellValue* date = nullptr;
-            if (row_dates) {
-                auto it = row_dates->find(c);
-                if (it != row_dates->end()) date = &it->second;
-            } else if (!dates.empty()) {
-                date = dates.in_place(index, c, text);
-            }
-            if (date)
-                sheet->set_value(index + 1, static_cast<int>(c) + 1, *date);
-            else
-                sheet->set_text(index + 1, static_cast<int>(c) + 1, text);
-        });
-    }
+    write_rows(table.rows(), *sheet, used, *stored);
     result.written = wb->save({.durable = true}).to;
     return std::nullopt;
 }
 
 }  // namespace
+
+void write_rows_into_sheet(const std::vector<TableRow>& rows, xlsx::Sheet& sheet) {
+    const std::vector<int> used = project_workbook::used_rows(sheet);
+    StoredDates dates(sheet, used);
+    write_rows(rows, sheet, used, dates);
+}
 
 SaveResult save_table_to_excel(SheetTable& table, const QString& path, const QString& sheet_name,
                                const SaveSteps& steps) {

@@ -303,3 +303,6 @@ struct SaveSteps {
 // (SheetTable::differs_from_its_sheet). Never throws.
 SaveResult save_table_to_excel(SheetTable& table, const QString& path, const QString& sheet_name,
                                const SaveSteps& steps = {});
+// The rows written into `sheet` as the table save writes them (its used range emptied, every
+// text trimmed, a date the teacher did not edit as it was stored); nothing saved.
+void write_rows_into_sheet(const std::vector<TableRow>& rows, xlsx::Sheet& sheet);

@@ -1,6 +1,5 @@
 #include "workbook/workbook_backups.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -272,7 +271,7 @@ bool create_backup(const xlsx::Workbook& book) {
 
 namespace {
 
-// Every queue alive, for the program's end (never freed: read by the exit handler, which
+// Every queue alive, for the program's end (never freed: read by the end, which on exit()
 // runs while other threads may still destroy their queues).
 std::mutex g_queues_mutex;
 std::set<BackupQueue*>& queues() {
@@ -281,29 +280,6 @@ std::set<BackupQueue*>& queues() {
 }
 // Set once the program's end has waited: no backup starts after it.
 std::atomic<bool> g_ended{false};
-
-// The program's end: waits for the backups handed on to every queue (at most kEndWait
-// in all); none is started after.
-void wait_at_end() {
-    const auto deadline = std::chrono::steady_clock::now() + kEndWait;
-    {
-        std::lock_guard lock(g_queues_mutex);
-        for (BackupQueue* q : queues())
-            if (!q->wait_until(deadline)) root().error(QStringLiteral("Backups still not made as the program ends."));
-    }
-    g_ended = true;
-}
-
-// The exit handler that waits, for an end through exit() (the application object's end
-// waits as it goes). Exit handlers and the destructors of static objects run in the
-// reverse order of their registration and construction, so the handler is registered when
-// the first backup is handed on and again once the first is made: then everything a backup
-// uses was made before it and is still there while it waits.
-std::once_flag g_first_handed_on, g_first_made;
-void wait_at_exit() { wait_at_end(); }
-void register_exit_wait(std::once_flag& when) {
-    std::call_once(when, [] { std::atexit(wait_at_exit); });
-}
 
 // Closes the file of a version no backup will copy, on a short-lived thread of its own:
 // closing the last descriptor of a file replaced since frees its cached pages, which costs
@@ -317,17 +293,23 @@ void let_go(file_version::Held version) {
 }
 
 // The program's backup worker, for the teacher's saves. Never destroyed, so no destructor
-// run at the program's end meets its worker; the application object waits for the backups
-// it holds as it goes (a post routine), an exit() through the exit handler.
+// run at the program's end meets its worker; the program's end waits for the backups it
+// holds (wait_at_end).
 BackupQueue& background() {
-    static BackupQueue* queue = [] {
-        qAddPostRoutine(wait_at_end);
-        return new BackupQueue(Flush::EachCopy);
-    }();
+    static BackupQueue* queue = new BackupQueue(Flush::EachCopy);
     return *queue;
 }
 
 }  // namespace
+
+void wait_at_end(std::chrono::steady_clock::time_point deadline) {
+    {
+        std::lock_guard lock(g_queues_mutex);
+        for (BackupQueue* q : queues())
+            if (!q->wait_until(deadline)) root().error(QStringLiteral("Backups still not made as the program ends."));
+    }
+    g_ended = true;
+}
 
 void create_backup_in_background(const xlsx::Workbook& book) { background().push(book); }
 
@@ -387,7 +369,6 @@ void BackupQueue::push(const xlsx::Workbook& book) {
         root().warning(QStringLiteral("Backup not created: the program is ending (%1).").arg(item.file_name));
         return;
     }
-    register_exit_wait(g_first_handed_on);
     std::unique_lock lock(mutex_);
     // a backup of the same workbook still waiting gives its place to this newer version
     const auto waiting = std::find_if(items_.begin(), items_.end(), [&](const Item& i) {
@@ -431,10 +412,7 @@ void BackupQueue::work() {
         lock.unlock();
         item.replaced = {};
         // none started once the program's end has waited
-        if (!g_ended) {
-            backup_into_slots(item.version, item.folder, item.file_name, flush_, as_read_);
-            register_exit_wait(g_first_made);
-        }
+        if (!g_ended) backup_into_slots(item.version, item.folder, item.file_name, flush_, as_read_);
         item = {};  // the file let go before the next one is taken
         lock.lock();
         busy_ = false;

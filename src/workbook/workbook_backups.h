@@ -24,9 +24,8 @@
 // (create_backup_in_background), a run to its own queue (BackupQueue); a newer version of a
 // workbook takes the place of one still waiting. A kill between a save and its backup
 // leaves the workbook saved (the teacher's saves flushed to disk) and that backup not made;
-// every other end waits for the backups handed on (at most kEndWait): the application
-// object as it goes, and an exit handler on an end through exit() (the toolkit ends the
-// program so when its display goes away).
+// every other end waits for the backups handed on, within the program's end
+// (wait_at_end, one step of platform/program_end's list).
 // A backup makes the per-user folder and its backups folder again, private, when they went
 // away while the program runs. A backup that cannot be made is a record of the root logger
 // each time, and told once in the log pane (the "app" logger) until a backup is made again.
@@ -72,9 +71,9 @@ void create_backup_in_background(const xlsx::Workbook& book);
 // before they read the slots.
 void wait_for_pending();
 
-// How long the program's end waits for the backups handed on and not yet made, on every
-// queue: the application object as it goes, and the exit handler.
-inline constexpr std::chrono::seconds kEndWait{10};
+// The program's end: waits until `deadline` at the latest for the backups handed on to
+// every queue and not yet made; none is started after. A step of the program's end list.
+void wait_at_end(std::chrono::steady_clock::time_point deadline);
 
 // For tests: runs on the thread making each backup, before it copies (as a slow backups
 // folder makes every backup wait); nullptr for none.

@@ -1,6 +1,9 @@
-// The program's end when its display goes away (a remote desktop dropped, the display
-// manager restarted): the toolkit ends the program through exit(1). Nothing aborts on that
-// end, and the backup of the teacher's last table save, still waiting, is made.
+// The program's end, in a child process that ends as the program does (its end list made
+// first, as main makes it): a normal quit, SIGTERM, and the display going away (the toolkit
+// ends the program through exit(1) then). The whole end stays within its one bound however
+// long a backup is stuck; nothing aborts; the backup of the last table save is made; an edit
+// held only in the window goes into a recovery copy (the workbook untouched), told once at
+// the next start.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,20 +21,34 @@
 #include <cstdlib>
 #include <thread>
 
+#include "assembly/program_assembly_frame.h"
 #include "core/app_state.h"
 #include "generation/nlp_utils.h"
+#include "platform/program_end.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
+#include "shell/main_window.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
 #include "workbook/open_workbook.h"
+#include "workbook/recovery_copy.h"
 #include "workbook/workbook_backups.h"
 
 namespace {
 
-// How long the child's backups folder makes each backup wait: long enough that the
-// display is gone, and the program ending, while the table save's backup still waits.
-constexpr auto kSlowFolder = std::chrono::milliseconds(1500);
+const QString kPassage = QStringLiteral("the passage");
+const QString kSaved = QStringLiteral("the saved edit");
+const QString kHeld = QStringLiteral("the held edit");
+
+// What the child does before its event loop runs (TOLVEX_END_CHILD).
+//   backup_first  a backup handed on before anything else is made, then exit(0)
+//   saved         a table save whose backup waits on the slow backups folder
+//   held          an edit held in the window (not saved)
+//   saved_held    both: a save whose backup waits, then an edit held
+//   none          the workbook open, nothing changed
+// TOLVEX_END_CHILD_HOLD_MS: how long each backup waits before it copies;
+// TOLVEX_END_CHILD_BOUND_MS: the end's bound, when not ProgramEnd::kBound;
+// TOLVEX_END_CHILD_QUIT: the window closes itself once the child is ready.
 
 // Reads the child's standard output until a line is `line` (false when the child ended or
 // the time ran out).
@@ -47,85 +64,250 @@ bool read_until(QProcess& child, const QByteArray& line, int timeout_ms) {
     return false;
 }
 
-}  // namespace
-
-// The child: the application window's frame on the X display, a table save whose backup
-// waits on a slow backups folder, the English model loading on its worker as main() starts
-// it, then the event loop as main() runs it, until the display goes.
-TEST(ProgramEndChild, SavesATableThenRunsUntilTheDisplayGoes) {
-    const QString path = qEnvironmentVariable("TOLVEX_END_CHILD_WORKBOOK");
-    if (path.isEmpty()) GTEST_SKIP() << "run by ProgramEnd.TheDisplayGoneEndsWithoutAbortAndTheLastBackupIsMade";
-    state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
-    // a parent that went away leaves no child behind
-    QTimer::singleShot(120000, [] { std::_Exit(3); });
-    workbook_backups::set_before_copy_for_tests([] { std::this_thread::sleep_for(kSlowFolder); });
-    testing_support::MainFrameFixture fx;
-    fx.frame->load_file(path);
-    ASSERT_EQ(fx.frame->document().path(), path);
-    fx.frame->document().table().set_cell(0, 1, QStringLiteral("the last edit"));
-    ASSERT_EQ(fx.frame->document().save_sheet(path, QStringLiteral("대기열")).outcome, SaveOutcome::Wrote);
-    nlp_utils::load_nlp_when_idle();
-    // once the loop has run idle (the model's worker started)
-    QTimer::singleShot(100, [] {
-        std::puts("saved");
-        std::fflush(stdout);
-    });
-    const int status = QApplication::exec();
-    nlp_utils::finish_background_load();
-    std::printf("the event loop returned %d\n", status);
+void write_workbook(const QString& path) {
+    auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
+    wb->sheet_at(0).set_text(1, 1, QStringLiteral("23-01"));
+    wb->sheet_at(0).set_text(1, 2, kPassage);
+    wb->save_as(path);
 }
 
-TEST(ProgramEnd, TheDisplayGoneEndsWithoutAbortAndTheLastBackupIsMade) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    QProcess display;
-    display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1366x768x24")});
-    ASSERT_TRUE(display.waitForStarted(10000));
-    // the display's number, once it takes connections
-    QByteArray number;
-    QElapsedTimer waited;
-    waited.start();
-    while (number.isEmpty() && waited.elapsed() < 30000) {
-        if (display.canReadLine())
-            number = display.readLine().trimmed();
-        else
-            display.waitForReadyRead(500);
-    }
-    ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display: " << display.readAllStandardError().toStdString();
-
+// One child of this test executable, its home `home` holding the workbook 과제.xlsx.
+struct Child {
     QTemporaryDir home;
-    const QString path = QDir(home.path()).filePath(QStringLiteral("과제.xlsx"));
-    {
-        auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
-        wb->sheet_at(0).set_text(1, 1, QStringLiteral("23-01"));
-        wb->sheet_at(0).set_text(1, 2, QStringLiteral("the passage"));
-        wb->save_as(path);
+    QString workbook = QDir(home.path()).filePath(QStringLiteral("과제.xlsx"));
+    QProcess process;
+
+    Child() { write_workbook(workbook); }
+    void start(const QString& scenario, int hold_ms, bool quit, const QStringList& env = {}) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("HOME"), home.path());
+        e.insert(QStringLiteral("TOLVEX_END_CHILD"), scenario);
+        e.insert(QStringLiteral("TOLVEX_END_CHILD_WORKBOOK"), workbook);
+        e.insert(QStringLiteral("TOLVEX_END_CHILD_HOLD_MS"), QString::number(hold_ms));
+        if (quit) e.insert(QStringLiteral("TOLVEX_END_CHILD_QUIT"), QStringLiteral("1"));
+        for (const QString& kv : env) e.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
+        process.setProcessEnvironment(e);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=ProgramEndChild.EndsAsTheProgramEnds")});
+        process.waitForStarted(30000);
     }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("TOLVEX_END_CHILD_WORKBOOK"), path);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ProgramEndChild.SavesATableThenRunsUntilTheDisplayGoes")});
-    ASSERT_TRUE(child.waitForStarted(30000));
-    const bool saved = read_until(child, "saved", 120000);
+    // The recovery copies of held edits, beside the workbook and in the backups folder.
+    QStringList copies() const {
+        QStringList out;
+        for (const QString& folder : {home.path(), QDir(home.path()).filePath(".my_application_data/backups")})
+            for (const QString& name : QDir(folder).entryList({QStringLiteral("*_복구본_*")}, QDir::Files))
+                out << QDir(folder).filePath(name);
+        return out;
+    }
+    QString slot() const {
+        return QDir(home.path()).filePath(QStringLiteral(".my_application_data/backups/과제_backup.xlsx"));
+    }
+};
+
+// An X display of its own (Xvfb); empty when none can be had.
+struct OwnDisplay {
+    QProcess xvfb;
+    QByteArray number;
+    bool start() {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (program.isEmpty()) return false;
+        xvfb.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                             QStringLiteral("1366x768x24")});
+        if (!xvfb.waitForStarted(10000)) return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (number.isEmpty() && waited.elapsed() < 30000) {
+            if (xvfb.canReadLine())
+                number = xvfb.readLine().trimmed();
+            else
+                xvfb.waitForReadyRead(500);
+        }
+        return !number.isEmpty();
+    }
+    void kill() {
+        ::kill(static_cast<pid_t>(xvfb.processId()), SIGKILL);
+        xvfb.waitForFinished(10000);
+    }
+};
+
+}  // namespace
+
+// The child: the program's end made first and its list added, as main does; then the
+// scenario; then the event loop until the window closes, a signal ends it or the display goes.
+TEST(ProgramEndChild, EndsAsTheProgramEnds) {
+    const QString scenario = qEnvironmentVariable("TOLVEX_END_CHILD");
+    if (scenario.isEmpty()) GTEST_SKIP() << "run by the ProgramEnd tests";
+    const int bound_ms = qEnvironmentVariableIntValue("TOLVEX_END_CHILD_BOUND_MS");
+    ProgramEnd end(bound_ms > 0 ? ProgramEnd::Clock::duration(std::chrono::milliseconds(bound_ms)) : ProgramEnd::kBound);
+    add_program_end_steps(end);
+    // a parent that went away leaves no child behind
+    QTimer::singleShot(120000, [] { std::_Exit(3); });
+    const auto hold = std::chrono::milliseconds(qEnvironmentVariableIntValue("TOLVEX_END_CHILD_HOLD_MS"));
+    workbook_backups::set_before_copy_for_tests([hold] { std::this_thread::sleep_for(hold); });
+    const QString path = qEnvironmentVariable("TOLVEX_END_CHILD_WORKBOOK");
+
+    if (scenario == QStringLiteral("backup_first")) {
+        // nothing else made yet: no state loaded, nothing logged, no window; the rest of the
+        // program makes its loggers after
+        workbook_backups::create_backup_in_background(*xlsx::Workbook::open(path));
+        state::app_logger().info(QStringLiteral("the rest of the program"));
+        std::exit(0);
+    }
+
+    state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
+    quit_on_end_signals();
+    assemble_program();
+    testing_support::MainFrameSeams seams;
+    MainApp app(false);
+    app.launch_edit_mode();
+    app.show();
+    auto* frame = dynamic_cast<MainFrame*>(app.main_frame());
+    ASSERT_NE(frame, nullptr);
+    frame->load_file(path);
+    ASSERT_EQ(frame->document().path(), path);
+    if (scenario.startsWith(QStringLiteral("saved"))) {
+        frame->document().table().set_cell(0, 1, kSaved);
+        ASSERT_EQ(frame->document().save_sheet(path, QStringLiteral("대기열")).outcome, SaveOutcome::Wrote);
+    }
+    if (scenario.endsWith(QStringLiteral("held"))) frame->document().table().set_cell(0, 1, kHeld);
+    nlp_utils::load_nlp_when_idle();
+    end.arm();
+    // once the loop has run idle (the model's worker started)
+    QTimer::singleShot(100, [&app] {
+        std::puts("ready");
+        std::fflush(stdout);
+        if (qEnvironmentVariableIsSet("TOLVEX_END_CHILD_QUIT")) app.close();
+    });
+    const int status = QApplication::exec();
+    end.run();
+    std::printf("the event loop returned %d\n", status);
+    std::fflush(stdout);
+}
+
+// A backup stuck for 35 s holds the end no longer than the end's one bound: every queue, the
+// model's load and the rest of the end share one deadline, taken once.
+TEST(ProgramEnd, AStuckBackupHoldsTheEndNoLongerThanItsBound) {
+    Child child;
+    child.start(QStringLiteral("saved"), 35000, true, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+    ASSERT_TRUE(read_until(child.process, "ready", 60000)) << child.process.readAllStandardError().toStdString();
+    QElapsedTimer ending;
+    ending.start();
+    ASSERT_TRUE(child.process.waitForFinished(60000));
+    const qint64 took = ending.elapsed();
+    const QByteArray err = child.process.readAllStandardError();
+    EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(child.process.exitCode(), 0) << err.toStdString();
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(ProgramEnd::kBound).count();
+    EXPECT_LT(took, bound + 3000) << "the end took " << took << " ms";
+    EXPECT_EQ(err.count("Backups still not made as the program ends."), 1) << err.toStdString();
+    EXPECT_TRUE(child.copies().isEmpty());  // the edit was saved: nothing held
+}
+
+// A program whose first act is a backup, before anything else was made (no state, no
+// logger, no window), its loggers made after, ends through exit() without a crash while
+// that backup is still stuck past the end's bound (the end lets it go at the bound).
+TEST(ProgramEnd, ABackupBeforeAnythingElseEndsWithoutACrash) {
+    Child child;
+    QElapsedTimer ending;
+    ending.start();
+    child.start(QStringLiteral("backup_first"), 6000, false,
+                {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("TOLVEX_END_CHILD_BOUND_MS=1500")});
+    ASSERT_TRUE(child.process.waitForFinished(60000));
+    const QByteArray err = child.process.readAllStandardError();
+    EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << err.toStdString();
+    EXPECT_EQ(child.process.exitCode(), 0) << err.toStdString();
+    EXPECT_LT(ending.elapsed(), 5000);  // the bound, not the stuck backup
+    EXPECT_FALSE(QFileInfo::exists(child.slot()));
+}
+
+// SIGTERM (the session or the system going down): nobody is asked. An edit held in the window
+// goes into "과제_수정내용_복구본_<date>_<time>.xlsx" beside the workbook, which keeps what it
+// held; with nothing held nothing is written.
+TEST(ProgramEnd, SigtermKeepsAHeldEditInARecoveryCopyAndWritesNothingElse) {
+    struct Case {
+        const char* scenario;
+        bool copy;
+    };
+    for (const Case c : {Case{"held", true}, Case{"none", false}}) {
+        SCOPED_TRACE(c.scenario);
+        Child child;
+        child.start(QString::fromLatin1(c.scenario), 0, false, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+        ASSERT_TRUE(read_until(child.process, "ready", 60000)) << child.process.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(child.process.processId()), SIGTERM);
+        ASSERT_TRUE(child.process.waitForFinished(30000));
+        const QByteArray err = child.process.readAllStandardError();
+        EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by the signal: " << err.toStdString();
+        EXPECT_EQ(child.process.exitCode(), 0) << err.toStdString();
+        EXPECT_EQ(testing_support::first_queue_row_outside(child.workbook), QStringLiteral("23-01|") + kPassage + "|None");
+        const QStringList copies = child.copies();
+        if (!c.copy) {
+            EXPECT_TRUE(copies.isEmpty()) << copies.join(u'\n').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(QDir(child.home.path()).filePath(".my_application_data/held_edit_recovery.json")));
+            continue;
+        }
+        ASSERT_EQ(copies.size(), 1) << err.toStdString();
+        EXPECT_EQ(QFileInfo(copies[0]).absolutePath(), QFileInfo(child.workbook).absolutePath());
+        EXPECT_TRUE(QFileInfo(copies[0]).fileName().startsWith(QStringLiteral("과제_수정내용_복구본_")));
+        EXPECT_EQ(testing_support::first_queue_row_outside(copies[0]), QStringLiteral("23-01|") + kHeld + "|None");
+    }
+}
+
+// The display goes (a remote desktop dropped, the display manager restarted): the toolkit
+// ends the program through exit(1). Nothing aborts; the backup of the last table save, still
+// waiting, is made; the edit held after it goes into a recovery copy.
+TEST(ProgramEnd, TheDisplayGoneEndsWithoutAbortKeepingTheLastBackupAndTheHeldEdit) {
+    OwnDisplay display;
+    if (!display.start()) GTEST_SKIP() << "no Xvfb display";
+    Child child;
+    child.start(QStringLiteral("saved_held"), 1500, false,
+                {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=:") + QString::fromLatin1(display.number)});
+    const bool ready = read_until(child.process, "ready", 120000);
     // the display goes while the save's backup still waits
-    ::kill(static_cast<pid_t>(display.processId()), SIGKILL);
-    display.waitForFinished(10000);
-    ASSERT_TRUE(saved) << child.readAllStandardError().toStdString();
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray err = child.readAllStandardError();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << err.toStdString();
-    EXPECT_EQ(child.exitCode(), 1) << err.toStdString();  // the toolkit's exit(1)
+    display.kill();
+    ASSERT_TRUE(ready) << child.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(child.process.waitForFinished(60000));
+    const QByteArray err = child.process.readAllStandardError();
+    EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << err.toStdString();
+    EXPECT_EQ(child.process.exitCode(), 1) << err.toStdString();  // the toolkit's exit(1)
     EXPECT_FALSE(err.contains("terminate called")) << err.toStdString();
 
-    const QString slot = QDir(home.path()).filePath(QStringLiteral(".my_application_data/backups/과제_backup.xlsx"));
-    ASSERT_TRUE(QFileInfo::exists(slot)) << "the last save's backup was not made";
-    EXPECT_EQ(xlsx::Workbook::open(slot, {.read_only = true})->sheet(QStringLiteral("대기열")).text(1, 2),
-              QStringLiteral("the last edit"));
+    ASSERT_TRUE(QFileInfo::exists(child.slot())) << "the last save's backup was not made";
+    EXPECT_EQ(xlsx::Workbook::open(child.slot(), {.read_only = true})->sheet(QStringLiteral("대기열")).text(1, 2), kSaved);
+    EXPECT_EQ(testing_support::first_queue_row_outside(child.workbook), QStringLiteral("23-01|") + kSaved + "|None");
+    const QStringList copies = child.copies();
+    ASSERT_EQ(copies.size(), 1) << err.toStdString();
+    EXPECT_EQ(testing_support::first_queue_row_outside(copies[0]), QStringLiteral("23-01|") + kHeld + "|None");
+}
+
+// The next start tells where the copy is, once: a line in the log pane of the first main
+// frame built, none in the next one.
+TEST(ProgramEnd, TheNextStartTellsOfTheRecoveryCopyOnce) {
+    testing_support::TempHome home;
+    const QString workbook = QDir(home.path()).filePath(QStringLiteral("과제.xlsx"));
+    write_workbook(workbook);
+    const QString copy = held_edit_copy::keep(workbook, QStringLiteral("대기열"), {TableRow{"23-01", kHeld}},
+                                              std::chrono::steady_clock::now() + ProgramEnd::kBound);
+    ASSERT_FALSE(copy.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(held_edit_copy::note_file()));
+
+    assemble_program();
+    testing_support::MainFrameSeams seams;
+    auto told = [&] {
+        int n = 0;
+        for (const QString& m : seams.log.messages())
+            if (m.contains(QStringLiteral("복구 파일에 저장했습니다")) && m.contains(copy)) ++n;
+        return n;
+    };
+    {
+        MainApp app(false);
+        app.launch_edit_mode();
+        EXPECT_EQ(told(), 1) << seams.log.messages().join(u'\n').toStdString();
+    }
+    {
+        MainApp app(false);
+        app.launch_edit_mode();
+        EXPECT_EQ(told(), 1);  // not again
+    }
+    EXPECT_FALSE(QFileInfo::exists(held_edit_copy::note_file()));
 }
