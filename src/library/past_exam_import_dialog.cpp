@@ -686,7 +686,7 @@ void DragDropDialogTK::show_preview(QTreeWidget* list, ToolTip& tip, const QPoin
     if (!item) return;
     const QString id = item->text(list == left_tree ? 0 : 1);
     if (!item_data_map.contains(id)) return;
-    tip.showtip(preview_for(id), global_pos.x() + 20, global_pos.y() + 20);
+    tip.showtip(preview_for(id), global_pos.x(), global_pos.y());
 }
 
 // ---- import ------------------------------------------------------------------------------------

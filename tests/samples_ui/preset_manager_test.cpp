@@ -84,6 +84,11 @@ TEST_F(ManagerTest, OpeningSelectsLastOrUnclassifiedAndWritesOnEveryPress) {
     EXPECT_EQ(*m->current_category(), "미분류");
     EXPECT_FALSE(m->rename_button()->isEnabled());
     EXPECT_EQ(m->empty_label()->text(), "(프리셋이 없습니다)");
+    // the list drawn twice as the window opens (미분류 made current by both steps): the label
+    // once in sight, before the event loop has deleted the one replaced
+    int shown = 0;
+    for (const QLabel* l : m->findChildren<QLabel*>()) shown += l->isVisible() && l->text() == "(프리셋이 없습니다)";
+    EXPECT_EQ(shown, 1);
     // a press on the current row writes again
     QFile::remove(path);
     QTest::mousePress(m->category_row("미분류"), Qt::LeftButton);
