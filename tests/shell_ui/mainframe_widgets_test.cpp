@@ -196,9 +196,15 @@ TEST(MainframeTooltip, TipsStandWithinTheScreenNearItsEdges) {
         ASSERT_NE(tip, nullptr);
         EXPECT_TRUE(c.area.contains(tip->geometry())) << tip->x() << "," << tip->y() << " " << tip->width() << "x"
                                                       << tip->height();
-        if (c.pointer_clear) EXPECT_FALSE(tip->geometry().contains(c.pointer));
-        if (tip->text().size() < c.text.size()) EXPECT_TRUE(tip->text().endsWith(QStringLiteral("…")));
-        if (tip->wordWrap()) EXPECT_GE(tip->height(), tip->heightForWidth(tip->width())) << "its text cut by its edge";
+        if (c.pointer_clear) {
+            EXPECT_FALSE(tip->geometry().contains(c.pointer));
+        }
+        if (tip->text().size() < c.text.size()) {
+            EXPECT_TRUE(tip->text().endsWith(QStringLiteral("…")));
+        }
+        if (tip->wordWrap()) {
+            EXPECT_GE(tip->height(), tip->heightForWidth(tip->width())) << "its text cut by its edge";
+        }
     }
     // a short tip with room to its right and below stands 20 pixels from the pointer, as ever
     testing_support::DesktopScreen screen({0, 0, 683, 472});
