@@ -84,11 +84,6 @@ TEST_F(ManagerTest, OpeningSelectsLastOrUnclassifiedAndWritesOnEveryPress) {
     EXPECT_EQ(*m->current_category(), "미분류");
     EXPECT_FALSE(m->rename_button()->isEnabled());
     EXPECT_EQ(m->empty_label()->text(), "(프리셋이 없습니다)");
-    // the list drawn twice as the window opens (미분류 made current by both steps): the label
-    // once in sight, before the event loop has deleted the one replaced
-    int shown = 0;
-    for (const QLabel* l : m->findChildren<QLabel*>()) shown += l->isVisible() && l->text() == "(프리셋이 없습니다)";
-    EXPECT_EQ(shown, 1);
     // a press on the current row writes again
     QFile::remove(path);
     QTest::mousePress(m->category_row("미분류"), Qt::LeftButton);
@@ -98,6 +93,19 @@ TEST_F(ManagerTest, OpeningSelectsLastOrUnclassifiedAndWritesOnEveryPress) {
     EXPECT_EQ(file()["last_selected_category"], "A");
     EXPECT_TRUE(m->rename_button()->isEnabled());
     EXPECT_EQ(m->preset_title()->text(), "프리셋 - A");
+}
+
+// With 미분류 alone the preset list is drawn twice as the window opens (미분류 made current by
+// drawing the categories, then as the last category): its label is in sight once, before the
+// event loop has deleted the one replaced, as a window drawn at once shows it.
+TEST_F(ManagerTest, OpeningWithUnclassifiedAloneShowsItsEmptyLabelOnce) {
+    put(R"({"categories": {"미분류": {}}})");
+    m = new PresetManagerDialog(nullptr, nullptr, "Arial", {}, nullptr);
+    m->setAttribute(Qt::WA_DeleteOnClose, false);
+    m->show();
+    int shown = 0;
+    for (const QLabel* l : m->findChildren<QLabel*>()) shown += l->isVisible() && l->text() == "(프리셋이 없습니다)";
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(ManagerTest, NoUnclassifiedAndNoValidLastOpensWithoutCategory) {
