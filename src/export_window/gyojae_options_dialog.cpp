@@ -15,6 +15,7 @@
 #include "core/prompts_dialog.h"
 #include "export_window/layout_options_owner.h"
 #include "export_window/searchable_font_combo_box_widget.h"
+#include "widgets/tooltip_widget.h"
 #include "widgets/window_placement_widget.h"
 
 namespace {
@@ -286,7 +287,7 @@ void GyojaeOptionsDialog::show_custom_tooltip(QWidget* mark, const QString& text
     tooltip_->setFont(f);
     tooltip_->setStyleSheet(QStringLiteral("QLabel { background: #ffffe0; border: 1px solid black; padding: 4px; color: black; }"));
     tooltip_->adjustSize();
-    tooltip_->move(mark->mapToGlobal(QPoint(0, 0)) + QPoint(20, 25));
+    tooltip_look::place_tip(tooltip_, mark->mapToGlobal(QPoint(0, 0)), QPoint(20, 25));
     tooltip_->show();
 }
 

@@ -573,7 +573,7 @@ void ExamImportDialog::show_preview(QTreeWidget* list, const QPoint& viewport_po
     const QString text = previews_.value(preview_key(file, id));
     preview_tip->hidetip();
     if (text.isEmpty()) return;
-    preview_tip->showtip(text, global_pos.x() + 20, global_pos.y() + 20);
+    preview_tip->showtip(text, global_pos.x(), global_pos.y());
 }
 
 // ---- import ------------------------------------------------------------------------------------

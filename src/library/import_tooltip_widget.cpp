@@ -20,7 +20,7 @@ void ToolTip::showtip(const QString& text, int x, int y) {
     win->setFont(f);
     win->adjustSize();
 #endif
-    win->move(x, y);
+    tooltip_look::place_tip(win, QPoint(x, y), QPoint(20, 20));
     win->show();
     tip_ = win;
 }

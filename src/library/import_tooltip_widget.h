@@ -17,8 +17,9 @@ public:
     ToolTip(const ToolTip&) = delete;
     ToolTip& operator=(const ToolTip&) = delete;
 
-    // Shows the text with its corner at the screen point; nothing while a tip is shown or
-    // for an empty text.
+    // Shows the text 20 pixels right of and below the pointer at the screen point (x, y), or
+    // left of it or above it where the screen has no room there (tooltip_look::place_tip);
+    // nothing while a tip is shown or for an empty text.
     void showtip(const QString& text, int x, int y);
     void hidetip();
     bool is_shown() const { return !tip_.isNull(); }

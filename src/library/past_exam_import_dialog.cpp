@@ -195,12 +195,13 @@ void DragDropDialogTK::build() {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* h1 = new QLabel(QStringLiteral("1. 가져올 모의고사 선택"), body);
-    h1->setFont(heading);
     h1->setMinimumWidth(200);
     auto* h2 = new QLabel(QStringLiteral("2. 가져올 문제 선택"), body);
-    h2->setFont(heading);
     count_label = new QLabel(body);
-    count_label->setFont(heading);
+    for (QLabel* h : {h1, h2, count_label}) {
+        h->setFont(heading);
+        h->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // level with a heading of two lines
+    }
     grid->addWidget(h1, 0, 0);
     grid->addWidget(h2, 0, 1);
     grid->addWidget(count_label, 0, 2);
@@ -209,6 +210,8 @@ void DragDropDialogTK::build() {
     // the columns' strips: each button's parent
     look::hold_columns(outer, body, grid, 1, columns,
                        {fetch_button->parentWidget(), copy_selected_button->parentWidget(), generate_button->parentWidget()});
+    columns_view_ = body->parentWidget();  // the scroll area's view of the columns
+    columns_view_->installEventFilter(this);
     measure_columns(left_tree);
     update_count();
     connect_controls();
@@ -394,8 +397,21 @@ void DragDropDialogTK::connect_controls() {
 }
 
 void DragDropDialogTK::update_count() {
-    count_label->setText(QStringLiteral("3. 선택된 문제 (총 %1개)").arg(right_tree->topLevelItemCount()));
+    show_count_heading();
     measure_columns(right_tree);  // the import list's texts changed
+}
+
+void DragDropDialogTK::show_count_heading() {
+    // In a window narrower than the three columns (a 1024x768 screen at 150 %) the view shows the
+    // third column in part as the window opens: its heading breaks before the count, so that it
+    // stands whole in that part, as the other headings stand whole over theirs.
+    const QWidget* body = count_label->parentWidget();
+    const bool narrow =
+        columns_view_ && std::max(body->width(), body->minimumSizeHint().width()) > columns_view_->width();
+    const QString text = QStringLiteral("3. 선택된 문제%1(총 %2개)")
+                             .arg(narrow ? QStringLiteral("\n") : QStringLiteral(" "))
+                             .arg(right_tree->topLevelItemCount());
+    if (count_label->text() != text) count_label->setText(text);
 }
 
 void DragDropDialogTK::measure_columns(QTreeWidget* list) {
@@ -636,6 +652,7 @@ void DragDropDialogTK::keyPressEvent(QKeyEvent* e) {
 }
 
 bool DragDropDialogTK::eventFilter(QObject* obj, QEvent* e) {
+    if (obj == columns_view_ && e->type() == QEvent::Resize) show_count_heading();
     if ((obj == left_tree || obj == right_tree) && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         auto* tree = static_cast<QTreeWidget*>(obj);
@@ -686,7 +703,7 @@ void DragDropDialogTK::show_preview(QTreeWidget* list, ToolTip& tip, const QPoin
     if (!item) return;
     const QString id = item->text(list == left_tree ? 0 : 1);
     if (!item_data_map.contains(id)) return;
-    tip.showtip(preview_for(id), global_pos.x() + 20, global_pos.y() + 20);
+    tip.showtip(preview_for(id), global_pos.x(), global_pos.y());
 }
 
 // ---- import ------------------------------------------------------------------------------------

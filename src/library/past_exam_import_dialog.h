@@ -74,6 +74,8 @@ private:
     QWidget* build_import_column(QWidget* body);
     void connect_controls();
     void update_count();
+    // "3. 선택된 문제 (총 N개)", broken before the count where the view shows the columns in part
+    void show_count_heading();
     // A list's column needs are measured when its texts change and shared out again whenever
     // its width changes.
     void measure_columns(QTreeWidget* list);
@@ -113,6 +115,7 @@ private:
     QPushButton* copy_selected_button = nullptr;
     QPushButton* copy_all_button = nullptr;
     QLabel* count_label = nullptr;
+    QWidget* columns_view_ = nullptr;  // the view the three columns scroll in
     QRadioButton* new_set_radio = nullptr;
     QRadioButton* existing_set_radio = nullptr;
     QComboBox* set_menu = nullptr;

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -32,6 +31,7 @@
 #include "question_options/question_options_dialog.h"
 #include "core/copyquestion.h"
 #include "samples/copyquestion_sample.h"
+#include "widgets/tooltip_widget.h"
 #include "widgets/window_placement_widget.h"
 
 namespace mocktest {
@@ -93,13 +93,7 @@ void ToolTip::show_tip() {
     tip->setStyleSheet(QStringLiteral("QLabel { background-color: lightyellow; color: black; border: 1px solid black; padding: 2px; }"));
     tip->setMaximumWidth(max_width_);
     tip->adjustSize();
-    QPoint pos = widget_->mapToGlobal(QPoint(0, 0)) + QPoint(25, 25);
-    if (QScreen* screen = widget_->screen()) {
-        const QRect s = screen->geometry();
-        if (pos.x() + tip->width() > s.right()) pos.setX(s.width() - tip->width() - 10);
-        if (pos.y() + tip->height() > s.bottom()) pos.setY(pos.y() - tip->height() - 50);
-    }
-    tip->move(pos);
+    tooltip_look::place_tip(tip, widget_->mapToGlobal(QPoint(0, 0)), QPoint(25, 25));
     tip->show();
     tip_ = tip;
 }

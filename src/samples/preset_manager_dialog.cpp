@@ -311,10 +311,21 @@ QString PresetManagerDialog::backup_dir() const { return state::backup_data_dir(
 
 // ---- categories --------------------------------------------------------------------------------
 
+namespace {
+// A row or label a redrawing replaces: gone from sight and from its list's layout at once (a
+// window drawn before the event loop deletes it shows the new one alone), deleted later (the
+// press that redraws may come from it).
+void retire(QWidget* w) {
+    w->hide();
+    if (QWidget* list = w->parentWidget(); list && list->layout()) list->layout()->removeWidget(w);
+    w->deleteLater();
+}
+}  // namespace
+
 void PresetManagerDialog::refresh_category_list() {
     end_category_drag();
     remove_indicator(category_indicator_);
-    for (QWidget* w : std::as_const(category_rows_)) w->deleteLater();
+    for (QWidget* w : std::as_const(category_rows_)) retire(w);
     category_rows_.clear();
     bool stored = false;
     category_order_ = manager_category_order(library(), &stored);
@@ -414,12 +425,12 @@ void PresetManagerDialog::sort_categories_by_name(bool descending) {
 
 void PresetManagerDialog::refresh_preset_list() {
     remove_indicator(preset_indicator_);
-    for (QWidget* w : std::as_const(preset_rows_)) w->deleteLater();
+    for (QWidget* w : std::as_const(preset_rows_)) retire(w);
     preset_rows_.clear();
     preset_labels_.clear();
     tick_boxes_.clear();
     if (empty_label_) {
-        empty_label_->deleteLater();
+        retire(empty_label_);
         empty_label_ = nullptr;
     }
     ticks_.reset({});

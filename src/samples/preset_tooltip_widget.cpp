@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "samples/preset_look_widget.h"
+#include "widgets/tooltip_widget.h"
 
 namespace samples {
 
@@ -50,7 +51,7 @@ void PresetTooltip::show_tooltip() {
     label->setMinimumWidth(std::min(300, label->fontMetrics().horizontalAdvance(text_.section(u'\n', 0, 0)) + 2));
     box->addWidget(label);
     frame->adjustSize();
-    frame->move(widget_->mapToGlobal(QPoint(20, 20)));
+    tooltip_look::place_tip(frame, widget_->mapToGlobal(QPoint(0, 0)), QPoint(20, 20));
     frame->show();
     box_ = frame;
 }

@@ -147,7 +147,10 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners ow
     });
     connect(&doc, &OpenWorkbook::sheets_changed, this, [this] { show_sheet_names(); });
     connect(&doc, &OpenWorkbook::path_changed, this, [this] { update_filepath_label(); });
-    connect(&doc, &OpenWorkbook::opened, this, [this] { update_run_button_state(); });
+    connect(&doc, &OpenWorkbook::opened, this, [this] {
+        show_first_rows();  // another workbook (its table is filled by now)
+        update_run_button_state();
+    });
     connect(&doc, &OpenWorkbook::recent_files_changed, this, [this] { update_recent_files_menu(); });
     // fonts
     default_font = appearance::ui_font_family();
@@ -907,10 +910,15 @@ void give_ids_their_room(QTreeWidget* t) {
 }
 }  // namespace
 
+// The widget's rows are reused, so the view keeps its place and selection across a change of
+// the rows and the shown sheet read again; a table of another sheet (or of none) shows its
+// first rows, none selected, as a table filled anew does.
 void MainFrame::refresh_table_widget() {
-    const std::vector<int> keep = selected_rows();
-    treeview->setUpdatesEnabled(false);
     const SheetTable& table = document().table();
+    const bool another_sheet = table.loaded_sheet() != shown_sheet_;
+    shown_sheet_ = table.loaded_sheet();
+    const std::vector<int> keep = another_sheet ? std::vector<int>{} : selected_rows();
+    treeview->setUpdatesEnabled(false);
     const int n = table.row_count();
     // reuse items: adjust the count, then set texts and stripes
     while (treeview->topLevelItemCount() > n) delete treeview->takeTopLevelItem(treeview->topLevelItemCount() - 1);
@@ -932,9 +940,15 @@ void MainFrame::refresh_table_widget() {
     std::vector<int> still;
     for (int r : keep)
         if (r < n) still.push_back(r);
-    if (!still.empty()) select_rows(still);
+    if (another_sheet) show_first_rows();
+    else if (!still.empty()) select_rows(still);
     if (treeview->viewport()->width() > 0) give_ids_their_room(treeview);
     treeview->setUpdatesEnabled(true);
+}
+
+void MainFrame::show_first_rows() {
+    treeview->selectionModel()->clear();  // no row selected, none current
+    treeview->scrollToTop();
 }
 
 void MainFrame::fit_columns_to_width() {

@@ -239,6 +239,7 @@ private:
     void build_context_menus();
     void setup_bindings();
     void refresh_table_widget();
+    void show_first_rows();  // the table's view at its first row, no row selected
     void fit_columns_to_width();
     void show_sheet_names();
     bool refuse_while_processing(const QString& text);
@@ -253,6 +254,7 @@ private:
     QPushButton* make_panel_button(const QString& text, const QString& bg, bool bold = true);
     QPointer<QWidget> basic_usage_window_;
     bool scrollbar_shown_ = false;
+    QString shown_sheet_;  // the sheet the table widget shows the rows of (treeview_loaded_sheet)
     bool building_ = true;  // the table widget is filled once, when the frame is built
     bool menus_built_ = false;
     QAction* admin_action_ = nullptr;

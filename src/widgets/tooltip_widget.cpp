@@ -1,6 +1,7 @@
 #include "widgets/tooltip_widget.h"
 
 #include "widgets/appearance_widget.h"
+#include "widgets/window_placement_widget.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace tooltip_look {
 
@@ -64,13 +66,67 @@ QLabel* make_tip_window(const QString& text, const QString& font_family, int sid
     return label;
 }
 
+namespace {
+// The height `label` takes at its width for its text.
+int height_of(const QLabel* label) {
+    return label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+}
+
+// Cuts the plain text of `label` to what fits in `height`, ending it in "…".
+void cut_to_height(QLabel* label, int height) {
+    const QString whole = label->text();
+    const QString ellipsis = QStringLiteral("…");
+    qsizetype fits = 0, over = whole.size();  // the longest start that fits lies in [fits, over)
+    while (over - fits > 1) {
+        const qsizetype mid = (fits + over) / 2;
+        label->setText(whole.left(mid) + ellipsis);
+        (height_of(label) <= height ? fits : over) = mid;
+    }
+    label->setText(whole.left(fits) + ellipsis);
+}
+}  // namespace
+
+QPoint tip_position(const QSize& size, const QPoint& pointer, const QPoint& offset, const QRect& area) {
+    int x = pointer.x() + offset.x();
+    if (x + size.width() > area.x() + area.width()) x = pointer.x() - offset.x() - size.width();
+    int y = pointer.y() + offset.y();
+    if (y + size.height() > area.y() + area.height()) y = pointer.y() - offset.y() - size.height();
+    x = std::clamp(x, area.x(), std::max(area.x(), area.x() + area.width() - size.width()));
+    y = std::clamp(y, area.y(), std::max(area.y(), area.y() + area.height() - size.height()));
+    return {x, y};
+}
+
+void place_tip(QWidget* tip, const QPoint& pointer, const QPoint& offset) {
+    const QRect area = window_placement::free_area_at(pointer);
+    if (area.isEmpty()) {
+        tip->move(pointer + offset);
+        return;
+    }
+    auto* label = qobject_cast<QLabel*>(tip);
+    if (tip->width() > area.width()) {
+        // wrapped at the area's width, as high as the text then needs
+        if (label) label->setWordWrap(true);
+        for (QLabel* inner : tip->findChildren<QLabel*>()) {
+            inner->setWordWrap(true);
+            inner->setMinimumWidth(0);
+        }
+        tip->setFixedWidth(area.width());
+        tip->resize(area.width(), tip->hasHeightForWidth() ? tip->heightForWidth(area.width()) : tip->sizeHint().height());
+    }
+    if (tip->height() > area.height()) {
+        if (label && label->textFormat() == Qt::PlainText) cut_to_height(label, area.height());
+        tip->resize(tip->width(), std::min(area.height(), label ? height_of(label) : tip->height()));
+    }
+    tip->move(tip_position(tip->size(), pointer, offset, area));
+}
+
 bool open_tip(QPointer<QLabel>& tip, const QString& text, const QString& font_family, int side_padding,
-              const QPoint& at) {
+              const QPoint& pointer, const QPoint& offset) {
     if ((tip && tip->isVisible()) || text.isEmpty()) return false;
     QLabel* win = nullptr;
     try {
         win = make_tip_window(text, font_family, side_padding);
-        win->move(at);
+        place_tip(win, pointer, offset);
         win->show();
         new CloseWhenCovered(win);
     } catch (...) {
@@ -101,7 +157,7 @@ ToolTip::ToolTip() : auto_hide_(std::make_unique<QTimer>()) {
 ToolTip::~ToolTip() { hide_tip(); }
 
 void ToolTip::show_tip(const QString& text, int x, int y) {
-    if (tooltip_look::open_tip(tip_window, text, default_font, 0, QPoint(x + 20, y + 20)))
+    if (tooltip_look::open_tip(tip_window, text, default_font, 0, QPoint(x, y), QPoint(20, 20)))
         auto_hide_->start(tooltip_look::kAutoHideMs);
 }
 
@@ -175,11 +231,13 @@ void ToolTip유형설명::cancel() {
 }
 
 void ToolTip유형설명::enter() {
-    if (entry_pos_) show_tip(tip_text, entry_pos_->x() + 20, entry_pos_->y() + 20);
+    if (entry_pos_) open_at(tip_text, *entry_pos_, QPoint(20, 20));
 }
 
-void ToolTip유형설명::show_tip(const QString& text, int x, int y) {
-    if (tooltip_look::open_tip(tip_window, text, default_font, 5, QPoint(x, y)))
+void ToolTip유형설명::show_tip(const QString& text, int x, int y) { open_at(text, QPoint(x, y), QPoint(0, 0)); }
+
+void ToolTip유형설명::open_at(const QString& text, const QPoint& pointer, const QPoint& offset) {
+    if (tooltip_look::open_tip(tip_window, text, default_font, 5, pointer, offset))
         auto_hide_->start(tooltip_look::kAutoHideMs);
 }
 

@@ -618,6 +618,13 @@ void close_up_when_short(QBoxLayout* layout, int least) {
 
 void set_free_area_for_tests(const QRect& area) { free_area_for_tests() = area; }
 
+QRect free_area_at(const QPoint& at) {
+    if (!free_area_for_tests().isEmpty()) return free_area_for_tests();
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 void fit_to_screen(QWidget* window) {
     if (!window) return;
     const QRect free = free_area(window);

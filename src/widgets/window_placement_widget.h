@@ -9,6 +9,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QPoint;
 class QRect;
 class QScrollArea;
 class QWidget;
@@ -85,6 +86,9 @@ QScrollArea* scroll_with(QWidget* heading, QScrollArea* leader, QWidget* parent 
 // and the foot, shrink, down to `least`, so that every control stays whole; in a widget high enough
 // it keeps them.
 void close_up_when_short(QBoxLayout* layout, int least);
+// The free area of the screen at the global point `at` (the primary screen's where no screen
+// holds it), or the area a test stands in for the screen; empty when there is no screen.
+QRect free_area_at(const QPoint& at);
 // Tests stand a smaller screen in for the real one in fit_to_screen and the placements (the
 // area is then both the screen and its free area); an empty rectangle gives the real one back.
 void set_free_area_for_tests(const QRect& area);

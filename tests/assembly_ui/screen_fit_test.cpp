@@ -297,6 +297,9 @@ struct WindowCase {
     bool dialog_of_it = false;  // raised from it: its dialog (else a dialog of the same window)
     bool shown_in_place = false;  // under a window manager: first shown where it stands (not moved after)
     bool looked_at = true;        // false: only opened (a case that starts the program, not asked for)
+    // its labels' texts, where the view of a scroll area shows them in part sideways as the window
+    // opens, show their ends too (the imports' column headings)
+    bool text_ends_in_sight = false;
     std::function<void(Program&)> then = {};  // what undoes the opener's changes, once its windows are closed
 };
 
@@ -398,6 +401,28 @@ void expect_start_in_sight(const QWidget* w, const QWidget* window, const QStrin
             ADD_FAILURE() << name.toStdString() << ": " << describe(w).toStdString() << " opens with its start cut ("
                           << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in a view of "
                           << p->width() << "x" << p->height() << ")";
+    }
+}
+
+// A label's text read whole sideways: where a scroll area's view shows part of the text of a label
+// (plain, one line each) as the window opens, from its start, it shows its end too (a heading cut
+// at its right reads as another text: "3. 선택된 문제 (총 3" for "(총 31개)"). A text wholly past
+// the view's edge is reached by scrolling (expect_reachable).
+void expect_text_end_in_sight(const QLabel* l, const QWidget* window, const QString& name) {
+    const bool rich = l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+    if (l->text().isEmpty() || l->wordWrap() || rich) return;
+    const int need = text_width(l->font(), l->text());
+    const QRect room = l->contentsRect();
+    const Qt::Alignment across = l->alignment() & Qt::AlignHorizontal_Mask;
+    const int left = across & Qt::AlignRight    ? room.right() + 1 - need
+                     : across & Qt::AlignHCenter ? room.left() + (room.width() - need) / 2
+                                                 : room.left() + std::max(l->indent(), 0) + l->margin();
+    for (const QWidget* p = l->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (!is_viewport(p)) continue;
+        const QRect text(l->mapTo(p, QPoint(left, room.top())), QSize(need, room.height()));
+        if (text.left() >= 0 && text.left() <= p->rect().right() && text.right() > p->rect().right())
+            ADD_FAILURE() << name.toStdString() << ": " << describe(l).toStdString() << " opens with its end cut ("
+                          << text.x() << " to " << text.right() << " in a view " << p->width() << " wide)";
     }
 }
 
@@ -733,9 +758,10 @@ void check_window(const WindowCase& c, QWidget* w, const WherePlaced& placed) {
     // the window opens the start of the texts it shows in part
     for (const QWidget* t : w->findChildren<QWidget*>()) {
         if (!t->isVisibleTo(w) || t->window() != w || qobject_cast<QTabBar*>(t->parentWidget())) continue;
-        if (qobject_cast<const QLabel*>(t)) {
+        if (auto* l = qobject_cast<const QLabel*>(t)) {
             expect_whole(t, c.name);
             expect_reachable(t, w, c.name);
+            if (c.text_ends_in_sight) expect_text_end_in_sight(l, w, c.name);
         }
         expect_text_whole(t, c.name);
         if (qobject_cast<const QLabel*>(t) || qobject_cast<const QAbstractButton*>(t) || qobject_cast<const QLineEdit*>(t))
@@ -1213,6 +1239,7 @@ std::vector<WindowCase> windows() {
                      {QStringLiteral("불러오기"), QStringLiteral("선택 항목 추가"), QStringLiteral("전체 추가"),
                       QStringLiteral("Tolvex으로 가져오기")}});
         t.back().then = [](Program& p) { p.frame->load_file(p.workbook); };
+        t.back().text_ends_in_sight = true;
     }
     // the past-exam import's lists at the window's size, with the questions of an exam listed
     // and added: every column and heading whole, no sideways scroll bar

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
@@ -254,7 +256,8 @@ TEST(EditorWindow, HoverShowsTheWholeCell) {
     e.on_treeview_motion(text_cell, QPoint(300, 300));
     ASSERT_TRUE(parts(e).tooltip->is_shown());
     EXPECT_EQ(parts(e).tooltip->window()->text(), words(600));
-    EXPECT_EQ(parts(e).tooltip->window()->pos(), QPoint(320, 320));
+    // too tall to open 20 pixels below the pointer: moved up, it stands within the screen
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(parts(e).tooltip->window()->geometry()));
     EXPECT_LE(parts(e).tooltip->window()->width(), 660);
     e.on_treeview_leave();
     EXPECT_FALSE(parts(e).tooltip->is_shown());

@@ -95,6 +95,19 @@ TEST_F(ManagerTest, OpeningSelectsLastOrUnclassifiedAndWritesOnEveryPress) {
     EXPECT_EQ(m->preset_title()->text(), "프리셋 - A");
 }
 
+// With 미분류 alone the preset list is drawn twice as the window opens (미분류 made current by
+// drawing the categories, then as the last category): its label is in sight once, before the
+// event loop has deleted the one replaced, as a window drawn at once shows it.
+TEST_F(ManagerTest, OpeningWithUnclassifiedAloneShowsItsEmptyLabelOnce) {
+    put(R"({"categories": {"미분류": {}}})");
+    m = new PresetManagerDialog(nullptr, nullptr, "Arial", {}, nullptr);
+    m->setAttribute(Qt::WA_DeleteOnClose, false);
+    m->show();
+    int shown = 0;
+    for (const QLabel* l : m->findChildren<QLabel*>()) shown += l->isVisible() && l->text() == "(프리셋이 없습니다)";
+    EXPECT_EQ(shown, 1);
+}
+
 TEST_F(ManagerTest, NoUnclassifiedAndNoValidLastOpensWithoutCategory) {
     put(R"({"categories": {"X": {}, "Y": {}}})");
     open();

@@ -15,6 +15,7 @@
 #include "samples/import_choice_dialog.h"
 #include "samples/preset_tooltip_widget.h"
 #include "samples/styled_input_dialog.h"
+#include "support_ui/desktop_screen.h"
 
 using namespace samples;
 
@@ -104,6 +105,16 @@ TEST(PresetTooltipTest, EmptyTextShowsNothingAndEnteringTwiceShowsOneBox) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&host, &leave);
     EXPECT_EQ(tip->box(), nullptr);
+
+    // at the screen's bottom-right corner the box stands within the screen, left of and above the
+    // button
+    testing_support::DesktopScreen screen({0, 0, 683, 472});
+    host.move(host.pos() + QPoint(660, 450) - host.mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(&host, &enter);
+    ASSERT_NE(tip->box(), nullptr);
+    EXPECT_TRUE(QRect(0, 0, 683, 472).contains(tip->box()->geometry()));
+    EXPECT_LT(tip->box()->geometry().right(), host.mapToGlobal(QPoint(0, 0)).x());
+    QApplication::sendEvent(&host, &leave);
 }
 
 TEST(HelpDialogTest, SampleButtonFillsTheBoxesAndCloses) {

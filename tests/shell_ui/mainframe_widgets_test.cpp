@@ -18,6 +18,7 @@
 #include "platform/log.h"
 #include "platform/ui_poster.h"
 #include "shell/log_pane_widget.h"
+#include "support_ui/desktop_screen.h"
 #include "widgets/tooltip_widget.h"
 
 namespace {
@@ -156,6 +157,61 @@ TEST(MainframeTooltip, CellTipOpensOffsetAndClosesItself) {
     ASSERT_TRUE(tip.is_shown());
     EXPECT_TRUE(tip.window()->wordWrap());
     EXPECT_LE(tip.window()->width(), 700);
+}
+
+// Every tip stands within the free area of the screen the pointer is on: left of the pointer or
+// above it where there is no room right of it or below it (as a standard tooltip), wrapped at the
+// area's width when it is wider, its text cut to the area's height ("…") when it is taller.
+TEST(MainframeTooltip, TipsStandWithinTheScreenNearItsEdges) {
+    const QString passage = QString("word ").repeated(400);  // wrapped at 650 pixels, 400 high or more
+    struct Case {
+        const char* what;
+        QRect area;
+        QPoint pointer;
+        QString text;
+        bool hover;
+        bool pointer_clear;  // the tip leaves the pointer uncovered
+    };
+    const Case cases[] = {
+        {"short, bottom-right corner", {0, 0, 683, 472}, {670, 460}, "a passage", false, true},
+        {"long, bottom-right corner", {0, 0, 683, 472}, {670, 460}, passage, false, true},
+        {"long, right edge, top", {0, 0, 683, 472}, {675, 5}, passage, false, true},
+        {"hover, bottom-right corner", {0, 0, 683, 472}, {675, 465}, "유형 설명 " + QString("설명 ").repeated(60), true, true},
+        {"a screen away from the origin", {300, 200, 683, 472}, {975, 660}, passage, false, true},
+        {"wider and taller than the screen", {0, 0, 400, 300}, {390, 290}, passage, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::DesktopScreen screen(c.area);
+        QWidget owner;
+        ToolTip cell;
+        ToolTip유형설명 hover(&owner, c.text, "Arial", 10);
+        if (c.hover) {
+            hover.schedule(c.pointer);
+            hover.enter();
+        } else {
+            cell.show_tip(c.text, c.pointer.x(), c.pointer.y());
+        }
+        const QLabel* tip = c.hover ? hover.window() : cell.window();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(c.area.contains(tip->geometry())) << tip->x() << "," << tip->y() << " " << tip->width() << "x"
+                                                      << tip->height();
+        if (c.pointer_clear) {
+            EXPECT_FALSE(tip->geometry().contains(c.pointer));
+        }
+        if (tip->text().size() < c.text.size()) {
+            EXPECT_TRUE(tip->text().endsWith(QStringLiteral("…")));
+        }
+        if (tip->wordWrap()) {
+            EXPECT_GE(tip->height(), tip->heightForWidth(tip->width())) << "its text cut by its edge";
+        }
+    }
+    // a short tip with room to its right and below stands 20 pixels from the pointer, as ever
+    testing_support::DesktopScreen screen({0, 0, 683, 472});
+    ToolTip tip;
+    tip.show_tip("a passage", 100, 200);
+    ASSERT_TRUE(tip.is_shown());
+    EXPECT_EQ(tip.window()->pos(), QPoint(120, 220));
 }
 
 TEST(MainframeTooltip, HoverTipAfterDelayOnlyWhileBound) {

@@ -20,10 +20,12 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTextBlock>
 #include <QTreeWidget>
 #include <QUrl>
+#include <functional>
 
 #include "platform/fernet.h"
 #include "platform/xlsx/workbook.h"
@@ -256,6 +258,67 @@ TEST_F(MainFrameTest, OpenRenameFirstSheetThenRenameFileAndSave) {
         "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nprint(wb.sheetnames[0], wb['대기열']['B1'].value)",
         {renamed});
     EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), "대기열 edited passage") << r.err.toStdString();
+}
+
+// A table filled for another workbook or another sheet shows its first rows with no row
+// selected, wherever the teacher had scrolled before (the widget's rows are reused); the shown
+// sheet read again (a run's result, a sort) keeps her place.
+TEST_F(MainFrameTest, ATableFilledForAnotherWorkbookOrSheetShowsItsFirstRows) {
+    make();
+    window->resize(900, 400);  // far fewer rows in sight than the 30 of a short 대기열
+    window->show();
+    auto workbook = [&](const QString& name, int queue_rows, int result_rows) {
+        const QString path = QDir(home.path()).filePath(name);
+        auto wb = xlsx::Workbook::create("대기열");
+        for (int r = 1; r <= queue_rows; ++r) wb->sheet("대기열").set_text(r, 1, QStringLiteral("id-%1").arg(r));
+        auto& result = wb->append_sheet("빈칸추론_Normal");
+        for (int r = 1; r <= result_rows; ++r) result.set_text(r, 1, QStringLiteral("id-%1").arg(r));
+        wb->save_as(path);
+        return path;
+    };
+    const QString project = workbook("프로젝트.xlsx", 300, 100);
+    const QString four = workbook("네 지문.xlsx", 4, 1);
+    QTreeWidget* table = testing_support::parts(frame).treeview;
+    // the view scrolled to its end with row 20 selected
+    auto scroll_down = [&] {
+        QApplication::processEvents();
+        frame->select_rows({20}, 20);
+        table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        ASSERT_GT(table->verticalScrollBar()->value(), 0);
+    };
+    auto first_row_in_sight = [&] {
+        QApplication::processEvents();
+        return table->itemAt(QPoint(1, 1)) == table->topLevelItem(0) && table->verticalScrollBar()->value() == 0;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> fill;
+        bool first_rows;
+    };
+    const Case cases[] = {
+        {"another workbook", [&] { frame->load_file(four); }, true},
+        {"another sheet", [&] { testing_support::parts(frame).choose_sheet("빈칸추론_Normal"); }, true},
+        {"the shown sheet read again", [&] { frame->load_excel_into_treeview(project, "대기열"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->load_file(project);
+        ASSERT_EQ(table->topLevelItemCount(), 300);
+        scroll_down();
+        const int was = table->verticalScrollBar()->value();
+        c.fill();
+        if (c.first_rows) {
+            EXPECT_TRUE(first_row_in_sight());
+            EXPECT_TRUE(table->selectedItems().isEmpty());
+        } else {
+            QApplication::processEvents();
+            EXPECT_EQ(table->verticalScrollBar()->value(), was);
+            EXPECT_EQ(frame->selected_rows(), std::vector<int>{20});
+        }
+    }
+    frame->load_file(four);
+    EXPECT_TRUE(testing_support::parts(frame).filepath_label->text().startsWith("[총 4행]"));
 }
 
 TEST_F(MainFrameTest, NewWorkbookThroughTheSavePrompt) {
