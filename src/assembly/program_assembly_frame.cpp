@@ -361,7 +361,7 @@ void assemble_program() {
             if (f) f->cleanup_system_resources();
         };
         hooks.workbook_path = [f] { return f ? f->document().path() : QString(); };
-        hooks.may_close = [f] { return !f || f->document().settle_held_edit(SaveBy::Closing) != HeldEdit::Kept; };
+        hooks.may_close = [f] { return !f || f->may_close(); };
         frame->set_logout_handler([a] { a->perform_logout(); });
         return frame;
     });
