@@ -369,9 +369,10 @@ TEST_F(MainFrameTest, TheTableOfNoWorkbookIsNotDroppedUnasked) {
             } else {
                 EXPECT_FALSE(QFile::exists(saved));
             }
-            if (reply == Answer::Discard)
+            if (reply == Answer::Discard) {
                 EXPECT_TRUE(log.messages().contains("표에 입력한 내용을 저장하지 않고 " + road.goes + "."))
                     << log.messages().join("\n").toStdString();
+            }
         }
     }
 }
@@ -687,8 +688,12 @@ TEST_F(MainFrameTest, OpeningOverAnotherProgramsChangeDoesWhatTheAnswerSays) {
                                           "열지 않았습니다. (파일 경로: " +
                                           open + ")\n" + kBothChanges))
                     << pane.toStdString();
-                // the way the log names: the sheet chosen again shows the file's version
+                // the way the log names: the sheet chosen again shows the file's version ("예"
+                // to its question)
+                answer_yes = true;
                 testing_support::parts(frame).choose_sheet("대기열");
+                ASSERT_EQ(boxes.size(), 2u);
+                EXPECT_EQ(boxes[1].title, "다시 불러오기 확인");
                 EXPECT_EQ(frame->document().table().cell(0, 1), "passage 1");
                 EXPECT_EQ(frame->document().table().cell(0, 2), "outside");
                 EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItem(0)->text(2), "outside");

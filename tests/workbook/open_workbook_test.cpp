@@ -745,7 +745,9 @@ TEST_F(OpenWorkbookTest, TheShownSheetChosenAgainAsksBeforeItDropsAHeldEdit) {
                 }
                 EXPECT_EQ(doc.get_sheetname(), "대기열");
                 // room made, the file back
-                if (cause.gone) ASSERT_TRUE(QFile::rename(moved, path));
+                if (cause.gone) {
+                    ASSERT_TRUE(QFile::rename(moved, path));
+                }
             }
             if (yes && cause.gone) {
                 // a table of no sheet: nothing of it goes anywhere, and the file keeps P1
