@@ -702,7 +702,7 @@ bool OpenWorkbook::create_at(const QString& path) {
     } catch (const std::exception& e) {
         // nothing was made: say so, and leave the table as it is
         file_saved_ = false;
-        message(MessageKind::Error, QStringLiteral("Error"), QStringLiteral("파일을 만들 수 없습니다: ") + QString::fromUtf8(e.what()));
+        message(MessageKind::Error, QStringLiteral("오류"), QStringLiteral("파일을 만들 수 없습니다: ") + QString::fromUtf8(e.what()));
         return false;
     }
     file_saved_ = true;

@@ -28,10 +28,11 @@
 // with the edit in the window (`SaveOutcome::ChangedOnDisk`); "아니오" writes nothing and
 // goes on (`SaveOutcome::Skipped`): renaming keeps the edit in the window, every other road
 // drops it. `goes_on` tells the caller. Where the edit stays in the window, the log says
-// how to keep both changes: choose the sheet again in the sheet list (which reads the
-// file's version over the edit), then make the edit again. All roads but the teacher's own
-// saves (a table operation, the review window's) and the passage editor's rows write only
-// an edit held in the window (`SaveOutcome::NothingToSave` otherwise).
+// how to keep both changes: choose the sheet again in the sheet list (which, on her "예" to
+// its question, reads the file's version over the edit), then make the edit again. All
+// roads but the teacher's own saves (a table operation, the review window's) and the
+// passage editor's rows write only an edit held in the window (`SaveOutcome::NothingToSave`
+// otherwise).
 //
 // No save writes rows into a sheet they were not read from: a save goes only into the
 // sheet the table was filled from (`treeview_loaded_sheet`), and a table that a failed load
