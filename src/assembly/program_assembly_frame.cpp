@@ -367,7 +367,7 @@ void assemble_program() {
             if (f) f->cleanup_system_resources();
         };
         hooks.workbook_path = [f] { return f ? f->document().path() : QString(); };
-        hooks.may_close = [f] { return !f || f->document().settle_held_edit(SaveBy::Closing) != HeldEdit::Kept; };
+        hooks.may_close = [f] { return !f || f->may_close(); };
         hooks.keep_held_edit = [f](std::chrono::steady_clock::time_point deadline) {
             QString why;
             if (f && f->document().keep_held_edit_in_recovery_copy(deadline, &why).isEmpty() && !why.isEmpty())

@@ -1045,9 +1045,18 @@ bool MainFrame::refuse_while_processing(const QString& text) {
     return true;
 }
 
+bool MainFrame::settle_table_of_no_workbook(SaveBy road) {
+    return document().settle_table_of_no_workbook(road, [this] { new_새파일저장묻기(); }) !=
+           OpenWorkbook::NoWorkbookTable::Kept;
+}
+
+bool MainFrame::may_close() {
+    if (!settle_table_of_no_workbook(SaveBy::Closing)) return false;
+    return document().settle_held_edit(SaveBy::Closing) != HeldEdit::Kept;
+}
+
 void MainFrame::load_file(const QString& given) {
     if (refuse_while_processing(QStringLiteral("출제중엔 다른 파일을 열 수 없습니다."))) return;
-    const QString remembered = document().path();
     QString path = given;
     if (path.isEmpty()) {
         path = prompts::ask_open_path(this, QString(), QString(), prompts::kExcelFilters);
@@ -1059,11 +1068,13 @@ void MainFrame::load_file(const QString& given) {
         state::app_logger().error(QStringLiteral("파일이 존재하지 않습니다: ") + path);
         return;
     }
-    // an edit held only in the window of the workbook open now, once the file to open is
-    // known, so that the question about another program's change can say what opens;
-    // "취소" (or a failed write) keeps the edit in the window and opens nothing
+    // once the file to open is known, so that the questions can say what opens: a table of
+    // no workbook holding text (saved as a new workbook, which a failed open then goes back
+    // to, or discarded), then an edit held only in the window of the workbook open now;
+    // "취소" (or a failed write, or a cancelled save dialog) keeps it and opens nothing
+    if (!settle_table_of_no_workbook(SaveBy::Opening)) return;
     if (document().settle_held_edit(SaveBy::Opening) == HeldEdit::Kept) return;
-    document().open_prepared(path, remembered);
+    document().open_prepared(path, document().path());
 }
 
 void MainFrame::on_excel_drop(const QString& dropped_text) {
@@ -1112,6 +1123,9 @@ void MainFrame::load_recent_file() {
 
 void MainFrame::newfile_clicked() {
     if (refuse_while_processing(QStringLiteral("출제중엔 새 파일을 만들 수 없습니다."))) return;
+    // rows typed into a table of no workbook first ("예" saves them as a new workbook, the
+    // workbook open from then on)
+    if (!settle_table_of_no_workbook(SaveBy::NewFile)) return;
     const QString current = document().path();
     const HeldEdit held = document().settle_held_edit(SaveBy::NewFile);
     if (held == HeldEdit::Kept) return;

@@ -40,8 +40,9 @@ public:
         std::function<void()> update_run_button_state;
         std::function<void()> cleanup_system_resources;  // ends keep-awake
         std::function<QString()> workbook_path;          // the open workbook's path
-        // Before the window closes: an edit held only in the window is settled; false when
-        // the teacher stays (it is kept), and the window stays open.
+        // Before the window closes: a table of no workbook holding text and an edit held only
+        // in the window are settled; false when the teacher stays (it is kept), and the
+        // window stays open.
         std::function<bool()> may_close;
         // An end nobody can be asked at: an edit held only in the window goes into a
         // recovery copy by the deadline (OpenWorkbook::keep_held_edit_in_recovery_copy).

@@ -14,6 +14,11 @@ namespace pw = project_workbook;
 
 namespace {
 QString nfc(const QString& s) { return s.normalized(QString::NormalizationForm_C); }
+
+// The question before the shown sheet, chosen again over an edit held in the window, is
+// read from the file: what each answer does, "아니오" the default.
+const QString kRereadTitle = QStringLiteral("다시 불러오기 확인");
+QString reread_question(const QString& sheet, const QString& path);
 }  // namespace
 
 OpenWorkbook::OpenWorkbook(QObject* parent)
@@ -90,12 +95,35 @@ void OpenWorkbook::on_sheet_select(const QString& chosen) {
     const QString p = path();
     if (!has_held_edit()) return;
     // the shown sheet chosen again over an edit held in the window: the way to the file's
-    // version that the log names where an edit stays; the edit is gone either way
+    // version that the log names where an edit stays. The list's activation also fires for
+    // a click that only closes the list, so the edit goes only on her "예"
+    if (!ask_yes_no(kRereadTitle, reread_question(chosen, p))) {
+        state::app_logger().info(
+            QStringLiteral("'%1' 시트를 다시 불러오지 않았습니다. 수정한 내용은 창에 그대로 남아 있습니다. (파일 경로: %2)")
+                .arg(chosen, p));
+        return;
+    }
     const QString read = load_sheet(p, chosen) ? QStringLiteral("파일에 있는 내용으로 다시 불러왔습니다")
                                                : QStringLiteral("파일에서 다시 불러오지 못했습니다");
     state::app_logger().warning(
         QStringLiteral("'%1' 시트를 %2. 창에만 남아 있던 수정은 사라졌습니다. (파일 경로: %3)").arg(chosen, read, p));
 }
+
+namespace {
+QString reread_question(const QString& sheet, const QString& path) {
+    // what "예" leaves in the table: the sheet as the file holds it, or, with no file to
+    // read at the path, an empty table of no sheet; and when "아니오" writes the edit
+    const bool gone = !QFileInfo(path).isFile();
+    const QString after = gone ? QStringLiteral("엑셀 파일이 그 자리에 없어 표는 빈 채로 남습니다.")
+                               : QStringLiteral("표에는 파일에 있는 내용이 보입니다.");
+    const QString next = gone ? QStringLiteral("엑셀 파일을 원래 자리에 되돌려 놓으면 다음에 저장할 때 함께 저장됩니다.")
+                              : QStringLiteral("다음에 저장할 때 다시 저장을 시도합니다.");
+    return QStringLiteral("'%1' 시트에 파일에 저장되지 않은 수정이 창에만 남아 있습니다.\n(파일 경로: %2)\n\n"
+                          "'예'를 누르면 '%1' 시트를 파일에서 다시 불러옵니다. 창에만 남아 있던 수정은 사라지고, %3\n"
+                          "'아니오'를 누르면 아무것도 불러오지 않습니다. 수정한 내용은 창에 그대로 남고, %4")
+        .arg(sheet, path, after, next);
+}
+}  // namespace
 
 void OpenWorkbook::show_sheet(const QString& name) {
     if (no_name_while_open(name)) return;
@@ -113,6 +141,8 @@ void OpenWorkbook::show_sheet(const QString& name) {
 void OpenWorkbook::update_sheet_selector(const QString& path, std::function<void()> callback) {
     const QString remembered = get_sheetname();
     QTimer::singleShot(0, this, [this, path, remembered, callback] {
+        // (a road that made a workbook and went on to open another, or to none, meanwhile)
+        if (this->path() != path) return;
         try {
             auto wb = xlsx::Workbook::open(path, xlsx::OpenOptions{.read_only = true});
             const QStringList names = wb->sheet_names();
@@ -146,11 +176,33 @@ void OpenWorkbook::table_filled(const QString& workbook) {
     undo_.on_table_filled(workbook);
 }
 
-void OpenWorkbook::forget_missing_sheet(const QStringList& sheets) {
+void OpenWorkbook::forget_missing_sheet(const QString& sheet_name, const QStringList& sheets) {
     if (sheets.isEmpty()) return;
     // another program removed the sheet: the list no longer offers it (the table, emptied,
     // stays of no sheet, and the selector shows the name chosen outside the list)
     set_sheet_names(sheets, current_sheet_);
+    state::app_logger().error(sheet_gone_text(sheet_name) + QStringLiteral(" 표는 비어 있고 어느 시트에도 저장되지 않습니다. ") +
+                              choose_listed_sheet());
+}
+
+QString OpenWorkbook::sheet_gone_text(const QString& sheet_name) const {
+    return QStringLiteral("'%1' 시트가 이제 엑셀 파일에 없습니다(다른 프로그램에서 지웠거나 이름을 바꾸었을 수 있습니다).")
+        .arg(sheet_name);
+}
+
+QString OpenWorkbook::choose_listed_sheet() const {
+    // a sheet the list offers: 대기열, the first, in any workbook this program opened
+    return QStringLiteral("시트 목록에서 '%1' 시트처럼 목록에 있는 시트를 골라 불러온 뒤 다시 하세요.").arg(sheet_names_.value(0));
+}
+
+QString OpenWorkbook::refusal_text(const QString& sheet_name, const QString& refused) const {
+    // a table of no sheet, the sheet asked for gone from the file (no longer listed): the
+    // list's advice names a sheet it offers
+    if (!table_.loaded_sheet().isEmpty() || sheet_name.isEmpty() || sheet_names_.isEmpty() ||
+        sheet_names_.contains(sheet_name))
+        return refused;
+    return sheet_gone_text(sheet_name) + QStringLiteral(" 표는 그 시트를 불러오지 못한 채로 있어 어느 시트에도 저장하지 않았습니다. ") +
+           choose_listed_sheet();
 }
 
 bool OpenWorkbook::load_sheet(const QString& path, const QString& sheet_name) {
@@ -161,7 +213,7 @@ bool OpenWorkbook::load_sheet(const QString& path, const QString& sheet_name) {
     // a load that could not read the sheet has emptied the table all the same, into a table
     // of no sheet: nothing of it is an edit to write
     table_filled(path);
-    forget_missing_sheet(sheets);
+    forget_missing_sheet(sheet_name, sheets);
     if (ok) {
         remember_file_version(path, read);
         emit sheet_loaded(sheet_name);
@@ -183,7 +235,7 @@ QString OpenWorkbook::reread_sheet(const QString& path, const QString& sheet_nam
 bool OpenWorkbook::load_sheet_from(const QString& path, const QString& sheet_name, xlsx::Workbook& workbook) {
     const bool ok = load_excel_into_table_with_wb(table_, workbook, sheet_name);
     table_filled(path);  // as load_sheet
-    if (!ok && !sheet_name.isEmpty() && !workbook.has_sheet(sheet_name)) forget_missing_sheet(workbook.sheet_names());
+    if (!ok && !sheet_name.isEmpty() && !workbook.has_sheet(sheet_name)) forget_missing_sheet(sheet_name, workbook.sheet_names());
     if (ok) {
         const file_version::Held held = workbook.held_version();
         remember_file_version(path, held ? ReadVersion(held.version()) : std::nullopt);
@@ -472,7 +524,14 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
         r = save_table_to_excel(table_, path, sheet_name, steps);
     }
     switch (r.outcome) {
-    case SaveOutcome::Refused: message(MessageKind::Error, QStringLiteral("Error"), r.message); break;
+    case SaveOutcome::Refused:
+        r.message = refusal_text(sheet_name, r.message);
+        // the guard between two named sheets keeps its own box; ours are titled as the rest
+        // of the save road's boxes
+        message(MessageKind::Error,
+                !sheet_name.isEmpty() && !table_.loaded_sheet().isEmpty() ? QStringLiteral("Error") : QStringLiteral("오류"),
+                r.message);
+        break;
     case SaveOutcome::Wrote:
         told_failures_.clear();
         remember_file_version(path, r.written);
@@ -535,6 +594,50 @@ HeldEdit OpenWorkbook::settle_held_edit(SaveBy road) {
     case SaveOutcome::NothingToSave: break;
     }
     return HeldEdit::None;
+}
+
+bool OpenWorkbook::holds_table_of_no_workbook() const {
+    if (is_open()) return false;
+    // what a save would write: texts trimmed, a row of blanks writes nothing
+    for (const TableRow& row : table_.rows()) {
+        bool text = false;
+        row.for_each_column([&](size_t, const QString& t) { text = text || !t.trimmed().isEmpty(); });
+        if (text) return true;
+    }
+    return false;
+}
+
+OpenWorkbook::NoWorkbookTable OpenWorkbook::settle_table_of_no_workbook(SaveBy road, const std::function<void()>& save_as) {
+    if (!holds_table_of_no_workbook()) return NoWorkbookTable::None;
+    const Road r = road_of(road);
+    const QString question =
+        QStringLiteral("표에 입력한 내용이 아직 어느 엑셀 파일에도 저장되지 않았습니다.\n\n"
+                       "'예'를 누르면 저장할 곳을 골라 새 엑셀 파일로 저장하고 %1.\n"
+                       "'아니오'를 누르면 아무것도 저장하지 않고 %1. 표에 입력한 내용은 사라집니다.\n"
+                       "'취소'를 누르면 %2. 입력한 내용은 표에 그대로 남습니다.")
+            .arg(text(r.goes), text(r.stays));
+    const Reply reply =
+        prompts_.ask_or_cancel ? prompts_.ask_or_cancel(QStringLiteral("새 파일 저장 확인"), question) : Reply::Cancel;
+    const QString stays_in_the_table = QStringLiteral(" 입력한 내용은 표에 그대로 남아 있습니다.");
+    switch (reply) {
+    case Reply::No:
+        state::app_logger().warning(QStringLiteral("표에 입력한 내용을 저장하지 않고 %1.").arg(text(r.goes)));
+        return NoWorkbookTable::Discarded;
+    case Reply::Cancel:
+        state::app_logger().info(text(r.stayed) + u'.' + stays_in_the_table);
+        return NoWorkbookTable::Kept;
+    case Reply::Yes: break;
+    }
+    if (save_as) save_as();
+    if (!is_open()) {
+        // the save dialog cancelled (its own line logged) or the file not made (its box shown)
+        state::app_logger().info(QStringLiteral("새 엑셀 파일로 저장하지 않아 ") + text(r.stayed) + u'.' + stays_in_the_table);
+        return NoWorkbookTable::Kept;
+    }
+    // a write that failed has told so, and the edit is held: the road's own gate meets it
+    if (!has_held_edit())
+        state::app_logger().info(QStringLiteral("표에 입력한 내용을 새 엑셀 파일에 저장했습니다. (파일 경로: %1)").arg(path()));
+    return NoWorkbookTable::Saved;
 }
 
 // ---- opening ------------------------------------------------------------------------------------------
@@ -609,7 +712,7 @@ bool OpenWorkbook::create_at(const QString& path) {
     } catch (const std::exception& e) {
         // nothing was made: say so, and leave the table as it is
         file_saved_ = false;
-        message(MessageKind::Error, QStringLiteral("Error"), QStringLiteral("파일을 만들 수 없습니다: ") + QString::fromUtf8(e.what()));
+        message(MessageKind::Error, QStringLiteral("오류"), QStringLiteral("파일을 만들 수 없습니다: ") + QString::fromUtf8(e.what()));
         return false;
     }
     file_saved_ = true;

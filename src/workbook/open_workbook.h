@@ -28,10 +28,11 @@
 // with the edit in the window (`SaveOutcome::ChangedOnDisk`); "아니오" writes nothing and
 // goes on (`SaveOutcome::Skipped`): renaming keeps the edit in the window, every other road
 // drops it. `goes_on` tells the caller. Where the edit stays in the window, the log says
-// how to keep both changes: choose the sheet again in the sheet list (which reads the
-// file's version over the edit), then make the edit again. All roads but the teacher's own
-// saves (a table operation, the review window's) and the passage editor's rows write only
-// an edit held in the window (`SaveOutcome::NothingToSave` otherwise).
+// how to keep both changes: choose the sheet again in the sheet list (which, on her "예" to
+// its question, reads the file's version over the edit), then make the edit again. All
+// roads but the teacher's own saves (a table operation, the review window's) and the
+// passage editor's rows write only an edit held in the window (`SaveOutcome::NothingToSave`
+// otherwise).
 //
 // No save writes rows into a sheet they were not read from: a save goes only into the
 // sheet the table was filled from (`treeview_loaded_sheet`), and a table that a failed load
@@ -52,7 +53,11 @@
 // shows the file's version, as the log says) or keeps it and stays; a failed write keeps
 // it too, in a box. The gate writes into the sheet the table was filled from. Choosing the
 // shown sheet again in the sheet list is the way the log names to the file's version: it
-// drops the edit unasked and says so.
+// asks first ("아니오", the default, keeps the edit), then drops the edit and says so.
+//
+// A table of no workbook (at start with none reopened, after "New File") is not dropped
+// unasked either: while it holds text, opening a workbook, "New File" and closing ask first
+// (`settle_table_of_no_workbook`): save it as a new workbook, discard it or stay.
 //
 // The document reaches the teacher through its `Prompts` (the main frame routes them to
 // the prompts seam); tests build it without a window and give their own.
@@ -141,15 +146,17 @@ public:
     void set_sheet_names(const QStringList& names, const QString& shown);
     // on_sheet_select: the selector's choice; the table follows when it shows another sheet
     // (an edit held only in the window settled first: kept, the selector goes back to the
-    // shown sheet), or the same sheet while it holds an edit the file lacks (the file's
-    // version is read over the edit, and the log says the edit is gone).
+    // shown sheet). The same sheet does nothing, unless the table holds an edit the file
+    // lacks: then the teacher is asked ("다시 불러오기 확인", "아니오" the default, which keeps
+    // the edit), and on "예" the file's version is read over the edit and the log says the
+    // edit is gone (also when the file cannot be read: the table is then of no sheet).
     void on_sheet_select(const QString& chosen);
     // The sheet-step keys and an undo into another sheet: the sheet shown from the file,
     // the shown one too (an edit held in the window settled first, as for another sheet).
     void choose_sheet(const QString& name) override { show_sheet(name); }
     // update_sheet_selector: on the next turn of the event loop the list from the file,
     // keeping the sheet shown now when it is still there (else the first); then the
-    // callback. A failure shows "시트 선택기 업데이트 중 오류가 발생했습니다: …" (not while
+    // callback. Nothing happens when by then another workbook (or none) is open. A failure shows "시트 선택기 업데이트 중 오류가 발생했습니다: …" (not while
     // a run is busy).
     void update_sheet_selector(const QString& path, std::function<void()> callback = {});
     // update_sheet_selector_realtime: the same at once, showing the given sheet (else the
@@ -187,6 +194,17 @@ public:
     // file), dropped on "아니오" (the table filled from the file, as the log says) or kept
     // ("취소", or a failed write, told in a box): the road goes on unless it is kept.
     HeldEdit settle_held_edit(SaveBy road) override;
+    // A table of no workbook (none open: at start with none reopened, after "New File") that
+    // holds text: rows the teacher typed or pasted that no file holds.
+    bool holds_table_of_no_workbook() const;
+    // What became of such a table when a road that empties it or leaves it (opening a
+    // workbook, "New File", closing) asked: none was held; it was saved as a new workbook (now
+    // the open one); she discarded it; or it stays and the road stays.
+    enum class NoWorkbookTable { None, Saved, Discarded, Kept };
+    // The gate before those roads: asks "새 파일 저장 확인", yes, no or cancel ("취소" the
+    // default). "예" calls `save_as` (the save-as of a new workbook, which makes the file and
+    // writes the table into its 대기열); a cancelled dialog keeps the table and the road stays.
+    NoWorkbookTable settle_table_of_no_workbook(SaveBy road, const std::function<void()>& save_as);
     // The table shows the sheet as the file holds it now. When the file or the sheet cannot
     // be read, the table keeps what it showed and the failure's text comes back (empty: read).
     QString reread_sheet(const QString& path, const QString& sheet_name);
@@ -274,9 +292,16 @@ private:
     // The table was filled anew, from a sheet of `workbook` (empty: none): the undo stacks
     // follow.
     void table_filled(const QString& workbook);
-    // A load found its sheet missing from the file, which has `sheets` (none: not that): the
-    // list shows them.
-    void forget_missing_sheet(const QStringList& sheets);
+    // A load found `sheet_name` missing from the file, which has `sheets` (none: not that):
+    // the list shows them, and the log says in Korean that the sheet is gone.
+    void forget_missing_sheet(const QString& sheet_name, const QStringList& sheets);
+    // That the sheet is no longer in the file, and the advice to choose one the list offers.
+    QString sheet_gone_text(const QString& sheet_name) const;
+    QString choose_listed_sheet() const;
+    // The box text of a save refused into `sheet_name` (`refused`, the guard's text): for a
+    // table of no sheet whose sheet the file no longer has, that it is gone and which sheet
+    // to choose.
+    QString refusal_text(const QString& sheet_name, const QString& refused) const;
     // A failed write of the teacher's own save, told (see save_sheet); `every_time`: a box
     // whatever was told before (after her "예", or in the review window, which hides the log
     // pane); `gone`: the workbook is not at its path.

@@ -370,8 +370,14 @@ TEST(HeldEdit, NoSaveGoesNowhereAfterAFailedLoad) {
         program.boxes.clear();
         parts(p.frame).table().insert_row_below();
         ASSERT_EQ(program.boxes.size(), 1);
-        EXPECT_TRUE(program.boxes[0].startsWith("error|Error|표가 시트를 불러오지 못한 채로 있어 '제목_Normal' 시트에 "
-                                                "저장하지 않았습니다."))
+        // titled in Korean; a sheet the file no longer has is said gone, and the advice names
+        // a sheet the list offers
+        EXPECT_TRUE(program.boxes[0].startsWith(
+            std::string(failure.name) == "the sheet removed by another program"
+                ? "error|오류|'제목_Normal' 시트가 이제 엑셀 파일에 없습니다(다른 프로그램에서 지웠거나 이름을 바꾸었을 수 "
+                  "있습니다). 표는 그 시트를 불러오지 못한 채로 있어 어느 시트에도 저장하지 않았습니다. 시트 목록에서 "
+                  "'대기열' 시트처럼 목록에 있는 시트를 골라 불러온 뒤 다시 하세요."
+                : "error|오류|표가 시트를 불러오지 못한 채로 있어 '제목_Normal' 시트에 저장하지 않았습니다."))
             << program.boxes[0].toStdString();
         parts(p.frame).choose_sheet("대기열");
         parts(p.frame).table().undo();

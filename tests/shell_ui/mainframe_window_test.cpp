@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,7 @@
 #include "core/support_links.h"
 #include "shell/tooltip_settings.h"
 #include "widgets/tooltip_widget.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 #include "support_ui/frame_parts.h"
 
@@ -341,6 +343,101 @@ TEST_F(MainFrameTest, NewWorkbookThroughTheSavePrompt) {
         "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\nprint(wb.sheetnames, wb['대기열']['A1'].value)",
         {dialog_answer});
     EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), "['대기열'] 1-1") << r.err.toStdString();
+}
+
+// After "New File" the table belongs to no workbook. Rows pasted into it are asked about
+// before closing, opening a workbook or "New File" empties it or leaves it: "예" takes the
+// save-as of a new workbook (the rows read back from its 대기열) and the road goes on, a
+// cancelled save dialog keeps the rows and the road stays, "아니오" drops them and the road
+// goes on, "취소" (the default) keeps them and the road stays. An empty table asks nothing.
+TEST_F(MainFrameTest, TheTableOfNoWorkbookIsNotDroppedUnasked) {
+    testing_support::LogCapture log;
+    const QString other = make_workbook("다른 수업.xlsx", "대기열");
+    struct Road {
+        const char* name;
+        QString goes, stays, stayed;
+        std::function<bool(MainFrame&)> take;  // true: the road went on
+    };
+    const std::vector<Road> roads = {
+        {"closing", "프로그램을 닫습니다", "프로그램을 닫지 않습니다", "프로그램을 닫지 않았습니다",
+         [](MainFrame& f) { return f.may_close(); }},
+        {"opening a workbook", "고른 파일을 엽니다", "파일을 열지 않습니다", "고른 파일을 열지 않았습니다",
+         [&](MainFrame& f) {
+             answers.queue({prompts::Reply::Yes, {other}}, prompts::Kind::OpenFile);
+             testing_support::press(testing_support::parts(f).openfile_button);
+             return f.document().path() == other;
+         }},
+        {"New File", "새 파일을 시작합니다", "새 파일을 시작하지 않습니다", "새 파일을 시작하지 않았습니다",
+         [](MainFrame& f) {
+             testing_support::press(testing_support::parts(f).newfile_button);
+             return f.document().path().isEmpty() && !f.document().holds_table_of_no_workbook();
+         }},
+    };
+    enum class Answer { Save, SaveCancelled, Discard, Stay };
+    const std::vector<std::pair<Answer, const char*>> replies = {
+        {Answer::Save, "예"}, {Answer::SaveCancelled, "예, then the save dialog cancelled"},
+        {Answer::Discard, "아니오"}, {Answer::Stay, "취소"}};
+    int n = 0;
+    for (const Road& road : roads) {
+        for (const auto& [reply, reply_name] : replies) {
+            SCOPED_TRACE(std::string(road.name) + ", " + reply_name);
+            make();
+            testing_support::press(testing_support::parts(frame).newfile_button);
+            // nothing typed: nothing asked
+            EXPECT_FALSE(frame->document().holds_table_of_no_workbook());
+            answers.asked.clear();
+            QApplication::clipboard()->setText("1-1\tFirst passage.\n1-2\tSecond passage.");
+            frame->select_rows({0}, 0);
+            testing_support::parts(frame).table().paste_row();
+            ASSERT_TRUE(frame->document().holds_table_of_no_workbook());
+            ASSERT_TRUE(answers.asked.empty());
+
+            const QString saved = QDir(home.path()).filePath(QStringLiteral("새 수업 %1.xlsx").arg(++n));
+            answers.yes_no_cancel = reply == Answer::Discard ? prompts::Reply::No
+                                    : reply == Answer::Stay  ? prompts::Reply::Cancel
+                                                             : prompts::Reply::Yes;
+            if (reply == Answer::Save) answers.queue({prompts::Reply::Yes, {saved}}, prompts::Kind::SaveFile);
+            if (reply == Answer::SaveCancelled) answers.queue({prompts::Reply::Yes, {}}, prompts::Kind::SaveFile);
+            log.clear();
+            const bool went_on = road.take(*frame);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(answers.queued(), 0u);
+
+            QStringList questions;
+            for (const prompts::Prompt& p : answers.asked)
+                if (p.kind == prompts::Kind::YesNoCancel) questions << p.title + u'|' + p.text;
+            EXPECT_EQ(questions, QStringList{"새 파일 저장 확인|표에 입력한 내용이 아직 어느 엑셀 파일에도 저장되지 "
+                                             "않았습니다.\n\n'예'를 누르면 저장할 곳을 골라 새 엑셀 파일로 저장하고 " +
+                                             road.goes + ".\n'아니오'를 누르면 아무것도 저장하지 않고 " + road.goes +
+                                             ". 표에 입력한 내용은 사라집니다.\n'취소'를 누르면 " + road.stays +
+                                             ". 입력한 내용은 표에 그대로 남습니다."});
+            const bool stays = reply == Answer::SaveCancelled || reply == Answer::Stay;
+            EXPECT_EQ(went_on, !stays);
+            if (stays) {
+                EXPECT_TRUE(frame->document().path().isEmpty());
+                EXPECT_EQ(frame->document().table().cell(1, 1), "Second passage.");
+                EXPECT_TRUE(log.messages().contains(
+                    (reply == Answer::SaveCancelled ? "새 엑셀 파일로 저장하지 않아 " + road.stayed : road.stayed) +
+                    ". 입력한 내용은 표에 그대로 남아 있습니다."))
+                    << log.messages().join("\n").toStdString();
+            }
+            if (reply == Answer::Save) {
+                const auto r = testing_support::run_python(
+                    "import sys, openpyxl\nws=openpyxl.load_workbook(sys.argv[1])['대기열']\n"
+                    "print([c.value for c in ws['A']], ws['B2'].value)",
+                    {saved});
+                EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), "['1-1', '1-2'] Second passage.") << r.err.toStdString();
+                EXPECT_TRUE(log.messages().contains("표에 입력한 내용을 새 엑셀 파일에 저장했습니다. (파일 경로: " + saved + ")"))
+                    << log.messages().join("\n").toStdString();
+            } else {
+                EXPECT_FALSE(QFile::exists(saved));
+            }
+            if (reply == Answer::Discard) {
+                EXPECT_TRUE(log.messages().contains("표에 입력한 내용을 저장하지 않고 " + road.goes + "."))
+                    << log.messages().join("\n").toStdString();
+            }
+        }
+    }
 }
 
 // "New File" shows the basic-usage window over the main window until its box is ticked;
@@ -654,8 +751,12 @@ TEST_F(MainFrameTest, OpeningOverAnotherProgramsChangeDoesWhatTheAnswerSays) {
                                           "열지 않았습니다. (파일 경로: " +
                                           open + ")\n" + kBothChanges))
                     << pane.toStdString();
-                // the way the log names: the sheet chosen again shows the file's version
+                // the way the log names: the sheet chosen again shows the file's version ("예"
+                // to its question)
+                answer_yes = true;
                 testing_support::parts(frame).choose_sheet("대기열");
+                ASSERT_EQ(boxes.size(), 2u);
+                EXPECT_EQ(boxes[1].title, "다시 불러오기 확인");
                 EXPECT_EQ(frame->document().table().cell(0, 1), "passage 1");
                 EXPECT_EQ(frame->document().table().cell(0, 2), "outside");
                 EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItem(0)->text(2), "outside");

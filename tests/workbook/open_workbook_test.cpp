@@ -243,13 +243,19 @@ TEST_F(OpenWorkbookTest, ATableEmptiedByAFailedLoadIsNoEditToSave) {
     doc.table().insert_row(0);
     const QByteArray before = bytes_of(path);
     messages.clear();
+    // a listed sheet: choosing it again reads it; a sheet the file lacks: one the list offers
+    const QStringList refusals = {
+        "오류|표가 시트를 불러오지 못한 채로 있어 '대기열' 시트에 저장하지 않았습니다. 시트 목록에서 시트를 다시 골라 "
+        "불러온 뒤 다시 하세요.",
+        "오류|'없는 시트' 시트가 이제 엑셀 파일에 없습니다(다른 프로그램에서 지웠거나 이름을 바꾸었을 수 있습니다). 표는 "
+        "그 시트를 불러오지 못한 채로 있어 어느 시트에도 저장하지 않았습니다. 시트 목록에서 '대기열' 시트처럼 목록에 있는 "
+        "시트를 골라 불러온 뒤 다시 하세요."};
     for (const QString& sheet : {QStringLiteral("대기열"), QStringLiteral("없는 시트")}) {
         const SaveResult r = doc.save_sheet(path, sheet);
         EXPECT_EQ(r.outcome, SaveOutcome::Refused);
-        EXPECT_EQ(r.message, "표가 시트를 불러오지 못한 채로 있어 '" + sheet +
-                                 "' 시트에 저장하지 않았습니다. 시트 목록에서 시트를 다시 골라 불러온 뒤 다시 하세요.");
+        EXPECT_EQ(messages.back(), "오류|" + r.message);
     }
-    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages, refusals);
     EXPECT_FALSE(doc.has_held_edit());
     EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::NewFile), HeldEdit::None);
     EXPECT_EQ(bytes_of(path), before);
@@ -325,7 +331,7 @@ TEST_F(OpenWorkbookTest, ASaveIntoNoSheetIsRefusedInABoxAndTheEditHeld) {
     const SaveResult r = doc.save_sheet(path, QString());
     EXPECT_EQ(r.outcome, SaveOutcome::Refused);
     EXPECT_FALSE(OpenWorkbook::goes_on(r));
-    EXPECT_EQ(messages, QStringList{"Error|저장할 시트가 정해지지 않아 표를 저장하지 않았습니다. 수정한 내용은 창에만 남아 "
+    EXPECT_EQ(messages, QStringList{"오류|저장할 시트가 정해지지 않아 표를 저장하지 않았습니다. 수정한 내용은 창에만 남아 "
                                     "있고, 다른 시트나 다른 파일로 넘어갈 때 표를 불러온 '대기열' 시트에 저장합니다."});
     EXPECT_TRUE(doc.has_held_edit());
     EXPECT_EQ(cell_outside(path, "B1"), "passage one");
@@ -347,11 +353,32 @@ TEST_F(OpenWorkbookTest, ASheetAnotherProgramRemovedIsNotOfferedAgain) {
     const auto r = testing_support::run_python(
         "import sys, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\ndel wb['주제_Normal']\nwb.save(sys.argv[1])", {path});
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    testing_support::LogCapture log;
     doc.on_sheet_select("주제_Normal");
     EXPECT_EQ(doc.sheet_selector_values(), (QStringList{"대기열", "제목_Normal"}));
     EXPECT_EQ(doc.get_sheetname(), "주제_Normal");
     EXPECT_EQ(doc.treeview_loaded_sheet(), QString());
     EXPECT_EQ(doc.table().row_count(), 0);
+    // said in Korean beside the reader's English line, with a sheet the list offers
+    const QString gone = "'주제_Normal' 시트가 이제 엑셀 파일에 없습니다(다른 프로그램에서 지웠거나 이름을 바꾸었을 수 "
+                         "있습니다).";
+    const QString choose = "시트 목록에서 '대기열' 시트처럼 목록에 있는 시트를 골라 불러온 뒤 다시 하세요.";
+    EXPECT_EQ(log.messages(logging::Level::Error),
+              (QStringList{"Sheet 주제_Normal not found in the workbook.",
+                           gone + " 표는 비어 있고 어느 시트에도 저장되지 않습니다. " + choose}));
+
+    // a row operation's save on the emptied table: an "오류" box that says so and advises 대기열
+    doc.table().insert_row(0);
+    messages.clear();
+    EXPECT_EQ(doc.save_sheet(path, doc.get_sheetname()).outcome, SaveOutcome::Refused);
+    EXPECT_EQ(messages, QStringList{"오류|" + gone + " 표는 그 시트를 불러오지 못한 채로 있어 어느 시트에도 저장하지 "
+                                                   "않았습니다. " + choose});
+    // the Part's own guard between two sheets keeps its box
+    ASSERT_TRUE(doc.load_sheet(path, "제목_Normal"));
+    messages.clear();
+    EXPECT_EQ(doc.save_sheet(path, "대기열").outcome, SaveOutcome::Refused);
+    EXPECT_EQ(messages, QStringList{"Error|WARNING: Attempting to save sheet '대기열' but treeview contains data from "
+                                    "'제목_Normal'"});
 }
 
 // Every failed write of the teacher's own save is told alike: an "오류" box the first time
@@ -428,6 +455,7 @@ TEST_F(OpenWorkbookTest, AWorkbookMovedAwayIsToldAtTheTeachersSave) {
     doc.table().set_cell(0, 1, "edited");
     ASSERT_EQ(save().outcome, SaveOutcome::Failed);
     testing_support::LogCapture log;
+    answer = true;  // "예" to reading the file over the edit
     doc.on_sheet_select("대기열");
     EXPECT_TRUE(log.messages().contains("'대기열' 시트를 파일에서 다시 불러오지 못했습니다. 창에만 남아 있던 수정은 "
                                         "사라졌습니다. (파일 경로: " + path + ")"))
@@ -629,6 +657,7 @@ TEST_F(OpenWorkbookTest, ChoosingTheShownSheetAgainReadsTheFilesVersionSoBothCha
     write_outside(path, "outside");
     doc.table().set_cell(0, 1, "edited");
     EXPECT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);
+    answer = true;  // "예" to reading the file over the edit
     doc.on_sheet_select("대기열");
     EXPECT_EQ(doc.table().cell(0, 0), "outside");
     EXPECT_EQ(doc.table().cell(0, 1), "passage one");
@@ -636,9 +665,103 @@ TEST_F(OpenWorkbookTest, ChoosingTheShownSheetAgainReadsTheFilesVersionSoBothCha
 
     doc.table().set_cell(0, 1, "edited");
     EXPECT_EQ(save().outcome, SaveOutcome::Wrote);
-    EXPECT_EQ(asked.size(), 1);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].startsWith("다시 불러오기 확인|")) << asked[1].toStdString();
     EXPECT_EQ(cell_outside(path, "A1"), "outside");
     EXPECT_EQ(cell_outside(path, "B1"), "edited");
+}
+
+// The sheet list's activation fires also for a click on the shown sheet that only closes the
+// list. With an edit held there (her save failed: a full disk, the workbook moved away) the
+// click asks before it reads the file over the edit: "아니오", the default, keeps the edit,
+// which the next save writes once the cause is gone; "예" reads the file's version (an empty
+// table of no sheet when the file is not there) and the log says the edit is gone. With
+// nothing held the click asks and reads nothing.
+TEST_F(OpenWorkbookTest, TheShownSheetChosenAgainAsksBeforeItDropsAHeldEdit) {
+    const QString moved = home.path() + "/옮긴 파일.xlsx";
+    auto write_three = [this] {
+        auto wb = xlsx::Workbook::create("대기열");
+        for (int r = 1; r <= 3; ++r) wb->sheet("대기열").set_text(r, 1, QStringLiteral("P%1").arg(r));
+        wb->save_as(path);
+    };
+    write_three();
+    ASSERT_TRUE(doc.load_sheet(path, "대기열"));
+    const QByteArray untouched = bytes_of(path);
+    doc.on_sheet_select("대기열");
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(bytes_of(path), untouched);
+    EXPECT_EQ(doc.table().cell(0, 0), "P1");
+
+    const QString yes_no =
+        "'예'를 누르면 '대기열' 시트를 파일에서 다시 불러옵니다. 창에만 남아 있던 수정은 사라지고, %1\n'아니오'를 누르면 "
+        "아무것도 불러오지 않습니다. 수정한 내용은 창에 그대로 남고, %2";
+    struct Cause {
+        const char* name;
+        bool gone;
+        QString question;
+    };
+    const std::vector<Cause> causes = {
+        {"a full disk", false,
+         yes_no.arg(QString("표에는 파일에 있는 내용이 보입니다."), QString("다음에 저장할 때 다시 저장을 시도합니다."))},
+        {"the workbook moved away", true,
+         yes_no.arg(QString("엑셀 파일이 그 자리에 없어 표는 빈 채로 남습니다."),
+                    QString("엑셀 파일을 원래 자리에 되돌려 놓으면 다음에 저장할 때 함께 저장됩니다."))},
+    };
+    for (const Cause& cause : causes) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(cause.name) + (yes ? ", 예" : ", 아니오"));
+            write_three();
+            ASSERT_TRUE(doc.load_sheet(path, "대기열"));
+            // her first deletion, whose save fails
+            {
+                testing_support::FullDisk disk;
+                if (cause.gone)
+                    ASSERT_TRUE(QFile::rename(path, moved));
+                else
+                    disk.fill(2048);
+                doc.table().remove_row(0);
+                ASSERT_EQ(save().outcome, SaveOutcome::Failed);
+                ASSERT_TRUE(doc.has_held_edit());
+
+                asked.clear();
+                answer = yes;
+                testing_support::LogCapture log;
+                doc.on_sheet_select("대기열");
+                ASSERT_EQ(asked.size(), 1);
+                EXPECT_EQ(asked[0], "다시 불러오기 확인|'대기열' 시트에 파일에 저장되지 않은 수정이 창에만 남아 있습니다.\n"
+                                    "(파일 경로: " + path + ")\n\n" + cause.question);
+                if (!yes) {
+                    EXPECT_EQ(doc.table().cell(0, 0), "P2");
+                    EXPECT_TRUE(doc.has_held_edit());
+                    EXPECT_EQ(doc.treeview_loaded_sheet(), "대기열");
+                } else {
+                    EXPECT_TRUE(log.messages().contains(
+                        "'대기열' 시트를 " +
+                        QString(cause.gone ? "파일에서 다시 불러오지 못했습니다" : "파일에 있는 내용으로 다시 불러왔습니다") +
+                        ". 창에만 남아 있던 수정은 사라졌습니다. (파일 경로: " + path + ")"))
+                        << log.messages().join("\n").toStdString();
+                    EXPECT_FALSE(doc.has_held_edit());
+                    EXPECT_EQ(doc.table().cell(0, 0), cause.gone ? QString() : QStringLiteral("P1"));
+                }
+                EXPECT_EQ(doc.get_sheetname(), "대기열");
+                // room made, the file back
+                if (cause.gone) {
+                    ASSERT_TRUE(QFile::rename(moved, path));
+                }
+            }
+            if (yes && cause.gone) {
+                // a table of no sheet: nothing of it goes anywhere, and the file keeps P1
+                EXPECT_EQ(doc.treeview_loaded_sheet(), QString());
+                EXPECT_EQ(cell_outside(path, "A1"), "P1");
+                continue;
+            }
+            // the next save, of a second edit, writes what the table holds
+            doc.table().set_cell(0, 1, "second edit");
+            ASSERT_EQ(save().outcome, SaveOutcome::Wrote);
+            EXPECT_EQ(cell_outside(path, "A1"), yes ? "P1" : "P2");  // the first deletion kept on "아니오"
+            EXPECT_EQ(cell_outside(path, "B1"), "second edit");
+        }
+    }
 }
 
 // Renaming the workbook saves the table first; with no edit of the teacher's there is
@@ -714,6 +837,7 @@ TEST_F(OpenWorkbookTest, RenamingOverAnotherProgramsChangeDoesWhatTheAnswerSays)
         EXPECT_EQ(cell_outside(now, "B1"), yes ? edit : before);
         EXPECT_EQ(doc.table().cell(0, 1), edit);
         EXPECT_EQ(doc.has_held_edit(), !yes);
+        answer = true;  // "예" to reading the file over the edit
         doc.on_sheet_select("대기열");  // the file's version, for the next case
     }
 }
@@ -904,6 +1028,7 @@ TEST_F(OpenWorkbookTest, AnotherProgramsSaveAroundTheReadOrTheSaveIsAskedAbout) 
         EXPECT_EQ(asked.size(), 1);
         EXPECT_EQ(cell_outside(path, "A1"), outside);
         doc.set_seams_for_tests({});
+        answer = true;  // "예" to reading the file over the edit
         doc.on_sheet_select("대기열");  // the file's version, for the next case
     }
 
@@ -1019,6 +1144,7 @@ TEST_F(OpenWorkbookTest, TheGateWritesDropsOrKeepsAHeldEdit) {
         EXPECT_EQ(doc.table().cell(0, 1), c.fate == HeldEdit::Dropped ? QStringLiteral("passage one") : edit);
         EXPECT_EQ(doc.has_held_edit(), c.fate == HeldEdit::Kept);
         if (c.fate == HeldEdit::Kept) {
+            answer = true;  // "예" to reading the file over the edit
             doc.on_sheet_select("대기열");  // the way the log names: the file's version, the edit gone
             EXPECT_EQ(doc.table().cell(0, 1), "passage one");
             EXPECT_FALSE(doc.has_held_edit());
