@@ -92,7 +92,6 @@ MakeQuestionsWindow::MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuesti
     : QWidget(parent, Qt::Window),
       sel_(sel),
       host_(host),
-      opening_reader_(reading_once(host.column_reader(), std::move(column_a))),
       store_(sel),
       font_family_(appearance::ui_font_family()) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -155,13 +154,18 @@ MakeQuestionsWindow::MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuesti
     // Step 5: the tabs in order. Every part is made in its place (a page in its tab before
     // it is filled, a box in its grid): a styled widget put into a new parent is styled again
     // with everything under it, which made building the window cost several times its widgets.
-    for (const QString& tab : tab_names()) {
-        auto* page = new QWidget;
-        tabs_->addTab(page, tab);
-        if (tab == kTab실전모의)
-            build_mock_tab(page);
-        else
-            build_type_tab(tab, page);
+    // The four passage lists are filled from one read of column A: the one handed over, else
+    // the window's own; it goes with the building.
+    {
+        const WorkbookColumnReader opening_read = reading_once(host.column_reader(), std::move(column_a));
+        for (const QString& tab : tab_names()) {
+            auto* page = new QWidget;
+            tabs_->addTab(page, tab);
+            if (tab == kTab실전모의)
+                build_mock_tab(page, opening_read);
+            else
+                build_type_tab(tab, page, opening_read);
+        }
     }
     tabs_->setCurrentIndex(std::max<int>(0, tab_names().indexOf(last_tab)));
 
@@ -186,7 +190,6 @@ MakeQuestionsWindow::MakeQuestionsWindow(MakeQuestionsSelection& sel, MakeQuesti
     // The "옵션" buttons in the colours of the options file; from now on the main frame's
     // update_option_button_color repaints them.
     color_option_buttons();
-    opening_reader_ = {};  // the lists are filled: the read goes
 
     // The shown tab's passage list gets its rows now; the hidden tabs' lists get theirs once
     // the window is painted, one list a turn (or sooner, when one is shown or looked at).
@@ -203,7 +206,7 @@ void MakeQuestionsWindow::paintEvent(QPaintEvent* event) {
 void MakeQuestionsWindow::build_waiting_lists_later() {
     QTimer::singleShot(0, this, [this] {
         for (const QString& tab : tab_names())
-            if (PassageCheckboxList* l = list(tab); l && !l->rows_built()) {
+            if (PassageCheckboxList* l = list(tab); l && l->rows_waiting()) {
                 l->build_rows();
                 build_waiting_lists_later();
                 return;
@@ -264,7 +267,7 @@ QPushButton* MakeQuestionsWindow::make_select_all_button(const QString& tab, QWi
 }
 
 PassageCheckboxList* MakeQuestionsWindow::make_passage_list(const QString& tab, int font_size, int height,
-                                                            QWidget* parent) {
+                                                            QWidget* parent, const WorkbookColumnReader& read) {
     const TextColors colors = text_widget_colors();
     PassageCheckboxList::Settings s;
     s.default_font = QFont(font_family_, font_size);
@@ -273,7 +276,7 @@ PassageCheckboxList* MakeQuestionsWindow::make_passage_list(const QString& tab, 
     s.text_color = colors.text_color;
     s.height = height;
     s.rows_later = true;
-    fill_passage_list(tab);
+    fill_passage_list(tab, read);
     return new PassageCheckboxList(*sel_.list_for(tab), s, parent);
 }
 
@@ -292,7 +295,8 @@ QCheckBox* MakeQuestionsWindow::make_remember_box(const QString& tab, const QStr
     return box;
 }
 
-QWidget* MakeQuestionsWindow::build_passage_column(const QString& tab, QWidget* parent) {
+QWidget* MakeQuestionsWindow::build_passage_column(const QString& tab, QWidget* parent,
+                                                   const WorkbookColumnReader& read) {
     TabUi& ui = tab_ui_[tab];
     auto* col = new QWidget(parent);
     col->setMinimumWidth(120);
@@ -304,7 +308,7 @@ QWidget* MakeQuestionsWindow::build_passage_column(const QString& tab, QWidget* 
     v->addWidget(title);
     ui.select_all = make_select_all_button(tab, col);
     v->addWidget(ui.select_all);
-    ui.list = make_passage_list(tab, 11, tab == kTab문제출제 ? 200 : 250, col);
+    ui.list = make_passage_list(tab, 11, tab == kTab문제출제 ? 200 : 250, col, read);
     ui.list->setStyleSheet(
         QStringLiteral("QScrollArea { background: %1; border-radius: 6px; }").arg(text_widget_colors().fg_color));
     v->addWidget(ui.list, 1);
@@ -324,10 +328,10 @@ QWidget* MakeQuestionsWindow::build_passage_column(const QString& tab, QWidget* 
     return col;
 }
 
-void MakeQuestionsWindow::fill_passage_list(const QString& tab) {
+void MakeQuestionsWindow::fill_passage_list(const QString& tab, const WorkbookColumnReader& read) {
     PassageListModel* model = sel_.list_for(tab);
     store_.load_remember_flag(tab);
-    model->load_passages_from_excel(host_.current_workbook(), opening_reader_ ? opening_reader_ : host_.column_reader());
+    model->load_passages_from_excel(host_.current_workbook(), read);
     model->edit_modified(false);
     TabUi& ui = tab_ui_[tab];
     if (!sel_.remember_flag(tab)) {
@@ -394,7 +398,7 @@ QWidget* MakeQuestionsWindow::build_counter_strip(const QString& tab, QWidget* p
     return strip;
 }
 
-void MakeQuestionsWindow::build_type_tab(const QString& tab, QWidget* page) {
+void MakeQuestionsWindow::build_type_tab(const QString& tab, QWidget* page, const WorkbookColumnReader& read) {
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(4, 4, 4, 4);
     v->setSpacing(4);
@@ -407,7 +411,7 @@ void MakeQuestionsWindow::build_type_tab(const QString& tab, QWidget* page) {
     area_v->setSpacing(2);
     auto* h = new QHBoxLayout;
     area_v->addLayout(h, 1);
-    h->addWidget(build_passage_column(tab, area));
+    h->addWidget(build_passage_column(tab, area, read));
     // The remember and sync boxes run under both columns, so their texts are never cut.
     auto* flags_row = new QHBoxLayout;
     flags_row->setContentsMargins(6, 0, 6, 0);
@@ -642,7 +646,7 @@ QWidget* MakeQuestionsWindow::build_bottom_bar(const QString& tab, QWidget* pare
     return bar;
 }
 
-void MakeQuestionsWindow::build_mock_tab(QWidget* page) {
+void MakeQuestionsWindow::build_mock_tab(QWidget* page, const WorkbookColumnReader& read) {
     const QString tab = kTab실전모의;
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(4, 4, 4, 4);
@@ -654,7 +658,7 @@ void MakeQuestionsWindow::build_mock_tab(QWidget* page) {
     auto* h = new QHBoxLayout(area);
     h->setContentsMargins(6, 6, 6, 6);
 
-    h->addWidget(build_mock_passage_column(tab, area), 1);
+    h->addWidget(build_mock_passage_column(tab, area, read), 1);
     h->addWidget(build_mock_type_column(area), 1);
 
     v->addWidget(build_bottom_bar(tab, page));
@@ -663,7 +667,8 @@ void MakeQuestionsWindow::build_mock_tab(QWidget* page) {
 
 // The mock tab's left column: the passage count, "전체선택", the passage list and the
 // remember switch.
-QWidget* MakeQuestionsWindow::build_mock_passage_column(const QString& tab, QWidget* parent) {
+QWidget* MakeQuestionsWindow::build_mock_passage_column(const QString& tab, QWidget* parent,
+                                                        const WorkbookColumnReader& read) {
     TabUi& ui = tab_ui_[tab];
     auto* left = new QWidget(parent);
     auto* lv = new QVBoxLayout(left);
@@ -688,7 +693,7 @@ QWidget* MakeQuestionsWindow::build_mock_passage_column(const QString& tab, QWid
     lv->addLayout(count_row);
     ui.select_all = make_select_all_button(tab, left);
     lv->addWidget(ui.select_all);
-    ui.list = make_passage_list(tab, 12, 200, left);
+    ui.list = make_passage_list(tab, 12, 200, left, read);
     ui.list->after_click = [this](int) {
         QPointer<MakeQuestionsWindow> self(this);
         QTimer::singleShot(10, this, [self] {

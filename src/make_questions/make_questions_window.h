@@ -106,19 +106,21 @@ private:
         QComboBox* preset_combo = nullptr;
         QHash<QString, QCheckBox*> categories;
     };
-    // The builders make each part in the parent it stays in (see the constructor).
-    void build_type_tab(const QString& tab, QWidget* page);
-    void build_mock_tab(QWidget* page);
-    QWidget* build_mock_passage_column(const QString& tab, QWidget* parent);
+    // The builders make each part in the parent it stays in (see the constructor); the lists
+    // are filled through `read`, the opening's one read of column A.
+    void build_type_tab(const QString& tab, QWidget* page, const WorkbookColumnReader& read);
+    void build_mock_tab(QWidget* page, const WorkbookColumnReader& read);
+    QWidget* build_mock_passage_column(const QString& tab, QWidget* parent, const WorkbookColumnReader& read);
     QWidget* build_mock_type_column(QWidget* parent);
-    QWidget* build_passage_column(const QString& tab, QWidget* parent);
+    QWidget* build_passage_column(const QString& tab, QWidget* parent, const WorkbookColumnReader& read);
     QPushButton* make_select_all_button(const QString& tab, QWidget* parent);
-    PassageCheckboxList* make_passage_list(const QString& tab, int font_size, int height, QWidget* parent);
+    PassageCheckboxList* make_passage_list(const QString& tab, int font_size, int height, QWidget* parent,
+                                           const WorkbookColumnReader& read);
     QCheckBox* make_remember_box(const QString& tab, const QString& text, QWidget* parent);
     QWidget* build_bottom_bar(const QString& tab, QWidget* parent);
     QWidget* build_counter_strip(const QString& tab, QWidget* parent);
     void build_waiting_lists_later();
-    void fill_passage_list(const QString& tab);
+    void fill_passage_list(const QString& tab, const WorkbookColumnReader& read);
     void refresh_counters();
     void refresh_type_boxes();
     void refresh_category_boxes();
@@ -133,7 +135,6 @@ private:
 
     MakeQuestionsSelection& sel_;
     MakeQuestionsHost& host_;
-    WorkbookColumnReader opening_reader_;  // the one read of the opening, while the window is built
     RememberedSelections store_;
     QString font_family_;
     QTabWidget* tabs_ = nullptr;

@@ -64,12 +64,7 @@ void PassageCheckboxList::build_rows() {
     updateGeometry();       // the layouts around took the list's size while it was empty
 }
 
-int PassageCheckboxList::row_count() {
-    build_rows();
-    return built_rows();
-}
-
-QCheckBox* PassageCheckboxList::checkbox_at(int row) {
+QCheckBox* PassageCheckboxList::checkbox_at(int row) const {
     return row >= 0 && row < row_count() ? rows_[static_cast<size_t>(row)].box : nullptr;
 }
 
@@ -150,7 +145,7 @@ void PassageCheckboxList::rebuild() {
 
 void PassageCheckboxList::refresh_states() {
     if (!model_) return;
-    for (int i = 0; i < built_rows(); ++i) {
+    for (int i = 0; i < row_count(); ++i) {
         QCheckBox* b = rows_[static_cast<size_t>(i)].box;
         const QSignalBlocker block(b);
         b->setChecked(model_->is_checked(i));
@@ -191,7 +186,7 @@ void PassageCheckboxList::set_dimmed(bool dimmed) {
 }
 
 int PassageCheckboxList::row_of(QObject* o) const {
-    for (int i = 0; i < built_rows(); ++i) {
+    for (int i = 0; i < row_count(); ++i) {
         const Row& r = rows_[static_cast<size_t>(i)];
         if (r.box == o || r.handle == o) return i;
     }
@@ -322,7 +317,7 @@ void PassageCheckboxList::drop() {
     remove_indicator();
     const auto group = drag_group_;
     for (int i : group)
-        if (i < built_rows()) mark_dragged(rows_[static_cast<size_t>(i)], false);
+        if (i < row_count()) mark_dragged(rows_[static_cast<size_t>(i)], false);
     drag_group_.clear();
     if (!group.empty() && model_) model_->drop_group(group, drag_position_);
 }

@@ -32,7 +32,7 @@ public:
         QString background = QStringLiteral("white");
         QString text_color = QStringLiteral("black");
         int height = 200;
-        // The rows are made when first needed (the list shown, a row looked at, build_rows())
+        // The rows are made when the list is first shown, or when its owner asks (build_rows()),
         // rather than at once: a window with several lists makes those of its hidden tabs after
         // it is painted, and no row is styled again when the list is put in its place.
         bool rows_later = false;
@@ -51,10 +51,12 @@ public:
     void set_dimmed(bool dimmed = true);
     // Makes the rows now when they wait (Settings::rows_later); nothing otherwise.
     void build_rows();
-    bool rows_built() const { return !rows_waiting_; }
+    // Whether the rows wait to be made (Settings::rows_later, until build_rows or a show).
+    bool rows_waiting() const { return rows_waiting_; }
     QSize sizeHint() const override;
-    QCheckBox* checkbox_at(int row);
-    int row_count();
+    // The rows made so far: none while they wait. Nothing here makes them.
+    int row_count() const { return static_cast<int>(rows_.size()); }
+    QCheckBox* checkbox_at(int row) const;
     bool drop_indicator_visible() const;
 
     // Drives a press/motion/release sequence on a row (the event handlers call these; tests
@@ -85,7 +87,6 @@ private:
     void show_indicator(int row, bool bottom);
     void remove_indicator();
     int row_of(QObject* o) const;
-    int built_rows() const { return static_cast<int>(rows_.size()); }
 
     PassageListModel* model_;
     Settings settings_;

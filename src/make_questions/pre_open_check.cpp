@@ -1,5 +1,6 @@
 #include "make_questions/pre_open_check.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 namespace make_questions {
@@ -107,8 +108,25 @@ bool pre_open_question_checkbox(PreOpenHost& host) {
             return false;
         }
     }
-    host.normalize_passage_ids(path);
-    host.open_question_checkbox();
+    ColumnARead read = host.normalize_passage_ids(path);
+    if (!read.column_a) {
+        const QString file = QFileInfo(path).fileName();
+        ColumnARead again = host.read_column_a(path);
+        if (!again.column_a) {
+            host.box(QStringLiteral("error"), QStringLiteral("오류"),
+                     QStringLiteral("'%1' 파일을 읽지 못해 문제 유형 선택 창을 열지 않았습니다.\n\n%2\n\n"
+                                    "다른 프로그램(동기화 프로그램 등)이 파일을 쓰는 중이었다면, 끝난 뒤에 "
+                                    "'Make Questions'를 다시 눌러 주세요.")
+                         .arg(file, again.failure));
+            return false;
+        }
+        host.box(QStringLiteral("error"), QStringLiteral("오류"),
+                 QStringLiteral("'%1' 파일의 지문번호를 정리하지 못했습니다.\n\n%2\n\n"
+                                "파일을 다시 읽어 문제 유형 선택 창을 엽니다.")
+                     .arg(file, read.failure));
+        read = std::move(again);
+    }
+    host.open_question_checkbox(std::move(*read.column_a));
     return true;
 }
 

@@ -5,12 +5,18 @@
 // program may have added passages), so the checks and the window see the file's passages
 // and nothing of another program's is written over; when it cannot be read (the file gone
 // or damaged) an "오류" box says so, nothing opens and the table keeps what it showed.
+// The id cleaning's read of column A is what the window's lists are filled from; when the
+// cleaning cannot read the workbook (a sheet damaged or cut, another program writing it),
+// an "오류" box names the file and the reason, the workbook is read once more, and the
+// window opens on that read, or, when it fails too, does not open (its lists would be
+// empty, and closing it would store them over the remembered choices).
 // Widget-free: the main frame supplies PreOpenHost.
 #pragma once
 
 #include <QString>
 
 #include "core/word_count.h"
+#include "make_questions/passage_list_model.h"
 #include <optional>
 #include <vector>
 
@@ -43,6 +49,13 @@ std::optional<QueueRowFault> check_queue_rows(const std::vector<QueueRow>& rows,
 // A row whose trimmed id and trimmed text are both non-empty.
 bool has_passage(const std::vector<QueueRow>& rows);
 
+// Column A of every sheet as one read of the workbook found it; none, and why (in Korean,
+// naming the sheet), when it could not be read.
+struct ColumnARead {
+    std::optional<WorkbookColumnA> column_a;
+    QString failure;
+};
+
 // What pre_open_question_checkbox needs of the main frame.
 class PreOpenHost {
 public:
@@ -72,8 +85,13 @@ public:
     // before writing over another program's change. False when the window must not open:
     // the teacher kept the other program's change, or the write failed (the log says why).
     virtual bool save_queue_sheet(const QString& path) = 0;
-    virtual void normalize_passage_ids(const QString& path) = 0;
-    virtual void open_question_checkbox() = 0;
+    // normalize_passage_ids_in_excel: column A of every sheet cleaned, as the file holds it
+    // afterwards (from the read the cleaning made).
+    virtual ColumnARead normalize_passage_ids(const QString& path) = 0;
+    // Column A of every sheet read once more, read-only.
+    virtual ColumnARead read_column_a(const QString& path) = 0;
+    // open_question_checkbox: the window, its passage lists filled from `column_a`.
+    virtual void open_question_checkbox(WorkbookColumnA column_a) = 0;
 };
 
 // check_treeview_for_empty_cells: true when every row passes; else the "오류" box for the

@@ -218,15 +218,25 @@ QString MainFramePreOpenHost::refresh_queue_sheet(const QString& path) {
 bool MainFramePreOpenHost::save_queue_sheet(const QString& path) {
     return OpenWorkbook::goes_on(frame_.document().save_sheet(path, kQueueSheet, OpenWorkbook::SaveBy::MakeQuestions));
 }
-void MainFramePreOpenHost::normalize_passage_ids(const QString& path) {
-    column_a_.reset();
-    if (auto read = frame_.document().normalize_passage_ids_in_excel(path)) column_a_ = WorkbookColumnA{path, std::move(*read)};
+ColumnARead MainFramePreOpenHost::normalize_passage_ids(const QString& path) {
+    project_workbook::NormalizedIds cleaned = frame_.document().normalize_passage_ids_in_excel(path);
+    if (!cleaned.column_a) return {std::nullopt, cleaned.failure};
+    return {WorkbookColumnA{path, std::move(*cleaned.column_a)}, QString()};
 }
 
-void MainFramePreOpenHost::open_question_checkbox() {
+ColumnARead MainFramePreOpenHost::read_column_a(const QString& path) {
+    try {
+        return {WorkbookColumnA{path, read_workbook_column_a(path)}, QString()};
+    } catch (const std::exception& e) {
+        const QString failure = QString::fromUtf8(e.what());
+        state::app_logger().error(QStringLiteral("파일을 다시 읽지 못했습니다: ") + failure);
+        return {std::nullopt, failure};
+    }
+}
+
+void MainFramePreOpenHost::open_question_checkbox(WorkbookColumnA column_a) {
     MakeQuestionsHost& host = questions_host(frame_);
-    make_questions::open_question_checkbox(questions_selection(frame_), host, frame_.window(), std::move(column_a_));
-    column_a_.reset();
+    make_questions::open_question_checkbox(questions_selection(frame_), host, frame_.window(), std::move(column_a));
 }
 
 }  // namespace make_questions

@@ -81,12 +81,12 @@ public:
     void open_review_window_for_row(int row) override;
     QString refresh_queue_sheet(const QString& path) override;
     bool save_queue_sheet(const QString& path) override;
-    void normalize_passage_ids(const QString& path) override;
-    void open_question_checkbox() override;
+    ColumnARead normalize_passage_ids(const QString& path) override;
+    ColumnARead read_column_a(const QString& path) override;
+    void open_question_checkbox(WorkbookColumnA column_a) override;
 
 private:
     FrameHost& frame_;
-    std::optional<WorkbookColumnA> column_a_;  // the id cleaning's read, which the window's lists take
 };
 
 // The selection of the frame's make-questions state, made on first use (the older state

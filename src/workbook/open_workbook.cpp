@@ -752,13 +752,13 @@ OpenWorkbook::RenameResult OpenWorkbook::rename_to(const QString& new_path) {
     return {true, QString()};
 }
 
-std::optional<std::vector<pw::SheetColumn>> OpenWorkbook::normalize_passage_ids_in_excel(const QString& path) {
+pw::NormalizedIds OpenWorkbook::normalize_passage_ids_in_excel(const QString& path) {
     pw::NormalizedIds normalized = pw::normalize_passage_ids_in_excel(path);
-    if (!normalized.written) return std::move(normalized.column_a);
+    if (!normalized.written) return normalized;
     note_saved(path, *normalized.written);
     if (!has_held_edit()) {
         load_sheet(path, get_sheetname());
-        return std::move(normalized.column_a);
+        return normalized;
     }
     // a reload would drop the edit the file lacks: the table's ids are cleaned where they
     // stand, and the edit waits for its save (a run's start writes it, asking as ever)
@@ -767,7 +767,7 @@ std::optional<std::vector<pw::SheetColumn>> OpenWorkbook::normalize_passage_ids_
             if (const QString id = table_.cell(r, 0), cleaned = pw::clean_passage_id(id); !id.isEmpty() && cleaned != id)
                 table_.set_cell(r, 0, cleaned);
     });
-    return std::move(normalized.column_a);
+    return normalized;
 }
 
 pw::DeleteSheetsOutcome OpenWorkbook::delete_all_sheets_except_daegiyeol() {

@@ -249,9 +249,9 @@ public:
     // normalize_passage_ids_in_excel: column A of every sheet cleaned; the shown sheet
     // reloaded when anything changed, unless the table holds edits the file lacks: its ids
     // are then cleaned in the table and the edits stay. Returns column A of every sheet as
-    // the file holds it afterwards, from the same read (none when it could not be read), so
-    // a caller that needs it reads nothing again.
-    std::optional<std::vector<project_workbook::SheetColumn>> normalize_passage_ids_in_excel(const QString& path);
+    // the file holds it afterwards, from the same read (none when it could not be read, and
+    // the failure's text), so a caller that needs it reads nothing again.
+    project_workbook::NormalizedIds normalize_passage_ids_in_excel(const QString& path);
     // delete_all_sheets_except_daegiyeol after its question: the sheets removed, the
     // selector and the table on 대기열 when anything changed; the box to show is returned.
     project_workbook::DeleteSheetsOutcome delete_all_sheets_except_daegiyeol();

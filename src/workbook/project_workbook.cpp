@@ -6,11 +6,15 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <stop_token>
+#include <system_error>
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -365,17 +369,43 @@ std::optional<QString> find_passage_in_sheet(const xlsx::Sheet& sheet, const QSt
 
 namespace {
 
-// Column A of one sheet; its cells are let go afterwards unless they hold changes.
+std::atomic<int> g_column_readers{0};  // for tests: 0 is the machine's own count
+
+// Column A of one sheet; its cells are let go afterwards unless they hold changes. A sheet
+// that cannot be read fails with its name in the text.
 SheetColumn column_a_of(xlsx::Workbook& workbook, const QString& name) {
     SheetColumn column{name, {}};
-    const xlsx::Sheet& sheet = workbook.sheet(name);
-    for (const int r : used_rows(sheet))
-        if (QString text = sheet.text(r, 1); !text.isEmpty()) column.cells << std::move(text);
+    try {
+        const xlsx::Sheet& sheet = workbook.sheet(name);
+        for (const int r : used_rows(sheet))
+            if (QString text = sheet.text(r, 1); !text.isEmpty()) column.cells << std::move(text);
+    } catch (const xlsx::Error& e) {
+        throw xlsx::Error(e.kind(), unreadable_sheet_text(name, e.message()));
+    }
     workbook.release_sheet(name);
     return column;
 }
 
+// The cores this process may run on (its affinity), at most kColumnReaders.
+int column_readers() {
+    if (const int n = g_column_readers.load(); n > 0) return n;
+    return std::clamp(QThread::idealThreadCount(), 1, kColumnReaders);
+}
+
+// The same file as the first open found: the same stamp, and the same central directory,
+// so every part it reads is checked against the same checksums (a file rewritten in place
+// within one tick of the clock keeps its times and may keep its size, never its directory).
+bool same_file(const file_version::Held& own, const file_version::Version& first) {
+    return own && own.version().stamp == first.stamp && own.version().digest == first.digest;
+}
+
 }  // namespace
+
+QString unreadable_sheet_text(const QString& sheet_name, const QString& reason) {
+    return QStringLiteral("'%1' 시트를 읽지 못했습니다: %2").arg(sheet_name, reason);
+}
+
+void set_column_readers_for_tests(int readers) { g_column_readers.store(std::max(0, readers)); }
 
 std::vector<SheetColumn> column_a_of_every_sheet(xlsx::Workbook& workbook) {
     std::vector<SheetColumn> out;
@@ -387,45 +417,57 @@ std::vector<SheetColumn> read_column_a(const QString& path) {
     const xlsx::OpenOptions read_only{.read_only = true};
     const std::unique_ptr<xlsx::Workbook> first = xlsx::Workbook::open(path, read_only);
     const QStringList names = first->sheet_names();
-    const std::optional<file_version::Stamp> version = [&]() -> std::optional<file_version::Stamp> {
-        const file_version::Held held = first->held_version();
-        return held ? std::optional(held.version().stamp) : std::nullopt;
-    }();
-    // the cores this process may run on (its affinity), at most kColumnReaders, one a sheet
-    const int cores = std::clamp(QThread::idealThreadCount(), 1, kColumnReaders);
-    const int readers = version ? std::min(cores, static_cast<int>(names.size())) : 1;
-    std::vector<SheetColumn> out(static_cast<size_t>(names.size()));
-    std::vector<char> done(out.size(), 0);  // one flag per sheet, each written by one thread
-    // reader k > 0 reads sheets k, k + readers, … through its own open, when it finds the
-    // very file the first open found; whatever it did not read, the first open reads below
-    // (a sheet that does not parse then fails here, as a read by one open would)
-    std::vector<std::thread> helpers;
-    for (int k = 1; k < readers; ++k) {
-        try {
-            helpers.emplace_back([&, k] {
-                try {
-                    const std::unique_ptr<xlsx::Workbook> own = xlsx::Workbook::open(path, read_only);
-                    const file_version::Held held = own->held_version();
-                    if (!held || held.version().stamp != *version || own->sheet_names() != names) return;
-                    for (qsizetype i = k; i < names.size(); i += readers) {
-                        out[static_cast<size_t>(i)] = column_a_of(*own, names[i]);
-                        done[static_cast<size_t>(i)] = 1;
+    const file_version::Held first_held = first->held_version();
+    const size_t count = static_cast<size_t>(names.size());
+    const int readers = first_held ? std::clamp(static_cast<int>(count), 1, column_readers()) : 1;
+    std::vector<SheetColumn> out(count);
+    std::vector<char> done(count, 0);  // one flag per sheet, each written by one thread
+    std::exception_ptr failure;        // the first open's, at sheet `failed_at`
+    size_t failed_at = count;
+    {
+        // Reader k > 0 reads sheets k, k + readers, … through its own open, when it finds the
+        // very file the first open found; whatever it did not read, the first open reads
+        // below. Every helper is joined as this block ends, by whatever road it ends (a
+        // std::jthread asks its thread to stop and joins it as it goes).
+        std::vector<std::jthread> helpers;
+        helpers.reserve(static_cast<size_t>(readers - 1));
+        for (int k = 1; k < readers; ++k) {
+            try {
+                helpers.emplace_back([&, k](std::stop_token stop) {
+                    try {
+                        const std::unique_ptr<xlsx::Workbook> own = xlsx::Workbook::open(path, read_only);
+                        if (!same_file(own->held_version(), first_held.version()) || own->sheet_names() != names) return;
+                        for (size_t i = static_cast<size_t>(k); i < count && !stop.stop_requested(); i += static_cast<size_t>(readers)) {
+                            out[i] = column_a_of(*own, names[static_cast<qsizetype>(i)]);
+                            done[i] = 1;
+                        }
+                    } catch (...) {
+                        // its sheets are read below
                     }
-                } catch (const std::exception&) {
-                    // its sheets are read below
-                }
-            });
-        } catch (const std::system_error&) {
-            break;  // no thread: its sheets are read below
+                });
+            } catch (const std::system_error&) {
+                break;  // no thread: its sheets are read below
+            }
         }
+        for (size_t i = 0; i < count; i += static_cast<size_t>(readers)) {
+            try {
+                out[i] = column_a_of(*first, names[static_cast<qsizetype>(i)]);
+                done[i] = 1;
+            } catch (...) {
+                failure = std::current_exception();
+                failed_at = i;
+                break;
+            }
+        }
+        if (failure)
+            for (std::jthread& t : helpers) t.request_stop();
     }
-    for (qsizetype i = 0; i < names.size(); i += readers) {
-        out[static_cast<size_t>(i)] = column_a_of(*first, names[i]);
-        done[static_cast<size_t>(i)] = 1;
-    }
-    for (std::thread& t : helpers) t.join();
-    for (size_t i = 0; i < out.size(); ++i)
+    // What nobody read, in sheet order, by the first open, up to the sheet it could not
+    // read: so a failure is the one a read by one open meets (the first sheet that cannot
+    // be read), whichever reader met it first.
+    for (size_t i = 0; i < failed_at; ++i)
         if (!done[i]) out[i] = column_a_of(*first, names[static_cast<qsizetype>(i)]);
+    if (failure) std::rethrow_exception(failure);
     return out;
 }
 
@@ -446,13 +488,18 @@ NormalizedIds normalize_passage_ids_in_excel(const QString& excel_path) {
         auto wb = xlsx::Workbook::open(excel_path);
         bool changed = false;
         for (const QString& name : wb->sheet_names()) {
-            xlsx::Sheet& s = wb->sheet(name);
-            for (const int r : used_rows(s)) {
-                const xlsx::CellValue v = s.cell(r, 1);
+            xlsx::Sheet* s = nullptr;
+            try {
+                s = &wb->sheet(name);
+            } catch (const xlsx::Error& e) {
+                throw xlsx::Error(e.kind(), unreadable_sheet_text(name, e.message()));
+            }
+            for (const int r : used_rows(*s)) {
+                const xlsx::CellValue v = s->cell(r, 1);
                 if (v.type != xlsx::CellValue::Type::String || v.text.isEmpty()) continue;
                 const QString cleaned = clean_passage_id(v.text);
                 if (cleaned == v.text) continue;
-                s.set_text(r, 1, cleaned);
+                s->set_text(r, 1, cleaned);
                 changed = true;
                 state::app_logger().info(QStringLiteral("[Normalized] Sheet '%1' Row %2: '%3' -> '%4'").arg(name).arg(r).arg(v.text, cleaned));
             }
@@ -464,7 +511,8 @@ NormalizedIds normalize_passage_ids_in_excel(const QString& excel_path) {
         }
         out.column_a = std::move(column_a);
     } catch (const std::exception& e) {
-        state::app_logger().error(QStringLiteral("Failed to normalize passage IDs: ") + QString::fromUtf8(e.what()));
+        out.failure = QString::fromUtf8(e.what());
+        state::app_logger().error(QStringLiteral("Failed to normalize passage IDs: ") + out.failure);
     }
     return out;
 }

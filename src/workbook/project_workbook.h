@@ -134,25 +134,34 @@ struct SheetColumn {
     QString name;
     QStringList cells;
 };
+// The text of a sheet that cannot be read (its part damaged or cut, say), with the reason.
+QString unreadable_sheet_text(const QString& sheet_name, const QString& reason);
 // Column A of every sheet, in sheet order: only the rows that hold a cell are read, so one
 // cell far down costs no more than one near the top. Each sheet's cells are let go once
-// read, unless they hold changes.
+// read, unless they hold changes. A sheet that cannot be read throws xlsx::Error of its
+// kind, its text unreadable_sheet_text.
 std::vector<SheetColumn> column_a_of_every_sheet(xlsx::Workbook& workbook);
 // The same of the workbook at `path`, read-only. Nearly all of it is inflating and parsing
 // the sheets, so up to kColumnReaders threads (no more than the cores the process may run
 // on) read them at once, each through its own open of the file; a thread whose open finds
-// another version of the file than the first open (another program saved in between) reads
-// nothing, and the first open reads its sheets. Throws xlsx::Error as one open and read
-// would.
+// another version of the file than the first open (another program saved in between, or
+// wrote into it) reads nothing, and the first open reads its sheets, so the sheets come
+// from one version. Every thread is joined before the call returns or throws. Throws
+// xlsx::Error as one open and read would: the first sheet, in sheet order, that cannot be
+// read, whichever thread met it.
 inline constexpr int kColumnReaders = 4;
 std::vector<SheetColumn> read_column_a(const QString& path);
+// For tests: read_column_a's number of readers, whatever the machine; 0 restores it.
+void set_column_readers_for_tests(int readers);
 // Cleans column A of every sheet; logs each change and the result. Never throws. What it
 // hands back: what the save wrote when anything changed (the window then reloads the shown
 // sheet), and column A of every sheet as the file holds it afterwards, read by the same
-// open (none when the workbook could not be read or the save failed).
+// open (none when the workbook could not be read or the save failed; `failure` then says
+// why, in Korean, naming the sheet that could not be read).
 struct NormalizedIds {
     std::optional<file_version::Written> written;
     std::optional<std::vector<SheetColumn>> column_a;
+    QString failure;
 };
 NormalizedIds normalize_passage_ids_in_excel(const QString& excel_path);
 

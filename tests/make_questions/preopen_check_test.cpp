@@ -116,8 +116,27 @@ public:
         events << QStringLiteral("save ") + p;
         return saved;
     }
-    void normalize_passage_ids(const QString& p) override { events << QStringLiteral("normalize ") + p; }
-    void open_question_checkbox() override { events << QStringLiteral("open"); }
+    // What the id cleaning and the read after it find: column A of 대기열 holding the name
+    // of the step that read it, or, when the step's failure is set, nothing and that failure.
+    QString cleaning_failure, reading_failure;
+    ColumnARead normalize_passage_ids(const QString& p) override {
+        events << QStringLiteral("normalize ") + p;
+        return read_by(QStringLiteral("cleaning"), p, cleaning_failure);
+    }
+    ColumnARead read_column_a(const QString& p) override {
+        events << QStringLiteral("read ") + p;
+        return read_by(QStringLiteral("reading"), p, reading_failure);
+    }
+    // the window, with the read its lists are filled from
+    void open_question_checkbox(WorkbookColumnA column_a) override {
+        events << QStringLiteral("open ") + column_a.path + u' ' + column_a.sheets.at(0).cells.join(u',');
+    }
+
+private:
+    static ColumnARead read_by(const QString& step, const QString& p, const QString& failure) {
+        if (!failure.isEmpty()) return {std::nullopt, failure};
+        return {WorkbookColumnA{p, {{kQueueSheet, {step}}}}, QString()};
+    }
 };
 
 }  // namespace
@@ -156,7 +175,7 @@ TEST(PreOpenSteps, QueueIsSavedNormalisedAndTheWindowOpens) {
     EXPECT_TRUE(pre_open_question_checkbox(f));
     EXPECT_EQ(f.events, (QStringList{QStringLiteral("reset"), QStringLiteral("refresh /tmp/book.xlsx"),
                                       QStringLiteral("save /tmp/book.xlsx"), QStringLiteral("normalize /tmp/book.xlsx"),
-                                      QStringLiteral("open")}));
+                                      QStringLiteral("open /tmp/book.xlsx cleaning")}));
 }
 
 // 대기열 is read again before the checks (the table then shows what the file holds), and a
@@ -189,7 +208,38 @@ TEST(PreOpenSteps, OtherSheetShownSkipsTheQueue) {
     f.rows = rows_of({{"1", QString()}});  // would fail the check on 대기열
     EXPECT_TRUE(pre_open_question_checkbox(f));
     EXPECT_EQ(f.events, (QStringList{QStringLiteral("reset"), QStringLiteral("normalize /tmp/book.xlsx"),
-                                      QStringLiteral("open")}));
+                                      QStringLiteral("open /tmp/book.xlsx cleaning")}));
+}
+
+// The window's lists are filled from the id cleaning's read. When the cleaning cannot read
+// the workbook, a box names the file and why, and the workbook is read once more: the window
+// opens on that read, or, when it fails too, a box says so and nothing opens.
+TEST(PreOpenSteps, AnUnreadableWorkbookIsToldAndReadOnceMore) {
+    const QString cut = QStringLiteral("'유형4_Normal' 시트를 읽지 못했습니다: 손상된 파트: xl/worksheets/sheet5.xml");
+    {
+        FakeFrame f;
+        f.rows = rows_of({{"1", words(60)}});
+        f.cleaning_failure = cut;
+        EXPECT_TRUE(pre_open_question_checkbox(f));
+        EXPECT_EQ(f.events.mid(3), (QStringList{QStringLiteral("normalize /tmp/book.xlsx"), QStringLiteral("read /tmp/book.xlsx"),
+                                                QStringLiteral("error|오류|'book.xlsx' 파일의 지문번호를 정리하지 못했습니다.\n\n") +
+                                                    cut + QStringLiteral("\n\n파일을 다시 읽어 문제 유형 선택 창을 엽니다."),
+                                                QStringLiteral("open /tmp/book.xlsx reading")}));
+    }
+    {
+        FakeFrame f;
+        f.sheet = QStringLiteral("빈칸추론_Normal");
+        f.cleaning_failure = QStringLiteral("zip 파일이 아닙니다");
+        f.reading_failure = cut;
+        EXPECT_FALSE(pre_open_question_checkbox(f));
+        EXPECT_EQ(f.events, (QStringList{QStringLiteral("reset"), QStringLiteral("normalize /tmp/book.xlsx"),
+                                          QStringLiteral("read /tmp/book.xlsx"),
+                                          QStringLiteral("error|오류|'book.xlsx' 파일을 읽지 못해 문제 유형 선택 창을 열지 "
+                                                         "않았습니다.\n\n") +
+                                              cut +
+                                              QStringLiteral("\n\n다른 프로그램(동기화 프로그램 등)이 파일을 쓰는 "
+                                                             "중이었다면, 끝난 뒤에 'Make Questions'를 다시 눌러 주세요.")}));
+    }
 }
 
 TEST(PreOpenSteps, EmptyQueueStopsAfterTheSave) {
@@ -199,7 +249,7 @@ TEST(PreOpenSteps, EmptyQueueStopsAfterTheSave) {
     EXPECT_EQ(f.events.last(), QStringLiteral("warning|경고|입력된 지문이 없습니다. 메인화면의 빈 행을 더블클릭한 후 "
                                               "지문을 입력하세요."));
     EXPECT_TRUE(f.events.contains(QStringLiteral("save /tmp/book.xlsx")));
-    EXPECT_FALSE(f.events.contains(QStringLiteral("open")));
+    EXPECT_FALSE(f.events.last().startsWith(QStringLiteral("open")));
 }
 
 TEST(PreOpenSteps, NewTableIsSavedFirstOrNothingOpens) {
@@ -218,7 +268,7 @@ TEST(PreOpenSteps, NewTableIsSavedFirstOrNothingOpens) {
                                 QStringLiteral("log 삭제/덮어쓰기 주의!"),
                                 QStringLiteral("log ★Make Questions를 클릭하여 출제를 시작하세요.\n"),
                                 QStringLiteral("refresh /tmp/new.xlsx"), QStringLiteral("save /tmp/new.xlsx"), QStringLiteral("normalize /tmp/new.xlsx"),
-                                QStringLiteral("open")}));
+                                QStringLiteral("open /tmp/new.xlsx cleaning")}));
     }
     {  // cancelled: the table check still runs, then nothing opens
         FakeFrame f;

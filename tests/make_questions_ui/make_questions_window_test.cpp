@@ -153,10 +153,10 @@ TEST(MakeQuestionsWindow, AnOpeningReadsTheWorkbookOnceForEveryList) {
     MakeQuestionsWindow* w = f.open();
     EXPECT_EQ(f.host.reads, 1);
     for (const QString& tab : tab_names()) EXPECT_EQ(f.sel.list_for(tab)->get(), "1\n2\n3\n4\n5") << tab.toStdString();
-    EXPECT_TRUE(w->list(kTab문제출제)->rows_built());
-    EXPECT_FALSE(w->list(kTab자료제작)->rows_built());
+    EXPECT_FALSE(w->list(kTab문제출제)->rows_waiting());
+    EXPECT_TRUE(w->list(kTab자료제작)->rows_waiting());
     w->tabs()->setCurrentIndex(1);  // shown before the window was painted
-    EXPECT_TRUE(w->list(kTab자료제작)->rows_built());
+    EXPECT_FALSE(w->list(kTab자료제작)->rows_waiting());
     w->close_window();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -166,11 +166,11 @@ TEST(MakeQuestionsWindow, AnOpeningReadsTheWorkbookOnceForEveryList) {
     w->show();
     const QStringList tabs = tab_names();
     auto all_built = [&] {
-        return std::all_of(tabs.begin(), tabs.end(), [&](const QString& t) { return w->list(t)->rows_built(); });
+        return std::all_of(tabs.begin(), tabs.end(), [&](const QString& t) { return !w->list(t)->rows_waiting(); });
     };
     for (int i = 0; i < 100 && !all_built(); ++i) wait_ms(20);  // painted, then one list a turn
     for (const QString& tab : tab_names()) {
-        EXPECT_TRUE(w->list(tab)->rows_built()) << tab.toStdString();
+        EXPECT_FALSE(w->list(tab)->rows_waiting()) << tab.toStdString();
         EXPECT_EQ(w->list(tab)->checkbox_at(1)->text(), "8");
         // Tab goes from "전체선택" through the list and its rows to the remember box, as it did
         // when the rows were made with the list
@@ -413,6 +413,7 @@ TEST(MakeQuestionsWindow, MockTabSpreadCountsAndManualRoad) {
 
     // Shift-click range in the list updates the passage count 10 ms later
     PassageCheckboxList* list = w->list(kTab실전모의);
+    list->build_rows();  // a hidden tab's list, before the window was painted
     w->toggle_passage_selection(kTab실전모의);  // all → none
     EXPECT_EQ(w->passage_count_field()->text(), "0");
     list->press_row(0, QPoint(5, 5), false);

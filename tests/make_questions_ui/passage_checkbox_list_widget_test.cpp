@@ -121,7 +121,7 @@ TEST(PassageCheckboxListWidget, IdsWithAmpersandsShowAsTheyStand) {
 // Every row takes the list's one style: a checked square filled in the accent colour and an
 // empty one white, both grey once the list is dimmed; a dragged run highlighted until the
 // drop. A list that makes its rows later makes them when shown, with the states the model
-// took meanwhile.
+// took meanwhile; looking at its rows before that makes none.
 TEST(PassageCheckboxListWidget, RowsLookAsTheListSays) {
     PassageListModel model;
     model.set_passage_list({"A", "B", "C", "D"});
@@ -131,11 +131,15 @@ TEST(PassageCheckboxListWidget, RowsLookAsTheListSays) {
     auto* list = new PassageCheckboxList(model, settings, &host);
     list->resize(200, 200);
     host.resize(200, 200);
-    EXPECT_FALSE(list->rows_built());
+    EXPECT_TRUE(list->rows_waiting());
+    EXPECT_EQ(list->row_count(), 0);
+    EXPECT_EQ(list->checkbox_at(0), nullptr);
+    EXPECT_TRUE(list->rows_waiting());
     model.set_checked_passages(QStringLiteral("A\nB"));
     host.show();
     QApplication::processEvents();
-    ASSERT_TRUE(list->rows_built());
+    ASSERT_FALSE(list->rows_waiting());
+    EXPECT_EQ(list->row_count(), 4);
     EXPECT_EQ(indicator_colour(list->checkbox_at(0)), QColor("#CA7900"));
     EXPECT_EQ(indicator_colour(list->checkbox_at(2)), QColor("white"));
     list->set_dimmed(true);

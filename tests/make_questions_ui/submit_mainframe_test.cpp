@@ -24,6 +24,7 @@
 #include "generation/run_state.h"
 #include "shell/main_frame.h"
 #include "workbook/open_workbook.h"
+#include "workbook/project_workbook.h"
 #include "support_ui/frame_parts.h"
 #include "support/test_support.h"
 #include "support_ui/main_frame_fixture.h"
@@ -284,6 +285,59 @@ TEST_F(SubmitRoadTest, AQueueThatCannotBeReadIsABoxAndTheTableKeepsWhatItShowed)
         EXPECT_EQ(frame->document().table().cell(1, 0), "P2");
         EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItem(1)->text(0), "P2");
         EXPECT_EQ(frame->document().path(), path);
+    }
+}
+
+// "Make Questions" after another program cut the fifth sheet half-way, with four column
+// readers (the fifth sheet is then the calling thread's own share while the others run): the
+// program lives on, an "오류" box names the file and the sheet, no window opens (its lists
+// would be empty), and the remembered choices and an edit held in the window stay.
+TEST_F(SubmitRoadTest, ASheetCutByAnotherProgramIsABoxAndNothingIsLost) {
+    project_workbook::set_column_readers_for_tests(4);
+    struct Restore {
+        ~Restore() { project_workbook::set_column_readers_for_tests(0); }
+    } restore;
+    const char* cut =
+        "import sys, zipfile\nz=zipfile.ZipFile(sys.argv[1])\nparts={n: z.read(n) for n in z.namelist()}\nz.close()\n"
+        "x=parts['xl/worksheets/sheet5.xml']\nparts['xl/worksheets/sheet5.xml']=x[:len(x)//2]\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as out:\n    [out.writestr(n, b) for n, b in parts.items()]";
+    for (const bool held_edit : {false, true}) {
+        SCOPED_TRACE(held_edit ? "an edit held in another sheet" : "대기열 shown");
+        const QString path = workbook({{"P1", words(60)}, {"P2", words(70)}});
+        {
+            auto wb = xlsx::Workbook::open(path);
+            for (int s = 1; s <= 6; ++s) wb->append_sheet(QStringLiteral("유형%1_Normal").arg(s)).set_text(1, 1, "P1");
+            wb->save();
+        }
+        frame->load_file(path);
+        ASSERT_EQ(frame->document().path(), path);
+        const QByteArray remembered = "{\"passage_numbers\": {\"입력된지문번호_문제제작\": \"P2\"}}";
+        {
+            QFile state(state::app_file(UNIFIED_STATE_FILE_NAME));
+            ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+            state.write(remembered);
+        }
+        if (held_edit) {
+            testing_support::parts(frame).choose_sheet("유형1_Normal");
+            frame->document().table().set_cell(0, 2, "고친 문제");
+            ASSERT_TRUE(frame->document().has_held_edit());
+        }
+        const auto r = testing_support::run_python(cut, {path});
+        ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+        boxes.clear();
+        testing_support::press(testing_support::parts(frame).출제유형_button);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        EXPECT_TRUE(boxes[0].startsWith("error|오류|'수업.xlsx' 파일을 읽지 못해 문제 유형 선택 창을 열지 않았습니다.\n\n"
+                                        "'유형4_Normal' 시트를 읽지 못했습니다: "))
+            << boxes[0].toStdString();
+        EXPECT_EQ(popup(), nullptr);
+        QFile state(state::app_file(UNIFIED_STATE_FILE_NAME));
+        ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+        EXPECT_EQ(state.readAll(), remembered);
+        if (held_edit) {
+            EXPECT_TRUE(frame->document().has_held_edit());
+            EXPECT_EQ(frame->document().table().cell(0, 2), "고친 문제");
+        }
     }
 }
 

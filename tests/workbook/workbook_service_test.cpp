@@ -7,9 +7,15 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/json_store.h"
+#include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
 #include "core/app_state.h"
 #include "workbook/open_workbook.h"
@@ -413,6 +419,162 @@ TEST_F(WorkbookService, ColumnAReadBySeveralReadersAsByOne) {
         EXPECT_EQ(e.kind(), xlsx::ErrorKind::BadPart);
     }
     EXPECT_THROW(pw::read_column_a(file("none.xlsx")), xlsx::Error);
+}
+
+namespace {
+
+// A workbook of `sheets` sheets (대기열, then 유형1_Normal …), each with ids "<tag>-<sheet>-<row>"
+// in column A; every sheet part stored uncompressed, so two tags of one length make files of
+// the very same size.
+QByteArray tagged_workbook(const QString& dir, const QString& tag, int sheets) {
+    const QString made = QDir(dir).filePath(tag + QStringLiteral("-made.xlsx"));
+    {
+        auto wb = xlsx::Workbook::create(pw::kQueueSheet);
+        for (int s = 0; s < sheets; ++s) {
+            xlsx::Sheet& sheet = s == 0 ? wb->sheet(pw::kQueueSheet) : wb->append_sheet(QStringLiteral("유형%1_Normal").arg(s));
+            for (int r = 1; r <= 3; ++r) sheet.set_text(r, 1, QStringLiteral("%1-%2-%3").arg(tag).arg(s).arg(r));
+        }
+        wb->save_as(made);
+    }
+    auto package = ooxml::Package::open(made);
+    for (const std::string& name : package->entries())
+        if (name.rfind("xl/worksheets/sheet", 0) == 0) package->set_stored(name, package->read(name));
+    const QString stored = QDir(dir).filePath(tag + QStringLiteral("-stored.xlsx"));
+    package->save_as(stored);
+    return file_bytes(stored);
+}
+
+QStringList flat(const std::vector<pw::SheetColumn>& columns) {
+    QStringList out;
+    for (const pw::SheetColumn& c : columns) out << c.name + u':' + c.cells.join(u',');
+    return out;
+}
+
+struct ReadersForTests {
+    explicit ReadersForTests(int n) { pw::set_column_readers_for_tests(n); }
+    ~ReadersForTests() { pw::set_column_readers_for_tests(0); }
+};
+
+}  // namespace
+
+// A sheet cut half-way (another program stopped writing it) fails the read as a read by one
+// open fails, naming that sheet, whichever reader's share it lies in and however many
+// readers there are: 1, 2, 4 and 8, so every sheet is in turn one the first open reads while
+// the others run. Of two cut sheets the first in sheet order is named. The id cleaning tells
+// the same.
+TEST_F(WorkbookService, ASheetCutAnywhereFailsTheReadAsOneOpenWould) {
+    constexpr int kSheets = 9;
+    const QString base = file("base.xlsx");
+    {
+        QFile out(base);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(tagged_workbook(home.path(), QStringLiteral("a"), kSheets));
+    }
+    auto cut_copy = [&](const QString& name, std::initializer_list<int> positions) {
+        const QString path = file(name);
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(base, path));
+        auto package = ooxml::Package::open(path);
+        for (const int p : positions) {
+            const std::string part = "xl/worksheets/sheet" + std::to_string(p + 1) + ".xml";
+            const std::string xml = package->read(part);
+            package->set(part, xml.substr(0, xml.size() / 2));
+        }
+        package->save();
+        return path;
+    };
+    auto failure = [](const QString& path) -> QString {
+        try {
+            pw::read_column_a(path);
+        } catch (const xlsx::Error& e) {
+            EXPECT_EQ(e.kind(), xlsx::ErrorKind::BadPart);
+            return e.message();
+        }
+        ADD_FAILURE() << "a cut sheet was read";
+        return QString();
+    };
+    const QStringList names = [&] {
+        QStringList n{pw::kQueueSheet};
+        for (int s = 1; s < kSheets; ++s) n << QStringLiteral("유형%1_Normal").arg(s);
+        return n;
+    }();
+    for (int position = 0; position < kSheets; ++position) {
+        SCOPED_TRACE(position);
+        const QString path = cut_copy(QStringLiteral("cut%1.xlsx").arg(position), {position});
+        QString by_one;
+        {
+            ReadersForTests one(1);
+            by_one = failure(path);
+        }
+        EXPECT_TRUE(by_one.startsWith(QStringLiteral("'%1' 시트를 읽지 못했습니다: ").arg(names[position])))
+            << by_one.toStdString();
+        for (const int readers : {2, 4, 8}) {
+            ReadersForTests several(readers);
+            EXPECT_EQ(failure(path), by_one) << readers << " readers";
+        }
+        if (position == 4) {
+            EXPECT_EQ(pw::normalize_passage_ids_in_excel(path).failure, by_one);
+        }
+    }
+    const QString two = cut_copy(QStringLiteral("two.xlsx"), {6, 2});
+    for (const int readers : {1, 2, 4, 8}) {
+        ReadersForTests several(readers);
+        EXPECT_TRUE(failure(two).startsWith(QStringLiteral("'유형2_Normal' 시트를")));
+    }
+}
+
+// Another program rewrites the workbook in place (the same file, with two versions of the same
+// size, its times moving or not) while column A is read by several readers: every read gives
+// one version's sheets whole, or fails as a read fails; none mixes the two, none ends the
+// program.
+TEST_F(WorkbookService, ColumnAReadWhileAnotherProgramRewritesTheFileInPlace) {
+    constexpr int kSheets = 8;
+    const QByteArray a = tagged_workbook(home.path(), QStringLiteral("a"), kSheets);
+    const QByteArray b = tagged_workbook(home.path(), QStringLiteral("b"), kSheets);
+    ASSERT_EQ(a.size(), b.size());
+    const QString path = file("shared.xlsx");
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(a);
+    }
+    const QStringList want_a = flat(pw::read_column_a(path));
+    QStringList want_b = want_a;
+    want_b.replaceInStrings(QStringLiteral("a-"), QStringLiteral("b-"));
+    ASSERT_NE(want_a, want_b);
+
+    ReadersForTests four(4);
+    int whole = 0, failed = 0, mixed = 0;
+    {
+        std::atomic<bool> stop{false};
+        const QByteArray encoded = QFile::encodeName(path);
+        std::jthread writer([&] {  // joined as the block ends
+            for (int i = 0; !stop && i < 200000; ++i) {
+                const QByteArray& bytes = i % 2 ? b : a;
+                const int fd = ::open(encoded.constData(), O_WRONLY);
+                if (fd < 0) continue;
+                for (qsizetype at = 0; at < bytes.size();) {  // a slice at a time, as a copy writes
+                    const ssize_t n = ::pwrite(fd, bytes.constData() + at, std::min<qsizetype>(4096, bytes.size() - at), at);
+                    if (n <= 0) break;
+                    at += n;
+                }
+                ::close(fd);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+        });
+        for (int read = 0; read < 300; ++read) {
+            try {
+                const QStringList got = flat(pw::read_column_a(path));
+                got == want_a || got == want_b ? ++whole : ++mixed;
+            } catch (const xlsx::Error&) {
+                ++failed;
+            }
+        }
+        stop = true;
+    }
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(whole + failed, 300);
+    std::printf("in-place rewrites: %d reads whole, %d failed\n", whole, failed);
 }
 
 TEST_F(WorkbookService, DeleteSheetsNewWorkbookRenameAndNfcPath) {
