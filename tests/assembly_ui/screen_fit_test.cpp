@@ -246,7 +246,11 @@ void ask_over_a_kept_change(Program& p, const std::function<void()>& ask) {
     p.road.seams.answers.active = false;  // the real question
     ask();
     p.road.seams.answers.active = true;
+    // the way the log names: the shown sheet chosen again, "예" to its question, shows the file's version
+    p.road.seams.box_answer = true;
     p.parts().choose_sheet(QStringLiteral("대기열"));
+    p.road.seams.box_answer = false;
+    ASSERT_FALSE(p.frame->document().has_held_edit());
 }
 
 // The rename of the open workbook as the teacher does it: the real dialog "파일명 변경", `name`
