@@ -796,6 +796,8 @@ void OpenWorkbook::clear_recent_files() {
 }
 
 QString OpenWorkbook::keep_held_edit_in_recovery_copy(std::chrono::steady_clock::time_point deadline, QString* why) {
+    // the rows the save-as of a new workbook would have written into its 대기열
+    if (holds_table_of_no_workbook()) return held_edit_copy::keep({}, pw::kQueueSheet, table_.rows(), deadline, why);
     if (!has_held_edit()) return {};
     return held_edit_copy::keep(path(), table_.loaded_sheet(), table_.rows(), deadline, why);
 }

@@ -185,8 +185,10 @@ public:
     bool has_held_edit() const { return is_open() && table_.differs_from_its_sheet(); }
     // An end nobody can be asked at (the session's end, a signal, the display gone): a held
     // edit goes into a recovery copy beside the workbook (held_edit_copy::keep, by
-    // `deadline`), the workbook untouched. The copy's path; empty when nothing is held or no
-    // copy could be written (the reason in `why`).
+    // `deadline`), the workbook untouched; a table of no workbook that holds text
+    // (`holds_table_of_no_workbook`) into a new workbook of its 대기열 in the backups folder.
+    // The copy's path; empty when nothing is held or no copy could be written (the reason in
+    // `why`).
     QString keep_held_edit_in_recovery_copy(std::chrono::steady_clock::time_point deadline, QString* why = nullptr);
     // The gate before a road that empties or refills the table from the file or leaves the
     // workbook: a held edit is written into the sheet the table was filled from by `road`'s

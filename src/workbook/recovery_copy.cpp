@@ -26,20 +26,25 @@ void error(const QString& m) { state::app_logger().error(m); }
 const QString kRunResults = QStringLiteral("_출제결과_복구본_");
 const QString kHeldEdit = QStringLiteral("_수정내용_복구본_");
 
+// The stem of the copies of a table that belongs to no workbook (after "New File").
+const QString kNewFileStem = QStringLiteral("새파일");
+
 // The folders a recovery copy may go into, in order: beside the workbook, else the backups
-// folder.
+// folder; the backups folder alone when there is no workbook to stand beside.
 QStringList recovery_folders(const QString& workbook_path) {
+    if (workbook_path.isEmpty()) return {state::backup_data_dir()};
     return {QFileInfo(workbook_path).absolutePath(), state::backup_data_dir()};
 }
 QString recovery_stamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")); }
 
 // The n-th candidate name of a recovery copy in `folder`: "<stem><kind><date>_<time>[_n].xlsx",
-// the workbook's stem shortened so that the name fits the file system.
+// the workbook's stem ("새파일" without a workbook) shortened so that the name fits the file
+// system.
 QString recovery_name(const QString& workbook_path, const QString& kind, const QString& folder, const QString& stamp,
                       int n) {
     const QString tail = kind + stamp + (n > 1 ? QStringLiteral("_%1").arg(n) : QString()) + QStringLiteral(".xlsx");
-    const QString stem = atomic_file::shortened_name(QFileInfo(workbook_path).completeBaseName(),
-                                                     atomic_file::kMaxNameBytes - QFile::encodeName(tail).size());
+    const QString own = workbook_path.isEmpty() ? kNewFileStem : QFileInfo(workbook_path).completeBaseName();
+    const QString stem = atomic_file::shortened_name(own, atomic_file::kMaxNameBytes - QFile::encodeName(tail).size());
     return QDir(folder).filePath(stem + tail);
 }
 
@@ -238,16 +243,27 @@ Kept& kept() {
 }
 
 // The workbook with `sheet` as `rows` hold it (that sheet alone when the workbook cannot be
-// read), under the first name nothing has; the copy noted for the next start.
+// read; without a workbook, a new one of that sheet alone, in the backups folder), under the
+// first name nothing has; the copy noted for the next start.
 QString write_copy(const QString& workbook_path, const QString& sheet, const std::vector<TableRow>& rows, QString* why) {
+    const bool no_workbook = workbook_path.isEmpty();
     std::unique_ptr<xlsx::Workbook> book;
-    try {
-        book = xlsx::Workbook::open(workbook_path);
-    } catch (const std::exception& e) {
-        state::app_logger().warning(QStringLiteral("엑셀 파일을 읽을 수 없어 수정 내용의 복구 파일에는 '%1' 시트만 "
-                                                   "담습니다: %2")
-                                        .arg(sheet, QString::fromUtf8(e.what())));
+    if (no_workbook) {
+        // its only folder, made again when it went away while the program ran
+        if (const QString missing = state::make_user_folders(); !missing.isEmpty()) {
+            *why = missing;
+            return {};
+        }
         book = xlsx::Workbook::create(sheet);
+    } else {
+        try {
+            book = xlsx::Workbook::open(workbook_path);
+        } catch (const std::exception& e) {
+            state::app_logger().warning(QStringLiteral("엑셀 파일을 읽을 수 없어 수정 내용의 복구 파일에는 '%1' 시트만 "
+                                                       "담습니다: %2")
+                                            .arg(sheet, QString::fromUtf8(e.what())));
+            book = xlsx::Workbook::create(sheet);
+        }
     }
     QString failure;
     try {
@@ -281,9 +297,15 @@ QString write_copy(const QString& workbook_path, const QString& sheet, const std
                 {}, &noted);
             if (!noted.isEmpty())
                 state::app_logger().error(QStringLiteral("복구 파일을 다음 시작 때 알릴 수 없습니다: ") + noted);
-            state::app_logger().warning(
-                QStringLiteral("⚠️ 저장하지 않은 '%1' 시트의 수정 내용을 복구 파일에 저장했습니다. (복구 파일 경로: %2)")
-                    .arg(sheet, target));
+            if (no_workbook)
+                state::app_logger().warning(
+                    QStringLiteral("⚠️ 어느 엑셀 파일에도 저장하지 않은 표의 내용을 복구 파일에 저장했습니다. (복구 파일 "
+                                   "경로: %1)")
+                        .arg(target));
+            else
+                state::app_logger().warning(
+                    QStringLiteral("⚠️ 저장하지 않은 '%1' 시트의 수정 내용을 복구 파일에 저장했습니다. (복구 파일 경로: %2)")
+                        .arg(sheet, target));
             return target;
         }
     }
@@ -357,10 +379,16 @@ QStringList take_notes() {
             const auto text = [&](const char* key) {
                 return c.contains(key) && c[key].is_string() ? QString::fromStdString(c[key].get<std::string>()) : QString();
             };
-            lines << QStringLiteral("⚠️ 지난번 프로그램이 끝날 때 저장하지 않은 '%1' 시트의 수정 내용을 엑셀 파일 대신 복구 "
-                                    "파일에 저장했습니다. 엑셀 파일(%2)은 그대로입니다. 복구 파일을 열어 확인하세요. "
-                                    "(복구 파일 경로: %3)")
-                         .arg(text("sheet"), text("workbook"), text("copy"));
+            if (text("workbook").isEmpty())  // the table of no workbook (after "New File")
+                lines << QStringLiteral("⚠️ 지난번 프로그램이 끝날 때 표에 입력한 내용이 어느 엑셀 파일에도 저장되지 않아 "
+                                        "그 내용을 복구 파일에 저장했습니다. 복구 파일을 열어 확인하세요. "
+                                        "(복구 파일 경로: %1)")
+                             .arg(text("copy"));
+            else
+                lines << QStringLiteral("⚠️ 지난번 프로그램이 끝날 때 저장하지 않은 '%1' 시트의 수정 내용을 엑셀 파일 "
+                                        "대신 복구 파일에 저장했습니다. 엑셀 파일(%2)은 그대로입니다. 복구 파일을 열어 "
+                                        "확인하세요. (복구 파일 경로: %3)")
+                             .arg(text("sheet"), text("workbook"), text("copy"));
         }
     QFile::remove(note_file());
     return lines;

@@ -77,14 +77,19 @@ private:
 // (the teacher may have declined to write over another program's change), but into
 // "<name>_수정내용_복구본_<date>_<time>.xlsx": the workbook with the table's sheet as the table
 // holds it (written as the table save writes it), or that sheet alone when the workbook
-// cannot be read. The workbook is not touched. The copy is noted for the next start, which
-// tells the teacher once where it is.
+// cannot be read. The workbook is not touched. A table that belongs to no workbook (after
+// "New File", or at start with none reopened) and holds text goes the same road: a new
+// workbook whose one sheet holds the rows as the save-as of a new workbook would have written
+// them, "새파일_수정내용_복구본_<date>_<time>.xlsx" in the backups folder (there is no workbook
+// to stand beside). The copy is noted for the next start, which tells the teacher once where
+// it is.
 namespace held_edit_copy {
 
 // Writes the copy on a thread of its own and waits for it until `deadline` (a write still
-// running then is let go: the program ends with it). The copy's path, else empty with the
-// reason in `why`. The same rows of the same sheet kept before are not kept twice: the copy
-// already made comes back.
+// running then is let go: the program ends with it). An empty `workbook_path`: the table of
+// no workbook, `sheet` its one sheet. The copy's path, else empty with the reason in `why`.
+// The same rows of the same sheet kept before are not kept twice: the copy already made
+// comes back.
 QString keep(const QString& workbook_path, const QString& sheet, const std::vector<TableRow>& rows,
              std::chrono::steady_clock::time_point deadline, QString* why = nullptr);
 

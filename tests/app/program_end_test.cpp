@@ -2,14 +2,17 @@
 // first, as main makes it): a normal quit, SIGTERM, and the display going away (the toolkit
 // ends the program through exit(1) then). The whole end stays within its one bound however
 // long a backup is stuck; nothing aborts; the backup of the last table save is made; an edit
-// held only in the window goes into a recovery copy (the workbook untouched), told once at
-// the next start.
+// held only in the window goes into a recovery copy (the workbook untouched), and so do the
+// rows typed into the table after "New File" (no workbook), each told once at the next start.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -29,6 +32,7 @@
 #include "shell/main_frame.h"
 #include "shell/main_window.h"
 #include "support/test_support.h"
+#include "support_ui/frame_parts.h"
 #include "support_ui/main_frame_fixture.h"
 #include "workbook/open_workbook.h"
 #include "workbook/recovery_copy.h"
@@ -46,6 +50,9 @@ const QString kHeld = QStringLiteral("the held edit");
 //   held          an edit held in the window (not saved)
 //   saved_held    both: a save whose backup waits, then an edit held
 //   none          the workbook open, nothing changed
+//   new_file      "New File" after the workbook, rows typed into its table (no workbook)
+//   new_file_blank  "New File", only blanks typed (no text)
+//   next_start    a main frame built, nothing else (what the start tells)
 // TOLVEX_END_CHILD_HOLD_MS: how long each backup waits before it copies;
 // TOLVEX_END_CHILD_BOUND_MS: the end's bound, when not ProgramEnd::kBound;
 // TOLVEX_END_CHILD_QUIT: the window closes itself once the child is ready.
@@ -91,10 +98,11 @@ struct Child {
                       {QStringLiteral("--gtest_filter=ProgramEndChild.EndsAsTheProgramEnds")});
         process.waitForStarted(30000);
     }
+    QString backups() const { return QDir(home.path()).filePath(QStringLiteral(".my_application_data/backups")); }
     // The recovery copies of held edits, beside the workbook and in the backups folder.
     QStringList copies() const {
         QStringList out;
-        for (const QString& folder : {home.path(), QDir(home.path()).filePath(".my_application_data/backups")})
+        for (const QString& folder : {home.path(), backups()})
             for (const QString& name : QDir(folder).entryList({QStringLiteral("*_복구본_*")}, QDir::Files))
                 out << QDir(folder).filePath(name);
         return out;
@@ -161,6 +169,7 @@ TEST(ProgramEndChild, EndsAsTheProgramEnds) {
     testing_support::MainFrameSeams seams;
     MainApp app(false);
     app.launch_edit_mode();
+    if (scenario == QStringLiteral("next_start")) return;  // what the start told is on stderr
     app.show();
     auto* frame = dynamic_cast<MainFrame*>(app.main_frame());
     ASSERT_NE(frame, nullptr);
@@ -171,6 +180,20 @@ TEST(ProgramEndChild, EndsAsTheProgramEnds) {
         ASSERT_EQ(frame->document().save_sheet(path, QStringLiteral("대기열")).outcome, SaveOutcome::Wrote);
     }
     if (scenario.endsWith(QStringLiteral("held"))) frame->document().table().set_cell(0, 1, kHeld);
+    if (scenario.startsWith(QStringLiteral("new_file"))) {
+        testing_support::press(testing_support::parts(frame).newfile_button);
+        ASSERT_TRUE(frame->document().path().isEmpty());
+        SheetTable& table = frame->document().table();
+        if (scenario == QStringLiteral("new_file")) {
+            // a row left empty between two, texts with blanks around them
+            table.set_cell(0, 0, QStringLiteral("23-01"));
+            table.set_cell(0, 1, kHeld);
+            table.set_cell(2, 0, QStringLiteral(" 23-02 "));
+            table.set_cell(2, 1, QStringLiteral("둘째 지문\n둘째 줄 "));
+        } else {
+            table.set_cell(1, 1, QStringLiteral("   "));
+        }
+    }
     nlp_utils::load_nlp_when_idle();
     end.arm();
     // once the loop has run idle (the model's worker started)
@@ -250,6 +273,72 @@ TEST(ProgramEnd, SigtermKeepsAHeldEditInARecoveryCopyAndWritesNothingElse) {
         EXPECT_EQ(QFileInfo(copies[0]).absolutePath(), QFileInfo(child.workbook).absolutePath());
         EXPECT_TRUE(QFileInfo(copies[0]).fileName().startsWith(QStringLiteral("과제_수정내용_복구본_")));
         EXPECT_EQ(testing_support::first_queue_row_outside(copies[0]), QStringLiteral("23-01|") + kHeld + "|None");
+    }
+}
+
+// The sheets of the workbook at `path` as openpyxl reads them, and 대기열's rows (None for
+// an empty cell) as JSON.
+static QJsonObject workbook_outside(const QString& path) {
+    const testing_support::ProcessResult r = testing_support::run_python(
+        QStringLiteral("import sys, json, openpyxl\nwb=openpyxl.load_workbook(sys.argv[1])\n"
+                       "print(json.dumps({'sheets': wb.sheetnames, 'rows': [list(r) for r in "
+                       "wb['대기열'].iter_rows(values_only=True)]}))"),
+        {path});
+    return QJsonDocument::fromJson(r.out).object();
+}
+
+// SIGTERM with no workbook open ("New File"): rows typed into the table, which no file holds,
+// go into "새파일_수정내용_복구본_<date>_<time>.xlsx" in the backups folder, a new workbook
+// whose one sheet 대기열 holds them as the save-as of a new workbook would have written them;
+// the next start says so, once. A table holding no text (blanks alone) writes nothing.
+TEST(ProgramEnd, SigtermKeepsTheTableOfNoWorkbookInARecoveryCopy) {
+    struct Case {
+        const char* scenario;
+        bool copy;
+    };
+    for (const Case c : {Case{"new_file", true}, Case{"new_file_blank", false}}) {
+        SCOPED_TRACE(c.scenario);
+        Child child;
+        child.start(QString::fromLatin1(c.scenario), 0, false, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+        ASSERT_TRUE(read_until(child.process, "ready", 60000)) << child.process.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(child.process.processId()), SIGTERM);
+        ASSERT_TRUE(child.process.waitForFinished(30000));
+        const QByteArray err = child.process.readAllStandardError();
+        EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by the signal: " << err.toStdString();
+        EXPECT_EQ(child.process.exitCode(), 0) << err.toStdString();
+        // the workbook open before "New File" keeps what it held
+        EXPECT_EQ(testing_support::first_queue_row_outside(child.workbook), QStringLiteral("23-01|") + kPassage + "|None");
+        const QStringList copies = child.copies();
+        const QString note = QDir(child.home.path()).filePath(".my_application_data/held_edit_recovery.json");
+        if (!c.copy) {
+            EXPECT_TRUE(copies.isEmpty()) << copies.join(u'\n').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(note));
+            continue;
+        }
+        ASSERT_EQ(copies.size(), 1) << err.toStdString();
+        EXPECT_EQ(QFileInfo(copies[0]).absolutePath(), QFileInfo(child.backups()).absoluteFilePath());
+        EXPECT_TRUE(QFileInfo(copies[0]).fileName().startsWith(QStringLiteral("새파일_수정내용_복구본_")))
+            << copies[0].toStdString();
+        const QJsonObject outside = workbook_outside(copies[0]);
+        EXPECT_EQ(outside[QStringLiteral("sheets")].toArray(), QJsonArray{QStringLiteral("대기열")});
+        const QJsonArray rows = outside[QStringLiteral("rows")].toArray();
+        ASSERT_EQ(rows.size(), 3) << QJsonDocument(outside).toJson().toStdString();
+        EXPECT_EQ(rows[0].toArray(), (QJsonArray{QStringLiteral("23-01"), kHeld}));
+        EXPECT_EQ(rows[1].toArray(), (QJsonArray{QJsonValue::Null, QJsonValue::Null}));
+        EXPECT_EQ(rows[2].toArray(), (QJsonArray{QStringLiteral("23-02"), QStringLiteral("둘째 지문\n둘째 줄")}));
+
+        // the next start tells where the copy is, once
+        const QString told = QStringLiteral("어느 엑셀 파일에도 저장되지 않아");
+        for (const int times : {1, 0}) {
+            child.start(QStringLiteral("next_start"), 0, false, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+            ASSERT_TRUE(child.process.waitForFinished(60000));
+            const QString said = QString::fromUtf8(child.process.readAllStandardError());
+            int n = 0;
+            for (const QString& line : said.split(u'\n'))
+                if (line.contains(told) && line.contains(copies[0])) ++n;
+            EXPECT_EQ(n, times) << said.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(note));
     }
 }
 
