@@ -381,7 +381,8 @@ void assemble_program() {
 }
 
 void add_program_end_steps(ProgramEnd& end) {
-    end.add(QStringLiteral("an edit held in the main table, into a recovery copy"), MainApp::keep_held_edit_at_end);
+    end.add(QStringLiteral("an edit held in the main table (or the rows of a table of no workbook), into a recovery copy"),
+            MainApp::keep_held_edit_at_end);
     end.add(QStringLiteral("the backups handed on"), workbook_backups::wait_at_end);
     end.add(QStringLiteral("the English model's load"), nlp_utils::end_background_load);
 }

@@ -105,9 +105,10 @@ void assemble_program();
 
 class ProgramEnd;
 // What the program's end waits for, in order, all within its one bound: an edit held only in
-// the main table kept in a recovery copy (MainApp::keep_held_edit_at_end), the backups handed
-// on (workbook_backups::wait_at_end), the English model's load
-// (nlp_utils::end_background_load). `main` adds them as it makes the end, before anything else.
+// the main table, or the rows of a table of no workbook, kept in a recovery copy
+// (MainApp::keep_held_edit_at_end), the backups handed on (workbook_backups::wait_at_end),
+// the English model's load (nlp_utils::end_background_load). `main` adds them as it makes the
+// end, before anything else.
 void add_program_end_steps(ProgramEnd& end);
 // SIGTERM and SIGHUP end the event loop (status 0) on the UI thread, where the program ends
 // as it does on any other road: nobody is asked, the end's list keeps a held edit. Call with

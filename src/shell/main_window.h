@@ -44,8 +44,9 @@ public:
         // in the window are settled; false when the teacher stays (it is kept), and the
         // window stays open.
         std::function<bool()> may_close;
-        // An end nobody can be asked at: an edit held only in the window goes into a
-        // recovery copy by the deadline (OpenWorkbook::keep_held_edit_in_recovery_copy).
+        // An end nobody can be asked at: an edit held only in the window, or the rows of a
+        // table of no workbook, go into a recovery copy by the deadline
+        // (OpenWorkbook::keep_held_edit_in_recovery_copy).
         std::function<void(std::chrono::steady_clock::time_point deadline)> keep_held_edit;
     };
     MainFrameHooks& main_frame_hooks() { return hooks_; }
@@ -112,8 +113,9 @@ public:
 
     // ---- close and exit
     // The end of the program where nobody can be asked (a step of the program's end list, and
-    // the session manager's end): the main frame's held edit into a recovery copy by the
-    // deadline. Nothing without an application window or a held edit.
+    // the session manager's end): the main frame's held edit, or its table of no workbook
+    // holding text, into a recovery copy by the deadline. Nothing without an application
+    // window or either.
     static void keep_held_edit_at_end(std::chrono::steady_clock::time_point deadline);
     void handle_app_exit();
     void set_close_handler(std::function<void()> handler);
