@@ -301,9 +301,6 @@ struct WindowCase {
     bool dialog_of_it = false;  // raised from it: its dialog (else a dialog of the same window)
     bool shown_in_place = false;  // under a window manager: first shown where it stands (not moved after)
     bool looked_at = true;        // false: only opened (a case that starts the program, not asked for)
-    // its labels' texts, where the view of a scroll area shows them in part sideways as the window
-    // opens, show their ends too (the imports' column headings)
-    bool text_ends_in_sight = false;
     std::function<void(Program&)> then = {};  // what undoes the opener's changes, once its windows are closed
 };
 
@@ -759,13 +756,13 @@ void check_window(const WindowCase& c, QWidget* w, const WherePlaced& placed) {
         }
     }
     // every label, button, check box, radio button and read-only line shows its whole text, and as
-    // the window opens the start of the texts it shows in part
+    // the window opens the start of the texts it shows in part (a label's text its end too)
     for (const QWidget* t : w->findChildren<QWidget*>()) {
         if (!t->isVisibleTo(w) || t->window() != w || qobject_cast<QTabBar*>(t->parentWidget())) continue;
         if (auto* l = qobject_cast<const QLabel*>(t)) {
             expect_whole(t, c.name);
             expect_reachable(t, w, c.name);
-            if (c.text_ends_in_sight) expect_text_end_in_sight(l, w, c.name);
+            expect_text_end_in_sight(l, w, c.name);
         }
         expect_text_whole(t, c.name);
         if (qobject_cast<const QLabel*>(t) || qobject_cast<const QAbstractButton*>(t) || qobject_cast<const QLineEdit*>(t))
@@ -1243,7 +1240,6 @@ std::vector<WindowCase> windows() {
                      {QStringLiteral("불러오기"), QStringLiteral("선택 항목 추가"), QStringLiteral("전체 추가"),
                       QStringLiteral("Tolvex으로 가져오기")}});
         t.back().then = [](Program& p) { p.frame->load_file(p.workbook); };
-        t.back().text_ends_in_sight = true;
     }
     // the past-exam import's lists at the window's size, with the questions of an exam listed
     // and added: every column and heading whole, no sideways scroll bar
