@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "core/prompts_dialog.h"
@@ -113,7 +114,33 @@ GyojaeOptionsDialog::GyojaeOptionsDialog(QWidget* owner, LayoutOptionsOwner& hol
     panels->addWidget(p4, 1);
     // as wide as the panels need where the screen has the room (the area asks it; its opener fits
     // the window to the screen)
-    root->addWidget(window_placement::scroll_when_short(body, this, window_placement::Sideways::WhenNarrow), 1);
+    QScrollArea* area = window_placement::scroll_when_short(body, this, window_placement::Sideways::WhenNarrow);
+    root->addWidget(area, 1);
+    // in a view narrower than the panels the panel its edge would cut as the window opens stands
+    // past it ("'한줄해석연습' 옵션" whole or not at all): room before it, an empty item (no spacing)
+    const QList<QWidget*> order = {panels->itemAt(0)->widget(), panels->itemAt(1)->widget(), p3, p4};
+    QList<QSpacerItem*> room_before;
+    for (int i = 1; i < order.size(); ++i) {
+        room_before.append(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+        panels->insertItem(panels->indexOf(order[i]), room_before.back());
+    }
+    window_placement::keep_columns_whole_at_edge(
+        area,
+        [panels, order] {
+            std::vector<std::pair<int, int>> spans;
+            int x = panels->contentsMargins().left();
+            for (QWidget* panel : order) {
+                const int w = panels->itemAt(panels->indexOf(panel))->minimumSize().width();
+                spans.emplace_back(x, x + w);
+                x += w + panels->spacing();
+            }
+            return spans;
+        },
+        [panels, room_before](int column, int room) {
+            for (int i = 0; i < room_before.size(); ++i)
+                room_before[i]->changeSize(i + 1 == column ? room : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+            panels->invalidate();
+        });
 
     default_button = make_button(QStringLiteral("기본값"), false);
     cancel_button = make_button(QStringLiteral("취소"), false);

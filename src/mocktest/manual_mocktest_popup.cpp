@@ -171,6 +171,27 @@ ManualMocktestPopup::ManualMocktestPopup(ComposerContext ctx)
     wrap_lay->addStretch(1);
     area_->setWidget(wrapper);
     root->addWidget(area_, 1);
+    // In a view narrower than the columns (a 1024x768 screen at 150 %) the column its edge would
+    // cut as the window opens stands past it, the column before it taking the room, in the
+    // headings as in the rows: "출제방식" and its "자동" show whole or not at all.
+    window_placement::keep_columns_whole_at_edge(
+        area_,
+        [] {
+            std::vector<std::pair<int, int>> spans;
+            int x = 0;
+            for (const int w : kColumnWidths) {
+                spans.emplace_back(x, x + w);
+                x += w + kColumnSpacing;
+            }
+            return spans;
+        },
+        [this, hgrid](int column, int room) {
+            for (int c = 0; c < 8; ++c) {
+                const int w = kColumnWidths[c] + (c + 1 == column ? room : 0);
+                grid_->setColumnMinimumWidth(c, w);
+                hgrid->setColumnMinimumWidth(c, w);
+            }
+        });
 
     drag_ = std::make_unique<DragReorderManager>(area_, this);
 
@@ -227,7 +248,7 @@ void ManualMocktestPopup::build_header(QGridLayout* grid) {
         }
         lay->addStretch(1);
         w->setFixedWidth(kColumnWidths[col]);
-        grid->addWidget(w, 0, col);
+        grid->addWidget(w, 0, col, Qt::AlignLeft);  // at its column's start where that has more room
     };
     cell(0, QString(), {}, {}, {});
     cell(1, QStringLiteral("번호"), {}, {}, {});
@@ -424,14 +445,15 @@ void ManualMocktestPopup::regrid() {
     for (size_t i = 0; i < rows_.size(); ++i) {
         const int g = static_cast<int>(i) + 1;
         RowWidgets& w = *rows_[i];
-        grid_->addWidget(w.drag_handle, g, 0);
-        grid_->addWidget(w.index_label, g, 1, Qt::AlignCenter);
-        grid_->addWidget(w.waiting_menu, g, 2);
-        grid_->addWidget(w.problem_menu, g, 3);
+        // each at its column's start where the column has more room than it takes
+        grid_->addWidget(w.drag_handle, g, 0, Qt::AlignLeft);
+        grid_->addWidget(w.index_label, g, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        grid_->addWidget(w.waiting_menu, g, 2, Qt::AlignLeft);
+        grid_->addWidget(w.problem_menu, g, 3, Qt::AlignLeft);
         grid_->addWidget(w.hardness_menu, g, 4, Qt::AlignLeft);
-        grid_->addWidget(w.current_status_label, g, 5);
-        grid_->addWidget(w.option_button, g, 6);
-        grid_->addWidget(w.delete_button, g, 7);
+        grid_->addWidget(w.current_status_label, g, 5, Qt::AlignLeft);
+        grid_->addWidget(w.option_button, g, 6, Qt::AlignLeft);
+        grid_->addWidget(w.delete_button, g, 7, Qt::AlignLeft);
     }
     grid_->addWidget(add_button_, static_cast<int>(rows_.size()) + 1, 0, 1, 8);
 }

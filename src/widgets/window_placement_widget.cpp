@@ -542,6 +542,40 @@ private:
 };
 
 // The area's look for both forms: no frame, the window's own background through it.
+// See keep_columns_whole_at_edge: follows the width of the area's view.
+class ColumnsWholeAtEdge : public QObject {
+public:
+    ColumnsWholeAtEdge(QScrollArea* area, std::function<std::vector<std::pair<int, int>>()> spans,
+                       std::function<void(int, int)> give_room)
+        : QObject(area), view_(area->viewport()), spans_(std::move(spans)), give_room_(std::move(give_room)) {
+        view_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == view_ && e->type() == QEvent::Resize) follow(static_cast<QResizeEvent*>(e)->size().width());
+        return false;
+    }
+
+private:
+    void follow(int edge) {
+        std::pair<int, int> given(-1, 0);
+        const std::vector<std::pair<int, int>> spans = spans_();
+        for (size_t i = 0; i < spans.size(); ++i)
+            if (spans[i].first < edge && spans[i].second > edge) {
+                given = {static_cast<int>(i), edge - spans[i].first};
+                break;
+            }
+        if (given == given_) return;
+        given_ = given;
+        give_room_(given.first, given.second);
+    }
+    QWidget* view_;
+    std::function<std::vector<std::pair<int, int>>()> spans_;
+    std::function<void(int, int)> give_room_;
+    std::pair<int, int> given_{-1, 0};
+};
+
 void show_through(QScrollArea* area, QWidget* content) {
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
@@ -610,6 +644,11 @@ QScrollArea* scroll_with(QWidget* heading, QScrollArea* leader, QWidget* parent)
 
 void lift_when_small(QScrollArea* area, QWidget* bar, const std::vector<QWidget*>& parts) {
     if (area && bar && bar->layout()) new LiftWhenSmall(area, bar, parts);
+}
+
+void keep_columns_whole_at_edge(QScrollArea* area, std::function<std::vector<std::pair<int, int>>()> spans,
+                                std::function<void(int column, int room)> give_room) {
+    if (area && spans && give_room) new ColumnsWholeAtEdge(area, std::move(spans), std::move(give_room));
 }
 
 void close_up_when_short(QBoxLayout* layout, int least) {

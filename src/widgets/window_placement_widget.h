@@ -6,6 +6,7 @@
 
 #include <QSize>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QBoxLayout;
@@ -81,6 +82,16 @@ QScrollArea* scroll_when_narrow(QWidget* row, QWidget* parent = nullptr);
 // own and scrolls sideways with `leader`, so that each heading stays over its column in a window
 // narrower than the columns; its view is as wide as `leader`'s (beside `leader`'s scroll bar).
 QScrollArea* scroll_with(QWidget* heading, QScrollArea* leader, QWidget* parent = nullptr);
+// Keeps the columns of `area`'s content (side by side, left to right) whole or wholly out of its
+// view as the window opens: in a view narrower than the columns (a 1024x768 screen at 150 %), the
+// column its right edge would cut, its start in sight and its end past the edge (a heading read in
+// part: "출제" for "출제방식"), stands just past that edge, reached by scrolling as the columns after
+// it are. `spans` gives each column's left and right edge across the content (its right edge one
+// past its last pixel) as the columns stand with no room given; `give_room` puts `room` pixels
+// before column `column` and takes back any room given before another (column -1: none). Asked
+// whenever the view's width changes.
+void keep_columns_whole_at_edge(QScrollArea* area, std::function<std::vector<std::pair<int, int>>()> spans,
+                                std::function<void(int column, int room)> give_room);
 // Lets `layout` (a column of controls of fixed heights, its spacing and margins set) close up in a
 // widget lower than it needs (a 1024x768 screen at 150 %): its spacing, then its margins at the top
 // and the foot, shrink, down to `least`, so that every control stays whole; in a widget high enough

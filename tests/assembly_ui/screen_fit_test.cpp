@@ -301,9 +301,6 @@ struct WindowCase {
     bool dialog_of_it = false;  // raised from it: its dialog (else a dialog of the same window)
     bool shown_in_place = false;  // under a window manager: first shown where it stands (not moved after)
     bool looked_at = true;        // false: only opened (a case that starts the program, not asked for)
-    // its labels' texts, where the view of a scroll area shows them in part sideways as the window
-    // opens, show their ends too (the imports' column headings)
-    bool text_ends_in_sight = false;
     std::function<void(Program&)> then = {};  // what undoes the opener's changes, once its windows are closed
 };
 
@@ -759,13 +756,13 @@ void check_window(const WindowCase& c, QWidget* w, const WherePlaced& placed) {
         }
     }
     // every label, button, check box, radio button and read-only line shows its whole text, and as
-    // the window opens the start of the texts it shows in part
+    // the window opens the start of the texts it shows in part (a label's text its end too)
     for (const QWidget* t : w->findChildren<QWidget*>()) {
         if (!t->isVisibleTo(w) || t->window() != w || qobject_cast<QTabBar*>(t->parentWidget())) continue;
         if (auto* l = qobject_cast<const QLabel*>(t)) {
             expect_whole(t, c.name);
             expect_reachable(t, w, c.name);
-            if (c.text_ends_in_sight) expect_text_end_in_sight(l, w, c.name);
+            expect_text_end_in_sight(l, w, c.name);
         }
         expect_text_whole(t, c.name);
         if (qobject_cast<const QLabel*>(t) || qobject_cast<const QAbstractButton*>(t) || qobject_cast<const QLineEdit*>(t))
@@ -969,6 +966,53 @@ std::vector<WindowCase> windows() {
         {"changed_file_make_questions", QStringLiteral("파일 변경 확인"),
          [](Program& p) { ask_over_a_kept_change(p, [&] { p.make_questions(); }); },
          {QStringLiteral("예"), QStringLiteral("아니오")}},
+        // the shown sheet chosen again in the sheet list over an edit held in the window
+        {"reread_sheet", QStringLiteral("다시 불러오기 확인"),
+         [](Program& p) { ask_over_a_kept_change(p, [&] { p.parts().choose_sheet(QStringLiteral("대기열")); }); },
+         {QStringLiteral("예"), QStringLiteral("아니오")}},
+        // rows typed after "New File", which no workbook holds yet, and a workbook opened (the file
+        // "Open File" chose); "아니오" after the case lets the rows go and opens it again
+        {"save_new_file", QStringLiteral("새 파일 저장 확인"),
+         [](Program& p) {
+             testing_support::press(p.parts().newfile_button);
+             ASSERT_TRUE(p.frame->document().path().isEmpty());
+             p.frame->document().table().set_cell(0, 0, QStringLiteral("23-09"));
+             p.frame->document().table().set_cell(0, 1, road::readings(80, 9));
+             p.road.seams.answers.active = false;  // the real question
+             p.frame->load_file(p.workbook);
+             p.road.seams.answers.active = true;
+             ASSERT_TRUE(p.frame->document().path().isEmpty()) << "the question answered, not cancelled";
+             p.road.seams.answers.queue_reply(prompts::Reply::No);
+             p.frame->load_file(p.workbook);
+             ASSERT_EQ(p.frame->document().path(), p.workbook);
+         },
+         {QStringLiteral("예"), QStringLiteral("아니오"), QStringLiteral("취소")}},
+        // "Make Questions" over a workbook one of whose sheets another program cut half-way
+        {"sheets_unreadable", QStringLiteral("오류"),
+         [](Program& p) {
+             const QString cut = QDir(p.road.f.home.path()).filePath(QStringLiteral("동기화 중인 수업.xlsx"));
+             QFile::remove(cut);
+             ASSERT_TRUE(QFile::copy(p.workbook, cut));
+             p.frame->load_file(cut);
+             ASSERT_EQ(p.frame->document().path(), cut);
+             const auto r = testing_support::run_python(
+                 "import sys, zipfile\nz=zipfile.ZipFile(sys.argv[1])\nparts={n: z.read(n) for n in z.namelist()}\nz.close()\n"
+                 "x=parts['xl/worksheets/sheet2.xml']\nparts['xl/worksheets/sheet2.xml']=x[:len(x)//2]\n"
+                 "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as out:\n    [out.writestr(n, b) for n, b in parts.items()]",
+                 {cut});
+             ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+             p.road.seams.answers.active = false;  // the real box
+             p.make_questions();
+             p.road.seams.answers.active = true;
+             p.frame->load_file(p.workbook);
+         },
+         {QStringLiteral("확인")}, false, Place::over_owner,
+         [](QWidget* w) {  // the box of the sheets that cannot be read
+             bool told = false;
+             for (const QLabel* l : w->findChildren<QLabel*>())
+                 told |= l->text().startsWith(QStringLiteral("'동기화 중인 수업.xlsx' 파일을 읽지 못해 문제 유형 선택 창을 열지 않았습니다."));
+             EXPECT_TRUE(told) << "another box";
+         }},
         {"queue_unreadable", QStringLiteral("오류"),
          [](Program& p) {
              const QString gone = QDir(p.road.f.home.path()).filePath(QStringLiteral("지워질 파일.xlsx"));
@@ -1243,7 +1287,6 @@ std::vector<WindowCase> windows() {
                      {QStringLiteral("불러오기"), QStringLiteral("선택 항목 추가"), QStringLiteral("전체 추가"),
                       QStringLiteral("Tolvex으로 가져오기")}});
         t.back().then = [](Program& p) { p.frame->load_file(p.workbook); };
-        t.back().text_ends_in_sight = true;
     }
     // the past-exam import's lists at the window's size, with the questions of an exam listed
     // and added: every column and heading whole, no sideways scroll bar
@@ -1305,7 +1348,8 @@ std::vector<WindowCase> windows() {
                      }});
     // the windows the toolkit places itself, over their owner by its own reckoning
     const QStringList placed_by_the_toolkit = {
-        "passage_delete_confirm", "changed_file_opening", "changed_file_make_questions", "queue_unreadable", "own_save_failed",
+        "passage_delete_confirm", "changed_file_opening", "changed_file_make_questions", "reread_sheet", "save_new_file",
+        "sheets_unreadable", "queue_unreadable", "own_save_failed",
         "queue_delete_warning", "custom_options", "preset_manager", "edit_preset", "preset_help", "category_name", "import_choice",
         "category_choice", "prompt_editor", "manual_placement", "manual_questions", "review", "review_mock",
         "export_warnings"};
