@@ -244,6 +244,18 @@ TEST(ProgramEnd, ABackupBeforeAnythingElseEndsWithoutACrash) {
     EXPECT_FALSE(QFileInfo::exists(child.slot()));
 }
 
+// Starts `child` on `scenario`, sends it SIGTERM once it is ready and waits for it: it must
+// end by its own exit, status 0. `err` gets what it wrote to stderr.
+static void terminated(Child& child, const char* scenario, QByteArray& err) {
+    child.start(QString::fromLatin1(scenario), 0, false, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+    ASSERT_TRUE(read_until(child.process, "ready", 60000)) << child.process.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(child.process.processId()), SIGTERM);
+    ASSERT_TRUE(child.process.waitForFinished(30000));
+    err = child.process.readAllStandardError();
+    EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by the signal: " << err.toStdString();
+    EXPECT_EQ(child.process.exitCode(), 0) << err.toStdString();
+}
+
 // SIGTERM (the session or the system going down): nobody is asked. An edit held in the window
 // goes into "과제_수정내용_복구본_<date>_<time>.xlsx" beside the workbook, which keeps what it
 // held; with nothing held nothing is written.
@@ -255,13 +267,9 @@ TEST(ProgramEnd, SigtermKeepsAHeldEditInARecoveryCopyAndWritesNothingElse) {
     for (const Case c : {Case{"held", true}, Case{"none", false}}) {
         SCOPED_TRACE(c.scenario);
         Child child;
-        child.start(QString::fromLatin1(c.scenario), 0, false, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
-        ASSERT_TRUE(read_until(child.process, "ready", 60000)) << child.process.readAllStandardError().toStdString();
-        ::kill(static_cast<pid_t>(child.process.processId()), SIGTERM);
-        ASSERT_TRUE(child.process.waitForFinished(30000));
-        const QByteArray err = child.process.readAllStandardError();
-        EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by the signal: " << err.toStdString();
-        EXPECT_EQ(child.process.exitCode(), 0) << err.toStdString();
+        QByteArray err;
+        terminated(child, c.scenario, err);
+        if (testing::Test::HasFatalFailure()) return;
         EXPECT_EQ(testing_support::first_queue_row_outside(child.workbook), QStringLiteral("23-01|") + kPassage + "|None");
         const QStringList copies = child.copies();
         if (!c.copy) {
@@ -299,13 +307,9 @@ TEST(ProgramEnd, SigtermKeepsTheTableOfNoWorkbookInARecoveryCopy) {
     for (const Case c : {Case{"new_file", true}, Case{"new_file_blank", false}}) {
         SCOPED_TRACE(c.scenario);
         Child child;
-        child.start(QString::fromLatin1(c.scenario), 0, false, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
-        ASSERT_TRUE(read_until(child.process, "ready", 60000)) << child.process.readAllStandardError().toStdString();
-        ::kill(static_cast<pid_t>(child.process.processId()), SIGTERM);
-        ASSERT_TRUE(child.process.waitForFinished(30000));
-        const QByteArray err = child.process.readAllStandardError();
-        EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by the signal: " << err.toStdString();
-        EXPECT_EQ(child.process.exitCode(), 0) << err.toStdString();
+        QByteArray err;
+        terminated(child, c.scenario, err);
+        if (testing::Test::HasFatalFailure()) return;
         // the workbook open before "New File" keeps what it held
         EXPECT_EQ(testing_support::first_queue_row_outside(child.workbook), QStringLiteral("23-01|") + kPassage + "|None");
         const QStringList copies = child.copies();
