@@ -62,8 +62,9 @@ void MainApp::set_exit_function(std::function<void(int)> fn) { exit_function() =
 MainApp::MainApp(bool run_startup) : QWidget(nullptr), session_(std::make_shared<UserSession>(false)) {
     posts_ = PostTarget::of(this);
     g_window = this;
-    // the session manager ends the session: nobody is asked, an edit held in the window goes
-    // into a recovery copy (the session may end the program at any moment after)
+    // the session manager ends the session: nobody is asked, an edit held in the window (or
+    // the text of a table of no workbook) goes into a recovery copy (the session may end the
+    // program at any moment after)
 #if QT_CONFIG(sessionmanager)
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const auto keep = [] { keep_held_edit_at_end(std::chrono::steady_clock::now() + ProgramEnd::kBound); };
