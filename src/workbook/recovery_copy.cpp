@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <fcntl.h>
 #include <mutex>
 #include <thread>
@@ -46,6 +47,31 @@ QString recovery_name(const QString& workbook_path, const QString& kind, const Q
     const QString own = workbook_path.isEmpty() ? kNewFileStem : QFileInfo(workbook_path).completeBaseName();
     const QString stem = atomic_file::shortened_name(own, atomic_file::kMaxNameBytes - QFile::encodeName(tail).size());
     return QDir(folder).filePath(stem + tail);
+}
+
+// Saves through `save` (an xlsx::Error of kind Exists: the name is taken) under the first
+// name of a recovery copy of `kind` that nothing has: beside the workbook, else in the backups
+// folder. The copy's path, else empty with the last failure in `why`.
+QString save_under_free_name(const QString& workbook_path, const QString& kind,
+                             const std::function<void(const QString&)>& save, QString* why) {
+    const QString stamp = recovery_stamp();
+    for (const QString& folder : recovery_folders(workbook_path)) {
+        for (int n = 1; n < 1000; ++n) {
+            const QString target = recovery_name(workbook_path, kind, folder, stamp, n);
+            try {
+                save(target);
+                return target;
+            } catch (const xlsx::Error& e) {
+                if (e.kind() == xlsx::ErrorKind::Exists) continue;  // another writer's: the next name
+                *why = e.message();
+                break;
+            } catch (const std::exception& e) {
+                *why = QString::fromUtf8(e.what());
+                break;
+            }
+        }
+    }
+    return {};
 }
 
 // A backup slot read into memory (it belongs to no path: save_as gives it one) when it
@@ -122,45 +148,35 @@ bool RecoveryCopy::into_this_copy(const xlsx::SaveOptions& options, QString* why
 bool RecoveryCopy::into_new_copy(const xlsx::SaveOptions& options, const QString& refused, QString* why) {
     xlsx::SaveOptions exclusive = options;
     exclusive.exclusive = true;
-    const QString stamp = recovery_stamp();
-    for (const QString& folder : recovery_folders(workbook_path_)) {
-        for (int n = 1; n < 1000; ++n) {
-            const QString target = recovery_name(workbook_path_, kRunResults, folder, stamp, n);
-            std::optional<file_version::Written> w;
+    std::optional<file_version::Written> w;
+    const QString target = save_under_free_name(
+        workbook_path_, kRunResults,
+        [&](const QString& name) {
             try {
-                try {
-                    w = held_.save_as(target, exclusive);
-                } catch (const xlsx::Error& e) {
-                    // the file held was cut short or written into: its parts cannot be copied
-                    if (e.kind() != xlsx::ErrorKind::ChangedOnDisk) throw;
-                    wrote_.put_back(rebuilt(), held_);
-                    w = held_.save_as(target, exclusive);
-                }
+                w = held_.save_as(name, exclusive);
             } catch (const xlsx::Error& e) {
-                if (e.kind() == xlsx::ErrorKind::Exists) continue;  // another writer's: the next name
-                *why = e.message();
-                break;
-            } catch (const std::exception& e) {
-                *why = QString::fromUtf8(e.what());
-                break;
+                // the file held was cut short or written into: its parts cannot be copied
+                if (e.kind() != xlsx::ErrorKind::ChangedOnDisk) throw;
+                wrote_.put_back(rebuilt(), held_);
+                w = held_.save_as(name, exclusive);
             }
-            const QString before = path_;
-            path_ = target;
-            written_ = w->to;
-            if (before.isEmpty())
-                error(QStringLiteral("⚠️ 엑셀 파일에 저장하지 못해 지금까지의 출제 결과를 모두 복구 파일에 저장했습니다. "
-                                     "출제는 계속하며, 엑셀 파일에 다시 저장할 수 있을 때까지 결과는 복구 파일에 "
-                                     "저장합니다. (복구 파일 경로: %1)")
-                          .arg(path_));
-            else
-                warn(QStringLiteral("⚠️ 복구 파일에 저장하지 못했습니다: %1 지금까지의 출제 결과를 모두 새 복구 파일에 "
-                                    "저장했습니다. (새 복구 파일 경로: %2)")
-                         .arg(as_sentence(refused), path_));
-            said_in_file();
-            return true;
-        }
-    }
-    return false;
+        },
+        why);
+    if (target.isEmpty()) return false;
+    const QString before = path_;
+    path_ = target;
+    written_ = w->to;
+    if (before.isEmpty())
+        error(QStringLiteral("⚠️ 엑셀 파일에 저장하지 못해 지금까지의 출제 결과를 모두 복구 파일에 저장했습니다. "
+                             "출제는 계속하며, 엑셀 파일에 다시 저장할 수 있을 때까지 결과는 복구 파일에 "
+                             "저장합니다. (복구 파일 경로: %1)")
+                  .arg(path_));
+    else
+        warn(QStringLiteral("⚠️ 복구 파일에 저장하지 못했습니다: %1 지금까지의 출제 결과를 모두 새 복구 파일에 "
+                            "저장했습니다. (새 복구 파일 경로: %2)")
+                 .arg(as_sentence(refused), path_));
+    said_in_file();
+    return true;
 }
 
 std::unique_ptr<xlsx::Workbook> RecoveryCopy::rebuilt() {
@@ -272,45 +288,34 @@ QString write_copy(const QString& workbook_path, const QString& sheet, const std
         *why = QString::fromUtf8(e.what());
         return {};
     }
-    const QString stamp = recovery_stamp();
-    for (const QString& folder : recovery_folders(workbook_path)) {
-        for (int n = 1; n < 1000; ++n) {
-            const QString target = recovery_name(workbook_path, kHeldEdit, folder, stamp, n);
-            try {
-                book->save_as(target, {.durable = true, .exclusive = true});
-            } catch (const xlsx::Error& e) {
-                if (e.kind() == xlsx::ErrorKind::Exists) continue;  // another writer's: the next name
-                failure = e.message();
-                break;
-            } catch (const std::exception& e) {
-                failure = QString::fromUtf8(e.what());
-                break;
-            }
-            QString noted;
-            JsonStore(note_file()).update(
-                [&](ojson& note) {
-                    if (!note["copies"].is_array()) note["copies"] = ojson::array();
-                    note["copies"].push_back({{"copy", target.toStdString()},
-                                              {"workbook", workbook_path.toStdString()},
-                                              {"sheet", sheet.toStdString()}});
-                },
-                {}, &noted);
-            if (!noted.isEmpty())
-                state::app_logger().error(QStringLiteral("복구 파일을 다음 시작 때 알릴 수 없습니다: ") + noted);
-            if (no_workbook)
-                state::app_logger().warning(
-                    QStringLiteral("⚠️ 어느 엑셀 파일에도 저장하지 않은 표의 내용을 복구 파일에 저장했습니다. (복구 파일 "
-                                   "경로: %1)")
-                        .arg(target));
-            else
-                state::app_logger().warning(
-                    QStringLiteral("⚠️ 저장하지 않은 '%1' 시트의 수정 내용을 복구 파일에 저장했습니다. (복구 파일 경로: %2)")
-                        .arg(sheet, target));
-            return target;
-        }
+    const QString target = save_under_free_name(
+        workbook_path, kHeldEdit, [&](const QString& name) { book->save_as(name, {.durable = true, .exclusive = true}); },
+        &failure);
+    if (target.isEmpty()) {
+        *why = failure.isEmpty() ? QStringLiteral("복구 파일의 이름을 정할 수 없습니다.") : failure;
+        return {};
     }
-    *why = failure.isEmpty() ? QStringLiteral("복구 파일의 이름을 정할 수 없습니다.") : failure;
-    return {};
+    QString noted;
+    JsonStore(note_file()).update(
+        [&](ojson& note) {
+            if (!note["copies"].is_array()) note["copies"] = ojson::array();
+            note["copies"].push_back({{"copy", target.toStdString()},
+                                      {"workbook", workbook_path.toStdString()},
+                                      {"sheet", sheet.toStdString()}});
+        },
+        {}, &noted);
+    if (!noted.isEmpty())
+        state::app_logger().error(QStringLiteral("복구 파일을 다음 시작 때 알릴 수 없습니다: ") + noted);
+    if (no_workbook)
+        state::app_logger().warning(
+            QStringLiteral("⚠️ 어느 엑셀 파일에도 저장하지 않은 표의 내용을 복구 파일에 저장했습니다. (복구 파일 "
+                           "경로: %1)")
+                .arg(target));
+    else
+        state::app_logger().warning(
+            QStringLiteral("⚠️ 저장하지 않은 '%1' 시트의 수정 내용을 복구 파일에 저장했습니다. (복구 파일 경로: %2)")
+                .arg(sheet, target));
+    return target;
 }
 
 // One copy being written, shared by the thread that writes it and the end that waits for it.
