@@ -541,7 +541,6 @@ private:
     bool pending_ = false;
 };
 
-// The area's look for both forms: no frame, the window's own background through it.
 // See keep_columns_whole_at_edge: follows the width of the area's view.
 class ColumnsWholeAtEdge : public QObject {
 public:
@@ -576,6 +575,7 @@ private:
     std::pair<int, int> given_{-1, 0};
 };
 
+// The area's look for both forms: no frame, the window's own background through it.
 void show_through(QScrollArea* area, QWidget* content) {
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
