@@ -17,6 +17,8 @@ void run_live() {
 
 }  // namespace
 
+bool ProgramEnd::exists() { return g_live.load() != nullptr; }
+
 ProgramEnd::ProgramEnd(Clock::duration bound) : bound_(bound) {
     ProgramEnd* none = nullptr;
     if (!g_live.compare_exchange_strong(none, this)) std::abort();  // one end per process

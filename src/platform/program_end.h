@@ -47,6 +47,9 @@ public:
     // Runs the steps, once; later calls (and the other ends) do nothing.
     void run();
     bool ran() const { return ran_.load(); }
+    // Whether a ProgramEnd stands (made and not yet gone): a process without one (a test, a
+    // tool) ends without the list.
+    static bool exists();
 
 private:
     struct Named {
