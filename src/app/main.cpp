@@ -36,6 +36,6 @@ int main(int argc, char* argv[]) {
     if (ok && quit_after >= 0) QTimer::singleShot(quit_after, &window, &QWidget::close);
 
     const int status = app.exec();
-    end.run();  // while the window still stands: its held edit is kept there
+    end.run(status);  // while the window still stands: its held edit is kept there
     return status;
 }

@@ -7,16 +7,14 @@
 #include <QStringList>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/nlp/nlp.h"
+#include "platform/owned_thread.h"
 #include "platform/random.h"
 #include "platform/ui_poster.h"
 
@@ -27,27 +25,10 @@ std::atomic<const nlp::Pipeline*> g_test_pipeline{nullptr};
 std::mutex g_load_mutex;
 QString g_tagger_dir, g_wordnet_dir;  // the folders the start-up load was given
 
-// The start-up load's worker. It is never destroyed joinable (that ends the program with
-// an abort): the program's end waits for the load until its deadline, then joins it, or
-// lets it go when it still runs (end_background_load).
+// The start-up load's worker, ended by the program's end (end_background_load) or, in a
+// process without one, joined as the statics go.
 std::mutex g_loader_mutex;
-std::condition_variable g_loader_done_changed;
-std::thread g_loader;
-bool g_loader_done = false;
-
-// Waits for the load until `deadline` (none: as long as it takes), then joins the worker,
-// or lets it go when it still runs.
-void end_loader(std::optional<std::chrono::steady_clock::time_point> deadline) {
-    std::unique_lock lock(g_loader_mutex);
-    if (!g_loader.joinable()) return;
-    const auto done = [] { return g_loader_done; };
-    const bool ended = deadline ? g_loader_done_changed.wait_until(lock, *deadline, done)
-                                : (g_loader_done_changed.wait(lock, done), true);
-    if (ended && g_loader.get_id() != std::this_thread::get_id())
-        g_loader.join();
-    else
-        g_loader.detach();
-}
+OwnedThread g_loader;
 
 void report_failure(const QString& error) {
     std::printf("Error loading the English language model: %s\n", error.toUtf8().constData());
@@ -80,19 +61,16 @@ void load_nlp_when_idle(const QString& tagger_dir, const QString& wordnet_dir) {
         QObject::disconnect(*connection);
         std::lock_guard lock(g_loader_mutex);
         if (g_loader.joinable()) return;
-        g_loader_done = false;
         // the failure goes to the application (taken here, on the UI thread)
-        g_loader = std::thread([tagger_dir, wordnet_dir, app = PostTarget::application()] {
-            QString error;
-            if (!load_nlp(&error, tagger_dir, wordnet_dir))
-                ui_poster().post(app, [error] {
-                    report_failure(error);
-                    QCoreApplication::exit(1);
-                });
-            std::lock_guard done(g_loader_mutex);
-            g_loader_done = true;
-            g_loader_done_changed.notify_all();
-        });
+        g_loader = OwnedThread(QStringLiteral("the English model's load"),
+                               [tagger_dir, wordnet_dir, app = PostTarget::application()](std::stop_token) {
+                                   QString error;
+                                   if (!load_nlp(&error, tagger_dir, wordnet_dir))
+                                       ui_poster().post(app, [error] {
+                                           report_failure(error);
+                                           QCoreApplication::exit(1);
+                                       });
+                               });
     };
     if (auto* dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
         *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, start);
@@ -100,9 +78,15 @@ void load_nlp_when_idle(const QString& tagger_dir, const QString& wordnet_dir) {
         QTimer::singleShot(0, qApp, start);
 }
 
-void finish_background_load() { end_loader(std::nullopt); }
+void finish_background_load() {
+    std::lock_guard lock(g_loader_mutex);
+    g_loader.join();
+}
 
-void end_background_load(std::chrono::steady_clock::time_point deadline) { end_loader(deadline); }
+void end_background_load(std::chrono::steady_clock::time_point deadline) {
+    std::lock_guard lock(g_loader_mutex);
+    g_loader.join_until(deadline);
+}
 
 const nlp::Pipeline& nlp() {
     if (const nlp::Pipeline* p = g_test_pipeline.load()) return *p;

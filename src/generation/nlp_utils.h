@@ -27,7 +27,7 @@ void load_nlp_or_exit(const QString& tagger_dir = QString(), const QString& word
 // (end_background_load, one step of platform/program_end's list).
 void load_nlp_when_idle(const QString& tagger_dir = QString(), const QString& wordnet_dir = QString());
 // The program's end: waits for the load until `deadline`, then joins its worker, or lets it
-// go on alone when it still runs.
+// go on alone when it still runs (the end then ends the process at once: ProgramEnd::let_go).
 void end_background_load(std::chrono::steady_clock::time_point deadline);
 // Waits for the load as long as it takes and joins its worker (tests).
 void finish_background_load();

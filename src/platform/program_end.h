@@ -15,7 +15,9 @@
 // steps write to live as long as the process (platform/log), whatever was made first.
 //
 // Each step is given the deadline and returns by it: a wait that would outlast it lets go
-// of what it waits for (the process ends with it).
+// of the thread it waits for and says so (`let_go`). Once the list has run, an end that let
+// anything go ends the process there and then (std::_Exit with the end's status, the
+// standard streams flushed): no static object is destroyed under a thread still running.
 #pragma once
 
 #include <QString>
@@ -44,9 +46,12 @@ public:
     // Registers the exit handler again, after what was made since (main: once the window
     // is built).
     void arm();
-    // Runs the steps, once; later calls (and the other ends) do nothing.
-    void run();
-    bool ran() const { return ran_.load(); }
+    // Runs the steps, once; later calls (and the other ends) do nothing. `status`: the
+    // process's exit status, should the end have to end the process itself.
+    void run(int status = 0);
+    // A thread still running was let go at the deadline (`what` names it in the log): the
+    // end that runs, or is running, ends the process once its list has run.
+    static void let_go(const QString& what);
     // Whether a ProgramEnd stands (made and not yet gone): a process without one (a test, a
     // tool) ends without the list.
     static bool exists();

@@ -5,16 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
 #include <fcntl.h>
 #include <mutex>
-#include <thread>
 #include <unistd.h>
 
 #include "core/app_state.h"
 #include "platform/atomic_file.h"
 #include "platform/json_store.h"
+#include "platform/owned_thread.h"
 #include "workbook/project_workbook.h"
 #include "workbook/workbook_backups.h"
 
@@ -318,14 +317,6 @@ QString write_copy(const QString& workbook_path, const QString& sheet, const std
     return target;
 }
 
-// One copy being written, shared by the thread that writes it and the end that waits for it.
-struct Job {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    QString copy, why;
-};
-
 }  // namespace
 
 QString note_file() { return state::app_file(QStringLiteral("held_edit_recovery.json")); }
@@ -338,41 +329,34 @@ QString keep(const QString& workbook_path, const QString& sheet, const std::vect
     Kept& last = kept();
     if (!last.copy.isEmpty() && last.workbook == workbook_path && last.sheet == sheet && last.rows == rows)
         return last.copy;
-    auto job = std::make_shared<Job>();
-    auto write = [job, workbook_path, sheet, rows] {
+    // written on a thread of its own, so the end can let it go at its deadline
+    struct Result {
+        QString copy, why;
+    };
+    auto result = std::make_shared<Result>();
+    const auto write = [result, workbook_path, sheet, rows](std::stop_token) {
         QString why_not;
         const QString copy = write_copy(workbook_path, sheet, rows, &why_not);
-        std::lock_guard done(job->mutex);
-        job->copy = copy;
-        job->why = why_not;
-        job->done = true;
-        job->finished.notify_all();
+        result->copy = copy;  // read only once the thread has ended
+        result->why = why_not;
     };
-    std::thread writer;
+    bool done = true;
     try {
-        writer = std::thread(write);
+        OwnedThread writer(QStringLiteral("the recovery copy of an edit held in the window"), write);
+        done = writer.join_until(deadline);
     } catch (const std::system_error&) {
-        write();  // no thread to be had: written here
-    }
-    std::unique_lock wait(job->mutex);
-    const bool done = job->finished.wait_until(wait, deadline, [&] { return job->done; });
-    wait.unlock();
-    if (writer.joinable()) {
-        if (done)
-            writer.join();
-        else
-            writer.detach();  // the program ends with it
+        write({});  // no thread to be had: written here
     }
     if (!done) {
         *why = QStringLiteral("복구 파일을 쓰는 일이 프로그램이 끝날 때까지 끝나지 않았습니다.");
         return {};
     }
-    if (job->copy.isEmpty()) {
-        *why = job->why;
+    if (result->copy.isEmpty()) {
+        *why = result->why;
         return {};
     }
-    last = {workbook_path, sheet, job->copy, rows};
-    return job->copy;
+    last = {workbook_path, sheet, result->copy, rows};
+    return result->copy;
 }
 
 QStringList take_notes() {

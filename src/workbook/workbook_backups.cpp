@@ -321,7 +321,10 @@ void wait_at_end(std::chrono::steady_clock::time_point deadline) {
     {
         std::lock_guard lock(g_queues_mutex);
         for (BackupQueue* q : queues())
-            if (!q->wait_until(deadline)) root().error(QStringLiteral("Backups still not made as the program ends."));
+            if (!q->wait_until(deadline)) {
+                root().error(QStringLiteral("Backups still not made as the program ends."));
+                ProgramEnd::let_go(QStringLiteral("a backup still being copied"));
+            }
     }
     g_ended = true;
 }

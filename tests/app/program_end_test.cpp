@@ -14,8 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
@@ -24,6 +22,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/end_child_helpers.h"
 #include "assembly/program_assembly_frame.h"
 #include "core/app_state.h"
 #include "generation/nlp_utils.h"
@@ -57,20 +56,6 @@ const QString kHeld = QStringLiteral("the held edit");
 // TOLVEX_END_CHILD_BOUND_MS: the end's bound, when not ProgramEnd::kBound;
 // TOLVEX_END_CHILD_QUIT: the window closes itself once the child is ready.
 
-// Reads the child's standard output until a line is `line` (false when the child ended or
-// the time ran out).
-bool read_until(QProcess& child, const QByteArray& line, int timeout_ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeout_ms) {
-        while (child.canReadLine())
-            if (child.readLine().trimmed() == line) return true;
-        if (child.state() != QProcess::Running) return false;
-        child.waitForReadyRead(500);
-    }
-    return false;
-}
-
 void write_workbook(const QString& path) {
     auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
     wb->sheet_at(0).set_text(1, 1, QStringLiteral("23-01"));
@@ -86,17 +71,11 @@ struct Child {
 
     Child() { write_workbook(workbook); }
     void start(const QString& scenario, int hold_ms, bool quit, const QStringList& env = {}) {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("HOME"), home.path());
-        e.insert(QStringLiteral("TOLVEX_END_CHILD"), scenario);
-        e.insert(QStringLiteral("TOLVEX_END_CHILD_WORKBOOK"), workbook);
-        e.insert(QStringLiteral("TOLVEX_END_CHILD_HOLD_MS"), QString::number(hold_ms));
-        if (quit) e.insert(QStringLiteral("TOLVEX_END_CHILD_QUIT"), QStringLiteral("1"));
-        for (const QString& kv : env) e.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
-        process.setProcessEnvironment(e);
-        process.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=ProgramEndChild.EndsAsTheProgramEnds")});
-        process.waitForStarted(30000);
+        QStringList all{QStringLiteral("HOME=") + home.path(), QStringLiteral("TOLVEX_END_CHILD=") + scenario,
+                        QStringLiteral("TOLVEX_END_CHILD_WORKBOOK=") + workbook,
+                        QStringLiteral("TOLVEX_END_CHILD_HOLD_MS=") + QString::number(hold_ms)};
+        if (quit) all << QStringLiteral("TOLVEX_END_CHILD_QUIT=1");
+        end_child::start_self(process, QStringLiteral("ProgramEndChild.EndsAsTheProgramEnds"), all + env);
     }
     QString backups() const { return QDir(home.path()).filePath(QStringLiteral(".my_application_data/backups")); }
     // The recovery copies of held edits, beside the workbook and in the backups folder.
@@ -109,33 +88,6 @@ struct Child {
     }
     QString slot() const {
         return QDir(home.path()).filePath(QStringLiteral(".my_application_data/backups/과제_backup.xlsx"));
-    }
-};
-
-// An X display of its own (Xvfb); empty when none can be had.
-struct OwnDisplay {
-    QProcess xvfb;
-    QByteArray number;
-    bool start() {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty()) return false;
-        xvfb.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                             QStringLiteral("1366x768x24")});
-        if (!xvfb.waitForStarted(10000)) return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (number.isEmpty() && waited.elapsed() < 30000) {
-            if (xvfb.canReadLine())
-                number = xvfb.readLine().trimmed();
-            else
-                xvfb.waitForReadyRead(500);
-        }
-        return !number.isEmpty();
-    }
-    void kill() {
-        ::kill(static_cast<pid_t>(xvfb.processId()), SIGKILL);
-        xvfb.waitForFinished(10000);
     }
 };
 
@@ -213,7 +165,7 @@ TEST(ProgramEndChild, EndsAsTheProgramEnds) {
 TEST(ProgramEnd, AStuckBackupHoldsTheEndNoLongerThanItsBound) {
     Child child;
     child.start(QStringLiteral("saved"), 35000, true, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
-    ASSERT_TRUE(read_until(child.process, "ready", 60000)) << child.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(end_child::read_until(child.process, "ready", 60000)) << child.process.readAllStandardError().toStdString();
     QElapsedTimer ending;
     ending.start();
     ASSERT_TRUE(child.process.waitForFinished(60000));
@@ -248,7 +200,7 @@ TEST(ProgramEnd, ABackupBeforeAnythingElseEndsWithoutACrash) {
 // end by its own exit, status 0. `err` gets what it wrote to stderr.
 static void terminated(Child& child, const char* scenario, QByteArray& err) {
     child.start(QString::fromLatin1(scenario), 0, false, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
-    ASSERT_TRUE(read_until(child.process, "ready", 60000)) << child.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(end_child::read_until(child.process, "ready", 60000)) << child.process.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(child.process.processId()), SIGTERM);
     ASSERT_TRUE(child.process.waitForFinished(30000));
     err = child.process.readAllStandardError();
@@ -350,12 +302,12 @@ TEST(ProgramEnd, SigtermKeepsTheTableOfNoWorkbookInARecoveryCopy) {
 // ends the program through exit(1). Nothing aborts; the backup of the last table save, still
 // waiting, is made; the edit held after it goes into a recovery copy.
 TEST(ProgramEnd, TheDisplayGoneEndsWithoutAbortKeepingTheLastBackupAndTheHeldEdit) {
-    OwnDisplay display;
+    end_child::OwnDisplay display;
     if (!display.start()) GTEST_SKIP() << "no Xvfb display";
     Child child;
     child.start(QStringLiteral("saved_held"), 1500, false,
-                {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=:") + QString::fromLatin1(display.number)});
-    const bool ready = read_until(child.process, "ready", 120000);
+                {QStringLiteral("QT_QPA_PLATFORM=xcb"), display.env()});
+    const bool ready = end_child::read_until(child.process, "ready", 120000);
     // the display goes while the save's backup still waits
     display.kill();
     ASSERT_TRUE(ready) << child.process.readAllStandardError().toStdString();
