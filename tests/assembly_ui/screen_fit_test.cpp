@@ -1007,10 +1007,12 @@ std::vector<WindowCase> windows() {
              p.frame->load_file(p.workbook);
          },
          {QStringLiteral("확인")}, false, Place::over_owner,
-         [](QWidget* w) {  // the box of the sheets that cannot be read
+         [](QWidget* w) {  // the box of the sheets that cannot be read, in the teacher's words
              bool told = false;
              for (const QLabel* l : w->findChildren<QLabel*>())
-                 told |= l->text().startsWith(QStringLiteral("'동기화 중인 수업.xlsx' 파일을 읽지 못해 문제 유형 선택 창을 열지 않았습니다."));
+                 told |= l->text().startsWith(QStringLiteral("'동기화 중인 수업.xlsx' 파일을 읽지 못해 문제 유형 선택 창을 열지 않았습니다.")) &&
+                         l->text().contains(QStringLiteral("시트를 읽지 못했습니다. 파일이 손상되었거나")) &&
+                         !l->text().contains(QStringLiteral("xl/"));
              EXPECT_TRUE(told) << "another box";
          }},
         {"queue_unreadable", QStringLiteral("오류"),
