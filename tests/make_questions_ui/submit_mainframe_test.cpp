@@ -329,7 +329,7 @@ TEST_F(SubmitRoadTest, ASheetCutByAnotherProgramIsABoxAndNothingIsLost) {
         fx->log.clear();
         testing_support::press(testing_support::parts(frame).출제유형_button);
         ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
-        EXPECT_EQ(boxes[0], "error|오류|'수업.xlsx' 파일을 읽지 못해 문제 유형 선택 창을 열지 않았습니다.\n\n"
+        EXPECT_EQ(boxes[0].toStdString(), "error|오류|'수업.xlsx' 파일을 읽지 못해 문제 유형 선택 창을 열지 않았습니다.\n\n"
                             "'유형4_Normal' 시트를 읽지 못했습니다. 파일이 손상되었거나 다른 프로그램이 파일을 쓰는 "
                             "중입니다. 손상된 파일이라면 Excel에서 파일을 열어 다시 저장하거나, 상단 메뉴에서 '설정' → "
                             "'백업 파일 보기'를 클릭하여 백업된 파일로 되돌려 주세요.\n\n"

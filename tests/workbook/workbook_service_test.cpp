@@ -515,10 +515,10 @@ TEST_F(WorkbookService, ASheetCutAnywhereFailsTheReadAsOneOpenWould) {
         }
         if (position == 4) {  // told in the teacher's words, the reader's own in the log
             testing_support::LogCapture log;
-            EXPECT_EQ(pw::normalize_passage_ids_in_excel(path).failure,
-                      QStringLiteral("'유형4_Normal' 시트를 읽지 못했습니다. 파일이 손상되었거나 다른 프로그램이 파일을 "
-                                     "쓰는 중입니다. 손상된 파일이라면 Excel에서 파일을 열어 다시 저장하거나, 상단 "
-                                     "메뉴에서 '설정' → '백업 파일 보기'를 클릭하여 백업된 파일로 되돌려 주세요."));
+            EXPECT_EQ(pw::normalize_passage_ids_in_excel(path).failure.toStdString(),
+                      std::string("'유형4_Normal' 시트를 읽지 못했습니다. 파일이 손상되었거나 다른 프로그램이 파일을 "
+                                  "쓰는 중입니다. 손상된 파일이라면 Excel에서 파일을 열어 다시 저장하거나, 상단 "
+                                  "메뉴에서 '설정' → '백업 파일 보기'를 클릭하여 백업된 파일로 되돌려 주세요."));
             EXPECT_EQ(log.count(QStringLiteral("Failed to normalize passage IDs: ") + by_one.section(u'|', 1)), 1)
                 << log.messages().join(u'\n').toStdString();
         }
@@ -560,7 +560,7 @@ TEST_F(WorkbookService, AWorkbookTheCleaningCannotOpenIsToldInTheTeachersWords) 
         testing_support::LogCapture log;
         const pw::NormalizedIds r = pw::normalize_passage_ids_in_excel(c.path);
         EXPECT_FALSE(r.column_a);
-        EXPECT_EQ(r.failure, c.told);
+        EXPECT_EQ(r.failure.toStdString(), c.told.toStdString());
         const QStringList logged = log.messages().filter(QStringLiteral("Failed to normalize passage IDs: "));
         ASSERT_EQ(logged.size(), 1) << log.messages().join(u'\n').toStdString();
         EXPECT_TRUE(logged[0].contains(c.logged)) << logged[0].toStdString();
