@@ -541,6 +541,61 @@ private:
     bool pending_ = false;
 };
 
+// See keep_column_feet_in_sight: a spacer of its own at each column's end takes the height by
+// which the content stands past the view's foot (what another column needs), so the column's
+// list gives it up and what stands under the list ends that much higher, at the view's foot.
+class ColumnFeetInSight : public QObject {
+public:
+    ColumnFeetInSight(QScrollArea* area, const std::vector<QWidget*>& columns) : QObject(area), area_(area) {
+        for (QWidget* column : columns)
+            if (auto* layout = column ? qobject_cast<QBoxLayout*>(column->layout()) : nullptr) {
+                auto* spacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+                layout->addSpacerItem(spacer);  // an empty item: no spacing before it
+                feet_.push_back({column, layout, spacer});
+            }
+        area->viewport()->installEventFilter(this);
+        if (area->widget()) area->widget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const bool content = area_ && watched == area_->widget();
+        if (e->type() == QEvent::Resize || (content && e->type() == QEvent::LayoutRequest))
+            if (!pending_) {
+                pending_ = true;  // once the layouts have settled
+                QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
+            }
+        return false;
+    }
+
+private:
+    struct Foot {
+        QPointer<QWidget> column;
+        QPointer<QBoxLayout> layout;
+        QSpacerItem* spacer;  // the layout's
+    };
+    void follow() {
+        pending_ = false;
+        const QWidget* content = area_ ? area_->widget() : nullptr;
+        if (!content) return;
+        const int past = std::max(0, content->height() - area_->viewport()->height());
+        for (const Foot& f : feet_) {
+            if (!f.column || !f.layout) continue;
+            const int now = f.spacer->sizeHint().height();
+            // no more than the column has beyond its least height, so that it never asks the
+            // content for more height (which would stand the content further past the foot)
+            const int spare = f.column->height() - (f.column->minimumSizeHint().height() - now);
+            const int want = std::clamp(past, 0, std::max(0, spare));
+            if (want == now) continue;
+            f.spacer->changeSize(0, want, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            f.layout->invalidate();
+        }
+    }
+    QPointer<QScrollArea> area_;
+    std::vector<Foot> feet_;
+    bool pending_ = false;
+};
+
 // See keep_columns_whole_at_edge: follows the width of the area's view.
 class ColumnsWholeAtEdge : public QObject {
 public:
@@ -644,6 +699,10 @@ QScrollArea* scroll_with(QWidget* heading, QScrollArea* leader, QWidget* parent)
 
 void lift_when_small(QScrollArea* area, QWidget* bar, const std::vector<QWidget*>& parts) {
     if (area && bar && bar->layout()) new LiftWhenSmall(area, bar, parts);
+}
+
+void keep_column_feet_in_sight(QScrollArea* area, const std::vector<QWidget*>& columns) {
+    if (area && area->widget()) new ColumnFeetInSight(area, columns);
 }
 
 void keep_columns_whole_at_edge(QScrollArea* area, std::function<std::vector<std::pair<int, int>>()> spans,
