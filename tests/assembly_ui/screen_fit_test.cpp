@@ -41,8 +41,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QSet>
 #include <QTabBar>
@@ -403,6 +405,37 @@ void expect_start_in_sight(const QWidget* w, const QWidget* window, const QStrin
                           << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in a view of "
                           << p->width() << "x" << p->height() << ")";
     }
+}
+
+// A check box's or radio button's mark and text whole down as the window opens: where a scroll
+// area's view shows part of one, the foot of its mark or of its text is not past the view's foot
+// (a choice cut at the bottom reads as a line of half letters beside half a mark; one wholly past
+// the foot is reached by scrolling, expect_reachable). False when cut.
+bool expect_mark_and_text_whole_down(const QAbstractButton* b, const QWidget* window, const QString& name) {
+    const bool radio = qobject_cast<const QRadioButton*>(b);
+    if (!radio && !qobject_cast<const QCheckBox*>(b)) return true;
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    opt.icon = b->icon();
+    opt.iconSize = b->iconSize();
+    const QStyle* style = b->style();
+    const QRect mark = style->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &opt, b);
+    const QRect contents = style->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt, b);
+    const QRect text = b->text().isEmpty() ? QRect()
+                                           : style->itemTextRect(b->fontMetrics(), contents, Qt::AlignLeft | Qt::AlignVCenter,
+                                                                 b->isEnabled(), b->text());
+    const QRect shown = mark.united(text);
+    for (const QWidget* p = b->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (!is_viewport(p)) continue;
+        const QRect r(b->mapTo(p, shown.topLeft()), shown.size());
+        if (r.top() <= p->rect().bottom() && r.bottom() > p->rect().bottom()) {
+            ADD_FAILURE() << name.toStdString() << ": " << describe(b).toStdString() << " opens with its mark or text cut at the foot ("
+                          << r.y() << " to " << r.bottom() << " in a view " << p->height() << " high)";
+            return false;
+        }
+    }
+    return true;
 }
 
 // A label's text read whole sideways: where a scroll area's view shows part of the text of a label
@@ -1007,10 +1040,12 @@ std::vector<WindowCase> windows() {
              p.frame->load_file(p.workbook);
          },
          {QStringLiteral("확인")}, false, Place::over_owner,
-         [](QWidget* w) {  // the box of the sheets that cannot be read
+         [](QWidget* w) {  // the box of the sheets that cannot be read, in the teacher's words
              bool told = false;
              for (const QLabel* l : w->findChildren<QLabel*>())
-                 told |= l->text().startsWith(QStringLiteral("'동기화 중인 수업.xlsx' 파일을 읽지 못해 문제 유형 선택 창을 열지 않았습니다."));
+                 told |= l->text().startsWith(QStringLiteral("'동기화 중인 수업.xlsx' 파일을 읽지 못해 문제 유형 선택 창을 열지 않았습니다.")) &&
+                         l->text().contains(QStringLiteral("시트를 읽지 못했습니다. 파일이 손상되었거나")) &&
+                         !l->text().contains(QStringLiteral("xl/"));
              EXPECT_TRUE(told) << "another box";
          }},
         {"queue_unreadable", QStringLiteral("오류"),
@@ -1294,6 +1329,32 @@ std::vector<WindowCase> windows() {
         auto* d = qobject_cast<library::DragDropDialogTK*>(w);
         ASSERT_NE(d, nullptr);
         ASSERT_TRUE(wait_until([d] { return !d->busy(); }));
+        // what stands under the lists ("지문 미리보기", the set choice) whole as the window opens, none
+        // cut at the view's foot: at the window's height and, offscreen (where a window takes any
+        // height), at each height up to the one its columns fit in
+        auto feet_whole = [w](int height) {
+            bool whole = true;
+            for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (b->isVisibleTo(w))
+                    whole &= expect_mark_and_text_whole_down(b, w, QStringLiteral("past_exam_import %1 high").arg(height));
+            return whole;
+        };
+        feet_whole(w->height());
+        if (!under_window_manager()) {
+            QScrollArea* area = nullptr;
+            for (QScrollArea* a : w->findChildren<QScrollArea*>())
+                if (a->widget() && a->widget()->isAncestorOf(testing_support::parts(d).count_label)) area = a;
+            ASSERT_NE(area, nullptr);
+            const int opened = w->height();
+            const int fits = opened + area->widget()->minimumSizeHint().height() - area->viewport()->height();
+            for (int height = opened + 1; height <= fits; ++height) {
+                w->resize(w->width(), height);
+                settle_layouts();
+                if (!feet_whole(height)) break;  // told at the first height that cuts one
+            }
+            w->resize(w->width(), opened);
+            settle_layouts();
+        }
         testing_support::parts(d).fetch_button->click();
         ASSERT_TRUE(wait_until([d] { return !d->busy() && testing_support::parts(d).left_tree->topLevelItemCount() > 0; }));
         testing_support::parts(d).copy_all_button->click();

@@ -373,7 +373,8 @@ TEST_F(OpenWorkbookTest, ASheetAnotherProgramRemovedIsNotOfferedAgain) {
     EXPECT_EQ(doc.save_sheet(path, doc.get_sheetname()).outcome, SaveOutcome::Refused);
     EXPECT_EQ(messages, QStringList{"오류|" + gone + " 표는 그 시트를 불러오지 못한 채로 있어 어느 시트에도 저장하지 "
                                                    "않았습니다. " + choose});
-    // the Part's own guard between two sheets keeps its box
+    // a save of one sheet from a table that holds another is refused by the guard between two
+    // sheets, with that guard's own box (not the emptied table's)
     ASSERT_TRUE(doc.load_sheet(path, "제목_Normal"));
     messages.clear();
     EXPECT_EQ(doc.save_sheet(path, "대기열").outcome, SaveOutcome::Refused);
