@@ -1121,12 +1121,12 @@ void MainFrame::newfile_clicked() {
     if (refuse_while_processing(QStringLiteral("출제중엔 새 파일을 만들 수 없습니다."))) return;
     // the rows the window holds that no file does first (rows typed into a table of no
     // workbook: "예" saves them as a new workbook, the workbook the notice then names)
-    const Settled held = document().settle_unsaved_rows(SaveBy::NewFile);
-    if (held == Settled::Kept) return;
+    const Settled settled = document().settle_unsaved_rows(SaveBy::NewFile);
+    if (settled == Settled::Kept) return;
     const QString current = document().path();
     if (!current.isEmpty())
         state::app_logger().info(
-            (held == Settled::Dropped
+            (settled == Settled::Dropped
                  ? QStringLiteral("[알림] 창에만 남아 있던 수정은 버리고 새로 시작합니다. 기존 파일은 파일에 있는 그대로 "
                                   "남습니다. (기존 파일 경로: %1)")
                  : QStringLiteral("[알림] 기존 파일을 저장하고 새로 시작합니다. (기존 파일 경로: %1)"))
