@@ -104,11 +104,12 @@ private:
 void assemble_program();
 
 class ProgramEnd;
-// What the program's end waits for, in order, all within its one bound: an edit held only in
-// the main table, or the rows of a table of no workbook, kept in a recovery copy
-// (MainApp::keep_held_edit_at_end), the backups handed on (workbook_backups::wait_at_end),
-// the English model's load (nlp_utils::end_background_load). `main` adds them as it makes the
-// end, before anything else.
+// What the program's end waits for, in order, all within its one bound: the rows the window
+// holds that no file does (the shown document's unsaved rows, the review window's row as it
+// holds it), kept in a recovery copy (OpenWorkbook::keep_unsaved_rows_in_recovery_copy; the
+// session manager's request takes the same road), the backups handed on
+// (workbook_backups::wait_at_end), the English model's load (nlp_utils::end_background_load).
+// `main` adds them as it makes the end, before anything else.
 void add_program_end_steps(ProgramEnd& end);
 // SIGTERM and SIGHUP end the event loop (status 0) on the UI thread, where the program ends
 // as it does on any other road: nobody is asked, the end's list keeps a held edit. Call with

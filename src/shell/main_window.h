@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -40,14 +39,10 @@ public:
         std::function<void()> update_run_button_state;
         std::function<void()> cleanup_system_resources;  // ends keep-awake
         std::function<QString()> workbook_path;          // the open workbook's path
-        // Before the window closes: a table of no workbook holding text and an edit held only
-        // in the window are settled; false when the teacher stays (it is kept), and the
-        // window stays open.
+        // Before the window closes: the rows the window holds that no file does are settled
+        // (OpenWorkbook::settle_unsaved_rows); false when the teacher stays (they are kept),
+        // and the window stays open.
         std::function<bool()> may_close;
-        // An end nobody can be asked at: an edit held only in the window, or the rows of a
-        // table of no workbook, go into a recovery copy by the deadline
-        // (OpenWorkbook::keep_held_edit_in_recovery_copy).
-        std::function<void(std::chrono::steady_clock::time_point deadline)> keep_held_edit;
     };
     MainFrameHooks& main_frame_hooks() { return hooks_; }
 
@@ -112,11 +107,6 @@ public:
     int batch_size() const { return session_->batch_size(); }
 
     // ---- close and exit
-    // The end of the program where nobody can be asked (a step of the program's end list, and
-    // the session manager's end): the main frame's held edit, or its table of no workbook
-    // holding text, into a recovery copy by the deadline. Nothing without an application
-    // window or either.
-    static void keep_held_edit_at_end(std::chrono::steady_clock::time_point deadline);
     void handle_app_exit();
     void set_close_handler(std::function<void()> handler);
     // Ends the program (the exit hooks run as the event loop ends).
