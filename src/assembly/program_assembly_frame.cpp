@@ -396,20 +396,31 @@ void assemble_program() {
         // program at any moment after
 #if QT_CONFIG(sessionmanager)
         if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            const auto keep = [] { keep_unsaved_rows(std::chrono::steady_clock::now() + ProgramEnd::kBound); };
+            // kept as the request's: the program may go on, and its end settles them
+            const auto keep = [] {
+                held_edit_copy::at_session_request(
+                    [] { keep_unsaved_rows(std::chrono::steady_clock::now() + ProgramEnd::kBound); });
+            };
             QObject::connect(gui, &QGuiApplication::commitDataRequest, frame, keep);
             QObject::connect(gui, &QGuiApplication::saveStateRequest, frame, keep);
         }
 #endif
         frame->set_logout_handler([a] { a->perform_logout(); });
-        // the recovery copies an earlier end made of edits held in the window, told once
-        for (const QString& line : held_edit_copy::take_notes()) state::app_logger().warning(line);
+        // the recovery copies an earlier end made of edits held in the window (or could not
+        // make), told once: in the log pane and in a box over the window after the start's own
+        const held_edit_copy::Told told = held_edit_copy::take_notes();
+        for (const QString& line : told.lines) state::app_logger().warning(line);
+        if (!told.box.isEmpty())
+            a->tell_after_start(told.lost ? prompts::Kind::Warning : prompts::Kind::Info, QStringLiteral("복구 파일 알림"),
+                                told.box);
         return frame;
     });
 }
 
 void add_program_end_steps(ProgramEnd& end) {
     end.add(QStringLiteral("the rows the window holds that no file does, into a recovery copy"), keep_unsaved_rows);
+    end.add(QStringLiteral("the recovery copies the session manager's request made, settled"),
+            held_edit_copy::settle_at_end);
     end.add(QStringLiteral("the backups handed on"), workbook_backups::wait_at_end);
     end.add(QStringLiteral("the English model's load"), nlp_utils::end_background_load);
 }

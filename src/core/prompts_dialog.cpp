@@ -1,12 +1,23 @@
 #include "core/prompts_dialog.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QColor>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "core/font_handler.h"
 
@@ -139,6 +150,78 @@ Reply ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& te
     if (answer == QMessageBox::Yes) return Reply::Yes;
     if (answer == QMessageBox::No) return Reply::No;
     return Reply::Cancel;
+}
+
+// ---- a box nobody waits for -------------------------------------------------------------------
+
+QDialog* open_box(QWidget* parent, Kind kind, const QString& title, const QString& text) {
+    if (test_answer(Prompt{kind, title, text, {}, {}})) return nullptr;
+    auto* box = new QDialog(stands_over(parent));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(title);
+    if (const QString family = font_handler().default_font(); !family.isEmpty()) {
+        QFont f = box->font();
+        f.setFamily(family);
+        box->setFont(f);
+    }
+    auto* icon = new QLabel(box);
+    const QStyle::StandardPixmap mark = kind == Kind::Error     ? QStyle::SP_MessageBoxCritical
+                                        : kind == Kind::Warning ? QStyle::SP_MessageBoxWarning
+                                                                : QStyle::SP_MessageBoxInformation;
+    const int mark_size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+    icon->setPixmap(box->style()->standardIcon(mark, nullptr, box).pixmap(mark_size, mark_size));
+    icon->setAlignment(Qt::AlignTop);
+
+    // the text: read and selected as in a box, wrapped anywhere in a word wider than a line
+    auto* body = new QTextEdit(box);
+    body->setReadOnly(true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    body->setFrameShape(QFrame::NoFrame);
+    body->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body->viewport()->setAutoFillBackground(false);
+    body->setPlainText(text);
+
+    auto* buttons = new QDialogButtonBox(box);
+    QPushButton* ok = buttons->addButton(QStringLiteral("확인"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon);
+    row->addWidget(body, 1);
+    auto* lay = new QVBoxLayout(box);
+    lay->addLayout(row);
+    lay->addWidget(buttons);
+
+    // as wide as its longest line, at most as a message box is (a third of a large screen, and
+    // less than the free area with a window's frame on a small one); as tall as the text at
+    // that width, at most the free area less the rest of the box
+    box->ensurePolished();
+    body->ensurePolished();
+    QTextDocument* doc = body->document();
+    doc->setDefaultFont(body->font());
+    const QRect free = (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const QMargins around = lay->contentsMargins();
+    const int beside = mark_size + row->spacing() + around.left() + around.right();
+    const int frame_allowance = 48;  // a window manager's frame and a margin from the screen's edge
+    const int widest = std::max(200, std::min(std::max(free.width() / 3, 480), free.width() - frame_allowance) - beside);
+    doc->setTextWidth(-1);
+    const int natural = int(std::ceil(doc->idealWidth())) + 1;
+    const int width = std::min(std::max(natural, 200), widest);
+    doc->setTextWidth(width);
+    const int tall = int(std::ceil(doc->size().height()));
+    const int room = std::max(mark_size, free.height() - frame_allowance - 2 * buttons->sizeHint().height() -
+                                             around.top() - around.bottom() - lay->spacing());
+    if (tall > room) {
+        body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        body->setFixedSize(width + body->verticalScrollBar()->sizeHint().width(), room);
+    } else {
+        body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        body->setFixedSize(width, std::max(tall, mark_size));
+    }
+    lay->setSizeConstraint(QLayout::SetFixedSize);
+    return box;
 }
 
 // ---- dialogs ----------------------------------------------------------------------------------

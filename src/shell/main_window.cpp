@@ -150,6 +150,28 @@ void MainApp::show_in_front(QWidget* w) {
     w->activateWindow();
 }
 
+void MainApp::tell_after_start(prompts::Kind kind, const QString& title, const QString& text) {
+    QDialog* box = prompts::open_box(this, kind, title, text);
+    if (!box) return;  // a test answered it
+    window_placement::place_over_owner(box);
+    told_after_.append(box);
+    tell_when_start_windows_closed();
+}
+
+void MainApp::tell_when_start_windows_closed() {
+    for (QDialog* d : {dialog_.data(), start_notice_.data()})
+        if (d && (d->isVisible() || waiting_.contains(d))) {
+            // again once it is closed (a start dialog is deleted as it closes)
+            connect(d, &QObject::destroyed, this, &MainApp::tell_when_start_windows_closed,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+            connect(d, &QDialog::finished, this, &MainApp::tell_when_start_windows_closed,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+            return;
+        }
+    for (const QPointer<QWidget>& w : std::exchange(told_after_, {}))
+        if (w && !ending_) show_in_front(w);
+}
+
 void MainApp::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (waiting_.isEmpty()) return;
@@ -279,7 +301,8 @@ QString MainApp::notice_message() const {
 
 void MainApp::check_notice_and_show_if_needed(const QString& notice) {
     if (notice.isEmpty()) return;
-    if (version_policy::notice_should_show(notice, version_policy::load_notice_data())) notice_window(notice, true);
+    if (version_policy::notice_should_show(notice, version_policy::load_notice_data()))
+        start_notice_ = notice_window(notice, true);
 }
 
 NoticeWindow* MainApp::notice_window(const QString& text, bool show_checkbox) {

@@ -13,6 +13,7 @@
 #include "shell/login_frame.h"
 #include "account/loginwindowapp.h"
 #include "account/version_policy.h"
+#include "core/prompts_dialog.h"
 
 class QStackedLayout;
 
@@ -83,6 +84,13 @@ public:
     void open_notice_window();
     QString notice_message() const;
 
+    // ---- what the start tells
+    // A box the start shows once (the recovery copies an earlier end made): over this window,
+    // in front, after the start's own windows (the version dialogs, the connection error, the
+    // notice "알림"): at once where none is open or waiting, else once they are closed. A
+    // test's answerer answers it instead (prompts::open_box).
+    void tell_after_start(prompts::Kind kind, const QString& title, const QString& text);
+
     // ---- the policy (2 and an empty map before a reply)
     version_policy::VersionPolicy policy() const;
     // the batch road lowers the size when the server asks
@@ -129,6 +137,8 @@ private:
     // Shows `w` in front with the focus; one opened while this window is built (at start)
     // waits until this window is shown.
     void show_in_front(QWidget* w);
+    // Shows the boxes tell_after_start keeps, once no start window is open or waiting.
+    void tell_when_start_windows_closed();
 
     QStackedLayout* stack_;
     QPointer<LoginWindowApp> login_;
@@ -136,6 +146,8 @@ private:
     QPointer<QWidget> waiting_main_;  // built, not yet in the layout (place_frames)
     QPointer<QDialog> dialog_;
     QList<QPointer<QWidget>> waiting_;  // opened before this window was shown, in order
+    QPointer<QDialog> start_notice_;      // the notice "알림" of the start
+    QList<QPointer<QWidget>> told_after_;  // tell_after_start's boxes, until the start's windows close
     MainFrameHooks hooks_;
     std::shared_ptr<UserSession> session_;
     mutable std::mutex policy_m_;
