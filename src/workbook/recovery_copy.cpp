@@ -589,9 +589,10 @@ void settle_at_end(std::chrono::steady_clock::time_point deadline) {
     std::lock_guard lock(g_kept_mutex);
     Kept& k = kept();
     const std::vector<Provisional> made = std::exchange(k.provisional, {});
-    if (k.end_failed) return;  // what the request kept is the newest there is
+    const QString end_kept = std::exchange(k.end_kept, {});
+    if (std::exchange(k.end_failed, false)) return;  // what the request kept is the newest there is
     for (const Provisional& p : made) {
-        if (p.entry == k.end_kept) continue;  // the end found the same rows unsaved
+        if (p.entry == end_kept) continue;  // the end found the same rows unsaved
         // the edit was saved, or she was asked about it, or the end kept a newer one: the
         // copy no longer tells what is true
         QString why;
