@@ -1,12 +1,12 @@
 #include "core/prompts_dialog.h"
 
 #include <QAbstractButton>
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QColor>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -154,7 +155,7 @@ Reply ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& te
 
 // ---- a box nobody waits for -------------------------------------------------------------------
 
-QDialog* open_box(QWidget* parent, Kind kind, const QString& title, const QString& text) {
+QDialog* open_box(QWidget* parent, Kind kind, const QString& title, const QString& text, QRect free) {
     if (test_answer(Prompt{kind, title, text, {}, {}})) return nullptr;
     auto* box = new QDialog(stands_over(parent));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -175,7 +176,8 @@ QDialog* open_box(QWidget* parent, Kind kind, const QString& title, const QStrin
     // the text: read and selected as in a box, wrapped anywhere in a word wider than a line
     auto* body = new QTextEdit(box);
     body->setReadOnly(true);
-    body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->setFocusPolicy(Qt::NoFocus);  // the focus on "확인", no text cursor in the box
     body->setFrameShape(QFrame::NoFrame);
     body->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -194,25 +196,37 @@ QDialog* open_box(QWidget* parent, Kind kind, const QString& title, const QStrin
     lay->addLayout(row);
     lay->addWidget(buttons);
 
-    // as wide as its longest line, at most as a message box is (a third of a large screen, and
-    // less than the free area with a window's frame on a small one); as tall as the text at
-    // that width, at most the free area less the rest of the box
+    // as wide as its longest line, at most as a message box is (a third of a large screen, 480
+    // points on a smaller one), wider, up to the free area less a window's frame, where the text
+    // would otherwise be taller than the free area has room for; as tall as the text at that
+    // width, at most that room (the text then scrolls)
     box->ensurePolished();
     body->ensurePolished();
-    QTextDocument* doc = body->document();
-    doc->setDefaultFont(body->font());
-    const QRect free = (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    // measured on a document of its own (the box's is laid out by the box as it is resized)
+    QTextDocument measured;
+    measured.setDefaultFont(body->font());
+    measured.setDefaultTextOption(body->document()->defaultTextOption());
+    measured.setDocumentMargin(body->document()->documentMargin());
+    measured.setPlainText(text);
+    if (free.isEmpty()) free = (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
     const QMargins around = lay->contentsMargins();
+    const QSize frame_allowance(16, 48);  // a window manager's frame, title bar included
     const int beside = mark_size + row->spacing() + around.left() + around.right();
-    const int frame_allowance = 48;  // a window manager's frame and a margin from the screen's edge
-    const int widest = std::max(200, std::min(std::max(free.width() / 3, 480), free.width() - frame_allowance) - beside);
-    doc->setTextWidth(-1);
-    const int natural = int(std::ceil(doc->idealWidth())) + 1;
-    const int width = std::min(std::max(natural, 200), widest);
-    doc->setTextWidth(width);
-    const int tall = int(std::ceil(doc->size().height()));
-    const int room = std::max(mark_size, free.height() - frame_allowance - 2 * buttons->sizeHint().height() -
+    const int most = std::max(200, free.width() - frame_allowance.width() - beside);
+    const int usual = std::min(std::max(free.width() / 3, 480) - beside, most);
+    const int room = std::max(mark_size, free.height() - frame_allowance.height() - buttons->sizeHint().height() -
                                              around.top() - around.bottom() - lay->spacing());
+    const QFontMetrics metrics(body->font());
+    int natural = 0;
+    for (const QString& line : text.split(u'\n')) natural = std::max(natural, metrics.horizontalAdvance(line));
+    natural += 2 * int(std::ceil(measured.documentMargin())) + 1;
+    const auto height_at = [&measured](int width) {
+        measured.setTextWidth(width);
+        return int(std::ceil(measured.size().height()));
+    };
+    int width = std::clamp(natural, std::min(200, usual), usual);
+    if (height_at(width) > room && natural > width) width = std::min(natural, most);
+    const int tall = height_at(width);
     if (tall > room) {
         body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         body->setFixedSize(width + body->verticalScrollBar()->sizeHint().width(), room);
@@ -221,6 +235,7 @@ QDialog* open_box(QWidget* parent, Kind kind, const QString& title, const QStrin
         body->setFixedSize(width, std::max(tall, mark_size));
     }
     lay->setSizeConstraint(QLayout::SetFixedSize);
+    lay->activate();  // its size final before it is placed
     return box;
 }
 

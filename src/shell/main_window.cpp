@@ -151,9 +151,8 @@ void MainApp::show_in_front(QWidget* w) {
 }
 
 void MainApp::tell_after_start(prompts::Kind kind, const QString& title, const QString& text) {
-    QDialog* box = prompts::open_box(this, kind, title, text);
+    QDialog* box = prompts::open_box(this, kind, title, text, window_placement::free_area_at(frameGeometry().center()));
     if (!box) return;  // a test answered it
-    window_placement::place_over_owner(box);
     told_after_.append(box);
     tell_when_start_windows_closed();
 }
@@ -169,7 +168,10 @@ void MainApp::tell_when_start_windows_closed() {
             return;
         }
     for (const QPointer<QWidget>& w : std::exchange(told_after_, {}))
-        if (w && !ending_) show_in_front(w);
+        if (w && !ending_) {
+            window_placement::place_over_owner(w);
+            show_in_front(w);
+        }
 }
 
 void MainApp::showEvent(QShowEvent* e) {

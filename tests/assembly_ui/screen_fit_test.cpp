@@ -105,6 +105,7 @@
 #include "widgets/window_placement_widget.h"
 #include "word_export/answer_sections_popup.h"
 #include "workbook/daegiyeol_delete_warning_dialog.h"
+#include "workbook/recovery_copy.h"
 #include "workbook/rename_file_dialog.h"
 #include "workbook/table_editing.h"
 
@@ -1141,6 +1142,42 @@ std::vector<WindowCase> windows() {
              p.start_again(testing_support::StandinReply::json(200, notice));
          },
          {QStringLiteral("확인")}},
+        // what an earlier end kept (an edit beside a workbook deep in long folders, the rows of
+        // "New File" in the hidden backups folder), told once the start's notice is closed: its
+        // long paths wrapped within the screen, the box over the window
+        {"recovery_note", QStringLiteral("복구 파일 알림"),
+         [](Program& p) {
+             const QString deep = QDir::home().filePath(
+                 QStringLiteral("2024학년도_2학기_고등부_모의고사_변형문제_작업폴더/"
+                                "ThirdSemesterMockExamVariantsFinalVersionWithoutAnyBreaksInItsName"));
+             ASSERT_TRUE(QDir().mkpath(deep) && QDir().mkpath(state::backup_data_dir()));
+             const QString edit = QDir(deep).filePath(
+                 QStringLiteral("수업자료_3학기_고2_모의고사_변형문제_최종본_수정내용_복구본_20250301_093000.xlsx"));
+             const QString rows = QDir(state::backup_data_dir()).filePath(QStringLiteral("새파일_수정내용_복구본_20250301_093000.xlsx"));
+             for (const QString& copy : {edit, rows}) ASSERT_TRUE(QFile::copy(p.workbook, copy));
+             QFile note(held_edit_copy::note_file());
+             ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+             note.write(QByteArray::fromStdString(nlohmann::json{
+                 {"copies",
+                  {{{"state", "kept"}, {"copy", edit.toStdString()}, {"sheet", "대기열"},
+                    {"workbook", QDir(deep).filePath(QStringLiteral("수업자료_3학기_고2_모의고사_변형문제_최종본.xlsx")).toStdString()}},
+                   {{"state", "kept"}, {"copy", rows.toStdString()}, {"sheet", "대기열"}, {"workbook", ""}}}}}.dump()));
+             note.close();
+             nlohmann::json notice = go_on_policy();
+             notice["notice_message"] = "점검 안내: 오늘 밤 10시부터 30분간 서버를 점검합니다.";
+             p.road.seams.answers.active = false;  // the real box
+             p.start_again(testing_support::StandinReply::json(200, notice));
+             p.road.seams.answers.active = true;
+             QWidget* start_notice = nullptr;
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (w->isVisible() && w->windowTitle() == QStringLiteral("알림")) start_notice = w;
+             ASSERT_NE(start_notice, nullptr);
+             for (const QWidget* w : QApplication::topLevelWidgets())
+                 EXPECT_FALSE(w->isVisible() && w->windowTitle() == QStringLiteral("복구 파일 알림"))
+                     << "the box stands beside the start's notice";
+             start_notice->close();
+         },
+         {QStringLiteral("확인")}},
         {"social_waiting", QStringLiteral("소셜 로그인"),
          [](Program& p) {
              show_built(new SocialWaitingDialog(p.app.get(), QStringLiteral("google")));
@@ -1418,7 +1455,7 @@ std::vector<WindowCase> windows() {
         if (placed_by_the_toolkit.contains(c.name)) c.place = Place::anywhere;
     // the start-up dialogs wait for the window of the start, and are then shown over it at once
     for (WindowCase& c : t)
-        c.shown_in_place |= QStringList{"version_outdated", "connection_error", "startup_notice"}.contains(c.name);
+        c.shown_in_place |= QStringList{"version_outdated", "connection_error", "startup_notice", "recovery_note"}.contains(c.name);
     return t;
 }
 
