@@ -36,16 +36,21 @@ std::optional<Answer> test_answer(const Prompt& p) {
     return std::nullopt;
 }
 
-// A box of ours: the UI font, Korean button texts. Heap-made and guarded, so a parent that
-// goes away while it is open takes the box with it and the caller sees a cancel.
-QMessageBox* make_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, stands_over(parent));
-    box->setAttribute(Qt::WA_DeleteOnClose, false);
+// The UI font (the font handler's family) on a box of ours.
+void use_ui_font(QWidget* box) {
     if (const QString family = font_handler().default_font(); !family.isEmpty()) {
         QFont f = box->font();
         f.setFamily(family);
         box->setFont(f);
     }
+}
+
+// A box of ours: the UI font, Korean button texts. Heap-made and guarded, so a parent that
+// goes away while it is open takes the box with it and the caller sees a cancel.
+QMessageBox* make_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, stands_over(parent));
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    use_ui_font(box);
     return box;
 }
 
@@ -160,11 +165,7 @@ QDialog* open_box(QWidget* parent, Kind kind, const QString& title, const QStrin
     auto* box = new QDialog(stands_over(parent));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(title);
-    if (const QString family = font_handler().default_font(); !family.isEmpty()) {
-        QFont f = box->font();
-        f.setFamily(family);
-        box->setFont(f);
-    }
+    use_ui_font(box);
     auto* icon = new QLabel(box);
     const QStyle::StandardPixmap mark = kind == Kind::Error     ? QStyle::SP_MessageBoxCritical
                                         : kind == Kind::Warning ? QStyle::SP_MessageBoxWarning

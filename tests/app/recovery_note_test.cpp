@@ -36,7 +36,6 @@
 
 namespace {
 
-const QString kPassage = QStringLiteral("the passage");
 const QString kHeld = QStringLiteral("the held edit");
 const QString kMore = QStringLiteral("edited on after the request");
 const QString kTitle = QStringLiteral("복구 파일 알림");
@@ -52,13 +51,6 @@ const QString kTitle = QStringLiteral("복구 파일 알림");
 //                   stderr, its boxes on stdout as "asked|<title>|<text, line breaks as \n>")
 // TOLVEX_NOTE_CHILD_BOUND_MS: the end's bound, when not ProgramEnd::kBound.
 
-void write_workbook(const QString& path) {
-    auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
-    wb->sheet_at(0).set_text(1, 1, QStringLiteral("23-01"));
-    wb->sheet_at(0).set_text(1, 2, kPassage);
-    wb->save_as(path);
-}
-
 // What a start told: its lines in the log pane, and its boxes.
 struct Told {
     QStringList lines;  // the lines naming a recovery copy, or an edit not kept
@@ -71,7 +63,7 @@ struct Child {
     QString workbook = QDir(home.path()).filePath(QStringLiteral("과제.xlsx"));
     QProcess process;
 
-    Child() { write_workbook(workbook); }
+    Child() { end_child::write_workbook(workbook); }
     void start(const QString& scenario, const QStringList& env = {}) {
         end_child::start_self(process, QStringLiteral("RecoveryNoteChild.EndsAsTheProgramEnds"),
                               QStringList{QStringLiteral("HOME=") + home.path(), QStringLiteral("TOLVEX_NOTE_CHILD=") + scenario,
@@ -141,14 +133,8 @@ const ooxml::SaveSeams& stuck_before_rename() {
 TEST(RecoveryNoteChild, EndsAsTheProgramEnds) {
     const QString scenario = qEnvironmentVariable("TOLVEX_NOTE_CHILD");
     if (scenario.isEmpty()) GTEST_SKIP() << "run by the RecoveryNote tests";
-    const int bound_ms = qEnvironmentVariableIntValue("TOLVEX_NOTE_CHILD_BOUND_MS");
-    ProgramEnd end(bound_ms > 0 ? ProgramEnd::Clock::duration(std::chrono::milliseconds(bound_ms)) : ProgramEnd::kBound);
-    add_program_end_steps(end);
-    // a parent that went away leaves no child behind
-    QTimer::singleShot(120000, [] { std::_Exit(3); });
-    state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
-    quit_on_end_signals();
-    assemble_program();
+    const std::unique_ptr<ProgramEnd> end = end_child::program_end("TOLVEX_NOTE_CHILD_BOUND_MS");
+    end_child::load_program();
     testing_support::MainFrameSeams seams;
     MainApp app(false);
     app.launch_edit_mode();
@@ -176,14 +162,14 @@ TEST(RecoveryNoteChild, EndsAsTheProgramEnds) {
     }
     if (scenario == QStringLiteral("request_more")) table.set_cell(0, 1, kMore);
     if (scenario == QStringLiteral("cut")) held_edit_copy::set_save_seams_for_tests(&stuck_before_rename());
-    end.arm();
+    end->arm();
     QTimer::singleShot(100, [&app, scenario] {
         std::puts("ready");
         std::fflush(stdout);
         if (scenario == QStringLiteral("request_asked")) app.close();  // asked at closing: "예"
     });
     const int status = QApplication::exec();
-    end.run(status);
+    end->run(status);
 }
 
 // The session manager's request writes the copy and its note while the program goes on; what
