@@ -1,5 +1,6 @@
 // Recovery copies: where what cannot go into the workbook goes, beside the workbook, else in
-// the backups folder, under a name nothing has.
+// the backups folder (an edit held in the window: else in her home folder), under a name
+// nothing has.
 //
 // A run's results while its workbook cannot take them (RecoveryCopy):
 // "<name>_출제결과_복구본_<date>_<time>.xlsx", holding the whole workbook as the run holds it
