@@ -286,11 +286,6 @@ constexpr qint64 kMaxNoteBytes = 1 << 20;
 // (a full disk writes no note, but a new empty file takes no room of the disk's).
 QString not_kept_file() { return state::app_file(QStringLiteral("held_edit_not_kept")); }
 
-bool name_taken(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
 // The note as it is on disk, read without blocking: {"copies": [...]}. One noting nothing for
 // a missing note and for one that is no regular file (a named pipe at its name gives
 // nothing), is larger than any note or is no JSON object.
@@ -651,7 +646,7 @@ Told take_notes() {
         if (state != QStringLiteral("kept") && state != QStringLiteral("lost")) continue;
         tell(telling_of(state, plain(copy), plain(text("workbook")), plain(text("sheet")), plain(why)));
     }
-    if (name_taken(not_kept_file())) {
+    if (ooxml::name_taken(not_kept_file())) {
         if (!told.lost)
             tell({QStringLiteral("지난번 프로그램이 끝날 때 저장하지 않은 수정 내용을 복구 파일에 담지 못해 그 내용은 "
                                  "남아 있지 않습니다. (복구 파일도, 그 일을 알릴 기록도 쓸 수 없었습니다. 디스크의 남은 "
@@ -659,7 +654,7 @@ Told take_notes() {
                   {}});
         QFile::remove(not_kept_file());
     }
-    if (name_taken(note_file())) ::unlink(QFile::encodeName(note_file()).constData());
+    if (ooxml::name_taken(note_file())) ::unlink(QFile::encodeName(note_file()).constData());
     told.box = box.join(QStringLiteral("\n\n"));
     return told;
 }
