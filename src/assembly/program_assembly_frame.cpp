@@ -396,13 +396,8 @@ void assemble_program() {
         // program at any moment after
 #if QT_CONFIG(sessionmanager)
         if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            // kept as the request's: the program may go on, and its end settles them
-            const auto keep = [] {
-                held_edit_copy::at_session_request(
-                    [] { keep_unsaved_rows(std::chrono::steady_clock::now() + ProgramEnd::kBound); });
-            };
-            QObject::connect(gui, &QGuiApplication::commitDataRequest, frame, keep);
-            QObject::connect(gui, &QGuiApplication::saveStateRequest, frame, keep);
+            QObject::connect(gui, &QGuiApplication::commitDataRequest, frame, [] { keep_unsaved_rows_at_session_request(); });
+            QObject::connect(gui, &QGuiApplication::saveStateRequest, frame, [] { keep_unsaved_rows_at_session_request(); });
         }
 #endif
         frame->set_logout_handler([a] { a->perform_logout(); });
@@ -415,6 +410,11 @@ void assemble_program() {
                                 told.box);
         return frame;
     });
+}
+
+void keep_unsaved_rows_at_session_request() {
+    // kept as the request's: the program may go on, and its end settles them
+    held_edit_copy::at_session_request([] { keep_unsaved_rows(std::chrono::steady_clock::now() + ProgramEnd::kBound); });
 }
 
 void add_program_end_steps(ProgramEnd& end) {

@@ -99,15 +99,24 @@ private:
 };
 
 // Installs the main-frame factory of MainApp: every main frame built from then on is the
-// real hub with its menu bar, hooks and run machinery. A main frame built tells the
-// recovery copies an earlier end made of edits held in the window (once).
+// real hub with its menu bar, hooks and run machinery. A main frame built tells what an
+// earlier end made of the rows the window held (the recovery copies, or that none could be
+// made), once: in the log pane and in a box after the start's own windows
+// (MainApp::tell_after_start).
 void assemble_program();
+
+// The session manager's commit or save request (connected for each main frame): the rows the
+// window holds that no file does, into a recovery copy within the end's bound from now, as the
+// request's copy (held_edit_copy::at_session_request): the program may go on, and its end
+// settles what this kept.
+void keep_unsaved_rows_at_session_request();
 
 class ProgramEnd;
 // What the program's end waits for, in order, all within its one bound: the rows the window
 // holds that no file does (the shown document's unsaved rows, the review window's row as it
 // holds it), kept in a recovery copy (OpenWorkbook::keep_unsaved_rows_in_recovery_copy; the
-// session manager's request takes the same road), the backups handed on
+// session manager's request takes the same road), the copies the session manager's request
+// made, settled (held_edit_copy::settle_at_end), the backups handed on
 // (workbook_backups::wait_at_end), the English model's load (nlp_utils::end_background_load).
 // `main` adds them as it makes the end, before anything else.
 void add_program_end_steps(ProgramEnd& end);

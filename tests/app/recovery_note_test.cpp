@@ -154,7 +154,7 @@ TEST(RecoveryNoteChild, EndsAsTheProgramEnds) {
     SheetTable& table = frame->document().table();
     table.set_cell(0, 1, kHeld);
     if (scenario.startsWith(QStringLiteral("request"))) {
-        MainApp::keep_held_edit_at_session_request();
+        keep_unsaved_rows_at_session_request();
         std::puts("requested");
     }
     if (scenario == QStringLiteral("request_saved")) {
