@@ -56,11 +56,16 @@ const QWidget* owner_of(const QWidget* window) {
 // widget's own frame geometry may lag behind); none before it has framed it (not shown yet, or
 // shown and not framed yet by the window manager), and none on the offscreen platform, which
 // draws no frames (the margins it reports are no window manager's; the allowance stands in).
+// None either while the window manager is still building the frame: on X11 a window reparented
+// into a frame not yet grown around it (openbox makes it 1x1 first) and not yet told its frame's
+// extents is reported with margins below zero (0,0,-499,-299 for a 500x300 dialog), and a window
+// placed by that frame stood off its owner's centre, partly off the screen.
 std::optional<QMargins> own_frame(const QWidget* window) {
     const QWindow* handle = window->windowHandle();
     if (!handle || QGuiApplication::platformName() == u"offscreen") return std::nullopt;
     const QMargins frame = handle->frameMargins();
-    if (frame.isNull()) return std::nullopt;
+    if (frame.isNull() || frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        return std::nullopt;
     return frame;
 }
 

@@ -80,7 +80,7 @@ class Listener {
 public:
     explicit Listener(const QString& mode = QStringLiteral("accept")) {
         proc_.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kListener), dir_.path(), mode});
-        if (proc_.waitForReadyRead(10000)) port_ = proc_.readLine().trimmed().toInt();
+        if (proc_.waitForReadyRead(testing_support::kPatienceMs)) port_ = proc_.readLine().trimmed().toInt();
     }
     ~Listener() {
         if (!proc_.waitForFinished(5000)) {
@@ -89,7 +89,7 @@ public:
         }
     }
     int port() const { return port_; }
-    void wait() { proc_.waitForFinished(10000); }
+    void wait() { proc_.waitForFinished(testing_support::kPatienceMs); }
     QString dir() const { return dir_.path(); }
     QJsonObject envelope() {
         QFile f(dir_.filePath(QStringLiteral("envelope.json")));

@@ -66,7 +66,7 @@ TEST(EndToEnd, SignInOpenMakeQuestionsAndRunWritesRowsTheTableShows) {
     start->click();
 
     auto done = [&] { return seams.log.messages().contains("★★★작업 완료!★★★") && !state::processing_flag; };
-    ASSERT_TRUE(wait_until(done, 30000))
+    ASSERT_TRUE(wait_until(done))
         << seams.log.messages().join("\n").toStdString();
     EXPECT_EQ(seams.log.count("✓ 23-01 (주제_Normal): 완료"), 1);
     EXPECT_EQ(seams.log.count("✓ 23-02 (주제_Normal): 완료"), 1);

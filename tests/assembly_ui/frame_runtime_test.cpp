@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QPointer>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,10 +39,8 @@ TEST(FrameRuntime, FrameDestroyedRightAfterARunEndsDropsTheRunsPosts) {
 
         ASSERT_TRUE(runtime->start_run(RunSelection(ojson::object()), LiveSelection{}));
         // wait for the worker's end without letting the event loop deliver anything
-        QElapsedTimer t;
-        t.start();
-        while ((state::processing_flag || runtime->control().current_token()) && t.elapsed() < 10000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        testing_support::wait_until([&] { return !state::processing_flag && !runtime->control().current_token(); },
+                                    testing_support::kPatienceMs, testing_support::Events::Hold);
         ASSERT_FALSE(state::processing_flag.load());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the worker's last posts
 
@@ -60,26 +58,30 @@ TEST(FrameRuntime, ForcedStopQuestionClosesWhenTheRunEnds) {
     auto* runtime = new FrameRuntime(frame, nullptr, frame->owners().run);
     window.show();
     QString asked_title;
+    bool teacher_answered = false;
     // for a look by eye: the box as the program shows it, with Qt's Korean texts
     if (!qEnvironmentVariableIsEmpty("TOLVEX_SHOTS_DIR")) qt_translations::install_korean(*qApp);
-    QTimer::singleShot(100, runtime, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            asked_title = box->windowTitle();
-            if (const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !dir.isEmpty()) {
-                QDir().mkpath(dir);
-                box->grab().save(QDir(dir).filePath(QStringLiteral("forced_stop_question.png")));
-            }
+    // once the question shows, the run's end reaches the window
+    QTimer asked;
+    QObject::connect(&asked, &QTimer::timeout, runtime, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        asked.stop();
+        asked_title = box->windowTitle();
+        if (const QString dir = qEnvironmentVariable("TOLVEX_SHOTS_DIR"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            box->grab().save(QDir(dir).filePath(QStringLiteral("forced_stop_question.png")));
         }
-        runtime->set_stop_button(StopButtonState::Idle);  // the run's end reaches the window
-    });
-    // had it stayed open, the teacher's "yes" would come later
-    QTimer::singleShot(3000, runtime, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        runtime->set_stop_button(StopButtonState::Idle);
+        // had it stayed open, the teacher's "yes" would come later
+        QTimer::singleShot(testing_support::kPatienceMs, runtime, [&teacher_answered, box = QPointer<QMessageBox>(box)] {
+            if (!box || !box->isVisible()) return;
+            teacher_answered = true;
             box->button(QMessageBox::Yes)->click();
+        });
     });
-    QElapsedTimer t;
-    t.start();
+    asked.start(10);
     EXPECT_FALSE(runtime->ask_yes_no_warning(QStringLiteral("강제 종료 확인"), QStringLiteral("강제로 종료하시겠습니까?")));
-    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_FALSE(teacher_answered) << "the question stayed open after the run's end";
     EXPECT_EQ(asked_title, QStringLiteral("강제 종료 확인"));
 }

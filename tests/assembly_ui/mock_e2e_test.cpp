@@ -107,7 +107,7 @@ TEST(MockExamEndToEnd, LauncherComposerStartWritesTheSheetAndRestoreBringsTheRow
     ASSERT_TRUE(composer->start()) << boxes.join("\n").toStdString();
 
     auto done = [&] { return seams.log.messages().join("\n").contains("작업 완료") && !state::processing_flag; };
-    ASSERT_TRUE(wait_until(done, 30000))
+    ASSERT_TRUE(wait_until(done))
         << seams.log.messages().join("\n").toStdString() << boxes.join("\n").toStdString();
     {
         auto wb = xlsx::Workbook::open(path, {true});

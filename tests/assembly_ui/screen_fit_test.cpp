@@ -54,7 +54,9 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <iostream>
 #include <mutex>
@@ -112,7 +114,6 @@
 #ifdef TOLVEX_TEST_XCB
 #include <xcb/xcb.h>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <thread>
 #endif
@@ -157,13 +158,14 @@ struct Program {
         road.f.server.script("/check_version", reply);
         started_again = road.f.start();
         started_again->show();
-        // its dialog shows once the window system shows the window
+        // its dialog shows once the window system shows the window (it has a window of the window
+        // system from then on, also once the case has looked at it and closed it)
         const QWidget* main = started_again.get();
         wait_until([main] {
             for (const QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w->parentWidget() == main) return true;
+                if (w->parentWidget() == main && w->windowHandle() && w->windowHandle()->handle()) return true;
             return false;
-        }, 3000);
+        });
     }
 
     template <class W>
@@ -266,7 +268,7 @@ void rename_to(Program& p, const QString& name) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* r = qobject_cast<RenameFileDialog*>(w); r && r->isVisible()) d = r;
         if (!d) return;
-        wait_until([&] { return !d || (d->windowHandle() && d->windowHandle()->isExposed()); }, 2000);
+        wait_until([&] { return !d || (d->windowHandle() && d->windowHandle()->isExposed()); });
         if (!d) return;
         d->entry()->setText(name);
         d->confirm();
@@ -575,10 +577,30 @@ std::optional<QPoint> x_server_position(const QWindow* window) {
 #endif
 }
 
+// Whether the X server shows `window`: it and its frame mapped (the window manager maps the
+// frame after it has framed the window); true where that cannot be asked.
+bool x_server_shows(const QWindow* window) {
+#ifdef TOLVEX_TEST_XCB
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !window->handle()) return true;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return true;
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(window->winId())), nullptr);
+    const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return shown;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
 // Every place each window's client area stood at on the screen while the window system showed it,
 // as the X server has it: asked every half millisecond on a connection and a thread of its own, so
 // that a window moved away and back a moment later is seen, whatever the program's own thread is
-// busy with.
+// busy with. On a busy machine the thread may ask later than the window shows: what it has seen of
+// a window is read once it has seen it shown (seen_shown).
 class WherePlaced : public QObject {
 public:
     WherePlaced() {
@@ -598,6 +620,16 @@ public:
         if (watcher_.joinable()) watcher_.join();
         if (connection_) xcb_disconnect(connection_);
 #endif
+    }
+    // Waits until the thread has seen `w` shown (mapped, its frame too); whether it did within
+    // the patience.
+    bool seen_shown(const QWidget* w) const {
+        const QWindow* handle = w->windowHandle();
+        if (!handle || !handle->handle()) return false;
+        const WId id = handle->winId();
+        std::unique_lock lock(mutex_);
+        return seen_.wait_for(lock, std::chrono::milliseconds(testing_support::kPatienceMs),
+                              [&] { return !places_.value(id).isEmpty(); });
     }
     // the places in the order it stood at them (in logical pixels), the first one first; none for
     // a window not seen shown
@@ -643,9 +675,12 @@ private:
                 if (!r) continue;
                 const QPoint at(r->dst_x, r->dst_y);
                 std::free(r);
-                const std::lock_guard lock(mutex_);
-                QList<QPoint>& seen = places_[id];
-                if (seen.isEmpty() || seen.last() != at) seen.append(at);
+                {
+                    const std::lock_guard lock(mutex_);
+                    QList<QPoint>& seen = places_[id];
+                    if (seen.isEmpty() || seen.last() != at) seen.append(at);
+                }
+                seen_.notify_all();
             }
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
@@ -655,6 +690,7 @@ private:
     std::atomic<bool> stop_ = false;
 #endif
     mutable std::mutex mutex_;
+    mutable std::condition_variable seen_;
     QList<WId> windows_;
     QHash<WId, QList<QPoint>> places_;  // in the screen's pixels
 };
@@ -714,8 +750,8 @@ void expect_stands_over(const WindowCase& c, QWidget* w) {
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
         if (b->isVisible() && b->window() == w) buttons.push_back(b);
     auto hidden = [&](QAbstractButton* b) { return hidden_share(b, b->rect()); };
-    wait_until([&] { return std::all_of(buttons.begin(), buttons.end(), [&](QAbstractButton* b) { return hidden(b) < 0.1; }); },
-               2000);  // drawn by then
+    // drawn on the screen: the box's own drawing reaches the X server a moment after it is shown
+    wait_until([&] { return std::all_of(buttons.begin(), buttons.end(), [&](QAbstractButton* b) { return hidden(b) < 0.1; }); });
     for (QAbstractButton* b : buttons) {
         const double share = hidden(b);
         EXPECT_LT(share, 0.1) << name << ": " << describe(b).toStdString() << " is covered (" << int(share * 100)
@@ -741,26 +777,45 @@ void check_window(const WindowCase& c, QWidget* w, const WherePlaced& placed) {
     EXPECT_LE(w->width(), room.width()) << name << " is " << w->width() << "x" << w->height();
     EXPECT_LE(w->height(), room.height()) << name << " is " << w->width() << "x" << w->height();
     // The frame, title bar included, inside the free area and at its place. Under a window
-    // manager that draws frames it is the frame the window manager reports, a moment after the
-    // window is shown (a window whose position was taken for its client area's has its title bar
-    // above the screen; one placed with a frame guessed before the real one was known stands off
-    // its place); the offscreen platform draws none, and the allowance for one stands in.
+    // manager that draws frames it is the frame the window manager reports (a window whose
+    // position was taken for its client area's has its title bar above the screen; one placed
+    // with a frame guessed before the real one was known stands off its place), once the window
+    // manager has framed the window and it stands still; the offscreen platform draws none, and
+    // the allowance for one stands in.
     if (under_window_manager()) {
         const QWindow* handle = w->windowHandle();  // asks the window system, where the widget may not yet
-        auto framed = [handle] { return handle->frameMargins().top() > 0; };
+        const QWindow* owner = w->parentWidget() ? w->parentWidget()->window()->windowHandle() : nullptr;
+        // a frame with a title bar among its sides (one the window manager is still building has
+        // a side below zero)
+        auto framed = [handle] {
+            const QMargins m = handle->frameMargins();
+            return m.top() > 0 && m.left() >= 0 && m.right() >= 0 && m.bottom() >= 0;
+        };
+        // where Qt reckons the window the X server has it: a move the program asks for Qt takes at
+        // once, and the window manager carries it out a moment later
+        auto still = [](const QWindow* window) {
+            const std::optional<QPoint> x = x_server_position(window);
+            return !x || (*x - window->geometry().topLeft()).manhattanLength() <= 2;  // a scaled screen rounds
+        };
+        // the window framed, shown and standing still, it and the window it stands over, at its
+        // place: a busy machine frames, shows and moves windows later; one that never stands there fails
         wait_until([&] {
-            return framed() && free.contains(handle->frameGeometry()) && misplaced(c, w, handle->frameGeometry()).isEmpty();
-        }, 2000);
+            return framed() && x_server_shows(handle) && still(handle) && (!owner || still(owner)) &&
+                   free.contains(handle->frameGeometry()) && misplaced(c, w, handle->frameGeometry()).isEmpty();
+        });
         const QRect frame = handle->frameGeometry();
         EXPECT_TRUE(framed()) << name << " has no title bar";
+        EXPECT_TRUE(x_server_shows(handle)) << name << " is not shown on the screen";
+        EXPECT_TRUE(still(handle)) << name << " is still moving";
         EXPECT_TRUE(free.contains(frame)) << name << "'s frame stands at " << frame.x() << "," << frame.y() << " "
                                           << frame.width() << "x" << frame.height();
         EXPECT_EQ(misplaced(c, w, frame).toStdString(), "") << name;
         // shown where it stands from the first, neither moved there once shown nor away and back
         const std::optional<QPoint> stands = x_server_position(handle);
         if (c.shown_in_place && stands) {
+            placed.seen_shown(w);  // the thread that asks may come later than the window shows
             const QList<QPoint> places = placed.places_of(w);
-            ASSERT_FALSE(places.isEmpty()) << name << " was shown before the case looked";
+            ASSERT_FALSE(places.isEmpty()) << name << " was never seen shown (or was shown before the case looked)";
             QString path;
             for (const QPoint& at : places) path += QStringLiteral(" %1,%2").arg(at.x()).arg(at.y());
             std::cout << name << ": stood at" << path.toStdString() << "\n";
@@ -911,7 +966,13 @@ std::vector<WindowCase> windows() {
          [](Program& p) {
              p.frame = road::sign_in(*p.app);
              ASSERT_NE(p.frame, nullptr);
-             wait_until([] { return false; }, 200);  // the notices of the start, if any, are shown by now
+             // the windows of the sign-in open with it (the basic-usage window), and those of the
+             // start, if any, once the window stands framed: shown by now
+             const QWindow* main = p.app->windowHandle();
+             ASSERT_TRUE(wait_until([main] {
+                 return main && main->isExposed() && (!under_window_manager() || main->frameMargins().top() > 0);
+             }));
+             QApplication::processEvents();
              for (QWidget* w : QApplication::topLevelWidgets())
                  if (w != p.app.get() && w->isVisible()) w->close();
              p.workbook = QDir(p.road.f.home.path()).filePath(QStringLiteral("수업.xlsx"));
@@ -1109,7 +1170,7 @@ std::vector<WindowCase> windows() {
              p.choose("기본 사용법 보기");
              QWidget* usage = p.top_level<NoticeWindow>();
              ASSERT_NE(usage, nullptr);
-             wait_until([&] { return usage->windowHandle() && usage->windowHandle()->isExposed(); }, 2000);
+             wait_until([&] { return usage->windowHandle() && usage->windowHandle()->isExposed(); });
              p.road.seams.answers.active = false;  // the real file dialog
              testing_support::press(p.parts().openfile_button);
              p.road.seams.answers.active = true;

@@ -82,7 +82,7 @@ TEST(WorkbookWriters, EveryRoadOfOursTellsTheOpenWorkbookWhatItWrote) {
     const QString home = program.f.home.path();
     const QString base = program.f.server.base_url();
     auto questions = [&] { return seams.answers.count(prompts::Kind::Question) + seams.answers.count(prompts::Kind::YesNoCancel); };
-    auto idle = [&] { return wait_until([&] { return !state::processing_flag && !frame->review().server_action_running; }, 30000); };
+    auto idle = [&] { return wait_until([&] { return !state::processing_flag && !frame->review().server_action_running; }); };
 
     // a fresh workbook for each road, opened as the teacher opens it
     int n = 0;
@@ -115,8 +115,7 @@ TEST(WorkbookWriters, EveryRoadOfOursTellsTheOpenWorkbookWhatItWrote) {
         return qobject_cast<make_questions::MakeQuestionsWindow*>(make_questions::questions_selection(*frame).popup.data());
     };
     auto run_done = [&] {
-        return wait_until([&] { return seams.log.messages().join("\n").contains("작업 완료") && !state::processing_flag; },
-                          30000);
+        return wait_until([&] { return seams.log.messages().join("\n").contains("작업 완료") && !state::processing_flag; });
     };
 
     // An import dialog: its first listed item into the open workbook, and the dialog gone.

@@ -14,6 +14,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <string_view>
 
 #include "core/support_links.h"
 #include "export_window/book_cover_folder.h"
@@ -63,7 +64,8 @@ protected:
     }
 
     // A stand-in office suite: "good" writes the fixture PDF into its working folder,
-    // "fail" exits 1, "silent" writes nothing, "hang" sleeps. Each logs its arguments.
+    // "fail" exits 1, "silent" writes nothing, "hang" sleeps for ten minutes. Each logs its
+    // arguments.
     void use_converter(const QString& kind) {
         const QString path = dir.filePath("bin/soffice-" + kind);
         QString body = QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\npwd > '%2'\n")
@@ -73,7 +75,7 @@ protected:
         else if (kind == "fail")
             body += "exit 1\n";
         else if (kind == "hang")
-            body += "sleep 30\n";
+            body += "exec sleep 600\n";
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(body.toUtf8());
@@ -145,10 +147,13 @@ TEST_F(CoverManagementTest, ThumbnailsThroughStandInConverters) {
         {"silent", "silent", true, false},  // an old PDF beside it is never taken
         {"hang", "hanging", false, false},
     };
-    book_covers::set_converter_timeout_ms(500);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.converter);
         use_converter(c.converter);
+        // the hanging one is given up after half a second; the others end by themselves, as slowly
+        // as a busy machine starts them, within the patience
+        const bool hangs = std::string_view(c.converter) == "hang";
+        book_covers::set_converter_timeout_ms(hangs ? 500 : testing_support::kPatienceMs);
         add_cover(covers, c.stem, false);
         const QString docx = QDir(covers).filePath(QString::fromUtf8(c.stem) + ".docx");
         const QString png = book_covers::thumbnail_for_docx(docx);
@@ -156,7 +161,7 @@ TEST_F(CoverManagementTest, ThumbnailsThroughStandInConverters) {
         QElapsedTimer t;
         t.start();
         ThumbnailPopupWindow::docx_first_page_to_image(docx, png, 200, font);
-        EXPECT_LT(t.elapsed(), 10000);
+        EXPECT_LT(t.elapsed(), testing_support::kPatienceMs);  // the hanging one long before its own end
         const QImage img(png);
         if (c.converted) {
             EXPECT_EQ(img.size(), QSize(400, 600));

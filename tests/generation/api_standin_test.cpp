@@ -69,7 +69,7 @@ TEST(GenerationStandin, ScriptedFailuresThenSuccessOverRealHttp) {
     ASSERT_TRUE(e.server.running());
     ASSERT_TRUE(e.server.script("/process_passage",
                                 {StandinReply::json(500, {{"error", "boom"}}), StandinReply::dropped(),
-                                 StandinReply::json(200, {{"result", "late"}}).after_ms(3000)}));
+                                 StandinReply::json(200, {{"result", "late"}}).until_released()}));
     e.client->set_generation_timeouts(http::Timeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(400)});
     auto o = e.client->fetch_result({"주제_Normal", "P1", "A passage.", std::nullopt, "gpt-4o"});
     ASSERT_TRUE(o.result.has_value());

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <atomic>
 #include <thread>
@@ -43,12 +42,6 @@ struct FakeView : RunView {
         return answer;
     }
 };
-
-void pump_until(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 class RunControlTest : public ::testing::Test {
 protected:
@@ -120,7 +113,7 @@ TEST_F(RunControlTest, TwoStageStopAndForcedStopAbandonsTheWorker) {
     EXPECT_TRUE(state::abort_flag.load());
     EXPECT_EQ(rc.stop_stage(), 1);
     EXPECT_EQ(released, 1);
-    pump_until([&] { return view.stop_states.back() == StopButtonState::Stopping; });
+    testing_support::wait_until([&] { return view.stop_states.back() == StopButtonState::Stopping; });
     EXPECT_EQ(stop_button_look(view.stop_states.back()).text, "STOPPING...");
 
     view.answer = false;  // second press, "no": nothing changes
@@ -135,7 +128,7 @@ TEST_F(RunControlTest, TwoStageStopAndForcedStopAbandonsTheWorker) {
     EXPECT_EQ(view.stop_states.back(), StopButtonState::Idle);
     EXPECT_EQ(rc.stop_stage(), 0);
     EXPECT_EQ(released, 1);  // released once only
-    pump_until([&] { std::lock_guard lock(m); return seen != nullptr; });
+    testing_support::wait_until([&] { std::lock_guard lock(m); return seen != nullptr; });
     ASSERT_TRUE(seen);
     EXPECT_TRUE(seen->abandoned.load());
 
@@ -267,9 +260,8 @@ TEST(UiPosterTest, PostsToAGoneReceiverAreDroppedAndWaitersReleased) {
         std::thread waiter([&, target = live.target()] {
             result = ui_poster().post_and_wait(target, [&] { ++ran; }) ? 1 : 0;
         });
-        QElapsedTimer t;
-        t.start();
-        while (result.load() != 1 && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // the event loop runs until the waiter has its answer: joined before, it would wait forever
+        testing_support::wait_until([&] { return result.load() == 1; });
         waiter.join();
         EXPECT_EQ(result.load(), 1);
         EXPECT_EQ(ran, 2);

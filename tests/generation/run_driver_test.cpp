@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -71,13 +70,8 @@ LiveSelection live_of(const QStringList& keys) {
     return live;
 }
 
-void wait_idle(int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (state::processing_flag && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+void wait_idle() {
+    testing_support::wait_until([] { return !state::processing_flag; });
     QCoreApplication::processEvents();
 }
 
@@ -164,9 +158,7 @@ TEST_F(RunDriverTest, ForcedStopWritesNothingAndNextRunIsUndisturbed) {
     running = &rc;
     LogCapture log;
     ASSERT_TRUE(rc.run_processing_threaded());
-    QElapsedTimer t;
-    t.start();
-    while (calls == 0 && t.elapsed() < 10000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testing_support::wait_until([&] { return calls > 0; }, testing_support::kPatienceMs, testing_support::Events::Hold);
     ASSERT_EQ(calls.load(), 1);
     rc.abort_processing();
     rc.abort_processing();  // the view answers "yes": forced stop
@@ -177,9 +169,8 @@ TEST_F(RunDriverTest, ForcedStopWritesNothingAndNextRunIsUndisturbed) {
     wait_idle();
     // now the abandoned request returns
     release = true;
-    t.restart();
-    while (log.count("●주제_Normal - 강제 중단됨(1) - 결과 저장하지 않음") == 0 && t.elapsed() < 10000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testing_support::wait_until([&] { return log.count("●주제_Normal - 강제 중단됨(1) - 결과 저장하지 않음") > 0; },
+                                testing_support::kPatienceMs, testing_support::Events::Hold);
     EXPECT_EQ(log.count("●주제_Normal - 강제 중단됨(1) - 결과 저장하지 않음"), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto wb = xlsx::Workbook::open(path, {true});

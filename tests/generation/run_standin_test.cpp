@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <mutex>
@@ -116,10 +115,11 @@ TEST_F(RunStandinTest, BatchOverHttpMatchesByTitleAndResendsAtAdjustedSize) {
 TEST_F(RunStandinTest, ForcedStopDuringASlowReplyWritesNothingAndTheNextRunGoesOn) {
     const QString path = make_workbook(home.path(), 2);
     view.workbook = path;
-    // the first request is slow; every later one answers at once
+    // the first request is answered only once the test lets it (after the next run); every later
+    // one answers at once
     server.script("/process_passage", StandinReply::json(200, {{"result", "다음 글의 주제로 가장 적절한 것은?\n① a\n② b\nAnswer: ①\n해설"},
                                                                {"premadedata_flag", false}})
-                                          .after_ms(1500));
+                                          .until_released());
     Lines lines;
     LiveSelection live = topic_only();
     RunServices& s = services();
@@ -130,19 +130,20 @@ TEST_F(RunStandinTest, ForcedStopDuringASlowReplyWritesNothingAndTheNextRunGoesO
             return [driver, file, manual] { driver->process_excel_기본(file, manual); };
         });
     ASSERT_TRUE(rc->run_processing_threaded());
-    QElapsedTimer t;
-    t.start();
-    while (server.requests("/process_passage").empty() && t.elapsed() < 10000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    using testing_support::Events;
+    using testing_support::kPatienceMs;
+    ASSERT_TRUE(testing_support::wait_until([&] { return !server.requests("/process_passage").empty(); }, kPatienceMs,
+                                            Events::Hold));
     rc->abort_processing();
     rc->abort_processing();  // "yes": forced stop, idle at once
     EXPECT_FALSE(state::processing_flag.load());
 
     ASSERT_TRUE(rc->run_processing_threaded());  // a new run at once
-    t.restart();
-    while ((state::processing_flag || lines.count("●주제_Normal - 강제 중단됨(23-01) - 결과 저장하지 않음") == 0) &&
-           t.elapsed() < 20000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // the new run ends while the abandoned request still waits for its reply; then the reply comes
+    EXPECT_TRUE(testing_support::wait_until([] { return !state::processing_flag; }, kPatienceMs, Events::Hold));
+    ASSERT_TRUE(server.release());
+    testing_support::wait_until([&] { return lines.count("●주제_Normal - 강제 중단됨(23-01) - 결과 저장하지 않음") > 0; },
+                                kPatienceMs, Events::Hold);
     EXPECT_EQ(lines.count("●주제_Normal - 강제 중단됨(23-01) - 결과 저장하지 않음"), 1);
     EXPECT_EQ(lines.count("★★★작업 완료!★★★"), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -371,10 +372,8 @@ TEST_F(RunStandinTest, AWorkbookChangedOnDiskDuringTheRunKeepsBothSides) {
                 const QString slot = QDir(state::backup_data_dir())
                                          .filePath(previous == 1 ? QStringLiteral("run_backup.xlsx")
                                                                  : QStringLiteral("run_backup%1.xlsx").arg(previous));
-                QElapsedTimer waited;
-                waited.start();
-                while (!QFileInfo::exists(slot) && waited.elapsed() < 20000)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                testing_support::wait_until([&] { return QFileInfo::exists(slot); }, testing_support::kPatienceMs,
+                                            testing_support::Events::Hold);
                 EXPECT_TRUE(QFileInfo::exists(slot)) << slot.toStdString();
             }
             if (r.passage_id == "23-02" && !changed) {

@@ -260,7 +260,7 @@ TEST_F(TtsStandinTest, KeyFailuresGiveTheirLinesAndEndTheRun) {
              speech::SpeechTimeouts t;
              t.key = http::Timeouts::seconds(1, 0.5);
              speech::set_speech_timeouts_for_tests(t);
-             server.script("/get_openai_key", StandinReply::json(200, {{"api_key", kKey}}).after_ms(2000));
+             server.script("/get_openai_key", StandinReply::json(200, {{"api_key", kKey}}).until_released());
          },
          "get_openai_key failed: Request timed out"},
     };
@@ -374,7 +374,7 @@ TEST_F(TtsStandinTest, ASpeechTimeOutIsAFailedPiece) {
     speech::SpeechTimeouts t;
     t.speech = http::Timeouts::seconds(1, 0.5);
     speech::set_speech_timeouts_for_tests(t);
-    server.script("/v1/audio/speech", StandinReply::json(500, {{"error", "late"}}).after_ms(2000));
+    server.script("/v1/audio/speech", StandinReply::json(500, {{"error", "late"}}).until_released());
     Lines lines;
     // the first of two paragraph groups times out; the file is made from the second
     const QString a(7180, QLatin1Char('a'));

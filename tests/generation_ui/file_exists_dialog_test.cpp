@@ -20,6 +20,7 @@
 #include "platform/ui_poster.h"
 #include "support/null_run_view.h"
 #include "support/run_fakes.h"
+#include "support/test_support.h"
 #include "support_ui/desktop_screen.h"
 
 using namespace tts;
@@ -101,7 +102,8 @@ TEST(FileExistsDialog, TheWorkerWaitsForTheAnswerGivenOnTheUiThread) {
             }
     });
     poll.start(10);
-    for (int i = 0; i < 500 && !done; ++i) QTest::qWait(10);
+    // the event loop runs until the worker has its answer: joined before, it would wait forever
+    testing_support::wait_until([&] { return done.load(); });
     worker.join();
     EXPECT_NE(seen, nullptr);
     EXPECT_EQ(got.choice, ExistingChoice::NewName);

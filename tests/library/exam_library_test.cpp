@@ -281,7 +281,7 @@ TEST(ExamLibraryStandin, ListingDownloadsAuthorisationAndTheCache) {
     EXPECT_EQ(server.requests("/get_excel_file_tolvex/").size(), 3u);  // the unsafe one never asked
 
     // a listing that never answers ends at the time-out
-    server.script("/list_excel_files_tolvex", StandinReply::json(200, {{"files", nlohmann::json::array()}}).after_ms(3000));
+    server.script("/list_excel_files_tolvex", StandinReply::json(200, {{"files", nlohmann::json::array()}}).until_released());
     EXPECT_TRUE(fetch_listing(base, 0.5).empty());
     clear_cache();
 }

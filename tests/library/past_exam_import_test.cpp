@@ -124,7 +124,7 @@ TEST(PastExamStandin, YearsBanksAndTheCache) {
     EXPECT_EQ(server.requests("/get_excel_file/").size(), 2u);
     EXPECT_EQ(read_bank("not a workbook").outcome, BankRead::Outcome::Unreadable);
     // the year list that never answers gives the fallback
-    server.script("/list_excel_files", testing_support::StandinReply::json(200, {{"years", {"2030"}}}).after_ms(3000));
+    server.script("/list_excel_files", testing_support::StandinReply::json(200, {{"years", {"2030"}}}).until_released());
     EXPECT_EQ(fetch_years(base, 0.5), (QStringList{"2024", "2023"}));
     clear_cache();
 }

@@ -395,7 +395,7 @@ TEST_F(ImportTest, UnsafeNamesAndAListingThatNeverAnswers) {
     d->close();
 
     ExamImportDialog::set_listing_timeout_for_tests(0.5);
-    server.script("/list_excel_files_tolvex", StandinReply::json(200, {{"files", nlohmann::json::array()}}).after_ms(4000));
+    server.script("/list_excel_files_tolvex", StandinReply::json(200, {{"files", nlohmann::json::array()}}).until_released());
     auto* slow = new LoadQuestionsPopup(*frame, QString(), server.base_url());
     slow->show();
     QCoreApplication::processEvents();
@@ -452,7 +452,7 @@ TEST_F(ImportTest, OnASmallScreenTheStripsStandUnderTheColumnsAndTheFileLineShow
     auto lifted = [&] {
         return std::none_of(buttons.begin(), buttons.end(), [&](QPushButton* b) { return columns->isAncestorOf(b); });
     };
-    ASSERT_TRUE(wait_until(lifted, 2000));
+    ASSERT_TRUE(wait_until(lifted));
     QWidget* bar = parts(d).fetch_button->parentWidget()->parentWidget();
     for (QPushButton* b : buttons) {
         EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
@@ -470,10 +470,10 @@ TEST_F(ImportTest, OnASmallScreenTheStripsStandUnderTheColumnsAndTheFileLineShow
     d->resize(800, 600);
     EXPECT_TRUE(wait_until([&] { return std::all_of(buttons.begin(), buttons.end(), [&](QPushButton* b) {
         return columns->isAncestorOf(b);
-    }); }, 2000));
+    }); }));
     EXPECT_FALSE(bar->isVisible());
     d->resize(667, 424);
-    EXPECT_TRUE(wait_until(lifted, 2000));
+    EXPECT_TRUE(wait_until(lifted));
     EXPECT_TRUE(bar->isVisible());
     d->close();
 }

@@ -5,15 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
-#include <QThread>
 
 #include "library/import_duplicate_dialog.h"
+#include "support/test_support.h"
 #include "library/import_list_widget.h"
 
 using namespace library;
@@ -102,13 +101,9 @@ TEST_F(DragTest, TheLineAndTheAutoscrollFollowThePointer) {
     QCoreApplication::sendEvent(vp, &m2);
     EXPECT_EQ(list.autoscroll_direction(), 1);
     EXPECT_EQ(list.verticalScrollBar()->value(), 2);  // one step at once
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 150) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    EXPECT_GE(list.verticalScrollBar()->value(), 6);
+    // two steps more on the timer's ticks, however late a busy machine runs them
+    EXPECT_TRUE(testing_support::wait_until([&] { return list.verticalScrollBar()->value() >= 6; }))
+        << list.verticalScrollBar()->value();
     QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, bottom);
     EXPECT_EQ(list.autoscroll_direction(), 0);
     const int stopped = list.verticalScrollBar()->value();

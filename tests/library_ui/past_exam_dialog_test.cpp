@@ -256,7 +256,7 @@ TEST_F(PastExamTest, NoWorkbookAsksForAPathFirst) {
 
 TEST_F(PastExamTest, ServerDownGivesTheFallbackYearsAndAnEmptyMonth) {
     DragDropDialogTK::set_years_timeout_for_tests(0.5);
-    server.script("/list_excel_files", StandinReply::json(200, {{"years", {"2030"}}}).after_ms(3000).repeat(2));
+    server.script("/list_excel_files", StandinReply::json(200, {{"years", {"2030"}}}).until_released().repeat(2));
     server.script("/get_excel_file/", StandinReply::json(500, {{"error", "down"}}).repeat(-1));
     DragDropDialogTK* d = open();
     EXPECT_EQ(items(parts(d).left_year), (QStringList{"2024", "2023"}));
@@ -358,7 +358,7 @@ TEST_F(PastExamTest, ListsShowEveryColumnWholeAndTheWindowScrollsWhenTheScreenIs
         for (QTreeWidget* t : {parts(d).left_tree, static_cast<QTreeWidget*>(parts(d).right_tree)}) {
             ASSERT_EQ(t->topLevelItemCount(), static_cast<int>(rows.size()));
             // the lists have settled: their scroll bars are shown as their rows and columns ask
-            wait_until([t] { return t->verticalScrollBar()->isVisible(); }, 1000);
+            wait_until([t] { return t->verticalScrollBar()->isVisible(); });
             QApplication::processEvents();
             EXPECT_TRUE(t->verticalScrollBar()->isVisible());
             const int first = t == parts(d).left_tree ? 0 : 1;

@@ -333,12 +333,15 @@ TEST_F(MocktestStandinTest, StopDuringASliceWritesItAndSendsNoMore) {
     server.configure({{"mocktest", {{"no_explanation_titles", {"P1"}}}}});
     server.script("/process_batch", StandinReply::json(200, {{"results", {
         {{"title", "P1"}, {"result", "[Passage]\nx"}, {"status", "success"}},
-        {{"title", "P2"}, {"result", "[P2] 순서 문제\n(A) a\n(B) b\n(C) c\n① (A)-(C)-(B)\nAnswer: ①\nExplanation: e"}, {"status", "success"}}}}}).after_ms(800));
+        {{"title", "P2"}, {"result", "[P2] 순서 문제\n(A) a\n(B) b\n(C) c\n① (A)-(C)-(B)\nAnswer: ①\nExplanation: e"}, {"status", "success"}}}}}).until_released());
     Lines lines;
     BatchProcessor bp(2);
-    std::thread stopper([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // STOP once the slice is asked, its reply still on the way; then the reply comes
+    std::thread stopper([this] {
+        testing_support::wait_until([this] { return !server.requests("/process_batch").empty(); },
+                                    testing_support::kPatienceMs, testing_support::Events::Hold);
         state::abort_flag = true;
+        server.release();
     });
     run_manual(path, manual_selection(titles, types, rows), &bp);
     stopper.join();

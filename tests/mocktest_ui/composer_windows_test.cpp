@@ -164,8 +164,8 @@ TEST_F(ComposerWindowsTest, LauncherChecksTheCountSwitchesModesAndHandsTheTicked
     EXPECT_TRUE(l->ascending_button()->isEnabled());
     EXPECT_FALSE(l->entry()->isEnabled());
     l->list_model()->set_checked(1, true);
-    flush(260);
-    EXPECT_EQ(l->count_label()->text(), "선택된 지문 수: 2");
+    EXPECT_TRUE(testing_support::wait_until([&] { return l->count_label()->text() == "선택된 지문 수: 2"; }))
+        << l->count_label()->text().toStdString();
     l->descending_button()->click();
     EXPECT_EQ(l->list_model()->get_checked_passages(), (QStringList{"P5", "P2"}));
     ASSERT_TRUE(l->on_confirm_question_count());
@@ -261,10 +261,10 @@ TEST_F(ComposerWindowsTest, ComposerLayoutRowsAndStart) {
     c->_open_option(1);
     EXPECT_EQ(openers.opened, (QStringList{"어휘3단계|mock|P2|2|Normal", "추론|-||1|"}));
     EXPECT_EQ(openers.composer, c);
-    // choosing 동형문제 in the menu opens its dialog 100 ms later
+    // choosing 동형문제 in the menu opens its dialog a moment later
     c->on_problem_type_selected(3, "동형문제");
-    flush(150);
-    EXPECT_EQ(openers.opened.last(), "동형문제|mock|P3|3|Normal");
+    EXPECT_TRUE(testing_support::wait_until([&] { return openers.opened.last() == "동형문제|mock|P3|3|Normal"; }))
+        << openers.opened.last().toStdString();
 
     // start: the 동형문제 row has no sample
     EXPECT_FALSE(c->start());

@@ -9,11 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "platform/http_client.h"
 #include "platform/sleeper.h"
 #include "support/standin.h"
+#include "support/test_support.h"
 
 using http::TransportError;
 using testing_support::StandinReply;
@@ -203,7 +203,7 @@ TEST_F(HttpStandin, ScriptedFailuresBecomeStatusesOrTransportErrors) {
                               {StandinReply::json(503, {{"error", "busy"}, {"retry", true}}),
                                StandinReply::text(502, "<html>proxy</html>", "text/html"),
                                StandinReply::malformed_json(), StandinReply::dropped(),
-                               StandinReply::json(200, {{"late", true}}).after_ms(3000)}));
+                               StandinReply::json(200, {{"late", true}}).until_released()}));
     http::Client client;
     auto post = [&](http::Timeouts t = {}) { return client.post_json(url("/__standin/echo"), nlohmann::json::object(), {}, t); };
 
@@ -242,14 +242,16 @@ TEST_F(HttpStandin, RepliesPastTheirCapStopAtOnceAsTooLarge) {
     http::Client client;
     QElapsedTimer t;
     t.start();
+    // the time-out far off, so that only the cap can end the reply on a busy machine too
+    constexpr int kTotalSeconds = 120;
     try {
-        client.get(url("/__standin/echo"), {}, http::Timeouts::seconds(5, 20), kCap);
+        client.get(url("/__standin/echo"), {}, http::Timeouts::seconds(30, kTotalSeconds), kCap);
         FAIL() << "an endless reply was taken";
     } catch (const TransportError& e) {
         EXPECT_EQ(e.kind(), TransportError::Kind::TooLarge) << e.what();
         EXPECT_EQ(std::string(e.what()), "응답이 이 요청의 한도 1 MB보다 큽니다");
     }
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_LT(t.elapsed(), kTotalSeconds * 1000 / 2);  // ended by the cap, long before the time-out
     // one byte over (a known length) fails the same way; exactly the cap is a reply
     EXPECT_THROW(client.get(url("/__standin/echo"), {}, {}, kCap), TransportError);
     EXPECT_EQ(client.get(url("/__standin/echo"), {}, {}, kCap).body.size(), kCap);
@@ -314,19 +316,23 @@ TEST(HttpCurl, SelfSignedCertificateIsRefused) {
     const int port = unused_port();
     QProcess tls;
     tls.start("openssl", {"s_server", "-quiet", "-accept", QString::number(port), "-cert", cert, "-key", key, "-www"});
-    ASSERT_TRUE(tls.waitForStarted(5000));
+    ASSERT_TRUE(tls.waitForStarted(testing_support::kPatienceMs));
     http::Client client;
     bool refused_by_cert = false;
-    for (int i = 0; i < 50 && !refused_by_cert; ++i) {
-        try {
-            client.get("https://127.0.0.1:" + std::to_string(port) + "/", {}, http::Timeouts::seconds(2, 5));
-            ADD_FAILURE() << "an unverified certificate was accepted";
-            break;
-        } catch (const TransportError& e) {
-            if (e.kind() == TransportError::Kind::Other) refused_by_cert = true;
-            else QThread::msleep(100);  // not listening yet
-        }
-    }
+    bool accepted = false;
+    // asked again until the server listens (a connection refused or timed out: not listening yet)
+    testing_support::wait_until(
+        [&] {
+            try {
+                client.get("https://127.0.0.1:" + std::to_string(port) + "/", {}, http::Timeouts::seconds(5, 10));
+                accepted = true;
+            } catch (const TransportError& e) {
+                refused_by_cert = e.kind() == TransportError::Kind::Other;
+            }
+            return accepted || refused_by_cert;
+        },
+        testing_support::kPatienceMs, testing_support::Events::Hold);
+    EXPECT_FALSE(accepted) << "an unverified certificate was accepted";
     tls.kill();
     tls.waitForFinished(2000);
     EXPECT_TRUE(refused_by_cert);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -46,13 +45,13 @@ TEST(XlsxHostile, RowsColumnsAndSizesBeyondTheLimitsAreBadParts) {
                           Case{"size_claim_ratio", "xl/worksheets/sheet2.xml"},
                           Case{"deep_rich_text", "XML이 256단계보다 깊게 중첩되어 있습니다: xl/worksheets/sheet2.xml"}}) {
         SCOPED_TRACE(c.name);
-        QElapsedTimer t;
-        t.start();
+        const double cpu_before = testing_support::thread_cpu_ms();
         auto e = second_sheet_error(fixture(c.name));
+        const double cpu = testing_support::thread_cpu_ms() - cpu_before;
         ASSERT_TRUE(e.has_value());
         EXPECT_EQ(e->kind(), ErrorKind::BadPart);
         EXPECT_TRUE(e->message().contains(QString::fromUtf8(c.says))) << e->message().toStdString();
-        EXPECT_LT(t.elapsed(), 5000);  // bounded: no allocation of the claimed size, no loop over rows
+        EXPECT_LT(cpu, 5000);  // bounded: no allocation of the claimed size, no loop over rows
         // a verifying open refuses the workbook as a whole
         try {
             xlsx::Workbook::open(fixture(c.name), {.read_only = true, .verify_sheets = true});
@@ -106,8 +105,7 @@ TEST(XlsxHostile, PartsInflatingBeyondTheWorkbookLimitTogetherAreRefusedAtOpen) 
     ASSERT_EQ(made.exit_code, 0) << made.err.toStdString();
     const QString path = dir.filePath(QStringLiteral("whitespace_bomb.xlsx"));
     for (bool verify : {false, true}) {
-        QElapsedTimer t;
-        t.start();
+        const double cpu_before = testing_support::thread_cpu_ms();
         try {
             xlsx::Workbook::open(path, {.read_only = true, .verify_sheets = verify});
             ADD_FAILURE() << "opened";
@@ -116,7 +114,7 @@ TEST(XlsxHostile, PartsInflatingBeyondTheWorkbookLimitTogetherAreRefusedAtOpen) 
             EXPECT_TRUE(e.message().startsWith("너무 큽니다: 압축을 풀면 2747 MB(으)로 한도 1024 MB을(를) 넘습니다"))
                 << e.message().toStdString();
         }
-        EXPECT_LT(t.elapsed(), 1000);  // nothing inflated
+        EXPECT_LT(testing_support::thread_cpu_ms() - cpu_before, 1000);  // nothing inflated
     }
 }
 

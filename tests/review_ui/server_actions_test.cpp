@@ -158,7 +158,7 @@ protected:
         return double_click(row);
     }
     // Runs the event loop until the action has ended (its last step done on the UI thread).
-    bool settle(int timeout_ms = 20000) {
+    bool settle(int timeout_ms = testing_support::kPatienceMs) {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < timeout_ms) {
@@ -255,17 +255,19 @@ TEST_F(ServerActionsTest, Vocabulary3HardNeedsTwoAnswerMarks) {
 TEST_F(ServerActionsTest, ANewQuestionFillsTheBoxesAndEndsTheBusyState) {
     ReviewWindow* w = open_on("주제_Normal", 0);
     ASSERT_NE(w, nullptr);
-    server.script("/process_passage", StandinReply::json(200, {{"result", kTopic.toStdString()}}).after_ms(300));
+    // the reply waits until the test has looked at the window while the request is on the way
+    server.script("/process_passage", StandinReply::json(200, {{"result", kTopic.toStdString()}}).until_released());
     frame->make_questions().existing_prompt = "stale";
     click(w, Button::Regenerate);
     // the busy look while the request is on the way
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->text(Box::Question) == kRegeneratingText; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->text(Box::Question) == kRegeneratingText; }, testing_support::kPatienceMs));
     EXPECT_EQ(w->text(Box::Answer), "");
     EXPECT_EQ(w->text(Box::Explanation), "");
     EXPECT_FALSE(w->box(Box::Passage)->isEnabled());
     EXPECT_FALSE(w->id_field()->isEnabled());
     EXPECT_FALSE(w->button(Button::NextRow)->isEnabled());
     EXPECT_TRUE(state::processing_flag);
+    ASSERT_TRUE(server.release());
     ASSERT_TRUE(settle());
 
     const ResultParts parts = result가공_문제만(kTopic);
@@ -635,13 +637,14 @@ TEST_F(ServerActionsTest, ExtraChoicesFillTheMemoBox) {
 TEST_F(ServerActionsTest, ASecondStartWhileOneRunsIsRefusedWithTheBox) {
     ReviewWindow* w = open_on("주제_Normal", 0);
     ASSERT_NE(w, nullptr);
-    server.script("/process_passage", StandinReply::json(200, {{"result", kTopic.toStdString()}}).after_ms(800));
+    server.script("/process_passage", StandinReply::json(200, {{"result", kTopic.toStdString()}}).until_released());
     click(w, Button::Regenerate);
     const QString busy = QStringLiteral("info|Info|출제 중입니다. 잠시만 기다려주세요.");
     w->button(Button::AiExtraChoices)->click();
     EXPECT_EQ(boxes, QStringList{busy});
     QTest::keyClick(w->box(Box::Answer), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(boxes, (QStringList{busy, busy}));
+    ASSERT_TRUE(server.release());
     ASSERT_TRUE(settle());
     EXPECT_EQ(requests("/process_passage").size(), 1u);
     EXPECT_EQ(requests("/process_추가선지").size(), 0u);
@@ -719,13 +722,15 @@ TEST_F(ServerActionsTest, AReplyWithoutAUsableQuestionLeavesTheRowAsItWas) {
 TEST_F(ServerActionsTest, ClosingTheWindowDuringADelayedReplyEndsCleanly) {
     ReviewWindow* w = open_on("주제_Normal", 0);
     ASSERT_NE(w, nullptr);
-    server.script("/process_passage", StandinReply::json(200, {{"result", kTopic.toStdString()}}).after_ms(1000));
+    // the reply waits until the window is gone
+    server.script("/process_passage", StandinReply::json(200, {{"result", kTopic.toStdString()}}).until_released());
     click(w, Button::Regenerate);
     QPointer<QDialog> guard(w);
     w->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, testing_support::kPatienceMs));
     EXPECT_EQ(popup(), nullptr);
     EXPECT_TRUE(state::processing_flag);  // the request is still on the way
+    ASSERT_TRUE(server.release());
     ASSERT_TRUE(settle());
     EXPECT_FALSE(state::processing_flag);
     EXPECT_FALSE(frame->review().server_action_running);

@@ -157,15 +157,15 @@ TEST(MainframeKeepAwake, ChildThatIgnoresTerminateIsKilledAfterGrace) {
         "/usr/bin/python3", {"-c", "import signal,time\nsignal.signal(signal.SIGTERM, signal.SIG_IGN)\ntime.sleep(60)"});
     ASSERT_TRUE(handle);
     // wait until it ignores SIGTERM (bit 15 of SigIgn in /proc)
-    for (int i = 0; i < 250; ++i) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(handle->pid));
-        bool ignoring = false;
-        if (status.open(QIODevice::ReadOnly))
+    ASSERT_TRUE(testing_support::wait_until(
+        [&] {
+            QFile status(QStringLiteral("/proc/%1/status").arg(handle->pid));
+            if (!status.open(QIODevice::ReadOnly)) return false;
             for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("SigIgn:")) ignoring = line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << 14);
-        if (ignoring) break;
-        QThread::msleep(20);
-    }
+                if (line.startsWith("SigIgn:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << 14)) != 0;
+            return false;
+        },
+        testing_support::kPatienceMs, testing_support::Events::Hold));
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(system_power::end_child(*handle, 500));

@@ -36,7 +36,10 @@ std::unique_ptr<MainApp> started(StartupFixture& f) {
     f.policy(go_on_policy());
     auto app = f.start();
     EXPECT_TRUE(app->has_frame(MainApp::Frame::Login));
-    wait_until([] { return false; }, 200);  // past the automatic sign-in's timer
+    // past the automatic sign-in's timer (100 ms from the frame's build): due by now, run by the
+    // events run after that time, however late the wait itself ran them
+    wait_until([] { return false; }, 200);
+    QCoreApplication::processEvents();
     return app;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/log.h"
 #include "platform/ui_poster.h"
 #include "shell/log_pane_widget.h"
+#include "support/test_support.h"
 #include "support_ui/desktop_screen.h"
 #include "widgets/tooltip_widget.h"
 
@@ -235,7 +236,7 @@ TEST(MainframeTooltip, HoverTipAfterDelayOnlyWhileBound) {
     EXPECT_FALSE(tip.is_shown());
 
     enter();
-    QTRY_VERIFY_WITH_TIMEOUT(tip.is_shown(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(tip.is_shown(), testing_support::kPatienceMs);
     EXPECT_EQ(tip.window()->pos(), QPoint(320, 420));  // 20 right and down of the entry point
     leave();
     EXPECT_FALSE(tip.is_shown());

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/test_support.h"
 #include "widgets/row_drag_reorder_widget.h"
 
 namespace {
@@ -113,8 +114,7 @@ TEST(RowDragReorder, AutoscrollNearTheEdgesOnlyWhereThereIsRoomAndOnTheTick) {
     EXPECT_EQ(list.bar()->value(), step);
     probe.update_autoscroll(list.view_top() + height - 5);  // the same direction: no extra step
     EXPECT_EQ(list.bar()->value(), step);
-    QTest::qWait(5 * RowDragReorder::kAutoscrollIntervalMs);
-    EXPECT_GT(list.bar()->value(), step);  // then the tick goes on
+    EXPECT_TRUE(testing_support::wait_until([&] { return list.bar()->value() > step; }));  // then the tick goes on
     probe.update_autoscroll(list.view_top() + 5);  // now there is room upwards
     EXPECT_EQ(probe.autoscroll_direction(), -1);
     probe.stop_autoscroll();
@@ -134,8 +134,7 @@ TEST(RowDragReorder, AutoscrollNearTheEdgesOnlyWhereThereIsRoomAndOnTheTick) {
     on_tick.update_autoscroll(list.view_top() + height - 5);
     EXPECT_EQ(on_tick.autoscroll_direction(), 1);
     EXPECT_EQ(list.bar()->value(), 0);
-    QTest::qWait(5 * RowDragReorder::kAutoscrollIntervalMs);
-    EXPECT_GT(list.bar()->value(), 0);
+    EXPECT_TRUE(testing_support::wait_until([&] { return list.bar()->value() > 0; }));
 }
 
 TEST(RowDragReorder, TheDropBarIsMadeOnceThenPlacedAndHidden) {

@@ -56,6 +56,7 @@ nlohmann::json StandinReply::to_wire() const {
         j["body"] = raw_body;
     if (!content_type.empty()) j["content_type"] = content_type;
     if (delay_ms) j["delay_ms"] = delay_ms;
+    if (held) j["held"] = true;
     if (malformed) j["malformed"] = true;
     if (drop) j["drop"] = true;
     if (endless) j["endless"] = true;
@@ -73,13 +74,13 @@ StandinServer::StandinServer() : process_(std::make_unique<QProcess>()) {
     process_->setProgram(program());
     process_->setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-with-parent")});
     process_->start();
-    if (!process_->waitForStarted(10000)) return;
+    if (!process_->waitForStarted(kPatienceMs)) return;
     // The first line names the port.
     static const QRegularExpression re(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
     QByteArray out;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 10000 && !out.contains('\n')) {
+    while (t.elapsed() < kPatienceMs && !out.contains('\n')) {
         if (!process_->waitForReadyRead(200) && process_->state() != QProcess::Running) break;
         out += process_->readAllStandardOutput();
     }
@@ -87,7 +88,7 @@ StandinServer::StandinServer() : process_(std::make_unique<QProcess>()) {
     if (!m.hasMatch()) return;
     port_ = m.captured(1).toInt();
     // Answers?
-    while (t.elapsed() < 10000) {
+    while (t.elapsed() < kPatienceMs) {
         bool ok = false;
         control("GET", "/__standin/health", nullptr, &ok);
         if (ok) return;
@@ -126,7 +127,7 @@ nlohmann::json StandinServer::control(const std::string& method, const std::stri
         http::Request req;
         req.method = method;
         req.url = base_url_std() + path;
-        req.timeouts = http::Timeouts::seconds(2, 10);
+        req.timeouts = http::Timeouts::seconds(kPatienceMs / 1000, kPatienceMs / 1000);
         if (method == "POST") {
             req.headers = {{"Content-Type", "application/json"}};
             req.body = body.dump();
@@ -150,6 +151,12 @@ bool StandinServer::script(const std::string& route, const std::vector<StandinRe
 bool StandinServer::configure(const nlohmann::json& patch) {
     bool ok = false;
     control("POST", "/__standin/config", patch, &ok);
+    return ok;
+}
+
+bool StandinServer::release() {
+    bool ok = false;
+    control("POST", "/__standin/release", nlohmann::json::object(), &ok);
     return ok;
 }
 

@@ -29,6 +29,7 @@ struct StandinReply {
     std::string content_type;   // default: JSON for json_body, text/plain for raw_body
     std::vector<std::pair<std::string, std::string>> headers;
     int delay_ms = 0;
+    bool held = false;       // sent once the test calls release()
     bool malformed = false;  // a cut-off JSON body
     bool drop = false;       // the connection breaks off in the middle of the body
     bool endless = false;    // chunked, the body repeated until the client goes away
@@ -41,6 +42,9 @@ struct StandinReply {
     // A reply that never ends: `piece` (64 KB of blanks when empty) sent again and again.
     static StandinReply endless_stream(std::string piece = {}, std::string content_type = "application/json");
     StandinReply& after_ms(int ms) { delay_ms = ms; return *this; }
+    // Sent only once the test calls StandinServer::release(): a reply as slow as the test needs,
+    // whatever the machine's speed.
+    StandinReply& until_released() { held = true; return *this; }
     StandinReply& repeat(int n) { times = n; return *this; }
     StandinReply& header(std::string k, std::string v) { headers.emplace_back(std::move(k), std::move(v)); return *this; }
 
@@ -67,6 +71,8 @@ public:
     // Merged into the server's config (RFC 7386): route files read their settings there.
     bool configure(const nlohmann::json& patch);
     bool reset();
+    // Sends the held replies (until_released), the waiting ones and every later one.
+    bool release();
     // The requests the server received for a path (all paths when empty), oldest first;
     // each {"route","method","path","params","headers" (names in lower case),"body","json"}.
     nlohmann::json requests(const std::string& route = {}) const;

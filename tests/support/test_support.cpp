@@ -1,16 +1,38 @@
 #include "support/test_support.h"
 
 #include <csignal>
+#include <ctime>
 #include <sys/resource.h>
 
 #include "core/app_state.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 namespace testing_support {
+
+bool wait_until(const std::function<bool()>& done, int timeout_ms, Events events) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeout_ms) return false;
+        if (events == Events::Run && QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
 
 TempHome::TempHome() : old_home_(qgetenv("HOME")) {
     qputenv("HOME", QFile::encodeName(dir_.path()));
@@ -42,7 +64,7 @@ ProcessResult run_process(const QString& program, const QStringList& args, const
     p.setProcessEnvironment(env);
     p.start(program, args);
     ProcessResult r;
-    if (!p.waitForStarted(10000)) return r;
+    if (!p.waitForStarted(kPatienceMs)) return r;
     if (!input.isEmpty()) p.write(input);
     p.closeWriteChannel();
     r.finished = p.waitForFinished(timeout_ms);

@@ -1,5 +1,6 @@
 // Shared helpers for the tests: a temporary home folder with fresh program state, paths of
-// the sources, fixtures and built programs, and a runner for Debian's Python oracles.
+// the sources, fixtures and built programs, a runner for Debian's Python oracles, and the
+// waits: for a thing to come, and for work bounded by the CPU time it takes.
 #pragma once
 
 #include <QString>
@@ -10,6 +11,23 @@
 #include <optional>
 
 namespace testing_support {
+
+// How long a test waits for a thing that is to come (a window shown, a line of a child, a
+// file, a thread's end, a reply of the stand-in) before it calls it never come: long enough for
+// a machine whose every core is busy with other work. A test that passes waits only as long as
+// the thing takes; the deadline is spent only on a fault.
+inline constexpr int kPatienceMs = 60000;
+
+// Whether the test's thread runs the event loop while it waits (a test that checks what a
+// worker does before the event loop delivers its posts holds them).
+enum class Events { Run, Hold };
+// Waits until `done` holds, at most `timeout_ms`; whether it holds.
+bool wait_until(const std::function<bool()>& done, int timeout_ms = kPatienceMs, Events events = Events::Run);
+
+// The CPU time the calling thread has used, in milliseconds. A bound on how much work a step
+// does (nothing inflated, no loop over a claimed size) is one on this time: another process's
+// load lengthens the step's wall time, not its CPU time.
+double thread_cpu_ms();
 
 // Points HOME at a new temporary folder and runs the program's state loading there, so
 // every per-user file a test writes lands in a folder of its own. Restores HOME after.

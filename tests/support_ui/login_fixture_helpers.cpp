@@ -39,17 +39,6 @@ bool StartupFixture::has_box(const QString& title) const {
     return false;
 }
 
-bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 nlohmann::json go_on_policy() {
     return {{"latest_version", "3.1.1"},
             {"min_allowed_version", "3.0.0"},

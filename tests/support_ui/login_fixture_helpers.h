@@ -48,7 +48,6 @@ private:
     support_links::UrlOpener previous_opener_;
 };
 
-// Runs the event loop until pred holds or the time runs out.
-bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000);
+using testing_support::wait_until;
 
 nlohmann::json go_on_policy();

@@ -282,7 +282,7 @@ TEST_F(ItemPictures, FailuresLeaveTheItemWithoutPicture) {
     const std::vector<Case> cases = {
         {"404", StandinReply::text(404, "no"), logging::Level::Warning,
          QStringLiteral("Image fetch failed for %1, status=404").arg(address)},
-        {"slow", StandinReply::text(200, "late", "image/png").after_ms(2000), logging::Level::Error,
+        {"slow", StandinReply::text(200, "late", "image/png").until_released(), logging::Level::Error,
          QStringLiteral("Exception fetching image from %1: ").arg(address)},
         {"not a picture", StandinReply::text(200, "<html>", "image/png"), logging::Level::Error,
          QStringLiteral("Exception fetching image from %1: ").arg(address)},

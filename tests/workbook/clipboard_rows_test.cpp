@@ -7,6 +7,7 @@
 
 #include "workbook/table_clipboard.h"
 #include "tableedit_fake_host.h"
+#include "support/test_support.h"
 
 using namespace tableedit_test;
 using functions::ClipboardRows;
@@ -293,7 +294,7 @@ TEST(ClipboardCleanedPaste, PastesCleanedTextOnceWithinFiftyMilliseconds) {
     EXPECT_FALSE(manager.cleaned_paste([&] { ++pastes; }));  // second press within 50 ms
     EXPECT_EQ(clipboard.content, QString("2020-2021"));      // the clipboard keeps the cleaned text
     EXPECT_EQ(pastes, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(pastes, 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(pastes, 1, testing_support::kPatienceMs);
     EXPECT_FALSE(manager.is_pasting());
     QTest::qWait(80);
     EXPECT_EQ(pastes, 1);
@@ -305,5 +306,5 @@ TEST(ClipboardCleanedPaste, PastesCleanedTextOnceWithinFiftyMilliseconds) {
     // a failing paste still ends the pending state
     clipboard.content = "x";
     EXPECT_TRUE(manager.cleaned_paste([] { throw std::runtime_error("paste failed"); }));
-    QTRY_VERIFY_WITH_TIMEOUT(!manager.is_pasting(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!manager.is_pasting(), testing_support::kPatienceMs);
 }

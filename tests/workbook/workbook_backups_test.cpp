@@ -100,7 +100,7 @@ void write_in_place(const QString& path, const QByteArray& bytes) {
 
 // How many descriptors of this process read a file once at `path` that a newer file has
 // replaced since (deleted, held open). Descriptors are let go off the saving threads, so
-// this waits (up to 10 s) until there are at most `most`.
+// this waits (up to the patience) until there are at most `most`.
 int open_replaced_versions(const QString& path, int most) {
     const QByteArray deleted = QFile::encodeName(path) + " (deleted)";
     int n = 0;
@@ -114,7 +114,7 @@ int open_replaced_versions(const QString& path, int most) {
             n += len > 0 && QByteArray(target, static_cast<qsizetype>(len)) == deleted;
         }
         if (n > most) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (n > most && waited.elapsed() < 10000);
+    } while (n > most && waited.elapsed() < testing_support::kPatienceMs);
     return n;
 }
 

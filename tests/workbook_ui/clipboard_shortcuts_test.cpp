@@ -127,7 +127,7 @@ TEST(ShortcutKeys, TextFilterPastesCleanedTextWhenTheLayoutGivesAnotherSymbol) {
     QCoreApplication::sendEvent(&box, &korean);
     QKeyEvent again = key_event(0x314D, Qt::ControlModifier, PhysicalKey::V, QString::fromUtf16(u"ㅍ"));
     QCoreApplication::sendEvent(&box, &again);  // within 50 ms: ignored
-    QTRY_COMPARE_WITH_TIMEOUT(box.toPlainText(), QString("1-2"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(box.toPlainText(), QString("1-2"), testing_support::kPatienceMs);
     QTest::qWait(100);
     EXPECT_EQ(box.toPlainText(), QString("1-2"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("1-2"));
@@ -203,7 +203,7 @@ TEST(ToolWindows, FindReplaceAndPassageIdWindowsHandOverTheirInput) {
     EXPECT_TRUE(w->isVisible());  // stays open after a run
     QPointer<FindReplaceWindow> guard(w);
     QTest::keyClick(w->find_box(), Qt::Key_Escape);  // Escape in a box closes the window
-    QTRY_VERIFY(guard.isNull() || !guard->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull() || !guard->isVisible(), testing_support::kPatienceMs);
 
     std::optional<table_editing::NumberEditRequest> edit;
     auto* p = new PassageIdToolWindow([&](const table_editing::NumberEditRequest& r) { edit = r; });

@@ -60,6 +60,7 @@ Reply Reply::from_json(const json& j) {
     }
     if (j.contains("content_type")) r.content_type = j["content_type"].get<std::string>();
     r.delay_ms = j.value("delay_ms", 0);
+    r.held = j.value("held", false);
     r.drop = j.value("drop", false);
     r.endless = j.value("endless", false);
     r.times = j.value("times", 1);
@@ -134,6 +135,21 @@ void State::reset() {
     queued_.clear();
     records_.clear();
     config_ = json::object();
+    released_ = false;
+}
+
+void State::hold() const {
+    std::unique_lock lock(m_);
+    // woken on release; the stop is looked at now and then
+    while (!released_ && !stopping_) release_.wait_for(lock, std::chrono::milliseconds(100));
+}
+
+void State::release() {
+    {
+        std::lock_guard lock(m_);
+        released_ = true;
+    }
+    release_.notify_all();
 }
 
 void State::sleep_ms(int ms) const {
@@ -201,6 +217,7 @@ std::string bearer_token(const httplib::Request& req) {
 
 void send_scripted(const Reply& reply, const State& state, httplib::Response& res) {
     if (reply.delay_ms > 0) state.sleep_ms(reply.delay_ms);
+    if (reply.held) state.hold();
     res.status = reply.status;
     for (const auto& [k, v] : reply.headers) res.set_header(k, v);
     if (reply.endless) {
@@ -320,6 +337,10 @@ void install_control(httplib::Server& server, State& state) {
         json params = json::object();
         for (const auto& [k, v] : req.params) params[k] = v;
         send_json(res, 200, {{"method", req.method}, {"params", params}});
+    });
+    server.Post("/__standin/release", [&state](const httplib::Request&, httplib::Response& res) {
+        state.release();
+        send_json(res, 200, {{"ok", true}});
     });
     server.Post("/__standin/reset", [&state](const httplib::Request&, httplib::Response& res) {
         state.reset();

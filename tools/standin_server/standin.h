@@ -20,20 +20,23 @@
 //   GET  /__standin/health               {"ok":true}
 //   POST /__standin/script               {"route":"/p","replies":[REPLY, ...]}   (or "reply": REPLY)
 //        REPLY: {"status":500, "json":{...}} | {"body":"raw text", "content_type":"text/html"}
-//               optional "delay_ms", "headers":{"Retry-After":"1"}, "times":n (-1: until reset),
+//               optional "delay_ms", "held":true (sent once the test releases the held replies),
+//               "headers":{"Retry-After":"1"}, "times":n (-1: until reset),
 //               "malformed":true (a cut-off JSON body), "drop":true (headers sent, then the
 //               connection is broken off in the middle of the body), "endless":true (a
 //               chunked body that repeats the body until the client goes away)
 //   POST /__standin/config               a JSON object merged into the config (RFC 7386 merge)
 //   GET  /__standin/config               the config
 //   GET  /__standin/requests?route=/p    the recorded requests (all routes without "route")
-//   POST /__standin/reset                queued replies, records and config cleared
+//   POST /__standin/release              every held reply waiting now, and every one to come, is sent
+//   POST /__standin/reset                queued replies, records and config cleared; replies held again
 //   GET/POST /__standin/echo             echoes the request (scriptable like any route)
 #pragma once
 
 #include <httplib.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -53,6 +56,7 @@ struct Reply {
     std::string content_type = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
     int delay_ms = 0;
+    bool held = false;  // sent once the test releases the held replies
     bool drop = false;
     bool endless = false;
     int times = 1;  // how often this reply is sent; -1: until reset
@@ -79,6 +83,9 @@ public:
 
     // Waits, returning early when the server is stopping.
     void sleep_ms(int ms) const;
+    // Waits until the held replies are released (or the server is stopping).
+    void hold() const;
+    void release();
     void set_stopping() { stopping_ = true; }
     bool stopping() const { return stopping_; }
 
@@ -87,6 +94,8 @@ private:
     std::map<std::string, std::deque<Reply>> queued_;
     std::vector<json> records_;
     json config_ = json::object();
+    bool released_ = false;
+    mutable std::condition_variable release_;
     std::atomic<bool> stopping_{false};
 };
 
