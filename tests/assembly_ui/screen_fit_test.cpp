@@ -156,16 +156,24 @@ struct Program {
     // while the window is built.
     void start_again(const testing_support::StandinReply& reply) {
         road.f.server.script("/check_version", reply);
+        // its dialog shows once the window system shows the window; the case may look at it and
+        // close it (and the dialog go) at once: its showing is what is waited for
+        struct DialogShown : QObject {
+            const QWidget* main = nullptr;
+            bool seen = false;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Show)
+                    if (auto* w = qobject_cast<QWidget*>(watched); w && main && w->isWindow() && w->parentWidget() == main)
+                        seen = true;
+                return false;
+            }
+        } shown;
+        qApp->installEventFilter(&shown);
         started_again = road.f.start();
+        shown.main = started_again.get();
         started_again->show();
-        // its dialog shows once the window system shows the window (it has a window of the window
-        // system from then on, also once the case has looked at it and closed it)
-        const QWidget* main = started_again.get();
-        wait_until([main] {
-            for (const QWidget* w : QApplication::topLevelWidgets())
-                if (w->parentWidget() == main && w->windowHandle() && w->windowHandle()->handle()) return true;
-            return false;
-        });
+        wait_until([&shown] { return shown.seen; });
+        qApp->removeEventFilter(&shown);
     }
 
     template <class W>

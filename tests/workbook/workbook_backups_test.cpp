@@ -119,7 +119,7 @@ int open_replaced_versions(const QString& path, int most) {
 }
 
 // Holds a backup's worker at a point (hold(), from the worker) until the test lets it go;
-// after 20 s it goes by itself, and release() then says so (the test's own thread was kept
+// after the patience it goes by itself, and release() then says so (the test's own thread was kept
 // from getting there).
 class Gate {
 public:
@@ -127,11 +127,12 @@ public:
         std::unique_lock lock(m_);
         held_ = true;
         changed_.notify_all();
-        if (!changed_.wait_for(lock, std::chrono::seconds(20), [&] { return released_; })) timed_out_ = true;
+        if (!changed_.wait_for(lock, std::chrono::milliseconds(testing_support::kPatienceMs), [&] { return released_; }))
+            timed_out_ = true;
     }
     bool wait_held() {
         std::unique_lock lock(m_);
-        return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return held_; });
+        return changed_.wait_for(lock, std::chrono::milliseconds(testing_support::kPatienceMs), [&] { return held_; });
     }
     // Lets the worker go; false when it had gone by itself.
     bool release() {
