@@ -100,7 +100,7 @@ protected:
 
 TEST_F(WorkbookToolWindows, SheetDeleteRefusesTheQueueAndShowsTheQueueAfterwards) {
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, testing_support::kPatienceMs));
     testing_support::parts(frame).treeview->setFocus();
     QTest::keyClick(testing_support::parts(frame).treeview, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(fx->boxes.size(), 1u);

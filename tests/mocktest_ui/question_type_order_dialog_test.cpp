@@ -93,7 +93,7 @@ TEST_F(TypeOrder, DialogDragsResetsAndSaves) {
     QStringList got;
     auto* d = mocktest::open_question_type_order_settings(window, state::app_data_dir(), QString(), tables::실모rows,
                                                           [&](const QStringList& order) { got = order; });
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d, testing_support::kPatienceMs));
     EXPECT_EQ(d->windowTitle(), "유형별 정렬 세팅");
     EXPECT_EQ(parts(d).order, tables::실모rows);
     auto drag = [&](int from, int to) {

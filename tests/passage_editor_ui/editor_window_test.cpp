@@ -54,7 +54,7 @@ struct Fixture {
         editor = new EditorApp(host);
         editor->show();
         editor->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(editor, testing_support::kPatienceMs));
     }
     ~Fixture() {
         for (QWidget* w : QApplication::topLevelWidgets())

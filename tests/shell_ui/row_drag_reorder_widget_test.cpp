@@ -52,7 +52,7 @@ struct List {
         area.setWidget(inner);
         area.resize(200, 200);
         area.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&area));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&area, testing_support::kPatienceMs));
     }
     int view_top() const { return area.viewport()->mapToGlobal(QPoint(0, 0)).y(); }
     QScrollBar* bar() const { return area.verticalScrollBar(); }

@@ -59,7 +59,7 @@ protected:
         fx->boxes.clear();
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, testing_support::kPatienceMs));
         testing_support::parts(frame).treeview->setFocus();
     }
     void TearDown() override { fx.reset(); }
