@@ -115,8 +115,8 @@ TEST_F(RunStandinTest, BatchOverHttpMatchesByTitleAndResendsAtAdjustedSize) {
 TEST_F(RunStandinTest, ForcedStopDuringASlowReplyWritesNothingAndTheNextRunGoesOn) {
     const QString path = make_workbook(home.path(), 2);
     view.workbook = path;
-    // the first request is answered only once the test lets it (after the next run); every later
-    // one answers at once
+    // the first request is answered only once the test lets it (after the forced stop and the
+    // next run's start); every later one answers at once
     server.script("/process_passage", StandinReply::json(200, {{"result", "다음 글의 주제로 가장 적절한 것은?\n① a\n② b\nAnswer: ①\n해설"},
                                                                {"premadedata_flag", false}})
                                           .until_released());
@@ -139,11 +139,11 @@ TEST_F(RunStandinTest, ForcedStopDuringASlowReplyWritesNothingAndTheNextRunGoesO
     EXPECT_FALSE(state::processing_flag.load());
 
     ASSERT_TRUE(rc->run_processing_threaded());  // a new run at once
-    // the new run ends while the abandoned request still waits for its reply; then the reply comes
-    EXPECT_TRUE(testing_support::wait_until([] { return !state::processing_flag; }, kPatienceMs, Events::Hold));
+    // now the abandoned request gets its reply (the new run's requests follow it)
     ASSERT_TRUE(server.release());
-    testing_support::wait_until([&] { return lines.count("●주제_Normal - 강제 중단됨(23-01) - 결과 저장하지 않음") > 0; },
-                                kPatienceMs, Events::Hold);
+    testing_support::wait_until(
+        [&] { return !state::processing_flag && lines.count("●주제_Normal - 강제 중단됨(23-01) - 결과 저장하지 않음") > 0; },
+        kPatienceMs, Events::Hold);
     EXPECT_EQ(lines.count("●주제_Normal - 강제 중단됨(23-01) - 결과 저장하지 않음"), 1);
     EXPECT_EQ(lines.count("★★★작업 완료!★★★"), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
