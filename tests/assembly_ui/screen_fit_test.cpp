@@ -778,7 +778,9 @@ void settle_layouts() {
 }
 
 void check_window(const WindowCase& c, QWidget* w, const WherePlaced& placed) {
-    QApplication::processEvents();
+    // the window's layouts as they settle once shown (the poll may find it before its nested
+    // layouts have passed their requests up): judged settled, not half-way
+    settle_layouts();
     const std::string name = c.name.toStdString();
     const QRect free = free_area();
     const QSize room = free.size() - window_placement::kFrameExtra;
