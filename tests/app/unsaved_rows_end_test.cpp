@@ -21,6 +21,7 @@
 #include "app/end_child_helpers.h"
 #include "assembly/program_assembly_frame.h"
 #include "core/app_state.h"
+#include "platform/end_signals.h"
 #include "platform/program_end.h"
 #include "platform/xlsx/workbook.h"
 #include "review/review_window.h"
@@ -90,15 +91,15 @@ struct Child {
 
 }  // namespace
 
-// The child: the program's end made first and its list added, as main does; then the
-// scenario; then the event loop until the window closes or a signal ends it.
+// The child: the steps of main, in main's order (the process's one end, with the program's
+// list, made first by the test executable's main), the scenario after the end is armed;
+// then the event loop until the window closes or a signal ends it.
 TEST(UnsavedRowsEndChild, EndsAsTheProgramEnds) {
     const QString scenario = qEnvironmentVariable("UNSAVED_END_CHILD");
     if (scenario.isEmpty()) GTEST_SKIP() << "run by the UnsavedRowsAtTheEnd tests";
-    ProgramEnd end;
-    add_program_end_steps(end);
     // a parent that went away leaves no child behind
     QTimer::singleShot(120000, [] { std::_Exit(3); });
+    end_signals::end_when_the_display_goes();
     state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
     quit_on_end_signals();
     assemble_program();
@@ -109,6 +110,7 @@ TEST(UnsavedRowsEndChild, EndsAsTheProgramEnds) {
     }
     MainApp app(false);
     app.launch_edit_mode();
+    ProgramEnd::arm();  // where main arms it: the window built, nothing opened yet
     if (scenario == QStringLiteral("next_start")) return;  // what the start told is on stderr
     app.show();
     auto* frame = dynamic_cast<MainFrame*>(app.main_frame());
@@ -140,14 +142,13 @@ TEST(UnsavedRowsEndChild, EndsAsTheProgramEnds) {
         wb->sheet(QStringLiteral("대기열")).set_text(2, 1, QStringLiteral("another program's"));
         wb->save();
     }
-    end.arm();
     QTimer::singleShot(0, [&app] {
         std::puts("ready");
         std::fflush(stdout);
         if (qEnvironmentVariableIsSet("UNSAVED_END_CHILD_QUIT")) app.close();
     });
     QApplication::exec();
-    end.run();
+    ProgramEnd::current()->run();
 }
 
 // SIGTERM (the session or the system going down) with the review window open: nobody is
