@@ -31,7 +31,6 @@
 #include "assembly/program_assembly_frame.h"
 #include "core/app_state.h"
 #include "generation/nlp_utils.h"
-#include "platform/end_signals.h"
 #include "platform/program_end.h"
 #include "platform/xlsx/workbook.h"
 #include "shell/main_frame.h"
@@ -106,8 +105,6 @@ struct Child {
 TEST(ProgramEndChild, EndsAsTheProgramEnds) {
     const QString scenario = qEnvironmentVariable("TOLVEX_END_CHILD");
     if (scenario.isEmpty()) GTEST_SKIP() << "run by the ProgramEnd tests";
-    // a parent that went away leaves no child behind
-    QTimer::singleShot(120000, [] { std::_Exit(3); });
     const auto hold = std::chrono::milliseconds(qEnvironmentVariableIntValue("TOLVEX_END_CHILD_HOLD_MS"));
     workbook_backups::set_before_copy_for_tests([hold] { std::this_thread::sleep_for(hold); });
     const QString path = qEnvironmentVariable("TOLVEX_END_CHILD_WORKBOOK");
@@ -120,10 +117,7 @@ TEST(ProgramEndChild, EndsAsTheProgramEnds) {
         std::exit(0);
     }
 
-    end_signals::end_when_the_display_goes();
-    state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
-    quit_on_end_signals();
-    assemble_program();
+    end_child::load_program();
     testing_support::MainFrameSeams seams;
     MainApp app(false);
     app.launch_edit_mode();

@@ -21,7 +21,6 @@
 #include "app/end_child_helpers.h"
 #include "assembly/program_assembly_frame.h"
 #include "core/app_state.h"
-#include "platform/end_signals.h"
 #include "platform/program_end.h"
 #include "platform/xlsx/workbook.h"
 #include "review/review_window.h"
@@ -97,12 +96,7 @@ struct Child {
 TEST(UnsavedRowsEndChild, EndsAsTheProgramEnds) {
     const QString scenario = qEnvironmentVariable("UNSAVED_END_CHILD");
     if (scenario.isEmpty()) GTEST_SKIP() << "run by the UnsavedRowsAtTheEnd tests";
-    // a parent that went away leaves no child behind
-    QTimer::singleShot(120000, [] { std::_Exit(3); });
-    end_signals::end_when_the_display_goes();
-    state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
-    quit_on_end_signals();
-    assemble_program();
+    end_child::load_program();
     testing_support::MainFrameSeams seams;
     if (qEnvironmentVariableIsSet("UNSAVED_END_CHILD_NO")) {
         seams.answers.yes = false;
