@@ -3,9 +3,8 @@
 # and tests/platform) under AddressSanitizer and UBSan, in the build the fuzz targets use
 # (scripts/lib/sanitizer_build.sh: clang, the libraries compiled once for both); then the
 # tests of the program's end (tests/app: "ProgramEnd.*", "UnsavedRowsAtTheEnd.*",
-# "RecoveryNote.*"), whose
-# children end as the program ends (SIGTERM, the display killed, exit()) and so must read
-# nothing destroyed: for them the whole program is built there too.
+# "RecoveryNote.*"), whose children end as the program ends (SIGTERM, the display killed,
+# exit()) and so must read nothing destroyed: for them the whole program is built there too.
 #   scripts/sanitize.sh                  the subsystems that read outside input and the
 #                                        program's end (what scripts/test.sh runs, to keep
 #                                        CI within its time)
