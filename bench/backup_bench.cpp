@@ -43,6 +43,8 @@
 #include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
 #include "workbook/workbook_backups.h"
+#include "assembly/program_assembly_frame.h"
+#include "platform/program_end.h"
 
 namespace {
 
@@ -103,6 +105,9 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // the process's one end, the program's list, made first as the program's main makes it
+    ProgramEnd end;
+    add_program_end_steps(end);
     QCoreApplication app(argc, argv);
     const QDir home = bench::private_home();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
@@ -129,7 +134,7 @@ int main(int argc, char** argv) {
         QString error;
         if (!atomic_file::copy_from_descriptor(held.fd(), copy, &error, {.keep_modification_time = true})) {
             std::printf("the copy failed: %s\n", qPrintable(error));
-            std::exit(1);
+            ProgramEnd::end_process(1);
         }
     };
     save();

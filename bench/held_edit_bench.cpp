@@ -26,6 +26,8 @@
 
 #include "bench_workbook.h"
 #include "workbook/open_workbook.h"
+#include "assembly/program_assembly_frame.h"
+#include "platform/program_end.h"
 
 namespace {
 
@@ -62,6 +64,9 @@ std::vector<TableRow> unshared(const std::vector<TableRow>& rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // the process's one end, the program's list, made first as the program's main makes it
+    ProgramEnd end;
+    add_program_end_steps(end);
     QCoreApplication app(argc, argv);
     const QDir home = bench::private_home();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
@@ -95,7 +100,7 @@ int main(int argc, char** argv) {
         doc.table().set_cell(kRows / 2, 2, QStringLiteral("question %1").arg(r));
         compare.push_back(timed_ms([&] { held = doc.has_held_edit(); }, 100));
         save.push_back(timed_ms([&] {
-            if (doc.save_sheet(path, kSheet).outcome != SaveOutcome::Wrote) std::exit(1);
+            if (doc.save_sheet(path, kSheet).outcome != SaveOutcome::Wrote) ProgramEnd::end_process(1);
         }));
         run_start.push_back(timed_ms(
             [&] {

@@ -41,6 +41,8 @@
 #include "core/app_state.h"
 #include "core/type_tables.h"
 #include "mocktest/mocktest_generation.h"
+#include "assembly/program_assembly_frame.h"
+#include "platform/program_end.h"
 
 namespace {
 
@@ -116,6 +118,9 @@ struct BenchServices : RunServices {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // the process's one end, the program's list, made first as the program's main makes it
+    ProgramEnd end;
+    add_program_end_steps(end);
     QCoreApplication app(argc, argv);
     const QDir home = bench::private_home();
     set_ui_poster(std::make_shared<ImmediateUiPoster>());

@@ -8,6 +8,7 @@
 
 #include "generation/nlp_utils.h"
 #include "core/app_state.h"
+#include "platform/end_signals.h"
 #include "platform/program_end.h"
 #include "platform/qt_translations.h"
 #include "shell/main_window.h"
@@ -20,13 +21,15 @@ int main(int argc, char* argv[]) {
     add_program_end_steps(end);
 
     QApplication app(argc, argv);
+    // the display gone: the end runs before the toolkit's exit(1), everything it uses alive
+    end_signals::end_when_the_display_goes();
     qt_translations::install_korean(app);  // standard buttons and dialogs in Korean
     state::load(QCoreApplication::applicationDirPath());
     quit_on_end_signals();
 
     assemble_program();
     MainApp window;
-    end.arm();  // an end through exit() runs before what the start made is destroyed
+    ProgramEnd::arm();  // the last resort, any other exit(), runs before what the start made is destroyed
     if (!window.ending()) window.show();
     nlp_utils::load_nlp_when_idle(qEnvironmentVariable("TOLVEX_TAGGER_DIR"), qEnvironmentVariable("TOLVEX_WORDNET_DIR"));
 

@@ -15,6 +15,7 @@
 
 #include "platform/nlp/nlp.h"
 #include "platform/owned_thread.h"
+#include "platform/program_end.h"
 #include "platform/random.h"
 #include "platform/ui_poster.h"
 
@@ -46,7 +47,7 @@ void load_nlp_or_exit(const QString& tagger_dir, const QString& wordnet_dir) {
     QString error;
     if (load_nlp(&error, tagger_dir, wordnet_dir)) return;
     report_failure(error);
-    std::exit(1);
+    ProgramEnd::end_process(1);
 }
 
 void load_nlp_when_idle(const QString& tagger_dir, const QString& wordnet_dir) {

@@ -16,7 +16,8 @@ bool load_nlp(QString* error = nullptr, const QString& tagger_dir = QString(),
               const QString& wordnet_dir = QString());
 
 // The start-up form: on failure prints the reason on standard output and ends the process
-// with exit status 1. Call before any window is created.
+// with exit status 1, the program's end run first (ProgramEnd::end_process). Call before any
+// window is created.
 void load_nlp_or_exit(const QString& tagger_dir = QString(), const QString& wordnet_dir = QString());
 
 // The start-up form that keeps the window quick: the model loads on a worker thread once

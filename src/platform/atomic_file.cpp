@@ -100,8 +100,9 @@ int remove_stale_temporaries(const QString& folder, const std::function<bool(std
 }
 
 int remove_stale_temporaries_once(const QString& folder) {
+    // never destroyed: the program's end saves too, whenever it runs
     static std::mutex m;
-    static std::set<QString> swept;
+    static auto& swept = *new std::set<QString>;
     const QString key = QFileInfo(folder).absoluteFilePath();
     {
         std::lock_guard lock(m);

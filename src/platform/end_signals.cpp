@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QtGlobal>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 
 #include "platform/errno_text.h"
 #include "platform/log.h"
+#include "platform/program_end.h"
 
 namespace end_signals {
 
@@ -24,7 +27,30 @@ void on_end_signal(int signal) {
     errno = saved;
 }
 
+// The message handler before ours, handed every message (the log keeps why the program ended).
+std::atomic<QtMessageHandler> g_previous_handler{nullptr};
+
+// What the toolkit's xcb platform writes once its connection is gone, right before exit(1).
+bool says_the_display_is_gone(QtMsgType type, const QString& message) {
+    return type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"));
+}
+
+// Qt calls no handler from inside a handler on the same thread (a message written by the
+// end's steps goes straight to stderr), so the end runs here once.
+void on_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (const QtMessageHandler previous = g_previous_handler.load()) previous(type, context, message);
+    if (says_the_display_is_gone(type, message)) {
+        logging::get(QString()).error(QStringLiteral("The display is gone: the program ends."));
+        ProgramEnd::end_process(1);
+    }
+}
+
 }  // namespace
+
+void end_when_the_display_goes() {
+    if (g_previous_handler.load()) return;
+    g_previous_handler.store(qInstallMessageHandler(on_message));
+}
 
 bool call_on_end_signals(std::function<void(int signal)> on_signal) {
     if (g_pipe[0] >= 0) return true;

@@ -16,18 +16,29 @@ std::atomic<ProgramEnd*> g_live{nullptr};
 // Something was let go at the deadline and may still run.
 std::atomic<bool> g_let_go{false};
 
-// An exit handler (on_exit: it is given the status exit() was called with).
-void run_live_at_exit(int status, void*) {
-    if (ProgramEnd* end = g_live.load()) end->run(status);
-}
-
 void run_live() {
     if (ProgramEnd* end = g_live.load()) end->run();
 }
 
+[[noreturn]] void end_here(int status) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 }  // namespace
 
-bool ProgramEnd::exists() { return g_live.load() != nullptr; }
+// The exit handler (on_exit: it is given the status exit() was called with).
+void run_the_end_at_exit(int status, void*) {
+    ProgramEnd* end = g_live.load();
+    if (!end) return;
+    // exit() from inside a step: the end still runs below this call, and what it uses
+    // would be destroyed under it
+    if (end->started_.load() && !end->finished_.load() && end->runner_.load() == std::this_thread::get_id())
+        end_here(status);
+    end->run(status);
+}
+
+ProgramEnd* ProgramEnd::current() { return g_live.load(); }
 
 ProgramEnd::ProgramEnd(Clock::duration bound) : bound_(bound) {
     ProgramEnd* none = nullptr;
@@ -47,7 +58,12 @@ void ProgramEnd::add(const QString& name, Step step) {
     arm();
 }
 
-void ProgramEnd::arm() { ::on_exit(run_live_at_exit, nullptr); }
+void ProgramEnd::arm() { ::on_exit(run_the_end_at_exit, nullptr); }
+
+void ProgramEnd::end_process(int status) {
+    if (ProgramEnd* end = g_live.load()) end->run(status);
+    end_here(status);
+}
 
 void ProgramEnd::let_go(const QString& what) {
     g_let_go.store(true);
@@ -55,16 +71,21 @@ void ProgramEnd::let_go(const QString& what) {
 }
 
 void ProgramEnd::run(int status) {
-    if (ran_.exchange(true)) return;
+    if (started_.exchange(true)) {
+        // another thread runs it: its work is done when that end is (a step that ends the
+        // program again, on the end's own thread, returns at once)
+        if (runner_.load() != std::this_thread::get_id()) finished_.wait(false);
+        return;
+    }
+    runner_.store(std::this_thread::get_id());
     const Clock::time_point deadline = Clock::now() + bound_;
     for (const Named& s : steps_) {
         s.step(deadline);
         if (Clock::now() > deadline)
             logging::get(QString()).error(QStringLiteral("The program's end ran past its bound in: ") + s.name);
     }
-    if (g_let_go.load()) {
-        // a thread let go may still read any static object: none is destroyed
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
+    finished_.store(true);
+    finished_.notify_all();
+    // a thread let go may still read any static object: none is destroyed
+    if (g_let_go.load()) end_here(status);
 }

@@ -32,7 +32,7 @@ void FakeSleeper::clear() {
 namespace {
 std::mutex g_mutex;
 std::shared_ptr<Sleeper>& current() {
-    static std::shared_ptr<Sleeper> s = std::make_shared<RealSleeper>();
+    static auto& s = *new std::shared_ptr<Sleeper>(std::make_shared<RealSleeper>());  // never destroyed
     return s;
 }
 }  // namespace

@@ -172,8 +172,9 @@ bool QtUiPoster::post_and_wait(const PostTarget& receiver, std::function<void()>
 
 namespace {
 std::mutex g_mutex;
+// never destroyed: the program's end posts through it, even from its exit handler
 std::shared_ptr<UiPoster>& current() {
-    static std::shared_ptr<UiPoster> p = std::make_shared<QtUiPoster>();
+    static auto& p = *new std::shared_ptr<UiPoster>(std::make_shared<QtUiPoster>());
     return p;
 }
 }  // namespace

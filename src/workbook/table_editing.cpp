@@ -77,8 +77,9 @@ KeyKind key_kind(const xlsx::CellValue& v) {
 }  // namespace
 
 const QStringList& column_headings() {
-    static const QStringList h = {QStringLiteral("지문번호"), QStringLiteral("지문"), QStringLiteral("문제"),
-                                  QStringLiteral("정답"), QStringLiteral("해설")};
+    // never destroyed: the program's end may read them whenever it runs
+    static const auto& h = *new QStringList{QStringLiteral("지문번호"), QStringLiteral("지문"), QStringLiteral("문제"),
+                                            QStringLiteral("정답"), QStringLiteral("해설")};
     return h;
 }
 

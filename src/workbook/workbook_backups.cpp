@@ -294,22 +294,11 @@ void let_go(file_version::Held version) {
     }
 }
 
-// A process without the program's end (a test, a tool) still waits for its backups as it
-// ends, within the same bound: registered as the first backup is handed on, after every
-// static the backups read was made, so it runs before any of them goes. The program's end,
-// where it stands, has waited already.
-void wait_without_program_end() {
-    if (!ProgramEnd::exists()) wait_at_end(std::chrono::steady_clock::now() + ProgramEnd::kBound);
-}
-
 // The program's backup worker, for the teacher's saves. Never destroyed, so no destructor
-// run at the program's end meets its worker; the program's end waits for the backups it
-// holds (wait_at_end).
+// run at the program's end meets its worker; the end of the process (every main makes one)
+// waits for the backups it holds (wait_at_end).
 BackupQueue& background() {
-    static BackupQueue* queue = [] {
-        std::atexit(wait_without_program_end);
-        return new BackupQueue(Flush::EachCopy);
-    }();
+    static BackupQueue* queue = new BackupQueue(Flush::EachCopy);
     return *queue;
 }
 

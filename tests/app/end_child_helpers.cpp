@@ -12,7 +12,7 @@
 
 #include "assembly/program_assembly_frame.h"
 #include "core/app_state.h"
-#include "platform/program_end.h"
+#include "platform/end_signals.h"
 #include "platform/xlsx/workbook.h"
 #include "support/test_support.h"
 
@@ -25,17 +25,10 @@ void write_workbook(const QString& path) {
     wb->save_as(path);
 }
 
-std::unique_ptr<ProgramEnd> program_end(const char* bound_variable) {
-    const int bound_ms = qEnvironmentVariableIntValue(bound_variable);
-    auto end = std::make_unique<ProgramEnd>(bound_ms > 0 ? ProgramEnd::Clock::duration(std::chrono::milliseconds(bound_ms))
-                                                         : ProgramEnd::kBound);
-    add_program_end_steps(*end);
+void load_program() {
     // a parent that went away leaves no child behind
     QTimer::singleShot(120000, [] { std::_Exit(3); });
-    return end;
-}
-
-void load_program() {
+    end_signals::end_when_the_display_goes();
     state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
     quit_on_end_signals();
     assemble_program();

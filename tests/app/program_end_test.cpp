@@ -1,9 +1,13 @@
-// The program's end, in a child process that ends as the program does (its end list made
-// first, as main makes it): a normal quit, SIGTERM, and the display going away (the toolkit
-// ends the program through exit(1) then). The whole end stays within its one bound however
-// long a backup is stuck; nothing aborts; the backup of the last table save is made; an edit
-// held only in the window goes into a recovery copy (the workbook untouched), and so do the
-// rows typed into the table after "New File" (no workbook), each told once at the next start.
+// The program's end, in a child process started as the program starts (the test executable's
+// main makes the process's one end with the program's list, as main does; the child arms it
+// where main arms it, once the window is built, before the teacher's first opening and save):
+// a normal quit, SIGTERM, the display going away (the toolkit's warning, then its exit(1))
+// and an exit() nobody saw coming. The whole end stays within its one bound however long a
+// backup is stuck; nothing aborts; nothing destroyed is read (the children run under
+// AddressSanitizer in the sanitizer step); the backup of the last table save is made; an
+// edit held only in the window goes into a recovery copy named with its date and time (the
+// workbook untouched), and so do the rows typed into the table after "New File" (no
+// workbook), each told once at the next start.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
@@ -53,8 +58,10 @@ const QString kHeld = QStringLiteral("the held edit");
 //   new_file_blank  "New File", only blanks typed (no text)
 //   next_start    a main frame built, nothing else (what the start tells)
 // TOLVEX_END_CHILD_HOLD_MS: how long each backup waits before it copies;
-// TOLVEX_END_CHILD_BOUND_MS: the end's bound, when not ProgramEnd::kBound;
-// TOLVEX_END_CHILD_QUIT: the window closes itself once the child is ready.
+// TOLVEX_END_BOUND_MS: the end's bound, when not ProgramEnd::kBound (the test main's);
+// TOLVEX_END_CHILD_QUIT: the window closes itself once the child is ready;
+// TOLVEX_END_CHILD_EXIT: exit(1) on the UI thread once the child is ready, an exit() no
+// part of the program sees coming (only the end's exit handler runs the end).
 
 void write_workbook(const QString& path) {
     auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
@@ -93,16 +100,11 @@ struct Child {
 
 }  // namespace
 
-// The child: the program's end made first and its list added, as main does; then the
-// scenario; then the event loop until the window closes, a signal ends it or the display goes.
+// The child: the steps of main, in main's order, between them the scenario's; then the event
+// loop until the window closes, a signal ends it or the display goes.
 TEST(ProgramEndChild, EndsAsTheProgramEnds) {
     const QString scenario = qEnvironmentVariable("TOLVEX_END_CHILD");
     if (scenario.isEmpty()) GTEST_SKIP() << "run by the ProgramEnd tests";
-    const int bound_ms = qEnvironmentVariableIntValue("TOLVEX_END_CHILD_BOUND_MS");
-    ProgramEnd end(bound_ms > 0 ? ProgramEnd::Clock::duration(std::chrono::milliseconds(bound_ms)) : ProgramEnd::kBound);
-    add_program_end_steps(end);
-    // a parent that went away leaves no child behind
-    QTimer::singleShot(120000, [] { std::_Exit(3); });
     const auto hold = std::chrono::milliseconds(qEnvironmentVariableIntValue("TOLVEX_END_CHILD_HOLD_MS"));
     workbook_backups::set_before_copy_for_tests([hold] { std::this_thread::sleep_for(hold); });
     const QString path = qEnvironmentVariable("TOLVEX_END_CHILD_WORKBOOK");
@@ -115,12 +117,11 @@ TEST(ProgramEndChild, EndsAsTheProgramEnds) {
         std::exit(0);
     }
 
-    state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
-    quit_on_end_signals();
-    assemble_program();
+    end_child::load_program();
     testing_support::MainFrameSeams seams;
     MainApp app(false);
     app.launch_edit_mode();
+    ProgramEnd::arm();  // where main arms it: the window built, nothing opened or saved yet
     if (scenario == QStringLiteral("next_start")) return;  // what the start told is on stderr
     app.show();
     auto* frame = dynamic_cast<MainFrame*>(app.main_frame());
@@ -147,15 +148,15 @@ TEST(ProgramEndChild, EndsAsTheProgramEnds) {
         }
     }
     nlp_utils::load_nlp_when_idle();
-    end.arm();
     // once the loop has run idle (the model's worker started)
     QTimer::singleShot(100, [&app] {
         std::puts("ready");
         std::fflush(stdout);
         if (qEnvironmentVariableIsSet("TOLVEX_END_CHILD_QUIT")) app.close();
+        if (qEnvironmentVariableIsSet("TOLVEX_END_CHILD_EXIT")) std::exit(1);
     });
     const int status = QApplication::exec();
-    end.run();
+    ProgramEnd::current()->run(status);
     std::printf("the event loop returned %d\n", status);
     std::fflush(stdout);
 }
@@ -187,7 +188,7 @@ TEST(ProgramEnd, ABackupBeforeAnythingElseEndsWithoutACrash) {
     QElapsedTimer ending;
     ending.start();
     child.start(QStringLiteral("backup_first"), 6000, false,
-                {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("TOLVEX_END_CHILD_BOUND_MS=1500")});
+                {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("TOLVEX_END_BOUND_MS=1500")});
     ASSERT_TRUE(child.process.waitForFinished(60000));
     const QByteArray err = child.process.readAllStandardError();
     EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << err.toStdString();
@@ -298,10 +299,30 @@ TEST(ProgramEnd, SigtermKeepsTheTableOfNoWorkbookInARecoveryCopy) {
     }
 }
 
-// The display goes (a remote desktop dropped, the display manager restarted): the toolkit
-// ends the program through exit(1). Nothing aborts; the backup of the last table save, still
-// waiting, is made; the edit held after it goes into a recovery copy.
-TEST(ProgramEnd, TheDisplayGoneEndsWithoutAbortKeepingTheLastBackupAndTheHeldEdit) {
+// The copy of the held edit beside `child`'s workbook: named "과제_수정내용_복구본_" and the
+// moment of the end (yyyyMMdd_HHmmss), holding the edit as openpyxl reads it.
+static void expect_the_held_edit_kept(const Child& child, const QByteArray& err) {
+    const QStringList copies = child.copies();
+    ASSERT_EQ(copies.size(), 1) << err.toStdString();
+    EXPECT_EQ(QFileInfo(copies[0]).absolutePath(), QFileInfo(child.workbook).absolutePath());
+    static const QRegularExpression name(QStringLiteral("^과제_수정내용_복구본_\\d{8}_\\d{6}\\.xlsx$"));
+    EXPECT_TRUE(name.match(QFileInfo(copies[0]).fileName()).hasMatch()) << copies[0].toStdString();
+    EXPECT_EQ(testing_support::first_queue_row_outside(copies[0]), QStringLiteral("23-01|") + kHeld + "|None");
+}
+
+// What a sanitizer writes of a fault it found (the children run under AddressSanitizer and
+// UBSan in the sanitizer step).
+static bool sanitizer_report(const QByteArray& err) {
+    return err.contains("ERROR: AddressSanitizer") || err.contains("runtime error:") || err.contains("ERROR: LeakSanitizer");
+}
+
+// The display goes (a remote desktop dropped, the display manager restarted) after the
+// teacher opened and saved her workbook, the end armed before both: the toolkit warns, then
+// calls exit(1). The end runs at the warning, everything it uses alive: the process ends by
+// itself with status 1, nothing aborts, nothing destroyed is read; the backup of the last
+// table save, still waiting, is made; the edit held after it goes into a recovery copy named
+// with its date and time.
+TEST(ProgramEnd, TheDisplayGoneEndsByItselfKeepingTheLastBackupAndTheHeldEdit) {
     end_child::OwnDisplay display;
     if (!display.start()) GTEST_SKIP() << "no Xvfb display";
     Child child;
@@ -315,11 +336,30 @@ TEST(ProgramEnd, TheDisplayGoneEndsWithoutAbortKeepingTheLastBackupAndTheHeldEdi
     const QByteArray err = child.process.readAllStandardError();
     EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << err.toStdString();
     EXPECT_EQ(child.process.exitCode(), 1) << err.toStdString();  // the toolkit's exit(1)
+    EXPECT_TRUE(err.contains("The display is gone: the program ends.")) << err.toStdString();
+    EXPECT_FALSE(sanitizer_report(err)) << err.toStdString();
     EXPECT_FALSE(err.contains("terminate called")) << err.toStdString();
 
     ASSERT_TRUE(QFileInfo::exists(child.slot())) << "the last save's backup was not made";
     EXPECT_EQ(xlsx::Workbook::open(child.slot(), {.read_only = true})->sheet(QStringLiteral("대기열")).text(1, 2), kSaved);
     EXPECT_EQ(testing_support::first_queue_row_outside(child.workbook), QStringLiteral("23-01|") + kSaved + "|None");
+    expect_the_held_edit_kept(child, err);
+}
+
+// An exit() no part of the program sees coming (a library's own), after an opening and a
+// save, an edit held: the end runs from its exit handler, after every static made since it
+// was armed is destroyed; it reads none of ours (they are never destroyed), keeps the held
+// edit and the last backup, and the process ends with the status exit() was given.
+TEST(ProgramEnd, AnExitNobodySawComingReadsNothingDestroyed) {
+    Child child;
+    child.start(QStringLiteral("saved_held"), 1500, false,
+                {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("TOLVEX_END_CHILD_EXIT=1")});
+    ASSERT_TRUE(child.process.waitForFinished(120000));
+    const QByteArray err = child.process.readAllStandardError();
+    EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << err.toStdString();
+    EXPECT_EQ(child.process.exitCode(), 1) << err.toStdString();
+    EXPECT_FALSE(sanitizer_report(err)) << err.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(child.slot())) << "the last save's backup was not made";
     const QStringList copies = child.copies();
     ASSERT_EQ(copies.size(), 1) << err.toStdString();
     EXPECT_EQ(testing_support::first_queue_row_outside(copies[0]), QStringLiteral("23-01|") + kHeld + "|None");

@@ -49,7 +49,7 @@ const QString kTitle = QStringLiteral("복구 파일 알림");
 //   cut             no request; every copy's write stuck before it takes its name
 //   next_start      a main frame built, nothing else: what the start told (its lines on
 //                   stderr, its boxes on stdout as "asked|<title>|<text, line breaks as \n>")
-// TOLVEX_NOTE_CHILD_BOUND_MS: the end's bound, when not ProgramEnd::kBound.
+// TOLVEX_END_BOUND_MS: the end's bound, when not ProgramEnd::kBound (the test main's).
 
 // What a start told: its lines in the log pane, and its boxes.
 struct Told {
@@ -128,16 +128,17 @@ const ooxml::SaveSeams& stuck_before_rename() {
 
 }  // namespace
 
-// The child: the program's end made first and its list added, as main does; then the
-// scenario; then the event loop until the window closes or a signal ends it.
+// The child: the steps of main, in main's order (the process's one end made first by the test
+// executable's main), the scenario after the end is armed; then the event loop until the
+// window closes or a signal ends it.
 TEST(RecoveryNoteChild, EndsAsTheProgramEnds) {
     const QString scenario = qEnvironmentVariable("TOLVEX_NOTE_CHILD");
     if (scenario.isEmpty()) GTEST_SKIP() << "run by the RecoveryNote tests";
-    const std::unique_ptr<ProgramEnd> end = end_child::program_end("TOLVEX_NOTE_CHILD_BOUND_MS");
     end_child::load_program();
     testing_support::MainFrameSeams seams;
     MainApp app(false);
     app.launch_edit_mode();
+    ProgramEnd::arm();  // where main arms it: the window built, nothing opened yet
     if (scenario == QStringLiteral("next_start")) {
         for (const prompts::Prompt& p : seams.answers.asked)
             std::printf("asked|%s|%s\n", p.title.toUtf8().constData(),
@@ -162,14 +163,13 @@ TEST(RecoveryNoteChild, EndsAsTheProgramEnds) {
     }
     if (scenario == QStringLiteral("request_more")) table.set_cell(0, 1, kMore);
     if (scenario == QStringLiteral("cut")) held_edit_copy::set_save_seams_for_tests(&stuck_before_rename());
-    end->arm();
     QTimer::singleShot(100, [&app, scenario] {
         std::puts("ready");
         std::fflush(stdout);
         if (scenario == QStringLiteral("request_asked")) app.close();  // asked at closing: "예"
     });
     const int status = QApplication::exec();
-    end->run(status);
+    ProgramEnd::current()->run(status);
 }
 
 // The session manager's request writes the copy and its note while the program goes on; what
@@ -218,7 +218,7 @@ TEST(RecoveryNote, TheSessionManagersCopyIsToldOnlyWhenStillTrueAtTheEnd) {
 // removes the temporary the cut write left beside her workbook.
 TEST(RecoveryNote, ACopyCutAtTheEndsBoundIsToldAsNotKeptAndLeavesNoTemporary) {
     Child child;
-    child.run(QStringLiteral("cut"), true, {QStringLiteral("TOLVEX_NOTE_CHILD_BOUND_MS=4000")});
+    child.run(QStringLiteral("cut"), true, {QStringLiteral("TOLVEX_END_BOUND_MS=4000")});
     if (testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(child.copies().isEmpty());
     ASSERT_FALSE(child.temporaries().isEmpty()) << "the write was not cut where it leaves its temporary";

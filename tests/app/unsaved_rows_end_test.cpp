@@ -90,18 +90,13 @@ struct Child {
 
 }  // namespace
 
-// The child: the program's end made first and its list added, as main does; then the
-// scenario; then the event loop until the window closes or a signal ends it.
+// The child: the steps of main, in main's order (the process's one end, with the program's
+// list, made first by the test executable's main), the scenario after the end is armed;
+// then the event loop until the window closes or a signal ends it.
 TEST(UnsavedRowsEndChild, EndsAsTheProgramEnds) {
     const QString scenario = qEnvironmentVariable("UNSAVED_END_CHILD");
     if (scenario.isEmpty()) GTEST_SKIP() << "run by the UnsavedRowsAtTheEnd tests";
-    ProgramEnd end;
-    add_program_end_steps(end);
-    // a parent that went away leaves no child behind
-    QTimer::singleShot(120000, [] { std::_Exit(3); });
-    state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
-    quit_on_end_signals();
-    assemble_program();
+    end_child::load_program();
     testing_support::MainFrameSeams seams;
     if (qEnvironmentVariableIsSet("UNSAVED_END_CHILD_NO")) {
         seams.answers.yes = false;
@@ -109,6 +104,7 @@ TEST(UnsavedRowsEndChild, EndsAsTheProgramEnds) {
     }
     MainApp app(false);
     app.launch_edit_mode();
+    ProgramEnd::arm();  // where main arms it: the window built, nothing opened yet
     if (scenario == QStringLiteral("next_start")) return;  // what the start told is on stderr
     app.show();
     auto* frame = dynamic_cast<MainFrame*>(app.main_frame());
@@ -140,14 +136,13 @@ TEST(UnsavedRowsEndChild, EndsAsTheProgramEnds) {
         wb->sheet(QStringLiteral("대기열")).set_text(2, 1, QStringLiteral("another program's"));
         wb->save();
     }
-    end.arm();
     QTimer::singleShot(0, [&app] {
         std::puts("ready");
         std::fflush(stdout);
         if (qEnvironmentVariableIsSet("UNSAVED_END_CHILD_QUIT")) app.close();
     });
     QApplication::exec();
-    end.run();
+    ProgramEnd::current()->run();
 }
 
 // SIGTERM (the session or the system going down) with the review window open: nobody is

@@ -70,9 +70,11 @@ TEST(OwnedThread, JoinUntilJoinsAThreadThatEndsByTheDeadline) {
 // status it was given, once its whole list has run.
 TEST(OwnedThreadDeathTest, ALetGoThreadMakesTheEndEndTheProcessWithItsStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // the child, this executable started again, makes its one end with this bound
+    qputenv("TOLVEX_END_BOUND_MS", "200");
     EXPECT_EXIT(
         {
-            ProgramEnd end(std::chrono::milliseconds(200));
+            ProgramEnd& end = *ProgramEnd::current();
             static Gate never;
             static OwnedThread stuck;
             end.add(QStringLiteral("a stuck thread"), [](ProgramEnd::Clock::time_point deadline) {
@@ -85,4 +87,5 @@ TEST(OwnedThreadDeathTest, ALetGoThreadMakesTheEndEndTheProcessWithItsStatus) {
             std::exit(0);
         },
         testing::ExitedWithCode(7), "let go\n(.|\n)*after\n");
+    qunsetenv("TOLVEX_END_BOUND_MS");
 }
