@@ -134,7 +134,8 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
 FrameRuntime::~FrameRuntime() {
     // a run still going when the window goes away must not reach the run control or the
     // frame any more: it is abandoned like a forced stop; the machinery goes with the
-    // window it shows the run on
+    // window it shows the run on, the run control first, joining the run's worker (asked to
+    // stop: its request in flight ends) while this runtime, which serves it, still stands
     if (control_)
         if (auto token = control_->current_token()) token->abandon();
     run_->install(nullptr, nullptr);
@@ -381,6 +382,9 @@ void assemble_program() {
 }
 
 void add_program_end_steps(ProgramEnd& end) {
+    end.add(QStringLiteral("a working run stopped as STOP stops it, and waited for"), RunControl::stop_runs_at_end);
+    end.add(QStringLiteral("the windows' workers (server actions, library imports, the sign-in's poll) stopped and waited for"),
+            OwnedThreads::end_all);
     end.add(QStringLiteral("an edit held in the main table (or the rows of a table of no workbook), into a recovery copy"),
             MainApp::keep_held_edit_at_end);
     end.add(QStringLiteral("the backups handed on"), workbook_backups::wait_at_end);

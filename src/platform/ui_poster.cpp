@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
-#include <semaphore>
+
+#include "platform/owned_thread.h"
 
 #if defined(__SANITIZE_THREAD__)
 #define TOLVEX_TSAN 1
@@ -80,11 +82,36 @@ QThread* ui_thread() {
     return app ? app->thread() : nullptr;
 }
 
-// Releases the waiting thread when the queued call is done with: run, or dropped with its
-// receiver (the closure, and with it this guard, is destroyed either way).
+// One post_and_wait as the waiting thread and the UI thread share it. The call is queued,
+// then runs (or is dropped with its receiver: the closure, and with it `Release`, is
+// destroyed either way); a waiting thread asked to stop before the call began withdraws it,
+// and it never runs.
+struct Waited {
+    enum class Stage { Queued, Running, Done, Withdrawn };
+    std::mutex m;
+    std::condition_variable_any changed;
+    Stage stage = Stage::Queued;
+    bool ran = false;
+
+    // On the UI thread: whether the call may run (not withdrawn); it is running then.
+    bool begin() {
+        std::lock_guard lock(m);
+        if (stage != Stage::Queued) return false;
+        stage = Stage::Running;
+        return true;
+    }
+    void end(bool did_run) {
+        std::lock_guard lock(m);
+        if (stage == Stage::Withdrawn || stage == Stage::Done) return;
+        ran = did_run;
+        stage = Stage::Done;
+        changed.notify_all();
+    }
+};
+
 struct Release {
-    std::shared_ptr<std::binary_semaphore> sem;
-    ~Release() { sem->release(); }
+    std::shared_ptr<Waited> waited;
+    ~Release() { waited->end(false); }
 };
 
 }  // namespace
@@ -148,26 +175,33 @@ bool QtUiPoster::post_and_wait(const PostTarget& receiver, std::function<void()>
         fn();
         return true;
     }
-    auto sem = std::make_shared<std::binary_semaphore>(0);
-    auto ran = std::make_shared<std::atomic<bool>>(false);
+    auto waited = std::make_shared<Waited>();
     {
-        std::shared_ptr<Release> release(new Release{sem});
+        std::shared_ptr<Release> release(new Release{waited});
         std::lock_guard lock(s->m);
         if (!s->context) return false;
         handing_over();
         QMetaObject::invokeMethod(
             s->context,
-            [s, fn = std::move(fn), ran, release] {
+            [s, fn = std::move(fn), waited, release] {
                 taking_over();
-                if (!s->alive()) return;
+                if (!s->alive() || !waited->begin()) return;
                 fn();
-                *ran = true;
+                waited->end(true);
             },
             Qt::QueuedConnection);
     }
-    // the closure (and the last Release) goes when the call has run or was dropped
-    sem->acquire();
-    return ran->load();
+    // the closure (and the last Release) goes when the call has run or was dropped; a thread
+    // asked to stop waits no longer for a call that has not begun (the UI thread may be
+    // ending the program, waiting for this thread), only for one already running
+    std::unique_lock lock(waited->m);
+    waited->changed.wait(lock, OwnedThread::stop_token_here(), [&] { return waited->stage == Waited::Stage::Done; });
+    if (waited->stage == Waited::Stage::Queued) {
+        waited->stage = Waited::Stage::Withdrawn;
+        return false;
+    }
+    waited->changed.wait(lock, [&] { return waited->stage == Waited::Stage::Done; });
+    return waited->ran;
 }
 
 namespace {

@@ -55,7 +55,9 @@ public:
     // Runs fn on the UI thread later, unless `receiver` is gone by then; never blocks.
     virtual void post(const PostTarget& receiver, std::function<void()> fn) = 0;
     // Runs fn on the UI thread and waits for it (runs it at once when already there).
-    // Returns false, without running fn, when `receiver` is gone before fn could run.
+    // Returns false, without running fn, when `receiver` is gone before fn could run, or
+    // when the waiting thread (an OwnedThread) is asked to stop before fn began: then fn
+    // never runs. Once fn runs, it is waited for.
     virtual bool post_and_wait(const PostTarget& receiver, std::function<void()> fn) = 0;
 };
 
