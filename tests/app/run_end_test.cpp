@@ -20,6 +20,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <nlohmann/json.hpp>
 
 #include "app/end_child_helpers.h"
 #include "assembly/program_assembly_frame.h"
@@ -198,15 +200,24 @@ namespace {
 
 class RunEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.running());
-        server.configure({{"generation", {{"tokens", {"tok"}}}}});
+    void SetUp() override { ASSERT_TRUE(server.running()); }
+
+    // The server answers at once, or from the request after the `prompt` first ones of the
+    // run's road on, only after 30 s (longer than the end may take; the next reset of the
+    // server ends that wait).
+    void answer(int prompt = -1) {
+        ASSERT_TRUE(server.reset());
+        nlohmann::json generation = {{"tokens", {"tok"}}};
+        if (prompt >= 0) generation.update({{"delay_ms", 30000}, {"delay_after", prompt}});
+        server.configure({{"generation", generation}});
     }
 
     // The workbook a run that was let finish writes on `road`: its sheets, as openpyxl
-    // reads them.
+    // reads them (made once for the tests of this file).
     QJsonObject finished_run(const QString& road) {
-        server.configure({{"generation", {{"delay_ms", 0}}}});
+        static std::map<QString, QJsonObject> made;
+        if (const auto it = made.find(road); it != made.end()) return it->second;
+        answer();
         Child child;
         child.start(QStringLiteral("finish"), road, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
         EXPECT_TRUE(end_child::read_until(child.process, "finished", 120000))
@@ -215,14 +226,20 @@ protected:
         EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
         const QJsonObject book = workbook_outside(child.workbook);
         EXPECT_EQ(book[kType].toArray().size(), kPassages) << QJsonDocument(book).toJson().toStdString();
+        if (!HasFailure()) made[road] = book;
         return book;
     }
 
-    // Ends a child's run by `end` on `road`, while its server answers each request after
-    // `delay_ms`, and checks how it ended and what it left, against `finished`.
-    void end_a_working_run(const QString& end, const QString& road, const QJsonObject& finished) {
-        SCOPED_TRACE((end + u' ' + road).toStdString());
-        server.configure({{"generation", {{"delay_ms", 150}}}});
+    // Ends a child's run by `end` on `road` while the server answers its first 20 passages
+    // at once (the worker busy writing and saving as the end comes) or, when `slow`, while
+    // a request waits for its reply, and checks how it ended and what it left, against
+    // `finished`. The run cannot finish before the end either way.
+    void end_a_working_run(const QString& end, const QString& road, bool slow, const QJsonObject& finished) {
+        SCOPED_TRACE((end + u' ' + road + (slow ? " slow" : "")).toStdString());
+        // slow: the batch road's first slice of 4 and the single road's first 3 passages
+        // answered at once
+        const bool batch = road == QStringLiteral("batch");
+        answer(slow ? (batch ? 1 : 3) : (batch ? 5 : 20));
         end_child::OwnDisplay display;
         QStringList env{QStringLiteral("QT_QPA_PLATFORM=offscreen")};
         if (end == QStringLiteral("display")) {
@@ -262,8 +279,9 @@ protected:
         EXPECT_GE(rows.size(), 3);
         EXPECT_LT(rows.size(), kPassages) << "the run was not stopped";
         for (qsizetype r = 0; r < rows.size() && r < all.size(); ++r) EXPECT_EQ(rows[r], all[r]) << "row " << r + 1;
-        std::printf("%s, %s road: %d of %d rows written, ended in %lld ms\n", qPrintable(end), qPrintable(road),
-                    static_cast<int>(rows.size()), kPassages, static_cast<long long>(took));
+        std::printf("%s, %s road%s: %d of %d rows written, ended in %lld ms\n", qPrintable(end), qPrintable(road),
+                    slow ? ", a request waiting" : "", static_cast<int>(rows.size()), kPassages,
+                    static_cast<long long>(took));
     }
 
     testing_support::StandinServer server;
@@ -272,15 +290,29 @@ protected:
 
 }  // namespace
 
-// Every end, three times each, on both roads of the run.
+// Each end of the session, four times: on both roads of the run, its worker busy or its
+// request waiting for a slow server as the end comes.
 TEST_F(RunEnd, EveryEndStopsAWorkingRunAndLeavesItsRowsWhole) {
     const QJsonObject finished_batch = finished_run(QStringLiteral("batch"));
     const QJsonObject finished_single = finished_run(QStringLiteral("single"));
     if (HasFailure()) return;
-    for (const char* end : {"close", "SIGTERM", "SIGHUP", "session", "display"})
-        for (int round = 0; round < 3; ++round) {
-            const bool batch = round != 1;
-            end_a_working_run(QString::fromLatin1(end), batch ? QStringLiteral("batch") : QStringLiteral("single"),
+    for (const char* end : {"close", "SIGTERM", "SIGHUP", "session"})
+        for (const bool batch : {true, false})
+            for (const bool slow : {false, true})
+                end_a_working_run(QString::fromLatin1(end), batch ? QStringLiteral("batch") : QStringLiteral("single"),
+                                  slow, batch ? finished_batch : finished_single);
+}
+
+// The display goes (the toolkit ends the program through exit(1)), the same four times.
+TEST_F(RunEnd, TheDisplayGoneStopsAWorkingRunAndLeavesItsRowsWhole) {
+    end_child::OwnDisplay probe;
+    if (!probe.start()) GTEST_SKIP() << "no Xvfb display";
+    probe.kill();
+    const QJsonObject finished_batch = finished_run(QStringLiteral("batch"));
+    const QJsonObject finished_single = finished_run(QStringLiteral("single"));
+    if (HasFailure()) return;
+    for (const bool batch : {true, false})
+        for (const bool slow : {false, true})
+            end_a_working_run(QStringLiteral("display"), batch ? QStringLiteral("batch") : QStringLiteral("single"), slow,
                               batch ? finished_batch : finished_single);
-        }
 }

@@ -134,11 +134,13 @@ void State::reset() {
     queued_.clear();
     records_.clear();
     config_ = json::object();
+    ++resets_;
 }
 
 void State::sleep_ms(int ms) const {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!stopping_ && std::chrono::steady_clock::now() < until)
+    const uint64_t resets = resets_;
+    while (!stopping_ && resets_ == resets && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 20)));
 }
 

@@ -34,6 +34,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -77,7 +78,7 @@ public:
 
     void reset();
 
-    // Waits, returning early when the server is stopping.
+    // Waits, returning early when the server is stopping or is reset.
     void sleep_ms(int ms) const;
     void set_stopping() { stopping_ = true; }
     bool stopping() const { return stopping_; }
@@ -88,6 +89,7 @@ private:
     std::vector<json> records_;
     json config_ = json::object();
     std::atomic<bool> stopping_{false};
+    std::atomic<uint64_t> resets_{0};
 };
 
 using Installer = void (*)(httplib::Server&, State&);
