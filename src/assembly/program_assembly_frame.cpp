@@ -17,7 +17,9 @@
 #include "generation/run_driver.h"
 #include "mocktest/mocktest_generation.h"
 #include "mocktest/question_count_popup.h"
+#include "platform/deferred_release.h"
 #include "platform/end_signals.h"
+#include "platform/ooxml/package.h"
 #include "platform/program_end.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
@@ -389,6 +391,8 @@ void add_program_end_steps(ProgramEnd& end) {
             MainApp::keep_held_edit_at_end);
     end.add(QStringLiteral("the backups handed on"), workbook_backups::wait_at_end);
     end.add(QStringLiteral("the English model's load"), nlp_utils::end_background_load);
+    end.add(QStringLiteral("the files saves and backups let go of, closed"), deferred_release::end);
+    end.add(QStringLiteral("the save's deflate workers stopped"), ooxml::end_deflate_workers);
 }
 
 void quit_on_end_signals() {

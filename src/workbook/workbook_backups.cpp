@@ -16,11 +16,13 @@
 #include <fnmatch.h>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/deferred_release.h"
 #include "platform/errno_text.h"
 #include "platform/log.h"
 #include "platform/ooxml/package.h"
@@ -283,16 +285,10 @@ std::set<BackupQueue*>& queues() {
 // Set once the program's end has waited: no backup starts after it.
 std::atomic<bool> g_ended{false};
 
-// Closes the file of a version no backup will copy, on a short-lived thread of its own:
-// closing the last descriptor of a file replaced since frees its cached pages, which costs
-// about as much as the save that replaced it. Here when no thread can be had.
-void let_go(file_version::Held version) {
-    try {
-        std::thread([old = std::move(version)]() mutable { old = {}; }).detach();
-    } catch (const std::system_error&) {
-        // closed here, as the thread's function goes
-    }
-}
+// Closes the file of a version no backup will copy off this thread: closing the last
+// descriptor of a file replaced since frees its cached pages, which costs about as much as
+// the save that replaced it.
+void let_go(file_version::Held version) { deferred_release::hand_on(std::move(version)); }
 
 // A process without the program's end (a test, a tool) still waits for its backups as it
 // ends, within the same bound: registered as the first backup is handed on, after every
@@ -304,11 +300,14 @@ void wait_without_program_end() {
 
 // The program's backup worker, for the teacher's saves. Never destroyed, so no destructor
 // run at the program's end meets its worker; the program's end waits for the backups it
-// holds (wait_at_end).
+// holds and then joins its worker (wait_at_end).
+std::atomic<BackupQueue*> g_background{nullptr};
 BackupQueue& background() {
     static BackupQueue* queue = [] {
         std::atexit(wait_without_program_end);
-        return new BackupQueue(Flush::EachCopy);
+        auto* made = new BackupQueue(Flush::EachCopy);
+        g_background = made;
+        return made;
     }();
     return *queue;
 }
@@ -318,15 +317,19 @@ BackupQueue& background() {
 void wait_at_end(std::chrono::steady_clock::time_point deadline) {
     static std::atomic<bool> waited{false};
     if (waited.exchange(true)) return;  // once, whichever end asks first
+    bool made = true;
     {
         std::lock_guard lock(g_queues_mutex);
         for (BackupQueue* q : queues())
             if (!q->wait_until(deadline)) {
                 root().error(QStringLiteral("Backups still not made as the program ends."));
                 ProgramEnd::let_go(QStringLiteral("a backup still being copied"));
+                made = false;
             }
     }
     g_ended = true;
+    // the program's worker, idle now, joined (a run's queue is its run's to join)
+    if (BackupQueue* q = g_background.load(); q && made) q->end_worker(deadline);
 }
 
 void create_backup_in_background(const xlsx::Workbook& book) { background().push(book); }
@@ -374,7 +377,16 @@ BackupQueue::~BackupQueue() {
         stopping_ = true;
     }
     changed_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    worker_.join();
+}
+
+void BackupQueue::end_worker(std::chrono::steady_clock::time_point deadline) {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join_until(deadline);
 }
 
 void BackupQueue::push(const xlsx::Workbook& book) {
@@ -403,10 +415,16 @@ void BackupQueue::push(const xlsx::Workbook& book) {
     }
     items_.push_back(std::move(item));
     if (!worker_.joinable()) {
-        try {
-            worker_ = std::thread([this] { work(); });
-        } catch (const std::system_error&) {
-            // no thread to be had: the backup is made here
+        bool started = false;
+        if (!stopping_) {
+            try {
+                worker_ = OwnedThread(QStringLiteral("a backup queue's worker"), [this](std::stop_token) { work(); });
+                started = true;
+            } catch (const std::system_error&) {
+            }
+        }
+        if (!started) {
+            // no thread to be had (or its worker ended): the backup is made here
             Item now = std::move(items_.back());
             items_.pop_back();
             if (flush_ == Flush::AtFinish) unsynced_.insert({now.folder, now.file_name});
