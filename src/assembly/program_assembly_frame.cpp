@@ -384,6 +384,9 @@ void assemble_program() {
 }
 
 void add_program_end_steps(ProgramEnd& end) {
+    // the end may run inside a box a worker waits for (the display gone while it is open)
+    end.add(QStringLiteral("the workers' waits for the UI thread released"),
+            [](ProgramEnd::Clock::time_point) { ui_poster().release_waits(); });
     end.add(QStringLiteral("a working run stopped as STOP stops it, and waited for"), RunControl::stop_runs_at_end);
     end.add(QStringLiteral("the windows' workers (server actions, library imports, the sign-in's poll) stopped and waited for"),
             OwnedThreads::end_all);

@@ -104,7 +104,9 @@ private:
 void assemble_program();
 
 class ProgramEnd;
-// What the program's end waits for, in order, all within its one bound: a working run
+// What the program's end waits for, in order, all within its one bound: every worker's wait
+// for the UI thread released (UiPoster::release_waits: the end may run inside a box a worker
+// waits for), a working run
 // stopped as its STOP stops it and its worker waited for (RunControl::stop_runs_at_end), the
 // windows' workers stopped and waited for (OwnedThreads::end_all: the review window's server
 // actions, the library imports' downloads, the social sign-in's poll), an edit held only in
