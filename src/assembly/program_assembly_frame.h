@@ -106,15 +106,15 @@ void assemble_program();
 class ProgramEnd;
 // What the program's end waits for, in order, all within its one bound: every worker's wait
 // for the UI thread released (UiPoster::release_waits: the end may run inside a box a worker
-// waits for), a working run
-// stopped as its STOP stops it and its worker waited for (RunControl::stop_runs_at_end), the
-// windows' workers stopped and waited for (OwnedThreads::end_all: the review window's server
-// actions, the library imports' downloads, the social sign-in's poll), an edit held only in
-// the main table, or the rows of a table of no workbook, kept in a recovery copy
-// (MainApp::keep_held_edit_at_end), the backups handed on (workbook_backups::wait_at_end),
-// the English model's load (nlp_utils::end_background_load), the files saves and backups let
-// go of, closed (deferred_release::end), the save's deflate workers stopped
-// (ooxml::end_deflate_workers). `main` adds them as it makes the end, before anything else.
+// waits for); a working run stopped as its STOP stops it and its worker waited for
+// (RunControl::stop_runs_at_end); the windows' workers stopped and waited for
+// (OwnedThreads::end_all: the review window's server actions, the library imports'
+// downloads, the social sign-in's poll); an edit held only in the main table, or the rows of
+// a table of no workbook, kept in a recovery copy (MainApp::keep_held_edit_at_end); the
+// backups handed on (workbook_backups::wait_at_end); the English model's load
+// (nlp_utils::end_background_load); the files saves and backups let go of, closed
+// (deferred_release::end); the save's deflate workers stopped (ooxml::end_deflate_workers).
+// `main` adds them as it makes the end, before anything else.
 void add_program_end_steps(ProgramEnd& end);
 // SIGTERM and SIGHUP end the event loop (status 0) on the UI thread, where the program ends
 // as it does on any other road: nobody is asked, the end's list keeps a held edit. Call with
