@@ -1,21 +1,10 @@
 #include "generation/run_control.h"
 
-#include <set>
 #include <system_error>
 
+#include "platform/live_instances.h"
 #include "platform/ui_poster.h"
 #include "core/app_state.h"
-
-namespace {
-
-// Every run control alive, for the program's end (never freed: the end may run from exit()).
-std::mutex g_controls_mutex;
-std::set<RunControl*>& controls() {
-    static auto* all = new std::set<RunControl*>;
-    return *all;
-}
-
-}  // namespace
 
 StopButtonLook stop_button_look(StopButtonState state) {
     switch (state) {
@@ -34,8 +23,7 @@ RunControl::RunControl(RunView* view, Worker worker, KeepAwake keep_awake)
       progress_([this](const ProgressDisplay& d) {
           if (view_) view_->show_progress(d);
       }) {
-    std::lock_guard lock(g_controls_mutex);
-    controls().insert(this);
+    LiveInstances<RunControl>::add(this);
 }
 
 bool RunControl::keep_awake_held() const { return caffeinate_held_.load(); }
@@ -46,10 +34,7 @@ std::shared_ptr<RunToken> RunControl::current_token() const {
 }
 
 RunControl::~RunControl() {
-    {
-        std::lock_guard lock(g_controls_mutex);
-        controls().erase(this);
-    }
+    LiveInstances<RunControl>::remove(this);
     std::shared_ptr<RunToken> token;
     {
         std::lock_guard lock(m_);
@@ -129,8 +114,7 @@ void RunControl::stop_at_end(std::chrono::steady_clock::time_point deadline) {
 }
 
 void RunControl::stop_runs_at_end(std::chrono::steady_clock::time_point deadline) {
-    std::lock_guard lock(g_controls_mutex);
-    for (RunControl* c : controls()) c->stop_at_end(deadline);
+    LiveInstances<RunControl>::for_each([&](RunControl& c) { c.stop_at_end(deadline); });
 }
 
 void RunControl::abort_processing() {

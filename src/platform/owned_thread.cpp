@@ -1,8 +1,8 @@
 #include "platform/owned_thread.h"
 
 #include <algorithm>
-#include <set>
 
+#include "platform/live_instances.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -84,27 +84,10 @@ bool OwnedThread::join_until(Clock::time_point deadline) {
 
 // ---- OwnedThreads ---------------------------------------------------------------------------
 
-namespace {
-
-// Every group alive, for the program's end (never freed: the end may run from exit()).
-std::mutex g_groups_mutex;
-std::set<OwnedThreads*>& groups() {
-    static auto* all = new std::set<OwnedThreads*>;
-    return *all;
-}
-
-}  // namespace
-
-OwnedThreads::OwnedThreads() {
-    std::lock_guard lock(g_groups_mutex);
-    groups().insert(this);
-}
+OwnedThreads::OwnedThreads() { LiveInstances<OwnedThreads>::add(this); }
 
 OwnedThreads::~OwnedThreads() {
-    {
-        std::lock_guard lock(g_groups_mutex);
-        groups().erase(this);
-    }
+    LiveInstances<OwnedThreads>::remove(this);
     std::vector<OwnedThread> threads;
     {
         std::lock_guard lock(m_);
@@ -144,19 +127,14 @@ bool OwnedThreads::stop_and_join_until(Clock::time_point deadline) {
 }
 
 void OwnedThreads::end_all(Clock::time_point deadline) {
-    std::vector<OwnedThreads*> all;
-    {
-        std::lock_guard lock(g_groups_mutex);
-        all.assign(groups().begin(), groups().end());
-    }
-    // the groups' owners live on this thread (the UI thread), so none goes meanwhile; every
-    // thread is asked first, so they stop side by side
+    // taken out of their groups, so they are joined here alone; every thread is asked
+    // first, so they stop side by side
     std::vector<OwnedThread> threads;
-    for (OwnedThreads* g : all) {
-        std::lock_guard lock(g->m_);
-        for (OwnedThread& t : g->threads_) threads.push_back(std::move(t));
-        g->threads_.clear();
-    }
+    LiveInstances<OwnedThreads>::for_each([&](OwnedThreads& g) {
+        std::lock_guard lock(g.m_);
+        for (OwnedThread& t : g.threads_) threads.push_back(std::move(t));
+        g.threads_.clear();
+    });
     for (OwnedThread& t : threads) t.request_stop();
     for (OwnedThread& t : threads) t.join_until(deadline);
 }

@@ -24,6 +24,7 @@
 #include "platform/atomic_file.h"
 #include "platform/deferred_release.h"
 #include "platform/errno_text.h"
+#include "platform/live_instances.h"
 #include "platform/log.h"
 #include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
@@ -275,13 +276,6 @@ bool create_backup(const xlsx::Workbook& book) {
 
 namespace {
 
-// Every queue alive, for the program's end (never freed: read by the end, which on exit()
-// runs while other threads may still destroy their queues).
-std::mutex g_queues_mutex;
-std::set<BackupQueue*>& queues() {
-    static auto* all = new std::set<BackupQueue*>;
-    return *all;
-}
 // Set once the program's end has waited: no backup starts after it.
 std::atomic<bool> g_ended{false};
 
@@ -318,15 +312,12 @@ void wait_at_end(std::chrono::steady_clock::time_point deadline) {
     static std::atomic<bool> waited{false};
     if (waited.exchange(true)) return;  // once, whichever end asks first
     bool made = true;
-    {
-        std::lock_guard lock(g_queues_mutex);
-        for (BackupQueue* q : queues())
-            if (!q->wait_until(deadline)) {
-                root().error(QStringLiteral("Backups still not made as the program ends."));
-                ProgramEnd::let_go(QStringLiteral("a backup still being copied"));
-                made = false;
-            }
-    }
+    LiveInstances<BackupQueue>::for_each([&](BackupQueue& q) {
+        if (q.wait_until(deadline)) return;
+        root().error(QStringLiteral("Backups still not made as the program ends."));
+        ProgramEnd::let_go(QStringLiteral("a backup still being copied"));
+        made = false;
+    });
     g_ended = true;
     // the program's worker, idle now, joined (a run's queue is its run's to join)
     if (BackupQueue* q = g_background.load(); q && made) q->end_worker(deadline);
@@ -362,15 +353,11 @@ void cleanup_all_old_backups() {
 // ---- the queues ---------------------------------------------------------------------------
 
 BackupQueue::BackupQueue(Flush flush, AsRead as_read) : flush_(flush), as_read_(std::move(as_read)) {
-    std::lock_guard lock(g_queues_mutex);
-    queues().insert(this);
+    LiveInstances<BackupQueue>::add(this);
 }
 
 BackupQueue::~BackupQueue() {
-    {
-        std::lock_guard lock(g_queues_mutex);
-        queues().erase(this);
-    }
+    LiveInstances<BackupQueue>::remove(this);
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return items_.empty() && !busy_; });

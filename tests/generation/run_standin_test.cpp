@@ -121,14 +121,7 @@ TEST_F(RunStandinTest, ForcedStopDuringASlowReplyWritesNothingAndTheNextRunGoesO
                                                                {"premadedata_flag", false}})
                                           .after_ms(1500));
     Lines lines;
-    LiveSelection live = topic_only();
-    RunServices& s = services();
-    std::unique_ptr<RunControl> rc;
-    rc = std::make_unique<RunControl>(
-        &view, [&](std::shared_ptr<RunToken> token, const QString& file, bool manual) -> std::function<void()> {
-            auto driver = std::make_shared<RunDriver>(*rc, token, s, window, ids_selection(2), live);
-            return [driver, file, manual] { driver->process_excel_기본(file, manual); };
-        });
+    std::unique_ptr<RunControl> rc = run_control(2);
     ASSERT_TRUE(rc->run_processing_threaded());
     QElapsedTimer t;
     t.start();
@@ -161,14 +154,7 @@ TEST_F(RunStandinTest, TheProgramsEndStopsAWorkingRunAsStopDoesAndWaitsForIt) {
     // two passages answered at once, the third only after a minute
     server.configure({{"generation", {{"delay_ms", 60000}, {"delay_after", 2}}}});
     Lines lines;
-    LiveSelection live = topic_only();
-    RunServices& s = services();
-    std::unique_ptr<RunControl> rc;
-    rc = std::make_unique<RunControl>(
-        &view, [&](std::shared_ptr<RunToken> token, const QString& file, bool manual) -> std::function<void()> {
-            auto driver = std::make_shared<RunDriver>(*rc, token, s, window, ids_selection(5), live);
-            return [driver, file, manual] { driver->process_excel_기본(file, manual); };
-        });
+    std::unique_ptr<RunControl> rc = run_control(5);
     ASSERT_TRUE(rc->run_processing_threaded());
     QElapsedTimer t;
     t.start();
