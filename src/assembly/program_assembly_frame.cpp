@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QLabel>
 #include <QLayout>
@@ -9,6 +10,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
+#include <chrono>
+#include <memory>
 
 #include "core/prompts_dialog.h"
 #include "generation/nlp_utils.h"
@@ -47,6 +53,23 @@
 #include "workbook/workbook_backups.h"
 
 namespace {
+
+// The document the program shows: the open workbook of the main frame built last (signing
+// in and edit mode build a new one), held by its frame and the windows it opened. What an
+// end nobody can be asked at keeps; never destroyed (read at exit).
+std::weak_ptr<OpenWorkbook>& shown_document() {
+    static auto* document = new std::weak_ptr<OpenWorkbook>;
+    return *document;
+}
+
+// An end nobody can be asked at (the program's end, the session manager's request): the
+// rows the window holds that no file does, into a recovery copy by the deadline.
+void keep_unsaved_rows(std::chrono::steady_clock::time_point deadline) {
+    const std::shared_ptr<OpenWorkbook> document = shown_document().lock();
+    QString why;
+    if (document && document->keep_unsaved_rows_in_recovery_copy(deadline, &why).isEmpty() && !why.isEmpty())
+        state::app_logger().error(QStringLiteral("저장하지 않은 수정 내용을 복구 파일에 담지 못했습니다: ") + why);
+}
 
 QString stop_style(const StopButtonLook& look) {
     return QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 4px; }"
@@ -371,16 +394,30 @@ void assemble_program() {
         };
         hooks.workbook_path = [f] { return f ? f->document().path() : QString(); };
         hooks.may_close = [f] { return !f || f->may_close(); };
-        hooks.keep_held_edit = [f](std::chrono::steady_clock::time_point deadline) {
-            QString why;
-            if (f && f->document().keep_held_edit_in_recovery_copy(deadline, &why).isEmpty() && !why.isEmpty())
-                state::app_logger().error(QStringLiteral("저장하지 않은 수정 내용을 복구 파일에 담지 못했습니다: ") + why);
-        };
+        shown_document() = owners.workbook;
+        // the session manager ends the session: nobody is asked, and the session may end the
+        // program at any moment after
+#if QT_CONFIG(sessionmanager)
+        if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QObject::connect(gui, &QGuiApplication::commitDataRequest, frame, [] { keep_unsaved_rows_at_session_request(); });
+            QObject::connect(gui, &QGuiApplication::saveStateRequest, frame, [] { keep_unsaved_rows_at_session_request(); });
+        }
+#endif
         frame->set_logout_handler([a] { a->perform_logout(); });
-        // the recovery copies an earlier end made of edits held in the window, told once
-        for (const QString& line : held_edit_copy::take_notes()) state::app_logger().warning(line);
+        // the recovery copies an earlier end made of edits held in the window (or could not
+        // make), told once: in the log pane and in a box over the window after the start's own
+        const held_edit_copy::Told told = held_edit_copy::take_notes();
+        for (const QString& line : told.lines) state::app_logger().warning(line);
+        if (!told.box.isEmpty())
+            a->tell_after_start(told.lost ? prompts::Kind::Warning : prompts::Kind::Info, QStringLiteral("복구 파일 알림"),
+                                told.box);
         return frame;
     });
+}
+
+void keep_unsaved_rows_at_session_request() {
+    // kept as the request's: the program may go on, and its end settles them
+    held_edit_copy::at_session_request([] { keep_unsaved_rows(std::chrono::steady_clock::now() + ProgramEnd::kBound); });
 }
 
 void add_program_end_steps(ProgramEnd& end) {
@@ -390,8 +427,9 @@ void add_program_end_steps(ProgramEnd& end) {
     end.add(QStringLiteral("a working run stopped as STOP stops it, and waited for"), RunControl::stop_runs_at_end);
     end.add(QStringLiteral("the windows' workers (server actions, library imports, the sign-in's poll) stopped and waited for"),
             OwnedThreads::end_all);
-    end.add(QStringLiteral("an edit held in the main table (or the rows of a table of no workbook), into a recovery copy"),
-            MainApp::keep_held_edit_at_end);
+    end.add(QStringLiteral("the rows the window holds that no file does, into a recovery copy"), keep_unsaved_rows);
+    end.add(QStringLiteral("the recovery copies the session manager's request made, settled"),
+            held_edit_copy::settle_at_end);
     end.add(QStringLiteral("the backups handed on"), workbook_backups::wait_at_end);
     end.add(QStringLiteral("the English model's load"), nlp_utils::end_background_load);
     end.add(QStringLiteral("the files saves and backups let go of, closed"), deferred_release::end);

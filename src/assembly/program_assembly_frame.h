@@ -99,9 +99,17 @@ private:
 };
 
 // Installs the main-frame factory of MainApp: every main frame built from then on is the
-// real hub with its menu bar, hooks and run machinery. A main frame built tells the
-// recovery copies an earlier end made of edits held in the window (once).
+// real hub with its menu bar, hooks and run machinery. A main frame built tells what an
+// earlier end made of the rows the window held (the recovery copies, or that none could be
+// made), once: in the log pane and in a box after the start's own windows
+// (MainApp::tell_after_start).
 void assemble_program();
+
+// The session manager's commit or save request (connected for each main frame): the rows the
+// window holds that no file does, into a recovery copy within the end's bound from now, as the
+// request's copy (held_edit_copy::at_session_request): the program may go on, and its end
+// settles what this kept.
+void keep_unsaved_rows_at_session_request();
 
 class ProgramEnd;
 // What the program's end waits for, in order, all within its one bound: every worker's wait
@@ -109,11 +117,14 @@ class ProgramEnd;
 // waits for); a working run stopped as its STOP stops it and its worker waited for
 // (RunControl::stop_runs_at_end); the windows' workers stopped and waited for
 // (OwnedThreads::end_all: the review window's server actions, the library imports'
-// downloads, the social sign-in's poll); an edit held only in the main table, or the rows of
-// a table of no workbook, kept in a recovery copy (MainApp::keep_held_edit_at_end); the
-// backups handed on (workbook_backups::wait_at_end); the English model's load
-// (nlp_utils::end_background_load); the files saves and backups let go of, closed
-// (deferred_release::end); the save's deflate workers stopped (ooxml::end_deflate_workers).
+// downloads, the social sign-in's poll); the rows the window holds that no file does (the
+// shown document's unsaved rows, the review window's row as it holds it), kept in a recovery
+// copy (OpenWorkbook::keep_unsaved_rows_in_recovery_copy; the session manager's request
+// takes the same road); the copies the session manager's request made, settled
+// (held_edit_copy::settle_at_end); the backups handed on (workbook_backups::wait_at_end);
+// the English model's load (nlp_utils::end_background_load); the files saves and backups let
+// go of, closed (deferred_release::end); the save's deflate workers stopped
+// (ooxml::end_deflate_workers).
 // `main` adds them as it makes the end, before anything else.
 void add_program_end_steps(ProgramEnd& end);
 // SIGTERM and SIGHUP end the event loop (status 0) on the UI thread, where the program ends

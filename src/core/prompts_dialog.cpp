@@ -4,9 +4,21 @@
 #include <QApplication>
 #include <QColor>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "core/font_handler.h"
 
@@ -24,16 +36,21 @@ std::optional<Answer> test_answer(const Prompt& p) {
     return std::nullopt;
 }
 
-// A box of ours: the UI font, Korean button texts. Heap-made and guarded, so a parent that
-// goes away while it is open takes the box with it and the caller sees a cancel.
-QMessageBox* make_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, stands_over(parent));
-    box->setAttribute(Qt::WA_DeleteOnClose, false);
+// The UI font (the font handler's family) on a box of ours.
+void use_ui_font(QWidget* box) {
     if (const QString family = font_handler().default_font(); !family.isEmpty()) {
         QFont f = box->font();
         f.setFamily(family);
         box->setFont(f);
     }
+}
+
+// A box of ours: the UI font, Korean button texts. Heap-made and guarded, so a parent that
+// goes away while it is open takes the box with it and the caller sees a cancel.
+QMessageBox* make_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, stands_over(parent));
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    use_ui_font(box);
     return box;
 }
 
@@ -139,6 +156,88 @@ Reply ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& te
     if (answer == QMessageBox::Yes) return Reply::Yes;
     if (answer == QMessageBox::No) return Reply::No;
     return Reply::Cancel;
+}
+
+// ---- a box nobody waits for -------------------------------------------------------------------
+
+QDialog* open_box(QWidget* parent, Kind kind, const QString& title, const QString& text, QRect free) {
+    if (test_answer(Prompt{kind, title, text, {}, {}})) return nullptr;
+    auto* box = new QDialog(stands_over(parent));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(title);
+    use_ui_font(box);
+    auto* icon = new QLabel(box);
+    const QStyle::StandardPixmap mark = kind == Kind::Error     ? QStyle::SP_MessageBoxCritical
+                                        : kind == Kind::Warning ? QStyle::SP_MessageBoxWarning
+                                                                : QStyle::SP_MessageBoxInformation;
+    const int mark_size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+    icon->setPixmap(box->style()->standardIcon(mark, nullptr, box).pixmap(mark_size, mark_size));
+    icon->setAlignment(Qt::AlignTop);
+
+    // the text: read and selected as in a box, wrapped anywhere in a word wider than a line
+    auto* body = new QTextEdit(box);
+    body->setReadOnly(true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->setFocusPolicy(Qt::NoFocus);  // the focus on "확인", no text cursor in the box
+    body->setFrameShape(QFrame::NoFrame);
+    body->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body->viewport()->setAutoFillBackground(false);
+    body->setPlainText(text);
+
+    auto* buttons = new QDialogButtonBox(box);
+    QPushButton* ok = buttons->addButton(QStringLiteral("확인"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon);
+    row->addWidget(body, 1);
+    auto* lay = new QVBoxLayout(box);
+    lay->addLayout(row);
+    lay->addWidget(buttons);
+
+    // as wide as its longest line, at most as a message box is (a third of a large screen, 480
+    // points on a smaller one), wider, up to the free area less a window's frame, where the text
+    // would otherwise be taller than the free area has room for; as tall as the text at that
+    // width, at most that room (the text then scrolls)
+    box->ensurePolished();
+    body->ensurePolished();
+    // measured on a document of its own (the box's is laid out by the box as it is resized)
+    QTextDocument measured;
+    measured.setDefaultFont(body->font());
+    measured.setDefaultTextOption(body->document()->defaultTextOption());
+    measured.setDocumentMargin(body->document()->documentMargin());
+    measured.setPlainText(text);
+    if (free.isEmpty()) free = (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const QMargins around = lay->contentsMargins();
+    const QSize frame_allowance(16, 48);  // a window manager's frame, title bar included
+    const int beside = mark_size + row->spacing() + around.left() + around.right();
+    const int most = std::max(200, free.width() - frame_allowance.width() - beside);
+    const int usual = std::min(std::max(free.width() / 3, 480) - beside, most);
+    const int room = std::max(mark_size, free.height() - frame_allowance.height() - buttons->sizeHint().height() -
+                                             around.top() - around.bottom() - lay->spacing());
+    const QFontMetrics metrics(body->font());
+    int natural = 0;
+    for (const QString& line : text.split(u'\n')) natural = std::max(natural, metrics.horizontalAdvance(line));
+    natural += 2 * int(std::ceil(measured.documentMargin())) + 1;
+    const auto height_at = [&measured](int width) {
+        measured.setTextWidth(width);
+        return int(std::ceil(measured.size().height()));
+    };
+    int width = std::clamp(natural, std::min(200, usual), usual);
+    if (height_at(width) > room && natural > width) width = std::min(natural, most);
+    const int tall = height_at(width);
+    if (tall > room) {
+        body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        body->setFixedSize(width + body->verticalScrollBar()->sizeHint().width(), room);
+    } else {
+        body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        body->setFixedSize(width, std::max(tall, mark_size));
+    }
+    lay->setSizeConstraint(QLayout::SetFixedSize);
+    lay->activate();  // its size final before it is placed
+    return box;
 }
 
 // ---- dialogs ----------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -86,6 +87,16 @@ void error(QWidget* parent, const QString& title, const QString& text);
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text, QPointer<QDialog>* open_box = nullptr);
 // `default_reply` is the answer Return gives ("예" unless told).
 Reply ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text, Reply default_reply = Reply::Yes);
+
+// ---- a box nobody waits for ---------------------------------------------------------------------
+// An information, warning or error box ("확인") made for a caller that shows it itself, in its
+// own time, and goes on (the start shows its windows in turn once its window is shown): not
+// modal, deleted as it closes. Its text is selectable and wraps within its screen's free
+// area, a word longer than a line (a path) broken where the line ends, so that a long path
+// never makes the box wider than the screen; a text taller than the screen scrolls. `free`:
+// the free area of the screen it is to fit, its parent's screen's when empty. None when a test
+// answers it (recorded like the OK boxes above).
+QDialog* open_box(QWidget* parent, Kind kind, const QString& title, const QString& text, QRect free = {});
 
 // ---- file, folder and colour dialogs ------------------------------------------------------------
 // Empty (or none) when cancelled. `filters` in Qt's form: "Excel files (*.xlsx);;All files (*.*)".

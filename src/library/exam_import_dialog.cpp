@@ -628,6 +628,14 @@ void ExamImportDialog::import_selection() {
     const bool to_new = target_new_;
     QString path;
     if (to_new) {
+        // the new set opens over the table: what the window holds that no file does is
+        // settled first, as before every opening ("취소" imports nothing, the choices stay);
+        // before the set's own save dialog, which then sees a new workbook "예" made
+        if (frame_->document().settle_unsaved_rows(SaveBy::ImportNewSet) == Settled::Kept) return;
+        if (workbook_path_ != frame_->document().path()) {  // the workbook "예" saved the table as
+            workbook_path_ = frame_->document().path();
+            update_current_file_line();
+        }
         path = prompts::ask_save_path(this, QStringLiteral("새로운 세트 저장"), QString(), QString(), prompts::kExcelFilters, QStringLiteral("xlsx"));
         if (path.isEmpty()) return;
     } else {

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -212,6 +213,11 @@ void DragDropDialogTK::build() {
                        {fetch_button->parentWidget(), copy_selected_button->parentWidget(), generate_button->parentWidget()});
     columns_view_ = body->parentWidget();  // the scroll area's view of the columns
     columns_view_->installEventFilter(this);
+    // in a view lower than the first column (a 1024x768 screen at 150 %, where the third heading
+    // takes two lines too), the two lists give up height so that what stands under them, "지문
+    // 미리보기" and the set choice, stands whole at the view's foot as the window opens
+    window_placement::keep_column_feet_in_sight(qobject_cast<QScrollArea*>(columns_view_->parentWidget()),
+                                                {columns[1], columns[2]});
     measure_columns(left_tree);
     update_count();
     connect_controls();

@@ -79,7 +79,7 @@ bool is_open_workbook(FrameHost& frame, const QString& path) {
 bool may_write(QWidget* parent, FrameHost* frame, const QString& path) {
     if (refuse_while_busy(parent)) return false;
     return !frame || !is_open_workbook(*frame, path) ||
-           frame->document().settle_held_edit(SaveBy::Tool) != HeldEdit::Kept;
+           frame->document().settle_unsaved_rows(SaveBy::Tool) != Settled::Kept;
 }
 
 SavedInto saves_into(FrameHost* frame, const QString& path) {

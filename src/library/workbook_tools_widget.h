@@ -47,7 +47,7 @@ bool refuse_while_busy(QWidget* parent);
 bool is_open_workbook(FrameHost& frame, const QString& path);
 // Before a tool writes `path`: refused while a run is busy (refuse_while_busy); when `path`
 // is the open workbook, which the tool then shows again, an edit held only in the main
-// window is settled first (OpenWorkbook::settle_held_edit). True when the tool may write.
+// window is settled first (OpenWorkbook::settle_unsaved_rows). True when the tool may write.
 bool may_write(QWidget* parent, FrameHost* frame, const QString& path);
 // What the tool's save tells the open workbook, when `path` is that file (nothing else).
 SavedInto saves_into(FrameHost* frame, const QString& path);

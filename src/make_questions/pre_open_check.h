@@ -7,9 +7,10 @@
 // or damaged) an "오류" box says so, nothing opens and the table keeps what it showed.
 // The id cleaning's read of column A is what the window's lists are filled from; when the
 // cleaning cannot read the workbook (a sheet damaged or cut, another program writing it),
-// an "오류" box names the file and the reason, the workbook is read once more, and the
-// window opens on that read, or, when it fails too, does not open (its lists would be
-// empty, and closing it would store them over the remembered choices).
+// an "오류" box names the file and the reason in the teacher's words (the sheet, what is
+// wrong, what to do; the reader's own words go to the log), the workbook is read once
+// more, and the window opens on that read, or, when it fails too, does not open (its lists
+// would be empty, and closing it would store them over the remembered choices).
 // Widget-free: the main frame supplies PreOpenHost.
 #pragma once
 
@@ -49,8 +50,9 @@ std::optional<QueueRowFault> check_queue_rows(const std::vector<QueueRow>& rows,
 // A row whose trimmed id and trimmed text are both non-empty.
 bool has_passage(const std::vector<QueueRow>& rows);
 
-// Column A of every sheet as one read of the workbook found it; none, and why (in Korean,
-// naming the sheet), when it could not be read.
+// Column A of every sheet as one read of the workbook found it; none, and why, when it could
+// not be read: in the teacher's words (project_workbook::workbook_failure_text: the sheet
+// by its name, what is wrong, what to do), the reader's own words being in the log.
 struct ColumnARead {
     std::optional<WorkbookColumnA> column_a;
     QString failure;

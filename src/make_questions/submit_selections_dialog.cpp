@@ -228,9 +228,8 @@ ColumnARead MainFramePreOpenHost::read_column_a(const QString& path) {
     try {
         return {WorkbookColumnA{path, read_workbook_column_a(path)}, QString()};
     } catch (const std::exception& e) {
-        const QString failure = QString::fromUtf8(e.what());
-        state::app_logger().error(QStringLiteral("파일을 다시 읽지 못했습니다: ") + failure);
-        return {std::nullopt, failure};
+        state::app_logger().error(QStringLiteral("파일을 다시 읽지 못했습니다: ") + QString::fromUtf8(e.what()));
+        return {std::nullopt, project_workbook::workbook_failure_text(e)};
     }
 }
 

@@ -257,7 +257,7 @@ bool sort_by_question_type(FrameHost& frame) {
     const QString path = frame.document().path();
     if (path.isEmpty()) return false;
     // the sheet is sorted in the file and shown again: an edit held only in the window first
-    if (frame.document().settle_held_edit(SaveBy::Tool) == HeldEdit::Kept) return false;
+    if (frame.document().settle_unsaved_rows(SaveBy::Tool) == Settled::Kept) return false;
     frame.document().undo_manager().save_state();
     const QString sheet = frame.document().get_sheetname();
     const QStringList order =

@@ -135,6 +135,13 @@ void install_frame_save_and_steps(FrameHost& frame) {
         FrameReviewHost host(*guard);
         run_step(host, view, guard->review(), step);
     };
+    // what the open window holds that its row does not, for an end nobody can be asked at
+    frame.document().set_row_in_edit([guard]() -> std::optional<RowInEdit> {
+        ReviewView* view = guard ? guard->review().view() : nullptr;
+        if (!view) return std::nullopt;
+        const FrameReviewHost host(*guard);
+        return row_in_edit(host, *view);
+    });
 }
 
 }  // namespace review

@@ -59,7 +59,8 @@ private:
 // move one sheet on in the workbook at `path`.
 SheetStep step_sheet_selector(FrameHost& frame, const QString& path, Direction direction);
 
-// Fills save_and_close, close_request and step of the frame's review actions.
+// Fills save_and_close, close_request and step of the frame's review actions, and tells the
+// frame's document what the open window holds that its row does not (row_in_edit).
 void install_frame_save_and_steps(FrameHost& frame);
 
 }  // namespace review

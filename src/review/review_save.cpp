@@ -135,12 +135,24 @@ bool save_edit_without_destroying(ReviewHost& host, ReviewView& view, ReviewStat
     return true;
 }
 
-void cancel_edit(ReviewHost& host, ReviewView& view, ReviewState& state) {
-    if (!numbers_accepted(host, view, kMismatchHeadClose)) return;
+bool holds_changes(const ReviewHost& host, const ReviewView& view) {
     QStringList six;
     for (int i = 0; i < kBoxCount; ++i) six << view.text(Box(i));
     six[int(Box::Explanation)] = host.explanation_to_save(six[int(Box::Explanation)]);
-    if (snapshot_text(six) == view.content_before_saving() && !state::unsaved_changes_edit) {
+    return snapshot_text(six) != view.content_before_saving() || state::unsaved_changes_edit;
+}
+
+std::optional<RowInEdit> row_in_edit(const ReviewHost& host, const ReviewView& view) {
+    const std::optional<int> row = saved_row(host);
+    if (!row || !holds_changes(host, view)) return std::nullopt;
+    const TableRow values = values_of(host, view);
+    if (!window_values_differ(values, host.row(*row))) return std::nullopt;
+    return RowInEdit{*row, values};
+}
+
+void cancel_edit(ReviewHost& host, ReviewView& view, ReviewState& state) {
+    if (!numbers_accepted(host, view, kMismatchHeadClose)) return;
+    if (!holds_changes(host, view)) {
         view.close_window();
         return;
     }

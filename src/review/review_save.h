@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "review/review_host.h"
 #include "review/review_save_rules.h"
@@ -34,9 +35,18 @@ bool save_edit(ReviewHost& host, ReviewView& view, ReviewState& state);
 // stopped it or the sheet could not be written; the step then does not happen.
 bool save_edit_without_destroying(ReviewHost& host, ReviewView& view, ReviewState& state, SaveBy by);
 
-// Escape and the close box: the number check, then the changes question when the texts
-// changed or a server result is unsaved; closes or stays.
+// Whether the window holds changes its row lacks: the texts changed since the row was
+// shown, or a server result is unsaved. The changes question ("Save Changes") asks then.
+bool holds_changes(const ReviewHost& host, const ReviewView& view);
+
+// Escape and the close box: the number check, then the changes question when the window
+// holds changes (holds_changes); closes or stays.
 void cancel_edit(ReviewHost& host, ReviewView& view, ReviewState& state);
+
+// The row the window shows, as its save would write it (the stem aside), while the window
+// holds changes whose values differ from the row's: what an end nobody can be asked at
+// keeps of the window (RowInEdit). None otherwise.
+std::optional<RowInEdit> row_in_edit(const ReviewHost& host, const ReviewView& view);
 
 // The shown sheet (the process-wide current sheet name) reloaded into the table, the row
 // at the selected position selected again.

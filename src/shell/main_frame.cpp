@@ -22,7 +22,6 @@
 #include "widgets/notice_window_widget.h"
 #include "shell/log_pane_widget.h"
 #include "workbook/project_workbook.h"
-#include "workbook/recent_files.h"
 #include "workbook/rename_file_dialog.h"
 #include "core/prompts_dialog.h"
 #include "core/support_links.h"
@@ -135,6 +134,10 @@ MainFrame::MainFrame(QWidget* master_window, bool edit_mode_flag, FrameOwners ow
                          case prompts::Reply::Cancel: break;
                          }
                          return OpenWorkbook::Reply::Cancel;
+                     },
+                     [this](const QString& folder, const QString& name) {
+                         return prompts::ask_save_path(this, QString(), folder, name, prompts::kExcelFilters,
+                                                       QStringLiteral("xlsx"));
                      }});
     connect(&doc, &OpenWorkbook::rows_changed, this, [this] {
         if (building_) return;  // the build fills the table once, at its end
@@ -651,7 +654,7 @@ void MainFrame::perform_logout() {
         return;
     }
     // an edit held only in the window first: "취소" (or a failed write) keeps the session
-    if (document().settle_held_edit(SaveBy::LoggingOut) == HeldEdit::Kept) return;
+    if (document().settle_unsaved_rows(SaveBy::LoggingOut) == Settled::Kept) return;
     if (logout_handler) {
         logout_handler();
         return;
@@ -1045,15 +1048,7 @@ bool MainFrame::refuse_while_processing(const QString& text) {
     return true;
 }
 
-bool MainFrame::settle_table_of_no_workbook(SaveBy road) {
-    return document().settle_table_of_no_workbook(road, [this] { new_새파일저장묻기(); }) !=
-           OpenWorkbook::NoWorkbookTable::Kept;
-}
-
-bool MainFrame::may_close() {
-    if (!settle_table_of_no_workbook(SaveBy::Closing)) return false;
-    return document().settle_held_edit(SaveBy::Closing) != HeldEdit::Kept;
-}
+bool MainFrame::may_close() { return document().settle_unsaved_rows(SaveBy::Closing) != Settled::Kept; }
 
 void MainFrame::load_file(const QString& given) {
     if (refuse_while_processing(QStringLiteral("출제중엔 다른 파일을 열 수 없습니다."))) return;
@@ -1068,12 +1063,11 @@ void MainFrame::load_file(const QString& given) {
         state::app_logger().error(QStringLiteral("파일이 존재하지 않습니다: ") + path);
         return;
     }
-    // once the file to open is known, so that the questions can say what opens: a table of
-    // no workbook holding text (saved as a new workbook, which a failed open then goes back
-    // to, or discarded), then an edit held only in the window of the workbook open now;
-    // "취소" (or a failed write, or a cancelled save dialog) keeps it and opens nothing
-    if (!settle_table_of_no_workbook(SaveBy::Opening)) return;
-    if (document().settle_held_edit(SaveBy::Opening) == HeldEdit::Kept) return;
+    // once the file to open is known, so that the questions can say what opens: the rows
+    // the window holds that no file does (a table of no workbook saved as a new workbook,
+    // which a failed open then goes back to); "취소" (or a failed write, or a cancelled save
+    // dialog) keeps them and opens nothing
+    if (document().settle_unsaved_rows(SaveBy::Opening) == Settled::Kept) return;
     document().open_prepared(path, document().path());
 }
 
@@ -1102,8 +1096,10 @@ void MainFrame::load_questions() {
     }
     // every import writes the open workbook or opens another and then shows it: an edit held
     // only in the window is settled before the chooser opens (it and the import dialogs are
-    // modal, so none is made before the import writes)
-    if (document().settle_held_edit(SaveBy::LoadFrom) == HeldEdit::Kept) return;
+    // modal, so none is made before the import writes); a table of no workbook stays, for
+    // the import into a new set asks about it before it writes (the other imports save it
+    // into the workbook they make first)
+    if (document().settle_unsaved_rows(SaveBy::LoadFrom) == Settled::Kept) return;
     hide_all_menubutton_tooltips();
     if (!openers().library_chooser) {
         state::log_not_available(QStringLiteral("Load from"));
@@ -1123,15 +1119,14 @@ void MainFrame::load_recent_file() {
 
 void MainFrame::newfile_clicked() {
     if (refuse_while_processing(QStringLiteral("출제중엔 새 파일을 만들 수 없습니다."))) return;
-    // rows typed into a table of no workbook first ("예" saves them as a new workbook, the
-    // workbook open from then on)
-    if (!settle_table_of_no_workbook(SaveBy::NewFile)) return;
+    // the rows the window holds that no file does first (rows typed into a table of no
+    // workbook: "예" saves them as a new workbook, the workbook the notice then names)
+    const Settled settled = document().settle_unsaved_rows(SaveBy::NewFile);
+    if (settled == Settled::Kept) return;
     const QString current = document().path();
-    const HeldEdit held = document().settle_held_edit(SaveBy::NewFile);
-    if (held == HeldEdit::Kept) return;
     if (!current.isEmpty())
         state::app_logger().info(
-            (held == HeldEdit::Dropped
+            (settled == Settled::Dropped
                  ? QStringLiteral("[알림] 창에만 남아 있던 수정은 버리고 새로 시작합니다. 기존 파일은 파일에 있는 그대로 "
                                   "남습니다. (기존 파일 경로: %1)")
                  : QStringLiteral("[알림] 기존 파일을 저장하고 새로 시작합니다. (기존 파일 경로: %1)"))
@@ -1153,17 +1148,7 @@ void MainFrame::newfile_clicked() {
     update_filepath_label();
 }
 
-void MainFrame::new_새파일저장묻기() {
-    if (document().is_open()) return;
-    const auto [folder, name] = recent_files::get_most_recent_excel_folder_and_file();
-    const QString path = prompts::ask_save_path(this, QString(), folder, name, prompts::kExcelFilters, QStringLiteral("xlsx"));
-    if (path.isEmpty()) {
-        state::app_logger().info(QStringLiteral("저장이 취소되었습니다.\n"));
-        document().set_file_saved(false);
-        return;
-    }
-    document().create_at(path);
-}
+void MainFrame::new_새파일저장묻기() { document().save_as_new_workbook(); }
 
 void MainFrame::rename_current_file() {
     // a run's next save would make the workbook again under the old name
@@ -1244,7 +1229,7 @@ void MainFrame::button_1_clicked() {
     const QString path = document().path();
     if (!path.isEmpty()) {
         // 대기열 from the file replaces the table: an edit held only in the window first
-        if (document().settle_held_edit(SaveBy::PassageEditor) == HeldEdit::Kept) {
+        if (document().settle_unsaved_rows(SaveBy::PassageEditor) == Settled::Kept) {
             rebind_all_menubutton_tooltips();
             return;
         }
@@ -1416,7 +1401,7 @@ void MainFrame::delete_all_sheets_except_daegiyeol() {
     if (!prompts::show_box(this, QStringLiteral("question"), QStringLiteral("확인"),
                   QStringLiteral("대기열 시트를 제외한 모든 시트를 삭제하시겠습니까?\n\n이 작업은 되돌릴 수 없습니다.")))
         return;
-    if (document().settle_held_edit(SaveBy::Tool) == HeldEdit::Kept) return;
+    if (document().settle_unsaved_rows(SaveBy::Tool) == Settled::Kept) return;
     const pw::DeleteSheetsOutcome o = document().delete_all_sheets_except_daegiyeol();
     const QString kind = o.box_title == QStringLiteral("Error") ? QStringLiteral("error") : QStringLiteral("info");
     if (!o.box_title.isEmpty()) prompts::show_box(this, kind, o.box_title, o.box_text);

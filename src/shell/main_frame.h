@@ -96,9 +96,8 @@ public:
     void update_filepath_label() override;
     void cleanup_system_resources();  // keep-awake ended (at exit)
 
-    // Before the program closes: a table of no workbook holding text is asked about (saved
-    // as a new workbook, discarded or kept), then an edit held only in the window is
-    // settled; false when the teacher stays.
+    // Before the program closes: the rows the window holds that no file does are settled
+    // (OpenWorkbook::settle_unsaved_rows); false when the teacher stays.
     bool may_close();
 
     // ---- roads of the frame the windows take ------------------------------------------------
@@ -248,9 +247,6 @@ private:
     void fit_columns_to_width();
     void show_sheet_names();
     bool refuse_while_processing(const QString& text);
-    // The table of no workbook before `road` empties or leaves it: asked about, "예" taking
-    // the save-as of a new workbook; false when the road stays.
-    bool settle_table_of_no_workbook(SaveBy road);
     bool require_workbook();
     QString apply_rename(const QString& entered);
     QString rename_notice_;  // shown after the rename dialog has closed

@@ -115,7 +115,7 @@ void MainTableHost::choose_sheet(const QString& name) {
     frame_.update_scrollbars();
 }
 
-HeldEdit MainTableHost::settle_held_edit(SaveBy road) { return frame_.document().settle_held_edit(road); }
+Settled MainTableHost::settle_unsaved_rows(SaveBy road) { return frame_.document().settle_unsaved_rows(road); }
 
 void MainTableHost::note_saved(const QString& path, const file_version::Written& written) {
     frame_.document().note_saved(path, written);

@@ -59,7 +59,7 @@ public:
     void save_treeview_to_excel(const QString& path, const QString& sheet) override;
     void load_excel_into_treeview(const QString& path, const QString& sheet) override;
     void choose_sheet(const QString& name) override;
-    HeldEdit settle_held_edit(SaveBy road) override;
+    Settled settle_unsaved_rows(SaveBy road) override;
     void note_saved(const QString& path, const file_version::Written& written) override;
     void update_filepath_label() override;
     void show_message(MessageKind kind, const QString& title, const QString& text) override;

@@ -1,6 +1,5 @@
 #include "shell/main_window.h"
 
-#include "platform/program_end.h"
 #include "platform/ui_poster.h"
 #include "core/app_state.h"
 #include "core/support_links.h"
@@ -17,10 +16,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
-#if QT_CONFIG(sessionmanager)
-#include <QSessionManager>
-#endif
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -42,9 +37,6 @@ std::function<void(int)>& exit_function() {
     return f;
 }
 
-// The application window, for the program's end (plain data: read at exit).
-MainApp* g_window = nullptr;
-
 QWidget* make_main_frame(MainApp& app, bool edit_mode) {
     if (factory()) return factory()(app, edit_mode);
     // the main frame is plugged in through set_main_frame_factory
@@ -61,17 +53,6 @@ void MainApp::set_exit_function(std::function<void(int)> fn) { exit_function() =
 
 MainApp::MainApp(bool run_startup) : QWidget(nullptr), session_(std::make_shared<UserSession>(false)) {
     posts_ = PostTarget::of(this);
-    g_window = this;
-    // the session manager ends the session: nobody is asked, an edit held in the window (or
-    // the text of a table of no workbook) goes into a recovery copy (the session may end the
-    // program at any moment after)
-#if QT_CONFIG(sessionmanager)
-    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        const auto keep = [] { keep_held_edit_at_end(std::chrono::steady_clock::now() + ProgramEnd::kBound); };
-        connect(gui, &QGuiApplication::commitDataRequest, this, keep);
-        connect(gui, &QGuiApplication::saveStateRequest, this, keep);
-    }
-#endif
     // 1-2. the window (file drops are taken by the main table)
     setAcceptDrops(true);
     setWindowTitle(QStringLiteral("Tolvex v3.1.1"));
@@ -107,9 +88,7 @@ MainApp::MainApp(bool run_startup) : QWidget(nullptr), session_(std::make_shared
     if (run_startup) dispatch(check_app_version());
 }
 
-MainApp::~MainApp() {
-    if (g_window == this) g_window = nullptr;
-}
+MainApp::~MainApp() = default;
 
 // ---- start-up and version policy ----------------------------------------------------------
 
@@ -169,6 +148,30 @@ void MainApp::show_in_front(QWidget* w) {
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+void MainApp::tell_after_start(prompts::Kind kind, const QString& title, const QString& text) {
+    QDialog* box = prompts::open_box(this, kind, title, text, window_placement::free_area_at(frameGeometry().center()));
+    if (!box) return;  // a test answered it
+    told_after_.append(box);
+    tell_when_start_windows_closed();
+}
+
+void MainApp::tell_when_start_windows_closed() {
+    for (QDialog* d : {dialog_.data(), start_notice_.data()})
+        if (d && (d->isVisible() || waiting_.contains(d))) {
+            // again once it is closed (a start dialog is deleted as it closes)
+            connect(d, &QObject::destroyed, this, &MainApp::tell_when_start_windows_closed,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+            connect(d, &QDialog::finished, this, &MainApp::tell_when_start_windows_closed,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+            return;
+        }
+    for (const QPointer<QWidget>& w : std::exchange(told_after_, {}))
+        if (w && !ending_) {
+            window_placement::place_over_owner(w);
+            show_in_front(w);
+        }
 }
 
 void MainApp::showEvent(QShowEvent* e) {
@@ -300,7 +303,8 @@ QString MainApp::notice_message() const {
 
 void MainApp::check_notice_and_show_if_needed(const QString& notice) {
     if (notice.isEmpty()) return;
-    if (version_policy::notice_should_show(notice, version_policy::load_notice_data())) notice_window(notice, true);
+    if (version_policy::notice_should_show(notice, version_policy::load_notice_data()))
+        start_notice_ = notice_window(notice, true);
 }
 
 NoticeWindow* MainApp::notice_window(const QString& text, bool show_checkbox) {
@@ -422,10 +426,6 @@ void MainApp::sync_frame_session() {
 // ---- close and exit -------------------------------------------------------------------------
 
 void MainApp::set_close_handler(std::function<void()> handler) { close_handler_ = std::move(handler); }
-
-void MainApp::keep_held_edit_at_end(std::chrono::steady_clock::time_point deadline) {
-    if (g_window && g_window->hooks_.keep_held_edit) g_window->hooks_.keep_held_edit(deadline);
-}
 
 void MainApp::handle_app_exit() {
     try {

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include "shell/login_frame.h"
 #include "account/loginwindowapp.h"
 #include "account/version_policy.h"
+#include "core/prompts_dialog.h"
 
 class QStackedLayout;
 
@@ -40,14 +40,10 @@ public:
         std::function<void()> update_run_button_state;
         std::function<void()> cleanup_system_resources;  // ends keep-awake
         std::function<QString()> workbook_path;          // the open workbook's path
-        // Before the window closes: a table of no workbook holding text and an edit held only
-        // in the window are settled; false when the teacher stays (it is kept), and the
-        // window stays open.
+        // Before the window closes: the rows the window holds that no file does are settled
+        // (OpenWorkbook::settle_unsaved_rows); false when the teacher stays (they are kept),
+        // and the window stays open.
         std::function<bool()> may_close;
-        // An end nobody can be asked at: an edit held only in the window, or the rows of a
-        // table of no workbook, go into a recovery copy by the deadline
-        // (OpenWorkbook::keep_held_edit_in_recovery_copy).
-        std::function<void(std::chrono::steady_clock::time_point deadline)> keep_held_edit;
     };
     MainFrameHooks& main_frame_hooks() { return hooks_; }
 
@@ -88,6 +84,13 @@ public:
     void open_notice_window();
     QString notice_message() const;
 
+    // ---- what the start tells
+    // A box the start shows once (the recovery copies an earlier end made): over this window,
+    // in front, after the start's own windows (the version dialogs, the connection error, the
+    // notice "알림"): at once where none is open or waiting, else once they are closed. A
+    // test's answerer answers it instead (prompts::open_box).
+    void tell_after_start(prompts::Kind kind, const QString& title, const QString& text);
+
     // ---- the policy (2 and an empty map before a reply)
     version_policy::VersionPolicy policy() const;
     // the batch road lowers the size when the server asks
@@ -112,11 +115,6 @@ public:
     int batch_size() const { return session_->batch_size(); }
 
     // ---- close and exit
-    // The end of the program where nobody can be asked (a step of the program's end list, and
-    // the session manager's end): the main frame's held edit, or its table of no workbook
-    // holding text, into a recovery copy by the deadline. Nothing without an application
-    // window or either.
-    static void keep_held_edit_at_end(std::chrono::steady_clock::time_point deadline);
     void handle_app_exit();
     void set_close_handler(std::function<void()> handler);
     // Ends the program (the exit hooks run as the event loop ends).
@@ -139,6 +137,8 @@ private:
     // Shows `w` in front with the focus; one opened while this window is built (at start)
     // waits until this window is shown.
     void show_in_front(QWidget* w);
+    // Shows the boxes tell_after_start keeps, once no start window is open or waiting.
+    void tell_when_start_windows_closed();
 
     QStackedLayout* stack_;
     QPointer<LoginWindowApp> login_;
@@ -146,6 +146,8 @@ private:
     QPointer<QWidget> waiting_main_;  // built, not yet in the layout (place_frames)
     QPointer<QDialog> dialog_;
     QList<QPointer<QWidget>> waiting_;  // opened before this window was shown, in order
+    QPointer<QDialog> start_notice_;      // the notice "알림" of the start
+    QList<QPointer<QWidget>> told_after_;  // tell_after_start's boxes, until the start's windows close
     MainFrameHooks hooks_;
     std::shared_ptr<UserSession> session_;
     mutable std::mutex policy_m_;

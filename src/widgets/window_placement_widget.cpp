@@ -477,17 +477,13 @@ QBoxLayout* holding(QLayout* top, const QWidget* w) {
     return nullptr;
 }
 
-// Moves its parts between their places in the content and the bar under the area
-// (lift_when_small), as the area's size and the content's least size change.
-class LiftWhenSmall : public QObject {
+// What follows a scroll area's size and its content's least size: `follow` runs once the
+// layouts have settled after `sized` (the area, or its view) is shown or resized or the content
+// asks for a new layout, and not while the layouts move what it moved.
+class FollowsArea : public QObject {
 public:
-    LiftWhenSmall(QScrollArea* area, QWidget* bar, const std::vector<QWidget*>& parts)
-        : QObject(area), area_(area), bar_(bar) {
-        for (QWidget* part : parts)
-            if (QBoxLayout* layout = part->parentWidget() ? holding(part->parentWidget()->layout(), part) : nullptr)
-                places_.push_back({part, layout, layout->indexOf(part)});
-        bar_->hide();
-        area->installEventFilter(this);
+    FollowsArea(QScrollArea* area, QWidget* sized) : QObject(area), area_(area) {
+        sized->installEventFilter(this);
         if (area->widget()) area->widget()->installEventFilter(this);
     }
 
@@ -496,10 +492,30 @@ protected:
         const bool content = area_ && watched == area_->widget();
         if (e->type() == QEvent::Show || e->type() == QEvent::Resize || (content && e->type() == QEvent::LayoutRequest))
             if (!pending_) {
-                pending_ = true;  // once the layouts have settled, and not while they move the parts
-                QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
+                pending_ = true;
+                QMetaObject::invokeMethod(this, [this] {
+                    pending_ = false;
+                    follow();
+                }, Qt::QueuedConnection);
             }
         return false;
+    }
+    virtual void follow() = 0;
+    QPointer<QScrollArea> area_;
+
+private:
+    bool pending_ = false;
+};
+
+// Moves its parts between their places in the content and the bar under the area
+// (lift_when_small), as the area's size and the content's least size change.
+class LiftWhenSmall : public FollowsArea {
+public:
+    LiftWhenSmall(QScrollArea* area, QWidget* bar, const std::vector<QWidget*>& parts) : FollowsArea(area, area), bar_(bar) {
+        for (QWidget* part : parts)
+            if (QBoxLayout* layout = part->parentWidget() ? holding(part->parentWidget()->layout(), part) : nullptr)
+                places_.push_back({part, layout, layout->indexOf(part)});
+        bar_->hide();
     }
 
 private:
@@ -508,8 +524,7 @@ private:
         QPointer<QBoxLayout> layout;
         int index;
     };
-    void follow() {
-        pending_ = false;
+    void follow() override {
         QWidget* content = area_ ? area_->widget() : nullptr;
         if (!content || !bar_ || !area_->isVisible()) return;
         const QSize need = content->minimumSizeHint();
@@ -533,12 +548,49 @@ private:
         bar_->hide();
         lifted_ = false;
     }
-    QPointer<QScrollArea> area_;
     QPointer<QWidget> bar_;
     std::vector<Place> places_;
     QSize adds_;
     bool lifted_ = false;
-    bool pending_ = false;
+};
+
+// See keep_column_feet_in_sight: a spacer of its own at each column's end takes the height by
+// which the content stands past the view's foot (what another column needs), so the column's
+// list gives it up and what stands under the list ends that much higher, at the view's foot.
+class ColumnFeetInSight : public FollowsArea {
+public:
+    ColumnFeetInSight(QScrollArea* area, const std::vector<QWidget*>& columns) : FollowsArea(area, area->viewport()) {
+        for (QWidget* column : columns)
+            if (auto* layout = column ? qobject_cast<QBoxLayout*>(column->layout()) : nullptr) {
+                auto* spacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+                layout->addSpacerItem(spacer);  // an empty item: no spacing before it
+                feet_.push_back({column, layout, spacer});
+            }
+    }
+
+private:
+    struct Foot {
+        QPointer<QWidget> column;
+        QPointer<QBoxLayout> layout;
+        QSpacerItem* spacer;  // the layout's
+    };
+    void follow() override {
+        const QWidget* content = area_ ? area_->widget() : nullptr;
+        if (!content) return;
+        const int past = std::max(0, content->height() - area_->viewport()->height());
+        for (const Foot& f : feet_) {
+            if (!f.column || !f.layout) continue;
+            const int now = f.spacer->sizeHint().height();
+            // no more than the column has beyond its least height, so that it never asks the
+            // content for more height (which would stand the content further past the foot)
+            const int spare = f.column->height() - (f.column->minimumSizeHint().height() - now);
+            const int want = std::clamp(past, 0, std::max(0, spare));
+            if (want == now) continue;
+            f.spacer->changeSize(0, want, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            f.layout->invalidate();
+        }
+    }
+    std::vector<Foot> feet_;
 };
 
 // See keep_columns_whole_at_edge: follows the width of the area's view.
@@ -644,6 +696,10 @@ QScrollArea* scroll_with(QWidget* heading, QScrollArea* leader, QWidget* parent)
 
 void lift_when_small(QScrollArea* area, QWidget* bar, const std::vector<QWidget*>& parts) {
     if (area && bar && bar->layout()) new LiftWhenSmall(area, bar, parts);
+}
+
+void keep_column_feet_in_sight(QScrollArea* area, const std::vector<QWidget*>& columns) {
+    if (area && area->widget()) new ColumnFeetInSight(area, columns);
 }
 
 void keep_columns_whole_at_edge(QScrollArea* area, std::function<std::vector<std::pair<int, int>>()> spans,

@@ -71,6 +71,13 @@ QScrollArea* scroll_when_short(QWidget* content, QWidget* parent = nullptr, Side
 // once the window is large enough. `bar` is shown only while it holds them; where the content fits,
 // the window looks as it would without it.
 void lift_when_small(QScrollArea* area, QWidget* bar, const std::vector<QWidget*>& parts);
+// Keeps the foot of each of `columns` (widgets of `area`'s content standing side by side and as
+// tall as the content, each laid out by a box layout whose list, its stretching item, may give up
+// height) in the view as the window opens: in a view lower than the content (a 1024x768 screen at
+// 150 %, where another column needs the height), the column ends at the view's foot, its list
+// the shorter, so that the controls under the list stand whole in sight, none cut by the view's
+// foot; in a view high enough, nothing changes. A list never gets less than its least height.
+void keep_column_feet_in_sight(QScrollArea* area, const std::vector<QWidget*>& columns);
 // A frameless area over the window's own background holding `row` (a row of controls, built
 // whole before): as wide as the row wants where the window has the room, as if the area were not
 // there; in a narrower window (a 1024x768 screen at 150 %) the row scrolls sideways, each control

@@ -128,7 +128,7 @@ QString reread_question(const QString& sheet, const QString& path) {
 void OpenWorkbook::show_sheet(const QString& name) {
     if (no_name_while_open(name)) return;
     // (a sheet-step key may land on the sheet shown: its question says it is read again)
-    if (settle_held_edit(name == table_.loaded_sheet() ? SaveBy::ShownSheet : SaveBy::OtherSheet) == HeldEdit::Kept) {
+    if (settle_unsaved_rows(name == table_.loaded_sheet() ? SaveBy::ShownSheet : SaveBy::OtherSheet) == Settled::Kept) {
         // the edit stays, and so does its sheet: the selector shows it again
         current_sheet_ = table_.loaded_sheet();
         emit sheets_changed();
@@ -296,7 +296,12 @@ struct Road {
     // The teacher's own save (a table operation, the review window's): it writes the table
     // whatever it holds, and tells a failed write as her own.
     bool own = false;
+    // The road empties the table whatever it holds (another workbook or a new file shown,
+    // the program closed), a table of no workbook too; the other roads fill it only from the
+    // open workbook's file, and with none open leave it as it stands.
+    bool empties_any_table = false;
 };
+constexpr bool kEmptiesAnyTable = true;
 // clang-format off
 constexpr Road road_of(SaveBy by) {
     switch (by) {
@@ -321,10 +326,11 @@ constexpr Road road_of(SaveBy by) {
         return {Answers::KeepsTheEdit, u"파일명을 변경합니다", u"파일명을 변경하지 않습니다", u"파일명을 변경하지 않았습니다",
                 u"하세요.", false};
     case SaveBy::Opening:
-        return {Answers::DropsTheEdit, u"고른 파일을 엽니다", u"파일을 열지 않습니다", u"고른 파일을 열지 않았습니다", u"하세요."};
+        return {Answers::DropsTheEdit, u"고른 파일을 엽니다", u"파일을 열지 않습니다", u"고른 파일을 열지 않았습니다", u"하세요.",
+                true, nullptr, false, kEmptiesAnyTable};
     case SaveBy::NewFile:
         return {Answers::DropsTheEdit, u"새 파일을 시작합니다", u"새 파일을 시작하지 않습니다", u"새 파일을 시작하지 않았습니다",
-                u"하세요."};
+                u"하세요.", true, nullptr, false, kEmptiesAnyTable};
     case SaveBy::OtherSheet:
         return {Answers::DropsTheEdit, u"고른 시트를 엽니다", u"다른 시트를 열지 않습니다", u"고른 시트를 열지 않았습니다",
                 u"하세요."};
@@ -341,11 +347,14 @@ constexpr Road road_of(SaveBy by) {
     case SaveBy::LoadFrom:
         return {Answers::DropsTheEdit, u"지문/문제 불러오기 창을 엽니다", u"지문/문제 불러오기 창을 열지 않습니다",
                 u"지문/문제 불러오기 창을 열지 않았습니다", u"하세요."};
+    case SaveBy::ImportNewSet:
+        return {Answers::DropsTheEdit, u"새로운 세트를 불러옵니다", u"새로운 세트를 불러오지 않습니다",
+                u"새로운 세트를 불러오지 않았습니다", u"하세요.", true, nullptr, false, kEmptiesAnyTable};
     case SaveBy::Tool:
         return {Answers::DropsTheEdit, u"도구를 실행합니다", u"도구를 실행하지 않습니다", u"도구를 실행하지 않았습니다", u"하세요."};
     case SaveBy::Closing:
         return {Answers::DropsTheEdit, u"프로그램을 닫습니다", u"프로그램을 닫지 않습니다", u"프로그램을 닫지 않았습니다",
-                u"하세요."};
+                u"하세요.", true, nullptr, false, kEmptiesAnyTable};
     case SaveBy::LoggingOut:
         return {Answers::DropsTheEdit, u"로그아웃합니다", u"로그아웃하지 않습니다", u"로그아웃하지 않았습니다", u"하세요."};
     }
@@ -575,40 +584,47 @@ void OpenWorkbook::tell_own_failed_write(SaveResult& r, bool every_time, bool go
     message(MessageKind::Error, QStringLiteral("오류"), r.message + QStringLiteral("\n\n") + kOnlyInTheWindow + next);
 }
 
-HeldEdit OpenWorkbook::settle_held_edit(SaveBy road) {
-    if (!has_held_edit()) return HeldEdit::None;
+OpenWorkbook::Unsaved OpenWorkbook::unsaved_rows() const {
+    if (!table_.differs_from_its_sheet()) return Unsaved::None;
+    return is_open() ? Unsaved::HeldEdit : Unsaved::TableOfNoWorkbook;
+}
+
+Settled OpenWorkbook::settle_unsaved_rows(SaveBy road) {
+    switch (unsaved_rows()) {
+    case Unsaved::None: break;
+    case Unsaved::HeldEdit: return settle_held_edit(road);
+    case Unsaved::TableOfNoWorkbook: {
+        // (a road that fills the table only from the open workbook's file leaves it as it stands)
+        if (!road_of(road).empties_any_table) break;
+        const Settled settled = settle_table_of_no_workbook(road);
+        // the new workbook's write failed and told so: its held edit is the road's to settle
+        return settled == Settled::Written && has_held_edit() ? settle_held_edit(road) : settled;
+    }
+    }
+    return Settled::None;
+}
+
+Settled OpenWorkbook::settle_held_edit(SaveBy road) {
     // into the sheet the table's rows came from, through the guard every save passes: the
     // rows of one sheet never go into another
     const QString p = path(), sheet = table_.loaded_sheet();
     switch (save_sheet(p, sheet, road).outcome) {
-    case SaveOutcome::Wrote: return HeldEdit::Written;
+    case SaveOutcome::Wrote: return Settled::Written;
     case SaveOutcome::Skipped:
         // "아니오": the table shows the file's version, as the log line says
         load_sheet(p, sheet);
-        return HeldEdit::Dropped;
+        return Settled::Dropped;
     case SaveOutcome::Failed:
     case SaveOutcome::Busy:
     case SaveOutcome::ChangedOnDisk:
-    case SaveOutcome::Refused: return HeldEdit::Kept;
+    case SaveOutcome::Refused: return Settled::Kept;
     case SaveOutcome::NoFile:
     case SaveOutcome::NothingToSave: break;
     }
-    return HeldEdit::None;
+    return Settled::None;
 }
 
-bool OpenWorkbook::holds_table_of_no_workbook() const {
-    if (is_open()) return false;
-    // what a save would write: texts trimmed, a row of blanks writes nothing
-    for (const TableRow& row : table_.rows()) {
-        bool text = false;
-        row.for_each_column([&](size_t, const QString& t) { text = text || !t.trimmed().isEmpty(); });
-        if (text) return true;
-    }
-    return false;
-}
-
-OpenWorkbook::NoWorkbookTable OpenWorkbook::settle_table_of_no_workbook(SaveBy road, const std::function<void()>& save_as) {
-    if (!holds_table_of_no_workbook()) return NoWorkbookTable::None;
+Settled OpenWorkbook::settle_table_of_no_workbook(SaveBy road) {
     const Road r = road_of(road);
     const QString question =
         QStringLiteral("표에 입력한 내용이 아직 어느 엑셀 파일에도 저장되지 않았습니다.\n\n"
@@ -621,23 +637,43 @@ OpenWorkbook::NoWorkbookTable OpenWorkbook::settle_table_of_no_workbook(SaveBy r
     const QString stays_in_the_table = QStringLiteral(" 입력한 내용은 표에 그대로 남아 있습니다.");
     switch (reply) {
     case Reply::No:
+        // the table as no file holds it: the empty 대기열 of a new file (nothing of hers is
+        // left for the end to keep)
         state::app_logger().warning(QStringLiteral("표에 입력한 내용을 저장하지 않고 %1.").arg(text(r.goes)));
-        return NoWorkbookTable::Discarded;
+        start_new_file();
+        return Settled::Dropped;
     case Reply::Cancel:
         state::app_logger().info(text(r.stayed) + u'.' + stays_in_the_table);
-        return NoWorkbookTable::Kept;
+        return Settled::Kept;
     case Reply::Yes: break;
     }
-    if (save_as) save_as();
+    save_as_new_workbook();
     if (!is_open()) {
         // the save dialog cancelled (its own line logged) or the file not made (its box shown)
         state::app_logger().info(QStringLiteral("새 엑셀 파일로 저장하지 않아 ") + text(r.stayed) + u'.' + stays_in_the_table);
-        return NoWorkbookTable::Kept;
+        return Settled::Kept;
     }
-    // a write that failed has told so, and the edit is held: the road's own gate meets it
+    // a write that failed has told so, and the edit is held
     if (!has_held_edit())
         state::app_logger().info(QStringLiteral("표에 입력한 내용을 새 엑셀 파일에 저장했습니다. (파일 경로: %1)").arg(path()));
-    return NoWorkbookTable::Saved;
+    return Settled::Written;
+}
+
+std::vector<TableRow> OpenWorkbook::rows_the_window_holds() const {
+    std::vector<TableRow> rows = table_.rows();
+    const std::optional<RowInEdit> edit = row_in_edit_ ? row_in_edit_() : std::nullopt;
+    if (!edit || edit->row < 0 || edit->row >= table_.row_count()) return rows;
+    TableRow& row = rows[static_cast<size_t>(edit->row)];
+    for (size_t c = 0; c < TableRow::kMinColumns; ++c) row.set(c, edit->values[c]);
+    return rows;
+}
+
+QString OpenWorkbook::keep_unsaved_rows_in_recovery_copy(std::chrono::steady_clock::time_point deadline, QString* why) {
+    const std::vector<TableRow> rows = rows_the_window_holds();
+    if (!table_.differs_from_its_sheet(rows)) return {};
+    // beside the workbook; with none open (an empty path), the 대기열 the save-as of a new
+    // workbook would have written, in the backups folder
+    return held_edit_copy::keep(path(), table_.loaded_sheet(), rows, deadline, why);
 }
 
 // ---- opening ------------------------------------------------------------------------------------------
@@ -704,6 +740,18 @@ void OpenWorkbook::start_new_file() {
     table_filled(QString());
     set_sheet_names({}, pw::kQueueSheet);
     state::sheet_name.set(pw::kQueueSheet);
+}
+
+void OpenWorkbook::save_as_new_workbook() {
+    if (is_open()) return;
+    const auto [folder, name] = recent_files::get_most_recent_excel_folder_and_file();
+    const QString p = prompts_.ask_new_workbook_path ? prompts_.ask_new_workbook_path(folder, name) : QString();
+    if (p.isEmpty()) {
+        state::app_logger().info(QStringLiteral("저장이 취소되었습니다.\n"));
+        file_saved_ = false;
+        return;
+    }
+    create_at(p);
 }
 
 bool OpenWorkbook::create_at(const QString& path) {
@@ -793,11 +841,4 @@ void OpenWorkbook::clear_recent_files() {
     recent_files_.clear();
     recent_files::save_recent_files(recent_files_);
     emit recent_files_changed();
-}
-
-QString OpenWorkbook::keep_held_edit_in_recovery_copy(std::chrono::steady_clock::time_point deadline, QString* why) {
-    // the rows the save-as of a new workbook would have written into its 대기열
-    if (holds_table_of_no_workbook()) return held_edit_copy::keep({}, pw::kQueueSheet, table_.rows(), deadline, why);
-    if (!has_held_edit()) return {};
-    return held_edit_copy::keep(path(), table_.loaded_sheet(), table_.rows(), deadline, why);
 }

@@ -43,21 +43,25 @@
 // log line alone, until a save writes (a workbook moved or deleted while open is one cause;
 // on every other road a failed write is a box each time).
 //
-// The held edit (`has_held_edit`): the table's rows differ from the rows of its sheet as
-// this program last read or wrote them (SheetTable::differs_from_its_sheet), whichever road
-// changed them. It is never dropped unasked: every road that empties or refills the
-// table from the file or leaves the workbook (opening, "New File", another sheet, the
-// passage editor, "Load from", the tools that write the file and show it again, closing,
-// logging out) passes the one gate, `settle_held_edit`, first. It writes the edit (asking
-// "파일 변경 확인" where another program changed the file), drops it on "아니오" (the table
-// shows the file's version, as the log says) or keeps it and stays; a failed write keeps
-// it too, in a box. The gate writes into the sheet the table was filled from. Choosing the
-// shown sheet again in the sheet list is the way the log names to the file's version: it
-// asks first ("아니오", the default, keeps the edit), then drops the edit and says so.
-//
-// A table of no workbook (at start with none reopened, after "New File") is not dropped
-// unasked either: while it holds text, opening a workbook, "New File" and closing ask first
-// (`settle_table_of_no_workbook`): save it as a new workbook, discard it or stay.
+// Unsaved rows (`unsaved_rows`): the rows the window holds that no file does, by one rule
+// (SheetTable::differs_from_its_sheet: the rows, as a save writes them, differ from those
+// of its sheet as this program last read or wrote them), whichever road changed them. Two
+// cases: with a workbook open, an edit held against the table's sheet; with none open (at
+// start with none reopened, after "New File"), the table of no workbook holding text.
+// They are never dropped unasked: every road that empties or refills the table or leaves
+// it (opening, "New File", another sheet, the passage editor, "Load from", an import into
+// a new set, the tools that write the file and show it again, closing, logging out) passes
+// the one gate, `settle_unsaved_rows`, first. A held edit is written into the sheet the
+// table was filled from (asking "파일 변경 확인" where another program changed the file); a
+// table of no workbook is asked about ("새 파일 저장 확인") on the roads that empty any table
+// (opening, "New File", the import into a new set, closing), "예" saving it as a new
+// workbook. "아니오" drops them (the table shows what the file holds: the sheet's rows, or
+// the empty 대기열 of no workbook, as the log says); "취소", a failed write or a cancelled
+// save dialog keeps them and the road stays. Choosing the shown sheet again in the sheet
+// list is the way the log names to the file's version: it asks first ("아니오", the
+// default, keeps the edit), then drops the edit and says so. At an end nobody can be asked
+// at they go into a recovery copy, the review window's row as that window holds it
+// (`keep_unsaved_rows_in_recovery_copy`).
 //
 // The document reaches the teacher through its `Prompts` (the main frame routes them to
 // the prompts seam); tests build it without a window and give their own.
@@ -73,6 +77,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/file_version.h"
 #include "workbook/project_workbook.h"
@@ -94,6 +99,8 @@ public:
         std::function<bool(const QString& title, const QString& text)> ask;  // yes/no, "아니오" the default
         // yes/no/cancel, "취소" the default (Return) and Escape
         std::function<Reply(const QString& title, const QString& text)> ask_or_cancel;
+        // the save dialog of a new workbook, opened in `folder` with `name`; empty: cancelled
+        std::function<QString(const QString& folder, const QString& name)> ask_new_workbook_path = nullptr;
     };
     // Who saves, and so what the answers to "파일 변경 확인" do (workbook/sheet_table.h).
     using SaveBy = ::SaveBy;
@@ -178,38 +185,42 @@ public:
     // after she answered "예", and every time from the review window, which hides the log
     // pane), by its log line after. The other outcomes are the caller's to tell.
     SaveResult save_sheet(const QString& path, const QString& sheet_name, SaveBy by = SaveBy::Teacher);
-    // The held edit: with a workbook open, the table's rows differ from those of its sheet as
-    // this program last read or wrote them, empty rows at the end aside
-    // (SheetTable::differs_from_its_sheet). An empty row added is none; a table of no sheet
-    // holds none.
-    bool has_held_edit() const { return is_open() && table_.differs_from_its_sheet(); }
-    // An end nobody can be asked at (the session's end, a signal, the display gone): a held
-    // edit goes into a recovery copy beside the workbook (held_edit_copy::keep, by
-    // `deadline`), the workbook untouched; a table of no workbook that holds text
-    // (`holds_table_of_no_workbook`) into a new workbook of its 대기열 in the backups folder.
-    // The copy's path; empty when nothing is held or no copy could be written (the reason in
-    // `why`).
-    QString keep_held_edit_in_recovery_copy(std::chrono::steady_clock::time_point deadline, QString* why = nullptr);
-    // The gate before a road that empties or refills the table from the file or leaves the
-    // workbook: a held edit is written into the sheet the table was filled from by `road`'s
-    // save (asking "파일 변경 확인", yes, no or cancel, where another program changed the
-    // file), dropped on "아니오" (the table filled from the file, as the log says) or kept
-    // ("취소", or a failed write, told in a box): the road goes on unless it is kept.
-    HeldEdit settle_held_edit(SaveBy road) override;
-    // A table of no workbook (none open: at start with none reopened, after "New File") that
-    // holds text: rows the teacher typed or pasted that no file holds.
-    bool holds_table_of_no_workbook() const;
-    // What became of such a table when a road that empties it or leaves it (opening a
-    // workbook, "New File", closing) asked: none was held; it was saved as a new workbook (now
-    // the open one); she discarded it; or it stays and the road stays.
-    enum class NoWorkbookTable { None, Saved, Discarded, Kept };
-    // The gate before those roads: asks "새 파일 저장 확인", yes, no or cancel ("취소" the
-    // default). "예" calls `save_as` (the save-as of a new workbook, which makes the file and
-    // writes the table into its 대기열); a cancelled dialog keeps the table and the road stays.
-    NoWorkbookTable settle_table_of_no_workbook(SaveBy road, const std::function<void()>& save_as);
     // The table shows the sheet as the file holds it now. When the file or the sheet cannot
     // be read, the table keeps what it showed and the failure's text comes back (empty: read).
     QString reread_sheet(const QString& path, const QString& sheet_name);
+
+    // ---- unsaved rows: the rows the window holds that no file does ---------------------------
+    enum class Unsaved {
+        None,
+        HeldEdit,           // a workbook open: an edit held against the table's sheet
+        TableOfNoWorkbook,  // none open: text typed or pasted into the table (its 대기열-to-be)
+    };
+    // The one rule (SheetTable::differs_from_its_sheet) over the table's rows: an empty row
+    // added, or blanks, are none; a table of no sheet holds none.
+    Unsaved unsaved_rows() const;
+    bool has_held_edit() const { return unsaved_rows() == Unsaved::HeldEdit; }
+    // The one gate before a road that empties or refills the table or leaves it. A held edit
+    // is written into the sheet the table was filled from by `road`'s save (asking "파일 변경
+    // 확인", yes, no or cancel, where another program changed the file). A table of no workbook,
+    // on a road that empties any table (opening, "New File", an import into a new set,
+    // closing; the others fill it only from the open workbook's file), is asked about: "새 파일
+    // 저장 확인", yes, no or cancel ("취소" the default), "예" taking the save-as of a new
+    // workbook (`save_as_new_workbook`; the new workbook's own held edit then, should its
+    // write have failed). "아니오" drops them: the table shows what the file holds (its
+    // sheet's rows, or with no workbook the empty 대기열 of a new file). Kept ("취소", a failed
+    // write, told in a box, a cancelled save dialog): the road stays.
+    Settled settle_unsaved_rows(SaveBy road) override;
+    // A window that holds one of the table's rows in boxes of its own (the review window):
+    // what it holds while it differs from the row. Its own question asks about it on every
+    // road she is asked on; an end nobody can be asked at keeps it.
+    void set_row_in_edit(std::function<std::optional<RowInEdit>()> source) { row_in_edit_ = std::move(source); }
+    // An end nobody can be asked at (the session's end, a signal, the display gone): the rows
+    // the window holds (the table's, the review window's row as it holds it) go into a
+    // recovery copy by `deadline` (held_edit_copy::keep) where they differ from the file, by
+    // the one rule: beside the workbook, which stays untouched, or for a table of no workbook
+    // a new workbook of its 대기열 in the backups folder. The copy's path; empty when nothing
+    // is held or no copy could be written (the reason in `why`).
+    QString keep_unsaved_rows_in_recovery_copy(std::chrono::steady_clock::time_point deadline, QString* why = nullptr);
 
     // ---- TableDocument (the row operations and the undo manager) -----------------------------
     SheetTable& table() override { return table_; }
@@ -228,7 +239,8 @@ public:
     // and the path goes back to `previous`. True when it opened.
     bool open_prepared(const QString& path, const QString& previous);
     // load_file_from_server: a path another window has just written; the table is not
-    // saved first. Refused while a run is busy.
+    // saved first (the window passed the gate, settle_unsaved_rows, before it wrote).
+    // Refused while a run is busy.
     void load_file_from_server(const QString& path);
     // load_recent_file and load_excel_file: the start-up reopening of last_saved_file.json.
     // True when a workbook opened.
@@ -237,6 +249,10 @@ public:
     // newfile_clicked, its document half: no workbook, 30 empty rows, the selector empty
     // showing 대기열, sheet_name 대기열.
     void start_new_file();
+    // new_새파일저장묻기: with no workbook open, the save dialog of a new workbook (in the folder
+    // and under the name used last), then `create_at` its path. A cancelled dialog is logged
+    // and the save-as flag cleared.
+    void save_as_new_workbook();
     // new_새파일저장묻기 step 4 for the path the save dialog gave: the workbook with 대기열
     // alone, the path, the remembered folder, the table written into it, the selector
     // refreshed. False (after its box) when the file could not be made.
@@ -317,6 +333,11 @@ private:
     // program's the table lacks.
     bool changed_by_another_program(const QString& path, const file_version::Version& opened);
     void message(MessageKind kind, const QString& title, const QString& text);
+    // The gate's two cases (settle_unsaved_rows).
+    Settled settle_held_edit(SaveBy road);
+    Settled settle_table_of_no_workbook(SaveBy road);
+    // The table's rows with the row a window holds in its boxes as that window holds it.
+    std::vector<TableRow> rows_the_window_holds() const;
 
     mutable std::mutex path_lock_;
     QString path_;
@@ -328,6 +349,7 @@ private:
     QStringList recent_files_;
     Prompts prompts_;
     Seams seams_;
+    std::function<std::optional<RowInEdit>()> row_in_edit_;
     bool saving_ = false;
     // the causes of failed writes of the teacher's own saves told in a box (until a save
     // writes or another workbook is opened)

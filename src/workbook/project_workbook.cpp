@@ -380,7 +380,7 @@ SheetColumn column_a_of(xlsx::Workbook& workbook, const QString& name) {
         for (const int r : used_rows(sheet))
             if (QString text = sheet.text(r, 1); !text.isEmpty()) column.cells << std::move(text);
     } catch (const xlsx::Error& e) {
-        throw xlsx::Error(e.kind(), unreadable_sheet_text(name, e.message()));
+        throw UnreadableSheet(e, name);
     }
     workbook.release_sheet(name);
     return column;
@@ -401,8 +401,46 @@ bool same_file(const file_version::Held& own, const file_version::Version& first
 
 }  // namespace
 
-QString unreadable_sheet_text(const QString& sheet_name, const QString& reason) {
-    return QStringLiteral("'%1' 시트를 읽지 못했습니다: %2").arg(sheet_name, reason);
+UnreadableSheet::UnreadableSheet(const xlsx::Error& reader, const QString& sheet_name)
+    : xlsx::Error(reader.kind(), QStringLiteral("'%1' 시트를 읽지 못했습니다: %2").arg(sheet_name, reader.message())),
+      sheet_name_(sheet_name) {}
+
+QString workbook_failure_text(const std::exception& error) {
+    // a damaged file and one another program is writing look alike to a reader: both are
+    // said, with what to do for the damage (the boxes say what to do for the other program)
+    const QString damaged = QStringLiteral(
+        "파일이 손상되었거나 다른 프로그램이 파일을 쓰는 중입니다. 손상된 파일이라면 Excel에서 파일을 열어 다시 "
+        "저장하거나, 상단 메뉴에서 '설정' → '백업 파일 보기'를 클릭하여 백업된 파일로 되돌려 주세요.");
+    if (const auto* sheet = dynamic_cast<const UnreadableSheet*>(&error))
+        return QStringLiteral("'%1' 시트를 읽지 못했습니다. ").arg(sheet->sheet_name()) + damaged;
+    const auto* read = dynamic_cast<const xlsx::Error*>(&error);
+    switch (read ? read->kind() : xlsx::ErrorKind::ReadOnly) {
+    case xlsx::ErrorKind::FileMissing:
+        return QStringLiteral("파일을 찾을 수 없습니다. 파일이 옮겨졌거나 이름이 바뀌었거나 지워졌습니다. 'Open File'로 "
+                              "파일을 다시 열어 주세요.");
+    case xlsx::ErrorKind::PermissionDenied:
+        return QStringLiteral("파일을 읽거나 쓸 수 없습니다. 파일을 연 다른 프로그램(Excel 등)을 닫고, 파일과 파일이 "
+                              "있는 폴더에 읽기·쓰기 권한이 있는지 확인해 주세요.");
+    case xlsx::ErrorKind::NotZip:
+    case xlsx::ErrorKind::NotWorkbook:
+        return QStringLiteral("엑셀 파일로 읽을 수 없습니다. ") + damaged;
+    case xlsx::ErrorKind::BadPart:
+        return QStringLiteral("파일의 일부를 읽지 못했습니다. ") + damaged;
+    case xlsx::ErrorKind::ChangedOnDisk:
+    case xlsx::ErrorKind::Exists:
+        return QStringLiteral("그 사이에 다른 프로그램이 파일을 바꾸어, 정리한 지문번호를 저장하지 않았습니다. 파일은 "
+                              "다른 프로그램이 저장한 그대로입니다.");
+    case xlsx::ErrorKind::WriteFailed:
+        return QStringLiteral("정리한 지문번호를 파일에 저장하지 못했습니다. 파일은 그대로입니다. 디스크에 빈 공간이 "
+                              "있는지, 파일이 있는 폴더에 쓸 수 있는지 확인해 주세요.");
+    case xlsx::ErrorKind::IllegalCharacter:
+    case xlsx::ErrorKind::NoSuchSheet:
+    case xlsx::ErrorKind::InvalidName:
+    case xlsx::ErrorKind::ReadOnly:
+        break;
+    }
+    return QStringLiteral("파일을 처리하는 중 예기치 않은 오류가 났습니다. Excel에서 파일을 열어 다시 저장한 뒤 다시 "
+                          "해 보고, 그래도 같으면 도움말 메뉴의 '관리자에게 현재 파일 보내기'로 알려 주세요.");
 }
 
 void set_column_readers_for_tests(int readers) { g_column_readers.store(std::max(0, readers)); }
@@ -492,7 +530,7 @@ NormalizedIds normalize_passage_ids_in_excel(const QString& excel_path) {
             try {
                 s = &wb->sheet(name);
             } catch (const xlsx::Error& e) {
-                throw xlsx::Error(e.kind(), unreadable_sheet_text(name, e.message()));
+                throw UnreadableSheet(e, name);
             }
             for (const int r : used_rows(*s)) {
                 const xlsx::CellValue v = s->cell(r, 1);
@@ -511,8 +549,8 @@ NormalizedIds normalize_passage_ids_in_excel(const QString& excel_path) {
         }
         out.column_a = std::move(column_a);
     } catch (const std::exception& e) {
-        out.failure = QString::fromUtf8(e.what());
-        state::app_logger().error(QStringLiteral("Failed to normalize passage IDs: ") + out.failure);
+        out.failure = workbook_failure_text(e);
+        state::app_logger().error(QStringLiteral("Failed to normalize passage IDs: ") + QString::fromUtf8(e.what()));
     }
     return out;
 }

@@ -134,12 +134,25 @@ struct SheetColumn {
     QString name;
     QStringList cells;
 };
-// The text of a sheet that cannot be read (its part damaged or cut, say), with the reason.
-QString unreadable_sheet_text(const QString& sheet_name, const QString& reason);
+// A sheet that cannot be read (its part damaged or cut, say): an xlsx::Error of the
+// reader's kind that also names the sheet. Its text, for the log, names the sheet and
+// gives the reader's own words.
+class UnreadableSheet : public xlsx::Error {
+public:
+    UnreadableSheet(const xlsx::Error& reader, const QString& sheet_name);
+    const QString& sheet_name() const { return sheet_name_; }
+
+private:
+    QString sheet_name_;
+};
+// What the teacher is told of a workbook that a read of its sheets or the id cleaning's
+// save could not get through (`error` is what the read or the save threw): which sheet, what
+// is wrong in plain words and what to do, made from the error's kind and the sheet's name.
+// The reader's own words are never in it: the caller logs them.
+QString workbook_failure_text(const std::exception& error);
 // Column A of every sheet, in sheet order: only the rows that hold a cell are read, so one
 // cell far down costs no more than one near the top. Each sheet's cells are let go once
-// read, unless they hold changes. A sheet that cannot be read throws xlsx::Error of its
-// kind, its text unreadable_sheet_text.
+// read, unless they hold changes. A sheet that cannot be read throws UnreadableSheet.
 std::vector<SheetColumn> column_a_of_every_sheet(xlsx::Workbook& workbook);
 // The same of the workbook at `path`, read-only. Nearly all of it is inflating and parsing
 // the sheets, so up to kColumnReaders threads (no more than the cores the process may run
@@ -147,8 +160,8 @@ std::vector<SheetColumn> column_a_of_every_sheet(xlsx::Workbook& workbook);
 // another version of the file than the first open (another program saved in between, or
 // wrote into it) reads nothing, and the first open reads its sheets, so the sheets come
 // from one version. Every thread is joined before the call returns or throws. Throws
-// xlsx::Error as one open and read would: the first sheet, in sheet order, that cannot be
-// read, whichever thread met it.
+// xlsx::Error as one open and read would: UnreadableSheet for the first sheet, in sheet
+// order, that cannot be read, whichever thread met it.
 inline constexpr int kColumnReaders = 4;
 std::vector<SheetColumn> read_column_a(const QString& path);
 // For tests: read_column_a's number of readers, whatever the machine; 0 restores it.
@@ -157,7 +170,7 @@ void set_column_readers_for_tests(int readers);
 // hands back: what the save wrote when anything changed (the window then reloads the shown
 // sheet), and column A of every sheet as the file holds it afterwards, read by the same
 // open (none when the workbook could not be read or the save failed; `failure` then says
-// why, in Korean, naming the sheet that could not be read).
+// why in the teacher's words, workbook_failure_text, and the log has the reader's own).
 struct NormalizedIds {
     std::optional<file_version::Written> written;
     std::optional<std::vector<SheetColumn>> column_a;

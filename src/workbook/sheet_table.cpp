@@ -64,20 +64,40 @@ void SheetTable::clear() {
 }
 
 namespace {
-// The rows up to the last one holding text.
+// A text as a save writes it: trimmed. Whether it writes anything, and whether two texts
+// write the same, without a copy.
+bool writes_text(const QString& t) { return !QStringView(t).trimmed().isEmpty(); }
+bool write_the_same(const QString& a, const QString& b) { return QStringView(a).trimmed() == QStringView(b).trimmed(); }
+
+bool row_writes_text(const TableRow& row) {
+    bool text = false;
+    row.for_each_column([&](size_t, const QString& t) { text = text || writes_text(t); });
+    return text;
+}
+
+// Whether a save writes the two rows alike: rows a fill or a save left alone share their
+// texts with the sheet's, and compare equal at once.
+bool rows_write_the_same(const TableRow& a, const TableRow& b) {
+    if (a == b) return true;
+    bool same = true;
+    a.for_each_column([&](size_t c, const QString& t) { same = same && write_the_same(t, b[c]); });
+    b.for_each_column([&](size_t c, const QString& t) { same = same && write_the_same(t, a[c]); });
+    return same;
+}
+
+// The rows up to the last one a save writes text of.
 size_t up_to_last_text(const std::vector<TableRow>& rows) {
     size_t n = rows.size();
-    while (n > 0 && rows[n - 1].empty()) --n;
+    while (n > 0 && !row_writes_text(rows[n - 1])) --n;
     return n;
 }
 }  // namespace
 
-bool SheetTable::differs_from_its_sheet() const {
+bool SheetTable::differs_from_its_sheet(const std::vector<TableRow>& rows) const {
     if (loaded_sheet_.isEmpty()) return false;
-    const size_t n = up_to_last_text(rows_);
+    const size_t n = up_to_last_text(rows);
     if (n != up_to_last_text(sheet_rows_)) return true;
-    // rows a fill or a save left alone share their texts with the sheet's: compared at once
-    return !std::equal(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(n), sheet_rows_.begin());
+    return !std::equal(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n), sheet_rows_.begin(), rows_write_the_same);
 }
 
 QString SheetTable::row_tag(int index) { return index % 2 == 0 ? QStringLiteral("evenrow") : QStringLiteral("oddrow"); }

@@ -151,11 +151,16 @@ public:
     void set_loaded_sheet(const QString& name) { loaded_sheet_ = name; }
 
     // ---- the sheet's rows as this program last read or wrote them ------------------
-    // The table holds an edit the file lacks exactly when its rows differ from the rows of
-    // its sheet as a fill read them or a save wrote them, empty rows at the end aside (an
-    // empty row added is no edit). A table of no sheet holds none: nothing of it can be
-    // written anywhere. Which road changed the rows does not matter.
-    bool differs_from_its_sheet() const;
+    // The one rule of rows the window holds that no file does (OpenWorkbook's unsaved
+    // rows): the rows, as a save writes them (every text trimmed; rows without text at the
+    // end aside: an empty row added, or a row of blanks, writes nothing), differ from the
+    // rows of its sheet as a fill read them or a save wrote them. A table of no workbook
+    // has the rows of the 대기열 the save-as of a new workbook would make: none. A table of
+    // no sheet holds nothing a file lacks: nothing of it can be written anywhere. Which road
+    // changed the rows does not matter. `rows`: the table's rows as a window holds them
+    // (the review window's row in its boxes), the table's own by default.
+    bool differs_from_its_sheet() const { return differs_from_its_sheet(rows_); }
+    bool differs_from_its_sheet(const std::vector<TableRow>& rows) const;
     // The rows just filled from the loaded sheet, or just written into it: they are the
     // sheet's as the file now holds them.
     void mark_as_in_its_sheet() { sheet_rows_ = rows_; }
@@ -195,6 +200,13 @@ private:
     bool pending_ = false;
 };
 
+// One of the table's rows as a window holds it in boxes of its own (the review window): the
+// row, and its values as that window would save them (A-E; the cells past E are the row's).
+struct RowInEdit {
+    int row = -1;
+    TableRow values;
+};
+
 // The texts of one sheet row as the table holds them: A-E, and the cells past E that hold
 // text.
 TableRow table_row_from_sheet(const xlsx::Sheet& sheet, int row);
@@ -228,10 +240,11 @@ QString no_such_sheet_text(const QString& sheet_name);
 // review window's steps and its closing, whose question says the step or the closing waits
 // on the answer); the two roads that start work on the file (a run, "Make Questions"
 // saving 대기열 before its window); renaming the file; and the roads that empty or refill
-// the table or leave the workbook, which settle an edit held only in the window first
-// (OpenWorkbook::settle_held_edit): opening a workbook, "New File", another sheet chosen
-// (or the shown one read again), the passage editor opened and its save, "Load from", a
-// tool that writes the workbook and shows it again, closing the program, logging out.
+// the table or leave the workbook, which settle the rows the window holds that no file
+// does first (OpenWorkbook::settle_unsaved_rows): opening a workbook, "New File", another
+// sheet chosen (or the shown one read again), the passage editor opened and its save, "Load
+// from" and an import into a new set, a tool that writes the workbook and shows it again,
+// closing the program, logging out.
 enum class SaveBy {
     Teacher,
     ReviewStep,      // the review window's row steps, which save first
@@ -247,15 +260,17 @@ enum class SaveBy {
     PassageEditor,
     PassageEditorSave,
     LoadFrom,
+    ImportNewSet,  // an exam-library import into a new set, which opens over the table
     Tool,
     Closing,
     LoggingOut,
 };
-// What became of an edit held only in the window when a road that empties or refills the
-// table asked for it: none was held, it was written into its sheet, it was dropped (the
-// table shows the file's version; the teacher answered "아니오"), or it is kept in the
-// window and the road stays ("취소", a failed write).
-enum class HeldEdit { None, Written, Dropped, Kept };
+// What became of the rows the window holds that no file does (OpenWorkbook's unsaved rows)
+// when a road that empties or refills the table asked for them: none were held; they were
+// written (into their sheet, or a new workbook saved as); they were dropped (the table
+// shows what the file holds; the teacher answered "아니오"); or they are kept in the window
+// and the road stays ("취소", a failed write, a cancelled save dialog).
+enum class Settled { None, Written, Dropped, Kept };
 
 // save_treeview_to_excel.
 enum class SaveOutcome {

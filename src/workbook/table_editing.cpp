@@ -189,7 +189,7 @@ namespace {
 // window is settled first, before the snapshot.
 SortOutcome sort_with_undo(TableHost& host, UndoManager& undo_manager, bool ascending) {
     if (refuse_edit_while_processing(host)) return SortOutcome::Refused;
-    if (host.settle_held_edit(SaveBy::Tool) == HeldEdit::Kept) return SortOutcome::Refused;
+    if (host.settle_unsaved_rows(SaveBy::Tool) == Settled::Kept) return SortOutcome::Refused;
     undo_manager.save_state();
     return sort_data(host, ascending);
 }
@@ -493,7 +493,7 @@ std::optional<int> on_find_replace_confirm(TableHost& host, const FindReplaceReq
     int count = 0;
     if (request.all_types) {
         // every sheet is rewritten in the file and the table filled from it
-        if (host.settle_held_edit(SaveBy::Tool) == HeldEdit::Kept) return std::nullopt;
+        if (host.settle_unsaved_rows(SaveBy::Tool) == Settled::Kept) return std::nullopt;
         try {
             count = find_replace_all_types(host, find, replace, request.section, request.case_sensitive);
         } catch (const std::exception& e) {
@@ -541,7 +541,7 @@ std::optional<int> on_number_edit_confirm(TableHost& host, const NumberEditReque
     const QString path = host.get_current_excel_file();
     if (path.isEmpty()) return std::nullopt;
     // the file is rewritten and the table filled from it
-    if (host.settle_held_edit(SaveBy::Tool) == HeldEdit::Kept) return std::nullopt;
+    if (host.settle_unsaved_rows(SaveBy::Tool) == Settled::Kept) return std::nullopt;
     const QString shown = host.get_sheetname();
     int count = 0;
     try {

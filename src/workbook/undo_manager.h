@@ -38,9 +38,9 @@ public:
     // edit held only in the window settled first (the table stays when it is kept).
     virtual void choose_sheet(const QString& name) = 0;
     // Before a road that empties or refills the table from the file or leaves the workbook:
-    // an edit held only in the window is written, dropped or kept as the teacher answers
-    // (OpenWorkbook::settle_held_edit). The road stays when it is kept.
-    virtual HeldEdit settle_held_edit(SaveBy road) = 0;
+    // the rows the window holds that no file does are written, dropped or kept as the
+    // teacher answers (OpenWorkbook::settle_unsaved_rows). The road stays when they are kept.
+    virtual Settled settle_unsaved_rows(SaveBy road) = 0;
     // A save of ours wrote the workbook outside the table (OpenWorkbook::note_saved).
     virtual void note_saved(const QString& path, const file_version::Written& written) = 0;
 

@@ -1,12 +1,45 @@
 #include "app/end_child_helpers.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <csignal>
 
+#include "assembly/program_assembly_frame.h"
+#include "core/app_state.h"
+#include "platform/program_end.h"
+#include "platform/xlsx/workbook.h"
+#include "support/test_support.h"
+
 namespace end_child {
+
+void write_workbook(const QString& path) {
+    auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
+    wb->sheet_at(0).set_text(1, 1, QStringLiteral("23-01"));
+    wb->sheet_at(0).set_text(1, 2, kPassage);
+    wb->save_as(path);
+}
+
+std::unique_ptr<ProgramEnd> program_end(const char* bound_variable) {
+    const int bound_ms = qEnvironmentVariableIntValue(bound_variable);
+    auto end = std::make_unique<ProgramEnd>(bound_ms > 0 ? ProgramEnd::Clock::duration(std::chrono::milliseconds(bound_ms))
+                                                         : ProgramEnd::kBound);
+    add_program_end_steps(*end);
+    // a parent that went away leaves no child behind
+    QTimer::singleShot(120000, [] { std::_Exit(3); });
+    return end;
+}
+
+void load_program() {
+    state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
+    quit_on_end_signals();
+    assemble_program();
+}
 
 bool read_until(QProcess& child, const QByteArray& line, int timeout_ms) {
     QElapsedTimer t;

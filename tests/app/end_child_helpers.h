@@ -7,8 +7,25 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class ProgramEnd;
 
 namespace end_child {
+
+// The passage of the workbook the children open.
+inline const QString kPassage = QStringLiteral("the passage");
+// That workbook at `path`: its one sheet 대기열 holding "23-01" and kPassage in its first row.
+void write_workbook(const QString& path);
+
+// What a child makes first, as main does: the program's end with its list
+// (add_program_end_steps), within the bound the environment variable `bound_variable` names in
+// milliseconds (ProgramEnd::kBound where it is unset). A child whose parent went away ends
+// itself after two minutes.
+std::unique_ptr<ProgramEnd> program_end(const char* bound_variable);
+// Then the rest of the program as main makes it before its window: the state, the end signals
+// and the assembly.
+void load_program();
 
 // Reads the child's standard output until a line is `line` (false when the child ended or
 // the time ran out).

@@ -136,14 +136,8 @@ struct Child {
 TEST(RunEndChild, EndsWhileARunWorks) {
     const QString how = qEnvironmentVariable("TOLVEX_RUN_END");
     if (how.isEmpty()) GTEST_SKIP() << "run by the RunEnd tests";
-    ProgramEnd end;
-    add_program_end_steps(end);
-    // a parent that went away leaves no child behind
-    QTimer::singleShot(120000, [] { std::_Exit(3); });
-
-    state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
-    quit_on_end_signals();
-    assemble_program();
+    const std::unique_ptr<ProgramEnd> end = end_child::program_end("TOLVEX_RUN_END_BOUND_MS");
+    end_child::load_program();
     testing_support::MainFrameSeams seams;  // boxes answered, the "app" log read
     MainApp app(false);
     app.launch_edit_mode();
@@ -162,7 +156,7 @@ TEST(RunEndChild, EndsWhileARunWorks) {
     frame->load_file(path);
     ASSERT_EQ(frame->document().path(), path);
     nlp_utils::load_nlp_when_idle();
-    end.arm();
+    end->arm();
 
     QTimer::singleShot(0, &app, [&] {
         if (!runtime->start_run(every_passage(), topic_only())) {
@@ -191,7 +185,7 @@ TEST(RunEndChild, EndsWhileARunWorks) {
     });
     watch.start(10);
     const int status = QApplication::exec();
-    end.run(status);
+    end->run(status);
     std::printf("the event loop returned %d\n", status);
     std::fflush(stdout);
 }

@@ -41,8 +41,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QSet>
 #include <QTabBar>
@@ -103,6 +105,7 @@
 #include "widgets/window_placement_widget.h"
 #include "word_export/answer_sections_popup.h"
 #include "workbook/daegiyeol_delete_warning_dialog.h"
+#include "workbook/recovery_copy.h"
 #include "workbook/rename_file_dialog.h"
 #include "workbook/table_editing.h"
 
@@ -403,6 +406,37 @@ void expect_start_in_sight(const QWidget* w, const QWidget* window, const QStrin
                           << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in a view of "
                           << p->width() << "x" << p->height() << ")";
     }
+}
+
+// A check box's or radio button's mark and text whole down as the window opens: where a scroll
+// area's view shows part of one, the foot of its mark or of its text is not past the view's foot
+// (a choice cut at the bottom reads as a line of half letters beside half a mark; one wholly past
+// the foot is reached by scrolling, expect_reachable). False when cut.
+bool expect_mark_and_text_whole_down(const QAbstractButton* b, const QWidget* window, const QString& name) {
+    const bool radio = qobject_cast<const QRadioButton*>(b);
+    if (!radio && !qobject_cast<const QCheckBox*>(b)) return true;
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    opt.icon = b->icon();
+    opt.iconSize = b->iconSize();
+    const QStyle* style = b->style();
+    const QRect mark = style->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &opt, b);
+    const QRect contents = style->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt, b);
+    const QRect text = b->text().isEmpty() ? QRect()
+                                           : style->itemTextRect(b->fontMetrics(), contents, Qt::AlignLeft | Qt::AlignVCenter,
+                                                                 b->isEnabled(), b->text());
+    const QRect shown = mark.united(text);
+    for (const QWidget* p = b->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (!is_viewport(p)) continue;
+        const QRect r(b->mapTo(p, shown.topLeft()), shown.size());
+        if (r.top() <= p->rect().bottom() && r.bottom() > p->rect().bottom()) {
+            ADD_FAILURE() << name.toStdString() << ": " << describe(b).toStdString() << " opens with its mark or text cut at the foot ("
+                          << r.y() << " to " << r.bottom() << " in a view " << p->height() << " high)";
+            return false;
+        }
+    }
+    return true;
 }
 
 // A label's text read whole sideways: where a scroll area's view shows part of the text of a label
@@ -1007,10 +1041,12 @@ std::vector<WindowCase> windows() {
              p.frame->load_file(p.workbook);
          },
          {QStringLiteral("확인")}, false, Place::over_owner,
-         [](QWidget* w) {  // the box of the sheets that cannot be read
+         [](QWidget* w) {  // the box of the sheets that cannot be read, in the teacher's words
              bool told = false;
              for (const QLabel* l : w->findChildren<QLabel*>())
-                 told |= l->text().startsWith(QStringLiteral("'동기화 중인 수업.xlsx' 파일을 읽지 못해 문제 유형 선택 창을 열지 않았습니다."));
+                 told |= l->text().startsWith(QStringLiteral("'동기화 중인 수업.xlsx' 파일을 읽지 못해 문제 유형 선택 창을 열지 않았습니다.")) &&
+                         l->text().contains(QStringLiteral("시트를 읽지 못했습니다. 파일이 손상되었거나")) &&
+                         !l->text().contains(QStringLiteral("xl/"));
              EXPECT_TRUE(told) << "another box";
          }},
         {"queue_unreadable", QStringLiteral("오류"),
@@ -1104,6 +1140,42 @@ std::vector<WindowCase> windows() {
              nlohmann::json notice = go_on_policy();
              notice["notice_message"] = "점검 안내: 오늘 밤 10시부터 30분간 서버를 점검합니다. https://example.invalid/notice";
              p.start_again(testing_support::StandinReply::json(200, notice));
+         },
+         {QStringLiteral("확인")}},
+        // what an earlier end kept (an edit beside a workbook deep in long folders, the rows of
+        // "New File" in the hidden backups folder), told once the start's notice is closed: its
+        // long paths wrapped within the screen, the box over the window
+        {"recovery_note", QStringLiteral("복구 파일 알림"),
+         [](Program& p) {
+             const QString deep = QDir::home().filePath(
+                 QStringLiteral("2024학년도_2학기_고등부_모의고사_변형문제_작업폴더/"
+                                "ThirdSemesterMockExamVariantsFinalVersionWithoutAnyBreaksInItsName"));
+             ASSERT_TRUE(QDir().mkpath(deep) && QDir().mkpath(state::backup_data_dir()));
+             const QString edit = QDir(deep).filePath(
+                 QStringLiteral("수업자료_3학기_고2_모의고사_변형문제_최종본_수정내용_복구본_20250301_093000.xlsx"));
+             const QString rows = QDir(state::backup_data_dir()).filePath(QStringLiteral("새파일_수정내용_복구본_20250301_093000.xlsx"));
+             for (const QString& copy : {edit, rows}) ASSERT_TRUE(QFile::copy(p.workbook, copy));
+             QFile note(held_edit_copy::note_file());
+             ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+             note.write(QByteArray::fromStdString(nlohmann::json{
+                 {"copies",
+                  {{{"state", "kept"}, {"copy", edit.toStdString()}, {"sheet", "대기열"},
+                    {"workbook", QDir(deep).filePath(QStringLiteral("수업자료_3학기_고2_모의고사_변형문제_최종본.xlsx")).toStdString()}},
+                   {{"state", "kept"}, {"copy", rows.toStdString()}, {"sheet", "대기열"}, {"workbook", ""}}}}}.dump()));
+             note.close();
+             nlohmann::json notice = go_on_policy();
+             notice["notice_message"] = "점검 안내: 오늘 밤 10시부터 30분간 서버를 점검합니다.";
+             p.road.seams.answers.active = false;  // the real box
+             p.start_again(testing_support::StandinReply::json(200, notice));
+             p.road.seams.answers.active = true;
+             QWidget* start_notice = nullptr;
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (w->isVisible() && w->windowTitle() == QStringLiteral("알림")) start_notice = w;
+             ASSERT_NE(start_notice, nullptr);
+             for (const QWidget* w : QApplication::topLevelWidgets())
+                 EXPECT_FALSE(w->isVisible() && w->windowTitle() == QStringLiteral("복구 파일 알림"))
+                     << "the box stands beside the start's notice";
+             start_notice->close();
          },
          {QStringLiteral("확인")}},
         {"social_waiting", QStringLiteral("소셜 로그인"),
@@ -1294,6 +1366,32 @@ std::vector<WindowCase> windows() {
         auto* d = qobject_cast<library::DragDropDialogTK*>(w);
         ASSERT_NE(d, nullptr);
         ASSERT_TRUE(wait_until([d] { return !d->busy(); }));
+        // what stands under the lists ("지문 미리보기", the set choice) whole as the window opens, none
+        // cut at the view's foot: at the window's height and, offscreen (where a window takes any
+        // height), at each height up to the one its columns fit in
+        auto feet_whole = [w](int height) {
+            bool whole = true;
+            for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (b->isVisibleTo(w))
+                    whole &= expect_mark_and_text_whole_down(b, w, QStringLiteral("past_exam_import %1 high").arg(height));
+            return whole;
+        };
+        feet_whole(w->height());
+        if (!under_window_manager()) {
+            QScrollArea* area = nullptr;
+            for (QScrollArea* a : w->findChildren<QScrollArea*>())
+                if (a->widget() && a->widget()->isAncestorOf(testing_support::parts(d).count_label)) area = a;
+            ASSERT_NE(area, nullptr);
+            const int opened = w->height();
+            const int fits = opened + area->widget()->minimumSizeHint().height() - area->viewport()->height();
+            for (int height = opened + 1; height <= fits; ++height) {
+                w->resize(w->width(), height);
+                settle_layouts();
+                if (!feet_whole(height)) break;  // told at the first height that cuts one
+            }
+            w->resize(w->width(), opened);
+            settle_layouts();
+        }
         testing_support::parts(d).fetch_button->click();
         ASSERT_TRUE(wait_until([d] { return !d->busy() && testing_support::parts(d).left_tree->topLevelItemCount() > 0; }));
         testing_support::parts(d).copy_all_button->click();
@@ -1357,7 +1455,7 @@ std::vector<WindowCase> windows() {
         if (placed_by_the_toolkit.contains(c.name)) c.place = Place::anywhere;
     // the start-up dialogs wait for the window of the start, and are then shown over it at once
     for (WindowCase& c : t)
-        c.shown_in_place |= QStringList{"version_outdated", "connection_error", "startup_notice"}.contains(c.name);
+        c.shown_in_place |= QStringList{"version_outdated", "connection_error", "startup_notice", "recovery_note"}.contains(c.name);
     return t;
 }
 

@@ -306,6 +306,59 @@ TEST_F(ImportTest, VariantImportIntoANewWorkbook) {
     EXPECT_EQ(frame->document().path(), fx->file_answer);
 }
 
+// "New File", rows typed into its table, then an import into a new set, which opens over the
+// table: "새 파일 저장 확인" asks first, as before every opening, and before the set's own save
+// dialog. "취소" imports nothing (nothing written, the dialog open with its choices); "예"
+// saves the table as a new workbook first (the save-as of a new workbook), then imports;
+// "아니오" imports without the rows. The variants' import takes the same road.
+TEST_F(ImportTest, AnImportIntoANewSetAsksAboutTheTableOfNoWorkbookFirst) {
+    const QString question =
+        "표에 입력한 내용이 아직 어느 엑셀 파일에도 저장되지 않았습니다.\n\n'예'를 누르면 저장할 곳을 골라 새 엑셀 파일로 "
+        "저장하고 새로운 세트를 불러옵니다.\n'아니오'를 누르면 아무것도 저장하지 않고 새로운 세트를 불러옵니다. 표에 입력한 "
+        "내용은 사라집니다.\n'취소'를 누르면 새로운 세트를 불러오지 않습니다. 입력한 내용은 표에 그대로 남습니다.";
+    const QString table_workbook = home.path() + "/표.xlsx", set = home.path() + "/새 세트.xlsx";
+    for (const prompts::Reply reply : {prompts::Reply::Cancel, prompts::Reply::Yes, prompts::Reply::No}) {
+        SCOPED_TRACE(static_cast<int>(reply));
+        fx->answers.yes_no_cancel = prompts::Reply::No;  // what the last round left in the table goes
+        testing_support::press(testing_support::parts(frame).newfile_button);
+        frame->document().table().set_rows({TableRow{"내 지문-1", "my passage"}});
+        ExamImportDialog* d = open(reply == prompts::Reply::No);
+        if (reply != prompts::Reply::No) parts(d).new_radio->click();
+        parts(d).fetch_button->click();
+        ASSERT_TRUE(idle(d));
+        parts(d).left_list->topLevelItem(0)->setSelected(true);
+        parts(d).copy_selected_button->click();
+        fx->answers.asked.clear();
+        fx->answers.yes_no_cancel = reply;
+        if (reply == prompts::Reply::Yes) fx->answers.queue({prompts::Reply::Yes, {table_workbook}}, prompts::Kind::SaveFile);
+        if (reply != prompts::Reply::Cancel) fx->answers.queue({prompts::Reply::Yes, {set}}, prompts::Kind::SaveFile);
+        QPointer<ExamImportDialog> guard(d);
+        parts(d).action_button->click();
+        ASSERT_FALSE(fx->answers.asked.empty());
+        EXPECT_EQ(fx->answers.asked[0].line(), "question3|새 파일 저장 확인|" + question);
+        if (reply == prompts::Reply::Cancel) {
+            EXPECT_EQ(fx->answers.count(prompts::Kind::SaveFile), 0);
+            EXPECT_FALSE(QFile::exists(set));
+            ASSERT_TRUE(guard);
+            EXPECT_EQ(parts(d).right_list->topLevelItemCount(), 1);
+            EXPECT_TRUE(parts(d).new_radio->isChecked());
+            EXPECT_TRUE(frame->document().path().isEmpty());
+            EXPECT_EQ(frame->document().table().cell(0, 1), "my passage");
+            d->close();
+            continue;
+        }
+        ASSERT_TRUE(wait_until([&] { return !guard; }));
+        EXPECT_EQ(frame->document().path(), set);
+        EXPECT_TRUE(openpyxl_dump(set).startsWith("#대기열\n24-03-고1-18|Passage 24-03-고1-18.")) << openpyxl_dump(set).toStdString();
+        if (reply == prompts::Reply::Yes)
+            EXPECT_EQ(openpyxl_dump(table_workbook), "#대기열\n내 지문-1|my passage");
+        else
+            EXPECT_FALSE(QFile::exists(table_workbook));
+        QFile::remove(set);
+        QFile::remove(table_workbook);
+    }
+}
+
 TEST_F(ImportTest, NoWorkbookAsksForAPathFirst) {
     testing_support::LogCapture log;
     ExamImportDialog* d = open(false);

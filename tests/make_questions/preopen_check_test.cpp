@@ -215,7 +215,8 @@ TEST(PreOpenSteps, OtherSheetShownSkipsTheQueue) {
 // the workbook, a box names the file and why, and the workbook is read once more: the window
 // opens on that read, or, when it fails too, a box says so and nothing opens.
 TEST(PreOpenSteps, AnUnreadableWorkbookIsToldAndReadOnceMore) {
-    const QString cut = QStringLiteral("'유형4_Normal' 시트를 읽지 못했습니다: 손상된 파트: xl/worksheets/sheet5.xml");
+    const QString cut = QStringLiteral("'유형4_Normal' 시트를 읽지 못했습니다. 파일이 손상되었거나 다른 프로그램이 파일을 쓰는 "
+                                       "중입니다.");
     {
         FakeFrame f;
         f.rows = rows_of({{"1", words(60)}});
@@ -229,7 +230,7 @@ TEST(PreOpenSteps, AnUnreadableWorkbookIsToldAndReadOnceMore) {
     {
         FakeFrame f;
         f.sheet = QStringLiteral("빈칸추론_Normal");
-        f.cleaning_failure = QStringLiteral("zip 파일이 아닙니다");
+        f.cleaning_failure = QStringLiteral("엑셀 파일로 읽을 수 없습니다.");
         f.reading_failure = cut;
         EXPECT_FALSE(pre_open_question_checkbox(f));
         EXPECT_EQ(f.events, (QStringList{QStringLiteral("reset"), QStringLiteral("normalize /tmp/book.xlsx"),

@@ -290,8 +290,9 @@ TEST_F(SubmitRoadTest, AQueueThatCannotBeReadIsABoxAndTheTableKeepsWhatItShowed)
 
 // "Make Questions" after another program cut the fifth sheet half-way, with four column
 // readers (the fifth sheet is then the calling thread's own share while the others run): the
-// program lives on, an "오류" box names the file and the sheet, no window opens (its lists
-// would be empty), and the remembered choices and an edit held in the window stay.
+// program lives on, an "오류" box names the file and the sheet and says what to do in the
+// teacher's words (the reader's own words go to the log), no window opens (its lists would
+// be empty), and the remembered choices and an edit held in the window stay.
 TEST_F(SubmitRoadTest, ASheetCutByAnotherProgramIsABoxAndNothingIsLost) {
     project_workbook::set_column_readers_for_tests(4);
     struct Restore {
@@ -325,11 +326,20 @@ TEST_F(SubmitRoadTest, ASheetCutByAnotherProgramIsABoxAndNothingIsLost) {
         const auto r = testing_support::run_python(cut, {path});
         ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
         boxes.clear();
+        fx->log.clear();
         testing_support::press(testing_support::parts(frame).출제유형_button);
         ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
-        EXPECT_TRUE(boxes[0].startsWith("error|오류|'수업.xlsx' 파일을 읽지 못해 문제 유형 선택 창을 열지 않았습니다.\n\n"
-                                        "'유형4_Normal' 시트를 읽지 못했습니다: "))
-            << boxes[0].toStdString();
+        EXPECT_EQ(boxes[0].toStdString(), "error|오류|'수업.xlsx' 파일을 읽지 못해 문제 유형 선택 창을 열지 않았습니다.\n\n"
+                            "'유형4_Normal' 시트를 읽지 못했습니다. 파일이 손상되었거나 다른 프로그램이 파일을 쓰는 "
+                            "중입니다. 손상된 파일이라면 Excel에서 파일을 열어 다시 저장하거나, 상단 메뉴에서 '설정' → "
+                            "'백업 파일 보기'를 클릭하여 백업된 파일로 되돌려 주세요.\n\n"
+                            "다른 프로그램(동기화 프로그램 등)이 파일을 쓰는 중이었다면, 끝난 뒤에 'Make Questions'를 "
+                            "다시 눌러 주세요.");
+        // the reader's own words, of both reads, are in the log
+        const QString reader = "'유형4_Normal' 시트를 읽지 못했습니다: xl/worksheets/sheet5.xml";
+        EXPECT_EQ(fx->log.messages().filter("Failed to normalize passage IDs: " + reader).size(), 1)
+            << fx->log.messages().join("\n").toStdString();
+        EXPECT_EQ(fx->log.messages().filter("파일을 다시 읽지 못했습니다: " + reader).size(), 1);
         EXPECT_EQ(popup(), nullptr);
         QFile state(state::app_file(UNIFIED_STATE_FILE_NAME));
         ASSERT_TRUE(state.open(QIODevice::ReadOnly));

@@ -252,6 +252,40 @@ TEST_F(ReviewFlowTest, ClosingAsksOnChangesOrAServerResult) {
     EXPECT_EQ(host.saves, 0);
 }
 
+// What an end nobody can be asked at keeps of the window: the row as the window's save would
+// write it, while the window holds changes whose values differ from the row's; nothing for a
+// window whose texts are the row's (untouched, blanks around a text, the memo box alone,
+// which is never saved, a server result equal to the row).
+TEST_F(ReviewFlowTest, TheRowTheWindowHoldsIsWhatDiffersFromItsRow) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QString kept_question;  // empty: nothing kept
+    };
+    const std::vector<Case> cases = {
+        {"untouched", [] {}, {}},
+        {"blanks around the question", [this] { view.boxes[size_t(Box::Question)] = "  Q\n"; }, {}},
+        {"the memo box alone", [this] { view.boxes[size_t(Box::Memo)] = "a note"; }, {}},
+        {"a server result equal to the row", [] { state::unsaved_changes_edit = true; }, {}},
+        {"the question typed into", [this] { view.boxes[size_t(Box::Question)] = "Q typed "; }, "Q typed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state::unsaved_changes_edit = false;
+        host.open("빈칸추론_Normal", 1);
+        c.change();
+        const std::optional<RowInEdit> kept = row_in_edit(host, view);
+        if (c.kept_question.isEmpty()) {
+            EXPECT_FALSE(kept.has_value());
+            continue;
+        }
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->row, 1);
+        EXPECT_EQ(kept->values, (TableRow{"P1", "b", c.kept_question, "①", "E"}));
+        EXPECT_EQ(host.table[1][2], "Q");  // the table keeps its row
+    }
+}
+
 TEST_F(ReviewFlowTest, RowStepsStopAtTheEndsAndWalkIntoPadding) {
     host.open("빈칸추론_Normal", 0);
     run_step(host, view, st, Step::PrevRow);

@@ -348,8 +348,9 @@ TEST_F(MainFrameTest, NewWorkbookThroughTheSavePrompt) {
 // After "New File" the table belongs to no workbook. Rows pasted into it are asked about
 // before closing, opening a workbook or "New File" empties it or leaves it: "예" takes the
 // save-as of a new workbook (the rows read back from its 대기열) and the road goes on, a
-// cancelled save dialog keeps the rows and the road stays, "아니오" drops them and the road
-// goes on, "취소" (the default) keeps them and the road stays. An empty table asks nothing.
+// cancelled save dialog keeps the rows and the road stays, "아니오" drops them (the table
+// empties at once: at closing nothing is left for the end to keep) and the road goes on,
+// "취소" (the default) keeps them and the road stays. An empty table asks nothing.
 TEST_F(MainFrameTest, TheTableOfNoWorkbookIsNotDroppedUnasked) {
     testing_support::LogCapture log;
     const QString other = make_workbook("다른 수업.xlsx", "대기열");
@@ -370,7 +371,7 @@ TEST_F(MainFrameTest, TheTableOfNoWorkbookIsNotDroppedUnasked) {
         {"New File", "새 파일을 시작합니다", "새 파일을 시작하지 않습니다", "새 파일을 시작하지 않았습니다",
          [](MainFrame& f) {
              testing_support::press(testing_support::parts(f).newfile_button);
-             return f.document().path().isEmpty() && !f.document().holds_table_of_no_workbook();
+             return f.document().path().isEmpty() && f.document().unsaved_rows() == OpenWorkbook::Unsaved::None;
          }},
     };
     enum class Answer { Save, SaveCancelled, Discard, Stay };
@@ -384,12 +385,12 @@ TEST_F(MainFrameTest, TheTableOfNoWorkbookIsNotDroppedUnasked) {
             make();
             testing_support::press(testing_support::parts(frame).newfile_button);
             // nothing typed: nothing asked
-            EXPECT_FALSE(frame->document().holds_table_of_no_workbook());
+            EXPECT_EQ(frame->document().unsaved_rows(), OpenWorkbook::Unsaved::None);
             answers.asked.clear();
             QApplication::clipboard()->setText("1-1\tFirst passage.\n1-2\tSecond passage.");
             frame->select_rows({0}, 0);
             testing_support::parts(frame).table().paste_row();
-            ASSERT_TRUE(frame->document().holds_table_of_no_workbook());
+            ASSERT_EQ(frame->document().unsaved_rows(), OpenWorkbook::Unsaved::TableOfNoWorkbook);
             ASSERT_TRUE(answers.asked.empty());
 
             const QString saved = QDir(home.path()).filePath(QStringLiteral("새 수업 %1.xlsx").arg(++n));
@@ -435,8 +436,32 @@ TEST_F(MainFrameTest, TheTableOfNoWorkbookIsNotDroppedUnasked) {
             if (reply == Answer::Discard) {
                 EXPECT_TRUE(log.messages().contains("표에 입력한 내용을 저장하지 않고 " + road.goes + "."))
                     << log.messages().join("\n").toStdString();
+                EXPECT_EQ(frame->document().unsaved_rows(), OpenWorkbook::Unsaved::None);
+                EXPECT_NE(frame->document().table().cell(1, 1), "Second passage.");
             }
         }
+    }
+}
+
+// The roads that fill the table only from the open workbook's file leave a table of no
+// workbook as it stands, unasked: logging out (the sign-in frame only stands over the main
+// frame) and "Load from" (whose import into a new set asks itself, and whose other imports
+// save the table into the workbook they make first).
+TEST_F(MainFrameTest, RoadsThatLeaveATableOfNoWorkbookAsItStandsAskNothing) {
+    make();
+    testing_support::press(testing_support::parts(frame).newfile_button);
+    frame->document().table().set_cell(0, 1, "typed");
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"logging out", [&] { testing_support::parts(frame).choose("로그아웃"); }},
+        {"Load from", [&] { testing_support::press(testing_support::parts(frame).loadfrom_button); }},
+    };
+    for (const auto& [name, take] : roads) {
+        SCOPED_TRACE(name);
+        answers.asked.clear();
+        take();
+        EXPECT_EQ(answers.count(prompts::Kind::YesNoCancel), 0);
+        EXPECT_EQ(frame->document().unsaved_rows(), OpenWorkbook::Unsaved::TableOfNoWorkbook);
+        EXPECT_EQ(frame->document().table().cell(0, 1), "typed");
     }
 }
 

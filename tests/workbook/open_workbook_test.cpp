@@ -257,7 +257,7 @@ TEST_F(OpenWorkbookTest, ATableEmptiedByAFailedLoadIsNoEditToSave) {
     }
     EXPECT_EQ(messages, refusals);
     EXPECT_FALSE(doc.has_held_edit());
-    EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::NewFile), HeldEdit::None);
+    EXPECT_EQ(doc.settle_unsaved_rows(OpenWorkbook::SaveBy::NewFile), Settled::None);
     EXPECT_EQ(bytes_of(path), before);
 }
 
@@ -287,7 +287,11 @@ TEST_F(OpenWorkbookTest, HeldIsTheTableDifferingFromItsSheet) {
              ASSERT_EQ(save().outcome, SaveOutcome::Wrote);
          },
          false, "saved"},
+        // the rows as a save writes them, texts trimmed: the one rule of both cases (below)
+        {"blanks typed into an empty row at the end", [](SheetTable& t) { t.set_cell(3, 2, " \n "); }, false},
+        {"blanks put around a text", [](SheetTable& t) { t.set_cell(0, 1, "  passage one\n"); }, false},
         {"an edit no save was asked for", [](SheetTable& t) { t.set_cell(0, 1, "edited"); }, true, "edited"},
+        {"a text typed between blanks", [](SheetTable& t) { t.set_cell(2, 0, " P3 "); }, true},
         {"an empty row put above", [](SheetTable& t) { t.insert_row(0); }, true, QString("None")},
         {"a column past E", [](SheetTable& t) { t.set_cell(0, 7, "note"); }, true},
         {"an edit whose save failed",
@@ -310,11 +314,45 @@ TEST_F(OpenWorkbookTest, HeldIsTheTableDifferingFromItsSheet) {
         EXPECT_EQ(cell_outside(path, "B1"), c.b1);
         EXPECT_FALSE(doc.has_held_edit());
         if (!c.held) {
-            EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::NewFile), HeldEdit::None);
+            EXPECT_EQ(doc.settle_unsaved_rows(OpenWorkbook::SaveBy::NewFile), Settled::None);
             EXPECT_EQ(bytes_of(path), before);
             EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join("\n").toStdString();
         }
         EXPECT_TRUE(asked.isEmpty());
+    }
+}
+
+// The table of no workbook holds unsaved rows by the held edit's own rule, its sheet the empty
+// 대기열 the save-as of a new workbook would make: text typed or pasted is one, blanks (what a
+// save writes nothing of) are none; a table of no sheet holds none, with a workbook open or not.
+TEST_F(OpenWorkbookTest, TheTableOfNoWorkbookHoldsUnsavedRowsByTheSameRule) {
+    struct Case {
+        const char* name;
+        std::function<void(SheetTable&)> change;
+        OpenWorkbook::Unsaved unsaved;
+    };
+    const std::vector<Case> cases = {
+        {"nothing typed", [](SheetTable&) {}, OpenWorkbook::Unsaved::None},
+        {"blanks and an empty row added",
+         [](SheetTable& t) {
+             t.set_cell(4, 1, "   ");
+             t.append_row();
+         },
+         OpenWorkbook::Unsaved::None},
+        {"a text typed far down", [](SheetTable& t) { t.set_cell(29, 7, " note "); }, OpenWorkbook::Unsaved::TableOfNoWorkbook},
+        {"rows pasted", [](SheetTable& t) { t.set_rows({TableRow{"1-1", "a passage"}}); },
+         OpenWorkbook::Unsaved::TableOfNoWorkbook},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.start_new_file();
+        c.change(doc.table());
+        EXPECT_EQ(doc.unsaved_rows(), c.unsaved);
+        EXPECT_FALSE(doc.has_held_edit());
+        // the same table of no sheet (as a failed load leaves it) holds none
+        if (c.unsaved == OpenWorkbook::Unsaved::None) continue;
+        doc.table().set_loaded_sheet(QString());
+        EXPECT_EQ(doc.unsaved_rows(), OpenWorkbook::Unsaved::None);
     }
 }
 
@@ -335,7 +373,7 @@ TEST_F(OpenWorkbookTest, ASaveIntoNoSheetIsRefusedInABoxAndTheEditHeld) {
                                     "있고, 다른 시트나 다른 파일로 넘어갈 때 표를 불러온 '대기열' 시트에 저장합니다."});
     EXPECT_TRUE(doc.has_held_edit());
     EXPECT_EQ(cell_outside(path, "B1"), "passage one");
-    EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::Closing), HeldEdit::Written);
+    EXPECT_EQ(doc.settle_unsaved_rows(OpenWorkbook::SaveBy::Closing), Settled::Written);
     EXPECT_EQ(cell_outside(path, "B1"), "edited");
 }
 
@@ -373,7 +411,8 @@ TEST_F(OpenWorkbookTest, ASheetAnotherProgramRemovedIsNotOfferedAgain) {
     EXPECT_EQ(doc.save_sheet(path, doc.get_sheetname()).outcome, SaveOutcome::Refused);
     EXPECT_EQ(messages, QStringList{"오류|" + gone + " 표는 그 시트를 불러오지 못한 채로 있어 어느 시트에도 저장하지 "
                                                    "않았습니다. " + choose});
-    // the Part's own guard between two sheets keeps its box
+    // a save of one sheet from a table that holds another is refused by the guard between two
+    // sheets, with that guard's own box (not the emptied table's)
     ASSERT_TRUE(doc.load_sheet(path, "제목_Normal"));
     messages.clear();
     EXPECT_EQ(doc.save_sheet(path, "대기열").outcome, SaveOutcome::Refused);
@@ -1069,7 +1108,7 @@ TEST_F(OpenWorkbookTest, AFailedWriteAfterYesIsABoxInKorean) {
     EXPECT_TRUE(doc.has_held_edit());
 
     messages.clear();
-    EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::NewFile), HeldEdit::Kept);
+    EXPECT_EQ(doc.settle_unsaved_rows(OpenWorkbook::SaveBy::NewFile), Settled::Kept);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], "오류|" + missing +
                                "\n\n수정한 내용을 저장하지 못해 새 파일을 시작하지 않았습니다. 수정한 내용은 창에만 남아 "
@@ -1086,28 +1125,28 @@ TEST_F(OpenWorkbookTest, AFailedWriteAfterYesIsABoxInKorean) {
 TEST_F(OpenWorkbookTest, TheGateWritesDropsOrKeepsAHeldEdit) {
     using Reply = OpenWorkbook::Reply;
     const QByteArray untouched = bytes_of(path);
-    EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::Closing), HeldEdit::None);
+    EXPECT_EQ(doc.settle_unsaved_rows(OpenWorkbook::SaveBy::Closing), Settled::None);
     EXPECT_EQ(bytes_of(path), untouched);
     EXPECT_TRUE(asked.isEmpty());
 
     struct Case {
         const char* name;
         std::optional<Reply> reply;  // none: the file unchanged, nothing asked
-        HeldEdit fate;
+        Settled fate;
         QString line;
     };
     const std::vector<Case> cases = {
-        {"예", Reply::Yes, HeldEdit::Written,
+        {"예", Reply::Yes, Settled::Written,
          "'대기열' 시트를 표의 내용으로 바꾸어 저장했습니다. 다른 프로그램이 이 시트에 한 변경은 사라졌고, 다른 시트는 "
          "파일에 있던 그대로입니다. (파일 경로: " + path + ")"},
-        {"아니오", Reply::No, HeldEdit::Dropped,
+        {"아니오", Reply::No, Settled::Dropped,
          "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았습니다. 표에서 수정한 내용 대신 파일에 있는 "
          "내용이 남습니다. (파일 경로: " + path + ")"},
-        {"취소", Reply::Cancel, HeldEdit::Kept,
+        {"취소", Reply::Cancel, Settled::Kept,
          "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았고 로그아웃하지 않았습니다. (파일 경로: " + path +
              ")\n수정한 내용은 창에만 남아 있습니다. 두 변경을 모두 남기려면 시트 목록에서 '대기열' 시트를 다시 골라 파일에 "
              "있는 내용을 불러온 뒤(창의 수정은 사라집니다) 같은 수정을 다시 하세요."},
-        {"the file unchanged", std::nullopt, HeldEdit::Written,
+        {"the file unchanged", std::nullopt, Settled::Written,
          "창에만 남아 있던 수정을 '대기열' 시트에 저장했습니다. (파일 경로: " + path + ")"},
     };
     int n = 0;
@@ -1130,7 +1169,7 @@ TEST_F(OpenWorkbookTest, TheGateWritesDropsOrKeepsAHeldEdit) {
         asked.clear();
         reply = c.reply.value_or(Reply::Cancel);
         testing_support::LogCapture log;
-        EXPECT_EQ(doc.settle_held_edit(OpenWorkbook::SaveBy::LoggingOut), c.fate);
+        EXPECT_EQ(doc.settle_unsaved_rows(OpenWorkbook::SaveBy::LoggingOut), c.fate);
         EXPECT_EQ(asked.size(), c.reply ? 1 : 0);
         if (c.reply) {
             EXPECT_TRUE(asked[0].endsWith("'아니오'를 누르면 아무것도 저장하지 않고 로그아웃합니다. 표에서 수정한 내용은 "
@@ -1139,11 +1178,11 @@ TEST_F(OpenWorkbookTest, TheGateWritesDropsOrKeepsAHeldEdit) {
                 << asked[0].toStdString();
         }
         EXPECT_TRUE(log.messages().contains(c.line)) << log.messages().join("\n").toStdString();
-        const bool written = c.fate == HeldEdit::Written;
+        const bool written = c.fate == Settled::Written;
         EXPECT_EQ(cell_outside(path, "B1"), written ? edit : QStringLiteral("passage one"));
-        EXPECT_EQ(doc.table().cell(0, 1), c.fate == HeldEdit::Dropped ? QStringLiteral("passage one") : edit);
-        EXPECT_EQ(doc.has_held_edit(), c.fate == HeldEdit::Kept);
-        if (c.fate == HeldEdit::Kept) {
+        EXPECT_EQ(doc.table().cell(0, 1), c.fate == Settled::Dropped ? QStringLiteral("passage one") : edit);
+        EXPECT_EQ(doc.has_held_edit(), c.fate == Settled::Kept);
+        if (c.fate == Settled::Kept) {
             answer = true;  // "예" to reading the file over the edit
             doc.on_sheet_select("대기열");  // the way the log names: the file's version, the edit gone
             EXPECT_EQ(doc.table().cell(0, 1), "passage one");

@@ -68,7 +68,7 @@ public:
         selector = name;
         load_excel_into_treeview(workbook, name);
     }
-    HeldEdit settle_held_edit(SaveBy) override { return HeldEdit::None; }
+    Settled settle_unsaved_rows(SaveBy) override { return Settled::None; }
     void note_saved(const QString&, const file_version::Written&) override {}
     void update_filepath_label() override {}
     void show_message(MessageKind kind, const QString& title, const QString& text) override {

@@ -461,7 +461,7 @@ struct ReadersForTests {
 // open fails, naming that sheet, whichever reader's share it lies in and however many
 // readers there are: 1, 2, 4 and 8, so every sheet is in turn one the first open reads while
 // the others run. Of two cut sheets the first in sheet order is named. The id cleaning tells
-// the same.
+// the teacher that sheet in her words and logs the reader's.
 TEST_F(WorkbookService, ASheetCutAnywhereFailsTheReadAsOneOpenWould) {
     constexpr int kSheets = 9;
     const QString base = file("base.xlsx");
@@ -483,12 +483,13 @@ TEST_F(WorkbookService, ASheetCutAnywhereFailsTheReadAsOneOpenWould) {
         package->save();
         return path;
     };
+    // the sheet named, then the text for the log
     auto failure = [](const QString& path) -> QString {
         try {
             pw::read_column_a(path);
-        } catch (const xlsx::Error& e) {
+        } catch (const pw::UnreadableSheet& e) {
             EXPECT_EQ(e.kind(), xlsx::ErrorKind::BadPart);
-            return e.message();
+            return e.sheet_name() + u'|' + e.message();
         }
         ADD_FAILURE() << "a cut sheet was read";
         return QString();
@@ -506,20 +507,63 @@ TEST_F(WorkbookService, ASheetCutAnywhereFailsTheReadAsOneOpenWould) {
             ReadersForTests one(1);
             by_one = failure(path);
         }
-        EXPECT_TRUE(by_one.startsWith(QStringLiteral("'%1' 시트를 읽지 못했습니다: ").arg(names[position])))
+        EXPECT_TRUE(by_one.startsWith(QStringLiteral("%1|'%1' 시트를 읽지 못했습니다: ").arg(names[position])))
             << by_one.toStdString();
         for (const int readers : {2, 4, 8}) {
             ReadersForTests several(readers);
             EXPECT_EQ(failure(path), by_one) << readers << " readers";
         }
-        if (position == 4) {
-            EXPECT_EQ(pw::normalize_passage_ids_in_excel(path).failure, by_one);
+        if (position == 4) {  // told in the teacher's words, the reader's own in the log
+            testing_support::LogCapture log;
+            EXPECT_EQ(pw::normalize_passage_ids_in_excel(path).failure.toStdString(),
+                      std::string("'유형4_Normal' 시트를 읽지 못했습니다. 파일이 손상되었거나 다른 프로그램이 파일을 "
+                                  "쓰는 중입니다. 손상된 파일이라면 Excel에서 파일을 열어 다시 저장하거나, 상단 "
+                                  "메뉴에서 '설정' → '백업 파일 보기'를 클릭하여 백업된 파일로 되돌려 주세요."));
+            EXPECT_EQ(log.count(QStringLiteral("Failed to normalize passage IDs: ") + by_one.section(u'|', 1)), 1)
+                << log.messages().join(u'\n').toStdString();
         }
     }
     const QString two = cut_copy(QStringLiteral("two.xlsx"), {6, 2});
     for (const int readers : {1, 2, 4, 8}) {
         ReadersForTests several(readers);
-        EXPECT_TRUE(failure(two).startsWith(QStringLiteral("'유형2_Normal' 시트를")));
+        EXPECT_TRUE(failure(two).startsWith(QStringLiteral("유형2_Normal|")));
+    }
+}
+
+// The id cleaning of a workbook it cannot open (gone, or no workbook at all) tells the teacher
+// what is wrong and what to do in her words; the reader's own words go to the log.
+TEST_F(WorkbookService, AWorkbookTheCleaningCannotOpenIsToldInTheTeachersWords) {
+    const QString text_file = file("글자만 든 파일.xlsx");
+    {
+        QFile out(text_file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("no workbook here");
+    }
+    struct Case {
+        QString path;
+        QString told;    // the failure, exactly
+        QString logged;  // what the log line holds of the reader's words
+    };
+    const std::vector<Case> cases = {
+        {file("없는 파일.xlsx"),
+         QStringLiteral("파일을 찾을 수 없습니다. 파일이 옮겨졌거나 이름이 바뀌었거나 지워졌습니다. 'Open File'로 파일을 "
+                        "다시 열어 주세요."),
+         QStringLiteral("파일이 없습니다: ") + file("없는 파일.xlsx")},
+        {text_file,
+         QStringLiteral("엑셀 파일로 읽을 수 없습니다. 파일이 손상되었거나 다른 프로그램이 파일을 쓰는 중입니다. 손상된 "
+                        "파일이라면 Excel에서 파일을 열어 다시 저장하거나, 상단 메뉴에서 '설정' → '백업 파일 보기'를 "
+                        "클릭하여 백업된 파일로 되돌려 주세요."),
+         QStringLiteral("zip 파일이 아닙니다")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        testing_support::LogCapture log;
+        const pw::NormalizedIds r = pw::normalize_passage_ids_in_excel(c.path);
+        EXPECT_FALSE(r.column_a);
+        EXPECT_EQ(r.failure.toStdString(), c.told.toStdString());
+        const QStringList logged = log.messages().filter(QStringLiteral("Failed to normalize passage IDs: "));
+        ASSERT_EQ(logged.size(), 1) << log.messages().join(u'\n').toStdString();
+        EXPECT_TRUE(logged[0].contains(c.logged)) << logged[0].toStdString();
     }
 }
 

@@ -868,22 +868,20 @@ bool take_free_name(const char* from, const char* to, const QString& target) {
     return true;
 }
 
-// Our left-over save temporaries of this one file beside it.
-void remove_stale_temporaries(const QString& path) {
-    const QFileInfo fi(path);
-    const QByteArray prefix = QFile::encodeName(temporary_prefix(fi.fileName()));
-    atomic_file::remove_stale_temporaries(fi.absolutePath(), [&](std::string_view n) {
-        return n.starts_with(std::string_view(prefix.constData(), static_cast<size_t>(prefix.size()))) &&
-               atomic_file::is_temporary(n) && n.size() == static_cast<size_t>(prefix.size()) + 6;
-    });
-}
-
-
 }  // namespace
 
 QString temporary_prefix(const QString& path) { return atomic_file::temporary_prefix(QFileInfo(path).fileName()); }
 
 bool is_save_temporary(std::string_view name) { return atomic_file::is_temporary(name); }
+
+int remove_stale_temporaries_of(const QString& path) {
+    const QFileInfo fi(path);
+    const QByteArray prefix = QFile::encodeName(temporary_prefix(fi.fileName()));
+    return atomic_file::remove_stale_temporaries(fi.absolutePath(), [&](std::string_view n) {
+        return n.starts_with(std::string_view(prefix.constData(), static_cast<size_t>(prefix.size()))) &&
+               atomic_file::is_temporary(n) && n.size() == static_cast<size_t>(prefix.size()) + 6;
+    });
+}
 
 std::optional<file_version::Version> version_of(const QString& path) {
     // non-blocking, so that a named pipe at the path does not hang
@@ -1208,7 +1206,7 @@ std::unique_ptr<Package> Package::open(const QString& path, SizeBudget* budget) 
     const QString file = resolved(path);
     p->d->open_file(file, path);
     p->d->check_total(path, budget);
-    remove_stale_temporaries(file);
+    remove_stale_temporaries_of(file);
     return p;
 }
 

@@ -270,6 +270,10 @@ QString refuses_writes(const QString& path);
 QString temporary_prefix(const QString& path);
 // True for a name of that pattern (any file name, then mkstemp's six characters).
 bool is_save_temporary(std::string_view name);
+// Removes the save temporaries of the one file at `path` left beside it by a save that never
+// ended (atomic_file's rule: ours, this user's, last written before this process started);
+// how many went. Opening a package does so; so does the next start for a save it noted.
+int remove_stale_temporaries_of(const QString& path);
 
 // The version of the package file at `path` now (links followed): its stamp and the
 // digest of its central directory and end records, as a package reading it takes them
