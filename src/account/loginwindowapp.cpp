@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 // ---- UserSession ------------------------------------------------------------------------
@@ -505,7 +506,15 @@ QString SignInFlow::social_login(const QString& provider) {
     }
     ui_.open_url(social_login_url(client_->site(), provider, session));
     ui_.show_waiting_dialog(provider);
-    std::thread(&SignInFlow::poll_auth_status, this, shared_, session, client_->site(), poll_).detach();
+    try {
+        poll_thread_.start(QStringLiteral("the social sign-in's poll"),
+                           [shared = shared_, session, site = client_->site(), poll = poll_](std::stop_token stop) {
+                               poll_auth_status(shared, session, site, poll, stop);
+                           });
+    } catch (const std::system_error&) {
+        social_login_error(QStringLiteral("로그인 상태를 확인할 수 없습니다. 다시 시도해주세요."));
+        return {};
+    }
     return session;
 }
 
@@ -529,8 +538,10 @@ void SignInFlow::social_login_error(const QString& message) {
 // Runs on the poll's own thread: network calls only; every result is posted to the UI
 // thread, where it counts only while this session is still the one waiting.
 void SignInFlow::poll_auth_status(std::shared_ptr<PollShared> shared, QString session_id, QString site,
-                                  SocialPollSettings settings) {
-    auto still_current = [shared, session_id] {
+                                  SocialPollSettings settings, std::stop_token stop) {
+    // the flow's owner ends this thread (the flow going, the program's end) or a cancel does
+    auto still_current = [shared, session_id, stop] {
+        if (stop.stop_requested()) return false;
         std::lock_guard l(shared->m);
         return shared->active && shared->current == session_id;
     };

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/json_store.h"
+#include "platform/owned_thread.h"
 #include "platform/ui_poster.h"
 
 namespace http {
@@ -222,8 +223,9 @@ public:
 
 private:
     struct PollShared;
-    void poll_auth_status(std::shared_ptr<PollShared> shared, QString session_id, QString site,
-                          SocialPollSettings settings);
+    // The poll's thread: network calls only, nothing of the flow itself.
+    static void poll_auth_status(std::shared_ptr<PollShared> shared, QString session_id, QString site,
+                                 SocialPollSettings settings, std::stop_token stop);
     QStringList roles_or_box(const QString& token);
 
     SignInUi& ui_;
@@ -232,6 +234,9 @@ private:
     std::shared_ptr<PollShared> shared_;
     SocialPollSettings poll_;
     PostReceiver posts_;
+    // The social sign-in's poll (and one cancelled that has not seen it yet): asked to stop
+    // and joined first as the flow goes, and at the program's end.
+    OwnedThreads poll_thread_;
 };
 
 // ---- silent re-sign-in ----------------------------------------------------------------

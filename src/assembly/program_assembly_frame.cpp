@@ -23,7 +23,9 @@
 #include "generation/run_driver.h"
 #include "mocktest/mocktest_generation.h"
 #include "mocktest/question_count_popup.h"
+#include "platform/deferred_release.h"
 #include "platform/end_signals.h"
+#include "platform/ooxml/package.h"
 #include "platform/program_end.h"
 #include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
@@ -157,7 +159,8 @@ FrameRuntime::FrameRuntime(MainFrame* frame, MainApp* app, std::shared_ptr<RunSt
 FrameRuntime::~FrameRuntime() {
     // a run still going when the window goes away must not reach the run control or the
     // frame any more: it is abandoned like a forced stop; the machinery goes with the
-    // window it shows the run on
+    // window it shows the run on, the run control first, joining the run's worker (asked to
+    // stop: its request in flight ends) while this runtime, which serves it, still stands
     if (control_)
         if (auto token = control_->current_token()) token->abandon();
     run_->install(nullptr, nullptr);
@@ -418,11 +421,19 @@ void keep_unsaved_rows_at_session_request() {
 }
 
 void add_program_end_steps(ProgramEnd& end) {
+    // the end may run inside a box a worker waits for (the display gone while it is open)
+    end.add(QStringLiteral("the workers' waits for the UI thread released"),
+            [](ProgramEnd::Clock::time_point) { ui_poster().release_waits(); });
+    end.add(QStringLiteral("a working run stopped as STOP stops it, and waited for"), RunControl::stop_runs_at_end);
+    end.add(QStringLiteral("the windows' workers (server actions, library imports, the sign-in's poll) stopped and waited for"),
+            OwnedThreads::end_all);
     end.add(QStringLiteral("the rows the window holds that no file does, into a recovery copy"), keep_unsaved_rows);
     end.add(QStringLiteral("the recovery copies the session manager's request made, settled"),
             held_edit_copy::settle_at_end);
     end.add(QStringLiteral("the backups handed on"), workbook_backups::wait_at_end);
     end.add(QStringLiteral("the English model's load"), nlp_utils::end_background_load);
+    end.add(QStringLiteral("the files saves and backups let go of, closed"), deferred_release::end);
+    end.add(QStringLiteral("the save's deflate workers stopped"), ooxml::end_deflate_workers);
 }
 
 void quit_on_end_signals() {

@@ -112,12 +112,19 @@ void assemble_program();
 void keep_unsaved_rows_at_session_request();
 
 class ProgramEnd;
-// What the program's end waits for, in order, all within its one bound: the rows the window
-// holds that no file does (the shown document's unsaved rows, the review window's row as it
-// holds it), kept in a recovery copy (OpenWorkbook::keep_unsaved_rows_in_recovery_copy; the
-// session manager's request takes the same road), the copies the session manager's request
-// made, settled (held_edit_copy::settle_at_end), the backups handed on
-// (workbook_backups::wait_at_end), the English model's load (nlp_utils::end_background_load).
+// What the program's end waits for, in order, all within its one bound: every worker's wait
+// for the UI thread released (UiPoster::release_waits: the end may run inside a box a worker
+// waits for); a working run stopped as its STOP stops it and its worker waited for
+// (RunControl::stop_runs_at_end); the windows' workers stopped and waited for
+// (OwnedThreads::end_all: the review window's server actions, the library imports'
+// downloads, the social sign-in's poll); the rows the window holds that no file does (the
+// shown document's unsaved rows, the review window's row as it holds it), kept in a recovery
+// copy (OpenWorkbook::keep_unsaved_rows_in_recovery_copy; the session manager's request
+// takes the same road); the copies the session manager's request made, settled
+// (held_edit_copy::settle_at_end); the backups handed on (workbook_backups::wait_at_end);
+// the English model's load (nlp_utils::end_background_load); the files saves and backups let
+// go of, closed (deferred_release::end); the save's deflate workers stopped
+// (ooxml::end_deflate_workers).
 // `main` adds them as it makes the end, before anything else.
 void add_program_end_steps(ProgramEnd& end);
 // SIGTERM and SIGHUP end the event loop (status 0) on the UI thread, where the program ends

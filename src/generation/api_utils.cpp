@@ -83,6 +83,7 @@ http::Response make_api_request(const std::string& method, const std::string& ur
     try {
         r = session.request(req);
     } catch (const http::TransportError& e) {
+        if (e.kind() == http::TransportError::Kind::Stopped) throw Stopped(e.what());
         switch (e.kind()) {
             case http::TransportError::Kind::Timeout:
                 throw NetworkError("Request timed out after " + seconds_text(timeout) + " seconds: " + url);
@@ -145,6 +146,8 @@ ojson post_with_json_retry(const std::string& url, const ojson& json_data, const
                                    r.status);
             }
         } catch (const BatchSizeAdjustmentRequired&) {
+            throw;
+        } catch (const Stopped&) {
             throw;
         } catch (const APIError& e) {
             if (std::string(e.what()).rfind("Failed to parse JSON after", 0) == 0) throw;

@@ -33,6 +33,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The requesting thread was asked to stop (an OwnedThread whose owner is ending it): a
+// network failure that is never tried again.
+class Stopped : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+
 // Status 429.
 class RateLimitError : public std::runtime_error {
 public:
@@ -70,7 +77,8 @@ inline constexpr std::size_t kMaxReplyBytes = std::size_t{64} << 20;
 
 // One request through a new retrying session; then the status checks: 429 ->
 // RateLimitError; 400 with max_batch_size -> BatchSizeAdjustmentRequired; >= 400 ->
-// APIError; otherwise the reply. Transport failures -> NetworkError.
+// APIError; otherwise the reply. Transport failures -> NetworkError (Stopped when the
+// thread was asked to stop).
 http::Response make_api_request(const std::string& method, const std::string& url, const http::Headers& headers = {},
                                 const std::optional<ojson>& json_data = std::nullopt,
                                 const http::Headers& params = {}, double timeout = 30, int max_retries = 3,
@@ -81,8 +89,8 @@ http::Response post_with_retry(const std::string& url, const ojson& json_data, c
                                double timeout = 30, int max_retries = 3, double backoff_factor = 1.0);
 
 // Up to max_retries attempts (waits 1 s, then times backoff_factor), each a POST with one
-// transport retry; returns the reply parsed as JSON. BatchSizeAdjustmentRequired passes at
-// once; the other kinds after the last attempt.
+// transport retry; returns the reply parsed as JSON. BatchSizeAdjustmentRequired and
+// Stopped pass at once; the other kinds after the last attempt.
 ojson post_with_json_retry(const std::string& url, const ojson& json_data, const http::Headers& headers = {},
                            double timeout = 30, int max_retries = 3, double backoff_factor = 2.0);
 

@@ -232,6 +232,8 @@ GenerationClient::Step GenerationClient::attempt_passage(const PassageRequest& r
             r = client_.post_json(url, body, {{"Authorization", "Bearer " + s(session().user_token)}},
                                   generation_timeouts_, kMaxReplyBytes);
         } catch (const http::TransportError& e) {
+            // the requesting thread was asked to stop (the program ends): no more tries
+            if (e.kind() == http::TransportError::Kind::Stopped) return {Step::GiveUp};
             // a reply past its cap is no broken connection: not repeated as one
             const bool connection = e.kind() != http::TransportError::Kind::Other &&
                                     e.kind() != http::TransportError::Kind::TooLarge;

@@ -259,6 +259,9 @@ RunDriver::SliceStep RunDriver::after_post(const BatchPostOutcome& out, const st
         run_.advance(at.len);
         return SliceStep::NextSlice;
     }
+    case K::Stopped:
+        // the run's thread is asked to stop (the program ends): the slice is not sent again
+        return SliceStep::EndRoad;
     case K::Unauthorized:
     case K::Other:
         break;

@@ -1,7 +1,8 @@
 #include "generation/run_control.h"
 
-#include <thread>
+#include <system_error>
 
+#include "platform/live_instances.h"
 #include "platform/ui_poster.h"
 #include "core/app_state.h"
 
@@ -21,7 +22,9 @@ RunControl::RunControl(RunView* view, Worker worker, KeepAwake keep_awake)
       keep_awake_(std::move(keep_awake)),
       progress_([this](const ProgressDisplay& d) {
           if (view_) view_->show_progress(d);
-      }) {}
+      }) {
+    LiveInstances<RunControl>::add(this);
+}
 
 bool RunControl::keep_awake_held() const { return caffeinate_held_.load(); }
 
@@ -31,12 +34,14 @@ std::shared_ptr<RunToken> RunControl::current_token() const {
 }
 
 RunControl::~RunControl() {
+    LiveInstances<RunControl>::remove(this);
     std::shared_ptr<RunToken> token;
     {
         std::lock_guard lock(m_);
         token = std::move(current_);
     }
     if (token) token->abandon();
+    // workers_ goes first of the members: asked to stop and joined
 }
 
 void RunControl::release_keep_awake() {
@@ -73,25 +78,48 @@ bool RunControl::run_processing_threaded(bool 수동flag) {
         current_ = token;
     }
     std::function<void()> job = worker_ ? worker_(token, excel_file, 수동flag) : nullptr;
-    if (job) std::thread(std::move(job)).detach();
+    if (!job) return true;
+    try {
+        workers_.start(QStringLiteral("the run's worker"), [job = std::move(job)](std::stop_token) { job(); });
+    } catch (const std::system_error& e) {
+        // no thread to be had: the run ends before it began, as a failed one
+        handle_exception(token, QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()));
+        finalize_processing(token);
+        return false;
+    }
     return true;
+}
+
+bool RunControl::stop_first_stage() {
+    {
+        // A press that lands after the run has ended (its idle state still on its way to
+        // the window) must not leave the button reading "STOPPING..." with no run.
+        std::lock_guard lock(m_);
+        if (!current_) return false;
+        stop_stage_ = 1;
+        state::abort_flag = true;
+        ui_poster().post(posts_.target(), [this] {
+            if (view_) view_->set_stop_button(StopButtonState::Stopping);
+        });
+    }
+    state::app_logger().info(QStringLiteral("작업 중단중... (완료된 지문은 저장됩니다)"));
+    release_keep_awake();
+    return true;
+}
+
+void RunControl::stop_at_end(std::chrono::steady_clock::time_point deadline) {
+    // a run STOP has reached already keeps its stage (abort_flag is set)
+    if (stop_stage_ == 0) stop_first_stage();
+    workers_.stop_and_join_until(deadline);
+}
+
+void RunControl::stop_runs_at_end(std::chrono::steady_clock::time_point deadline) {
+    LiveInstances<RunControl>::for_each([&](RunControl& c) { c.stop_at_end(deadline); });
 }
 
 void RunControl::abort_processing() {
     if (stop_stage_ == 0) {
-        {
-            // A press that lands after the run has ended (its idle state still on its way to
-            // the window) must not leave the button reading "STOPPING..." with no run.
-            std::lock_guard lock(m_);
-            if (!current_) return;
-            stop_stage_ = 1;
-            state::abort_flag = true;
-            ui_poster().post(posts_.target(), [this] {
-                if (view_) view_->set_stop_button(StopButtonState::Stopping);
-            });
-        }
-        state::app_logger().info(QStringLiteral("작업 중단중... (완료된 지문은 저장됩니다)"));
-        release_keep_awake();
+        stop_first_stage();
         return;
     }
     const std::shared_ptr<RunToken> asked_about = current_token();

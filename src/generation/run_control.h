@@ -1,16 +1,20 @@
 // Starting, stopping (in two stages) and ending a run. Widget-free: the main frame
 // implements RunView and owns one RunControl. Each run carries its own RunToken, so a worker
 // abandoned by a forced stop can never touch the workbook, the flags or the window of a
-// run started after it.
+// run started after it. The control owns its run's worker (and one a forced stop abandoned,
+// until it returns): it goes with them joined, and the program's end stops a working run
+// as STOP does and waits for it (`stop_runs_at_end`).
 #pragma once
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 #include "generation/run_progress.h"
+#include "platform/owned_thread.h"
 #include "platform/ui_poster.h"
 
 enum class StopButtonState { Idle, Running, Stopping };
@@ -82,16 +86,26 @@ public:
     };
 
     RunControl(RunView* view, Worker worker, KeepAwake keep_awake = {});
-    // Abandons the run still going, waiting for a call of its worker in progress.
+    // Abandons the run still going, waiting for a call of its worker in progress, then asks
+    // its worker to stop and joins it (an abandoned worker writes nothing more).
     ~RunControl();
     RunControl(const RunControl&) = delete;
     RunControl& operator=(const RunControl&) = delete;
 
-    // run_processing_threaded (UI thread). Returns false when no workbook is open or the
-    // view's save of the shown sheet says the run must not start (nothing changed then).
+    // run_processing_threaded (UI thread). Returns false when no workbook is open, the
+    // view's save of the shown sheet says the run must not start (nothing changed then) or
+    // the system refuses a thread (the run ends at once, its failure logged).
     bool run_processing_threaded(bool 수동flag = false);
     // abort_processing: the STOP button (UI thread).
     void abort_processing();
+    // The program's end (UI thread): a working run stopped as the first press of STOP stops
+    // it (the loops end after the current passage; what the run wrote is saved), its worker
+    // asked to stop (a request in flight ends, so the current passage ends at once, as a
+    // failed one; a wait for the UI thread is released) and waited for until `deadline`,
+    // then let go (OwnedThread::join_until).
+    void stop_at_end(std::chrono::steady_clock::time_point deadline);
+    // The same for every run control alive: a step of the program's end.
+    static void stop_runs_at_end(std::chrono::steady_clock::time_point deadline);
     // force_quit: the forced stop (UI thread).
     void force_quit();
     // finalize_processing: the end of a run (worker thread).
@@ -115,6 +129,9 @@ public:
 private:
     void release_keep_awake();
     void post_to_view(const std::shared_ptr<RunToken>& token, std::function<void(RunView&)> fn);
+    // STOP's first stage: abort_flag, the button "STOPPING...", keep-awake released. False
+    // when no run is going (nothing changed).
+    bool stop_first_stage();
 
     RunView* view_;
     Worker worker_;
@@ -127,6 +144,9 @@ private:
     int next_id_ = 0;
     std::function<void()> reset_session_;
     PostReceiver posts_;
+    // The run's worker, and one that a forced stop abandoned until it returns. Declared last:
+    // joined before anything they may still read goes.
+    OwnedThreads workers_;
 };
 
 // One run as the code on its worker sees it: the run's token and the run control's

@@ -30,6 +30,9 @@ BatchPostOutcome post_batch_request(const ojson& body, const QString& token) {
     } catch (const api_utils::BatchSizeAdjustmentRequired& e) {
         out.kind = BatchPostOutcome::Kind::SizeAdjustment;
         out.new_size = e.new_size();
+    } catch (const api_utils::Stopped& e) {
+        out.kind = BatchPostOutcome::Kind::Stopped;
+        out.error_text = QString::fromStdString(e.what());
     } catch (const api_utils::NetworkError& e) {
         out.kind = BatchPostOutcome::Kind::Network;
         out.error_text = QString::fromStdString(e.what());

@@ -21,9 +21,10 @@ class Workbook;
 
 using generation::FetchOutcome;
 
-// The outcome of one POST to /process_batch, its failures sorted by kind.
+// The outcome of one POST to /process_batch, its failures sorted by kind (Stopped: the
+// run's thread was asked to stop, the request ended before its reply).
 struct BatchPostOutcome {
-    enum class Kind { Ok, SizeAdjustment, Network, Unauthorized, Other };
+    enum class Kind { Ok, SizeAdjustment, Network, Stopped, Unauthorized, Other };
     Kind kind = Kind::Ok;
     ojson reply;
     int new_size = 0;    // SizeAdjustment

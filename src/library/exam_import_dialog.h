@@ -19,6 +19,7 @@
 
 #include "library/exam_library.h"
 #include "library/import_list.h"
+#include "platform/owned_thread.h"
 
 namespace testing_support {
 struct ExamImportDialogParts;
@@ -142,6 +143,7 @@ private:
     bool filling_ = false;
     int busy_ = 0;
     std::shared_ptr<bool> alive_;
+    OwnedThreads workers_;  // the downloads off the UI thread; joined first as the dialog goes
 };
 
 // The road of an import into "the open workbook" when none is open: the "Info" box with

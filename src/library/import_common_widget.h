@@ -1,6 +1,6 @@
 // What the exam-library import dialogs share: their look (buttons, menus, radio buttons,
 // the dark strips under the lists), the scroll area their three columns stand in, and the wait
-// off the UI thread.
+// off the UI thread (on workers the dialog owns).
 #pragma once
 
 #include <QCoreApplication>
@@ -8,8 +8,10 @@
 #include <QString>
 #include <array>
 #include <memory>
-#include <thread>
+#include <system_error>
 #include <vector>
+
+#include "platform/owned_thread.h"
 
 class QBoxLayout;
 class QGridLayout;
@@ -42,21 +44,27 @@ inline constexpr int kColumnGap = 20;
 
 namespace library {
 
-// Runs `work` on a worker thread and then `done(result)` on the UI thread, unless `owner`
-// has gone by then.
+// Runs `work` on a worker thread, one of `workers` (the owner's: asked to stop and joined
+// as the owner goes, so a download in flight ends with it), and then `done(result)` on the
+// UI thread, unless `owner` has gone by then. With no thread to be had, here and now.
 template <class Owner, class Work, class Done>
-void run_off_ui(Owner* owner, Work work, Done done) {
+void run_off_ui(OwnedThreads& workers, Owner* owner, Work work, Done done) {
     QPointer<Owner> self(owner);
-    std::thread([work = std::move(work), done = std::move(done), self]() mutable {
-        using R = decltype(work());
-        auto result = std::make_shared<R>(work());
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, done, result]() mutable {
-                if (self) done(std::move(*result));
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    try {
+        workers.start(QStringLiteral("a library import's download"),
+                      [work, done, self](std::stop_token) mutable {
+                          using R = decltype(work());
+                          auto result = std::make_shared<R>(work());
+                          QMetaObject::invokeMethod(
+                              qApp,
+                              [self, done, result]() mutable {
+                                  if (self) done(std::move(*result));
+                              },
+                              Qt::QueuedConnection);
+                      });
+    } catch (const std::system_error&) {
+        done(work());
+    }
 }
 
 }  // namespace library

@@ -107,7 +107,7 @@ DragDropDialogTK::~DragDropDialogTK() {
 template <class Work, class Done>
 void DragDropDialogTK::run_off_ui(Work work, Done done) {
     set_busy(true);
-    library::run_off_ui(this, std::move(work), [this, done = std::move(done)](auto result) mutable {
+    library::run_off_ui(workers_, this, std::move(work), [this, done = std::move(done)](auto result) mutable {
         set_busy(false);
         done(std::move(result));
     });

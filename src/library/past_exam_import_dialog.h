@@ -17,6 +17,7 @@
 
 #include "library/exam_library.h"
 #include "library/past_exam_import.h"
+#include "platform/owned_thread.h"
 
 class FrameHost;
 class QCheckBox;
@@ -136,6 +137,7 @@ private:
     bool new_set_ = true;
     bool filling_ = false;
     int busy_ = 0;
+    OwnedThreads workers_;  // the downloads off the UI thread; joined first as the dialog goes
 };
 
 }  // namespace library

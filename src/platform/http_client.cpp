@@ -9,6 +9,7 @@
 
 #include "platform/curl_library.h"
 #include "platform/json_bounds.h"
+#include "platform/owned_thread.h"
 #include "platform/sleeper.h"
 
 namespace http {
@@ -65,6 +66,21 @@ size_t write_header(char* data, size_t size, size_t n, void* user) {
     if (colon != std::string::npos)
         s->response->headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
     return size * n;
+}
+
+// curl asks this while a transfer goes on (at least about once a second, during the
+// connection too): a thread asked to stop aborts it (CURLE_ABORTED_BY_CALLBACK).
+int stop_when_asked(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
+}
+
+TransportError stopped(const std::string& url) {
+    return TransportError(TransportError::Kind::Stopped, "요청이 중단되었습니다", url);
+}
+
+// A request on a thread asked to stop is not sent.
+void refuse_when_stopped(const Request& request) {
+    if (OwnedThread::stop_token_here().stop_requested()) throw stopped(request.url);
 }
 
 TransportError::Kind kind_of(CURLcode code) {
@@ -229,6 +245,12 @@ Response CurlTransport::perform(const Request& request) {
     setopt(c, CURLOPT_WRITEDATA, &sink);
     setopt(c, CURLOPT_HEADERFUNCTION, write_header);
     setopt(c, CURLOPT_HEADERDATA, &sink);
+    const std::stop_token stop = OwnedThread::stop_token_here();
+    if (stop.stop_possible()) {
+        setopt(c, CURLOPT_XFERINFOFUNCTION, stop_when_asked);
+        setopt(c, CURLOPT_XFERINFODATA, &stop);
+        setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const std::string& m = request.method;
     if (m == "GET") {
@@ -256,6 +278,7 @@ Response CurlTransport::perform(const Request& request) {
     setopt(c, CURLOPT_ERRORBUFFER, nullptr);
 
     if (sink.too_large) throw too_large(url, request.max_body_bytes);
+    if (rc == CURLE_ABORTED_BY_CALLBACK) throw stopped(url);
     if (rc != CURLE_OK) {
         std::string message = lib.easy_strerror(rc);
         if (errbuf[0] && message != errbuf) message += std::string(": ") + errbuf;
@@ -373,6 +396,7 @@ void refuse_split_headers(const Request& request) {
 
 Response Client::send(const Request& request) {
     refuse_split_headers(request);
+    refuse_when_stopped(request);
     return transport_->perform(request);
 }
 
@@ -387,6 +411,7 @@ Response Client::send(const Request& request, const RetryPolicy& policy, Sleeper
         const bool last = attempt >= policy.retries;
         double retry_after = 0.0;
         try {
+            refuse_when_stopped(request);
             Response r = transport_->perform(request);
             const bool listed = std::find(policy.status_forcelist.begin(), policy.status_forcelist.end(),
                                           r.status) != policy.status_forcelist.end();

@@ -11,7 +11,9 @@
 //
 // A transport failure (refused or dropped connection, time-out, broken transfer, bad
 // certificate, a reply body past the request's cap) throws http::TransportError; any
-// status, 4xx and 5xx included, is a reply.
+// status, 4xx and 5xx included, is a reply. A request made on an OwnedThread that is asked
+// to stop ends at once (kind Stopped; one in flight within about a second), so its owner
+// need not wait for a slow server.
 //
 // Every request caps the reply body it takes (Request::max_body_bytes, default
 // kDefaultMaxBodyBytes); each road sets what it can need. Past the cap the transfer stops
@@ -86,6 +88,7 @@ public:
         Timeout,        // the connect or total time-out ran out
         TooManyRetries, // a retried status still came back after the last retry
         TooLarge,       // the reply's body (or headers) went past the request's cap
+        Stopped,        // the thread was asked to stop (OwnedThread): ended before its reply, never repeated
         Other,          // certificate, protocol, bad address, ...
     };
     TransportError(Kind kind, std::string message, std::string url)

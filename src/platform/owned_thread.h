@@ -8,6 +8,10 @@
 //
 // Any thread may start one; start, stop, join and join_until are called by its owner's
 // thread (the destructor included), never by the thread itself.
+//
+// The work reaches its stop token deep down too (`stop_token_here`): a request in flight,
+// a wait between tries and a wait for the UI thread end when the owner asks the thread to
+// stop, so a stop is prompt wherever the work waits.
 #pragma once
 
 #include <QString>
@@ -18,6 +22,7 @@
 #include <mutex>
 #include <stop_token>
 #include <thread>
+#include <vector>
 
 class OwnedThread {
 public:
@@ -48,6 +53,10 @@ public:
     // its name): the process must end without destroying what it may still touch.
     bool join_until(Clock::time_point deadline);
 
+    // The stop token of the OwnedThread the calling thread is (on any other thread: a token
+    // no one can ask to stop). What waits long deep inside a thread's work checks it.
+    static std::stop_token stop_token_here();
+
 private:
     // Shared with the thread, so that a thread let go still has it.
     struct Done {
@@ -58,4 +67,35 @@ private:
     QString name_;
     std::shared_ptr<Done> done_;
     std::jthread thread_;
+};
+
+// The threads one owner on the UI thread starts (a window's workers, a flow's poll), each an
+// OwnedThread: those that have ended are joined as the next one starts, and all are asked to
+// stop and joined as the owner goes. The program's end, which runs on the UI thread, reaches
+// every group alive (`end_all`), so no such thread outlives the program's end either.
+class OwnedThreads {
+public:
+    using Clock = OwnedThread::Clock;
+
+    OwnedThreads();
+    // Asks every thread to stop and joins them.
+    ~OwnedThreads();
+    OwnedThreads(const OwnedThreads&) = delete;
+    OwnedThreads& operator=(const OwnedThreads&) = delete;
+
+    // Starts `work` on a thread of its own (see OwnedThread); a system that refuses a thread
+    // throws std::system_error, nothing started.
+    void start(QString name, OwnedThread::Work work);
+    // Whether none of its threads still runs.
+    bool ended() const;
+    // Asks every thread to stop, then waits for them until `deadline` (a thread still
+    // running then is let go: OwnedThread::join_until). Whether they all ended.
+    bool stop_and_join_until(Clock::time_point deadline);
+
+    // The program's end: every group alive asked to stop, then waited for until `deadline`.
+    static void end_all(Clock::time_point deadline);
+
+private:
+    mutable std::mutex m_;
+    std::vector<OwnedThread> threads_;
 };

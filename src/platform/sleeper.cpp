@@ -1,9 +1,22 @@
 #include "platform/sleeper.h"
 
+#include <condition_variable>
 #include <thread>
 
+#include "platform/owned_thread.h"
+
 void RealSleeper::sleep_for(std::chrono::milliseconds duration) {
-    if (duration.count() > 0) std::this_thread::sleep_for(duration);
+    if (duration.count() <= 0) return;
+    const std::stop_token stop = OwnedThread::stop_token_here();
+    if (!stop.stop_possible()) {
+        std::this_thread::sleep_for(duration);
+        return;
+    }
+    // ends early when the thread is asked to stop
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    cv.wait_for(lock, stop, duration, [] { return false; });
 }
 
 void FakeSleeper::sleep_for(std::chrono::milliseconds duration) {

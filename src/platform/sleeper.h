@@ -19,7 +19,7 @@ public:
     }
 };
 
-// Blocks the calling thread.
+// Blocks the calling thread; on an OwnedThread, until it is asked to stop at the latest.
 class RealSleeper final : public Sleeper {
 public:
     void sleep_for(std::chrono::milliseconds duration) override;

@@ -6,8 +6,11 @@
 #include <QPointer>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
-#include <semaphore>
+#include <set>
+
+#include "platform/owned_thread.h"
 
 #if defined(__SANITIZE_THREAD__)
 #define TOLVEX_TSAN 1
@@ -40,9 +43,44 @@ struct ReceiverState {
     }
 };
 
+// One post_and_wait as the waiting thread and the UI thread share it. The call is queued,
+// then runs (or is dropped with its receiver: the closure, and with it `Release`, is
+// destroyed either way). The waiting thread leaves early (the call withdrawn: it never runs,
+// and its end is ignored) when it is asked to stop before the call began, or when the
+// program's end releases every wait (`release_waits`), even from a call running.
+struct Waited {
+    enum class Stage { Queued, Running, Done, Withdrawn };
+    std::mutex m;
+    std::condition_variable_any changed;
+    Stage stage = Stage::Queued;
+    bool ran = false;
+
+    // On the UI thread: whether the call may run (not withdrawn); it is running then.
+    bool begin() {
+        std::lock_guard lock(m);
+        if (stage != Stage::Queued) return false;
+        stage = Stage::Running;
+        return true;
+    }
+    void end(bool did_run) {
+        std::lock_guard lock(m);
+        if (stage == Stage::Withdrawn || stage == Stage::Done) return;
+        ran = did_run;
+        stage = Stage::Done;
+        changed.notify_all();
+    }
+    void withdraw() {
+        std::lock_guard lock(m);
+        if (stage == Stage::Done) return;
+        stage = Stage::Withdrawn;
+        changed.notify_all();
+    }
+};
+
 }  // namespace ui_post_detail
 
 using ui_post_detail::ReceiverState;
+using ui_post_detail::Waited;
 
 namespace {
 
@@ -80,11 +118,9 @@ QThread* ui_thread() {
     return app ? app->thread() : nullptr;
 }
 
-// Releases the waiting thread when the queued call is done with: run, or dropped with its
-// receiver (the closure, and with it this guard, is destroyed either way).
 struct Release {
-    std::shared_ptr<std::binary_semaphore> sem;
-    ~Release() { sem->release(); }
+    std::shared_ptr<Waited> waited;
+    ~Release() { waited->end(false); }
 };
 
 }  // namespace
@@ -148,26 +184,51 @@ bool QtUiPoster::post_and_wait(const PostTarget& receiver, std::function<void()>
         fn();
         return true;
     }
-    auto sem = std::make_shared<std::binary_semaphore>(0);
-    auto ran = std::make_shared<std::atomic<bool>>(false);
+    auto waited = std::make_shared<Waited>();
     {
-        std::shared_ptr<Release> release(new Release{sem});
+        std::lock_guard lock(waits_mutex_);
+        if (waits_released_) return false;
+        waits_.insert(waited);
+    }
+    struct Unlisted {
+        QtUiPoster& poster;
+        std::shared_ptr<ui_post_detail::Waited> w;
+        ~Unlisted() {
+            std::lock_guard lock(poster.waits_mutex_);
+            poster.waits_.erase(w);
+        }
+    } unlisted{*this, waited};
+    {
+        std::shared_ptr<Release> release(new Release{waited});
         std::lock_guard lock(s->m);
         if (!s->context) return false;
         handing_over();
         QMetaObject::invokeMethod(
             s->context,
-            [s, fn = std::move(fn), ran, release] {
+            [s, fn = std::move(fn), waited, release] {
                 taking_over();
-                if (!s->alive()) return;
+                if (!s->alive() || !waited->begin()) return;
                 fn();
-                *ran = true;
+                waited->end(true);
             },
             Qt::QueuedConnection);
     }
-    // the closure (and the last Release) goes when the call has run or was dropped
-    sem->acquire();
-    return ran->load();
+    // the closure (and the last Release) goes when the call has run or was dropped; a thread
+    // asked to stop waits no longer for a call that has not begun (the UI thread may be
+    // ending the program, waiting for this thread), only for one already running
+    using Stage = Waited::Stage;
+    std::unique_lock lock(waited->m);
+    const auto settled = [&] { return waited->stage == Stage::Done || waited->stage == Stage::Withdrawn; };
+    waited->changed.wait(lock, OwnedThread::stop_token_here(), settled);
+    if (waited->stage == Stage::Queued) waited->stage = Stage::Withdrawn;
+    waited->changed.wait(lock, settled);
+    return waited->stage == Stage::Done && waited->ran;
+}
+
+void QtUiPoster::release_waits() {
+    std::lock_guard lock(waits_mutex_);
+    waits_released_ = true;
+    for (const auto& w : waits_) w->withdraw();
 }
 
 namespace {

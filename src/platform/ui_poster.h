@@ -5,11 +5,14 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 
 class QObject;
 
 namespace ui_post_detail {
 struct ReceiverState;
+struct Waited;
 }
 
 // Where a post goes: a copyable handle that any thread may keep and post to. A post to a
@@ -55,8 +58,15 @@ public:
     // Runs fn on the UI thread later, unless `receiver` is gone by then; never blocks.
     virtual void post(const PostTarget& receiver, std::function<void()> fn) = 0;
     // Runs fn on the UI thread and waits for it (runs it at once when already there).
-    // Returns false, without running fn, when `receiver` is gone before fn could run.
+    // Returns false, without running fn, when `receiver` is gone before fn could run, or
+    // when the waiting thread (an OwnedThread) is asked to stop before fn began: then fn
+    // never runs. Once fn runs, it is waited for, until release_waits.
     virtual bool post_and_wait(const PostTarget& receiver, std::function<void()> fn) = 0;
+    // The program's end, on the UI thread: every thread waiting in post_and_wait returns
+    // false now, also one whose fn is running (a box still open), and no later call waits.
+    // The end may run inside such an fn (exit() called from the box's own event loop when
+    // the display goes), which then never returns to the thread that posted it.
+    virtual void release_waits() {}
 };
 
 // Posts to the receiver's context object through the UI thread's event loop.
@@ -64,6 +74,12 @@ class QtUiPoster final : public UiPoster {
 public:
     void post(const PostTarget& receiver, std::function<void()> fn) override;
     bool post_and_wait(const PostTarget& receiver, std::function<void()> fn) override;
+    void release_waits() override;
+
+private:
+    std::mutex waits_mutex_;
+    std::set<std::shared_ptr<ui_post_detail::Waited>> waits_;  // the waits under way
+    bool waits_released_ = false;
 };
 
 // Runs every closure at once on the calling thread while its receiver lives (tests).

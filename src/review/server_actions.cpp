@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "core/app_state.h"
 #include "generation/generation_client.h"
@@ -41,7 +40,9 @@ struct Job {
     PostTarget window_posts;   // its receiver: what is posted to it goes with it
     PostTarget app_posts;      // the end of the action, which runs even when the window has gone
     std::shared_ptr<ServerActionHost> host;
-    std::shared_ptr<ReviewState> review;
+    // held weakly: the review state owns the action's worker (through its actions), which
+    // must never be the one to end it
+    std::weak_ptr<ReviewState> review;
     std::shared_ptr<RunState> run;  // keeps the client's owner alive while the worker runs
     std::shared_ptr<generation::GenerationClient> client;
     QString excel_file;
@@ -75,7 +76,7 @@ void post_finish(const Job& job, std::function<void(ReviewView&)> on_window) {
         state::processing_flag = false;
         if (auto* v = dynamic_cast<ReviewView*>(window.data()); v && on_window) on_window(*v);
         host->end_busy();
-        review->server_action_running = false;
+        if (auto r = review.lock()) r->server_action_running = false;
     });
 }
 
@@ -123,17 +124,21 @@ Job make_job(ReviewView& view, const std::shared_ptr<ServerActionHost>& host, co
     return job;
 }
 
-// Sets the flags on the UI thread and starts the worker; a thread that cannot start ends
-// the action at once.
-void start(Job job, void (*worker)(Job)) {
+
+// Sets the flags on the UI thread and starts the worker, one of `workers`; a thread that
+// cannot start ends the action at once.
+void start(OwnedThreads& workers, Job job, void (*worker)(Job)) {
+    const auto review = job.review.lock();
+    if (!review) return;
     state::processing_flag = true;
-    job.review->server_action_running = true;
+    review->server_action_running = true;
     try {
-        std::thread([job, worker]() mutable { worker(std::move(job)); }).detach();
+        workers.start(QStringLiteral("a review window's server action"),
+                      [job = std::move(job), worker](std::stop_token) mutable { worker(std::move(job)); });
     } catch (const std::exception& e) {
         log().error(error_exit_line(e));
         state::processing_flag = false;
-        job.review->server_action_running = false;
+        review->server_action_running = false;
     }
 }
 
@@ -244,12 +249,14 @@ void regenerate_with_result(const Job& job) {
     auto review = job.review;
     post_finish(job, [review](ReviewView& v) {
         state::unsaved_changes_edit = true;
-        review->forget_kept_explanation();
+        if (auto r = review.lock()) r->forget_kept_explanation();
         v.focus_box(Box::Question);
         v.재해설버튼_refresh();
         v.apply_bracket_highlighting();
     });
-    ui_poster().post(job.app_posts, [review] { review->실모유형변경flag = false; });
+    ui_poster().post(job.app_posts, [review] {
+        if (auto r = review.lock()) r->실모유형변경flag = false;
+    });
 }
 
 void fill_parts(ReviewView& v, const QStringList& parts) {
@@ -402,7 +409,7 @@ void reexplain_worker(Job job) {
                 v.set_boxes_busy(false);
                 if (explanation) {
                     v.set_text(Box::Explanation, *explanation);
-                    review->forget_kept_explanation();
+                    if (auto r = review.lock()) r->forget_kept_explanation();
                 } else {
                     v.set_text(Box::Explanation, before);
                 }
@@ -416,9 +423,10 @@ void reexplain_worker(Job job) {
             post_view(job, [review, before](ReviewView& v) {
                 v.set_boxes_busy(false);
                 // the box shows the failure; a save still writes the row's explanation
-                const QString real = review->explanation_to_save(before);
+                const auto r = review.lock();
+                const QString real = r ? r->explanation_to_save(before) : before;
                 v.set_text(Box::Explanation, kReexplainFailedText);
-                review->kept_explanation = ReviewState::KeptExplanation{real, kReexplainFailedText};
+                if (r) r->kept_explanation = ReviewState::KeptExplanation{real, kReexplainFailedText};
             });
         }
         log().info(QStringLiteral("해설 재시도 작업 완료."));
@@ -501,17 +509,17 @@ void ServerActions::reprocess(ReviewView& view) {
     }
     // the re-made question takes the type's paraphrase settings from the options file now
     if (auto run = host_->run()) run->set_collected_data(ojson{{"transformation_settings", options::load_transformation_settings()}});
-    start(make_job(view, host_, review_.lock(), type_field), regenerate_worker);
+    start(workers_, make_job(view, host_, review_.lock(), type_field), regenerate_worker);
 }
 
 void ServerActions::reprocess_explanation(ReviewView& view) {
     if (refuse_while_busy()) return;
-    start(make_job(view, host_, review_.lock(), view.type_field()), reexplain_worker);
+    start(workers_, make_job(view, host_, review_.lock(), view.type_field()), reexplain_worker);
 }
 
 void ServerActions::provide_additional_options(ReviewView& view) {
     if (refuse_while_busy()) return;
-    start(make_job(view, host_, review_.lock(), host_->sheet_selector()), extra_choices_worker);
+    start(workers_, make_job(view, host_, review_.lock(), host_->sheet_selector()), extra_choices_worker);
 }
 
 void install_server_actions(std::shared_ptr<ServerActionHost> host, std::shared_ptr<ReviewState> review) {

@@ -3,11 +3,13 @@
 // reads) and "추가선지 제작" / "AI 추가선지 제작" (extra choices into the memo box).
 //
 // Each action reads the boxes on the UI thread, sets processing_flag there and starts a
-// worker thread of its own (never joined). The worker talks to the generation server and
-// posts every change of the window through the one UiPoster, in its own order. The posted
-// steps hold a guarded pointer to the window that started the action: when that window
-// has been closed meanwhile, its box work is dropped, while the flags are still cleared
-// and the main window's busy state still ends.
+// worker thread of its own, which the actions own: asked to stop (its request in flight
+// ends) and joined as the review state goes, and at the program's end (OwnedThreads). The
+// worker holds the review state weakly, so it is never the one to end it. The worker
+// talks to the generation server and posts every change of the window through the one
+// UiPoster, in its own order. The posted steps hold a guarded pointer to the window that
+// started the action: when that window has been closed meanwhile, its box work is
+// dropped, while the flags are still cleared and the main window's busy state still ends.
 //
 // When an action gets no result (a give-up, an error exit, no sample), the boxes get back
 // the texts they had before it and become editable; unsaved_changes_edit stays as it was.
@@ -19,6 +21,7 @@
 #include <memory>
 
 #include "platform/json_store.h"
+#include "platform/owned_thread.h"
 #include "review/review_view.h"
 
 struct ReviewState;
@@ -76,6 +79,7 @@ private:
 
     std::shared_ptr<ServerActionHost> host_;
     std::weak_ptr<ReviewState> review_;  // the state holds the actions that hold this
+    OwnedThreads workers_;  // each action's worker
 };
 
 }  // namespace review

@@ -16,12 +16,15 @@
 #include <fnmatch.h>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/deferred_release.h"
 #include "platform/errno_text.h"
+#include "platform/live_instances.h"
 #include "platform/log.h"
 #include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
@@ -273,32 +276,24 @@ bool create_backup(const xlsx::Workbook& book) {
 
 namespace {
 
-// Every queue alive, for the program's end (never freed: read by the end, which on exit()
-// runs while other threads may still destroy their queues).
-std::mutex g_queues_mutex;
-std::set<BackupQueue*>& queues() {
-    static auto* all = new std::set<BackupQueue*>;
-    return *all;
-}
 // Set once the program's end has waited: no backup starts after it.
 std::atomic<bool> g_ended{false};
 
-// Closes the file of a version no backup will copy, on a short-lived thread of its own:
-// closing the last descriptor of a file replaced since frees its cached pages, which costs
-// about as much as the save that replaced it. Here when no thread can be had.
-void let_go(file_version::Held version) {
-    try {
-        std::thread([old = std::move(version)]() mutable { old = {}; }).detach();
-    } catch (const std::system_error&) {
-        // closed here, as the thread's function goes
-    }
-}
+// Closes the file of a version no backup will copy off this thread: closing the last
+// descriptor of a file replaced since frees its cached pages, which costs about as much as
+// the save that replaced it.
+void let_go(file_version::Held version) { deferred_release::hand_on(std::move(version)); }
 
 // The program's backup worker, for the teacher's saves. Never destroyed, so no destructor
 // run at the program's end meets its worker; the end of the process (every main makes one)
-// waits for the backups it holds (wait_at_end).
+// waits for the backups it holds and then joins its worker (wait_at_end).
+std::atomic<BackupQueue*> g_background{nullptr};
 BackupQueue& background() {
-    static BackupQueue* queue = new BackupQueue(Flush::EachCopy);
+    static BackupQueue* queue = [] {
+        auto* made = new BackupQueue(Flush::EachCopy);
+        g_background = made;
+        return made;
+    }();
     return *queue;
 }
 
@@ -307,15 +302,16 @@ BackupQueue& background() {
 void wait_at_end(std::chrono::steady_clock::time_point deadline) {
     static std::atomic<bool> waited{false};
     if (waited.exchange(true)) return;  // once, whichever end asks first
-    {
-        std::lock_guard lock(g_queues_mutex);
-        for (BackupQueue* q : queues())
-            if (!q->wait_until(deadline)) {
-                root().error(QStringLiteral("Backups still not made as the program ends."));
-                ProgramEnd::let_go(QStringLiteral("a backup still being copied"));
-            }
-    }
+    bool made = true;
+    LiveInstances<BackupQueue>::for_each([&](BackupQueue& q) {
+        if (q.wait_until(deadline)) return;
+        root().error(QStringLiteral("Backups still not made as the program ends."));
+        ProgramEnd::let_go(QStringLiteral("a backup still being copied"));
+        made = false;
+    });
     g_ended = true;
+    // the program's worker, idle now, joined (a run's queue is its run's to join)
+    if (BackupQueue* q = g_background.load(); q && made) q->end_worker(deadline);
 }
 
 void create_backup_in_background(const xlsx::Workbook& book) { background().push(book); }
@@ -348,22 +344,27 @@ void cleanup_all_old_backups() {
 // ---- the queues ---------------------------------------------------------------------------
 
 BackupQueue::BackupQueue(Flush flush, AsRead as_read) : flush_(flush), as_read_(std::move(as_read)) {
-    std::lock_guard lock(g_queues_mutex);
-    queues().insert(this);
+    LiveInstances<BackupQueue>::add(this);
 }
 
 BackupQueue::~BackupQueue() {
-    {
-        std::lock_guard lock(g_queues_mutex);
-        queues().erase(this);
-    }
+    LiveInstances<BackupQueue>::remove(this);
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return items_.empty() && !busy_; });
         stopping_ = true;
     }
     changed_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    worker_.join();
+}
+
+void BackupQueue::end_worker(std::chrono::steady_clock::time_point deadline) {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join_until(deadline);
 }
 
 void BackupQueue::push(const xlsx::Workbook& book) {
@@ -392,10 +393,16 @@ void BackupQueue::push(const xlsx::Workbook& book) {
     }
     items_.push_back(std::move(item));
     if (!worker_.joinable()) {
-        try {
-            worker_ = std::thread([this] { work(); });
-        } catch (const std::system_error&) {
-            // no thread to be had: the backup is made here
+        bool started = false;
+        if (!stopping_) {
+            try {
+                worker_ = OwnedThread(QStringLiteral("a backup queue's worker"), [this](std::stop_token) { work(); });
+                started = true;
+            } catch (const std::system_error&) {
+            }
+        }
+        if (!started) {
+            // no thread to be had (or its worker ended): the backup is made here
             Item now = std::move(items_.back());
             items_.pop_back();
             if (flush_ == Flush::AtFinish) unsynced_.insert({now.folder, now.file_name});

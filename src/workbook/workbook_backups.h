@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "platform/file_version.h"
+#include "platform/owned_thread.h"
 
 namespace xlsx {
 class Workbook;
@@ -113,6 +114,9 @@ public:
     // Waits so, then flushes every slot of the workbooks
     // backed up since the last finish, and the backups folder.
     void finish();
+    // The program's end, once its backups are made (the program's queue): the worker joined
+    // by `deadline` (let go past it); a backup pushed after is made on the pushing thread.
+    void end_worker(std::chrono::steady_clock::time_point deadline);
 
 private:
     struct Item {
@@ -131,7 +135,7 @@ private:
     bool busy_ = false;  // the worker is making a backup
     bool stopping_ = false;
     std::set<std::pair<QString, QString>> unsynced_;  // (folder, file name) of slots written since the last finish
-    std::thread worker_;  // started by the first push
+    OwnedThread worker_;  // started by the first push
 };
 // Deletes backups older than their retention from the backups folder.
 void cleanup_old_backups();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <atomic>
 #include <thread>
@@ -8,8 +9,11 @@
 #include "generation/batch_processor.h"
 #include "generation/run_control.h"
 #include "generation/run_selection.h"
+#include "platform/http_client.h"
+#include "platform/sleeper.h"
 #include "platform/ui_poster.h"
 #include "core/app_state.h"
+#include "support/standin.h"
 #include "support/test_support.h"
 
 namespace {
@@ -214,6 +218,70 @@ TEST_F(RunControlTest, NothingPostedByAnEndedRunReachesTheViewAfterTheControlIsG
     EXPECT_EQ(view.run_button_updates, updates);
     EXPECT_EQ(view.reloads, reloads);
     EXPECT_FALSE(state::processing_flag.load());
+}
+
+// The control goes (its window closed) while its worker waits: for the UI thread, for a slow
+// server's reply, between two tries. The worker is asked to stop and joined before the
+// control is gone: nothing of it runs after, and the wait it was in ends at once.
+TEST_F(RunControlTest, AControlGoneWhileItsWorkerWaitsJoinsItFirst) {
+    set_ui_poster(std::make_shared<QtUiPoster>());
+    testing_support::StandinServer server;
+    ASSERT_TRUE(server.running());
+    const std::string slow = server.base_url_std() + "/__standin/echo";
+    struct Case {
+        const char* waits;
+        std::function<void(RunControl&, std::atomic<int>& ran)> wait;
+    };
+    const Case cases[] = {
+        {"for the UI thread",
+         [](RunControl& rc, std::atomic<int>& ran) { ui_poster().post_and_wait(rc.post_target(), [&] { ++ran; }); }},
+        {"for a slow reply",
+         [&](RunControl&, std::atomic<int>&) {
+             try {
+                 http::Client().get(slow, {}, http::Timeouts::seconds(10, 60));
+             } catch (const http::TransportError&) {
+             }
+         }},
+        {"between two tries", [](RunControl&, std::atomic<int>&) { RealSleeper().sleep_for(std::chrono::seconds(60)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waits);
+        ASSERT_TRUE(server.script("/__standin/echo", testing_support::StandinReply::json(200, {}).after_ms(60000)));
+        FakeView view;
+        view.workbook = "/tmp/x.xlsx";
+        // shared with a worker that might outlive the test's stack
+        struct Seen {
+            std::atomic<bool> waiting{false}, deleted{false}, returned{false}, after_delete{false};
+            std::atomic<int> ran{0};
+        };
+        auto seen = std::make_shared<Seen>();
+        RunControl* rc = nullptr;
+        rc = new RunControl(&view, [&, seen](std::shared_ptr<RunToken>, const QString&, bool) -> std::function<void()> {
+            return [&c, control = rc, seen] {
+                seen->waiting = true;
+                c.wait(*control, seen->ran);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));  // what a worker does after
+                seen->after_delete = seen->deleted.load();
+                seen->returned = true;
+            };
+        });
+        ASSERT_TRUE(rc->run_processing_threaded());
+        QElapsedTimer t;
+        t.start();
+        while (!seen->waiting) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well inside its wait
+        t.restart();
+        delete rc;
+        seen->deleted = true;
+        EXPECT_TRUE(seen->returned.load()) << "the worker still runs";
+        EXPECT_LT(t.elapsed(), 5000);
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(seen->after_delete.load()) << "the worker ran after its control was gone";
+        EXPECT_EQ(seen->ran.load(), 0);
+        ASSERT_TRUE(server.reset());
+    }
+    set_ui_poster(nullptr);
 }
 
 TEST(UiPosterTest, PostsToAGoneReceiverAreDroppedAndWaitersReleased) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -121,14 +122,7 @@ TEST_F(RunStandinTest, ForcedStopDuringASlowReplyWritesNothingAndTheNextRunGoesO
                                                                {"premadedata_flag", false}})
                                           .until_released());
     Lines lines;
-    LiveSelection live = topic_only();
-    RunServices& s = services();
-    std::unique_ptr<RunControl> rc;
-    rc = std::make_unique<RunControl>(
-        &view, [&](std::shared_ptr<RunToken> token, const QString& file, bool manual) -> std::function<void()> {
-            auto driver = std::make_shared<RunDriver>(*rc, token, s, window, ids_selection(2), live);
-            return [driver, file, manual] { driver->process_excel_기본(file, manual); };
-        });
+    std::unique_ptr<RunControl> rc = run_control(2);
     ASSERT_TRUE(rc->run_processing_threaded());
     using testing_support::Events;
     using testing_support::kPatienceMs;
@@ -151,6 +145,35 @@ TEST_F(RunStandinTest, ForcedStopDuringASlowReplyWritesNothingAndTheNextRunGoesO
     EXPECT_EQ(wb->sheet("주제_Normal").max_row(), 2);
     EXPECT_EQ(wb->sheet("주제_Normal").text(1, 1), "23-01");
     EXPECT_EQ(wb->sheet("주제_Normal").text(2, 1), "23-02");
+}
+
+// The program's end while a run waits for a slow reply: the run is stopped as the first
+// press of STOP stops it, its request in flight ends at once (that passage fails, as a
+// request that got no reply), and what it wrote is saved; the end waits for the worker.
+TEST_F(RunStandinTest, TheProgramsEndStopsAWorkingRunAsStopDoesAndWaitsForIt) {
+    const QString path = make_workbook(home.path(), 5);
+    view.workbook = path;
+    // two passages answered at once, the third only after a minute
+    server.configure({{"generation", {{"delay_ms", 60000}, {"delay_after", 2}}}});
+    Lines lines;
+    std::unique_ptr<RunControl> rc = run_control(5);
+    ASSERT_TRUE(rc->run_processing_threaded());
+    QElapsedTimer t;
+    t.start();
+    while (server.requests("/process_passage").size() < 3 && t.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    t.restart();
+    RunControl::stop_runs_at_end(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_FALSE(state::processing_flag.load());  // the worker has ended its run
+    EXPECT_EQ(lines.count("작업 중단중... (완료된 지문은 저장됩니다)"), 1);
+    EXPECT_EQ(lines.count("★★★작업 완료!★★★"), 1);
+    EXPECT_EQ(server.requests("/process_passage").size(), 3u);  // nothing sent after
+    auto wb = xlsx::Workbook::open(path, {true});
+    ASSERT_TRUE(wb->has_sheet("주제_Normal"));
+    EXPECT_EQ(wb->sheet("주제_Normal").max_row(), 2);
+    EXPECT_EQ(wb->sheet("주제_Normal").text(2, 1), "23-02");
+    ASSERT_TRUE(server.reset());  // the slow reply's wait ends
 }
 
 // A bad reply for one passage (a body the JSON library cannot hold, a result that is no

@@ -55,6 +55,20 @@ protected:
     }
     void TearDown() override { set_ui_poster(nullptr); }
 
+    // A run control whose runs drive the first `n` passages with 주제_Normal alone through
+    // services(), on its own worker, as the program's frame runtime makes it.
+    std::unique_ptr<RunControl> run_control(int n) {
+        RunServices& s = services();
+        auto self = std::make_shared<RunControl*>(nullptr);
+        auto rc = std::make_unique<RunControl>(
+            &view, [this, self, &s, n](std::shared_ptr<RunToken> token, const QString& file, bool manual) -> std::function<void()> {
+                auto driver = std::make_shared<RunDriver>(**self, token, s, window, ids_selection(n), topic_only());
+                return [driver, file, manual] { driver->process_excel_기본(file, manual); };
+            });
+        *self = rc.get();
+        return rc;
+    }
+
     RunServices& services(BatchProcessor* bp = nullptr, std::shared_ptr<Sleeper> sleeper = nullptr) {
         client = std::make_unique<generation::GenerationClient>(
             testing_support::signed_in_as("demo", "tok", {"subscriber"}), nullptr, nullptr, std::move(sleeper));

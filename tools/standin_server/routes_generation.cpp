@@ -7,6 +7,9 @@
 //   "generation": {
 //     "tokens": ["tok", ...]      only these bearer tokens pass (default: any non-empty one)
 //     "premade_titles": ["id"]    these passage ids get a ready-made ColumnCdata/D/E result
+//     "delay_ms": n               every reply of /process_passage and /process_batch waits n ms
+//                                 first (a slow server; a server stopping ends the wait)
+//     "delay_after": k            ... every reply but those to the route's first k requests
 //     "faults": {"id": {"kind": K, "times": n}}   the next n requests for that passage id get a
 //                                 bad 200 reply (n defaults to 1; each use counts down). K:
 //                                 "huge_number"     {"result": 1e999} (JSON no double holds)
@@ -84,6 +87,17 @@ bool read_body(const httplib::Request& req, httplib::Response& res, standin::Sta
     return true;
 }
 
+// A slow server: the configured wait before a generation reply to `route`.
+void wait_as_configured(const standin::State& state, const std::string& route) {
+    const json cfg = state.config("generation", json::object());
+    const json delay = cfg.value("delay_ms", json());
+    if (!delay.is_number_integer() || delay.get<int>() <= 0) return;
+    const json after = cfg.value("delay_after", json());
+    // this request is recorded already
+    if (after.is_number_integer() && state.requests(route).size() <= after.get<size_t>()) return;
+    state.sleep_ms(delay.get<int>());
+}
+
 // The fault configured for this passage id, if any uses are left (one use is taken).
 std::string take_fault(standin::State& state, const std::string& title) {
     static std::mutex m;
@@ -127,6 +141,7 @@ void install(httplib::Server& server, standin::State& state) {
                    [&state](const httplib::Request& req, httplib::Response& res) {
                        json body;
                        if (!read_body(req, res, state, body, {"sheet_type", "title", "passage"})) return;
+                       wait_as_configured(state, "/process_passage");
                        const std::string sheet_type = body["sheet_type"];
                        const std::string title = body["title"];
                        const std::string passage = body["passage"];
@@ -169,6 +184,7 @@ void install(httplib::Server& server, standin::State& state) {
     standin::route(server, state, "POST", "/process_batch", [&state](const httplib::Request& req, httplib::Response& res) {
         json body;
         if (!read_body(req, res, state, body, {})) return;
+        wait_as_configured(state, "/process_batch");
         if (!body.contains("passages") || !body["passages"].is_array()) {
             standin::send_json(res, 400, {{"error", "missing field: passages"}});
             return;

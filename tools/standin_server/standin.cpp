@@ -136,12 +136,15 @@ void State::reset() {
     records_.clear();
     config_ = json::object();
     released_ = false;
+    ++resets_;
+    release_.notify_all();  // a reply held before the reset ends, as a slowed one does
 }
 
 void State::hold() const {
     std::unique_lock lock(m_);
-    // woken on release; the stop is looked at now and then
-    while (!released_ && !stopping_) release_.wait_for(lock, std::chrono::milliseconds(100));
+    const uint64_t resets = resets_;
+    // woken on release or reset; the stop is looked at now and then
+    while (!released_ && !stopping_ && resets_ == resets) release_.wait_for(lock, std::chrono::milliseconds(100));
 }
 
 void State::release() {
@@ -154,7 +157,8 @@ void State::release() {
 
 void State::sleep_ms(int ms) const {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!stopping_ && std::chrono::steady_clock::now() < until)
+    const uint64_t resets = resets_;
+    while (!stopping_ && resets_ == resets && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 20)));
 }
 

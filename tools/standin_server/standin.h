@@ -37,6 +37,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -81,9 +82,9 @@ public:
 
     void reset();
 
-    // Waits, returning early when the server is stopping.
+    // Waits, returning early when the server is stopping or is reset.
     void sleep_ms(int ms) const;
-    // Waits until the held replies are released (or the server is stopping).
+    // Waits until the held replies are released (or the server is stopping or is reset).
     void hold() const;
     void release();
     void set_stopping() { stopping_ = true; }
@@ -97,6 +98,7 @@ private:
     bool released_ = false;
     mutable std::condition_variable release_;
     std::atomic<bool> stopping_{false};
+    std::atomic<uint64_t> resets_{0};
 };
 
 using Installer = void (*)(httplib::Server&, State&);

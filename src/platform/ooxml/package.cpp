@@ -37,10 +37,12 @@
 #include <utility>
 #include <zlib.h>
 
+#include "platform/deferred_release.h"
 #include "platform/errno_text.h"
 #include "platform/file_mode.h"
 #include "platform/file_version.h"
 #include "platform/log.h"
+#include "platform/owned_thread.h"
 
 namespace ooxml {
 
@@ -403,8 +405,8 @@ struct PieceDeflater {
 // A few threads kept for the process that deflate the changed pieces of a save beside the
 // thread saving (starting threads, with their stacks and deflate tables, for every part
 // would cost more than the work). One batch at a time; a save that finds the workers busy
-// (another thread saving) deflates on its own thread. A child process made by fork() gets
-// workers of its own.
+// (another thread saving), or none (the program's end has stopped them), deflates on its
+// own thread. A child process made by fork() gets workers of its own.
 class DeflateWorkers {
 public:
     static DeflateWorkers& instance() {
@@ -413,6 +415,19 @@ public:
         std::lock_guard lock(m);
         if (!workers || workers->pid_ != ::getpid()) workers = new DeflateWorkers();
         return *workers;
+    }
+
+    // The program's end: the workers asked to stop (a job under way is finished first) and
+    // joined by `deadline`; none is started after.
+    void end(std::chrono::steady_clock::time_point deadline) {
+        std::vector<OwnedThread> threads;
+        {
+            std::lock_guard lock(m_);
+            ended_ = true;
+            threads.swap(threads_);
+        }
+        for (OwnedThread& t : threads) t.request_stop();
+        for (OwnedThread& t : threads) t.join_until(deadline);
     }
 
     // job(i) for every i < count, on the workers and this thread; returns when all are
@@ -442,17 +457,30 @@ public:
 private:
     DeflateWorkers() = default;
 
+    // Under batch_m_.
     void start_threads() {
         if (started_) return;
         started_ = true;
         const unsigned n = std::max(1u, std::min(8u, std::thread::hardware_concurrency())) - 1;
+        std::vector<OwnedThread> threads;
+        {
+            std::lock_guard lock(m_);
+            if (ended_) return;
+        }
         for (unsigned t = 0; t < n; ++t) {
             try {
-                std::thread([this] { loop(); }).detach();
+                threads.emplace_back(QStringLiteral("a save's deflate worker"), [this](std::stop_token stop) { loop(stop); });
             } catch (const std::system_error&) {
                 break;  // fewer helpers (or none): the saving thread does their share
             }
         }
+        std::unique_lock lock(m_);
+        if (!ended_) {
+            threads_ = std::move(threads);
+            return;
+        }
+        lock.unlock();
+        // the program's end came meanwhile: `threads` asked to stop and joined as they go
     }
 
     // The saving thread's share: jobs taken one at a time until none is left.
@@ -471,11 +499,12 @@ private:
         }
     }
 
-    void loop() {
+    void loop(std::stop_token stop) {
         uint64_t seen = 0;
         std::unique_lock lock(m_);
         for (;;) {
-            wake_.wait(lock, [&] { return generation_ != seen && job_ && next_ < count_; });
+            wake_.wait(lock, stop, [&] { return generation_ != seen && job_ && next_ < count_; });
+            if (stop.stop_requested()) return;
             seen = generation_;
             while (job_ && next_ < count_) {
                 const size_t i = next_++;
@@ -492,11 +521,14 @@ private:
     const pid_t pid_ = ::getpid();
     std::mutex batch_m_;  // one batch at a time
     std::mutex m_;
-    std::condition_variable wake_, done_;
+    std::condition_variable_any wake_;
+    std::condition_variable done_;
     const std::function<void(size_t)>* job_ = nullptr;
     size_t count_ = 0, next_ = 0, busy_ = 0;
     uint64_t generation_ = 0;
-    bool started_ = false;
+    bool started_ = false;  // under batch_m_
+    bool ended_ = false;    // the program's end has stopped the workers
+    std::vector<OwnedThread> threads_;
 };
 
 // A part's text cut into pieces at `starts` (ascending offsets; out-of-range and repeated
@@ -945,11 +977,7 @@ struct Package::Impl {
             // After a save the old file is gone but for our descriptor: closing it frees
             // its cached pages, which takes as long as the save itself. The teacher need
             // not wait for that.
-            try {
-                std::thread([old = std::move(source)]() mutable { old.reset(); }).detach();
-            } catch (const std::system_error&) {
-                source.reset();  // no thread to spare: close it here
-            }
+            deferred_release::hand_on(std::move(source));
         }
         source = std::move(src);
         stored = std::move(list);
@@ -1590,5 +1618,7 @@ file_version::Written Package::Impl::write(const Target& target, const QString& 
     WrittenFiles::note(file, written.version(), std::move(bytes.entries));
     return {from, written.version()};
 }
+
+void end_deflate_workers(std::chrono::steady_clock::time_point deadline) { DeflateWorkers::instance().end(deadline); }
 
 }  // namespace ooxml

@@ -36,6 +36,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -251,6 +252,11 @@ void forget_written_bytes(const file_version::Version& version);
 // fsync of a file and of the folder holding it (so a rename into it is on disk too).
 // Returns false with the reason.
 bool sync_to_disk(const QString& path, QString* error = nullptr);
+
+// The program's end: the threads kept to deflate the parts of a save beside the thread
+// saving are asked to stop and joined by `deadline` (let go past it); a save after that
+// deflates on its own thread.
+void end_deflate_workers(std::chrono::steady_clock::time_point deadline);
 
 // Whether anything (a file, a folder, a link, even one to a missing file) has the name.
 bool name_taken(const QString& path);

@@ -1,0 +1,216 @@
+// A thread whose owner asks it to stop stops wherever its work waits: a request in flight
+// ends (and none is sent after), a wait between tries ends, and a wait for the UI thread
+// whose call has not begun is withdrawn (a call already running is waited for, until the
+// program's end releases every wait). Threads of no owner wait as they always did.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/deferred_release.h"
+#include "platform/http_client.h"
+#include "platform/owned_thread.h"
+#include "platform/sleeper.h"
+#include "platform/ui_poster.h"
+#include "support/standin.h"
+
+using http::TransportError;
+using testing_support::StandinReply;
+using testing_support::StandinServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs the event loop until `done` or 10 s.
+void pump_until(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+}  // namespace
+
+// A request waiting for a slow reply ends within about a second of the stop, as Stopped,
+// never repeated by a retrying send; a request after the stop is never sent.
+TEST(ThreadStop, ARequestInFlightEndsAndNoneIsSentAfter) {
+    StandinServer server;
+    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.script("/__standin/echo", StandinReply::json(200, {{"late", true}}).after_ms(30000)));
+    const std::string url = server.base_url_std() + "/__standin/echo";
+    std::atomic<int> kind{-1};
+    std::atomic<int> later_kind{-1};
+    QElapsedTimer stopping;
+    {
+        OwnedThread t(QStringLiteral("a request"), [&](std::stop_token stop) {
+            http::Client client;
+            http::RetryPolicy policy;
+            policy.retries = 3;
+            policy.backoff_factor = 1.0;
+            http::Request request;
+            request.url = url;
+            request.timeouts = http::Timeouts::seconds(10, 60);
+            try {
+                client.send(request, policy);
+            } catch (const TransportError& e) {
+                kind = static_cast<int>(e.kind());
+            }
+            while (!stop.stop_requested()) std::this_thread::yield();
+            try {
+                client.get(url);
+            } catch (const TransportError& e) {
+                later_kind = static_cast<int>(e.kind());
+            }
+        });
+        QElapsedTimer t0;
+        t0.start();
+        while (server.requests("/__standin/echo").empty() && t0.elapsed() < 10000) std::this_thread::sleep_for(10ms);
+        stopping.start();
+    }  // asked to stop, and joined
+    EXPECT_LT(stopping.elapsed(), 5000);
+    EXPECT_EQ(kind.load(), static_cast<int>(TransportError::Kind::Stopped));
+    EXPECT_EQ(later_kind.load(), static_cast<int>(TransportError::Kind::Stopped));
+    EXPECT_EQ(server.requests("/__standin/echo").size(), 1u);  // neither repeated nor sent again
+}
+
+TEST(ThreadStop, AWaitBetweenTriesEndsAndAThreadOfNoOwnerWaitsWhole) {
+    QElapsedTimer t;
+    t.start();
+    {
+        OwnedThread waiting(QStringLiteral("a wait"), [](std::stop_token) { RealSleeper().sleep_for(30s); });
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_LT(t.elapsed(), 5000);
+
+    EXPECT_FALSE(OwnedThread::stop_token_here().stop_possible());
+    t.restart();
+    RealSleeper().sleep_for(100ms);
+    EXPECT_GE(t.elapsed(), 100);
+}
+
+// The UI thread here is the test's: a call runs only while it pumps events.
+TEST(ThreadStop, AWaitForTheUiThreadIsWithdrawnUnlessItsCallRuns) {
+    QtUiPoster poster;
+    PostReceiver receiver;
+    const PostTarget target = receiver.target();
+
+    // not begun: withdrawn, and it never runs
+    std::atomic<int> ran{0};
+    std::atomic<int> result{-1};
+    {
+        OwnedThread t(QStringLiteral("a waiter"), [&](std::stop_token) {
+            result = poster.post_and_wait(target, [&] { ++ran; }) ? 1 : 0;
+        });
+        std::this_thread::sleep_for(50ms);  // the call queued, the UI thread busy elsewhere
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(ran.load(), 0);
+
+    // running: waited for, though its thread is asked to stop meanwhile
+    bool still_waiting = false;
+    OwnedThread t;
+    t = OwnedThread(QStringLiteral("a waiter"), [&](std::stop_token) {
+        result = poster.post_and_wait(target, [&] {
+            t.request_stop();  // as the box stands open
+            std::this_thread::sleep_for(100ms);
+            still_waiting = result.load() == 0;
+            ++ran;
+        }) ? 1 : 0;
+    });
+    pump_until([&] { return t.ended(); });
+    t.join();
+    EXPECT_TRUE(still_waiting);
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_EQ(ran.load(), 1);
+}
+
+// The program's end may run inside a call a worker waits for (the box's own event loop):
+// every wait is released then, that one too, and no later call waits.
+TEST(ThreadStop, TheProgramsEndReleasesEveryWaitEvenFromACallRunning) {
+    QtUiPoster poster;
+    PostReceiver receiver;
+    const PostTarget target = receiver.target();
+    std::atomic<int> result{-1};
+    std::atomic<bool> in_call{false};
+    std::atomic<bool> released{false};
+    std::thread worker([&] {
+        result = poster.post_and_wait(target, [&] {
+            in_call = true;
+            // the end runs in here, then the box's loop would go on
+            poster.release_waits();
+            released = true;
+        }) ? 1 : 0;
+    });
+    pump_until([&] { return released.load(); });
+    worker.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_TRUE(in_call.load());
+
+    int ran = 0;
+    std::thread after([&] { result = poster.post_and_wait(target, [&] { ++ran; }) ? 1 : 0; });
+    after.join();  // returned without the UI thread
+    EXPECT_EQ(result.load(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 0);
+}
+
+// The threads of one owner: those ended are joined as the next starts; the program's end
+// asks every group's threads to stop and joins them.
+TEST(ThreadStop, TheProgramsEndStopsAndJoinsTheThreadsOfEveryOwner) {
+    std::atomic<int> ended{0};
+    auto until_stopped = [&](std::stop_token stop) {
+        RealSleeper().sleep_for(60s);
+        if (stop.stop_requested()) ++ended;
+    };
+    OwnedThreads first;
+    OwnedThreads second;
+    first.start(QStringLiteral("quick"), [](std::stop_token) {});
+    first.start(QStringLiteral("a"), until_stopped);
+    second.start(QStringLiteral("b"), until_stopped);
+    second.start(QStringLiteral("c"), until_stopped);
+    EXPECT_FALSE(first.ended());
+    QElapsedTimer t;
+    t.start();
+    OwnedThreads::end_all(std::chrono::steady_clock::now() + 20s);
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(ended.load(), 3);  // joined: their last writes are seen
+    EXPECT_TRUE(first.ended());
+    EXPECT_TRUE(second.ended());
+}
+
+// What is handed on is destroyed on the releasing thread, in order; the program's end waits
+// for it and joins that thread; later, the thread handing on destroys it itself.
+TEST(ThreadStop, ObjectsLetGoOfAreDestroyedOffTheThreadAndTheEndJoinsIt) {
+    struct Noted {
+        std::vector<std::pair<int, std::thread::id>>* seen;
+        std::mutex* m;
+        int n;
+        ~Noted() {
+            if (!seen) return;
+            std::this_thread::sleep_for(5ms);  // a close that takes a while
+            std::lock_guard lock(*m);
+            seen->emplace_back(n, std::this_thread::get_id());
+        }
+        Noted(std::vector<std::pair<int, std::thread::id>>* s, std::mutex* mm, int k) : seen(s), m(mm), n(k) {}
+        Noted(Noted&& o) noexcept : seen(std::exchange(o.seen, nullptr)), m(o.m), n(o.n) {}
+    };
+    std::vector<std::pair<int, std::thread::id>> seen;
+    std::mutex m;
+    for (int i = 0; i < 5; ++i) deferred_release::hand_on(Noted(&seen, &m, i));
+    deferred_release::end(std::chrono::steady_clock::now() + 20s);
+    {
+        std::lock_guard lock(m);
+        ASSERT_EQ(seen.size(), 5u);  // all of them by the end
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(seen[i].first, i);
+            EXPECT_NE(seen[i].second, std::this_thread::get_id());
+        }
+    }
+    deferred_release::hand_on(Noted(&seen, &m, 5));
+    std::lock_guard lock(m);
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[5].second, std::this_thread::get_id());
+}
