@@ -181,10 +181,13 @@ ReadRows read_rows(xlsx::Workbook& wb, const QString& sheet_name) {
         if (sheet_name == project_workbook::kQueueSheet)
             while (static_cast<int>(rows.size()) < SheetTable::kQueueMinRows) rows.emplace_back();
         return {std::move(rows), {}};
+    } catch (const xlsx::Error& e) {
+        // the reader's own words go to the log; the teacher is told which sheet and what to do
+        state::app_logger().error(QStringLiteral("Error loading Excel file into treeview: ") + QString::fromUtf8(e.what()));
+        return {std::nullopt, project_workbook::workbook_failure_text(project_workbook::UnreadableSheet(e, sheet_name))};
     } catch (const std::exception& e) {
-        const QString what = QString::fromUtf8(e.what());
-        state::app_logger().error(QStringLiteral("Error loading Excel file into treeview: ") + what);
-        return {std::nullopt, what};
+        state::app_logger().error(QStringLiteral("Error loading Excel file into treeview: ") + QString::fromUtf8(e.what()));
+        return {std::nullopt, project_workbook::workbook_failure_text(e)};
     }
 }
 
@@ -269,6 +272,7 @@ QString reread_into_table(SheetTable& table, const QString& path, const QString&
         rows = read_rows(*wb, sheet_name);
         version = version_read(*wb);
     } catch (const std::exception& e) {
+        // the opening's own guidance (project_workbook::WorkbookLoadError)
         const QString what = QString::fromUtf8(e.what());
         state::app_logger().error(QStringLiteral("Error loading Excel file into treeview: ") + what);
         return what;

@@ -228,8 +228,10 @@ bool load_excel_into_table(SheetTable& table, const QString& path, const QString
 // load_excel_into_treeview_with_wb: the same from a workbook the caller holds open.
 bool load_excel_into_table_with_wb(SheetTable& table, xlsx::Workbook& workbook, const QString& sheet_name);
 // The same read, but the table changes only when the sheet was read whole: when the file
-// or the sheet cannot be read, the table keeps what it showed and the failure's text comes
-// back (empty when read; logged as load_excel_into_table logs it). A table that already
+// or the sheet cannot be read, the table keeps what it showed and the failure comes back in
+// the teacher's words (empty when read): the opening's guidance, or for a sheet that cannot
+// be read, project_workbook::workbook_failure_text (the sheet, what is wrong, what to do);
+// the reader's own words are logged as load_excel_into_table logs them. A table that already
 // shows those rows of that sheet is not filled again (nor its listener told).
 QString reread_into_table(SheetTable& table, const QString& path, const QString& sheet_name, ReadVersion* read = nullptr);
 // The text of a sheet the workbook lacks, on every road that reads or writes it.

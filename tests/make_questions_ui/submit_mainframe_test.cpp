@@ -249,8 +249,8 @@ TEST_F(SubmitRoadTest, MakeQuestionsWritesOnlyTheTablesEditAndListsWhatTheFileHo
 }
 
 // "Make Questions" when 대기열 cannot be read (the file gone, the sheet gone, the sheet
-// damaged): an "오류" box says so with the failure, no window opens, and the table keeps
-// what it showed.
+// damaged): an "오류" box says so in the teacher's words (never the reader's own: "xl/..."),
+// no window opens, and the table keeps what it showed.
 TEST_F(SubmitRoadTest, AQueueThatCannotBeReadIsABoxAndTheTableKeepsWhatItShowed) {
     struct Case {
         const char* name;
@@ -266,7 +266,7 @@ TEST_F(SubmitRoadTest, AQueueThatCannotBeReadIsABoxAndTheTableKeepsWhatItShowed)
          "import sys, zipfile\nz=zipfile.ZipFile(sys.argv[1])\nparts={n: z.read(n) for n in z.namelist()}\nz.close()\n"
          "parts['xl/worksheets/sheet1.xml']=b'<worksheet><sheetData><row r=\"1\"><c r='\n"
          "with zipfile.ZipFile(sys.argv[1], 'w') as out:\n    [out.writestr(n, b) for n, b in parts.items()]",
-         "xl/worksheets/sheet1.xml"},
+         "'대기열' 시트를 읽지 못했습니다. 파일이 손상되었거나 다른 프로그램이 파일을 쓰는 중입니다."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,6 +280,7 @@ TEST_F(SubmitRoadTest, AQueueThatCannotBeReadIsABoxAndTheTableKeepsWhatItShowed)
         ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
         const QString head = "error|오류|'대기열' 시트를 읽지 못해 문제 유형 선택 창을 열지 않았습니다.\n\n";
         EXPECT_TRUE(boxes[0].startsWith(head + c.cause)) << boxes[0].toStdString();
+        EXPECT_FALSE(boxes[0].contains("xl/")) << boxes[0].toStdString();
         EXPECT_EQ(popup(), nullptr);
         EXPECT_EQ(frame->document().table().row_count(), 30);
         EXPECT_EQ(frame->document().table().cell(1, 0), "P2");

@@ -882,7 +882,8 @@ TEST_F(OpenWorkbookTest, RenamingOverAnotherProgramsChangeDoesWhatTheAnswerSays)
 }
 
 // "Make Questions" reads 대기열 again before its checks; when the file or the sheet cannot
-// be read, the table keeps what it showed and the failure comes back to be told.
+// be read, the table keeps what it showed and the failure comes back to be told, in the
+// teacher's words (the reader's own in the log).
 TEST_F(OpenWorkbookTest, ReadingTheSheetAgainKeepsTheTableWhenItCannotBeRead) {
     struct Case {
         const char* name;
@@ -900,7 +901,7 @@ TEST_F(OpenWorkbookTest, ReadingTheSheetAgainKeepsTheTableWhenItCannotBeRead) {
          "parts={i.filename: z.read(i.filename) for i in src}\nz.close()\n"
          "parts['xl/worksheets/sheet1.xml']=b'<worksheet><sheetData><row r=\"1\"><c r='\n"
          "with zipfile.ZipFile(sys.argv[1], 'w') as out:\n    [out.writestr(n, b) for n, b in parts.items()]",
-         QString()},
+         QStringLiteral("'대기열' 시트를 읽지 못했습니다. 파일이 손상되었거나")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -915,8 +916,9 @@ TEST_F(OpenWorkbookTest, ReadingTheSheetAgainKeepsTheTableWhenItCannotBeRead) {
         testing_support::LogCapture log;
         const QString failure = doc.reread_sheet(path, "대기열");
         EXPECT_FALSE(failure.isEmpty());
-        EXPECT_TRUE(failure.startsWith(c.failure)) << failure.toStdString();
+        EXPECT_TRUE(failure.startsWith(c.failure)) << c.name << ": " << failure.toStdString();
         EXPECT_EQ(log.messages(logging::Level::Error).size(), 1) << log.messages().join("\n").toStdString();
+        EXPECT_FALSE(failure.contains("xl/")) << failure.toStdString();
         EXPECT_TRUE(doc.table().rows() == shown);
         EXPECT_EQ(doc.treeview_loaded_sheet(), "대기열");
     }
