@@ -427,11 +427,11 @@ void add_program_end_steps(ProgramEnd& end) {
     end.add(QStringLiteral("a working run stopped as STOP stops it, and waited for"), RunControl::stop_runs_at_end);
     end.add(QStringLiteral("the windows' workers (server actions, library imports, the sign-in's poll) stopped and waited for"),
             OwnedThreads::end_all);
-    end.add(QStringLiteral("the rows the window holds that no file does, into a recovery copy"), keep_unsaved_rows);
+    end.add(QStringLiteral("the rows the window holds that no file does, kept in a recovery copy"), keep_unsaved_rows);
     end.add(QStringLiteral("the recovery copies the session manager's request made, settled"),
             held_edit_copy::settle_at_end);
-    end.add(QStringLiteral("the backups handed on"), workbook_backups::wait_at_end);
-    end.add(QStringLiteral("the English model's load"), nlp_utils::end_background_load);
+    end.add(QStringLiteral("the backups still to be made, waited for, and the backup worker joined"), workbook_backups::wait_at_end);
+    end.add(QStringLiteral("the English model's load waited for, or let go"), nlp_utils::end_background_load);
     end.add(QStringLiteral("the files saves and backups let go of, closed"), deferred_release::end);
     end.add(QStringLiteral("the save's deflate workers stopped"), ooxml::end_deflate_workers);
 }

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
 #ifdef TOLVEX_TEST_PROGRAM
     add_program_end_steps(end);
 #else
-    end.add(QStringLiteral("the backups handed on"), workbook_backups::wait_at_end);
+    end.add(QStringLiteral("the backups still to be made, waited for, and the backup worker joined"), workbook_backups::wait_at_end);
 #endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
