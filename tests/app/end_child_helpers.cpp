@@ -3,20 +3,77 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include "assembly/program_assembly_frame.h"
 #include "core/app_state.h"
 #include "platform/end_signals.h"
+#include "platform/program_end.h"
+#include "platform/ui_poster.h"
 #include "platform/xlsx/workbook.h"
 #include "support/test_support.h"
 
 namespace end_child {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// When the end started (the clock's count; 0: not yet).
+std::atomic<Clock::rep> g_end_started{0};
+
+// The program's poster, which also marks the end's start at the end's first step.
+class EndWatchingPoster final : public UiPoster {
+public:
+    void post(const PostTarget& receiver, std::function<void()> fn) override { real_.post(receiver, std::move(fn)); }
+    bool post_and_wait(const PostTarget& receiver, std::function<void()> fn) override {
+        return real_.post_and_wait(receiver, std::move(fn));
+    }
+    void release_waits() override {
+        Clock::rep none = 0;
+        g_end_started.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+        real_.release_waits();
+    }
+
+private:
+    QtUiPoster real_;
+};
+
+}  // namespace
+
+void watch_the_end() {
+    set_ui_poster(std::make_shared<EndWatchingPoster>());
+    ProgramEnd::current()->add(QStringLiteral("the end's length, told to the test"), [](Clock::time_point) {
+        const Clock::rep started = g_end_started.load();
+        const long long took =
+            started == 0 ? -1
+                         : std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Clock::time_point(Clock::duration(started)))
+                               .count();
+        std::printf("the end took %lld ms\n", took);
+        std::fflush(stdout);
+    });
+}
+
+void wait_for_the_end() {
+    testing_support::wait_until([] { return g_end_started.load() != 0; }, testing_support::kPatienceMs,
+                                testing_support::Events::Hold);
+}
+
+qint64 end_took(const QByteArray& out) {
+    static const QByteArray head = "the end took ";
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith(head)) return line.mid(head.size()).split(' ').value(0).toLongLong();
+    return -1;
+}
 
 void write_workbook(const QString& path) {
     auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
@@ -26,8 +83,11 @@ void write_workbook(const QString& path) {
 }
 
 void load_program() {
-    // a parent that went away leaves no child behind
-    QTimer::singleShot(120000, [] { std::_Exit(3); });
+    // a parent that went away leaves no child behind: the kernel ends the child as the parent
+    // goes, or it was gone already
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != qEnvironmentVariableIntValue("TOLVEX_END_PARENT")) std::_Exit(3);
+    watch_the_end();
     end_signals::end_when_the_display_goes();
     state::load(QDir(testing_support::binary_dir()).filePath(QStringLiteral("bin")));
     quit_on_end_signals();
@@ -49,9 +109,10 @@ bool read_until(QProcess& child, const QByteArray& line, int timeout_ms) {
 void start_self(QProcess& child, const QString& test, const QStringList& env) {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (const QString& kv : env) e.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
+    e.insert(QStringLiteral("TOLVEX_END_PARENT"), QString::number(QCoreApplication::applicationPid()));
     child.setProcessEnvironment(e);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
-    child.waitForStarted(30000);
+    child.waitForStarted(testing_support::kPatienceMs);
 }
 
 bool OwnDisplay::start() {
@@ -60,10 +121,10 @@ bool OwnDisplay::start() {
     xvfb.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                          QStringLiteral("1366x768x24")});
-    if (!xvfb.waitForStarted(10000)) return false;
+    if (!xvfb.waitForStarted(testing_support::kPatienceMs)) return false;
     QElapsedTimer waited;
     waited.start();
-    while (number.isEmpty() && waited.elapsed() < 30000) {
+    while (number.isEmpty() && waited.elapsed() < testing_support::kPatienceMs) {
         if (xvfb.canReadLine())
             number = xvfb.readLine().trimmed();
         else
@@ -74,7 +135,7 @@ bool OwnDisplay::start() {
 
 void OwnDisplay::kill() {
     ::kill(static_cast<pid_t>(xvfb.processId()), SIGKILL);
-    xvfb.waitForFinished(10000);
+    xvfb.waitForFinished(testing_support::kPatienceMs);
 }
 
 }  // namespace end_child

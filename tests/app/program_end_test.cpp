@@ -10,9 +10,9 @@
 // workbook), each told once at the next start.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,11 +57,14 @@ const QString kHeld = QStringLiteral("the held edit");
 //   new_file      "New File" after the workbook, rows typed into its table (no workbook)
 //   new_file_blank  "New File", only blanks typed (no text)
 //   next_start    a main frame built, nothing else (what the start tells)
-// TOLVEX_END_CHILD_HOLD_MS: how long each backup waits before it copies;
+// TOLVEX_END_CHILD_HOLD_MS: how long each backup waits before it copies (kUntilTheEnd: until
+// the end has started, so that the end finds it still waiting);
 // TOLVEX_END_BOUND_MS: the end's bound, when not ProgramEnd::kBound (the test main's);
 // TOLVEX_END_CHILD_QUIT: the window closes itself once the child is ready;
 // TOLVEX_END_CHILD_EXIT: exit(1) on the UI thread once the child is ready, an exit() no
 // part of the program sees coming (only the end's exit handler runs the end).
+
+constexpr int kUntilTheEnd = -1;
 
 void write_workbook(const QString& path) {
     auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
@@ -105,11 +108,17 @@ struct Child {
 TEST(ProgramEndChild, EndsAsTheProgramEnds) {
     const QString scenario = qEnvironmentVariable("TOLVEX_END_CHILD");
     if (scenario.isEmpty()) GTEST_SKIP() << "run by the ProgramEnd tests";
-    const auto hold = std::chrono::milliseconds(qEnvironmentVariableIntValue("TOLVEX_END_CHILD_HOLD_MS"));
-    workbook_backups::set_before_copy_for_tests([hold] { std::this_thread::sleep_for(hold); });
+    const int hold = qEnvironmentVariableIntValue("TOLVEX_END_CHILD_HOLD_MS");
+    workbook_backups::set_before_copy_for_tests([hold] {
+        if (hold == kUntilTheEnd)
+            end_child::wait_for_the_end();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(hold));
+    });
     const QString path = qEnvironmentVariable("TOLVEX_END_CHILD_WORKBOOK");
 
     if (scenario == QStringLiteral("backup_first")) {
+        end_child::watch_the_end();
         // nothing else made yet: no state loaded, nothing logged, no window; the rest of the
         // program makes its loggers after
         workbook_backups::create_backup_in_background(*xlsx::Workbook::open(path));
@@ -148,12 +157,17 @@ TEST(ProgramEndChild, EndsAsTheProgramEnds) {
         }
     }
     nlp_utils::load_nlp_when_idle();
-    // once the loop has run idle (the model's worker started)
-    QTimer::singleShot(100, [&app] {
+    // ready as the loop first runs idle, where the model's load starts: its handler, connected
+    // first, has started the load's worker before this one runs
+    QMetaObject::Connection idle;
+    idle = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &app, [&] {
+        QObject::disconnect(idle);
         std::puts("ready");
         std::fflush(stdout);
-        if (qEnvironmentVariableIsSet("TOLVEX_END_CHILD_QUIT")) app.close();
-        if (qEnvironmentVariableIsSet("TOLVEX_END_CHILD_EXIT")) std::exit(1);
+        QTimer::singleShot(0, &app, [&app] {
+            if (qEnvironmentVariableIsSet("TOLVEX_END_CHILD_QUIT")) app.close();
+            if (qEnvironmentVariableIsSet("TOLVEX_END_CHILD_EXIT")) std::exit(1);
+        });
     });
     const int status = QApplication::exec();
     ProgramEnd::current()->run(status);
@@ -162,19 +176,19 @@ TEST(ProgramEndChild, EndsAsTheProgramEnds) {
 }
 
 // A backup stuck for 35 s holds the end no longer than the end's one bound: every queue, the
-// model's load and the rest of the end share one deadline, taken once.
+// model's load and the rest of the end share one deadline, taken once as the end starts.
 TEST(ProgramEnd, AStuckBackupHoldsTheEndNoLongerThanItsBound) {
     Child child;
     child.start(QStringLiteral("saved"), 35000, true, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
-    ASSERT_TRUE(end_child::read_until(child.process, "ready", 60000)) << child.process.readAllStandardError().toStdString();
-    QElapsedTimer ending;
-    ending.start();
-    ASSERT_TRUE(child.process.waitForFinished(60000));
-    const qint64 took = ending.elapsed();
+    ASSERT_TRUE(end_child::read_until(child.process, "ready", testing_support::kPatienceMs))
+        << child.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(child.process.waitForFinished(testing_support::kPatienceMs));
+    const qint64 took = end_child::end_took(child.process.readAllStandardOutput());
     const QByteArray err = child.process.readAllStandardError();
     EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << err.toStdString();
     EXPECT_EQ(child.process.exitCode(), 0) << err.toStdString();
     const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(ProgramEnd::kBound).count();
+    ASSERT_GE(took, 0) << "the end ran no list to its last step: " << err.toStdString();
     EXPECT_LT(took, bound + 3000) << "the end took " << took << " ms";
     EXPECT_EQ(err.count("Backups still not made as the program ends."), 1) << err.toStdString();
     EXPECT_TRUE(child.copies().isEmpty());  // the edit was saved: nothing held
@@ -185,15 +199,16 @@ TEST(ProgramEnd, AStuckBackupHoldsTheEndNoLongerThanItsBound) {
 // that backup is still stuck past the end's bound (the end lets it go at the bound).
 TEST(ProgramEnd, ABackupBeforeAnythingElseEndsWithoutACrash) {
     Child child;
-    QElapsedTimer ending;
-    ending.start();
+    const qint64 bound = 1500;
     child.start(QStringLiteral("backup_first"), 6000, false,
-                {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("TOLVEX_END_BOUND_MS=1500")});
-    ASSERT_TRUE(child.process.waitForFinished(60000));
+                {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("TOLVEX_END_BOUND_MS=%1").arg(bound)});
+    ASSERT_TRUE(child.process.waitForFinished(testing_support::kPatienceMs));
+    const qint64 took = end_child::end_took(child.process.readAllStandardOutput());
     const QByteArray err = child.process.readAllStandardError();
     EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << err.toStdString();
     EXPECT_EQ(child.process.exitCode(), 0) << err.toStdString();
-    EXPECT_LT(ending.elapsed(), 5000);  // the bound, not the stuck backup
+    ASSERT_GE(took, 0) << "the end ran no list to its last step: " << err.toStdString();
+    EXPECT_LT(took, bound + 3000) << "the end took " << took << " ms";  // the bound, not the stuck backup (6 s)
     EXPECT_FALSE(QFileInfo::exists(child.slot()));
 }
 
@@ -201,9 +216,10 @@ TEST(ProgramEnd, ABackupBeforeAnythingElseEndsWithoutACrash) {
 // end by its own exit, status 0. `err` gets what it wrote to stderr.
 static void terminated(Child& child, const char* scenario, QByteArray& err) {
     child.start(QString::fromLatin1(scenario), 0, false, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
-    ASSERT_TRUE(end_child::read_until(child.process, "ready", 60000)) << child.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(end_child::read_until(child.process, "ready", testing_support::kPatienceMs))
+        << child.process.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(child.process.processId()), SIGTERM);
-    ASSERT_TRUE(child.process.waitForFinished(30000));
+    ASSERT_TRUE(child.process.waitForFinished(testing_support::kPatienceMs));
     err = child.process.readAllStandardError();
     EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by the signal: " << err.toStdString();
     EXPECT_EQ(child.process.exitCode(), 0) << err.toStdString();
@@ -288,7 +304,7 @@ TEST(ProgramEnd, SigtermKeepsTheTableOfNoWorkbookInARecoveryCopy) {
         const QString told = QStringLiteral("어느 엑셀 파일에도 저장되지 않아");
         for (const int times : {1, 0}) {
             child.start(QStringLiteral("next_start"), 0, false, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
-            ASSERT_TRUE(child.process.waitForFinished(60000));
+            ASSERT_TRUE(child.process.waitForFinished(testing_support::kPatienceMs));
             const QString said = QString::fromUtf8(child.process.readAllStandardError());
             int n = 0;
             for (const QString& line : said.split(u'\n'))
@@ -320,19 +336,18 @@ static bool sanitizer_report(const QByteArray& err) {
 // teacher opened and saved her workbook, the end armed before both: the toolkit warns, then
 // calls exit(1). The end runs at the warning, everything it uses alive: the process ends by
 // itself with status 1, nothing aborts, nothing destroyed is read; the backup of the last
-// table save, still waiting, is made; the edit held after it goes into a recovery copy named
-// with its date and time.
+// table save, still waiting as the end starts, is made; the edit held after it goes into a
+// recovery copy named with its date and time.
 TEST(ProgramEnd, TheDisplayGoneEndsByItselfKeepingTheLastBackupAndTheHeldEdit) {
     end_child::OwnDisplay display;
     if (!display.start()) GTEST_SKIP() << "no Xvfb display";
     Child child;
-    child.start(QStringLiteral("saved_held"), 1500, false,
-                {QStringLiteral("QT_QPA_PLATFORM=xcb"), display.env()});
-    const bool ready = end_child::read_until(child.process, "ready", 120000);
+    child.start(QStringLiteral("saved_held"), kUntilTheEnd, false, {QStringLiteral("QT_QPA_PLATFORM=xcb"), display.env()});
+    const bool ready = end_child::read_until(child.process, "ready", testing_support::kPatienceMs);
     // the display goes while the save's backup still waits
     display.kill();
     ASSERT_TRUE(ready) << child.process.readAllStandardError().toStdString();
-    ASSERT_TRUE(child.process.waitForFinished(60000));
+    ASSERT_TRUE(child.process.waitForFinished(testing_support::kPatienceMs));
     const QByteArray err = child.process.readAllStandardError();
     EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << err.toStdString();
     EXPECT_EQ(child.process.exitCode(), 1) << err.toStdString();  // the toolkit's exit(1)
@@ -349,12 +364,13 @@ TEST(ProgramEnd, TheDisplayGoneEndsByItselfKeepingTheLastBackupAndTheHeldEdit) {
 // An exit() no part of the program sees coming (a library's own), after an opening and a
 // save, an edit held: the end runs from its exit handler, after every static made since it
 // was armed is destroyed; it reads none of ours (they are never destroyed), keeps the held
-// edit and the last backup, and the process ends with the status exit() was given.
+// edit and the last backup (still waiting as the end starts), and the process ends with the
+// status exit() was given.
 TEST(ProgramEnd, AnExitNobodySawComingReadsNothingDestroyed) {
     Child child;
-    child.start(QStringLiteral("saved_held"), 1500, false,
+    child.start(QStringLiteral("saved_held"), kUntilTheEnd, false,
                 {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("TOLVEX_END_CHILD_EXIT=1")});
-    ASSERT_TRUE(child.process.waitForFinished(120000));
+    ASSERT_TRUE(child.process.waitForFinished(testing_support::kPatienceMs));
     const QByteArray err = child.process.readAllStandardError();
     EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << err.toStdString();
     EXPECT_EQ(child.process.exitCode(), 1) << err.toStdString();

@@ -74,7 +74,7 @@ struct Child {
     // Waits for the child to end by its own exit, status 0, no longer than a minute (a child
     // that hangs is killed: the test fails, it does not hang).
     void ends() {
-        const bool ended = process.waitForFinished(60000);
+        const bool ended = process.waitForFinished(testing_support::kPatienceMs);
         if (!ended) {
             process.kill();
             process.waitForFinished(10000);
@@ -87,7 +87,7 @@ struct Child {
     // going down), or ending itself.
     void run(const QString& scenario, bool terminate, const QStringList& env = {}) {
         start(scenario, env);
-        ASSERT_TRUE(end_child::read_until(process, "ready", 60000)) << process.readAllStandardError().toStdString();
+        ASSERT_TRUE(end_child::read_until(process, "ready", testing_support::kPatienceMs)) << process.readAllStandardError().toStdString();
         if (terminate) ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         ends();
     }
@@ -163,7 +163,8 @@ TEST(RecoveryNoteChild, EndsAsTheProgramEnds) {
     }
     if (scenario == QStringLiteral("request_more")) table.set_cell(0, 1, kMore);
     if (scenario == QStringLiteral("cut")) held_edit_copy::set_save_seams_for_tests(&stuck_before_rename());
-    QTimer::singleShot(100, [&app, scenario] {
+    // ready once the event loop runs
+    QTimer::singleShot(0, [&app, scenario] {
         std::puts("ready");
         std::fflush(stdout);
         if (scenario == QStringLiteral("request_asked")) app.close();  // asked at closing: "예"

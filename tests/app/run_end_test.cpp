@@ -1,14 +1,13 @@
 // A run that works as the program ends, in a child process that starts as the program does
 // (its end list made first, as main makes it): closing the window, SIGTERM, SIGHUP, the
 // session manager's end and the display going away each stop the run as its own "STOP"
-// does and wait for its worker. Nothing ends by a signal, the end stays within its bound,
-// and the workbook is whole: every row the run wrote is complete (as a run that was let
-// finish writes it), and nothing else changed.
+// does and wait for its worker. Nothing ends by a signal, the end stays within its bound
+// (timed in the child from the moment it starts), and the workbook is whole: every row the
+// run wrote is complete (as a run that was let finish writes it), and nothing else changed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -215,7 +214,7 @@ protected:
         child.start(QStringLiteral("finish"), road, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
         EXPECT_TRUE(end_child::read_until(child.process, "finished", 120000))
             << child.process.readAllStandardError().toStdString();
-        EXPECT_TRUE(child.process.waitForFinished(60000));
+        EXPECT_TRUE(child.process.waitForFinished(testing_support::kPatienceMs));
         EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit);
         const QJsonObject book = workbook_outside(child.workbook);
         EXPECT_EQ(book[kType].toArray().size(), kPassages) << QJsonDocument(book).toJson().toStdString();
@@ -243,20 +242,19 @@ protected:
         Child child;
         child.start(by_itself ? end : QStringLiteral("signal"), road, env);
         const bool working = end_child::read_until(child.process, "working", 120000);
-        QElapsedTimer ending;
-        ending.start();
         if (end == QStringLiteral("SIGTERM")) ::kill(static_cast<pid_t>(child.process.processId()), SIGTERM);
         if (end == QStringLiteral("SIGHUP")) ::kill(static_cast<pid_t>(child.process.processId()), SIGHUP);
         if (end == QStringLiteral("display")) display.kill();
         ASSERT_TRUE(working) << child.process.readAllStandardError().toStdString();
-        ASSERT_TRUE(child.process.waitForFinished(60000));
-        const qint64 took = ending.elapsed();
+        ASSERT_TRUE(child.process.waitForFinished(testing_support::kPatienceMs));
+        const qint64 took = end_child::end_took(child.process.readAllStandardOutput());
         const QByteArray err = child.process.readAllStandardError();
         const std::string said = err.right(6000).toStdString();
 
         EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << said;
         EXPECT_EQ(child.process.exitCode(), end == QStringLiteral("display") ? 1 : 0) << said;
         const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(ProgramEnd::kBound).count();
+        EXPECT_GE(took, 0) << "the end ran no list to its last step: " << said;
         EXPECT_LT(took, bound + 3000) << "the end took " << took << " ms";
         EXPECT_FALSE(err.contains("let go")) << said;  // the run's worker ended within the bound
         EXPECT_TRUE(err.contains("작업 중단중... (완료된 지문은 저장됩니다)")) << said;  // STOP's first stage

@@ -63,7 +63,7 @@ struct Child {
     }
     // Ended by its own exit, status 0; what it wrote to stderr.
     QByteArray ended() {
-        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_TRUE(process.waitForFinished(testing_support::kPatienceMs));
         const QByteArray err = process.readAllStandardError();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << err.toStdString();
         EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
@@ -154,7 +154,7 @@ TEST(UnsavedRowsAtTheEnd, SigtermKeepsTheReviewWindowsRowAsItHoldsIt) {
         SCOPED_TRACE(typed ? "typed" : "nothing typed");
         Child child;
         child.start(typed ? QStringLiteral("review") : QStringLiteral("review_untyped"));
-        ASSERT_TRUE(end_child::read_until(child.process, "ready", 60000))
+        ASSERT_TRUE(end_child::read_until(child.process, "ready", testing_support::kPatienceMs))
             << child.process.readAllStandardError().toStdString();
         ::kill(static_cast<pid_t>(child.process.processId()), SIGTERM);
         const QByteArray err = child.ended();
@@ -183,7 +183,7 @@ TEST(UnsavedRowsAtTheEnd, NoAtClosingKeepsNothing) {
         Child child;
         child.start(QString::fromLatin1(scenario),
                     {QStringLiteral("UNSAVED_END_CHILD_NO=1"), QStringLiteral("UNSAVED_END_CHILD_QUIT=1")});
-        ASSERT_TRUE(end_child::read_until(child.process, "ready", 60000))
+        ASSERT_TRUE(end_child::read_until(child.process, "ready", testing_support::kPatienceMs))
             << child.process.readAllStandardError().toStdString();
         const QByteArray err = child.ended();
         EXPECT_TRUE(child.copies().isEmpty()) << child.copies().join(u'\n').toStdString() << err.toStdString();

@@ -222,7 +222,8 @@ TEST_F(RunControlTest, NothingPostedByAnEndedRunReachesTheViewAfterTheControlIsG
 
 // The control goes (its window closed) while its worker waits: for the UI thread, for a slow
 // server's reply, between two tries. The worker is asked to stop and joined before the
-// control is gone: nothing of it runs after, and the wait it was in ends at once.
+// control is gone: nothing of it runs after, and the wait it was in ends then, not when it
+// would have (the reply after a minute, the minute between the tries, the UI thread never).
 TEST_F(RunControlTest, AControlGoneWhileItsWorkerWaitsJoinsItFirst) {
     set_ui_poster(std::make_shared<QtUiPoster>());
     testing_support::StandinServer server;
@@ -231,6 +232,7 @@ TEST_F(RunControlTest, AControlGoneWhileItsWorkerWaitsJoinsItFirst) {
     struct Case {
         const char* waits;
         std::function<void(RunControl&, std::atomic<int>& ran)> wait;
+        std::function<bool()> inside = [] { return true; };  // what shows it waiting, beside its thread asleep
     };
     const Case cases[] = {
         {"for the UI thread",
@@ -241,7 +243,8 @@ TEST_F(RunControlTest, AControlGoneWhileItsWorkerWaitsJoinsItFirst) {
                  http::Client().get(slow, {}, http::Timeouts::seconds(10, 60));
              } catch (const http::TransportError&) {
              }
-         }},
+         },
+         [&] { return !server.requests("/__standin/echo").empty(); }},
         {"between two tries", [](RunControl&, std::atomic<int>&) { RealSleeper().sleep_for(std::chrono::seconds(60)); }},
     };
     for (const Case& c : cases) {
@@ -251,14 +254,15 @@ TEST_F(RunControlTest, AControlGoneWhileItsWorkerWaitsJoinsItFirst) {
         view.workbook = "/tmp/x.xlsx";
         // shared with a worker that might outlive the test's stack
         struct Seen {
-            std::atomic<bool> waiting{false}, deleted{false}, returned{false}, after_delete{false};
+            std::atomic<bool> deleted{false}, returned{false}, after_delete{false};
             std::atomic<int> ran{0};
+            std::atomic<int> waiting{0};  // the worker's thread, as it goes into its wait
         };
         auto seen = std::make_shared<Seen>();
         RunControl* rc = nullptr;
         rc = new RunControl(&view, [&, seen](std::shared_ptr<RunToken>, const QString&, bool) -> std::function<void()> {
             return [&c, control = rc, seen] {
-                seen->waiting = true;
+                seen->waiting = testing_support::this_thread_id();
                 c.wait(*control, seen->ran);
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));  // what a worker does after
                 seen->after_delete = seen->deleted.load();
@@ -266,15 +270,17 @@ TEST_F(RunControlTest, AControlGoneWhileItsWorkerWaitsJoinsItFirst) {
             };
         });
         ASSERT_TRUE(rc->run_processing_threaded());
+        // inside its wait (the test's thread, the UI thread, runs no events meanwhile)
+        EXPECT_TRUE(testing_support::wait_until(
+            [&] { return seen->waiting != 0 && c.inside() && testing_support::asleep(seen->waiting); },
+            testing_support::kPatienceMs, testing_support::Events::Hold))
+            << "the worker never went into its wait";
         QElapsedTimer t;
         t.start();
-        while (!seen->waiting) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well inside its wait
-        t.restart();
         delete rc;
         seen->deleted = true;
         EXPECT_TRUE(seen->returned.load()) << "the worker still runs";
-        EXPECT_LT(t.elapsed(), 5000);
+        EXPECT_LT(t.elapsed(), 60000) << "the wait lasted as long as it would have without the stop";
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_FALSE(seen->after_delete.load()) << "the worker ran after its control was gone";

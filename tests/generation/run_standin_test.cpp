@@ -148,8 +148,9 @@ TEST_F(RunStandinTest, ForcedStopDuringASlowReplyWritesNothingAndTheNextRunGoesO
 }
 
 // The program's end while a run waits for a slow reply: the run is stopped as the first
-// press of STOP stops it, its request in flight ends at once (that passage fails, as a
-// request that got no reply), and what it wrote is saved; the end waits for the worker.
+// press of STOP stops it, its request in flight ends then, not when the reply comes (that
+// passage fails, as a request that got no reply), and what it wrote is saved; the end waits
+// for the worker, which ends before the end's deadline.
 TEST_F(RunStandinTest, TheProgramsEndStopsAWorkingRunAsStopDoesAndWaitsForIt) {
     const QString path = make_workbook(home.path(), 5);
     view.workbook = path;
@@ -158,13 +159,13 @@ TEST_F(RunStandinTest, TheProgramsEndStopsAWorkingRunAsStopDoesAndWaitsForIt) {
     Lines lines;
     std::unique_ptr<RunControl> rc = run_control(5);
     ASSERT_TRUE(rc->run_processing_threaded());
+    // the third request sent: the worker waits for its reply
+    ASSERT_TRUE(testing_support::wait_until([&] { return server.requests("/process_passage").size() >= 3; },
+                                            testing_support::kPatienceMs, testing_support::Events::Hold));
     QElapsedTimer t;
     t.start();
-    while (server.requests("/process_passage").size() < 3 && t.elapsed() < 20000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    t.restart();
     RunControl::stop_runs_at_end(std::chrono::steady_clock::now() + std::chrono::seconds(10));
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_LT(t.elapsed(), 10000) << "the end waited until its deadline: the worker did not end at the stop";
     EXPECT_FALSE(state::processing_flag.load());  // the worker has ended its run
     EXPECT_EQ(lines.count("작업 중단중... (완료된 지문은 저장됩니다)"), 1);
     EXPECT_EQ(lines.count("★★★작업 완료!★★★"), 1);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/program_end.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -30,15 +31,20 @@ TEST(ProgramEndRunDeathTest, ASecondCallerWaitsForTheEndAnotherThreadRuns) {
         {
             static std::atomic<bool> started{false};
             static std::atomic<bool> done{false};
+            static std::atomic<bool> returned{false};
+            static const int second = testing_support::this_thread_id();
             ProgramEnd& end = *ProgramEnd::current();
-            end.add(QStringLiteral("a slow step"), [](ProgramEnd::Clock::time_point) {
+            // lasts until the second caller waits for the end (or has returned without)
+            end.add(QStringLiteral("a step that lasts"), [](ProgramEnd::Clock::time_point) {
                 started = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                testing_support::wait_until([] { return returned || testing_support::asleep(second); },
+                                            testing_support::kPatienceMs, testing_support::Events::Hold);
                 done = true;
             });
             std::thread first([&end] { end.run(); });
             while (!started) std::this_thread::yield();
             end.run();  // the second caller
+            returned = true;
             std::fputs(done ? "waited\n" : "did not wait\n", stderr);
             first.join();
             std::fflush(nullptr);

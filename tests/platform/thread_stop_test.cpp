@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "platform/deferred_release.h"
@@ -16,25 +18,19 @@
 #include "platform/sleeper.h"
 #include "platform/ui_poster.h"
 #include "support/standin.h"
+#include "support/test_support.h"
 
 using http::TransportError;
+using testing_support::asleep;
+using testing_support::Events;
+using testing_support::kPatienceMs;
 using testing_support::StandinReply;
 using testing_support::StandinServer;
+using testing_support::wait_until;
 using namespace std::chrono_literals;
 
-namespace {
-
-// Runs the event loop until `done` or 10 s.
-void pump_until(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-}  // namespace
-
-// A request waiting for a slow reply ends within about a second of the stop, as Stopped,
-// never repeated by a retrying send; a request after the stop is never sent.
+// A request waiting for a slow reply ends as its thread is asked to stop, not when the reply
+// comes, as Stopped, never repeated by a retrying send; a request after the stop is never sent.
 TEST(ThreadStop, ARequestInFlightEndsAndNoneIsSentAfter) {
     StandinServer server;
     ASSERT_TRUE(server.running());
@@ -64,12 +60,11 @@ TEST(ThreadStop, ARequestInFlightEndsAndNoneIsSentAfter) {
                 later_kind = static_cast<int>(e.kind());
             }
         });
-        QElapsedTimer t0;
-        t0.start();
-        while (server.requests("/__standin/echo").empty() && t0.elapsed() < 10000) std::this_thread::sleep_for(10ms);
+        // the request sent: its thread waits for the reply
+        ASSERT_TRUE(wait_until([&] { return !server.requests("/__standin/echo").empty(); }, kPatienceMs, Events::Hold));
         stopping.start();
     }  // asked to stop, and joined
-    EXPECT_LT(stopping.elapsed(), 5000);
+    EXPECT_LT(stopping.elapsed(), 30000) << "the request ended with the slow reply, not at the stop";
     EXPECT_EQ(kind.load(), static_cast<int>(TransportError::Kind::Stopped));
     EXPECT_EQ(later_kind.load(), static_cast<int>(TransportError::Kind::Stopped));
     EXPECT_EQ(server.requests("/__standin/echo").size(), 1u);  // neither repeated nor sent again
@@ -77,12 +72,17 @@ TEST(ThreadStop, ARequestInFlightEndsAndNoneIsSentAfter) {
 
 TEST(ThreadStop, AWaitBetweenTriesEndsAndAThreadOfNoOwnerWaitsWhole) {
     QElapsedTimer t;
-    t.start();
     {
-        OwnedThread waiting(QStringLiteral("a wait"), [](std::stop_token) { RealSleeper().sleep_for(30s); });
-        std::this_thread::sleep_for(50ms);
+        std::atomic<int> id{0};
+        OwnedThread waiting(QStringLiteral("a wait"), [&](std::stop_token) {
+            id = testing_support::this_thread_id();
+            RealSleeper().sleep_for(30s);
+        });
+        // asked to stop inside its wait
+        ASSERT_TRUE(wait_until([&] { return id != 0 && asleep(id); }, kPatienceMs, Events::Hold));
+        t.start();
     }
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_LT(t.elapsed(), 30000) << "the wait lasted its 30 s: the stop did not end it";
 
     EXPECT_FALSE(OwnedThread::stop_token_here().stop_possible());
     t.restart();
@@ -99,11 +99,14 @@ TEST(ThreadStop, AWaitForTheUiThreadIsWithdrawnUnlessItsCallRuns) {
     // not begun: withdrawn, and it never runs
     std::atomic<int> ran{0};
     std::atomic<int> result{-1};
+    std::atomic<int> id{0};
     {
         OwnedThread t(QStringLiteral("a waiter"), [&](std::stop_token) {
+            id = testing_support::this_thread_id();
             result = poster.post_and_wait(target, [&] { ++ran; }) ? 1 : 0;
         });
-        std::this_thread::sleep_for(50ms);  // the call queued, the UI thread busy elsewhere
+        // the call queued, the UI thread busy elsewhere: asked to stop as it waits for the call
+        ASSERT_TRUE(wait_until([&] { return id != 0 && asleep(id); }, kPatienceMs, Events::Hold));
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(result.load(), 0);
@@ -111,16 +114,22 @@ TEST(ThreadStop, AWaitForTheUiThreadIsWithdrawnUnlessItsCallRuns) {
 
     // running: waited for, though its thread is asked to stop meanwhile
     bool still_waiting = false;
+    result = -1;
+    id = 0;
     OwnedThread t;
     t = OwnedThread(QStringLiteral("a waiter"), [&](std::stop_token) {
+        id = testing_support::this_thread_id();
         result = poster.post_and_wait(target, [&] {
+            const long long blocked = testing_support::times_blocked(id);
             t.request_stop();  // as the box stands open
-            std::this_thread::sleep_for(100ms);
-            still_waiting = result.load() == 0;
+            // its thread woken by the stop and asleep again (or returned)
+            wait_until([&] { return result.load() != -1 || (testing_support::times_blocked(id) > blocked && asleep(id)); },
+                       kPatienceMs, Events::Hold);
+            still_waiting = result.load() == -1;
             ++ran;
         }) ? 1 : 0;
     });
-    pump_until([&] { return t.ended(); });
+    ASSERT_TRUE(wait_until([&] { return t.ended(); }));
     t.join();
     EXPECT_TRUE(still_waiting);
     EXPECT_EQ(result.load(), 1);
@@ -144,7 +153,7 @@ TEST(ThreadStop, TheProgramsEndReleasesEveryWaitEvenFromACallRunning) {
             released = true;
         }) ? 1 : 0;
     });
-    pump_until([&] { return released.load(); });
+    ASSERT_TRUE(wait_until([&] { return released.load(); }));
     worker.join();
     EXPECT_EQ(result.load(), 0);
     EXPECT_TRUE(in_call.load());
@@ -161,7 +170,13 @@ TEST(ThreadStop, TheProgramsEndReleasesEveryWaitEvenFromACallRunning) {
 // asks every group's threads to stop and joins them.
 TEST(ThreadStop, TheProgramsEndStopsAndJoinsTheThreadsOfEveryOwner) {
     std::atomic<int> ended{0};
+    std::mutex m;
+    std::vector<int> ids;  // the threads that wait, as they go into their wait
     auto until_stopped = [&](std::stop_token stop) {
+        {
+            std::lock_guard lock(m);
+            ids.push_back(testing_support::this_thread_id());
+        }
         RealSleeper().sleep_for(60s);
         if (stop.stop_requested()) ++ended;
     };
@@ -172,10 +187,17 @@ TEST(ThreadStop, TheProgramsEndStopsAndJoinsTheThreadsOfEveryOwner) {
     second.start(QStringLiteral("b"), until_stopped);
     second.start(QStringLiteral("c"), until_stopped);
     EXPECT_FALSE(first.ended());
+    // each asked to stop inside its wait
+    ASSERT_TRUE(wait_until(
+        [&] {
+            std::lock_guard lock(m);
+            return ids.size() == 3 && std::all_of(ids.begin(), ids.end(), [](int id) { return asleep(id); });
+        },
+        kPatienceMs, Events::Hold));
     QElapsedTimer t;
     t.start();
     OwnedThreads::end_all(std::chrono::steady_clock::now() + 20s);
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_LT(t.elapsed(), 20000) << "the end waited until its deadline: the stop did not end the waits";
     EXPECT_EQ(ended.load(), 3);  // joined: their last writes are seen
     EXPECT_TRUE(first.ended());
     EXPECT_TRUE(second.ended());

@@ -34,5 +34,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // as main runs it, with the tests' status: an end that lets a thread go ends the process
+    // with that status, a failure's included
+    end.run(status);
+    return status;
 }

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <ctime>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "core/app_state.h"
 
@@ -32,6 +33,29 @@ double thread_cpu_ms() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+int this_thread_id() { return static_cast<int>(::gettid()); }
+
+namespace {
+QByteArray task_file(int id, const char* name) {
+    QFile f(QStringLiteral("/proc/self/task/%1/%2").arg(id).arg(QLatin1String(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+bool asleep(int id) {
+    // "<id> (<name>) <state> ...": the name may hold spaces and parentheses, the state follows
+    // the last ')'
+    const QByteArray stat = task_file(id, "stat");
+    const qsizetype close = stat.lastIndexOf(')');
+    return close >= 0 && stat.size() > close + 2 && stat[close + 2] == 'S';
+}
+
+long long times_blocked(int id) {
+    for (const QByteArray& line : task_file(id, "status").split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    return -1;
 }
 
 TempHome::TempHome() : old_home_(qgetenv("HOME")) {

@@ -29,6 +29,19 @@ bool wait_until(const std::function<bool()>& done, int timeout_ms = kPatienceMs,
 // load lengthens the step's wall time, not its CPU time.
 double thread_cpu_ms();
 
+// A thread of this process as the kernel sees it (Linux: /proc/self/task/<id>), for a test
+// that must act while a worker is blocked inside the wait its case is about: the worker takes
+// its id right before it enters that wait, with nothing on its way there that blocks, and the
+// test waits until the kernel shows it asleep.
+// The kernel's id of the calling thread.
+int this_thread_id();
+// Whether thread `id` is asleep in a wait (blocked, neither running nor ready to run); false
+// once it has ended.
+bool asleep(int id);
+// How many times thread `id` has blocked so far (its voluntary context switches): a worker
+// woken from a wait and blocked again has blocked once more.
+long long times_blocked(int id);
+
 // Points HOME at a new temporary folder and runs the program's state loading there, so
 // every per-user file a test writes lands in a folder of its own. Restores HOME after.
 class TempHome {
