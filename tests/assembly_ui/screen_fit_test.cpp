@@ -1466,7 +1466,7 @@ std::vector<WindowCase> windows() {
         testing_support::parts(d).fetch_button->click();
         ASSERT_TRUE(wait_until([d] { return !d->busy() && testing_support::parts(d).left_tree->topLevelItemCount() > 0; }));
         testing_support::parts(d).copy_all_button->click();
-        QApplication::processEvents();
+        settle_layouts();  // the lists' columns laid out for the questions added
         for (const QTreeView* list : w->findChildren<QTreeView*>()) {
             if (!list->isVisibleTo(w)) continue;
             const QHeaderView* head = list->header();
