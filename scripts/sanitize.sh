@@ -3,8 +3,8 @@
 # and tests/platform) under AddressSanitizer and UBSan, in the build the fuzz targets use
 # (scripts/lib/sanitizer_build.sh: clang, the libraries compiled once for both); then the
 # tests of the program's end (tests/app: "ProgramEnd.*", "UnsavedRowsAtTheEnd.*",
-# "RecoveryNote.*"), whose children end as the program ends (SIGTERM, the display killed,
-# exit()) and so must read nothing destroyed: for them the whole program is built there too.
+# "RecoveryNote.*", "RunEnd.*"), whose children end as the program ends (SIGTERM, the display
+# killed, exit(), a run still working) and so must read nothing destroyed: for them the whole program is built there too.
 #   scripts/sanitize.sh                  the subsystems that read outside input and the
 #                                        program's end (what scripts/test.sh runs, to keep
 #                                        CI within its time)
@@ -41,5 +41,5 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 jobs=${SANITIZE_JOBS:-$(nproc)}
 ctest --test-dir "$SANITIZER_BUILD_DIR" -L "$labels" -j "$jobs" --output-on-failure --timeout 600 "$@"
 if [ "$PROGRAM_END" != 0 ]; then
-  ctest --test-dir "$SANITIZER_BUILD_DIR" -R '^(ProgramEnd|UnsavedRowsAtTheEnd|RecoveryNote)\.' -j "$jobs" --output-on-failure --timeout 600
+  ctest --test-dir "$SANITIZER_BUILD_DIR" -R '^(ProgramEnd|UnsavedRowsAtTheEnd|RecoveryNote|RunEnd)\.' -j "$jobs" --output-on-failure --timeout 600
 fi
