@@ -3,6 +3,7 @@
 #include <QString>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <unistd.h>
@@ -24,19 +25,21 @@ public:
         return *releaser;
     }
 
-    void hand_on(std::shared_ptr<void> object) {
-        std::unique_lock lock(m_);
-        if (ended_) return;  // destroyed here, as `object` goes
-        if (!thread_.joinable()) {
-            try {
-                thread_ = OwnedThread(QStringLiteral("the release of files let go of"),
-                                      [this](std::stop_token stop) { work(std::move(stop)); });
-            } catch (const std::system_error&) {
-                return;  // no thread to be had: destroyed here
+    void close_later(int fd) {
+        {
+            std::lock_guard lock(m_);
+            if (!ended_ && start_thread()) {
+                waiting_.push_back(fd);
+                changed_.notify_all();
+                return;
             }
         }
-        waiting_.push_back(std::move(object));
-        changed_.notify_all();
+        close_one(fd);  // the end has passed or no thread is to be had: closed here
+    }
+
+    void set_before_close(std::function<void(int)> seen) {
+        std::lock_guard lock(m_);
+        before_close_ = std::move(seen);
     }
 
     void end(std::chrono::steady_clock::time_point deadline) {
@@ -52,15 +55,37 @@ public:
 private:
     Releaser() = default;
 
+    // Whether the releasing thread runs (started now if need be). Called with m_ held.
+    bool start_thread() {
+        if (thread_.joinable()) return true;
+        try {
+            thread_ = OwnedThread(QStringLiteral("the release of files let go of"),
+                                  [this](std::stop_token stop) { work(std::move(stop)); });
+            return true;
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
+
+    void close_one(int fd) {
+        std::function<void(int)> seen;
+        {
+            std::lock_guard lock(m_);
+            seen = before_close_;
+        }
+        if (seen) seen(fd);
+        ::close(fd);
+    }
+
     void work(std::stop_token stop) {
         std::unique_lock lock(m_);
         for (;;) {
             changed_.wait(lock, stop, [&] { return !waiting_.empty(); });
             if (waiting_.empty()) return;  // asked to stop, nothing left
-            std::shared_ptr<void> next = std::move(waiting_.front());
+            const int next = waiting_.front();
             waiting_.pop_front();
             lock.unlock();
-            next.reset();
+            close_one(next);
             lock.lock();
         }
     }
@@ -68,15 +93,20 @@ private:
     const pid_t pid_ = ::getpid();
     std::mutex m_;
     std::condition_variable_any changed_;
-    std::deque<std::shared_ptr<void>> waiting_;
+    std::deque<int> waiting_;
+    std::function<void(int)> before_close_;
     bool ended_ = false;
     OwnedThread thread_;
 };
 
 }  // namespace
 
-void hand_on(std::shared_ptr<void> object) { Releaser::instance().hand_on(std::move(object)); }
+void close_later(int fd) {
+    if (fd >= 0) Releaser::instance().close_later(fd);
+}
 
 void end(std::chrono::steady_clock::time_point deadline) { Releaser::instance().end(deadline); }
+
+void set_before_close_for_tests(std::function<void(int fd)> seen) { Releaser::instance().set_before_close(std::move(seen)); }
 
 }  // namespace deferred_release

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace file_version {
 
@@ -104,6 +105,8 @@ public:
     explicit operator bool() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     const Version& version() const { return version_; }
+    // Gives up the descriptor (-1 for none): the caller closes it from now on.
+    int release() { return std::exchange(fd_, -1); }
     // Nobody wrote into the file since it was taken (the rule).
     bool unchanged() const { return fd_ >= 0 && holds(fd_, version_); }
 

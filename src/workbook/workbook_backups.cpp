@@ -282,7 +282,7 @@ std::atomic<bool> g_ended{false};
 // Closes the file of a version no backup will copy off this thread: closing the last
 // descriptor of a file replaced since frees its cached pages, which costs about as much as
 // the save that replaced it.
-void let_go(file_version::Held version) { deferred_release::hand_on(std::move(version)); }
+void let_go(file_version::Held version) { deferred_release::close_later(version.release()); }
 
 // The program's backup worker, for the teacher's saves. Never destroyed, so no destructor
 // run at the program's end meets its worker; the end of the process (every main makes one)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <fcntl.h>
 #include <thread>
 
 #include "platform/deferred_release.h"
@@ -203,36 +204,36 @@ TEST(ThreadStop, TheProgramsEndStopsAndJoinsTheThreadsOfEveryOwner) {
     EXPECT_TRUE(second.ended());
 }
 
-// What is handed on is destroyed on the releasing thread, in order; the program's end waits
-// for it and joins that thread; later, the thread handing on destroys it itself.
-TEST(ThreadStop, ObjectsLetGoOfAreDestroyedOffTheThreadAndTheEndJoinsIt) {
-    struct Noted {
-        std::vector<std::pair<int, std::thread::id>>* seen;
-        std::mutex* m;
-        int n;
-        ~Noted() {
-            if (!seen) return;
-            std::this_thread::sleep_for(5ms);  // a close that takes a while
-            std::lock_guard lock(*m);
-            seen->emplace_back(n, std::this_thread::get_id());
-        }
-        Noted(std::vector<std::pair<int, std::thread::id>>* s, std::mutex* mm, int k) : seen(s), m(mm), n(k) {}
-        Noted(Noted&& o) noexcept : seen(std::exchange(o.seen, nullptr)), m(o.m), n(o.n) {}
-    };
+// What is handed on is closed on the releasing thread, in order; the program's end waits
+// for it and joins that thread; later, the thread handing on closes it itself.
+TEST(ThreadStop, DescriptorsLetGoOfAreClosedOffTheThreadAndTheEndJoinsIt) {
     std::vector<std::pair<int, std::thread::id>> seen;
     std::mutex m;
-    for (int i = 0; i < 5; ++i) deferred_release::hand_on(Noted(&seen, &m, i));
+    deferred_release::set_before_close_for_tests([&](int fd) {
+        std::this_thread::sleep_for(5ms);  // a close that takes a while
+        std::lock_guard lock(m);
+        seen.emplace_back(fd, std::this_thread::get_id());
+    });
+    std::vector<int> handed;
+    for (int i = 0; i < 6; ++i) {
+        handed.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        ASSERT_GE(handed.back(), 0);
+    }
+    for (int i = 0; i < 5; ++i) deferred_release::close_later(handed[i]);
     deferred_release::end(std::chrono::steady_clock::now() + 20s);
     {
         std::lock_guard lock(m);
         ASSERT_EQ(seen.size(), 5u);  // all of them by the end
         for (int i = 0; i < 5; ++i) {
-            EXPECT_EQ(seen[i].first, i);
+            EXPECT_EQ(seen[i].first, handed[i]);
             EXPECT_NE(seen[i].second, std::this_thread::get_id());
         }
     }
-    deferred_release::hand_on(Noted(&seen, &m, 5));
-    std::lock_guard lock(m);
-    ASSERT_EQ(seen.size(), 6u);
-    EXPECT_EQ(seen[5].second, std::this_thread::get_id());
+    deferred_release::close_later(handed[5]);
+    {
+        std::lock_guard lock(m);
+        ASSERT_EQ(seen.size(), 6u);
+        EXPECT_EQ(seen[5].second, std::this_thread::get_id());
+    }
+    deferred_release::set_before_close_for_tests({});
 }

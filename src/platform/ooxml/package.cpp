@@ -977,7 +977,7 @@ struct Package::Impl {
             // After a save the old file is gone but for our descriptor: closing it frees
             // its cached pages, which takes as long as the save itself. The teacher need
             // not wait for that.
-            deferred_release::hand_on(std::move(source));
+            deferred_release::close_later(std::exchange(source->fd, -1));
         }
         source = std::move(src);
         stored = std::move(list);
