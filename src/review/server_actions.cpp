@@ -124,7 +124,6 @@ Job make_job(ReviewView& view, const std::shared_ptr<ServerActionHost>& host, co
     return job;
 }
 
-
 // Sets the flags on the UI thread and starts the worker, one of `workers`; a thread that
 // cannot start ends the action at once.
 void start(OwnedThreads& workers, Job job, void (*worker)(Job)) {

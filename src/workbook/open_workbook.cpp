@@ -672,7 +672,8 @@ QString OpenWorkbook::keep_unsaved_rows_in_recovery_copy(std::chrono::steady_clo
     const std::vector<TableRow> rows = rows_the_window_holds();
     if (!table_.differs_from_its_sheet(rows)) return {};
     // beside the workbook; with none open (an empty path), the 대기열 the save-as of a new
-    // workbook would have written, in the backups folder
+    // workbook would have written, in the backups folder (held_edit_copy::keep has the
+    // folders in order)
     return held_edit_copy::keep(path(), table_.loaded_sheet(), rows, deadline, why);
 }
 

@@ -217,9 +217,10 @@ public:
     // An end nobody can be asked at (the session's end, a signal, the display gone): the rows
     // the window holds (the table's, the review window's row as it holds it) go into a
     // recovery copy by `deadline` (held_edit_copy::keep) where they differ from the file, by
-    // the one rule: beside the workbook, which stays untouched, or for a table of no workbook
-    // a new workbook of its 대기열 in the backups folder. The copy's path; empty when nothing
-    // is held or no copy could be written (the reason in `why`).
+    // the one rule: beside the workbook, which stays untouched (else in the backups folder,
+    // else in her home folder), or for a table of no workbook a new workbook of its 대기열 in
+    // the backups folder (else in her home folder). The copy's path; empty when nothing is
+    // held or no copy could be written (the reason in `why`).
     QString keep_unsaved_rows_in_recovery_copy(std::chrono::steady_clock::time_point deadline, QString* why = nullptr);
 
     // ---- TableDocument (the row operations and the undo manager) -----------------------------
