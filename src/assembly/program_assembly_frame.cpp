@@ -49,7 +49,7 @@
 #include "shell/main_table_host_frame.h"
 #include "shell/main_window.h"
 #include "core/system_power.h"
-#include "workbook/recovery_copy.h"
+#include "workbook/unsaved_rows_copy.h"
 #include "workbook/workbook_backups.h"
 
 namespace {
@@ -58,17 +58,33 @@ namespace {
 // in and edit mode build a new one), held by its frame and the windows it opened. What an
 // end nobody can be asked at keeps; never destroyed (read at exit).
 std::weak_ptr<OpenWorkbook>& shown_document() {
-    static auto* document = new std::weak_ptr<OpenWorkbook>;
-    return *document;
+    static auto& document = *new std::weak_ptr<OpenWorkbook>;
+    return document;
 }
 
-// An end nobody can be asked at (the program's end, the session manager's request): the
-// rows the window holds that no file does, into a recovery copy by the deadline.
-void keep_unsaved_rows(std::chrono::steady_clock::time_point deadline) {
+// The unsaved rows' copies the session manager's requests made while the program went on,
+// which the end settles. Never destroyed: read at exit.
+unsaved_rows_copy::SessionCopies& session_copies() {
+    static auto& copies = *new unsaved_rows_copy::SessionCopies;
+    return copies;
+}
+
+// The rows the shown document holds that no file does (the review window's row as it holds
+// it); none when nothing is unsaved.
+std::optional<unsaved_rows_copy::Rows> shown_unsaved_rows() {
     const std::shared_ptr<OpenWorkbook> document = shown_document().lock();
-    QString why;
-    if (document && document->keep_unsaved_rows_in_recovery_copy(deadline, &why).isEmpty() && !why.isEmpty())
-        state::app_logger().error(QStringLiteral("저장하지 않은 수정 내용을 복구 파일에 담지 못했습니다: ") + why);
+    return document ? document->unsaved_rows_to_keep() : std::nullopt;
+}
+
+void tell_if_not_kept(const unsaved_rows_copy::Kept& kept) {
+    if (kept.copy.isEmpty() && !kept.why.isEmpty())
+        state::app_logger().error(QStringLiteral("저장하지 않은 수정 내용을 복구 파일에 담지 못했습니다: ") + kept.why);
+}
+
+// A step of the program's end: the rows the window holds that no file does, into a recovery
+// copy by the deadline, and the copies the session manager's requests made settled by them.
+void keep_unsaved_rows(std::chrono::steady_clock::time_point deadline) {
+    tell_if_not_kept(session_copies().keep_at_end(shown_unsaved_rows(), deadline));
 }
 
 QString stop_style(const StopButtonLook& look) {
@@ -406,7 +422,7 @@ void assemble_program() {
         frame->set_logout_handler([a] { a->perform_logout(); });
         // the recovery copies an earlier end made of edits held in the window (or could not
         // make), told once: in the log pane and in a box over the window after the start's own
-        const held_edit_copy::Told told = held_edit_copy::take_notes();
+        const unsaved_rows_copy::Told told = unsaved_rows_copy::take_notes();
         for (const QString& line : told.lines) state::app_logger().warning(line);
         if (!told.box.isEmpty())
             a->tell_after_start(told.lost ? prompts::Kind::Warning : prompts::Kind::Info, QStringLiteral("복구 파일 알림"),
@@ -416,8 +432,9 @@ void assemble_program() {
 }
 
 void keep_unsaved_rows_at_session_request() {
-    // kept as the request's: the program may go on, and its end settles them
-    held_edit_copy::at_session_request([] { keep_unsaved_rows(std::chrono::steady_clock::now() + ProgramEnd::kBound); });
+    // the request's copy: the program may go on, and its end settles it
+    if (const std::optional<unsaved_rows_copy::Rows> rows = shown_unsaved_rows())
+        tell_if_not_kept(session_copies().keep(*rows, std::chrono::steady_clock::now() + ProgramEnd::kBound));
 }
 
 void add_program_end_steps(ProgramEnd& end) {
@@ -427,9 +444,9 @@ void add_program_end_steps(ProgramEnd& end) {
     end.add(QStringLiteral("a working run stopped as STOP stops it, and waited for"), RunControl::stop_runs_at_end);
     end.add(QStringLiteral("the windows' workers (server actions, library imports, the sign-in's poll) stopped and waited for"),
             OwnedThreads::end_all);
-    end.add(QStringLiteral("the rows the window holds that no file does, kept in a recovery copy"), keep_unsaved_rows);
-    end.add(QStringLiteral("the recovery copies the session manager's request made, settled"),
-            held_edit_copy::settle_at_end);
+    end.add(QStringLiteral("the rows the window holds that no file does, kept in a recovery copy, and the session "
+                           "manager's copies settled"),
+            keep_unsaved_rows);
     end.add(QStringLiteral("the backups still to be made, waited for, and the backup worker joined"), workbook_backups::wait_at_end);
     end.add(QStringLiteral("the English model's load waited for, or let go"), nlp_utils::end_background_load);
     end.add(QStringLiteral("the files saves and backups let go of, closed"), deferred_release::end);

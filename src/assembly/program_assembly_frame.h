@@ -107,8 +107,8 @@ void assemble_program();
 
 // The session manager's commit or save request (connected for each main frame): the rows the
 // window holds that no file does, into a recovery copy within the end's bound from now, as the
-// request's copy (held_edit_copy::at_session_request): the program may go on, and its end
-// settles what this kept.
+// request's copy (unsaved_rows_copy::SessionCopies): the program may go on, and its end settles
+// what this kept.
 void keep_unsaved_rows_at_session_request();
 
 class ProgramEnd;
@@ -119,9 +119,8 @@ class ProgramEnd;
 // (OwnedThreads::end_all: the review window's server actions, the library imports'
 // downloads, the social sign-in's poll); the rows the window holds that no file does (the
 // shown document's unsaved rows, the review window's row as it holds it), kept in a recovery
-// copy (OpenWorkbook::keep_unsaved_rows_in_recovery_copy; the session manager's request
-// takes the same road); the copies the session manager's request made, settled
-// (held_edit_copy::settle_at_end); the backups handed on (workbook_backups::wait_at_end);
+// copy, and the copies the session manager's requests made settled by them
+// (unsaved_rows_copy::SessionCopies::keep_at_end; the request takes the same road); the backups handed on (workbook_backups::wait_at_end);
 // the English model's load (nlp_utils::end_background_load); the files saves and backups let
 // go of, closed (deferred_release::end); the save's deflate workers stopped
 // (ooxml::end_deflate_workers).

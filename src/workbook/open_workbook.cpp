@@ -8,7 +8,6 @@
 #include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
 #include "workbook/recent_files.h"
-#include "workbook/recovery_copy.h"
 
 namespace pw = project_workbook;
 
@@ -668,13 +667,12 @@ std::vector<TableRow> OpenWorkbook::rows_the_window_holds() const {
     return rows;
 }
 
-QString OpenWorkbook::keep_unsaved_rows_in_recovery_copy(std::chrono::steady_clock::time_point deadline, QString* why) {
-    const std::vector<TableRow> rows = rows_the_window_holds();
-    if (!table_.differs_from_its_sheet(rows)) return {};
-    // beside the workbook; with none open (an empty path), the 대기열 the save-as of a new
-    // workbook would have written, in the backups folder (held_edit_copy::keep has the
-    // folders in order)
-    return held_edit_copy::keep(path(), table_.loaded_sheet(), rows, deadline, why);
+std::optional<unsaved_rows_copy::Rows> OpenWorkbook::unsaved_rows_to_keep() const {
+    std::vector<TableRow> rows = rows_the_window_holds();
+    if (!table_.differs_from_its_sheet(rows)) return std::nullopt;
+    // of the workbook; with none open (an empty path), the 대기열 the save-as of a new
+    // workbook would have written
+    return unsaved_rows_copy::Rows{path(), table_.loaded_sheet(), std::move(rows)};
 }
 
 // ---- opening ------------------------------------------------------------------------------------------

@@ -61,7 +61,7 @@
 // list is the way the log names to the file's version: it asks first ("아니오", the
 // default, keeps the edit), then drops the edit and says so. At an end nobody can be asked
 // at they go into a recovery copy, the review window's row as that window holds it
-// (`keep_unsaved_rows_in_recovery_copy`).
+// (`unsaved_rows_to_keep`, the unsaved rows' copy).
 //
 // The document reaches the teacher through its `Prompts` (the main frame routes them to
 // the prompts seam); tests build it without a window and give their own.
@@ -73,7 +73,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -83,6 +82,7 @@
 #include "workbook/project_workbook.h"
 #include "workbook/sheet_table.h"
 #include "workbook/undo_manager.h"
+#include "workbook/unsaved_rows_copy.h"
 
 namespace xlsx {
 class Workbook;
@@ -214,14 +214,12 @@ public:
     // what it holds while it differs from the row. Its own question asks about it on every
     // road she is asked on; an end nobody can be asked at keeps it.
     void set_row_in_edit(std::function<std::optional<RowInEdit>()> source) { row_in_edit_ = std::move(source); }
-    // An end nobody can be asked at (the session's end, a signal, the display gone): the rows
-    // the window holds (the table's, the review window's row as it holds it) go into a
-    // recovery copy by `deadline` (held_edit_copy::keep) where they differ from the file, by
-    // the one rule: beside the workbook, which stays untouched (else in the backups folder,
-    // else in her home folder), or for a table of no workbook a new workbook of its 대기열 in
-    // the backups folder (else in her home folder). The copy's path; empty when nothing is
-    // held or no copy could be written (the reason in `why`).
-    QString keep_unsaved_rows_in_recovery_copy(std::chrono::steady_clock::time_point deadline, QString* why = nullptr);
+    // What an end nobody can be asked at (the session's end, a signal, the display gone)
+    // keeps in the unsaved rows' copy (workbook/unsaved_rows_copy.h): the rows the window
+    // holds (the table's, the review window's row as it holds it) where they differ from the
+    // file, by the one rule, with the workbook and the sheet they belong to (no workbook: the
+    // table of no workbook, its 대기열); none when nothing is unsaved.
+    std::optional<unsaved_rows_copy::Rows> unsaved_rows_to_keep() const;
 
     // ---- TableDocument (the row operations and the undo manager) -----------------------------
     SheetTable& table() override { return table_; }

@@ -39,7 +39,7 @@
 #include "support_ui/frame_parts.h"
 #include "support_ui/main_frame_fixture.h"
 #include "workbook/open_workbook.h"
-#include "workbook/recovery_copy.h"
+#include "workbook/unsaved_rows_copy.h"
 #include "workbook/workbook_backups.h"
 
 namespace {
@@ -387,10 +387,11 @@ TEST(ProgramEnd, TheNextStartTellsOfTheRecoveryCopyOnce) {
     testing_support::TempHome home;
     const QString workbook = QDir(home.path()).filePath(QStringLiteral("과제.xlsx"));
     write_workbook(workbook);
-    const QString copy = held_edit_copy::keep(workbook, QStringLiteral("대기열"), {TableRow{"23-01", kHeld}},
-                                              std::chrono::steady_clock::now() + ProgramEnd::kBound);
+    const QString copy = unsaved_rows_copy::keep({workbook, QStringLiteral("대기열"), {TableRow{"23-01", kHeld}}},
+                                                 std::chrono::steady_clock::now() + ProgramEnd::kBound)
+                             .copy;
     ASSERT_FALSE(copy.isEmpty());
-    ASSERT_TRUE(QFileInfo::exists(held_edit_copy::note_file()));
+    ASSERT_TRUE(QFileInfo::exists(unsaved_rows_copy::note_file()));
 
     assemble_program();
     testing_support::MainFrameSeams seams;
@@ -410,5 +411,5 @@ TEST(ProgramEnd, TheNextStartTellsOfTheRecoveryCopyOnce) {
         app.launch_edit_mode();
         EXPECT_EQ(told(), 1);  // not again
     }
-    EXPECT_FALSE(QFileInfo::exists(held_edit_copy::note_file()));
+    EXPECT_FALSE(QFileInfo::exists(unsaved_rows_copy::note_file()));
 }

@@ -32,7 +32,7 @@
 #include "support_ui/main_frame_fixture.h"
 #include "widgets/notice_window_widget.h"
 #include "workbook/open_workbook.h"
-#include "workbook/recovery_copy.h"
+#include "workbook/unsaved_rows_copy.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ TEST(RecoveryNoteChild, EndsAsTheProgramEnds) {
         ASSERT_EQ(frame->document().save_sheet(path, QStringLiteral("대기열")).outcome, SaveOutcome::Wrote);
     }
     if (scenario == QStringLiteral("request_more")) table.set_cell(0, 1, kMore);
-    if (scenario == QStringLiteral("cut")) held_edit_copy::set_save_seams_for_tests(&stuck_before_rename());
+    if (scenario == QStringLiteral("cut")) unsaved_rows_copy::set_save_seams_for_tests(&stuck_before_rename());
     // ready once the event loop runs
     QTimer::singleShot(0, [&app, scenario] {
         std::puts("ready");

@@ -107,7 +107,7 @@
 #include "widgets/window_placement_widget.h"
 #include "word_export/answer_sections_popup.h"
 #include "workbook/daegiyeol_delete_warning_dialog.h"
-#include "workbook/recovery_copy.h"
+#include "workbook/unsaved_rows_copy.h"
 #include "workbook/rename_file_dialog.h"
 #include "workbook/table_editing.h"
 
@@ -1226,7 +1226,7 @@ std::vector<WindowCase> windows() {
                  QStringLiteral("수업자료_3학기_고2_모의고사_변형문제_최종본_수정내용_복구본_20250301_093000.xlsx"));
              const QString rows = QDir(state::backup_data_dir()).filePath(QStringLiteral("새파일_수정내용_복구본_20250301_093000.xlsx"));
              for (const QString& copy : {edit, rows}) ASSERT_TRUE(QFile::copy(p.workbook, copy));
-             QFile note(held_edit_copy::note_file());
+             QFile note(unsaved_rows_copy::note_file());
              ASSERT_TRUE(note.open(QIODevice::WriteOnly));
              note.write(QByteArray::fromStdString(nlohmann::json{
                  {"copies",

@@ -1,8 +1,8 @@
-// The recovery copies of an edit held only in the window (held_edit_copy): where a copy goes
-// when the first places refuse it, what the note says when none can be made, what the session
-// manager's request leaves once the program's end has settled it, and what the next start
-// tells of the note: only copies that are there, names as plain text, a write the end cut
-// short told as lost with nothing of it left, each once.
+// The unsaved rows' copy (unsaved_rows_copy): where a copy goes when the first places refuse
+// it, what the note says when none can be made, what the session manager's request leaves
+// once the program's end has settled it, and what the next start tells of the note: only
+// copies that are there, names as plain text, a write the end cut short told as lost with
+// nothing of it left, each once.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -17,7 +17,7 @@
 #include "platform/ooxml/package.h"
 #include "platform/xlsx/workbook.h"
 #include "support/test_support.h"
-#include "workbook/recovery_copy.h"
+#include "workbook/unsaved_rows_copy.h"
 
 namespace {
 
@@ -44,13 +44,13 @@ QStringList copies_in(const QString& folder) {
 
 // The note as the next start would read it (null when there is none).
 ordered note() {
-    QFile f(held_edit_copy::note_file());
+    QFile f(unsaved_rows_copy::note_file());
     if (!f.open(QIODevice::ReadOnly)) return nullptr;
     return ordered::parse(f.readAll().toStdString());
 }
 
 void write_note(const ordered& value) {
-    QFile f(held_edit_copy::note_file());
+    QFile f(unsaved_rows_copy::note_file());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray::fromStdString(value.dump()));
 }
@@ -62,9 +62,9 @@ struct EveryWriteRefused {
         seams.at_start = [](const QString& target) {
             throw ooxml::Error(ooxml::ErrorKind::WriteFailed, QStringLiteral("%1에 쓸 수 없습니다: 디스크가 가득 찼습니다").arg(target));
         };
-        held_edit_copy::set_save_seams_for_tests(&seams);
+        unsaved_rows_copy::set_save_seams_for_tests(&seams);
     }
-    ~EveryWriteRefused() { held_edit_copy::set_save_seams_for_tests(nullptr); }
+    ~EveryWriteRefused() { unsaved_rows_copy::set_save_seams_for_tests(nullptr); }
 };
 
 // The backups folder cannot be made: a file stands in its place.
@@ -85,19 +85,20 @@ bool has_control_character(const QString& text) {
 // Where the backups folder cannot be made (a file in its place) the rows typed after "New
 // File" go into her home folder; an edit of a workbook whose folder refuses it (gone) the same,
 // past the backups folder. The next start names the home folder.
-TEST(HeldEditCopy, GoesToHerHomeFolderWhenTheOtherPlacesRefuseIt) {
+TEST(UnsavedRowsCopy, GoesToHerHomeFolderWhenTheOtherPlacesRefuseIt) {
     testing_support::TempHome home;
     file_in_place_of_backups();
     const QString gone = QDir(home.path()).filePath(QStringLiteral("지운 폴더/과제.xlsx"));
     for (const QString& workbook : {QString(), gone}) {
         SCOPED_TRACE(workbook.toStdString());
         QString why;
-        const QString copy = held_edit_copy::keep(workbook, QStringLiteral("대기열"),
-                                                  {TableRow{"23-01", workbook.isEmpty() ? "새 표" : "고친 지문"}}, soon(), &why);
-        ASSERT_FALSE(copy.isEmpty()) << why.toStdString();
+        const unsaved_rows_copy::Kept kept = unsaved_rows_copy::keep(
+            {workbook, QStringLiteral("대기열"), {TableRow{"23-01", workbook.isEmpty() ? "새 표" : "고친 지문"}}}, soon());
+        const QString& copy = kept.copy;
+        ASSERT_FALSE(copy.isEmpty()) << kept.why.toStdString();
         EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(home.path()).absoluteFilePath());
         EXPECT_EQ(xlsx::Workbook::open(copy)->sheet(QStringLiteral("대기열")).text(1, 1), QStringLiteral("23-01"));
-        const held_edit_copy::Told told = held_edit_copy::take_notes();
+        const unsaved_rows_copy::Told told = unsaved_rows_copy::take_notes();
         ASSERT_EQ(told.lines.size(), 1) << told.lines.join(u'\n').toStdString();
         EXPECT_TRUE(told.lines[0].endsWith(QStringLiteral("(복구 파일 경로: %1)").arg(copy))) << told.lines[0].toStdString();
         EXPECT_TRUE(told.box.contains(QStringLiteral("파일: ") + QFileInfo(copy).fileName())) << told.box.toStdString();
@@ -109,7 +110,7 @@ TEST(HeldEditCopy, GoesToHerHomeFolderWhenTheOtherPlacesRefuseIt) {
 // No place takes a copy (every write refused, a full disk): the next start says so, once,
 // naming the sheet and the workbook; and where not even the note can be written, it still
 // says that an edit was lost. No temporary of the refused writes is left anywhere.
-TEST(HeldEditCopy, WhenNoCopyCanBeMadeTheNextStartSaysSoOnce) {
+TEST(UnsavedRowsCopy, WhenNoCopyCanBeMadeTheNextStartSaysSoOnce) {
     testing_support::TempHome home;
     const QString workbook = write_workbook(home.path());
     struct Case {
@@ -134,23 +135,23 @@ TEST(HeldEditCopy, WhenNoCopyCanBeMadeTheNextStartSaysSoOnce) {
         SCOPED_TRACE(c.name);
         // a folder at the note's name: no note can be written there
         if (!c.note_writable) {
-            ASSERT_TRUE(QDir().mkpath(held_edit_copy::note_file()));
+            ASSERT_TRUE(QDir().mkpath(unsaved_rows_copy::note_file()));
         }
         {
             EveryWriteRefused refused;
-            QString why;
-            EXPECT_TRUE(held_edit_copy::keep(c.workbook, QStringLiteral("대기열"), {TableRow{"23-01", c.name}}, soon(), &why)
-                            .isEmpty());
-            EXPECT_TRUE(why.contains(QStringLiteral("디스크가 가득 찼습니다"))) << why.toStdString();
+            const unsaved_rows_copy::Kept kept =
+                unsaved_rows_copy::keep({c.workbook, QStringLiteral("대기열"), {TableRow{"23-01", c.name}}}, soon());
+            EXPECT_TRUE(kept.copy.isEmpty());
+            EXPECT_TRUE(kept.why.contains(QStringLiteral("디스크가 가득 찼습니다"))) << kept.why.toStdString();
         }
-        held_edit_copy::Told told = held_edit_copy::take_notes();
+        unsaved_rows_copy::Told told = unsaved_rows_copy::take_notes();
         ASSERT_EQ(told.lines.size(), 1) << told.lines.join(u'\n').toStdString();
         EXPECT_TRUE(told.lines[0].startsWith(c.told)) << told.lines[0].toStdString();
         EXPECT_TRUE(told.lost);
         EXPECT_TRUE(told.box.startsWith(c.told.mid(3))) << told.box.toStdString();
         // once
-        EXPECT_TRUE(held_edit_copy::take_notes().lines.isEmpty());
-        if (!c.note_writable) QDir(held_edit_copy::note_file()).removeRecursively();
+        EXPECT_TRUE(unsaved_rows_copy::take_notes().lines.isEmpty());
+        if (!c.note_writable) QDir(unsaved_rows_copy::note_file()).removeRecursively();
         for (const QString& folder : {home.path(), state::backup_data_dir()}) {
             const QStringList left = QDir(folder).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden);
             EXPECT_TRUE(left.isEmpty()) << folder.toStdString() << ": " << left.join(u' ').toStdString();
@@ -164,7 +165,7 @@ TEST(HeldEditCopy, WhenNoCopyCanBeMadeTheNextStartSaysSoOnce) {
 // ones; withdrawn (its note and the copy as written here) where the edit was saved or she was
 // asked about it (nothing held at the end), or the end kept newer rows. A copy she changed
 // since stays hers, its note withdrawn all the same.
-TEST(HeldEditCopy, TheSessionManagersCopyIsSettledByTheProgramsEnd) {
+TEST(UnsavedRowsCopy, TheSessionManagersCopyIsSettledByTheProgramsEnd) {
     testing_support::TempHome home;
     const QString workbook = write_workbook(home.path());
     enum class AtTheEnd { NothingHeld, SameRows, NewerRows, NewerRowsRefused, NothingHeldCopyChanged };
@@ -184,43 +185,42 @@ TEST(HeldEditCopy, TheSessionManagersCopyIsSettledByTheProgramsEnd) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<TableRow> rows{TableRow{"23-01", QStringLiteral("요청 때의 수정 %1").arg(++n)}};
-        QString request_copy;
-        held_edit_copy::at_session_request(
-            [&] { request_copy = held_edit_copy::keep(workbook, QStringLiteral("대기열"), rows, soon()); });
+        const unsaved_rows_copy::Rows rows{workbook, QStringLiteral("대기열"),
+                                           {TableRow{"23-01", QStringLiteral("요청 때의 수정 %1").arg(++n)}}};
+        const unsaved_rows_copy::Rows newer{workbook, QStringLiteral("대기열"),
+                                            {TableRow{"23-01", QStringLiteral("끝날 때의 수정 %1").arg(n)}}};
+        unsaved_rows_copy::SessionCopies session;
+        const QString request_copy = session.keep(rows, soon()).copy;
         ASSERT_FALSE(request_copy.isEmpty());
         // noted at once: a session that ends the program by force leaves it told
         ASSERT_TRUE(note().dump().find(request_copy.toStdString()) != std::string::npos);
+        // a second request with the same rows: the same copy
+        EXPECT_EQ(session.keep(rows, soon()).copy, request_copy);
 
         QString end_copy;
         switch (c.end) {
-            case AtTheEnd::NothingHeld: break;
+            case AtTheEnd::NothingHeld: session.keep_at_end(std::nullopt, soon()); break;
             case AtTheEnd::NothingHeldCopyChanged: {
                 auto wb = xlsx::Workbook::open(request_copy);
                 wb->sheet(QStringLiteral("대기열")).set_text(2, 1, QStringLiteral("그녀가 덧붙인 줄"));
                 wb->save();
+                session.keep_at_end(std::nullopt, soon());
                 break;
             }
-            case AtTheEnd::SameRows:
-                EXPECT_EQ(held_edit_copy::keep(workbook, QStringLiteral("대기열"), rows, soon()), request_copy);
-                break;
+            case AtTheEnd::SameRows: EXPECT_EQ(session.keep_at_end(rows, soon()).copy, request_copy); break;
             case AtTheEnd::NewerRows:
-                end_copy = held_edit_copy::keep(workbook, QStringLiteral("대기열"),
-                                                {TableRow{"23-01", QStringLiteral("끝날 때의 수정 %1").arg(n)}}, soon());
+                end_copy = session.keep_at_end(newer, soon()).copy;
                 ASSERT_FALSE(end_copy.isEmpty());
                 break;
             case AtTheEnd::NewerRowsRefused: {
                 EveryWriteRefused refused;
-                EXPECT_TRUE(held_edit_copy::keep(workbook, QStringLiteral("대기열"),
-                                                 {TableRow{"23-01", QStringLiteral("끝날 때의 수정 %1").arg(n)}}, soon())
-                                .isEmpty());
+                EXPECT_TRUE(session.keep_at_end(newer, soon()).copy.isEmpty());
                 break;
             }
         }
-        held_edit_copy::settle_at_end(soon());
 
         EXPECT_EQ(QFileInfo::exists(request_copy), c.request_copy_there);
-        const held_edit_copy::Told told = held_edit_copy::take_notes();
+        const unsaved_rows_copy::Told told = unsaved_rows_copy::take_notes();
         const QString all = told.lines.join(u'\n');
         EXPECT_EQ(all.contains(request_copy), c.request_copy_told) << all.toStdString();
         if (!end_copy.isEmpty()) {
@@ -238,7 +238,7 @@ TEST(HeldEditCopy, TheSessionManagersCopyIsSettledByTheProgramsEnd) {
 // version (no "state") is told as a copy kept; a write the end cut short (still "writing")
 // leaves nothing of ours: its temporary removed, told as lost, or told as kept where its name
 // was taken whole. The note goes once told.
-TEST(HeldEditCopy, TheNextStartTellsOnlyCopiesThatAreThereInPlainText) {
+TEST(UnsavedRowsCopy, TheNextStartTellsOnlyCopiesThatAreThereInPlainText) {
     testing_support::TempHome home;
     const QDir folder(home.path());
     auto file_at = [&](const QString& name) {
@@ -272,7 +272,7 @@ TEST(HeldEditCopy, TheNextStartTellsOnlyCopiesThatAreThereInPlainText) {
                    {"sheet", "대기열"}},
                   {"not an entry"}}}});
 
-    const held_edit_copy::Told told = held_edit_copy::take_notes();
+    const unsaved_rows_copy::Told told = unsaved_rows_copy::take_notes();
     const QString all = told.lines.join(u'\n');
     ASSERT_EQ(told.lines.size(), 4) << all.toStdString();
     for (const QString& line : told.lines) EXPECT_FALSE(has_control_character(line)) << line.toStdString();
@@ -289,6 +289,6 @@ TEST(HeldEditCopy, TheNextStartTellsOnlyCopiesThatAreThereInPlainText) {
     EXPECT_TRUE(told.lost);
     EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_TRUE(QFileInfo::exists(not_ours));
-    EXPECT_FALSE(QFileInfo::exists(held_edit_copy::note_file()));
-    EXPECT_TRUE(held_edit_copy::take_notes().lines.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(unsaved_rows_copy::note_file()));
+    EXPECT_TRUE(unsaved_rows_copy::take_notes().lines.isEmpty());
 }
