@@ -12,4 +12,10 @@ TableRow row_texts(const ReviewView& view) {
     return row;
 }
 
+QStringList box_texts(const ReviewView& view) {
+    QStringList six;
+    for (int i = 0; i < kBoxCount; ++i) six << view.text(Box(i));
+    return six;
+}
+
 }  // namespace review
