@@ -24,10 +24,8 @@ bool numbers_accepted(ReviewHost& host, const ReviewView& view, const QString& h
     return !text || host.ask_yes_no(kMismatchTitle, *text);
 }
 
-// The five values the window's save writes, of the six box texts `six` (by Box index).
-TableRow values_of(const ReviewHost& host, const ReviewView& view, const QStringList& six) {
-    TableRow texts;
-    for (int c = 0; c < kRowBoxCount; ++c) texts[size_t(c)] = six.value(c);
+// The five values the window's save writes, of the row's texts (row_texts).
+TableRow values_of(const ReviewHost& host, const ReviewView& view, TableRow texts) {
     QString& explanation = texts[size_t(Box::Explanation)];
     explanation = host.explanation_to_save(explanation);
     return new_row_values(row_type_of(view), texts);
@@ -63,7 +61,7 @@ bool window_values_differ(const TableRow& now, const TableRow& row) {
     return false;
 }
 
-TableRow values_of(const ReviewHost& host, const ReviewView& view) { return values_of(host, view, box_texts(view)); }
+TableRow values_of(const ReviewHost& host, const ReviewView& view) { return values_of(host, view, row_texts(view)); }
 
 // Whether the six box texts `six` hold changes the row lacks (holds_changes).
 bool holds_changes(const ReviewHost& host, const ReviewView& view, QStringList six) {
@@ -155,7 +153,7 @@ std::optional<RowInEdit> row_in_edit(const ReviewHost& host, const ReviewView& v
     const ReviewState::ActionStart* start = state.action_started_in(view);
     const QStringList six = start ? start->boxes : box_texts(view);
     if (!holds_changes(host, view, six)) return std::nullopt;
-    const TableRow values = values_of(host, view, six);
+    const TableRow values = values_of(host, view, row_texts(six));
     if (!window_values_differ(values, host.row(*row))) return std::nullopt;
     return RowInEdit{*row, values};
 }

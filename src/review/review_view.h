@@ -123,6 +123,8 @@ void show_row(ReviewView& view, const TableRow& row);
 TableRow row_texts(const ReviewView& view);
 // The six boxes' texts, by Box index (the memo box last).
 QStringList box_texts(const ReviewView& view);
+// The same row of six box texts (box_texts).
+TableRow row_texts(const QStringList& six);
 
 // What the window's buttons and keys do beyond the window itself. Each subsystem part
 // that comes later fills its entries when the window opener is installed; an empty entry

@@ -296,7 +296,7 @@ TEST(UnsavedRowsAtTheEnd, SigtermDuringAServerActionKeepsTheRowAsSheHadIt) {
                 }
                 const QByteArray err = child.ended();
                 ++ends;
-                EXPECT_EQ(row_outside(child.workbook, kTopicSheet), made);
+                EXPECT_EQ(row_outside(child.workbook, kTopicSheet).toStdString(), made.toStdString());
                 const QStringList copies = child.copies();
                 copies_written += int(copies.size());
                 if (!typed) {
@@ -305,8 +305,8 @@ TEST(UnsavedRowsAtTheEnd, SigtermDuringAServerActionKeepsTheRowAsSheHadIt) {
                     continue;
                 }
                 ASSERT_EQ(copies.size(), 1) << err.toStdString();
-                EXPECT_EQ(row_outside(copies[0], kTopicSheet),
-                          QStringLiteral("23-01|") + kTopicPassage + kTyped + u'|' + kTopicRest);
+                EXPECT_EQ(row_outside(copies[0], kTopicSheet).toStdString(),
+                          (QStringLiteral("23-01|") + kTopicPassage + kTyped + u'|' + kTopicRest).toStdString());
                 EXPECT_EQ(child.told_at_next_start(copies[0]), 1);
             }
     std::printf("%d ends during a server action, %d copies written (%d expected)\n", ends, copies_written, ends / 2);
