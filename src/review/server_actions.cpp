@@ -220,7 +220,8 @@ std::optional<QString> translation_step(const Job& job, const QString& prompt) {
 // The boxes get back what they held before the re-make and become editable, with the
 // buttons; unsaved_changes_edit is not touched.
 void restore_regenerate_boxes(const Job& job, ReviewView& v) {
-    if (const ReviewState::ActionStart* before = found(job.review.lock())) {
+    const auto review = job.review.lock();
+    if (const ReviewState::ActionStart* before = found(review)) {
         if (strips_summary_line(job.request.sheet_type)) v.set_text(Box::Passage, before->text(Box::Passage));
         for (const Box b : {Box::Question, Box::Answer, Box::Explanation}) v.set_text(b, before->text(b));
     }
@@ -383,7 +384,8 @@ std::function<void(ReviewView&)> begin_box_action(const Job& job, Box box, const
         v.set_boxes_busy(true);
     });
     return [box, review = job.review](ReviewView& v) {
-        if (const ReviewState::ActionStart* before = found(review.lock())) v.set_text(box, before->text(box));
+        const auto r = review.lock();
+        if (const ReviewState::ActionStart* before = found(r)) v.set_text(box, before->text(box));
         v.set_boxes_busy(false);
     };
 }
