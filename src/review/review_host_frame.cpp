@@ -140,7 +140,7 @@ void install_frame_save_and_steps(FrameHost& frame) {
         ReviewView* view = guard ? guard->review().view() : nullptr;
         if (!view) return std::nullopt;
         const FrameReviewHost host(*guard);
-        return row_in_edit(host, *view);
+        return row_in_edit(host, *view, guard->review());
     });
 }
 

@@ -24,8 +24,8 @@ bool numbers_accepted(ReviewHost& host, const ReviewView& view, const QString& h
     return !text || host.ask_yes_no(kMismatchTitle, *text);
 }
 
-TableRow values_of(const ReviewHost& host, const ReviewView& view) {
-    TableRow texts = row_texts(view);
+// The five values the window's save writes, of the row's texts (row_texts).
+TableRow values_of(const ReviewHost& host, const ReviewView& view, TableRow texts) {
     QString& explanation = texts[size_t(Box::Explanation)];
     explanation = host.explanation_to_save(explanation);
     return new_row_values(row_type_of(view), texts);
@@ -59,6 +59,14 @@ bool window_values_differ(const TableRow& now, const TableRow& row) {
     for (size_t c = 0; c < size_t(kRowBoxCount); ++c)
         if (now[c] != row[c]) return true;
     return false;
+}
+
+TableRow values_of(const ReviewHost& host, const ReviewView& view) { return values_of(host, view, row_texts(view)); }
+
+// Whether the six box texts `six` hold changes the row lacks (holds_changes).
+bool holds_changes(const ReviewHost& host, const ReviewView& view, QStringList six) {
+    six[int(Box::Explanation)] = host.explanation_to_save(six[int(Box::Explanation)]);
+    return snapshot_text(six) != view.content_before_saving() || state::unsaved_changes_edit;
 }
 
 std::optional<int> saved_row(const ReviewHost& host) {
@@ -135,17 +143,17 @@ bool save_edit_without_destroying(ReviewHost& host, ReviewView& view, ReviewStat
     return true;
 }
 
-bool holds_changes(const ReviewHost& host, const ReviewView& view) {
-    QStringList six;
-    for (int i = 0; i < kBoxCount; ++i) six << view.text(Box(i));
-    six[int(Box::Explanation)] = host.explanation_to_save(six[int(Box::Explanation)]);
-    return snapshot_text(six) != view.content_before_saving() || state::unsaved_changes_edit;
-}
+bool holds_changes(const ReviewHost& host, const ReviewView& view) { return holds_changes(host, view, box_texts(view)); }
 
-std::optional<RowInEdit> row_in_edit(const ReviewHost& host, const ReviewView& view) {
+std::optional<RowInEdit> row_in_edit(const ReviewHost& host, const ReviewView& view, const ReviewState& state) {
     const std::optional<int> row = saved_row(host);
-    if (!row || !holds_changes(host, view)) return std::nullopt;
-    const TableRow values = values_of(host, view);
+    if (!row) return std::nullopt;
+    // while a server action runs the boxes hold its placeholders: the row is as she had it
+    // when the action started
+    const ReviewState::ActionStart* start = state.action_started_in(view);
+    const QStringList six = start ? start->boxes : box_texts(view);
+    if (!holds_changes(host, view, six)) return std::nullopt;
+    const TableRow values = values_of(host, view, row_texts(six));
     if (!window_values_differ(values, host.row(*row))) return std::nullopt;
     return RowInEdit{*row, values};
 }

@@ -11,13 +11,13 @@
 
 #include "review/review_host.h"
 #include "review/review_save_rules.h"
+#include "review/server_action_rules.h"  // kBusyText
 #include "review/review_view.h"
 
 struct ReviewState;
 
 namespace review {
 
-inline const QString kBusyText = QStringLiteral("출제 중입니다. 잠시만 기다려주세요.");
 inline const QString kTypeChangedText =
     QStringLiteral("문제유형이나 난이도를 변경한 후에는 문제를 다시 출제해야합니다. 재출제를 하시겠습니까?");
 inline const QString kSaveChangesText = QStringLiteral("변경된 내용이 있습니다. 저장하시겠습니까?");
@@ -45,8 +45,11 @@ void cancel_edit(ReviewHost& host, ReviewView& view, ReviewState& state);
 
 // The row the window shows, as its save would write it (the stem aside), while the window
 // holds changes whose values differ from the row's: what an end nobody can be asked at
-// keeps of the window (RowInEdit). None otherwise.
-std::optional<RowInEdit> row_in_edit(const ReviewHost& host, const ReviewView& view);
+// keeps of the window (RowInEdit). None otherwise. While a server action started in this
+// window runs (until its last step has run on the UI thread), the row is the boxes as the
+// action found them (ReviewState::action_start), her typed text included, never the
+// action's placeholders.
+std::optional<RowInEdit> row_in_edit(const ReviewHost& host, const ReviewView& view, const ReviewState& state);
 
 // The shown sheet (the process-wide current sheet name) reloaded into the table, the row
 // at the selected position selected again.

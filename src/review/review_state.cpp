@@ -16,6 +16,21 @@ review::ReviewView* ReviewState::view() const { return dynamic_cast<review::Revi
 
 bool ReviewState::server_action_busy() const { return state::processing_flag || server_action_running; }
 
+void ReviewState::action_started(ActionStart start) {
+    action_start = std::move(start);
+    server_action_running = true;
+}
+
+void ReviewState::action_ended() {
+    server_action_running = false;
+    action_start.reset();
+}
+
+const ReviewState::ActionStart* ReviewState::action_started_in(const review::ReviewView& view) const {
+    if (!action_start || action_start->window.data() != dynamic_cast<const QObject*>(&view)) return nullptr;
+    return &*action_start;
+}
+
 QString ReviewState::explanation_to_save(const QString& box_text) const {
     if (kept_explanation && box_text.trimmed() == kept_explanation->shown) return kept_explanation->real;
     return box_text;

@@ -46,11 +46,32 @@ struct ReviewState {
 
     // ---- the server actions ("문제 재출제", "해설 재시도", "추가선지 제작")
     // Set on the UI thread when an action starts and cleared by the last step its worker
-    // posts, so it covers the moment between the worker's end and the UI thread's last
-    // change to the boxes. Saving and stepping refuse while server_action_busy().
+    // posts (action_started, action_ended), so it covers the moment between the worker's
+    // end and the UI thread's last change to the boxes. Saving and stepping refuse while
+    // server_action_busy().
     std::atomic<bool> server_action_running{false};
     // processing_flag (a run or an action) or an action whose last step is still to come.
     bool server_action_busy() const;
+
+    // The six boxes as they stood when the running action started, in the window that
+    // started it: the row as she had it, her typed text included. While the action runs,
+    // its placeholders ("재출제 중...", "해설 재시도 중...", "추가선지 제작중...") and emptied
+    // boxes are ours, never her edit: what the window lends an end nobody can be asked at
+    // (review::row_in_edit) is this row, and an action without a result puts these texts
+    // back. UI thread only.
+    struct ActionStart {
+        QPointer<QObject> window;  // the window the action started in
+        QStringList boxes;         // by Box index, all six
+        QString text(review::Box box) const { return boxes.value(int(box)); }
+    };
+    std::optional<ActionStart> action_start;
+    // An action starts (UI thread): server_action_running set, its boxes as it found them
+    // kept. Its last step ends it (action_ended): both cleared.
+    void action_started(ActionStart start);
+    void action_ended();
+    // The boxes as the running action found them, when `view` is the window it started in;
+    // null when no action runs or it started in another window.
+    const ActionStart* action_started_in(const review::ReviewView& view) const;
 
     // A failed "해설 재시도" shows its failure text in the explanation box; the row's real
     // explanation is kept here (UI thread only). A save writes explanation_to_save(box

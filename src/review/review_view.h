@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "workbook/sheet_table.h"
@@ -120,6 +121,10 @@ inline constexpr int kRowBoxCount = TableRow::kMinColumns;
 void show_row(ReviewView& view, const TableRow& row);
 // The id field and the four boxes as a row, in column order.
 TableRow row_texts(const ReviewView& view);
+// The six boxes' texts, by Box index (the memo box last).
+QStringList box_texts(const ReviewView& view);
+// The same row of six box texts (box_texts).
+TableRow row_texts(const QStringList& six);
 
 // What the window's buttons and keys do beyond the window itself. Each subsystem part
 // that comes later fills its entries when the window opener is installed; an empty entry

@@ -50,10 +50,10 @@ struct Job {
     RowRequest request;
     QString ai;
     ojson transformation_settings;  // the run selection's, sent with a re-made question
-    // the boxes as sent: the passage, question, answer and explanation trimmed
+    // the boxes as sent: the passage, question, answer and explanation trimmed (the boxes as
+    // they were, which an action without a result puts back, are the review state's
+    // action_start)
     QString passage, question, answer, explanation;
-    // the boxes as they were, put back when the action gets no result
-    QString before_passage, before_question, before_answer, before_explanation, before_memo;
 };
 
 logging::Logger& log() { return state::app_logger(); }
@@ -76,8 +76,14 @@ void post_finish(const Job& job, std::function<void(ReviewView&)> on_window) {
         state::processing_flag = false;
         if (auto* v = dynamic_cast<ReviewView*>(window.data()); v && on_window) on_window(*v);
         host->end_busy();
-        if (auto r = review.lock()) r->server_action_running = false;
+        if (auto r = review.lock()) r->action_ended();
     });
+}
+
+// The boxes as the running action found them, for the steps that put them back; null when
+// the review state has gone.
+const ReviewState::ActionStart* found(const std::shared_ptr<ReviewState>& review) {
+    return review && review->action_start ? &*review->action_start : nullptr;
 }
 
 // The error exit's line for a failure inside a worker.
@@ -111,33 +117,29 @@ Job make_job(ReviewView& view, const std::shared_ptr<ServerActionHost>& host, co
     job.type_field = view.type_field();
     job.request = row_request(job.type_field, view.mock_type(), view.mock_level(), sheet, view.text(Box::Id));
     job.ai = host->selected_ai();
-    job.before_passage = view.text(Box::Passage);
-    job.before_question = view.text(Box::Question);
-    job.before_answer = view.text(Box::Answer);
-    job.before_explanation = view.text(Box::Explanation);
-    job.before_memo = view.text(Box::Memo);
-    job.passage = job.before_passage.trimmed();
-    job.question = job.before_question.trimmed();
-    job.answer = job.before_answer.trimmed();
+    job.passage = view.text(Box::Passage).trimmed();
+    job.question = view.text(Box::Question).trimmed();
+    job.answer = view.text(Box::Answer).trimmed();
     // a failure text left by an earlier "해설 재시도" is not the row's explanation
-    job.explanation = review->explanation_to_save(job.before_explanation).trimmed();
+    job.explanation = review->explanation_to_save(view.text(Box::Explanation)).trimmed();
     return job;
 }
 
-// Sets the flags on the UI thread and starts the worker, one of `workers`; a thread that
-// cannot start ends the action at once.
-void start(OwnedThreads& workers, Job job, void (*worker)(Job)) {
+// Sets the flags on the UI thread, keeps the boxes as the action finds them (the row as she
+// has it) and starts the worker, one of `workers`; a thread that cannot start ends the
+// action at once.
+void start(OwnedThreads& workers, const ReviewView& view, Job job, void (*worker)(Job)) {
     const auto review = job.review.lock();
     if (!review) return;
     state::processing_flag = true;
-    review->server_action_running = true;
+    review->action_started({job.window, box_texts(view)});
     try {
         workers.start(QStringLiteral("a review window's server action"),
                       [job = std::move(job), worker](std::stop_token) mutable { worker(std::move(job)); });
     } catch (const std::exception& e) {
         log().error(error_exit_line(e));
         state::processing_flag = false;
-        review->server_action_running = false;
+        review->action_ended();
     }
 }
 
@@ -218,10 +220,11 @@ std::optional<QString> translation_step(const Job& job, const QString& prompt) {
 // The boxes get back what they held before the re-make and become editable, with the
 // buttons; unsaved_changes_edit is not touched.
 void restore_regenerate_boxes(const Job& job, ReviewView& v) {
-    if (strips_summary_line(job.request.sheet_type)) v.set_text(Box::Passage, job.before_passage);
-    v.set_text(Box::Question, job.before_question);
-    v.set_text(Box::Answer, job.before_answer);
-    v.set_text(Box::Explanation, job.before_explanation);
+    const auto review = job.review.lock();
+    if (const ReviewState::ActionStart* before = found(review)) {
+        if (strips_summary_line(job.request.sheet_type)) v.set_text(Box::Passage, before->text(Box::Passage));
+        for (const Box b : {Box::Question, Box::Answer, Box::Explanation}) v.set_text(b, before->text(b));
+    }
     v.set_boxes_busy(false);
     v.set_review_buttons_enabled(true);
     v.재해설버튼_refresh();
@@ -373,16 +376,16 @@ void regenerate_worker(Job job) {
 // The first step of "해설 재시도" and "추가선지 제작": the flags, the placeholder in the box
 // the action fills and the six boxes busy (the buttons stay). Returns the step that puts
 // that box back and makes the boxes editable, for an action without a result.
-std::function<void(ReviewView&)> begin_box_action(const Job& job, Box box, const QString& placeholder,
-                                                  const QString& before) {
+std::function<void(ReviewView&)> begin_box_action(const Job& job, Box box, const QString& placeholder) {
     state::작업중단flag = false;
     state::processing_flag = true;
     post_view(job, [box, placeholder](ReviewView& v) {
         v.set_text(box, placeholder);
         v.set_boxes_busy(true);
     });
-    return [box, before](ReviewView& v) {
-        v.set_text(box, before);
+    return [box, review = job.review](ReviewView& v) {
+        const auto r = review.lock();
+        if (const ReviewState::ActionStart* before = found(r)) v.set_text(box, before->text(box));
         v.set_boxes_busy(false);
     };
 }
@@ -390,7 +393,7 @@ std::function<void(ReviewView&)> begin_box_action(const Job& job, Box box, const
 void reexplain_worker(Job job) {
     const QString& row_type = job.request.sheet_type;
     const QString& id = job.request.passage_id;
-    const auto restore = begin_box_action(job, Box::Explanation, kReexplainingText, job.before_explanation);
+    const auto restore = begin_box_action(job, Box::Explanation, kReexplainingText);
     try {
         if (job.passage.isEmpty()) {
             log().info(QStringLiteral("해설 재시도 작업 완료."));
@@ -403,14 +406,14 @@ void reexplain_worker(Job job) {
             const std::optional<QString> explanation = reexplained_explanation(row_type, normalize_reexplain(*result));
             const bool red = result->contains(kWrongAnswerMark);
             auto review = job.review;
-            const QString before = job.before_explanation;
-            post_view(job, [explanation, red, review, before](ReviewView& v) {
+            post_view(job, [explanation, red, review](ReviewView& v) {
                 v.set_boxes_busy(false);
+                const auto r = review.lock();
                 if (explanation) {
                     v.set_text(Box::Explanation, *explanation);
-                    if (auto r = review.lock()) r->forget_kept_explanation();
-                } else {
-                    v.set_text(Box::Explanation, before);
+                    if (r) r->forget_kept_explanation();
+                } else if (const ReviewState::ActionStart* before = found(r)) {
+                    v.set_text(Box::Explanation, before->text(Box::Explanation));
                 }
                 v.set_text_alert(Box::Explanation, red);
                 state::unsaved_changes_edit = true;
@@ -418,14 +421,14 @@ void reexplain_worker(Job job) {
         } else {
             log().info(QStringLiteral("Failed to process %1").arg(id));
             auto review = job.review;
-            const QString before = job.before_explanation;
-            post_view(job, [review, before](ReviewView& v) {
+            post_view(job, [review](ReviewView& v) {
                 v.set_boxes_busy(false);
                 // the box shows the failure; a save still writes the row's explanation
                 const auto r = review.lock();
-                const QString real = r ? r->explanation_to_save(before) : before;
+                const ReviewState::ActionStart* before = found(r);
+                const QString real = before ? r->explanation_to_save(before->text(Box::Explanation)) : QString();
                 v.set_text(Box::Explanation, kReexplainFailedText);
-                if (r) r->kept_explanation = ReviewState::KeptExplanation{real, kReexplainFailedText};
+                if (before) r->kept_explanation = ReviewState::KeptExplanation{real, kReexplainFailedText};
             });
         }
         log().info(QStringLiteral("해설 재시도 작업 완료."));
@@ -442,7 +445,7 @@ void extra_choices_worker(Job job) {
     const QString& row_type = job.request.sheet_type;
     const QString& id = job.request.passage_id;
     // without a result the memo box gets back what it held and the boxes are editable
-    const auto restore = begin_box_action(job, Box::Memo, kExtraChoicesText, job.before_memo);
+    const auto restore = begin_box_action(job, Box::Memo, kExtraChoicesText);
     try {
         if (job.passage.isEmpty()) {
             log().info(QStringLiteral("추가선지 제작 완료."));
@@ -508,17 +511,17 @@ void ServerActions::reprocess(ReviewView& view) {
     }
     // the re-made question takes the type's paraphrase settings from the options file now
     if (auto run = host_->run()) run->set_collected_data(ojson{{"transformation_settings", options::load_transformation_settings()}});
-    start(workers_, make_job(view, host_, review_.lock(), type_field), regenerate_worker);
+    start(workers_, view, make_job(view, host_, review_.lock(), type_field), regenerate_worker);
 }
 
 void ServerActions::reprocess_explanation(ReviewView& view) {
     if (refuse_while_busy()) return;
-    start(workers_, make_job(view, host_, review_.lock(), view.type_field()), reexplain_worker);
+    start(workers_, view, make_job(view, host_, review_.lock(), view.type_field()), reexplain_worker);
 }
 
 void ServerActions::provide_additional_options(ReviewView& view) {
     if (refuse_while_busy()) return;
-    start(workers_, make_job(view, host_, review_.lock(), host_->sheet_selector()), extra_choices_worker);
+    start(workers_, view, make_job(view, host_, review_.lock(), host_->sheet_selector()), extra_choices_worker);
 }
 
 void install_server_actions(std::shared_ptr<ServerActionHost> host, std::shared_ptr<ReviewState> review) {

@@ -11,8 +11,11 @@
 // started the action: when that window has been closed meanwhile, its box work is
 // dropped, while the flags are still cleared and the main window's busy state still ends.
 //
-// When an action gets no result (a give-up, an error exit, no sample), the boxes get back
-// the texts they had before it and become editable; unsaved_changes_edit stays as it was.
+// As an action starts, the review state keeps the six boxes as it finds them
+// (ReviewState::action_start, cleared by the action's last step): the row as she had it,
+// which an end that comes while the action runs keeps in place of the placeholders. When
+// an action gets no result (a give-up, an error exit, no sample), the boxes get back those
+// texts and become editable; unsaved_changes_edit stays as it was.
 #pragma once
 
 #include "platform/file_version.h"

@@ -3,7 +3,9 @@
 // asked (SIGTERM), text typed into the review window and not yet saved goes into the recovery
 // copy as the table's held edit does: the row as the window holds it, told once at the next
 // start. Where she was asked and answered "아니오" at closing, nothing is written and nothing
-// is told.
+// is told. A server action of the review window waiting on the server as the end comes
+// ("문제 재출제", "해설 재시도") fills boxes with its placeholders: those are never her edit, and
+// the row kept is the row as she had it when the action started.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "app/end_child_helpers.h"
 #include "assembly/program_assembly_frame.h"
@@ -24,21 +27,61 @@
 #include "platform/program_end.h"
 #include "platform/xlsx/workbook.h"
 #include "review/review_window.h"
+#include "review/server_action_rules.h"
 #include "shell/main_frame.h"
 #include "shell/main_window.h"
+#include "support/standin.h"
 #include "support/test_support.h"
 #include "support_ui/frame_parts.h"
 #include "support_ui/main_frame_fixture.h"
+#include "support_ui/review_frame_fixture.h"
 #include "workbook/open_workbook.h"
 
 namespace {
 
 const QString kPassage = QStringLiteral("the passage");
 const QString kTyped = QStringLiteral(" and what she typed");
+// The made row the server actions start on: 주제_Normal's first row, its passage long enough
+// for the word limits of "문제 재출제".
+const QString kTopicSheet = QStringLiteral("주제_Normal");
+const QString kTopicPassage = testing_support::words(60);
+const QString kTopicRest = QStringLiteral("원래 문제|②|원래 해설");
+
+// The server action the child starts (UNSAVED_END_CHILD_ACTION): its button, the route its
+// request goes to, the box its placeholder fills and the placeholder.
+struct ServerAction {
+    const char* name;
+    review::Button button;
+    const char* route;
+    review::Box box;
+    QString placeholder;
+};
+const ServerAction kActions[] = {
+    {"regenerate", review::Button::Regenerate, "/process_passage", review::Box::Question, review::kRegeneratingText},
+    {"reexplain", review::Button::Reexplain, "/process_재해설", review::Box::Explanation, review::kReexplainingText},
+};
+const ServerAction* action_named(const QString& name) {
+    for (const ServerAction& a : kActions)
+        if (name == QLatin1String(a.name)) return &a;
+    return nullptr;
+}
+
+// Row `row` of `sheet` of the workbook at `path` as openpyxl reads it, its five cells joined
+// by "|".
+QString row_outside(const QString& path, const QString& sheet, int row = 1) {
+    const testing_support::ProcessResult r = testing_support::run_python(
+        QStringLiteral("import sys, openpyxl\nws=openpyxl.load_workbook(sys.argv[1])[sys.argv[2]]\n"
+                       "print('|'.join(str(ws.cell(int(sys.argv[3]), c).value) for c in range(1, 6)))"),
+        {path, sheet, QString::number(row)});
+    return QString::fromUtf8(r.out).trimmed();
+}
 
 // What the child holds as it ends (UNSAVED_END_CHILD), its workbook "과제.xlsx" open:
 //   review          the review window open on the first row, text typed into its passage box
 //   review_untyped  the review window open on the first row, nothing typed
+//   with UNSAVED_END_CHILD_ACTION (regenerate, reexplain) the window is open on 주제_Normal's
+//   first row instead and that action is started (after the typing); the child is ready once
+//   the action's placeholder shows
 //   new_file        "New File", rows typed into its table (no workbook)
 //   held_changed    an edit held in the window, the file then changed by another program
 // UNSAVED_END_CHILD_NO: questions answered "아니오"; UNSAVED_END_CHILD_QUIT: the window closes
@@ -49,10 +92,10 @@ struct Child {
     QProcess process;
 
     Child() {
-        auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
-        wb->sheet_at(0).set_text(1, 1, QStringLiteral("23-01"));
-        wb->sheet_at(0).set_text(1, 2, kPassage);
-        wb->save_as(workbook);
+        testing_support::SheetRows()
+            .row(QStringLiteral("대기열"), 1, {QStringLiteral("23-01"), kPassage})
+            .row(kTopicSheet, 1, QStringList{QStringLiteral("23-01"), kTopicPassage} + kTopicRest.split(u'|'))
+            .save_as(workbook);
     }
     void start(const QString& scenario, const QStringList& env = {}) {
         end_child::start_self(process, QStringLiteral("UnsavedRowsEndChild.EndsAsTheProgramEnds"),
@@ -112,17 +155,30 @@ TEST(UnsavedRowsEndChild, EndsAsTheProgramEnds) {
     const QString path = qEnvironmentVariable("UNSAVED_END_CHILD_WORKBOOK");
     frame->load_file(path);
     ASSERT_EQ(frame->document().path(), path);
+    const ServerAction* action = action_named(qEnvironmentVariable("UNSAVED_END_CHILD_ACTION"));
+    std::function<bool()> ready = [] { return true; };
     if (scenario.startsWith(QStringLiteral("review"))) {
+        if (action) {
+            frame->document().set_sheet_selector(kTopicSheet);
+            testing_support::parts(frame).choose_sheet(kTopicSheet);
+        }
         frame->select_rows({0}, 0);
         frame->openers().review_window();
         auto* window = dynamic_cast<review::ReviewWindow*>(frame->review().review_popup.data());
         ASSERT_NE(window, nullptr);
         if (scenario == QStringLiteral("review")) {
             QPlainTextEdit* box = window->box(review::Box::Passage);
+            const QString before = box->toPlainText();
             box->setFocus();
             box->moveCursor(QTextCursor::End);
             QTest::keyClicks(box, kTyped);
-            ASSERT_EQ(box->toPlainText(), kPassage + kTyped);
+            ASSERT_EQ(box->toPlainText(), before + kTyped);
+        }
+        if (action) {
+            ASSERT_TRUE(window->button(action->button)->isEnabled());
+            window->button(action->button)->click();
+            // the worker's placeholder is in its box: what the boxes hold as the end comes
+            ready = [window, action] { return window->text(action->box) == action->placeholder; };
         }
     }
     if (scenario == QStringLiteral("new_file")) {
@@ -136,10 +192,21 @@ TEST(UnsavedRowsEndChild, EndsAsTheProgramEnds) {
         wb->sheet(QStringLiteral("대기열")).set_text(2, 1, QStringLiteral("another program's"));
         wb->save();
     }
-    QTimer::singleShot(0, [&app] {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [&] {
+        if (!ready()) return;
+        watch.stop();
         std::puts("ready");
         std::fflush(stdout);
         if (qEnvironmentVariableIsSet("UNSAVED_END_CHILD_QUIT")) app.close();
+    });
+    watch.start(0);
+    // "ending" once the end has started (the event loop gone), for a test that lets a held
+    // reply go only then
+    std::jthread ending([] {
+        end_child::wait_for_the_end();
+        std::puts("ending");
+        std::fflush(stdout);
     });
     QApplication::exec();
     ProgramEnd::current()->run();
@@ -191,4 +258,56 @@ TEST(UnsavedRowsAtTheEnd, NoAtClosingKeepsNothing) {
         child.start(QStringLiteral("next_start"));
         EXPECT_FALSE(QString::fromUtf8(child.ended()).contains(QStringLiteral("복구 파일")));
     }
+}
+
+// SIGTERM while "문제 재출제" or "해설 재시도" waits on a slow server (its reply held at the
+// stand-in, let go once the end has started or never): the boxes show the action's
+// placeholder ("재출제 중..." with the answer and explanation emptied, "해설 재시도 중..."),
+// which is never her edit. Nothing typed: no copy and nothing told at the next start. Typed
+// before the action: the copy holds the row as she had it then, her typed text with the
+// row's own question, answer and explanation. The workbook keeps its row either way.
+TEST(UnsavedRowsAtTheEnd, SigtermDuringAServerActionKeepsTheRowAsSheHadIt) {
+    testing_support::StandinServer server;
+    ASSERT_TRUE(server.running()) << server.output().toStdString();
+    const testing_support::StandinServer::EnvScope env = server.point_program_here();
+    const QString made = QStringLiteral("23-01|") + kTopicPassage + u'|' + kTopicRest;
+    int ends = 0, copies_written = 0;
+    for (const ServerAction& action : kActions)
+        for (const bool typed : {false, true})
+            for (const bool released : {false, true}) {
+                SCOPED_TRACE(std::string(action.name) + (typed ? ", typed" : ", nothing typed") +
+                             (released ? ", the reply let go as the end runs" : ", no reply"));
+                ASSERT_TRUE(server.reset());
+                // a reply either route reads, held until the test lets it go
+                const nlohmann::json reply = {{"result", "새 문제"}, {"final_result", "새 해설"}};
+                ASSERT_TRUE(server.script(action.route, testing_support::StandinReply::json(200, reply).until_released()));
+                Child child;
+                child.start(typed ? QStringLiteral("review") : QStringLiteral("review_untyped"),
+                            {QStringLiteral("UNSAVED_END_CHILD_ACTION=") + QLatin1String(action.name)});
+                ASSERT_TRUE(end_child::read_until(child.process, "ready", testing_support::kPatienceMs))
+                    << child.process.readAllStandardError().toStdString();
+                // the request waits at the server
+                ASSERT_TRUE(testing_support::wait_until([&] { return server.requests(action.route).size() == 1; }))
+                    << child.process.readAllStandardError().toStdString();
+                ::kill(static_cast<pid_t>(child.process.processId()), SIGTERM);
+                if (released) {
+                    ASSERT_TRUE(end_child::read_until(child.process, "ending", testing_support::kPatienceMs));
+                    ASSERT_TRUE(server.release());
+                }
+                const QByteArray err = child.ended();
+                ++ends;
+                EXPECT_EQ(row_outside(child.workbook, kTopicSheet).toStdString(), made.toStdString());
+                const QStringList copies = child.copies();
+                copies_written += int(copies.size());
+                if (!typed) {
+                    EXPECT_TRUE(copies.isEmpty()) << row_outside(copies.value(0), kTopicSheet).toStdString();
+                    EXPECT_FALSE(QFileInfo::exists(child.note()));
+                    continue;
+                }
+                ASSERT_EQ(copies.size(), 1) << err.toStdString();
+                EXPECT_EQ(row_outside(copies[0], kTopicSheet).toStdString(),
+                          (QStringLiteral("23-01|") + kTopicPassage + kTyped + u'|' + kTopicRest).toStdString());
+                EXPECT_EQ(child.told_at_next_start(copies[0]), 1);
+            }
+    std::printf("%d ends during a server action, %d copies written (%d expected)\n", ends, copies_written, ends / 2);
 }

@@ -7,6 +7,7 @@
 #include "review/review_save.h"
 #include "review/review_save_rules.h"
 #include "review/review_state.h"
+#include "review/server_action_rules.h"
 #include "review_fakes.h"
 #include "support/test_support.h"
 
@@ -255,26 +256,63 @@ TEST_F(ReviewFlowTest, ClosingAsksOnChangesOrAServerResult) {
 // What an end nobody can be asked at keeps of the window: the row as the window's save would
 // write it, while the window holds changes whose values differ from the row's; nothing for a
 // window whose texts are the row's (untouched, blanks around a text, the memo box alone,
-// which is never saved, a server result equal to the row).
+// which is never saved, a server result equal to the row). While a server action runs, the
+// row as she had it when it started: its placeholders and emptied boxes are never hers.
 TEST_F(ReviewFlowTest, TheRowTheWindowHoldsIsWhatDiffersFromItsRow) {
     struct Case {
         const char* what;
         std::function<void()> change;
         QString kept_question;  // empty: nothing kept
     };
+    auto box = [this](Box b) -> QString& { return view.boxes[size_t(b)]; };
+    // an action starts on the boxes as they are, then puts its placeholder in
+    auto action = [this, box](Box placeholder_box, const QString& placeholder, bool empties) {
+        st.action_started({{}, box_texts(view)});
+        if (empties) {
+            box(Box::Answer).clear();
+            box(Box::Explanation).clear();
+        }
+        box(placeholder_box) = placeholder;
+    };
     const std::vector<Case> cases = {
         {"untouched", [] {}, {}},
-        {"blanks around the question", [this] { view.boxes[size_t(Box::Question)] = "  Q\n"; }, {}},
-        {"the memo box alone", [this] { view.boxes[size_t(Box::Memo)] = "a note"; }, {}},
+        {"blanks around the question", [box] { box(Box::Question) = "  Q\n"; }, {}},
+        {"the memo box alone", [box] { box(Box::Memo) = "a note"; }, {}},
         {"a server result equal to the row", [] { state::unsaved_changes_edit = true; }, {}},
-        {"the question typed into", [this] { view.boxes[size_t(Box::Question)] = "Q typed "; }, "Q typed"},
+        {"the question typed into", [box] { box(Box::Question) = "Q typed "; }, "Q typed"},
+        {"문제 재출제 running, nothing typed", [action] { action(Box::Question, kRegeneratingText, true); }, {}},
+        {"해설 재시도 running, nothing typed", [action] { action(Box::Explanation, kReexplainingText, false); }, {}},
+        {"추가선지 제작 running, nothing typed", [action] { action(Box::Memo, kExtraChoicesText, false); }, {}},
+        {"typed, then 문제 재출제 running",
+         [box, action] {
+             box(Box::Question) = "Q typed ";
+             action(Box::Question, kRegeneratingText, true);
+         },
+         "Q typed"},
+        {"typed, then 해설 재시도 running, its result shown before its last step",
+         [box, action] {
+             box(Box::Question) = "Q typed ";
+             action(Box::Explanation, kReexplainingText, false);
+             box(Box::Explanation) = "the server's explanation";
+             state::unsaved_changes_edit = true;
+         },
+         "Q typed"},
+        {"a new question in, the action's last step run: the boxes as they now are",
+         [this, box, action] {
+             action(Box::Question, kRegeneratingText, false);
+             box(Box::Question) = "the server's question";
+             state::unsaved_changes_edit = true;
+             st.action_ended();
+         },
+         "the server's question"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         state::unsaved_changes_edit = false;
+        st.action_ended();
         host.open("빈칸추론_Normal", 1);
         c.change();
-        const std::optional<RowInEdit> kept = row_in_edit(host, view);
+        const std::optional<RowInEdit> kept = row_in_edit(host, view, st);
         if (c.kept_question.isEmpty()) {
             EXPECT_FALSE(kept.has_value());
             continue;
