@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     shape.rows = kRows;
     bench::write_project_workbook(path, shape);
     OpenWorkbook doc;
-    if (!doc.open_prepared(path, QString()) || !doc.load_sheet(path, kSheet)) {
+    if (!doc.open_prepared(path, QString(), {}) || !doc.load_sheet(path, kSheet)) {
         std::printf("the workbook did not open\n");
         return 1;
     }

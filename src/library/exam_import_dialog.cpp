@@ -603,7 +603,7 @@ QString save_new_workbook_first(QWidget* parent, FrameHost& frame, const QString
     log.info(QStringLiteral("삭제/덮어쓰기 주의!"));
     log.info(QStringLiteral("★Make Questions를 클릭하여 출제를 시작하세요.\n"));
     frame.document().add_to_recent_files(path);
-    frame.document().load_file_from_server(path);
+    frame.document().load_file_from_server(path, {});  // (the table is in the workbook: nothing to drop)
     return nfc(path);
 }
 
@@ -627,11 +627,15 @@ void ExamImportDialog::import_selection() {
     }
     const bool to_new = target_new_;
     QString path;
+    // the gate's answer for a new set: "아니오" drops the table's rows only once the set is
+    // made (load_file_from_server), and every road that stops before gives the drop up
+    OpenWorkbook::Settlement settled;
     if (to_new) {
         // the new set opens over the table: what the window holds that no file does is
         // settled first, as before every opening ("취소" imports nothing, the choices stay);
         // before the set's own save dialog, which then sees a new workbook "예" made
-        if (frame_->document().settle_unsaved_rows(SaveBy::ImportNewSet) == Settled::Kept) return;
+        settled = frame_->document().settle_unsaved_rows_pending(SaveBy::ImportNewSet);
+        if (settled.kept()) return;
         if (workbook_path_ != frame_->document().path()) {  // the workbook "예" saved the table as
             workbook_path_ = frame_->document().path();
             update_current_file_line();
@@ -652,6 +656,7 @@ void ExamImportDialog::import_selection() {
         if (!files.contains(r.file)) files << r.file;
     const LibraryAuth auth = library_auth(frame_->account());
     const QString base = base_url_;
+    settled_ = std::move(settled);  // through the downloads, to finish_import
     run_off_ui(
         [base, files, auth] {
             DownloadResult d;
@@ -670,6 +675,8 @@ void ExamImportDialog::import_selection() {
 
 void ExamImportDialog::finish_import(const std::vector<ImportRow>& chosen, const std::map<QString, std::string>& files,
                                      const QStringList& failed, bool to_new, const QString& path) {
+    // every return before the set is made gives the gate's drop up: the table keeps its rows
+    OpenWorkbook::Settlement settled = std::move(settled_);
     if (!frame_) return;
     QStringList bad = failed;
     std::map<QString, std::unique_ptr<xlsx::Workbook>> books;
@@ -723,7 +730,7 @@ void ExamImportDialog::finish_import(const std::vector<ImportRow>& chosen, const
     if (!frame_) return;
     if (to_new) {
         box(QStringLiteral("info"), QStringLiteral("완료"), QStringLiteral("새 파일이 저장되었습니다: %1").arg(path));
-        frame_->document().load_file_from_server(path);
+        frame_->document().load_file_from_server(path, std::move(settled));
     } else {
         frame_->document().load_sheet(path, kQueue);
         frame_->document().update_sheet_selector_realtime(path, kQueue);

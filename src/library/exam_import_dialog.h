@@ -20,6 +20,7 @@
 #include "library/exam_library.h"
 #include "library/import_list.h"
 #include "platform/owned_thread.h"
+#include "workbook/open_workbook.h"
 
 namespace testing_support {
 struct ExamImportDialogParts;
@@ -143,6 +144,9 @@ private:
     bool filling_ = false;
     int busy_ = 0;
     std::shared_ptr<bool> alive_;
+    // the gate's answer of an import into a new set while its downloads run: its drop is
+    // carried out once the set is made, given up where the import stops (or the dialog goes)
+    OpenWorkbook::Settlement settled_;
     OwnedThreads workers_;  // the downloads off the UI thread; joined first as the dialog goes
 };
 

@@ -49,6 +49,16 @@ bool has_passage(const std::vector<QueueRow>& rows) {
     return false;
 }
 
+namespace {
+// The box of a 대기열 the file could not give names the sheet once: where the failure names it
+// (the sheet unreadable, or not in the file), the box says only what did not happen before it.
+QString queue_unreadable_text(const QString& failure) {
+    const QString sheet = QStringLiteral("'%1'").arg(kQueueSheet);
+    const QString head = failure.contains(sheet) ? QString() : sheet + QStringLiteral(" 시트를 읽지 못해 ");
+    return head + QStringLiteral("문제 유형 선택 창을 열지 않았습니다.\n\n") + failure;
+}
+}  // namespace
+
 bool check_treeview_for_empty_cells(PreOpenHost& host) {
     const auto fault = check_queue_rows(host.table_rows(), host.word_limits_apply());
     if (!fault) return true;
@@ -92,8 +102,7 @@ bool pre_open_question_checkbox(PreOpenHost& host) {
     const QString path = host.workbook_path();
     if (queue_shown && !path.isEmpty()) {
         if (const QString failure = host.refresh_queue_sheet(path); !failure.isEmpty()) {
-            host.box(QStringLiteral("error"), QStringLiteral("오류"),
-                     QStringLiteral("'대기열' 시트를 읽지 못해 문제 유형 선택 창을 열지 않았습니다.\n\n") + failure);
+            host.box(QStringLiteral("error"), QStringLiteral("오류"), queue_unreadable_text(failure));
             return false;
         }
     }

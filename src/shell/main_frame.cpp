@@ -1066,9 +1066,11 @@ void MainFrame::load_file(const QString& given) {
     // once the file to open is known, so that the questions can say what opens: the rows
     // the window holds that no file does (a table of no workbook saved as a new workbook,
     // which a failed open then goes back to); "취소" (or a failed write, or a cancelled save
-    // dialog) keeps them and opens nothing
-    if (document().settle_unsaved_rows(SaveBy::Opening) == Settled::Kept) return;
-    document().open_prepared(path, document().path());
+    // dialog) keeps them and opens nothing; "아니오" drops them once the file opens, and a
+    // file that proves no workbook leaves them as they were
+    OpenWorkbook::Settlement settled = document().settle_unsaved_rows_pending(SaveBy::Opening);
+    if (settled.kept()) return;
+    document().open_prepared(path, document().path(), std::move(settled));
 }
 
 void MainFrame::on_excel_drop(const QString& dropped_text) {
@@ -1121,12 +1123,14 @@ void MainFrame::newfile_clicked() {
     if (refuse_while_processing(QStringLiteral("출제중엔 새 파일을 만들 수 없습니다."))) return;
     // the rows the window holds that no file does first (rows typed into a table of no
     // workbook: "예" saves them as a new workbook, the workbook the notice then names)
-    const Settled settled = document().settle_unsaved_rows(SaveBy::NewFile);
-    if (settled == Settled::Kept) return;
+    OpenWorkbook::Settlement settled = document().settle_unsaved_rows_pending(SaveBy::NewFile);
+    if (settled.kept()) return;
+    const Settled fate = settled.settled();
     const QString current = document().path();
+    document().start_new_file(std::move(settled));  // no path, 30 empty rows, the selector on 대기열
     if (!current.isEmpty())
         state::app_logger().info(
-            (settled == Settled::Dropped
+            (fate == Settled::Dropped
                  ? QStringLiteral("[알림] 창에만 남아 있던 수정은 버리고 새로 시작합니다. 기존 파일은 파일에 있는 그대로 "
                                   "남습니다. (기존 파일 경로: %1)")
                  : QStringLiteral("[알림] 기존 파일을 저장하고 새로 시작합니다. (기존 파일 경로: %1)"))
@@ -1137,7 +1141,6 @@ void MainFrame::newfile_clicked() {
         if (basic_usage_window_) basic_usage_window_->close();
         basic_usage_window_ = basic_usage::open_window(window(), version_policy::안내메시지());
     }
-    document().start_new_file();  // no path, 30 empty rows, the selector on 대기열
     on_treeview_change();
     if (QTreeWidgetItem* first = treeview->topLevelItem(0)) {
         treeview->clearSelection();

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <utility>
 
 #include "core/app_state.h"
 #include "platform/ooxml/package.h"
@@ -25,7 +26,10 @@ OpenWorkbook::OpenWorkbook(QObject* parent)
     table_.set_listener([this] { emit rows_changed(); });
 }
 
-OpenWorkbook::~OpenWorkbook() { table_.set_listener({}); }
+OpenWorkbook::~OpenWorkbook() {
+    *alive_ = false;
+    table_.set_listener({});
+}
 
 // ---- the path -------------------------------------------------------------------------------------
 
@@ -299,8 +303,14 @@ struct Road {
     // the program closed), a table of no workbook too; the other roads fill it only from the
     // open workbook's file, and with none open leave it as it stands.
     bool empties_any_table = false;
+    // The road may yet stop after the gate's answer (a file that proves no workbook, a save
+    // dialog cancelled, downloads that fail): "아니오" leaves the drop pending until the road
+    // goes on (OpenWorkbook::Settlement). On every other road the drop is carried out at once:
+    // the road goes on as the answer is given (closing, with nothing left for the end).
+    bool drop_waits = false;
 };
 constexpr bool kEmptiesAnyTable = true;
+constexpr bool kDropWaits = true;
 // clang-format off
 constexpr Road road_of(SaveBy by) {
     switch (by) {
@@ -326,10 +336,10 @@ constexpr Road road_of(SaveBy by) {
                 u"하세요.", false};
     case SaveBy::Opening:
         return {Answers::DropsTheEdit, u"고른 파일을 엽니다", u"파일을 열지 않습니다", u"고른 파일을 열지 않았습니다", u"하세요.",
-                true, nullptr, false, kEmptiesAnyTable};
+                true, nullptr, false, kEmptiesAnyTable, kDropWaits};
     case SaveBy::NewFile:
         return {Answers::DropsTheEdit, u"새 파일을 시작합니다", u"새 파일을 시작하지 않습니다", u"새 파일을 시작하지 않았습니다",
-                u"하세요.", true, nullptr, false, kEmptiesAnyTable};
+                u"하세요.", true, nullptr, false, kEmptiesAnyTable, kDropWaits};
     case SaveBy::OtherSheet:
         return {Answers::DropsTheEdit, u"고른 시트를 엽니다", u"다른 시트를 열지 않습니다", u"고른 시트를 열지 않았습니다",
                 u"하세요."};
@@ -346,9 +356,9 @@ constexpr Road road_of(SaveBy by) {
     case SaveBy::LoadFrom:
         return {Answers::DropsTheEdit, u"지문/문제 불러오기 창을 엽니다", u"지문/문제 불러오기 창을 열지 않습니다",
                 u"지문/문제 불러오기 창을 열지 않았습니다", u"하세요."};
-    case SaveBy::ImportNewSet:
-        return {Answers::DropsTheEdit, u"새로운 세트를 불러옵니다", u"새로운 세트를 불러오지 않습니다",
-                u"새로운 세트를 불러오지 않았습니다", u"하세요.", true, nullptr, false, kEmptiesAnyTable};
+    case SaveBy::ImportNewSet:  // named as the import dialog names her choice
+        return {Answers::DropsTheEdit, u"'새로운 파일로 저장'을 계속합니다", u"'새로운 파일로 저장'을 하지 않습니다",
+                u"'새로운 파일로 저장'을 하지 않았습니다", u"하세요.", true, nullptr, false, kEmptiesAnyTable, kDropWaits};
     case SaveBy::Tool:
         return {Answers::DropsTheEdit, u"도구를 실행합니다", u"도구를 실행하지 않습니다", u"도구를 실행하지 않았습니다", u"하세요."};
     case SaveBy::Closing:
@@ -526,7 +536,9 @@ SaveResult OpenWorkbook::save_sheet(const QString& path, const QString& sheet_na
             const bool goes_on = reply == Reply::No && texts.has_cancel();
             SaveResult kept{goes_on ? SaveOutcome::Skipped : SaveOutcome::ChangedOnDisk,
                             goes_on ? texts.went_on_line() : texts.stayed_line()};
-            state::app_logger().warning(kept.message);
+            // (the edit dropped: the gate, whose save this is, logs it as it drops the edit,
+            // which may wait for the road to go on)
+            if (!goes_on || texts.road.answers != Answers::DropsTheEdit) state::app_logger().warning(kept.message);
             return kept;
         };
         r = save_table_to_excel(table_, path, sheet_name, steps);
@@ -588,42 +600,108 @@ OpenWorkbook::Unsaved OpenWorkbook::unsaved_rows() const {
     return is_open() ? Unsaved::HeldEdit : Unsaved::TableOfNoWorkbook;
 }
 
+// ---- the gate's answer, and its drop ----------------------------------------------------------------
+
+OpenWorkbook::Settlement::Settlement(OpenWorkbook& doc, Drop drop)
+    : doc_(&doc), settled_(Settled::Dropped), drop_(std::move(drop)), doc_alive_(doc.alive_) {}
+
+OpenWorkbook::Settlement::Settlement(Settlement&& other) noexcept
+    : doc_(other.doc_), settled_(other.settled_), drop_(std::move(other.drop_)), doc_alive_(std::move(other.doc_alive_)) {
+    other.drop_.reset();
+}
+
+OpenWorkbook::Settlement& OpenWorkbook::Settlement::operator=(Settlement&& other) noexcept {
+    if (this == &other) return *this;
+    give_up();  // the drop this one held: its road did not go on
+    doc_ = other.doc_;
+    settled_ = other.settled_;
+    drop_ = std::move(other.drop_);
+    doc_alive_ = std::move(other.doc_alive_);
+    other.drop_.reset();
+    return *this;
+}
+
+OpenWorkbook::Settlement::~Settlement() { give_up(); }
+
+void OpenWorkbook::Settlement::go_on() {
+    if (!drop_) return;
+    const Drop drop = *std::exchange(drop_, std::nullopt);
+    // (rows another gate has settled meanwhile are no longer hers to drop)
+    if (!doc_alive_ || !*doc_alive_ || !doc_->table_.differs_from_its_sheet()) return;
+    state::app_logger().warning(drop.line);
+    // the table as no file holds it: the sheet's rows, or the empty 대기열 of a new file
+    if (drop.held_edit)
+        doc_->load_sheet(drop.path, drop.sheet);
+    else
+        doc_->become_new_file();
+}
+
+void OpenWorkbook::Settlement::replaced_by_the_road() {
+    if (!drop_) return;
+    const Drop drop = *std::exchange(drop_, std::nullopt);
+    if (doc_alive_ && *doc_alive_ && doc_->table_.differs_from_its_sheet()) state::app_logger().warning(drop.line);
+}
+
+void OpenWorkbook::Settlement::give_up() {
+    if (!drop_) return;
+    const Drop drop = *std::exchange(drop_, std::nullopt);
+    // the road stopped: the rows stay as they were, and the log says so in place of the drop
+    if (!doc_alive_ || !*doc_alive_ || !doc_->table_.differs_from_its_sheet()) return;
+    if (drop.held_edit)
+        state::app_logger().warning(drop.stayed);
+    else
+        state::app_logger().info(drop.stayed);
+}
+
+OpenWorkbook::Settlement OpenWorkbook::settled_by(SaveBy road, Settlement settled) {
+    if (!road_of(road).drop_waits) settled.go_on();
+    return settled;
+}
+
 Settled OpenWorkbook::settle_unsaved_rows(SaveBy road) {
+    Settlement settled = settle_unsaved_rows_pending(road);
+    settled.go_on();  // the road goes on at once
+    return settled.settled();
+}
+
+OpenWorkbook::Settlement OpenWorkbook::settle_unsaved_rows_pending(SaveBy road) {
     switch (unsaved_rows()) {
     case Unsaved::None: break;
-    case Unsaved::HeldEdit: return settle_held_edit(road);
+    case Unsaved::HeldEdit: return settled_by(road, settle_held_edit(road));
     case Unsaved::TableOfNoWorkbook: {
         // (a road that fills the table only from the open workbook's file leaves it as it stands)
         if (!road_of(road).empties_any_table) break;
-        const Settled settled = settle_table_of_no_workbook(road);
+        Settlement settled = settle_table_of_no_workbook(road);
         // the new workbook's write failed and told so: its held edit is the road's to settle
-        return settled == Settled::Written && has_held_edit() ? settle_held_edit(road) : settled;
+        if (settled.settled() == Settled::Written && has_held_edit()) return settled_by(road, settle_held_edit(road));
+        return settled_by(road, std::move(settled));
     }
     }
-    return Settled::None;
+    return Settlement();
 }
 
-Settled OpenWorkbook::settle_held_edit(SaveBy road) {
+OpenWorkbook::Settlement OpenWorkbook::settle_held_edit(SaveBy road) {
     // into the sheet the table's rows came from, through the guard every save passes: the
     // rows of one sheet never go into another
     const QString p = path(), sheet = table_.loaded_sheet();
-    switch (save_sheet(p, sheet, road).outcome) {
-    case SaveOutcome::Wrote: return Settled::Written;
+    const SaveResult r = save_sheet(p, sheet, road);
+    switch (r.outcome) {
+    case SaveOutcome::Wrote: return Settlement(Settled::Written);
     case SaveOutcome::Skipped:
-        // "아니오": the table shows the file's version, as the log line says
-        load_sheet(p, sheet);
-        return Settled::Dropped;
+        // "아니오": the table shows the file's version, as the line says; given up, the road
+        // stayed and the edit with it
+        return Settlement(*this, {true, p, sheet, r.message, RoadTexts{road_of(road), sheet, p}.stayed_line()});
     case SaveOutcome::Failed:
     case SaveOutcome::Busy:
     case SaveOutcome::ChangedOnDisk:
-    case SaveOutcome::Refused: return Settled::Kept;
+    case SaveOutcome::Refused: return Settlement(Settled::Kept);
     case SaveOutcome::NoFile:
     case SaveOutcome::NothingToSave: break;
     }
-    return Settled::None;
+    return Settlement();
 }
 
-Settled OpenWorkbook::settle_table_of_no_workbook(SaveBy road) {
+OpenWorkbook::Settlement OpenWorkbook::settle_table_of_no_workbook(SaveBy road) {
     const Road r = road_of(road);
     const QString question =
         QStringLiteral("표에 입력한 내용이 아직 어느 엑셀 파일에도 저장되지 않았습니다.\n\n"
@@ -637,25 +715,24 @@ Settled OpenWorkbook::settle_table_of_no_workbook(SaveBy road) {
     switch (reply) {
     case Reply::No:
         // the table as no file holds it: the empty 대기열 of a new file (nothing of hers is
-        // left for the end to keep)
-        state::app_logger().warning(QStringLiteral("표에 입력한 내용을 저장하지 않고 %1.").arg(text(r.goes)));
-        start_new_file();
-        return Settled::Dropped;
+        // left for the end to keep); given up, the road stayed and the rows with it
+        return Settlement(*this, {false, {}, {}, QStringLiteral("표에 입력한 내용을 저장하지 않고 %1.").arg(text(r.goes)),
+                                  text(r.stayed) + u'.' + stays_in_the_table});
     case Reply::Cancel:
         state::app_logger().info(text(r.stayed) + u'.' + stays_in_the_table);
-        return Settled::Kept;
+        return Settlement(Settled::Kept);
     case Reply::Yes: break;
     }
     save_as_new_workbook();
     if (!is_open()) {
         // the save dialog cancelled (its own line logged) or the file not made (its box shown)
         state::app_logger().info(QStringLiteral("새 엑셀 파일로 저장하지 않아 ") + text(r.stayed) + u'.' + stays_in_the_table);
-        return Settled::Kept;
+        return Settlement(Settled::Kept);
     }
     // a write that failed has told so, and the edit is held
     if (!has_held_edit())
         state::app_logger().info(QStringLiteral("표에 입력한 내용을 새 엑셀 파일에 저장했습니다. (파일 경로: %1)").arg(path()));
-    return Settled::Written;
+    return Settlement(Settled::Written);
 }
 
 std::vector<TableRow> OpenWorkbook::rows_the_window_holds() const {
@@ -690,25 +767,28 @@ void OpenWorkbook::finish_open(const QString& path, const QStringList& sheet_nam
     add_to_recent_files(p);
 }
 
-bool OpenWorkbook::open_prepared(const QString& path, const QString& previous) {
+bool OpenWorkbook::open_prepared(const QString& path, const QString& previous, Settlement settled) {
     set_path(path);
     const pw::OpenOutcome o = pw::open_and_prepare(path);
     if (!o.ok) {
-        // the service has logged the failure already
+        // the service has logged the failure already; the rows the gate was to drop stay
+        // (`settled` gives its drop up as it goes), as does the table of the previous state
         set_path(previous);
         if (!o.box_title.isEmpty()) message(MessageKind::Error, o.box_title, o.box_text);
         return false;
     }
+    settled.replaced_by_the_road();  // the file's 대기열 takes their place
     finish_open(path, o.sheet_names);
     return true;
 }
 
-void OpenWorkbook::load_file_from_server(const QString& path) {
+void OpenWorkbook::load_file_from_server(const QString& path, Settlement settled) {
+    settled.go_on();  // the file is made: the road the gate answered for went on
     if (state::processing_flag) {
         message(MessageKind::Error, QStringLiteral("Error"), QStringLiteral("출제중엔 다른 파일을 열 수 없습니다."));
         return;
     }
-    open_prepared(path, this->path());
+    open_prepared(path, this->path(), Settlement());
 }
 
 bool OpenWorkbook::load_recent_file() {
@@ -732,7 +812,12 @@ bool OpenWorkbook::load_excel_file(const QString& path) {
     return true;
 }
 
-void OpenWorkbook::start_new_file() {
+void OpenWorkbook::start_new_file(Settlement settled) {
+    settled.replaced_by_the_road();  // the empty 대기열 takes their place
+    become_new_file();
+}
+
+void OpenWorkbook::become_new_file() {
     set_path(QString());
     known_version_.reset();
     table_.reset_for_new_file();

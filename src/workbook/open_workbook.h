@@ -56,8 +56,11 @@
 // table of no workbook is asked about ("새 파일 저장 확인") on the roads that empty any table
 // (opening, "New File", the import into a new set, closing), "예" saving it as a new
 // workbook. "아니오" drops them (the table shows what the file holds: the sheet's rows, or
-// the empty 대기열 of no workbook, as the log says); "취소", a failed write or a cancelled
-// save dialog keeps them and the road stays. Choosing the shown sheet again in the sheet
+// the empty 대기열 of no workbook, as the log says): at once on most roads, closing among
+// them, but only once the road goes on where it may yet stop after her answer (opening,
+// "New File", the import into a new set: a `Settlement`), so that a road that stops leaves
+// them as they were; "취소", a failed write or a cancelled save dialog keeps them and the
+// road stays. Choosing the shown sheet again in the sheet
 // list is the way the log names to the file's version: it asks first ("아니오", the
 // default, keeps the edit), then drops the edit and says so. At an end nobody can be asked
 // at they go into a recovery copy, the review window's row as that window holds it
@@ -74,6 +77,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -199,6 +203,48 @@ public:
     // added, or blanks, are none; a table of no sheet holds none.
     Unsaved unsaved_rows() const;
     bool has_held_edit() const { return unsaved_rows() == Unsaved::HeldEdit; }
+    // What the gate left for a road (settle_unsaved_rows_pending): how the rows were settled,
+    // and after "아니오" on a road that may yet stop after it (opening, "New File", an import
+    // into a new set: the road table says which) their drop, pending: the rows stay in the
+    // table until the road goes on. The step where the road goes on takes it and carries the
+    // drop out, its line logged: `open_prepared` once the file proved a workbook and
+    // `start_new_file` (whose fill takes the rows' place), `load_file_from_server` once the
+    // import's set is made, or `go_on`. Destroyed with its drop still pending (the road
+    // stopped), it gives the drop up: the rows stay as they were, and the log says the road
+    // did not happen, as after "취소". A default one asked nothing. Move-only; UI thread.
+    class [[nodiscard]] Settlement {
+    public:
+        Settlement() = default;
+        Settlement(Settlement&& other) noexcept;
+        Settlement& operator=(Settlement&& other) noexcept;
+        Settlement(const Settlement&) = delete;
+        Settlement& operator=(const Settlement&) = delete;
+        ~Settlement();
+        Settled settled() const { return settled_; }
+        bool kept() const { return settled_ == Settled::Kept; }
+        // The road goes on: a pending drop is carried out (the line logged, the table showing
+        // what the file holds: its sheet's rows, or with no workbook the empty 대기열).
+        void go_on();
+
+    private:
+        friend class OpenWorkbook;
+        struct Drop {
+            bool held_edit = false;  // else the table of no workbook
+            QString path, sheet;     // the held edit's workbook and sheet
+            QString line;            // logged as the drop is carried out
+            QString stayed;          // logged as it is given up
+        };
+        explicit Settlement(Settled settled) : settled_(settled) {}
+        Settlement(OpenWorkbook& doc, Drop drop);
+        // The road's next step fills the table itself: the line alone.
+        void replaced_by_the_road();
+        void give_up();
+
+        OpenWorkbook* doc_ = nullptr;
+        Settled settled_ = Settled::None;
+        std::optional<Drop> drop_;
+        std::shared_ptr<bool> doc_alive_;  // the document's own flag: false once it is gone
+    };
     // The one gate before a road that empties or refills the table or leaves it. A held edit
     // is written into the sheet the table was filled from by `road`'s save (asking "파일 변경
     // 확인", yes, no or cancel, where another program changed the file). A table of no workbook,
@@ -207,8 +253,12 @@ public:
     // 저장 확인", yes, no or cancel ("취소" the default), "예" taking the save-as of a new
     // workbook (`save_as_new_workbook`; the new workbook's own held edit then, should its
     // write have failed). "아니오" drops them: the table shows what the file holds (its
-    // sheet's rows, or with no workbook the empty 대기열 of a new file). Kept ("취소", a failed
-    // write, told in a box, a cancelled save dialog): the road stays.
+    // sheet's rows, or with no workbook the empty 대기열 of a new file), at once, or on a road
+    // that may yet stop after her answer once the road goes on (the Settlement's drop).
+    // Kept ("취소", a failed write, told in a box, a cancelled save dialog): the road stays.
+    Settlement settle_unsaved_rows_pending(SaveBy road);
+    // The same for a road that goes on at once (closing, the table's tools…): a drop is
+    // carried out before it returns.
     Settled settle_unsaved_rows(SaveBy road) override;
     // A window that holds one of the table's rows in boxes of its own (the review window):
     // what it holds while it differs from the row. Its own question asks about it on every
@@ -235,19 +285,21 @@ public:
     // the path becomes the open one, its first sheet "대기열" (saved at once), the selector
     // lists its sheets showing 대기열, the table shows 대기열; logged, recorded in
     // last_saved_file.json and the recent files; then `opened`. A failure shows its box
-    // and the path goes back to `previous`. True when it opened.
-    bool open_prepared(const QString& path, const QString& previous);
+    // and the path goes back to `previous`. True when it opened. `settled`: the gate's answer
+    // before it, its drop carried out once the file proved a workbook (its fill takes the
+    // rows' place), given up when it did not.
+    bool open_prepared(const QString& path, const QString& previous, Settlement settled);
     // load_file_from_server: a path another window has just written; the table is not
-    // saved first (the window passed the gate, settle_unsaved_rows, before it wrote).
-    // Refused while a run is busy.
-    void load_file_from_server(const QString& path);
+    // saved first (the window passed the gate, settle_unsaved_rows, before it wrote: `settled`,
+    // whose drop is carried out here, the file being made). Refused while a run is busy.
+    void load_file_from_server(const QString& path, Settlement settled);
     // load_recent_file and load_excel_file: the start-up reopening of last_saved_file.json.
     // True when a workbook opened.
     bool load_recent_file();
     bool load_excel_file(const QString& path);
     // newfile_clicked, its document half: no workbook, 30 empty rows, the selector empty
-    // showing 대기열, sheet_name 대기열.
-    void start_new_file();
+    // showing 대기열, sheet_name 대기열; `settled`'s drop carried out first.
+    void start_new_file(Settlement settled);
     // new_새파일저장묻기: with no workbook open, the save dialog of a new workbook (in the folder
     // and under the name used last), then `create_at` its path. A cancelled dialog is logged
     // and the save-as flag cleared.
@@ -332,9 +384,14 @@ private:
     // program's the table lacks.
     bool changed_by_another_program(const QString& path, const file_version::Version& opened);
     void message(MessageKind kind, const QString& title, const QString& text);
-    // The gate's two cases (settle_unsaved_rows).
-    Settled settle_held_edit(SaveBy road);
-    Settled settle_table_of_no_workbook(SaveBy road);
+    // The gate's two cases (settle_unsaved_rows_pending).
+    Settlement settle_held_edit(SaveBy road);
+    Settlement settle_table_of_no_workbook(SaveBy road);
+    // The gate's answer on `road`: a drop left pending where the road may yet stop after it,
+    // else carried out now.
+    Settlement settled_by(SaveBy road, Settlement settled);
+    // start_new_file without a gate: the table of no workbook.
+    void become_new_file();
     // The table's rows with the row a window holds in its boxes as that window holds it.
     std::vector<TableRow> rows_the_window_holds() const;
 
@@ -357,4 +414,6 @@ private:
     QString known_path_;
     std::optional<file_version::Version> known_version_;
     bool others_change_ = false;  // a save of ours carried another program's change
+    // false once the document is gone: a Settlement that outlives it does nothing
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

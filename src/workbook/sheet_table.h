@@ -269,9 +269,10 @@ enum class SaveBy {
 };
 // What became of the rows the window holds that no file does (OpenWorkbook's unsaved rows)
 // when a road that empties or refills the table asked for them: none were held; they were
-// written (into their sheet, or a new workbook saved as); they were dropped (the table
-// shows what the file holds; the teacher answered "아니오"); or they are kept in the window
-// and the road stays ("취소", a failed write, a cancelled save dialog).
+// written (into their sheet, or a new workbook saved as); they were dropped (the teacher
+// answered "아니오": the table shows what the file holds, at once or, on a road that may
+// yet stop, once it goes on: OpenWorkbook::Settlement); or they are kept in the window and
+// the road stays ("취소", a failed write, a cancelled save dialog).
 enum class Settled { None, Written, Dropped, Kept };
 
 // save_treeview_to_excel.

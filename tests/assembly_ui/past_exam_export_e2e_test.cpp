@@ -42,7 +42,7 @@ TEST(PastExamEndToEnd, AnImportedChartItemExportsWithItsPicture) {
         auto* frame = new MainFrame(&window, false);
         window.setCentralWidget(frame);
         window.show();
-        frame->document().load_file_from_server(path);
+        frame->document().load_file_from_server(path, {});
         auto* d = new library::DragDropDialogTK(*frame, path, server.base_url());
         d->show();
         ASSERT_TRUE(wait_until([d] { return !d->busy(); }));

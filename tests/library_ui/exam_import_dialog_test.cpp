@@ -225,7 +225,7 @@ TEST_F(ImportTest, ImportIntoTheOpenWorkbookInListOrder) {
     for (int i = 1; i <= 12; ++i) queue.push_back({QStringLiteral("t-%1").arg(i), "x"});
     queue[2] = {"24-11-고1-18", "mine"};
     workbook = make_workbook(queue);
-    frame->document().load_file_from_server(workbook);
+    frame->document().load_file_from_server(workbook, {});
     testing_support::LogCapture log;
     ExamImportDialog* d = open(false);
     EXPECT_EQ(parts(d).current_file_line->text(), "※현재 파일: 현재.xlsx");
@@ -308,14 +308,16 @@ TEST_F(ImportTest, VariantImportIntoANewWorkbook) {
 
 // "New File", rows typed into its table, then an import into a new set, which opens over the
 // table: "새 파일 저장 확인" asks first, as before every opening, and before the set's own save
-// dialog. "취소" imports nothing (nothing written, the dialog open with its choices); "예"
-// saves the table as a new workbook first (the save-as of a new workbook), then imports;
-// "아니오" imports without the rows. The variants' import takes the same road.
+// dialog, naming her choice as the dialog does ("새로운 파일로 저장"). "취소" imports nothing
+// (nothing written, the dialog open with its choices); "예" saves the table as a new workbook
+// first (the save-as of a new workbook), then imports; "아니오" imports without the rows. The
+// variants' import takes the same road.
 TEST_F(ImportTest, AnImportIntoANewSetAsksAboutTheTableOfNoWorkbookFirst) {
     const QString question =
         "표에 입력한 내용이 아직 어느 엑셀 파일에도 저장되지 않았습니다.\n\n'예'를 누르면 저장할 곳을 골라 새 엑셀 파일로 "
-        "저장하고 새로운 세트를 불러옵니다.\n'아니오'를 누르면 아무것도 저장하지 않고 새로운 세트를 불러옵니다. 표에 입력한 "
-        "내용은 사라집니다.\n'취소'를 누르면 새로운 세트를 불러오지 않습니다. 입력한 내용은 표에 그대로 남습니다.";
+        "저장하고 '새로운 파일로 저장'을 계속합니다.\n'아니오'를 누르면 아무것도 저장하지 않고 '새로운 파일로 저장'을 "
+        "계속합니다. 표에 입력한 내용은 사라집니다.\n'취소'를 누르면 '새로운 파일로 저장'을 하지 않습니다. 입력한 내용은 "
+        "표에 그대로 남습니다.";
     const QString table_workbook = home.path() + "/표.xlsx", set = home.path() + "/새 세트.xlsx";
     for (const prompts::Reply reply : {prompts::Reply::Cancel, prompts::Reply::Yes, prompts::Reply::No}) {
         SCOPED_TRACE(static_cast<int>(reply));
@@ -356,6 +358,74 @@ TEST_F(ImportTest, AnImportIntoANewSetAsksAboutTheTableOfNoWorkbookFirst) {
             EXPECT_FALSE(QFile::exists(table_workbook));
         QFile::remove(set);
         QFile::remove(table_workbook);
+    }
+}
+
+// "아니오" to "새 파일 저장 확인" before an import into a new set lets the table's rows go only
+// once the set is made: where the import stops after it (the set's own save dialog "새로운
+// 세트 저장" cancelled, every download failing, the set not written) nothing is imported, the
+// table keeps her rows, the dialog stays open, and the log says the import did not happen,
+// never that the rows went; the set made, the rows go and the log says so.
+TEST_F(ImportTest, NoToTheTableOfNoWorkbookLetsItGoOnlyOnceTheSetIsMade) {
+    const QString dropped = "표에 입력한 내용을 저장하지 않고 '새로운 파일로 저장'을 계속합니다.";
+    const QString stayed = "'새로운 파일로 저장'을 하지 않았습니다. 입력한 내용은 표에 그대로 남아 있습니다.";
+    const QString set = home.path() + "/새 세트.xlsx";
+    enum class Then { SaveDialogCancelled, EveryDownloadFails, TheSetNotWritten, TheSetMade };
+    const std::vector<std::pair<const char*, Then>> cases = {
+        {"the set's save dialog cancelled", Then::SaveDialogCancelled},
+        {"every download failing", Then::EveryDownloadFails},
+        {"the set not written", Then::TheSetNotWritten},
+        {"the set made", Then::TheSetMade},
+    };
+    for (const auto& [name, then] : cases) {
+        SCOPED_TRACE(name);
+        fx->answers.yes_no_cancel = prompts::Reply::No;  // what the last round left in the table goes
+        testing_support::press(testing_support::parts(frame).newfile_button);
+        frame->document().table().set_rows({TableRow{"내 지문-1", "my passage"}});
+        ExamImportDialog* d = open(false);
+        parts(d).new_radio->click();
+        parts(d).fetch_button->click();
+        ASSERT_TRUE(idle(d));
+        parts(d).left_list->topLevelItem(0)->setSelected(true);
+        parts(d).copy_selected_button->click();
+        switch (then) {
+        case Then::SaveDialogCancelled: fx->answers.queue({prompts::Reply::Yes, {}}, prompts::Kind::SaveFile); break;
+        case Then::EveryDownloadFails:
+            library::clear_cache();  // (the fetch's copy)
+            server.script("/get_excel_file_tolvex/", StandinReply::json(404, {{"error", "File not found"}}));
+            fx->answers.queue({prompts::Reply::Yes, {set}}, prompts::Kind::SaveFile);
+            break;
+        case Then::TheSetNotWritten:
+            fx->answers.queue({prompts::Reply::Yes, {home.path() + "/없는 폴더/새 세트.xlsx"}}, prompts::Kind::SaveFile);
+            break;
+        case Then::TheSetMade: fx->answers.queue({prompts::Reply::Yes, {set}}, prompts::Kind::SaveFile); break;
+        }
+        testing_support::LogCapture log;
+        QPointer<ExamImportDialog> guard(d);
+        parts(d).action_button->click();
+        ASSERT_TRUE(wait_until([&] { return !guard || !d->busy(); }));
+        EXPECT_EQ(fx->answers.queued(), 0u);
+        const QStringList lines = log.messages();
+        if (then == Then::TheSetMade) {
+            ASSERT_TRUE(wait_until([&] { return !guard; }));
+            EXPECT_EQ(frame->document().path(), set);
+            EXPECT_EQ(frame->document().table().cell(0, 0), "24-03-고1-18");
+            EXPECT_TRUE(lines.contains(dropped)) << lines.join("\n").toStdString();
+            EXPECT_FALSE(lines.contains(stayed)) << lines.join("\n").toStdString();
+            continue;
+        }
+        if (then == Then::EveryDownloadFails) {
+            EXPECT_TRUE(has_box("오류", "24-03-g1.xlsx 다운로드 실패."));
+        }
+        ASSERT_TRUE(guard);
+        EXPECT_EQ(parts(d).right_list->topLevelItemCount(), 1);
+        EXPECT_FALSE(QFile::exists(set));
+        EXPECT_TRUE(frame->document().path().isEmpty());
+        EXPECT_EQ(frame->document().unsaved_rows(), OpenWorkbook::Unsaved::TableOfNoWorkbook);
+        EXPECT_EQ(frame->document().table().cell(0, 1), "my passage");
+        EXPECT_TRUE(lines.contains(stayed)) << lines.join("\n").toStdString();
+        EXPECT_FALSE(lines.contains(dropped)) << lines.join("\n").toStdString();
+        d->close();
     }
 }
 

@@ -174,7 +174,7 @@ TEST_F(PastExamTest, ImportListAddsSortsAndRemoves) {
 
 TEST_F(PastExamTest, NewSetTakesTheFreeNumberAndASecondImportAddsNothing) {
     workbook = make_workbook({}, {"기출문제세트1", "기출문제세트3", "기출문제세트"});
-    frame->document().load_file_from_server(workbook);
+    frame->document().load_file_from_server(workbook, {});
     DragDropDialogTK* d = open();
     EXPECT_EQ(items(parts(d).set_menu), (QStringList{"기출문제세트1", "기출문제세트3", "기출문제세트"}));
     parts(d).fetch_button->click();

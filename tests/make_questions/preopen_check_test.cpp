@@ -191,14 +191,26 @@ TEST(PreOpenSteps, NoWindowWhenTheQueueCannotBeReadOrItsEditStaysUnsaved) {
         EXPECT_EQ(f.events, (QStringList{QStringLiteral("reset"), QStringLiteral("refresh /tmp/book.xlsx"),
                                           QStringLiteral("save /tmp/book.xlsx")}));
     }
-    {
+    // 대기열 unreadable: its box names the sheet once, in the failure where that names it
+    const QString not_opened = QStringLiteral("문제 유형 선택 창을 열지 않았습니다.\n\n");
+    struct Case {
+        QString failure, box;
+    };
+    const Case cases[] = {
+        {QStringLiteral("파일에 '대기열' 시트가 없습니다."), not_opened + QStringLiteral("파일에 '대기열' 시트가 없습니다.")},
+        {QStringLiteral("'대기열' 시트를 읽지 못했습니다. 파일이 손상되었거나 다른 프로그램이 파일을 쓰는 중입니다."),
+         not_opened + QStringLiteral("'대기열' 시트를 읽지 못했습니다. 파일이 손상되었거나 다른 프로그램이 파일을 쓰는 중입니다.")},
+        {QStringLiteral("파일 접근 오류:\n\n파일을 찾을 수 없습니다: /tmp/book.xlsx"),
+         QStringLiteral("'대기열' 시트를 읽지 못해 ") + not_opened + QStringLiteral("파일 접근 오류:\n\n파일을 찾을 수 없습니다: /tmp/book.xlsx")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure.toStdString());
         FakeFrame f;
         f.rows = rows_of({{"1", QString()}});  // would fail the check
-        f.unreadable = QStringLiteral("파일에 '대기열' 시트가 없습니다.");
+        f.unreadable = c.failure;
         EXPECT_FALSE(pre_open_question_checkbox(f));
         EXPECT_EQ(f.events, (QStringList{QStringLiteral("reset"), QStringLiteral("refresh /tmp/book.xlsx"),
-                                          QStringLiteral("error|오류|'대기열' 시트를 읽지 못해 문제 유형 선택 창을 열지 "
-                                                         "않았습니다.\n\n파일에 '대기열' 시트가 없습니다.")}));
+                                          QStringLiteral("error|오류|") + c.box}));
     }
 }
 

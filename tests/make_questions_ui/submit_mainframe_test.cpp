@@ -250,7 +250,7 @@ TEST_F(SubmitRoadTest, MakeQuestionsWritesOnlyTheTablesEditAndListsWhatTheFileHo
 
 // "Make Questions" when 대기열 cannot be read (the file gone, the sheet gone, the sheet
 // damaged): an "오류" box says so in the teacher's words (never the reader's own: "xl/..."),
-// no window opens, and the table keeps what it showed.
+// naming the sheet once, no window opens, and the table keeps what it showed.
 TEST_F(SubmitRoadTest, AQueueThatCannotBeReadIsABoxAndTheTableKeepsWhatItShowed) {
     struct Case {
         const char* name;
@@ -278,8 +278,11 @@ TEST_F(SubmitRoadTest, AQueueThatCannotBeReadIsABoxAndTheTableKeepsWhatItShowed)
         boxes.clear();
         testing_support::press(testing_support::parts(frame).출제유형_button);
         ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
-        const QString head = "error|오류|'대기열' 시트를 읽지 못해 문제 유형 선택 창을 열지 않았습니다.\n\n";
-        EXPECT_TRUE(boxes[0].startsWith(head + c.cause)) << boxes[0].toStdString();
+        // the sheet named once: by the failure where it names it
+        const QString head = QString(c.cause.contains("'대기열'") ? "" : "'대기열' 시트를 읽지 못해 ") +
+                             "문제 유형 선택 창을 열지 않았습니다.\n\n";
+        EXPECT_TRUE(boxes[0].startsWith("error|오류|" + head + c.cause)) << boxes[0].toStdString();
+        EXPECT_EQ(boxes[0].count("'대기열'"), 1) << boxes[0].toStdString();
         EXPECT_FALSE(boxes[0].contains("xl/")) << boxes[0].toStdString();
         EXPECT_EQ(popup(), nullptr);
         EXPECT_EQ(frame->document().table().row_count(), 30);

@@ -187,7 +187,7 @@ TEST_F(MainFrameTest, RefusalsWhileARunIsBusy) {
     testing_support::press(testing_support::parts(frame).newfile_button);
     frame->load_file();
     testing_support::parts(frame).drop("/tmp/x.xlsx");
-    frame->document().load_file_from_server("/tmp/x.xlsx");
+    frame->document().load_file_from_server("/tmp/x.xlsx", {});
     testing_support::press(testing_support::parts(frame).editor_button);
     state::processing_flag = false;
     ASSERT_EQ(boxes.size(), 5u);
@@ -791,37 +791,77 @@ TEST_F(MainFrameTest, OpeningOverAnotherProgramsChangeDoesWhatTheAnswerSays) {
     }
 }
 
-// "아니오" to opening drops the edit there and then: the table shows the open workbook's file,
-// as the log line says, even when the chosen file then fails to open.
-TEST_F(MainFrameTest, NoToOpeningDropsTheEditEvenWhenTheChosenFileFailsToOpen) {
-    make();
-    const QString open = make_workbook("열린 파일.xlsx", "대기열", 2);
+// "아니오" to opening drops what the window holds only once the chosen file opens: a file that
+// is not a workbook opens nothing and leaves all as it was (the workbook open before, or
+// none, and what she typed in the table), the log saying the file did not open, never that
+// her rows went. Both cases of unsaved rows: an edit held over another program's change
+// ("파일 변경 확인") and rows pasted after "New File" ("새 파일 저장 확인"); the same file
+// that opens drops them and says so.
+TEST_F(MainFrameTest, NoToOpeningKeepsWhatSheTypedWhereTheFileDoesNotOpen) {
     const QString broken = QDir(home.path()).filePath("망가진 파일.xlsx");
     {
         QFile f(broken);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a workbook");
     }
-    frame->load_file(open);
-    change_outside(open);
-    frame->document().table().set_cell(0, 1, "edited");
-    answer_yes = false;
-    ASSERT_EQ(frame->document().save_sheet(open, "대기열").outcome, SaveOutcome::ChangedOnDisk);
-    boxes.clear();
-    answers.yes_no_cancel = prompts::Reply::No;
-    testing_support::parts(frame).log_pane->clear_pane();
-    frame->load_file(broken);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].title, "파일 변경 확인");
-    EXPECT_EQ(boxes[1].text, "The selected file is not a valid Excel file or is corrupted.");
-    EXPECT_EQ(frame->document().path(), open);
-    EXPECT_TRUE(testing_support::parts(frame).log_pane->toPlainText().contains(
-        "표에서 수정한 내용 대신 파일에 있는 내용이 남습니다. (파일 경로: " + open + ")"));
-    EXPECT_FALSE(frame->document().has_held_edit());
-    EXPECT_EQ(frame->document().table().cell(0, 1), "passage 1");
-    EXPECT_EQ(frame->document().table().cell(0, 2), "outside");
-    EXPECT_EQ(testing_support::first_queue_row_outside(open), "id-1|passage 1|outside");
+    const QString open = make_workbook("열린 파일.xlsx", "대기열", 2);
+    const QString other = make_workbook("다른 파일.xlsx", "대기열", 3);
+    struct Case {
+        const char* name;
+        bool held_edit;  // else rows pasted into the table of no workbook
+        QString question, dropped, stayed;
+    };
+    const std::vector<Case> cases = {
+        {"an edit held over another program's change", true, "파일 변경 확인",
+         "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았습니다. 표에서 수정한 내용 대신 파일에 있는 "
+         "내용이 남습니다. (파일 경로: " + open + ")",
+         "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았고 고른 파일을 열지 않았습니다. (파일 경로: " +
+             open + ")\n" + kBothChanges},
+        {"rows pasted after New File", false, "새 파일 저장 확인", "표에 입력한 내용을 저장하지 않고 고른 파일을 엽니다.",
+         "고른 파일을 열지 않았습니다. 입력한 내용은 표에 그대로 남아 있습니다."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        if (c.held_edit) {
+            frame->load_file(open);
+            change_outside(open);
+            hold_edit(open);
+        } else {
+            testing_support::press(testing_support::parts(frame).newfile_button);
+            frame->document().table().set_rows({TableRow{"1-1", "edited"}});
+        }
+        const QString was = frame->document().path();
+        const QByteArray outside = file_bytes(open);
+        answers.yes_no_cancel = prompts::Reply::No;
+        for (const QString& target : {broken, other}) {
+            SCOPED_TRACE(target.toStdString());
+            boxes.clear();
+            testing_support::LogCapture log;
+            frame->load_file(target);
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes[0].title, c.question);
+            const bool opened = target == other;
+            EXPECT_EQ(log.messages().contains(c.dropped), opened) << log.messages().join("\n").toStdString();
+            EXPECT_EQ(log.messages().contains(c.stayed), !opened) << log.messages().join("\n").toStdString();
+            EXPECT_EQ(file_bytes(open), outside);
+            if (opened) {
+                EXPECT_EQ(frame->document().path(), other);
+                EXPECT_EQ(frame->document().unsaved_rows(), OpenWorkbook::Unsaved::None);
+                EXPECT_EQ(frame->document().table().cell(2, 1), "passage 3");
+                break;
+            }
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_EQ(boxes[1].text, "The selected file is not a valid Excel file or is corrupted.");
+            // all as it was: the workbook (or none), the rows she typed, on screen too
+            EXPECT_EQ(frame->document().path(), was);
+            EXPECT_EQ(frame->document().unsaved_rows(),
+                      c.held_edit ? OpenWorkbook::Unsaved::HeldEdit : OpenWorkbook::Unsaved::TableOfNoWorkbook);
+            EXPECT_EQ(frame->document().table().cell(0, 1), "edited");
+            EXPECT_EQ(testing_support::parts(frame).treeview->topLevelItem(0)->text(1), "edited");
+        }
+    }
 }
 
 // A rename the system refuses (a name too long for the file system, a folder that is not

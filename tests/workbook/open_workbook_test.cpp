@@ -68,7 +68,7 @@ protected:
                              asked << t + "|" + x;
                              return reply;
                          }});
-        ASSERT_TRUE(doc.open_prepared(path, QString()));
+        ASSERT_TRUE(doc.open_prepared(path, QString(), {}));
     }
     SaveResult save(OpenWorkbook::SaveBy by = OpenWorkbook::SaveBy::Teacher) {
         return doc.save_sheet(doc.path(), doc.get_sheetname(), by);
@@ -345,7 +345,7 @@ TEST_F(OpenWorkbookTest, TheTableOfNoWorkbookHoldsUnsavedRowsByTheSameRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        doc.start_new_file();
+        doc.start_new_file({});
         c.change(doc.table());
         EXPECT_EQ(doc.unsaved_rows(), c.unsaved);
         EXPECT_FALSE(doc.has_held_edit());
@@ -1193,6 +1193,82 @@ TEST_F(OpenWorkbookTest, TheGateWritesDropsOrKeepsAHeldEdit) {
         if (written) {
             doc.table().set_cell(0, 1, "passage one");
             ASSERT_EQ(save().outcome, SaveOutcome::Wrote);
+        }
+    }
+}
+
+// "아니오" at the gate lets the rows go at once where the road goes on as she answers
+// (closing: nothing is left for the end), and only once the road goes on where it may yet
+// stop after her answer (opening, "New File", an import into a new set): a road that stops
+// leaves them as they were, its line saying the road did not happen, never that they went.
+// Both cases of unsaved rows: an edit held over another program's change, and a table of no
+// workbook.
+TEST_F(OpenWorkbookTest, NoLetsTheRowsGoOnlyOnceTheRoadGoesOn) {
+    using By = OpenWorkbook::SaveBy;
+    struct Road {
+        By by;
+        bool waits;
+        QString goes, stayed;
+    };
+    const std::vector<Road> roads = {
+        {By::Closing, false, "프로그램을 닫습니다", "프로그램을 닫지 않았습니다"},
+        {By::Opening, true, "고른 파일을 엽니다", "고른 파일을 열지 않았습니다"},
+        {By::NewFile, true, "새 파일을 시작합니다", "새 파일을 시작하지 않았습니다"},
+        {By::ImportNewSet, true, "'새로운 파일로 저장'을 계속합니다", "'새로운 파일로 저장'을 하지 않았습니다"},
+    };
+    int n = 0;
+    for (const bool held_edit : {true, false}) {
+        for (const Road& road : roads) {
+            for (const bool goes_on : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1, road %2, %3")
+                                 .arg(held_edit ? "held edit" : "table of no workbook")
+                                 .arg(static_cast<int>(road.by))
+                                 .arg(goes_on ? "goes on" : "stops")
+                                 .toStdString());
+                const QString edit = QStringLiteral("typed %1").arg(++n);
+                if (held_edit) {
+                    ASSERT_TRUE(doc.open_prepared(path, QString(), {}));
+                    {
+                        // another writer of the file (not this document's saves)
+                        auto wb = xlsx::Workbook::open(path);
+                        wb->sheet("대기열").set_text(1, 3, QStringLiteral("outside %1").arg(n));
+                        wb->save();
+                    }
+                    doc.table().set_cell(0, 1, edit);
+                    answer = false;
+                    ASSERT_EQ(save().outcome, SaveOutcome::ChangedOnDisk);
+                } else {
+                    doc.start_new_file({});
+                    doc.table().set_rows({TableRow{"1-1", edit}});
+                }
+                const OpenWorkbook::Unsaved unsaved = doc.unsaved_rows();
+                ASSERT_NE(unsaved, OpenWorkbook::Unsaved::None);
+                const QByteArray file = bytes_of(path);
+                reply = OpenWorkbook::Reply::No;
+                testing_support::LogCapture log;
+                {
+                    OpenWorkbook::Settlement settled = doc.settle_unsaved_rows_pending(road.by);
+                    EXPECT_EQ(settled.settled(), Settled::Dropped);
+                    EXPECT_EQ(doc.unsaved_rows(), road.waits ? unsaved : OpenWorkbook::Unsaved::None);
+                    if (goes_on) settled.go_on();
+                }
+                const QString where = " (파일 경로: " + path + ")";
+                const QString dropped_line =
+                    held_edit ? "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았습니다. 표에서 수정한 내용 "
+                                "대신 파일에 있는 내용이 남습니다." + where
+                              : "표에 입력한 내용을 저장하지 않고 " + road.goes + ".";
+                const QString stayed_line =
+                    held_edit ? "다른 프로그램에서 변경된 파일이라 '대기열' 시트를 저장하지 않았고 " + road.stayed + "." +
+                                    where + "\n수정한 내용은 창에만 남아 있습니다."
+                              : road.stayed + ". 입력한 내용은 표에 그대로 남아 있습니다.";
+                const bool dropped = goes_on || !road.waits;
+                const QStringList lines = log.messages();
+                EXPECT_EQ(lines.count(dropped_line), dropped ? 1 : 0) << lines.join("\n").toStdString();
+                EXPECT_EQ(lines.filter(stayed_line).size(), dropped ? 0 : 1) << lines.join("\n").toStdString();
+                EXPECT_EQ(doc.unsaved_rows(), dropped ? OpenWorkbook::Unsaved::None : unsaved);
+                EXPECT_EQ(doc.table().cell(0, 1), dropped ? (held_edit ? "passage one" : "") : edit);
+                EXPECT_EQ(bytes_of(path), file);  // nothing written
+            }
         }
     }
 }
