@@ -161,8 +161,8 @@ QStringList local_settings_files() {
 
 QString attachment_mime_type(const QString& file_name) {
     const QString suffix = QFileInfo(file_name).suffix().toLower();
-    static const QStringList encodings{QStringLiteral("gz"), QStringLiteral("bz2"), QStringLiteral("xz"),
-                                       QStringLiteral("z"),  QStringLiteral("br"),  QStringLiteral("tgz")};
+    static const auto& encodings = *new QStringList{QStringLiteral("gz"), QStringLiteral("bz2"), QStringLiteral("xz"),
+                                                    QStringLiteral("z"),  QStringLiteral("br"),  QStringLiteral("tgz")};
     if (suffix.isEmpty() || encodings.contains(suffix)) return QStringLiteral("application/octet-stream");
     const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(file_name);
     if (types.isEmpty()) return QStringLiteral("application/octet-stream");

@@ -29,7 +29,7 @@ int cmp(long long a, long long b) { return a < b ? -1 : (a > b ? 1 : 0); }
 }  // namespace
 
 std::optional<Version> Version::parse(const QString& text) {
-    static const QRegularExpression re(
+    static const auto& re = *new QRegularExpression(
         QStringLiteral("^v?"
                        "(?<release>[0-9]+(?:\\.[0-9]+)*)"
                        "(?:[-_.]?(?<pre>alpha|a|beta|b|preview|pre|rc|c)[-_.]?(?<prenum>[0-9]+)?)?"

@@ -33,7 +33,7 @@ QString home_dir() {
 QString app_title() { return QStringLiteral("Tolvex ") + currentappver; }
 
 const QRegularExpression& ILLEGAL_CHARACTERS_RE() {
-    static const QRegularExpression re(
+    static const auto& re = *new QRegularExpression(
         QStringLiteral("[\\x{0000}-\\x{0008}\\x{000B}\\x{000C}\\x{000E}-\\x{001F}\\x{007F}-\\x{009F}"
                        "\\x{FFFE}\\x{FFFF}]"));
     return re;

@@ -67,6 +67,6 @@ QString CopyQuestionSampleStore::로딩된동형문제샘플() const {
 }
 
 CopyQuestionSampleStore& copy_question_samples() {
-    static CopyQuestionSampleStore store;
+    static auto& store = *new CopyQuestionSampleStore();
     return store;
 }

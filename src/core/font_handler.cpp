@@ -40,6 +40,6 @@ QString FontHandler::default_font() const {
 }
 
 FontHandler& font_handler() {
-    static FontHandler h;
+    static auto& h = *new FontHandler();
     return h;
 }

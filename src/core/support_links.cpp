@@ -98,7 +98,7 @@ bool open_directory(const QString& folder, QString* error) {
 }
 
 std::vector<std::pair<int, int>> find_links(const QString& text) {
-    static const QRegularExpression re(QStringLiteral("https?://\\S+"));
+    static const auto& re = *new QRegularExpression(QStringLiteral("https?://\\S+"));
     std::vector<std::pair<int, int>> out;
     auto it = re.globalMatch(text);
     while (it.hasNext()) {

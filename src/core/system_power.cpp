@@ -113,7 +113,7 @@ void allow_sleep(std::optional<KeepAwakeHandle> handle) {
 
 QList<qint64> orphaned_caffeinate_pids(const QString& ps_output, const QString& user) {
     QList<qint64> pids;
-    static const QRegularExpression line_re(QStringLiteral("^\\s*(\\d+)\\s+(\\S+)\\s+(.+?)\\s*$"));
+    static const auto& line_re = *new QRegularExpression(QStringLiteral("^\\s*(\\d+)\\s+(\\S+)\\s+(.+?)\\s*$"));
     for (const QString& line : ps_output.split(u'\n')) {
         const auto m = line_re.match(line);
         if (!m.hasMatch()) continue;

@@ -93,14 +93,14 @@ QStringList 교재_type_level_keys() {
 }
 
 QString sheet_name_for_key(const QString& key) {
-    static const QString suffix = QStringLiteral("_선택");
+    static const auto& suffix = *new QString(QStringLiteral("_선택"));
     if (key.endsWith(suffix)) return key.left(key.size() - suffix.size());
     return key;
 }
 
 namespace {
 const QRegularExpression& numbered_group_re() {
-    static const QRegularExpression re(QStringLiteral("\\s\\d+회"));
+    static const auto& re = *new QRegularExpression(QStringLiteral("\\s\\d+회"));
     return re;
 }
 }  // namespace
@@ -154,7 +154,7 @@ const std::vector<ResultParserRow>& result_parser_table() {
     // The review window re-makes the two synonym quizzes and the definition quiz locally,
     // tests 요약 only as 요약_Normal and takes every 영영정의 row whole; the mock-exam
     // generation knows only the mock-exam types.
-    static const std::vector<ResultParserRow> rows = {
+    static const auto& rows = *new std::vector<ResultParserRow>{
         {{"어휘1단계", "어휘2단계"}, {}, P::Vocab12, P::Vocab12, G | R},
         {{"어법1단계"}, {}, P::Grammar1, P::Grammar1, G | R},
         {{"어법2단계"}, {}, P::Grammar2, P::Grammar2, G | M | R},

@@ -13,7 +13,7 @@
 namespace export_window {
 
 DocumentWriter& document_writer() {
-    static DocumentWriter writer = word_export::excel_to_word;
+    static auto& writer = *new DocumentWriter(word_export::excel_to_word);
     return writer;
 }
 

@@ -109,7 +109,7 @@ QStringList enforce_교재_grouping(const QStringList& rows) {
 }
 
 std::optional<long long> extract_number(const QString& name) {
-    static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+    static const auto& digits = *new QRegularExpression(QStringLiteral("[0-9]+"));
     const auto m = digits.match(name);
     if (!m.hasMatch()) return std::nullopt;
     bool ok = false;

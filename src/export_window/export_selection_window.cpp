@@ -97,8 +97,8 @@ SubmitFailure submit_failure(StoreError::Kind kind, const QString& kind_name, co
 namespace export_window {
 
 QString strip_color(const QString& row) {
-    static const QStringList grey = {"커스텀", "동반의어", "영영정의", "요약문", "음성파일",
-                                     "동반의어문제1", "동반의어문제2", "영영정의문제"};
+    static const auto& grey = *new QStringList{"커스텀",   "동반의어",      "영영정의",      "요약문",
+                                               "음성파일", "동반의어문제1", "동반의어문제2", "영영정의문제"};
     if (grey.contains(row)) return QStringLiteral("#CBCBCB");
     if (is_textbook_row(row)) return QStringLiteral("#D4C5B9");
     if (row.startsWith(QStringLiteral("실전모의고사"))) return QStringLiteral("#9AB09F");

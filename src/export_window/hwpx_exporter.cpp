@@ -257,9 +257,9 @@ private:
 };
 
 const QStringList& hwpx_handler_keys() {
-    static const QStringList keys = {QStringLiteral("빈칸암기_편집"), QStringLiteral("빈칸암기_정답_편집"),
-                                     QStringLiteral("연결어_편집"), QStringLiteral("동반의어문제1_편집"),
-                                     QStringLiteral("동반의어문제2_편집")};
+    static const auto& keys = *new QStringList{QStringLiteral("빈칸암기_편집"), QStringLiteral("빈칸암기_정답_편집"),
+                                               QStringLiteral("연결어_편집"), QStringLiteral("동반의어문제1_편집"),
+                                               QStringLiteral("동반의어문제2_편집")};
     return keys;
 }
 

@@ -36,7 +36,7 @@ int flag_of(const ojson& rec, const char* key, int def) {
 }  // namespace
 
 const QStringList& keys() {
-    static const QStringList k = {
+    static const auto& k = *new QStringList{
         "selected_font_for_title", "selected_font_for_num", "selected_font_for_text", "selected_font_for_exp",
         "color_heading", "size_heading", "color_num", "size_num", "color_text", "size_text", "line_text",
         "color_exp", "size_exp", "line_exp", "tagremoval_flag", "last_clicked_button", "two_column", "border_flag",

@@ -8,12 +8,13 @@
 namespace margin_rules {
 
 const std::array<MarginField, 5>& fields() {
-    static const std::array<MarginField, 5> f{{
+    static const auto& f = *new std::array<MarginField, 5>{{
         {QStringLiteral("상"), 0.5, 5.0, QStringLiteral("0.5"), QStringLiteral("5.0"), QStringLiteral("1.5")},
         {QStringLiteral("하"), 0.5, 5.0, QStringLiteral("0.5"), QStringLiteral("5.0"), QStringLiteral("1.6")},
         {QStringLiteral("좌"), 0.5, 5.0, QStringLiteral("0.5"), QStringLiteral("5.0"), QStringLiteral("1.9")},
         {QStringLiteral("우"), 0.5, 5.0, QStringLiteral("0.5"), QStringLiteral("5.0"), QStringLiteral("1.9")},
-        {QStringLiteral("2단 사이 간격"), 0.3, 3.0, QStringLiteral("0.3"), QStringLiteral("3.0"), QStringLiteral("1.27")},
+        {QStringLiteral("2단 사이 간격"), 0.3, 3.0, QStringLiteral("0.3"), QStringLiteral("3.0"),
+         QStringLiteral("1.27")},
     }};
     return f;
 }

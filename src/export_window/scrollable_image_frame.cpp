@@ -23,7 +23,7 @@ constexpr int kGridLeft = 10;  // the gap left of every thumbnail
 constexpr int kGridTop = 0;
 
 book_covers::RenameFn& rename_seam() {
-    static book_covers::RenameFn fn;
+    static auto& fn = *new book_covers::RenameFn();
     return fn;
 }
 

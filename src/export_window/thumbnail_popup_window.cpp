@@ -467,7 +467,7 @@ void ThumbnailPopupWindow::highlight_last_clicked_button(const QString& path) {
 
 namespace {
 std::function<bool(const QString&, const QString&, QString*)>& reset_copy_seam() {
-    static std::function<bool(const QString&, const QString&, QString*)> fn;
+    static auto& fn = *new std::function<bool(const QString&, const QString&, QString*)>;
     return fn;
 }
 }  // namespace
@@ -510,7 +510,7 @@ void ThumbnailPopupWindow::create_placeholder_image(const QString& docx_path, co
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QFont font;
-    static QHash<QString, QString> loaded;  // font file -> family
+    static auto& loaded = *new QHash<QString, QString>;  // font file -> family
     if (!font_path.isEmpty() && QFileInfo::exists(font_path)) {
         auto it = loaded.find(font_path);
         if (it == loaded.end()) {

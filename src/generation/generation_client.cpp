@@ -31,10 +31,10 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 // Base type -> paraphrase settings key: the 26 types whose requests carry paraphrase
 // settings.
 std::optional<std::string> transformation_key_for(const QString& base_type) {
-    static const QStringList same{"어휘3단계", "빈칸추론", "함축의미", "내용일치", "추론",     "추론불가", "순서",
-                                  "삽입",      "요지",     "요약",     "영작1",    "영작2",    "주제영작", "어휘1단계",
-                                  "어휘2단계", "밑줄의미", "무관한문장", "주제",   "제목",     "연결어",   "어법1단계",
-                                  "어법2단계", "어휘종합", "내용종합", "동형문제"};
+    static const auto& same = *new QStringList{
+        "어휘3단계", "빈칸추론", "함축의미",  "내용일치",  "추론",      "추론불가",  "순서",     "삽입",       "요지",
+        "요약",      "영작1",    "영작2",     "주제영작",  "어휘1단계", "어휘2단계", "밑줄의미", "무관한문장", "주제",
+        "제목",      "연결어",   "어법1단계", "어법2단계", "어휘종합",  "내용종합",  "동형문제"};
     if (base_type == QStringLiteral("내용일치(한)")) return std::string("내용일치한");
     if (same.contains(base_type)) return s(base_type);
     return std::nullopt;

@@ -117,7 +117,8 @@ QString jumble_sentence(const QString& line) {
     QString cleaned = line;
     cleaned.remove(QLatin1Char(','));
     cleaned.remove(QLatin1Char('.'));
-    static const QRegularExpression ws(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    static const auto& ws =
+        *new QRegularExpression(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QStringList words = cleaned.split(ws, Qt::SkipEmptyParts);
     if (words.isEmpty()) return QString();
 

@@ -63,7 +63,7 @@ bool is_integer_one(const ojson& v) { return v.is_number_integer() && v.get<long
 // ---- tables ---------------------------------------------------------------------------------
 
 const ojson& OPTION_DEFAULTS() {
-    static const ojson d = [] {
+    static const auto& d = *new ojson([] {
         ojson o = ojson::object();
         auto range = [&](const std::string& k, const char* a, const char* b, const char* c, const char* e, int mode) {
             o[k + "normal_min_val"] = a;
@@ -88,32 +88,32 @@ const ojson& OPTION_DEFAULTS() {
         o["어법2단계mode"] = 1;
         o[MIGRATION_FLAG] = false;
         return o;
-    }();
+    }());
     return d;
 }
 
 const std::vector<std::string>& QUESTION_TYPES_FOR_TRANSFORMATION() {
-    static const std::vector<std::string> v{"어휘1단계", "어휘2단계", "어휘3단계", "내용일치한", "내용일치", "밑줄의미",
-                                            "함축의미",  "무관한문장", "빈칸추론", "추론",      "추론불가", "순서",
-                                            "삽입",      "주제",      "제목",     "요지",      "연결어",   "요약",
-                                            "어법1단계", "어법2단계", "영작1",    "영작2",     "주제영작", "동형문제"};
+    static const auto& v = *new std::vector<std::string>{
+        "어휘1단계", "어휘2단계", "어휘3단계", "내용일치한", "내용일치", "밑줄의미", "함축의미", "무관한문장",
+        "빈칸추론",  "추론",      "추론불가",  "순서",       "삽입",     "주제",     "제목",     "요지",
+        "연결어",    "요약",      "어법1단계", "어법2단계",  "영작1",    "영작2",    "주제영작", "동형문제"};
     return v;
 }
 
 const std::vector<std::string>& TRANSFORMATION_SUFFIXES() {
-    static const std::vector<std::string> v{"paraphrase_enabled", "difficulty_level", "length_level",
-                                            "content_change_mode"};
+    static const auto& v =
+        *new std::vector<std::string>{"paraphrase_enabled", "difficulty_level", "length_level", "content_change_mode"};
     return v;
 }
 
 const ojson& TRANSFORMATION_DEFAULTS() {
-    static const ojson d = {{"paraphrase_enabled", false}, {"difficulty_level", 2}, {"length_level", 2},
-                            {"content_change_mode", 0}};
+    static const auto& d = *new ojson{
+        {"paraphrase_enabled", false}, {"difficulty_level", 2}, {"length_level", 2}, {"content_change_mode", 0}};
     return d;
 }
 
 const std::vector<std::pair<std::string, KeyPairs>>& OPTION_PAYLOAD_REGISTRY() {
-    static const std::vector<std::pair<std::string, KeyPairs>> reg = [] {
+    static const auto& reg = *new std::vector<std::pair<std::string, KeyPairs>>([] {
         std::vector<std::pair<std::string, KeyPairs>> r;
         auto range = [](const std::string& k) {
             return KeyPairs{{k + "normal_min_val", "normal_min_val"},
@@ -149,7 +149,7 @@ const std::vector<std::pair<std::string, KeyPairs>>& OPTION_PAYLOAD_REGISTRY() {
             }
         }
         return r;
-    }();
+    }());
     return reg;
 }
 
@@ -162,14 +162,14 @@ const KeyPairs* registry_pairs(const std::string& storage_key) {
 bool in_registry(const QString& storage_key) { return registry_pairs(s(storage_key)) != nullptr; }
 
 const std::vector<std::string>& RANGE_OPTION_TYPES() {
-    static const std::vector<std::string> v{"빈칸추론", "내용일치", "내용일치한", "추론", "추론불가"};
+    static const auto& v = *new std::vector<std::string>{"빈칸추론", "내용일치", "내용일치한", "추론", "추론불가"};
     return v;
 }
 
 const std::vector<std::string>& STANDARD_TYPES() {
-    static const std::vector<std::string> v{"어휘1단계", "어휘2단계", "어휘3단계", "밑줄의미", "함축의미", "무관한문장",
-                                            "순서",      "삽입",      "주제",      "제목",     "연결어",   "요약",
-                                            "어법1단계", "어법2단계", "어휘종합",  "내용종합", "동형문제"};
+    static const auto& v = *new std::vector<std::string>{
+        "어휘1단계", "어휘2단계", "어휘3단계", "밑줄의미",  "함축의미",  "무관한문장", "순서",     "삽입",    "주제",
+        "제목",      "연결어",    "요약",      "어법1단계", "어법2단계", "어휘종합",   "내용종합", "동형문제"};
     return v;
 }
 

@@ -10,8 +10,8 @@
 
 namespace result_texts {
 const QStringList& ERROR_RESULTS() {
-    static const QStringList list{QStringLiteral("Error"), QStringLiteral("Error - openAI 정책위반"),
-                                  QStringLiteral("Error - Claude 정책위반")};
+    static const auto& list = *new QStringList{QStringLiteral("Error"), QStringLiteral("Error - openAI 정책위반"),
+                                               QStringLiteral("Error - Claude 정책위반")};
     return list;
 }
 }  // namespace result_texts
@@ -55,7 +55,7 @@ QStringList all_caps(const RE& re, const QString& text, int group = 0) {
 
 // The [전문해석] cut: (main part, explanation) both trimmed.
 std::pair<QString, QString> cut_full_translation(const QString& result) {
-    static const QString marker = QStringLiteral("[전문해석]");
+    static const auto& marker = *new QString(QStringLiteral("[전문해석]"));
     const qsizetype i = result.indexOf(marker);
     if (i < 0) return {result.trimmed(), QString()};
     return {result.left(i).trimmed(), result.mid(i).trimmed()};
@@ -63,7 +63,7 @@ std::pair<QString, QString> cut_full_translation(const QString& result) {
 
 // Circled number after "Answer:" and optional white space (① to ⑤).
 QString circled_answer(const QString& result) {
-    static const RE re(QStringLiteral("Answer:\\s*([" CIRCLED5 "])"), kUnicode);
+    static const auto& re = *new RE(QStringLiteral("Answer:\\s*([" CIRCLED5 "])"), kUnicode);
     return cap(re, result);
 }
 
@@ -79,7 +79,8 @@ QString question_before_answer(const QString& result) {
 
 // 정답 and 해설 of 연결어 and 커스텀.
 std::pair<QString, QString> answer_and_explanation(const QString& result) {
-    static const QString A = QStringLiteral("Answer:"), E = QStringLiteral("Explanation:");
+    static const auto& A = *new QString(QStringLiteral("Answer:"));
+    static const auto& E = *new QString(QStringLiteral("Explanation:"));
     QString answer;
     const qsizetype a = result.indexOf(A);
     if (a >= 0) {
@@ -90,7 +91,7 @@ std::pair<QString, QString> answer_and_explanation(const QString& result) {
 }
 
 ResultParts before_full_translation(const QString& result) {
-    static const QString marker = QStringLiteral("[전문해석]");
+    static const auto& marker = *new QString(QStringLiteral("[전문해석]"));
     const qsizetype i = result.indexOf(marker);
     if (i < 0) return three(result.trimmed(), QString(), QString());
     return three(result.left(i).trimmed(), QString(), result.mid(i).trimmed());
@@ -112,13 +113,13 @@ QString statement_verdicts(const QString& after_answers) {
 
 // Lines "(n) ①" found in an explanation, joined with "\n".
 QString numbered_circled_answers(const QString& explanation) {
-    static const RE re(QStringLiteral("\\(\\d+\\) [\\x{2460}-\\x{2463}]"), kUnicode);
+    static const auto& re = *new RE(QStringLiteral("\\(\\d+\\) [\\x{2460}-\\x{2463}]"), kUnicode);
     return all_caps(re, explanation).join(QLatin1Char('\n'));
 }
 
 // The forms list's explanation lines of 어법2단계 (several answers and Hard).
 QString grammar_form_lines(const QString& question, const QString& form_list) {
-    static const QString marker = QStringLiteral("\n\n[전문해석]");
+    static const auto& marker = *new QString(QStringLiteral("\n\n[전문해석]"));
     QString lines_part = form_list;
     QString translation;
     const qsizetype cut = form_list.indexOf(marker);
@@ -126,7 +127,7 @@ QString grammar_form_lines(const QString& question, const QString& form_list) {
         lines_part = form_list.left(cut).trimmed();
         translation = form_list.mid(cut + 2).trimmed();
     }
-    static const RE first_ws(QStringLiteral("\\s+"), kUnicode);
+    static const auto& first_ws = *new RE(QStringLiteral("\\s+"), kUnicode);
     QStringList out;
     for (const QString& raw : lines_part.split(QLatin1Char('\n'))) {
         const QString line = raw.trimmed();
@@ -214,7 +215,7 @@ bool equals_number(const ojson& options, const char* key, double number) {
 
 // The translation line: the rest of the line after the first "해석: ", trimmed.
 QString translation_line(const QString& result) {
-    static const QString marker = QStringLiteral("해석: ");
+    static const auto& marker = *new QString(QStringLiteral("해석: "));
     const qsizetype i = result.indexOf(marker);
     if (i < 0) return QString();
     const qsizetype start = i + marker.size();
@@ -226,7 +227,7 @@ QString translation_line(const QString& result) {
 QString content_after_empty_line(const QString& result, const QString& marker) {
     const qsizetype i = result.indexOf(marker);
     if (i < 0) return QString();
-    static const RE empty_line(QStringLiteral("\\n[^\\S\\n]*\\n"), kUnicode);
+    static const auto& empty_line = *new RE(QStringLiteral("\\n[^\\S\\n]*\\n"), kUnicode);
     const auto m = empty_line.match(result, i + marker.size());
     if (!m.hasMatch()) return QString();
     return result.mid(m.capturedEnd()).trimmed();
@@ -244,15 +245,16 @@ QString tail_removal(const QString& text) {
 }
 
 const RE& span_re() {
-    static const RE re(QStringLiteral("\\[\\[(.*?)\\]\\]"), kUnicode | RE::DotMatchesEverythingOption);
+    static const auto& re = *new RE(QStringLiteral("\\[\\[(.*?)\\]\\]"), kUnicode | RE::DotMatchesEverythingOption);
     return re;
 }
 const RE& one_line_span_re() {
-    static const RE re(QStringLiteral("\\[\\[[^\\n]*?\\]\\]"), kUnicode);
+    static const auto& re = *new RE(QStringLiteral("\\[\\[[^\\n]*?\\]\\]"), kUnicode);
     return re;
 }
 const RE& numbered_span_re() {
-    static const RE re(QStringLiteral("\\((\\d+)\\)\\[\\[(.*?)\\]\\]"), kUnicode | RE::DotMatchesEverythingOption);
+    static const auto& re =
+        *new RE(QStringLiteral("\\((\\d+)\\)\\[\\[(.*?)\\]\\]"), kUnicode | RE::DotMatchesEverythingOption);
     return re;
 }
 
@@ -274,7 +276,7 @@ QString replace_spans(const QString& text, const QString& inside) {
 std::map<QString, QString> numbered_translations(const QString& result) {
     std::map<QString, QString> out;
     const QStringList lines = result.split(QLatin1Char('\n'));
-    static const RE numbered(QStringLiteral("^\\((\\d+)\\)\\s*(.*)$"), kUnicode);
+    static const auto& numbered = *new RE(QStringLiteral("^\\((\\d+)\\)\\s*(.*)$"), kUnicode);
     qsizetype i = 0;
     while (i < lines.size() && !lines[i].contains(QStringLiteral("해석:"))) ++i;
     for (++i; i < lines.size(); ++i) {
@@ -353,7 +355,7 @@ QString answers_block(const std::map<QString, QString>& answers) {
 }
 
 QString collapse_line_breaks(const QString& text) {
-    static const RE runs(QStringLiteral("\\n+"));
+    static const auto& runs = *new RE(QStringLiteral("\\n+"));
     QString out = text;
     out.replace(runs, QStringLiteral("\n"));
     return out;
@@ -409,8 +411,10 @@ ResultParts result가공_어법1단계(const QString& result) { return before_fu
 
 ResultParts result가공_어휘3단계(const QString& result) {
     if (result == kError) return failed();
-    static const QString S1 = QStringLiteral("Step 1:"), S2 = QStringLiteral("Step 2:"),
-                         A = QStringLiteral("Answer:"), E = QStringLiteral("Explanation:");
+    static const auto& S1 = *new QString(QStringLiteral("Step 1:"));
+    static const auto& S2 = *new QString(QStringLiteral("Step 2:"));
+    static const auto& A = *new QString(QStringLiteral("Answer:"));
+    static const auto& E = *new QString(QStringLiteral("Explanation:"));
     // A missing step marker takes the start (Step 1) or the end (Step 2) of the text.
     const qsizetype s1 = result.indexOf(S1);
     const qsizetype q_start = s1 < 0 ? 0 : s1 + S1.size();
@@ -431,7 +435,7 @@ ResultParts result가공_어휘3단계(const QString& result) {
     } else {
         explanation_text = after(result.mid(s2 < 0 ? 0 : s2), E).trimmed();
     }
-    static const RE circled(QStringLiteral("[" CIRCLED20 "]"), kUnicode);
+    static const auto& circled = *new RE(QStringLiteral("[" CIRCLED20 "]"), kUnicode);
     const QString answer = all_caps(circled, section).join(QString());
     const QString explanation = section.isEmpty() ? explanation_text : section + QLatin1Char('\n') + explanation_text;
     return three(question, answer, explanation);
@@ -439,7 +443,8 @@ ResultParts result가공_어휘3단계(const QString& result) {
 
 ResultParts result가공_내용일치(const QString& result) {
     if (result.trimmed().startsWith(kError)) return failed();
-    static const QString A = QStringLiteral("Answers:"), Q = QStringLiteral("Questions:");
+    static const auto& A = *new QString(QStringLiteral("Answers:"));
+    static const auto& Q = *new QString(QStringLiteral("Questions:"));
     const qsizetype a = result.indexOf(A);
     if (a < 0) return three(result, QString(), QString());
     const QString head = result.left(a);
@@ -459,7 +464,7 @@ ResultParts result가공_내용일치_실모(const QString& result) {
 
 ResultParts result가공_옵션anal말고exp(const QString& result) {
     if (result == kError) return failed();
-    static const QString A = QStringLiteral("Answer:");
+    static const auto& A = *new QString(QStringLiteral("Answer:"));
     const qsizetype a = result.indexOf(A);
     const QString question = a < 0 ? result.trimmed() : result.left(a).trimmed();
     const QString explanation = a < 0 ? QString() : after(result.mid(a + A.size()), QStringLiteral("Explanation:")).trimmed();
@@ -468,12 +473,12 @@ ResultParts result가공_옵션anal말고exp(const QString& result) {
 
 ResultParts result가공_빈칸추론(const QString& result) {
     if (result == kError) return failed();
-    static const QString A = QStringLiteral("Answer:");
+    static const auto& A = *new QString(QStringLiteral("Answer:"));
     const qsizetype a = result.indexOf(A);
     if (a < 0) return three(kErrorLower, QString(), QString());
     // from the label up to the next ">" on its line, the angle brackets dropped: the label
     // may stand inside the brackets (<Original expression: x>) or before them (... <x>)
-    static const RE original(QStringLiteral("Original expression: [^>\\n]*>"), kUnicode);
+    static const auto& original = *new RE(QStringLiteral("Original expression: [^>\\n]*>"), kUnicode);
     QStringList pieces;
     if (const auto m = original.match(result); m.hasMatch()) {
         QString orig = m.captured(0);
@@ -488,7 +493,8 @@ ResultParts result가공_빈칸추론(const QString& result) {
 
 ResultParts result가공_3단분리(const QString& result) {
     if (result == kError) return failed();
-    static const RE answer(QStringLiteral("Answer:(?: ([\\x{2461}-\\x{2464}])|\\s*(\\x{2460}))"), kUnicode);
+    static const auto& answer =
+        *new RE(QStringLiteral("Answer:(?: ([\\x{2461}-\\x{2464}])|\\s*(\\x{2460}))"), kUnicode);
     const auto m = answer.match(result);
     const QString ans = m.hasMatch() ? (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)) : QString();
     return three(question_before_answer(result), ans, option_analysis(result));
@@ -496,7 +502,7 @@ ResultParts result가공_3단분리(const QString& result) {
 
 ResultParts result가공_문제만(const QString& result) {
     if (result == kError) return failed();
-    static const RE answer(QStringLiteral("Answer:\\s*([" CIRCLED5 "]+)"), kUnicode);
+    static const auto& answer = *new RE(QStringLiteral("Answer:\\s*([" CIRCLED5 "]+)"), kUnicode);
     return three(question_before_answer(result), cap(answer, result), option_analysis(result));
 }
 
@@ -512,8 +518,8 @@ ResultParts result가공_순서(const QString& result) {
     }
     auto [main, explanation] = cut_full_translation(result);
 
-    static const RE header(QStringLiteral("answer\\s*[:\\x{FF1A}]\\s*(.+)"),
-                           kUnicode | RE::CaseInsensitiveOption | RE::DotMatchesEverythingOption);
+    static const auto& header = *new RE(QStringLiteral("answer\\s*[:\\x{FF1A}]\\s*(.+)"),
+                                        kUnicode | RE::CaseInsensitiveOption | RE::DotMatchesEverythingOption);
     QString question = main;
     QString raw;
     if (const auto m = header.match(main); m.hasMatch()) {
@@ -530,12 +536,13 @@ ResultParts result가공_순서(const QString& result) {
                 break;
             }
         }
-        static const RE token(QStringLiteral("[" CIRCLED5 "]|\\(\\w\\)(?:\\s*-\\s*\\(\\w\\)){2,3}|[1-5]"), kUnicode);
+        static const auto& token =
+            *new RE(QStringLiteral("[" CIRCLED5 "]|\\(\\w\\)(?:\\s*-\\s*\\(\\w\\)){2,3}|[1-5]"), kUnicode);
         const auto t = token.match(first_line);
         answer = t.hasMatch() ? t.captured(0).trimmed() : first_line;
     }
     if (explanation.isEmpty()) {
-        static const RE analysis(QStringLiteral("1\\.\\s*Option Analysis:"), kUnicode);
+        static const auto& analysis = *new RE(QStringLiteral("1\\.\\s*Option Analysis:"), kUnicode);
         if (const auto m = analysis.match(main); m.hasMatch()) explanation = main.mid(m.capturedEnd()).trimmed();
     }
     return three(question, answer, explanation);
@@ -545,8 +552,9 @@ ResultParts result가공_삽입(const QString& result) {
     if (result == kError) return failed();
     auto [main, explanation] = cut_full_translation(result);
     const QString question = before(main, QStringLiteral("Answer:"), QString()).trimmed();
-    static const RE answer(QStringLiteral("Answer:\\s*([" CIRCLED5 "]|\\(\\w\\)(?: - \\(\\w\\)){3}|\\(\\w\\)(?: - \\(\\w\\)){2})"),
-                           kUnicode);
+    static const auto& answer =
+        *new RE(QStringLiteral("Answer:\\s*([" CIRCLED5 "]|\\(\\w\\)(?: - \\(\\w\\)){3}|\\(\\w\\)(?: - \\(\\w\\)){2})"),
+                kUnicode);
     const QString ans = cap(answer, main).trimmed();
     if (explanation.isEmpty()) explanation = option_analysis(main);
     return three(question, ans, explanation);
@@ -560,8 +568,10 @@ ResultParts result가공_연결어(const QString& result) {
 }
 
 ResultParts result가공_동형문제(const QString& result) {
-    static const QString P = QStringLiteral("[Passage]"), Q = QStringLiteral("[Question]"),
-                         A = QStringLiteral("[Answer]"), E = QStringLiteral("[Explanation]");
+    static const auto& P = *new QString(QStringLiteral("[Passage]"));
+    static const auto& Q = *new QString(QStringLiteral("[Question]"));
+    static const auto& A = *new QString(QStringLiteral("[Answer]"));
+    static const auto& E = *new QString(QStringLiteral("[Explanation]"));
     if (!result.contains(P) || !result.contains(Q) || !result.contains(A) || !result.contains(E))
         return three(kMissingSections, QString(), QString());
     const qsizetype p = result.indexOf(P);
@@ -578,12 +588,13 @@ ResultParts result가공_동형문제(const QString& result) {
 
 ResultParts result가공_어휘종합(const QString& passage, const QString& result) {
     if (result == kError) return failed();
-    static const QString A = QStringLiteral("Answers:");
+    static const auto& A = *new QString(QStringLiteral("Answers:"));
     const QString questions = before(result, A, QString()).trimmed();
     const QString explanation = after(result, A).trimmed();
     const QString answer = numbered_circled_answers(explanation);
 
-    static const RE item(QStringLiteral("\\(\\d+\\)[^\\n]*? \"([^\"\\n]+)\"(?:[^\\n]*?\"([^\"\\n]+)\")?"), kUnicode);
+    static const auto& item =
+        *new RE(QStringLiteral("\\(\\d+\\)[^\\n]*? \"([^\"\\n]+)\"(?:[^\\n]*?\"([^\"\\n]+)\")?"), kUnicode);
     QString marked = passage;
     int count = 0;
     for (auto it = item.globalMatch(questions); it.hasNext();) {
@@ -608,7 +619,7 @@ ResultParts result가공_어휘종합(const QString& passage, const QString& res
 
 ResultParts result가공_내용종합(const QString& /*passage*/, const QString& result) {
     if (result == kError) return failed();
-    static const QString A = QStringLiteral("Answers:");
+    static const auto& A = *new QString(QStringLiteral("Answers:"));
     const QString explanation = after(result, A).trimmed();
     return three(before(result, A, QString()).trimmed(), numbered_circled_answers(explanation), explanation);
 }
@@ -616,7 +627,8 @@ ResultParts result가공_내용종합(const QString& /*passage*/, const QString&
 namespace {
 ResultParts quiz_parts(const QString& result) {
     if (result.trimmed().startsWith(kError)) return failed();
-    static const QString A = QStringLiteral("Answers:"), E = QStringLiteral("Explanations:");
+    static const auto& A = *new QString(QStringLiteral("Answers:"));
+    static const auto& E = *new QString(QStringLiteral("Explanations:"));
     if (!result.contains(A) || !result.contains(E)) return three(result, QString(), QString());
     const qsizetype a = result.indexOf(A);
     QString segment = result.mid(a + A.size());
@@ -645,14 +657,15 @@ ResultParts result가공_커스텀(const QString& result) {
 
 ResultParts result가공_어법2단계(const QString& result, const QString& sheet_type) {
     if (result.trimmed().startsWith(kError)) return failed();
-    static const QString A = QStringLiteral("Answer:"), F = QStringLiteral("Original form:");
+    static const auto& A = *new QString(QStringLiteral("Answer:"));
+    static const auto& F = *new QString(QStringLiteral("Original form:"));
     const qsizetype a = result.indexOf(A);
     if (a < 0) return three(result, QString(), QString());
     const QString question = result.left(a).trimmed();
     const QString rest = result.mid(a + A.size());
 
-    static const RE circled(QStringLiteral("[" CIRCLED5 "]"), kUnicode);
-    static const RE non_white(QStringLiteral("\\S"), kUnicode);
+    static const auto& circled = *new RE(QStringLiteral("[" CIRCLED5 "]"), kUnicode);
+    static const auto& non_white = *new RE(QStringLiteral("\\S"), kUnicode);
     const auto nw = non_white.match(rest);
     const qsizetype start = nw.hasMatch() ? nw.capturedStart() : rest.size();
     const qsizetype f = rest.indexOf(F);
@@ -677,7 +690,7 @@ ResultParts result가공_어법2단계(const QString& result, const QString& she
                     section = rest.mid(after_marker + 1).trimmed();
             }
             const QStringList lines = section.split(QLatin1Char('\n'));
-            static const RE lead(QStringLiteral("^[" CIRCLED5 "]\\s*"), kUnicode);
+            static const auto& lead = *new RE(QStringLiteral("^[" CIRCLED5 "]\\s*"), kUnicode);
             QString source = lines.first().trimmed();
             source.remove(lead);
             QStringList others;
@@ -733,8 +746,8 @@ ResultParts result가공_영작2(const QString& result) {
     if (n == 0) return three(result, k해설참조, QString());
     const bool blank_mode = equals_number(read_question_options(), "영작2_blank_mode", 1);
 
-    static const RE word_list_re(QStringLiteral("\\[보기\\][ \\t]*\\n?(.*?)(?:\\n[^\\S\\n]*\\n|$)"),
-                                 kUnicode | RE::DotMatchesEverythingOption);
+    static const auto& word_list_re = *new RE(QStringLiteral("\\[보기\\][ \\t]*\\n?(.*?)(?:\\n[^\\S\\n]*\\n|$)"),
+                                              kUnicode | RE::DotMatchesEverythingOption);
     const QString word_list = cap(word_list_re, result).trimmed();
     const QString additional = content_after_empty_line(result, QStringLiteral("[보기]"));
 
@@ -755,7 +768,7 @@ ResultParts result가공_영작2(const QString& result) {
         const QString instruction =
             blank_mode ? QStringLiteral("[보기]에 주어진 단어를 활용하여 빈칸에 들어갈 말을 영작하시오. (어형변화 가능, 단어추가 가능)\n")
                        : QStringLiteral("[보기]에 주어진 단어를 활용하여 밑줄 친 부분을 영작하시오. (어형변화 가능, 단어추가 가능)\n");
-        static const RE numbered_line(QStringLiteral("^\\(\\d+\\)"), kUnicode | RE::MultilineOption);
+        static const auto& numbered_line = *new RE(QStringLiteral("^\\(\\d+\\)"), kUnicode | RE::MultilineOption);
         const bool numbered = numbered_line.match(word_list).hasMatch();
         question = instruction + spans.text + (numbered ? QStringLiteral("\n[보기]\n") : QStringLiteral("\n[보기] ")) + word_list;
         explanation = QStringLiteral("정답: \n") + answers_block(spans.answers) + QStringLiteral("\n\n") + additional;
@@ -769,7 +782,7 @@ ResultParts result가공_주제영작(const QString& result, const QString& shee
     // Only 2 asks for a topic sentence; any other stored value keeps the default, a topic.
     const bool sentence = equals_number(read_question_options(), "주제영작mode", 2);
 
-    static const QString T = QStringLiteral("주제: ");
+    static const auto& T = *new QString(QStringLiteral("주제: "));
     const QString passage = before(result, T, QString()).trimmed();
     QString topic;
     if (const qsizetype t = result.indexOf(T); t >= 0) {
@@ -790,7 +803,7 @@ ResultParts result가공_주제영작(const QString& result, const QString& shee
 
     QString word_line = QStringLiteral("[보기] ");
     if (hard) {
-        static const QString B = QStringLiteral("[보기] ");
+        static const auto& B = *new QString(QStringLiteral("[보기] "));
         if (const qsizetype b = result.indexOf(B); b >= 0) {
             const qsizetype start = b + B.size();
             const qsizetype end = result.indexOf(QLatin1Char('\n'), start);

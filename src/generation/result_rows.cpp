@@ -22,7 +22,7 @@ QString circled(int i) { return QString(QChar(0x2460 + i)); }
 std::vector<QStringList> table_rows(const QString& table) {
     QStringList lines = table.trimmed().split(QLatin1Char('\n'));
     std::vector<QStringList> out;
-    static const QRegularExpression bar(QStringLiteral("\\s*\\|\\s*"));
+    static const auto& bar = *new QRegularExpression(QStringLiteral("\\s*\\|\\s*"));
     for (qsizetype i = 2; i < lines.size(); ++i) {
         QStringList cells;
         for (const QString& c : lines[i].split(bar)) {
@@ -37,14 +37,15 @@ std::vector<QStringList> table_rows(const QString& table) {
 }  // namespace
 
 const QStringList& 해석필요유형() {
-    static const QStringList list{"지문분석", "직독직해", "한글해석", "단어정리", "한줄영작연습", "한줄해석연습"};
+    static const auto& list =
+        *new QStringList{"지문분석", "직독직해", "한글해석", "단어정리", "한줄영작연습", "한줄해석연습"};
     return list;
 }
 
 const QStringList& paraphrase_allowed_types() {
-    static const QStringList list{"내용일치(한)_Normal", "내용일치(한)_Hard", "내용일치_Normal", "내용일치_Hard",
-                                  "추론_Normal",         "추론_Hard",         "추론불가_Normal", "추론불가_Hard",
-                                  "주제_Normal",         "제목_Normal",       "요지_Normal",     "요약_Normal"};
+    static const auto& list = *new QStringList{
+        "내용일치(한)_Normal", "내용일치(한)_Hard", "내용일치_Normal", "내용일치_Hard", "추론_Normal", "추론_Hard",
+        "추론불가_Normal",     "추론불가_Hard",     "주제_Normal",     "제목_Normal",   "요지_Normal", "요약_Normal"};
     return list;
 }
 
@@ -53,7 +54,7 @@ bool should_replace_passage_with_paraphrase(const QString& sheet_type) {
 }
 
 const std::map<int, double>& result_column_widths() {
-    static const std::map<int, double> widths{{1, 10}, {2, 80}, {3, 80}, {4, 20}, {5, 50}};
+    static const auto& widths = *new std::map<int, double>{{1, 10}, {2, 80}, {3, 80}, {4, 20}, {5, 50}};
     return widths;
 }
 
@@ -129,7 +130,7 @@ RowDecision should_insert_result(const QString& passage_id, const xlsx::Sheet& s
 }
 
 동형문제SheetName next_동형문제_sheet_name(const QStringList& sheet_names) {
-    static const QRegularExpression numbered(QStringLiteral("^동형문제 (\\d+)회$"));
+    static const auto& numbered = *new QRegularExpression(QStringLiteral("^동형문제 (\\d+)회$"));
     bool bare = false;
     std::optional<QString> highest;  // in decimal digits: a number of any length has its successor
     auto take = [&highest](const QString& n) {
@@ -291,7 +292,7 @@ std::optional<RunRow> ResultRowWriter::result_row(const QString& passage_id, con
     };
     if (refusal) *refusal = RowRefusal::None;
     QString english = passage;
-    static const QString kTranslation = QStringLiteral("[해석]");
+    static const auto& kTranslation = *new QString(QStringLiteral("[해석]"));
     const bool keeps_translation = std::any_of(해석필요유형().begin(), 해석필요유형().end(),
                                                [&](const QString& t) { return sheet_type.contains(t); });
     if (!keeps_translation && english.contains(kTranslation)) english = english.left(english.indexOf(kTranslation)).trimmed();

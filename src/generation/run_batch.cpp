@@ -28,7 +28,7 @@ QString before_underscore(const QString& s) {
 }
 
 QString base_name_of(const QString& sheet_type) {
-    static const QRegularExpression numbered(QStringLiteral("\\s\\d+회"));
+    static const auto& numbered = *new QRegularExpression(QStringLiteral("\\s\\d+회"));
     QString b = before_underscore(sheet_type);
     b.remove(numbered);
     return b.trimmed();
@@ -78,10 +78,11 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_한글해석_batch_que
 std::vector<RunDriver::BatchQueueItem> RunDriver::collect_cross_sheet_batch_queue(const CheckboxStates& combined,
                                                                                    RunWorkbook& book) {
     std::vector<BatchQueueItem> queue;
-    static const QStringList never = {QStringLiteral("동형문제"), QStringLiteral("음성파일"), QStringLiteral("영영정의문제"),
-                                      QStringLiteral("동반의어문제1"), QStringLiteral("동반의어문제2")};
-    static const QStringList own_sheet = {QStringLiteral("동반의어"), QStringLiteral("영영정의"), QStringLiteral("커스텀"),
-                                          QStringLiteral("요약문")};
+    static const auto& never =
+        *new QStringList{QStringLiteral("동형문제"), QStringLiteral("음성파일"), QStringLiteral("영영정의문제"),
+                         QStringLiteral("동반의어문제1"), QStringLiteral("동반의어문제2")};
+    static const auto& own_sheet = *new QStringList{QStringLiteral("동반의어"), QStringLiteral("영영정의"),
+                                                    QStringLiteral("커스텀"), QStringLiteral("요약문")};
     for (const auto& [key, checked] : combined) {
         if (stop_requested()) break;
         if (!checked) continue;
@@ -144,9 +145,9 @@ std::vector<RunDriver::BatchQueueItem> RunDriver::collect_동형문제_batch_que
 std::optional<RunRow> RunDriver::batch_result_row(const QString& passage_id, const BatchResult& result,
                                                   const QString& sheet_type, const QString& passage_text,
                                                   result_rows::RowRefusal* refusal) {
-    static const QStringList needs_translation = {QStringLiteral("지문분석"), QStringLiteral("직독직해"),
-                                                  QStringLiteral("한글해석"), QStringLiteral("단어정리"),
-                                                  QStringLiteral("한줄영작연습"), QStringLiteral("한줄해석연습")};
+    static const auto& needs_translation =
+        *new QStringList{QStringLiteral("지문분석"), QStringLiteral("직독직해"),     QStringLiteral("한글해석"),
+                         QStringLiteral("단어정리"), QStringLiteral("한줄영작연습"), QStringLiteral("한줄해석연습")};
     QString b = passage_text;
     if (result.paraphrased_flag && !result.paraphrased_passage.isEmpty() &&
         result_rows::should_replace_passage_with_paraphrase(sheet_type))

@@ -38,7 +38,7 @@ QString before_underscore(const QString& s) {
 }
 
 QString cut_selection_suffix(const QString& key) {
-    static const QString suffix = QStringLiteral("_선택");
+    static const auto& suffix = *new QString(QStringLiteral("_선택"));
     return key.endsWith(suffix) ? key.left(key.size() - suffix.size()) : key;
 }
 

@@ -66,6 +66,6 @@ QString manual_text_key(const QString& passage_id, const QString& type, const QS
 }
 
 ManualEditedTexts& manual_edited_texts() {
-    static ManualEditedTexts texts;
+    static auto& texts = *new ManualEditedTexts();
     return texts;
 }

@@ -62,7 +62,7 @@ std::optional<QString> find_passage_in_waiting_sheet(const QString& passage_id, 
 }
 
 std::vector<Piece> split_passage_by_gender(const QString& passage) {
-    static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\n|\r"));
+    static const auto& kLineBreak = *new QRegularExpression(QStringLiteral("\r\n|\n|\r"));
     const QStringList lines = passage.split(kLineBreak);
     auto is_dialogue = [](const QString& t) {
         return t.startsWith(QStringLiteral("M:")) || t.startsWith(QStringLiteral("W:"));
@@ -104,11 +104,11 @@ std::vector<Piece> split_passage_by_gender(const QString& passage) {
 }
 
 QStringList create_batches(const QStringList& paragraphs, int max_length) {
-    static const QStringList kEndings = {QStringLiteral(". "),   QStringLiteral("? "),   QStringLiteral("! "),
-                                         QStringLiteral(".\""),  QStringLiteral("?\""),  QStringLiteral("!\""),
-                                         QStringLiteral(".\n"),  QStringLiteral("?\n"),  QStringLiteral("!\n"),
-                                         QStringLiteral(".\" "), QStringLiteral("?\" "), QStringLiteral("!\" "),
-                                         QStringLiteral(".) "),  QStringLiteral("... ")};
+    static const auto& kEndings =
+        *new QStringList{QStringLiteral(". "),  QStringLiteral("? "),   QStringLiteral("! "),   QStringLiteral(".\""),
+                         QStringLiteral("?\""), QStringLiteral("!\""),  QStringLiteral(".\n"),  QStringLiteral("?\n"),
+                         QStringLiteral("!\n"), QStringLiteral(".\" "), QStringLiteral("?\" "), QStringLiteral("!\" "),
+                         QStringLiteral(".) "), QStringLiteral("... ")};
     QStringList groups;
     QString current;
     for (QString para : paragraphs) {

@@ -87,7 +87,7 @@ bool put_custom_prompt_preset(ojson& presets, const QString& name, const QString
 // ---- models ----------------------------------------------------------------------------------------
 
 const std::vector<AiModel>& ai_mapping() {
-    static const std::vector<AiModel> models = {
+    static const auto& models = *new std::vector<AiModel>{
         {QStringLiteral("OpenAI GPT-4o"), QStringLiteral("gpt-4o")},
         {QStringLiteral("OpenAI GPT-5"), QStringLiteral("gpt-5")},
         {QStringLiteral("Claude Sonnet 4.5"), QStringLiteral("claude-sonnet-4-5-20250929")},

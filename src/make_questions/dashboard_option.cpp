@@ -55,22 +55,23 @@ QString pick(int value, std::initializer_list<std::pair<int, const char*>> names
 // ---- tables ----------------------------------------------------------------------------------
 
 const QStringList& DASHBOARD_TYPES() {
-    static const QStringList v{"어휘1단계", "어휘2단계", "어휘3단계", "내용일치",  "내용일치(한)", "밑줄의미", "함축의미",
-                               "무관한문장", "빈칸추론", "추론",     "추론불가",  "순서",         "삽입",     "주제",
-                               "제목",      "요지",     "연결어",   "요약",      "어법1단계",    "어법2단계", "영작1",
-                               "영작2",     "어휘종합", "내용종합", "주제영작",  "동형문제",     "단어정리"};
+    static const auto& v =
+        *new QStringList{"어휘1단계",  "어휘2단계", "어휘3단계", "내용일치", "내용일치(한)", "밑줄의미",  "함축의미",
+                         "무관한문장", "빈칸추론",  "추론",      "추론불가", "순서",         "삽입",      "주제",
+                         "제목",       "요지",      "연결어",    "요약",     "어법1단계",    "어법2단계", "영작1",
+                         "영작2",      "어휘종합",  "내용종합",  "주제영작", "동형문제",     "단어정리"};
     return v;
 }
 
 const std::vector<std::pair<QString, QString>>& QUESTION_TYPE_CLASS_MAP() {
-    static const std::vector<std::pair<QString, QString>> m = [] {
+    static const auto& m = *new std::vector<std::pair<QString, QString>>([] {
         std::vector<std::pair<QString, QString>> out;
         for (const QString& t : DASHBOARD_TYPES()) {
             if (t == QStringLiteral("동형문제")) continue;
             out.emplace_back(t, QStringLiteral("QuestionOptions") + tables::_normalize_storage_key(t));
         }
         return out;
-    }();
+    }());
     return m;
 }
 
@@ -81,12 +82,12 @@ QString option_dialog_class(const QString& type) {
 }
 
 const QStringList& TYPES_WITH_COUNTS() {
-    static const QStringList v{"추론", "내용일치", "빈칸추론", "추론불가", "내용일치(한)"};
+    static const auto& v = *new QStringList{"추론", "내용일치", "빈칸추론", "추론불가", "내용일치(한)"};
     return v;
 }
 
 const QStringList& TYPES_WITH_BLANK_MODE() {
-    static const QStringList v{"영작1", "영작2"};
+    static const auto& v = *new QStringList{"영작1", "영작2"};
     return v;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <type_traits>
 
 #include "core/type_tables.h"
 #include "platform/numbers.h"
@@ -150,6 +151,9 @@ std::optional<int> parse_spread_number(const QString& text, QString* message) {
     return n;
 }
 
+// nothing to destroy: kept as it is at exit()
+static_assert(std::is_trivially_destructible_v<std::mt19937>);
+
 std::mt19937& shared_rng() {
     static std::mt19937 rng{std::random_device{}()};
     return rng;
@@ -158,7 +162,7 @@ std::mt19937& shared_rng() {
 // ---- descriptions -----------------------------------------------------------------
 
 QString tooltip_description(const QString& type) {
-    static const QHash<QString, QStringList> texts = {
+    static const auto& texts = *new QHash<QString, QStringList>{
         {"어휘1단계",
          {"[Normal] 본문과 동일한 단어를 정답, 반의어를 오답으로 출제합니다.",
           "[Hard] Normal과 동일한 유형이나 단어 문제 수가 더 많고 단어 수준이 약간 더 높습니다."}},

@@ -13,8 +13,8 @@ QString opener_name_for_type(const QString& type) {
 }
 
 QString passage_ids_for_opener(const QString& type, const OpenerArgs& args, const MakeQuestionsSelection& sel) {
-    static const QStringList mock_replaces = {"어휘3단계", "함축의미", "빈칸추론"};
-    static const QStringList question_list_only = {"순서", "삽입", "요약", "영작1", "영작2", "주제영작"};
+    static const auto& mock_replaces = *new QStringList{"어휘3단계", "함축의미", "빈칸추론"};
+    static const auto& question_list_only = *new QStringList{"순서", "삽입", "요약", "영작1", "영작2", "주제영작"};
     const bool marking = mock_replaces.contains(type) || question_list_only.contains(type);
     if (!marking) return {};
     if (args.실모flag.has_value()) return args.수동출제할지문번호;

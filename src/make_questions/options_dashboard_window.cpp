@@ -40,7 +40,7 @@ namespace {
 constexpr int kColSelect = 28, kColType = 100, kColBadge = 80, kColSummary = 250, kColAction = 100;
 
 QMap<QString, OptionDialogFactory>& registry() {
-    static QMap<QString, OptionDialogFactory> r;
+    static auto& r = *new QMap<QString, OptionDialogFactory>;
     return r;
 }
 

@@ -24,7 +24,7 @@ QString Voice::display_name() const {
 }
 
 const std::vector<Voice>& voices() {
-    static const std::vector<Voice> v = {
+    static const auto& v = *new std::vector<Voice>{
         {QStringLiteral("alloy"), QStringLiteral("여성, 중저음, 허스키한")},
         {QStringLiteral("ash"), QStringLiteral("남성, 중저음, 거친 듯 활기찬")},
         {QStringLiteral("ballad"), QStringLiteral("남성, 중고음, 맑은, 영국식 억양")},

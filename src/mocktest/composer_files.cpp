@@ -115,7 +115,7 @@ std::optional<RestoreMessage> restore_message(const LastStateRead& read) {
 }
 
 std::optional<int> parse_question_count(const QString& text) {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    static const auto& whole = *new QRegularExpression(QStringLiteral("^[+-]?\\d+$"));
     const QString t = text.trimmed();
     if (!whole.match(t).hasMatch()) return std::nullopt;
     bool ok = false;

@@ -804,7 +804,8 @@ void ManualMocktestPopup::_open_option(int number) {
     const ComposerRow& r = model_.row(number);
     make_questions::OpenerArgs args;
     args.manual_mocktest_popup = this;
-    static const QStringList positional = {"어휘3단계", "함축의미", "빈칸추론", "순서", "삽입", "요약", "영작1", "영작2", "주제영작", "동형문제"};
+    static const auto& positional = *new QStringList{"어휘3단계", "함축의미", "빈칸추론", "순서",     "삽입",
+                                                     "요약",      "영작1",    "영작2",    "주제영작", "동형문제"};
     if (positional.contains(r.type)) {
         args.자동실모flag = false;
         args.실모flag = true;

@@ -35,9 +35,10 @@ QFont font_of(const QString& family, int px, bool bold) {
 }  // namespace
 
 QString type_row_colour(const QString& name) {
-    static const QStringList grey = {QStringLiteral("커스텀"),        QStringLiteral("동반의어"),      QStringLiteral("영영정의"),
-                                     QStringLiteral("요약문"),        QStringLiteral("음성파일"),      QStringLiteral("동반의어문제1"),
-                                     QStringLiteral("동반의어문제2"), QStringLiteral("영영정의문제")};
+    static const auto& grey = *new QStringList{QStringLiteral("커스텀"),        QStringLiteral("동반의어"),
+                                               QStringLiteral("영영정의"),      QStringLiteral("요약문"),
+                                               QStringLiteral("음성파일"),      QStringLiteral("동반의어문제1"),
+                                               QStringLiteral("동반의어문제2"), QStringLiteral("영영정의문제")};
     if (grey.contains(name)) return QStringLiteral("#CBCBCB");
     if (name.startsWith(QStringLiteral("실전모의고사"))) return QStringLiteral("#9AB09F");
     if (name.startsWith(QStringLiteral("기출문제세트"))) return QStringLiteral("#A8C1AC");

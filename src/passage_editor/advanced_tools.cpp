@@ -5,7 +5,7 @@
 namespace passage_editor {
 
 const std::vector<TransformChoice>& transform_choices() {
-    static const std::vector<TransformChoice> choices{
+    static const auto& choices = *new std::vector<TransformChoice>{
         {kSplitSentences, QStringLiteral("문장 쪼개기"), false},
         {kJoinSentences, QStringLiteral("문장 합치기"), true},
         {kFillAnswers, QStringLiteral("정답 채우기"), true},

@@ -37,11 +37,11 @@ QStringList trimmed_lines(const QString& box) {
 }
 
 bool is_notice_line(const QString& line) {
-    static const QStringList lines = [] {
+    static const auto& lines = *new QStringList([] {
         QStringList l;
         for (const QString& n : {kNotFoundNotice, kCorrectionNotice}) l << trimmed_lines(n);
         return l;
-    }();
+    }());
     return lines.contains(line.trimmed());
 }
 
@@ -65,7 +65,7 @@ private:
     QString normalised_;
 
     bool begins_with_title_form(const QString& line) const {
-        static const RX exam_id = urx(QStringLiteral("^\\d\\d-\\d\\d-고\\d-\\d\\d"));
+        static const auto& exam_id = *new RX(urx(QStringLiteral("^\\d\\d-\\d\\d-고\\d-\\d\\d")));
         if (line.startsWith(QStringLiteral("[문제]"))) return true;
         for (const QString& t : titles_)
             if (line.startsWith(t)) return true;
@@ -153,7 +153,7 @@ std::optional<Choice> choice_line(const QString& line) {
 
 // "정답", optional ":" or "=", a digit 1 to 5 (kinds 2 and 8)
 int strict_answer(const QString& s) {
-    static const RX r(QStringLiteral("정답\\s*[:=]?\\s*([1-5])"));
+    static const auto& r = *new RX(QStringLiteral("정답\\s*[:=]?\\s*([1-5])"));
     const auto m = r.match(s);
     return m.hasMatch() ? m.captured(1).toInt() - 1 : -1;
 }
@@ -179,7 +179,7 @@ QString drop_lines(const QString& s, const std::function<bool(const QString&)>& 
 QString remove_circled_and_marks(QString s) {
     for (QChar c : kCircled) s.remove(c);
     s.remove(u'ㅁ');
-    static const RX blanks(QStringLiteral("[ \\t]{2,}"));
+    static const auto& blanks = *new RX(QStringLiteral("[ \\t]{2,}"));
     return s.replace(blanks, QStringLiteral(" "));
 }
 
@@ -187,7 +187,7 @@ QString remove_circled_and_marks(QString s) {
 QString Filler::prepare(const QString& input) const {
     QString t = input;
     if (o_.double_blanks) t = halve_double_blanks(t);
-    static const RX breaks(QStringLiteral("\n+"));
+    static const auto& breaks = *new RX(QStringLiteral("\n+"));
     if (o_.blank_lines) t.replace(breaks, QStringLiteral("\n"));
     QStringList exceptions = trimmed_lines(o_.exception_box);
     QStringList lines = t.split(u'\n');
@@ -198,7 +198,7 @@ QString Filler::prepare(const QString& input) const {
     t.replace(QChar(0x00AD), u'-');
     t.remove(QStringLiteral("[3점]"));
     if (!(t.contains(QStringLiteral("(①")) || t.contains(QStringLiteral("( ①")) || has_arrow(t))) {
-        static const RX before_choice(QStringLiteral("(?=[①②③④⑤])"));
+        static const auto& before_choice = *new RX(QStringLiteral("(?=[①②③④⑤])"));
         t.replace(before_choice, QStringLiteral("\n"));
     }
     t.replace(breaks, QStringLiteral("\n"));
@@ -243,10 +243,11 @@ QString Filler::kind2(const Section& s) const {
     if (n < 0) return unfilled;
     bool found = false;
     const QString chosen = chosen_choice_text(body, n, &found);
-    static const RX hyphen(QStringLiteral("\\s*-\\s*"));
+    static const auto& hyphen = *new RX(QStringLiteral("\\s*-\\s*"));
     const QStringList pieces = chosen.split(hyphen);
     if (!found || pieces.size() != 2) return unfilled;
-    static const RX a(QStringLiteral("\\(A\\)\\s*_{3,}")), b(QStringLiteral("\\(B\\)\\s*_{3,}"));
+    static const auto& a = *new RX(QStringLiteral("\\(A\\)\\s*_{3,}"));
+    static const auto& b = *new RX(QStringLiteral("\\(B\\)\\s*_{3,}"));
     body.replace(a, pieces[0].trimmed());
     body.replace(b, pieces[1].trimmed());
     body = drop_lines(body, [](const QString& l) {
@@ -255,7 +256,8 @@ QString Filler::kind2(const Section& s) const {
                t.startsWith(QStringLiteral("정답"));
     });
     for (const char* x : {"(A)", "(B)", "[", "]", "/"}) body.remove(QString::fromLatin1(x));
-    static const RX blanks(QStringLiteral(" {2,}")), breaks(QStringLiteral("\n+"));
+    static const auto& blanks = *new RX(QStringLiteral(" {2,}"));
+    static const auto& breaks = *new RX(QStringLiteral("\n+"));
     body.replace(blanks, QStringLiteral(" ")).replace(breaks, QStringLiteral("\n"));
     return with_title(s, title, remove_markers(end_line(body)));
 }
@@ -293,8 +295,8 @@ QString Filler::kind3(const Section& s, bool last) const {
         t = lines.join(u'\n');
         const bool vowel = !answer->isEmpty() && QStringLiteral("aeiou").contains(answer->at(0).toLower());
         const QString article = vowel ? QStringLiteral("an ") : QStringLiteral("a ");
-        static const RX underscores(QStringLiteral("(a\\(n\\)\\s+)?_{3,}"));
-        static const RX blanks(QStringLiteral("(a\\(n\\)\\s*?)?\\s{4,}"));
+        static const auto& underscores = *new RX(QStringLiteral("(a\\(n\\)\\s+)?_{3,}"));
+        static const auto& blanks = *new RX(QStringLiteral("(a\\(n\\)\\s*?)?\\s{4,}"));
         const bool by_underscores = t.contains(QStringLiteral("___"));
         if (by_underscores || t.contains(QStringLiteral("    "))) {
             const auto m = (by_underscores ? underscores : blanks).match(t);
@@ -326,7 +328,7 @@ QString Filler::kind4(const Section& s) const {
     const QString title = s.has_title ? lines[0] : QString();
     const QString given = lines[head - 1];
     QString body = lines.mid(head).join(u'\n');
-    static const RX marked(QStringLiteral("\\(\\s*([①②③④⑤])\\s*ㅁ\\s*\\)"));
+    static const auto& marked = *new RX(QStringLiteral("\\(\\s*([①②③④⑤])\\s*ㅁ\\s*\\)"));
     bool answered = false;
     if (const auto m = marked.match(body); m.hasMatch()) {
         const QString n = m.captured(1);
@@ -340,7 +342,8 @@ QString Filler::kind4(const Section& s) const {
         body += kNotFoundNotice;
     }
     if (answered) {
-        static const RX slot14(QStringLiteral("\\( ?[①②③④] ?\\) ")), slot5(QStringLiteral("\\( ?⑤ ?\\)"));
+        static const auto& slot14 = *new RX(QStringLiteral("\\( ?[①②③④] ?\\) "));
+        static const auto& slot5 = *new RX(QStringLiteral("\\( ?⑤ ?\\)"));
         body.remove(slot14).remove(slot5);
     }
     body = remove_markers(halve_double_blanks(end_line(body)));
@@ -380,7 +383,7 @@ QString Filler::kind5(const Section& s) const {
     auto whole_word = [&](const QString& w) {
         return urx(QStringLiteral("(?<![%1])%2(?![%1])").arg(kWordChars, RX::escape(w)));
     };
-    static const RX mark(QStringLiteral("([①②③④⑤])\\s*ㅁ"));
+    static const auto& mark = *new RX(QStringLiteral("([①②③④⑤])\\s*ㅁ"));
     const Correction c = correction_line(body);
     if (const auto m = mark.match(body); m.hasMatch()) {
         const QString n = m.captured(1);
@@ -428,7 +431,7 @@ QString remove_answer_text(const QString& body, int n) {
 
 QString Filler::kind6(const Section& s) const {
     auto [title, body] = s.has_title ? split_title(s.text) : std::pair<QString, QString>{QString(), s.text};
-    static const RX mark(QStringLiteral("([①②③④⑤])\\s*ㅁ"));
+    static const auto& mark = *new RX(QStringLiteral("([①②③④⑤])\\s*ㅁ"));
     int n = -1;
     if (const auto m = mark.match(body); m.hasMatch()) n = circled_index(m.captured(1)[0]);
     else if ((n = answer_key(body)) >= 0) body = remove_answer_lines(body);
@@ -472,7 +475,7 @@ QString Filler::kind8(const Section& s) const {
     if (n < 0) return unfilled;
     bool found = false;
     const QString chosen = chosen_choice_text(body, n, &found);
-    static const RX hyphen(QStringLiteral("\\s-\\s"));
+    static const auto& hyphen = *new RX(QStringLiteral("\\s-\\s"));
     const QStringList pieces = chosen.split(hyphen);
     if (!found || pieces.size() != 3) return unfilled;
     for (int i = 0; i < 3; ++i)
@@ -482,7 +485,9 @@ QString Filler::kind8(const Section& s) const {
         return t.startsWith(QStringLiteral("(A) - (B) - (C)")) || (!t.isEmpty() && kCircled.contains(t[0])) ||
                t.startsWith(QStringLiteral("정답"));
     });
-    static const RX capitals(QStringLiteral("\\([A-Z]\\)")), blanks(QStringLiteral(" {2,}")), breaks(QStringLiteral("\n+"));
+    static const auto& capitals = *new RX(QStringLiteral("\\([A-Z]\\)"));
+    static const auto& blanks = *new RX(QStringLiteral(" {2,}"));
+    static const auto& breaks = *new RX(QStringLiteral("\n+"));
     body.remove(u'[').remove(u']').remove(u'/').remove(capitals);
     body.replace(blanks, QStringLiteral(" ")).replace(breaks, QStringLiteral("\n"));
     return with_title(s, title, remove_markers(end_line(body)));
@@ -511,14 +516,15 @@ struct Order {
 };
 Order order_parts(const QString& section) {
     Order o;
-    static const RX marked(QStringLiteral("([①②③④⑤])[^\\n]*ㅁ"));
+    static const auto& marked = *new RX(QStringLiteral("([①②③④⑤])[^\\n]*ㅁ"));
     if (const auto m = marked.match(section); m.hasMatch()) o.answer = circled_index(m.captured(1)[0]);
     else o.answer = answer_key(section);
     QStringList lines = section.split(u'\n');
     for (int i = 0; i < lines.size(); ++i)
         if (lines[i].startsWith(u'*')) { o.footnote = lines[i]; lines.removeAt(i); break; }
     QString t = lines.join(u'\n');
-    static const RX before(QStringLiteral("(?=[①②③④⑤])")), breaks(QStringLiteral("\n+"));
+    static const auto& before = *new RX(QStringLiteral("(?=[①②③④⑤])"));
+    static const auto& breaks = *new RX(QStringLiteral("\n+"));
     t.replace(before, QStringLiteral("\n")).replace(breaks, QStringLiteral("\n"));
     t = remove_answer_lines(t);
     t = drop_lines(t, [](const QString& l) { return choice_line(l).has_value(); });
@@ -531,12 +537,12 @@ QString Filler::kind9(const Section& s) const {
     if (!s.has_title && t.count(QStringLiteral("(A)")) > 6) throw Stop{QStringLiteral("순서 문제") + kMultipleTail};
     t.remove(stems::k순서);
     t.remove(stems::k순서.chopped(1));  // without its full stop
-    static const QStringList orders{QStringLiteral("ACB"), QStringLiteral("BAC"), QStringLiteral("BCA"),
-                                    QStringLiteral("CAB"), QStringLiteral("CBA")};
+    static const auto& orders = *new QStringList{QStringLiteral("ACB"), QStringLiteral("BAC"), QStringLiteral("BCA"),
+                                                 QStringLiteral("CAB"), QStringLiteral("CBA")};
     const Order o = order_parts(t);
     t = o.text;
     QStringList parts;
-    static const RX part(QStringLiteral("\\([ABC]\\) [^\\n]*"));
+    static const auto& part = *new RX(QStringLiteral("\\([ABC]\\) [^\\n]*"));
     for (auto it = part.globalMatch(t); it.hasNext();) parts << it.next().captured(0);
     const int first_a = t.indexOf(QStringLiteral("(A)"));
     QString given = (first_a < 0 ? t : t.left(first_a)).trimmed();
@@ -550,7 +556,7 @@ QString Filler::kind9(const Section& s) const {
         for (const QString& p : parts)
             if (p.startsWith(QStringLiteral("(%1)").arg(label))) passage += p + u' ';
     for (const char* l : {"(A) ", "(B) ", "(C) "}) passage.remove(QString::fromLatin1(l));
-    static const RX ws(QStringLiteral("\\s+"));
+    static const auto& ws = *new RX(QStringLiteral("\\s+"));
     passage = passage.replace(ws, QStringLiteral(" ")).trimmed();
     QString result = remove_markers((title.isEmpty() ? QString() : title + u'\n') + passage) +
                      (o.answer < 0 ? kNotFoundNotice : QStringLiteral("\n"));
@@ -559,11 +565,11 @@ QString Filler::kind9(const Section& s) const {
 }
 
 QString Filler::kind10(const Section& s) const {
-    static const QStringList orders{QStringLiteral("BDC"), QStringLiteral("CBD"), QStringLiteral("CDB"),
-                                    QStringLiteral("DBC"), QStringLiteral("DCB")};
+    static const auto& orders = *new QStringList{QStringLiteral("BDC"), QStringLiteral("CBD"), QStringLiteral("CDB"),
+                                                 QStringLiteral("DBC"), QStringLiteral("DCB")};
     const Order o = order_parts(s.text);
     const QString t = o.text;
-    static const RX label(QStringLiteral("\\(([ABCD])\\)"));
+    static const auto& label = *new RX(QStringLiteral("\\(([ABCD])\\)"));
     std::map<QChar, QString> parts;
     std::vector<std::pair<int, QRegularExpressionMatch>> ms;
     for (auto it = label.globalMatch(t); it.hasNext();) {
@@ -588,8 +594,10 @@ QString Filler::kind10(const Section& s) const {
     QString passage = given + u'\n' + QStringLiteral("(A) ") + parts[u'A'] + u'\n';
     for (QChar c : order)
         if (parts.count(c)) passage += QStringLiteral("(%1) ").arg(c) + parts[c] + u'\n';
-    static const RX small(QStringLiteral("\\([a-e]\\)")), labels(QStringLiteral("\\([ABCD]\\) ")),
-        breaks(QStringLiteral("\n+")), blanks(QStringLiteral(" {2,}"));
+    static const auto& small = *new RX(QStringLiteral("\\([a-e]\\)"));
+    static const auto& labels = *new RX(QStringLiteral("\\([ABCD]\\) "));
+    static const auto& breaks = *new RX(QStringLiteral("\n+"));
+    static const auto& blanks = *new RX(QStringLiteral(" {2,}"));
     passage.remove(small).remove(labels);
     passage.replace(breaks, QStringLiteral("\n")).replace(blanks, QStringLiteral(" "));
     QString result = remove_markers(title + u'\n' + passage.trimmed()) +

@@ -41,18 +41,20 @@ bool blank_or_placeholder(const QString& text) {
 }  // namespace
 
 const QStringList& default_unwanted_prefixes() {
-    static const QStringList l{QStringLiteral("다음 글"), QStringLiteral("주어진 글"), QStringLiteral("밑줄"),
-                               QStringLiteral("다음 빈칸"), QStringLiteral("글의 흐름"), QStringLiteral("윗 글"),
-                               QStringLiteral("윗글"), QStringLiteral("다음 밑줄"), QStringLiteral("→")};
+    static const auto& l =
+        *new QStringList{QStringLiteral("다음 글"),   QStringLiteral("주어진 글"), QStringLiteral("밑줄"),
+                         QStringLiteral("다음 빈칸"), QStringLiteral("글의 흐름"), QStringLiteral("윗 글"),
+                         QStringLiteral("윗글"),      QStringLiteral("다음 밑줄"), QStringLiteral("→")};
     return l;
 }
 const QStringList& default_unwanted_phrases() {
-    static const QStringList l{QStringLiteral("내용과 일치하는 것은"), QStringLiteral("내용과 일치하지 않는 것은")};
+    static const auto& l =
+        *new QStringList{QStringLiteral("내용과 일치하는 것은"), QStringLiteral("내용과 일치하지 않는 것은")};
     return l;
 }
 
 const QStringList& numbering_kind_labels() {
-    static const QStringList l{
+    static const auto& l = *new QStringList{
         QStringLiteral("1234567890"),
         QStringLiteral("①②③④⑤ ... ⑳"),
         QStringLiteral("❶❷❸❹❺ ... ⓴"),
@@ -95,7 +97,7 @@ QString halve_double_blanks(const QString& text) {
 }
 
 std::optional<int> parse_word_count(const QString& entry) {
-    static const RX whole(QStringLiteral("^[+-]?\\d+$"));
+    static const auto& whole = *new RX(QStringLiteral("^[+-]?\\d+$"));
     const QString t = entry.trimmed();
     if (!whole.match(t).hasMatch()) return std::nullopt;
     bool ok = false;
@@ -154,7 +156,7 @@ QString delete_filtered(const QString& input, const DeleteOptions& o) {
     QString text = input;
     if (o.double_blanks) text = halve_double_blanks(text);
     if (o.blank_lines) {
-        static const RX breaks(QStringLiteral("\n{2,}"));
+        static const auto& breaks = *new RX(QStringLiteral("\n{2,}"));
         text.replace(breaks, QStringLiteral("\n"));
     }
     const QStringList exceptions = box_lines(o.exception_box);
@@ -162,7 +164,7 @@ QString delete_filtered(const QString& input, const DeleteOptions& o) {
     const QStringList marks = o.numbering ? numbering_marks(o.kinds) : QStringList{};
     QHash<QChar, QStringList> by_first;  // longest first, as in `marks`
     for (const QString& m : marks) by_first[m[0]] << m;
-    static const RX ws_runs(QStringLiteral("\\s{2,}"));
+    static const auto& ws_runs = *new RX(QStringLiteral("\\s{2,}"));
 
     QStringList kept;
     for (const QString& original : text.split(u'\n')) {
@@ -231,12 +233,12 @@ ToolResult run_deleter(const QString& text, const DeleteOptions& o) {
 
 // ---- transforms ---------------------------------------------------------------------
 QString protect_abbreviations(const QString& input) {
-    static const RX abbreviations(QStringLiteral(
+    static const auto& abbreviations = *new RX(QStringLiteral(
         "\\b(Mr|Mrs|Ms|Mt|Dr|Prof|St|Ave|Blvd|Capt|Col|Gen|Lt|Pvt|Jr|Sr|Rev|Etc|Inc|Ltd|Co|esp|Fig|Op|No|Vol|Rd|"
         "Tel|Gov|Esq|Maj|Sgt|Cpl|Adm|Mdm|Fr|Bros|Dept|Assn|Univ|Inst|Corp|Rep|Sen|Ed|Fwd|Mfg|Jan|Feb|Mar|Apr|"
         "Aug|Sept|Oct|Nov|Dec|CEO|CFO|CIO|vs)\\.\\s+"));
-    static const RX units(QStringLiteral("(\\d+|sq|cu)\\s+(in|ft|oz|lb|ct|yr|wk|mo)\\.\\s+"));
-    static const RX initials(QStringLiteral("(?<=\\.[A-Za-z])\\.\\s+"));
+    static const auto& units = *new RX(QStringLiteral("(\\d+|sq|cu)\\s+(in|ft|oz|lb|ct|yr|wk|mo)\\.\\s+"));
+    static const auto& initials = *new RX(QStringLiteral("(?<=\\.[A-Za-z])\\.\\s+"));
     QString t = input;
     t.replace(abbreviations, QStringLiteral("\\1\u2022 "));
     t.replace(units, QStringLiteral("\\1 \\2\u2022 "));
@@ -245,8 +247,8 @@ QString protect_abbreviations(const QString& input) {
 }
 
 QString split_sentences(const QString& text) {
-    static const RX ends_ws(QStringLiteral("([.!?][\"']?)\\s{2,}"));
-    static const RX ends(QStringLiteral("([.?!][)\"'\u2019\u201D]?) "));
+    static const auto& ends_ws = *new RX(QStringLiteral("([.!?][\"']?)\\s{2,}"));
+    static const auto& ends = *new RX(QStringLiteral("([.?!][)\"'\u2019\u201D]?) "));
     QString t = protect_abbreviations(text);
     t.replace(ends_ws, QStringLiteral("\\1 "));
     t.replace(ends, QStringLiteral("\\1\n"));
@@ -255,8 +257,8 @@ QString split_sentences(const QString& text) {
 }
 
 QString join_sentences(const QString& text, const QString& title_strings) {
-    static const RX ends_blanks(QStringLiteral("([.!?][\"']?) {2,}"));
-    static const RX blanks(QStringLiteral(" {2,}"));
+    static const auto& ends_blanks = *new RX(QStringLiteral("([.!?][\"']?) {2,}"));
+    static const auto& blanks = *new RX(QStringLiteral(" {2,}"));
     QString t = protect_abbreviations(text);
     t.replace(ends_blanks, QStringLiteral("\\1 "));
     const QStringList titles = box_lines(title_strings);
@@ -307,7 +309,7 @@ ToolResult find_replace(const QString& text, const QString& find, const QString&
 }
 
 QStringList tokenize_keep_brackets(const QString& line) {
-    static const RX chunk(QStringLiteral("\\[[^\\]]+\\]|[^\\s\\[\\]]+"));
+    static const auto& chunk = *new RX(QStringLiteral("\\[[^\\]]+\\]|[^\\s\\[\\]]+"));
     QStringList out;
     for (auto it = chunk.globalMatch(line); it.hasNext();) out << it.next().captured(0);
     return out;
@@ -367,10 +369,10 @@ QString process_bilingual_text(const QString& text) {
 }
 
 QString split_word_meanings(const QString& text) {
-    static const RX pair = urx(QStringLiteral(
-        "([A-Za-z][A-Za-z~.\u2026'\u2019\\-\\s]*)\\s+"
-        "([\u3130-\u318F\u4E00-\u9FFF가-힣A-Za-z0-9~\\[\\],.;()\u00B7ㆍ\u2026'\u2019\\s\\-]+?)"
-        "(?=$|\\s[A-Za-z][A-Za-z~.\u2026'\u2019\\-]*\\s[\u3130-\u318F\u4E00-\u9FFF가-힣])"));
+    static const auto& pair = *new RX(
+        urx(QStringLiteral("([A-Za-z][A-Za-z~.\u2026'\u2019\\-\\s]*)\\s+"
+                           "([\u3130-\u318F\u4E00-\u9FFF가-힣A-Za-z0-9~\\[\\],.;()\u00B7ㆍ\u2026'\u2019\\s\\-]+?)"
+                           "(?=$|\\s[A-Za-z][A-Za-z~.\u2026'\u2019\\-]*\\s[\u3130-\u318F\u4E00-\u9FFF가-힣])")));
     QString out;
     for (const QString& line : text.split(u'\n')) {
         if (line.trimmed().isEmpty()) { out += u'\n'; continue; }

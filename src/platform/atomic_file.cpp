@@ -101,7 +101,7 @@ int remove_stale_temporaries(const QString& folder, const std::function<bool(std
 
 int remove_stale_temporaries_once(const QString& folder) {
     // never destroyed: the program's end saves too, whenever it runs
-    static std::mutex m;
+    static auto& m = *new std::mutex;
     static auto& swept = *new std::set<QString>;
     const QString key = QFileInfo(folder).absoluteFilePath();
     {

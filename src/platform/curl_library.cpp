@@ -87,13 +87,13 @@ const Loaded& get() {
         }
     }
     // the library's own file name (its SONAME); the unversioned name of a development setup
-    static const Loaded loaded = [] {
+    static const auto& loaded = *new Loaded([] {
         Loaded l = open({"libcurl.so.4", "libcurl.so"});
         if (!l.api)
             logging::get(QStringLiteral("app")).error(
                 QStringLiteral("인터넷 연결에 쓰는 라이브러리를 열 수 없습니다: ") + QString::fromStdString(l.error));
         return l;
-    }();
+    }());
     return loaded;
 }
 

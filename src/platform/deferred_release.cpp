@@ -18,7 +18,7 @@ class Releaser {
 public:
     // The process's (never freed: the program's end may run from exit()).
     static Releaser& instance() {
-        static std::mutex m;
+        static auto& m = *new std::mutex;
         static Releaser* releaser = nullptr;
         std::lock_guard lock(m);
         if (!releaser || releaser->pid_ != ::getpid()) releaser = new Releaser();

@@ -499,7 +499,7 @@ void Client::reset_session() { transport_->reset(); }
 namespace {
 std::mutex g_factory_mutex;
 TransportFactory& factory() {
-    static TransportFactory f;
+    static auto& f = *new TransportFactory();
     return f;
 }
 }  // namespace

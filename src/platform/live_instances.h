@@ -34,7 +34,7 @@ private:
         std::set<T*> all;
     };
     static State& state() {
-        static auto* s = new State;
-        return *s;
+        static auto& s = *new State;
+        return s;
     }
 };

@@ -102,8 +102,8 @@ private:
 // end (an exit handler, a worker the end still waits for) finds its logger whatever was made
 // first.
 std::map<QString, std::unique_ptr<LoggerImpl>>& registry() {
-    static auto* r = new std::map<QString, std::unique_ptr<LoggerImpl>>;
-    return *r;
+    static auto& r = *new std::map<QString, std::unique_ptr<LoggerImpl>>;
+    return r;
 }
 
 LoggerImpl* root_logger() {

@@ -21,10 +21,10 @@ const char* const kModuleName = "libtolvex_pdf_pages.so";
 // The module's render function, or null with the reason.
 RenderFn module_function(QString* why) {
     static RenderFn fn = nullptr;
-    static QString failure;
+    static auto& failure = *new QString;
     static std::once_flag once;
     std::call_once(once, [] {
-        static SharedLibrary lib;
+        static auto& lib = *new SharedLibrary();
         // beside the executable when installed, else where the build put it; found without
         // QCoreApplication, as it may be asked on any thread
         QStringList places;

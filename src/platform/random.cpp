@@ -1,6 +1,11 @@
 #include "platform/random.h"
 
+#include <type_traits>
+
 namespace rng::detail {
+
+// nothing to destroy: kept as it is at exit()
+static_assert(std::is_trivially_destructible_v<Engine>);
 
 Engine& engine() {
     static Engine e([] {
@@ -12,7 +17,7 @@ Engine& engine() {
 }
 
 std::mutex& mutex() {
-    static std::mutex m;
+    static auto& m = *new std::mutex;
     return m;
 }
 

@@ -304,7 +304,7 @@ KeywordSet OptionDialogKeywords::passed() const {
 }
 
 const std::vector<DialogSpec>& all_specs() {
-    static const std::vector<DialogSpec> specs = make_specs();
+    static const auto& specs = *new std::vector<DialogSpec>(make_specs());
     return specs;
 }
 
@@ -394,7 +394,7 @@ ojson load_spec_values(const DialogSpec& spec, const QString& options_file) {
 }
 
 std::optional<long long> parse_whole_number(const QString& text) {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    static const auto& whole = *new QRegularExpression(QStringLiteral("^[+-]?[0-9]+$"));
     const QString t = text.trimmed();
     if (!whole.match(t).hasMatch()) return std::nullopt;
     bool ok = false;

@@ -69,7 +69,8 @@ QObject* DialogOpeners::open_for_review(const QString& base) {
     if (base == QStringLiteral("동형문제")) return 동형문제_option();
     const DialogSpec* spec = spec_for_type(base);
     if (!spec) return nullptr;
-    static const QStringList without_manual = {"어휘3단계", "함축의미", "순서", "삽입", "요약", "영작1", "영작2", "빈칸추론"};
+    static const auto& without_manual =
+        *new QStringList{"어휘3단계", "함축의미", "순서", "삽입", "요약", "영작1", "영작2", "빈칸추론"};
     if (without_manual.contains(base) || base == QStringLiteral("주제영작")) {
         OptionDialogKeywords kw;
         kw.parent = frame_.master_window();

@@ -679,7 +679,7 @@ TOLVEX_QUESTION_OPTIONS_CTOR(내용종합)
 QuestionOptionsPopup* make_option_dialog(const QString& class_name, const OptionDialogKeywords& kw) {
     using Make = std::function<QuestionOptionsPopup*(const OptionDialogKeywords&)>;
 #define TOLVEX_ENTRY(NAME) {QStringLiteral("QuestionOptions" #NAME), [](const OptionDialogKeywords& k) -> QuestionOptionsPopup* { return new QuestionOptions##NAME(k); }}
-    static const std::map<QString, Make> table = {
+    static const auto& table = *new std::map<QString, Make>{
         TOLVEX_ENTRY(빈칸추론),   TOLVEX_ENTRY(내용일치),   TOLVEX_ENTRY(내용일치한), TOLVEX_ENTRY(추론),
         TOLVEX_ENTRY(추론불가),   TOLVEX_ENTRY(요지),       TOLVEX_ENTRY(영작1),      TOLVEX_ENTRY(영작2),
         TOLVEX_ENTRY(주제영작),   TOLVEX_ENTRY(어법2단계),  TOLVEX_ENTRY(단어정리),   TOLVEX_ENTRY(어휘3단계),

@@ -20,7 +20,7 @@ QString answer_template(const QString& question) {
 }
 
 std::optional<int> decimal(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^[+-]?\\d+$"));
+    static const auto& re = *new QRegularExpression(QStringLiteral("^[+-]?\\d+$"));
     const QString t = s.trimmed();
     if (!re.match(t).hasMatch()) return std::nullopt;
     bool ok = false;

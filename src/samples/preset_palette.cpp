@@ -3,7 +3,7 @@
 namespace samples {
 
 const PresetColors& preset_colors() {
-    static const PresetColors colors;
+    static const auto& colors = *new PresetColors();
     return colors;
 }
 

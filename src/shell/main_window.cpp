@@ -25,15 +25,15 @@
 namespace {
 
 MainApp::MainFrameFactory& factory() {
-    static MainApp::MainFrameFactory f;
+    static auto& f = *new MainApp::MainFrameFactory();
     return f;
 }
 std::function<void()>& orphan_cleanup() {
-    static std::function<void()> f;
+    static auto& f = *new std::function<void()>;
     return f;
 }
 std::function<void(int)>& exit_function() {
-    static std::function<void(int)> f;
+    static auto& f = *new std::function<void(int)>;
     return f;
 }
 

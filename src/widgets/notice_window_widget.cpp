@@ -17,7 +17,7 @@ namespace linked_text {
 
 namespace {
 QString& font_family() {
-    static QString f;
+    static auto& f = *new QString;
     return f;
 }
 }  // namespace

@@ -16,11 +16,15 @@
 #include <QWindow>
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace window_placement {
 
 namespace {
+// nothing to destroy: kept as it is at exit()
+static_assert(std::is_trivially_destructible_v<QRect>);
+
 QRect& free_area_for_tests() {
     static QRect area;
     return area;

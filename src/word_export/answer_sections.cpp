@@ -18,14 +18,14 @@ constexpr double kTwipsPerInch = 1440;
 int inches(double in) { return static_cast<int>(std::lround(in * kTwipsPerInch)); }
 
 QStringList lines_of(const QString& text) {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    static const auto& breaks = *new QRegularExpression(QStringLiteral("\r\n|\n|\r"));
     return text.split(breaks);
 }
 
 bool has_text(const QString& s) { return !s.trimmed().isEmpty(); }
 
 const docx::Border& table_edge() {
-    static const docx::Border edge{QStringLiteral("single"), 8, 0, QStringLiteral("auto")};
+    static const auto& edge = *new docx::Border{QStringLiteral("single"), 8, 0, QStringLiteral("auto")};
     return edge;
 }
 
@@ -111,12 +111,12 @@ QString empty_writing_explanation_error(const QString& base_section_title, const
 }  // namespace answer_texts
 
 QString answer_section_name(const QString& section_title) {
-    static const QRegularExpression lead(QStringLiteral("^\\d+\\.\\s*"));
+    static const auto& lead = *new QRegularExpression(QStringLiteral("^\\d+\\.\\s*"));
     return QString(section_title).remove(lead);
 }
 
 QString answer_section_type(const QString& section_title) {
-    static const QRegularExpression round(QStringLiteral("\\s*\\d+\\s*회\\s*$"));
+    static const auto& round = *new QRegularExpression(QStringLiteral("\\s*\\d+\\s*회\\s*$"));
     QString t = answer_section_name(section_title);
     const qsizetype cut = t.indexOf(u'_');
     if (cut >= 0) t = t.left(cut);
@@ -124,8 +124,8 @@ QString answer_section_type(const QString& section_title) {
 }
 
 std::pair<QString, QString> extract_title_parts(const QString& title, bool numeric) {
-    static const QRegularExpression numbered(QStringLiteral("^(\\d+\\.)\\s*(.*)$"),
-                                             QRegularExpression::DotMatchesEverythingOption);
+    static const auto& numbered =
+        *new QRegularExpression(QStringLiteral("^(\\d+\\.)\\s*(.*)$"), QRegularExpression::DotMatchesEverythingOption);
     if (numeric) {
         const QRegularExpressionMatch m = numbered.match(title);
         if (m.hasMatch()) return {m.captured(1), m.captured(2).trimmed()};
@@ -310,7 +310,7 @@ void ExcelToWordConverter::handle_regular_section_해설지(docx::Document& doc,
 }
 
 void ExcelToWordConverter::write_answer_passages(docx::Document& doc, const AnswerEntries& entries) const {
-    static const QRegularExpression spans(QStringLiteral("\\[([^\\]]*)\\]|\\{([^}]*)\\}"));
+    static const auto& spans = *new QRegularExpression(QStringLiteral("\\[([^\\]]*)\\]|\\{([^}]*)\\}"));
     const bool numeric = passage_number_numeric;
     for (const AnswerEntry& e : entries) {
         docx::Paragraph heading = doc.body().add_paragraph({}, QStringLiteral("Heading_num"));

@@ -86,11 +86,11 @@ std::optional<Relabelled> relabel(const QString& box) {
 }
 
 const QRegularExpression& box_re() {
-    static const QRegularExpression re(QStringLiteral("❮[^❯]*❯"));
+    static const auto& re = *new QRegularExpression(QStringLiteral("❮[^❯]*❯"));
     return re;
 }
 const QRegularExpression& numbered_box_re() {
-    static const QRegularExpression re(QStringLiteral("\\((\\d+)\\)(❮[^❯]*❯)"));
+    static const auto& re = *new QRegularExpression(QStringLiteral("\\((\\d+)\\)(❮[^❯]*❯)"));
     return re;
 }
 
@@ -157,7 +157,7 @@ const QString kOriginalWords = QStringLiteral("Original Words:");
 
 // The word list after "Original Words:", on one line: "(1) aid (2) ban (3) cue".
 std::map<int, QString> read_word_list(QString list, logging::Logger& log) {
-    static const QRegularExpression close_without_blank(QStringLiteral("\\)(?!\\s)"));
+    static const auto& close_without_blank = *new QRegularExpression(QStringLiteral("\\)(?!\\s)"));
     list.replace(close_without_blank, QStringLiteral(") "));
     std::map<int, QString> table;
     for (const QString& word : list.split(QStringLiteral(" ("))) {

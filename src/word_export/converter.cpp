@@ -130,7 +130,7 @@ void ExcelToWordConverter::define_styles(docx::Document& doc) const {
 }
 
 std::tuple<int, int, int> ExcelToWordConverter::hex_to_rgb(const QString& color) {
-    static const QRegularExpression hex(QStringLiteral("^#?[0-9A-Fa-f]{6}$"));
+    static const auto& hex = *new QRegularExpression(QStringLiteral("^#?[0-9A-Fa-f]{6}$"));
     if (!hex.match(color).hasMatch()) throw ConverterError(QStringLiteral("색상 값이 올바르지 않습니다: ") + color);
     const QString h = color.startsWith(u'#') ? color.mid(1) : color;
     return {h.mid(0, 2).toInt(nullptr, 16), h.mid(2, 2).toInt(nullptr, 16), h.mid(4, 2).toInt(nullptr, 16)};
@@ -203,11 +203,11 @@ docx::Section ExcelToWordConverter::add_section_break(docx::Document& doc) {
 
 namespace {
 const QStringList& types_without_answers() {
-    static const QStringList names = {
-        QStringLiteral("동반의어"), QStringLiteral("영영정의"), QStringLiteral("커스텀"),
-        QStringLiteral("요약문"),   QStringLiteral("본문정리"), QStringLiteral("지문분석"),
-        QStringLiteral("한글해석"), QStringLiteral("직독직해"), QStringLiteral("단어정리"),
-        QStringLiteral("한줄해석연습"), QStringLiteral("한줄영작연습")};
+    static const auto& names =
+        *new QStringList{QStringLiteral("동반의어"),     QStringLiteral("영영정의"),    QStringLiteral("커스텀"),
+                         QStringLiteral("요약문"),       QStringLiteral("본문정리"),    QStringLiteral("지문분석"),
+                         QStringLiteral("한글해석"),     QStringLiteral("직독직해"),    QStringLiteral("단어정리"),
+                         QStringLiteral("한줄해석연습"), QStringLiteral("한줄영작연습")};
     return names;
 }
 bool names_type_without_answers(const QString& title) {

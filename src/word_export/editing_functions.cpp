@@ -64,8 +64,8 @@ QString inside_first(const QString& text, const QString& open, const QString& cl
 }
 
 QString circled(int n) {
-    static const QStringList c{QStringLiteral("①"), QStringLiteral("②"), QStringLiteral("③"), QStringLiteral("④"),
-                               QStringLiteral("⑤")};
+    static const auto& c = *new QStringList{QStringLiteral("①"), QStringLiteral("②"), QStringLiteral("③"),
+                                            QStringLiteral("④"), QStringLiteral("⑤")};
     return n >= 1 && n <= 5 ? c[n - 1] : QString();
 }
 
@@ -133,7 +133,7 @@ EditingResult 순서_편집(const EditingTexts& t, docx::Document*, logging::Log
 // The 연결어 question prints the passage with a blank of six underscores for each bracketed
 // word; the layout decides how the choices stand, so the two-column flag changes nothing here.
 EditingResult 연결어_편집(const EditingTexts& t, docx::Document*, logging::Logger&, bool /*two_column*/) {
-    static const QRegularExpression bracketed(QStringLiteral("\\[[^\\]\\n]*\\]"));
+    static const auto& bracketed = *new QRegularExpression(QStringLiteral("\\[[^\\]\\n]*\\]"));
     const Cut c = cut_at(t.result, QStringLiteral("(1) "), t.passage);
     if (!c.found) return five(t, c.passage, c.question, t.answer_part, t.explanation_part);
     const QString blanks = QString(c.passage).replace(bracketed, QStringLiteral("______"));
@@ -231,13 +231,13 @@ void add_plain_functions(std::map<QString, EditingFunction>& map) {
 // ---- the table and its entry point ------------------------------------------------------------
 
 const std::map<QString, EditingFunction>& FUNCTION_MAP() {
-    static const std::map<QString, EditingFunction> map = [] {
+    static const auto& map = *new std::map<QString, EditingFunction>([] {
         std::map<QString, EditingFunction> m;
         edit::add_plain_functions(m);
         edit::add_mock_functions(m);
         edit::add_past_functions(m);
         return m;
-    }();
+    }());
     return map;
 }
 

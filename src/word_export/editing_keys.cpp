@@ -33,7 +33,7 @@ QString past_exam_editing_key(const QString& item_key) {
 }
 
 QString editing_key(const QString& sheet_name, const QString& item_key) {
-    static const QRegularExpression copy_question(QStringLiteral("^동형문제( \\d+회)?$"));
+    static const auto& copy_question = *new QRegularExpression(QStringLiteral("^동형문제( \\d+회)?$"));
     if (sheet_name.startsWith(QStringLiteral("실전모의고사"))) return mocktest_editing_key(item_key);
     if (sheet_name.startsWith(QStringLiteral("기출문제세트"))) return past_exam_editing_key(item_key);
     if (copy_question.match(sheet_name).hasMatch()) return QStringLiteral("동형문제_편집");

@@ -80,15 +80,15 @@ QStringList present_words(const QString& line, const QStringList& words) {
 }
 
 const QStringList& mock_heading_words() {
-    static const QStringList w = {"없는", "않는", "않은", "틀린", "2개", "3개", "모두"};
+    static const auto& w = *new QStringList{"없는", "않는", "않은", "틀린", "2개", "3개", "모두"};
     return w;
 }
 const QStringList& past_heading_words() {
-    static const QStringList w = {"없는", "않는", "않은", "틀린", "2개", "3개"};
+    static const auto& w = *new QStringList{"없는", "않는", "않은", "틀린", "2개", "3개"};
     return w;
 }
 const QStringList& set_question_words() {
-    static const QStringList w = {"없는", "않는", "않은", "다른", "틀린", "2개", "3개"};
+    static const auto& w = *new QStringList{"없는", "않는", "않은", "다른", "틀린", "2개", "3개"};
     return w;
 }
 
@@ -279,7 +279,7 @@ void ExcelToWordConverter::handle_mock_test_문제지(xlsx::Workbook& wb, const 
         } else if (type.contains(QStringLiteral("주제영작"))) {
             const qsizetype at = question.indexOf(QStringLiteral("윗글의"));
             const QString body = at < 0 ? QString() : question.left(at).trimmed();
-            static const QRegularExpression span(QStringLiteral("윗글의[^\\n]*?\\)"));
+            static const auto& span = *new QRegularExpression(QStringLiteral("윗글의[^\\n]*?\\)"));
             QString bogi = question;
             if (!body.isEmpty()) bogi.remove(body);
             const QRegularExpressionMatch m = span.match(bogi);
@@ -360,7 +360,7 @@ void ExcelToWordConverter::handle_past_test_문제지(xlsx::Workbook& wb, const 
             if (set1) {
                 w.box(e.passage.split(u'\n'));
             } else {
-                static const QRegularExpression part_mark(QStringLiteral("\\([A-D]\\)"));
+                static const auto& part_mark = *new QRegularExpression(QStringLiteral("\\([A-D]\\)"));
                 for (const QString& line : e.passage.split(u'\n')) {
                     if (line.contains(part_mark)) {
                         add_paragraph_with_formatting(doc, line, kModified).set_alignment(docx::Alignment::Center);

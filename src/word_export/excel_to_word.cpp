@@ -14,7 +14,8 @@ namespace word_export {
 namespace {
 
 const QStringList& textbook_rows() {
-    static const QStringList rows = {"지문분석", "한글해석", "직독직해", "단어정리", "한줄해석연습", "한줄영작연습"};
+    static const auto& rows =
+        *new QStringList{"지문분석", "한글해석", "직독직해", "단어정리", "한줄해석연습", "한줄영작연습"};
     return rows;
 }
 

@@ -14,7 +14,7 @@ const QString kDefaultFont = QStringLiteral("나눔고딕");
 FontFamily::FontFamily(QString name) : name_(name.isEmpty() ? kDefaultFont : std::move(name)) {}
 
 std::optional<Color> Color::parse(const QString& text) {
-    static const QRegularExpression hex(QStringLiteral("^#?[0-9A-Fa-f]{6}$"));
+    static const auto& hex = *new QRegularExpression(QStringLiteral("^#?[0-9A-Fa-f]{6}$"));
     const QString t = text.trimmed();
     if (!hex.match(t).hasMatch()) return std::nullopt;
     Color c;
@@ -39,7 +39,8 @@ QString text(const ojson& v) {
 }
 
 std::optional<double> decimal_text(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    static const auto& number =
+        *new QRegularExpression(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     const QString t = text.trimmed();
     if (!number.match(t).hasMatch()) return std::nullopt;
     bool ok = false;
@@ -76,7 +77,7 @@ std::optional<long long> whole_number(const ojson& v) {
         const double d = v.get<double>();
         if (std::isfinite(d)) n = static_cast<long long>(std::clamp(std::trunc(d), -9.0e18, 9.0e18));
     } else if (v.is_string()) {
-        static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+        static const auto& whole = *new QRegularExpression(QStringLiteral("^[+-]?\\d+$"));
         const QString t = text(v).trimmed();
         bool ok = false;
         const long long parsed = t.toLongLong(&ok);
@@ -87,7 +88,7 @@ std::optional<long long> whole_number(const ojson& v) {
 }
 
 std::optional<int> positive_whole_number(const ojson& v) {
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    static const auto& digits = *new QRegularExpression(QStringLiteral("^[+-]?[0-9]+$"));
     const QString t = text(v).trimmed();
     if (!digits.match(t).hasMatch()) return std::nullopt;
     bool ok = false;

@@ -139,7 +139,7 @@ std::optional<QByteArray> ExcelToWordConverter::generate_diagram_from_plantuml(c
 // ---- rendering -------------------------------------------------------------------------------------
 
 void ExcelToWordConverter::_add_text_with_bold_markdown(docx::Paragraph paragraph, const QString& text) {
-    static const QRegularExpression bold(QStringLiteral("\\*\\*([^*]+)\\*\\*"));
+    static const auto& bold = *new QRegularExpression(QStringLiteral("\\*\\*([^*]+)\\*\\*"));
     qsizetype pos = 0;
     auto it = bold.globalMatch(text);
     while (it.hasNext()) {

@@ -27,16 +27,16 @@ void add_plain(Paragraph p, const QString& text) {
 
 // The five forms of the full rule, tried in this order at each position.
 const QRegularExpression& inline_forms() {
-    static const QRegularExpression re(QStringLiteral(
+    static const auto& re = *new QRegularExpression(QStringLiteral(
         "<([^>]*)>|\\[\\[([^\\]]*)\\]\\]|\\[([^\\]]*)\\]|\\{([^}]*)\\}|(\\(\\d+\\)\u276E[^\u276F]*\u276F)"));
     return re;
 }
 const QRegularExpression& filled_braces() {
-    static const QRegularExpression re(QStringLiteral("\\{([^}]+)\\}"));
+    static const auto& re = *new QRegularExpression(QStringLiteral("\\{([^}]+)\\}"));
     return re;
 }
 const QRegularExpression& any_braces() {
-    static const QRegularExpression re(QStringLiteral("\\{([^}]*)\\}"));
+    static const auto& re = *new QRegularExpression(QStringLiteral("\\{([^}]*)\\}"));
     return re;
 }
 
@@ -44,7 +44,7 @@ bool matched(const QRegularExpressionMatch& m, int group) { return m.capturedSta
 
 // The lines of a text; a form never spans lines.
 QStringList lines_of(const QString& text) {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    static const auto& breaks = *new QRegularExpression(QStringLiteral("\r\n|\n|\r"));
     return text.split(breaks);
 }
 
@@ -71,7 +71,7 @@ bool starts_with_circled_choice(const QString& line) {
 }
 
 bool is_choice_line(const QString& line) {
-    static const QRegularExpression numbered(QStringLiteral("^\\([1-5]\\)"));
+    static const auto& numbered = *new QRegularExpression(QStringLiteral("^\\([1-5]\\)"));
     return starts_with_circled_choice(line) || numbered.match(line).hasMatch();
 }
 
@@ -156,21 +156,21 @@ Paragraph new_paragraph(docx::Document& doc, const QString& style, bool margin) 
 }  // namespace
 
 const QStringList& box_words() {
-    static const QStringList w = {QStringLiteral("없는"), QStringLiteral("않는"), QStringLiteral("않은"),
-                                  QStringLiteral("틀린"), QStringLiteral("2개"), QStringLiteral("3개")};
+    static const auto& w = *new QStringList{QStringLiteral("없는"), QStringLiteral("않는"), QStringLiteral("않은"),
+                                            QStringLiteral("틀린"), QStringLiteral("2개"),  QStringLiteral("3개")};
     return w;
 }
 
 const QStringList& question_words() {
-    static const QStringList w = {QStringLiteral("없는"),   QStringLiteral("않는"),  QStringLiteral("않은"),
-                                  QStringLiteral("틀린"),   QStringLiteral("다른"),  QStringLiteral("어색한"),
-                                  QStringLiteral("잘못된"), QStringLiteral("2개"),   QStringLiteral("두 개"),
-                                  QStringLiteral("3개"),    QStringLiteral("세 개")};
+    static const auto& w = *new QStringList{QStringLiteral("없는"),   QStringLiteral("않는"), QStringLiteral("않은"),
+                                            QStringLiteral("틀린"),   QStringLiteral("다른"), QStringLiteral("어색한"),
+                                            QStringLiteral("잘못된"), QStringLiteral("2개"),  QStringLiteral("두 개"),
+                                            QStringLiteral("3개"),    QStringLiteral("세 개")};
     return w;
 }
 
 const QStringList& same_form_words() {
-    static const QStringList w = question_words() + QStringList{QStringLiteral("모두")};
+    static const auto& w = *new QStringList(question_words() + QStringList{QStringLiteral("모두")});
     return w;
 }
 
@@ -236,7 +236,7 @@ void ExcelToWordConverter::apply_bold_underline_to_paragraph(Paragraph placehold
 }
 
 void ExcelToWordConverter::apply_remove_brackets_to_paragraph(Paragraph placeholder, const QStringList& lines) const {
-    static const QRegularExpression brackets(QStringLiteral("<([^>]*)>|\\[([^\\]]*)\\]"));
+    static const auto& brackets = *new QRegularExpression(QStringLiteral("<([^>]*)>|\\[([^\\]]*)\\]"));
     write_box(placeholder, lines, [](Paragraph p, const QString& line) {
         split_spans(p, line, brackets, [&](const QRegularExpressionMatch& m) {
             add_plain(p, m.captured(matched(m, 1) ? 1 : 2));
@@ -283,10 +283,10 @@ Paragraph ExcelToWordConverter::add_paragraph_with_formatting동형문제(docx::
 
 Paragraph ExcelToWordConverter::add_paragraph_without_formatting(docx::Document& doc, const QString& text,
                                                                  const QString& style, bool margin) const {
-    static const QRegularExpression forms(QStringLiteral(
-        "([\u2460-\u2473\u24D0-\u24E9\u24B6-\u24CF])\\[([^\\]]*)\\]"
-        "|(\\([A-Za-zㄱㄴㄷㄹㅁㅂㅅㅇㅈㅊㅋㅌㅍㅎ가나다라마바사아자차카타파하]\\))\\[([^\\]]*)\\]"
-        "|\\{([^}]*)\\}"));
+    static const auto& forms = *new QRegularExpression(
+        QStringLiteral("([\u2460-\u2473\u24D0-\u24E9\u24B6-\u24CF])\\[([^\\]]*)\\]"
+                       "|(\\([A-Za-zㄱㄴㄷㄹㅁㅂㅅㅇㅈㅊㅋㅌㅍㅎ가나다라마바사아자차카타파하]\\))\\[([^\\]]*)\\]"
+                       "|\\{([^}]*)\\}"));
     Paragraph p = new_paragraph(doc, style, margin);
     for_each_line(p, text, [&](const QString& line, qsizetype) {
         split_spans(p, line, forms, [&](const QRegularExpressionMatch& m) {
@@ -333,7 +333,7 @@ void ExcelToWordConverter::테이블없는본문_괄호에볼드밑줄더하기(
 }
 
 void ExcelToWordConverter::테이블없는본문_영작단어수에볼드밑줄더하기(Paragraph paragraph, const QString& text) {
-    static const QRegularExpression counts(QStringLiteral("\\d{1,2}단어"));
+    static const auto& counts = *new QRegularExpression(QStringLiteral("\\d{1,2}단어"));
     split_spans(paragraph, text, counts, [&](const QRegularExpressionMatch& m) { add_run(paragraph, m.captured(), true, false, true); });
 }
 

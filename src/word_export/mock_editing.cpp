@@ -30,8 +30,8 @@ EditingResult 어법2단계_편집_실모(const EditingTexts& t, docx::Document*
 // The stored answer has one line per statement ("(1) T", "(2) F", ...). One or two true
 // statements ask for the true ones, three or four for the false ones.
 EditingResult 내용일치_편집_실모(const EditingTexts& t, docx::Document*, logging::Logger&, bool) {
-    static const QRegularExpression tf_box(QStringLiteral("[ \\t]*❮ T / F ❯"));
-    static const QRegularExpression first_parens(QStringLiteral("\\(([^)]*)\\)"));
+    static const auto& tf_box = *new QRegularExpression(QStringLiteral("[ \\t]*❮ T / F ❯"));
+    static const auto& first_parens = *new QRegularExpression(QStringLiteral("\\(([^)]*)\\)"));
     const qsizetype trues = t.answer_part.count(QLatin1Char('T'));
     QString line;
     QChar pick;

@@ -18,7 +18,7 @@ constexpr int kTwipsPerInch = 1440;
 constexpr int kFivePoints = 100;  // twips
 
 bool begins_with_numbered_item(const QString& line) {
-    static const QRegularExpression numbered(QStringLiteral("^\\(\\d+\\)"));
+    static const auto& numbered = *new QRegularExpression(QStringLiteral("^\\(\\d+\\)"));
     return numbered.match(line).hasMatch();
 }
 
@@ -30,7 +30,7 @@ bool contains_any(const QString& f, std::initializer_list<const char*> names) {
 
 // Runs of a line: <..> and [..] bold underlined (brackets dropped), {..} italic, the rest plain.
 void add_marked_runs(docx::Paragraph p, const QString& line) {
-    static const QRegularExpression spans(QStringLiteral("<([^>]*)>|\\[([^\\]]*)\\]|\\{([^}]*)\\}"));
+    static const auto& spans = *new QRegularExpression(QStringLiteral("<([^>]*)>|\\[([^\\]]*)\\]|\\{([^}]*)\\}"));
     qsizetype pos = 0;
     auto it = spans.globalMatch(line);
     while (it.hasNext()) {
@@ -115,7 +115,7 @@ void write_blank_memory_layout(ExcelToWordConverter& c, docx::Document& doc, con
                                const EditedRow& row) {
     const QString& q = row.question_part;
     const bool hard = sheet_kind.contains(QStringLiteral("Hard"));
-    static const QRegularExpression spans(QStringLiteral("(\\[)(.*?)(])|(\\{)([^}]*)(\\})"));
+    static const auto& spans = *new QRegularExpression(QStringLiteral("(\\[)(.*?)(])|(\\{)([^}]*)(\\})"));
     const QStringList lines = q.split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const bool first = i == 0, last = i + 1 == lines.size();
@@ -220,8 +220,8 @@ std::pair<QString, QString> ExcelToWordConverter::split_writing_question(const Q
 }
 
 void ExcelToWordConverter::convert_naeyongilchi_answer(QString& answer, QString& explanation) {
-    static const QRegularExpression true_line(QStringLiteral("^\\((\\d+)\\)\\s*T"));
-    static const QRegularExpression false_line(QStringLiteral("^\\((\\d+)\\)\\s*F"));
+    static const auto& true_line = *new QRegularExpression(QStringLiteral("^\\((\\d+)\\)\\s*T"));
+    static const auto& false_line = *new QRegularExpression(QStringLiteral("^\\((\\d+)\\)\\s*F"));
     QList<int> trues, falses;
     for (const QString& raw : answer.split(u'\n')) {
         const QString line = raw.trimmed();
@@ -334,9 +334,9 @@ void ExcelToWordConverter::write_question_layout(docx::Document& doc, const QStr
         box(body.split(u'\n'));
         write_question_lines(doc, with_answer_lines(bogi, row_needs_two_column, AnswerLineForm::Writing));
     } else if (f.contains(QStringLiteral("주제영작"))) {
-        static const QRegularExpression before(QStringLiteral("(.*?)윗글의"),
-                                               QRegularExpression::DotMatchesEverythingOption);
-        static const QRegularExpression instruction(QStringLiteral("윗글의.*?\\)"));
+        static const auto& before =
+            *new QRegularExpression(QStringLiteral("(.*?)윗글의"), QRegularExpression::DotMatchesEverythingOption);
+        static const auto& instruction = *new QRegularExpression(QStringLiteral("윗글의.*?\\)"));
         const QRegularExpressionMatch m = before.match(q);
         const QString body = m.hasMatch() ? m.captured(1).trimmed() : QString();
         const QString line = instruction.match(q).captured();

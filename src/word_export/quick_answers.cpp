@@ -11,7 +11,7 @@ namespace word_export {
 namespace {
 
 QStringList lines_of(const QString& text) {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    static const auto& breaks = *new QRegularExpression(QStringLiteral("\r\n|\n|\r"));
     return text.split(breaks);
 }
 
@@ -49,7 +49,7 @@ QString shorten_writing_explanation(const QString& section_type, const QString& 
     if (full >= 0) t = t.left(full);
     if (t.trimmed().startsWith(QStringLiteral("정답:"))) t = t.trimmed().mid(3).trimmed();
     if (section_type == u"주제영작") {
-        static const QRegularExpression group(QStringLiteral("\\s*\\([^)]*\\)\\s*"));
+        static const auto& group = *new QRegularExpression(QStringLiteral("\\s*\\([^)]*\\)\\s*"));
         t.remove(group);
     }
     return t.trimmed();
@@ -81,7 +81,7 @@ void ExcelToWordConverter::빠른정답찾기(docx::Document& doc, const QString
     const int width = static_cast<int>(std::lround((wide ? 1.4 : 0.7) * 1440));
     const docx::Alignment align = wide ? docx::Alignment::Left : docx::Alignment::Center;
     const bool cut_titles = section_title.contains(u"실전모의") || passage_number_numeric;
-    static const QRegularExpression numbered(QStringLiteral("^(\\d+\\.)"));
+    static const auto& numbered = *new QRegularExpression(QStringLiteral("^(\\d+\\.)"));
     const docx::Border edge{QStringLiteral("single"), 8, 0, QStringLiteral("auto")};
 
     for (size_t start = 0; start < entries.size(); start += static_cast<size_t>(columns)) {

@@ -46,8 +46,8 @@ struct CellBlock {
 
 // The four span forms of a cell line, in this order at each position.
 void write_cell_line(docx::Paragraph p, const QString& line, const CellBlock& b) {
-    static const QRegularExpression forms(
-        QStringLiteral("<([^>]*)>|\\[\\[([^\\]]*)\\]\\]|\\[([^\\]]*)\\]|\\{([^}]*)\\}"));
+    static const auto& forms =
+        *new QRegularExpression(QStringLiteral("<([^>]*)>|\\[\\[([^\\]]*)\\]\\]|\\[([^\\]]*)\\]|\\{([^}]*)\\}"));
     auto add = [&](const QString& text, bool bold, bool underline) {
         if (text.isEmpty()) return;
         docx::Run r = p.add_run(text);
@@ -104,12 +104,13 @@ namespace {
 
 QString protect_periods(QString t) {
     const QString kept = QString(QChar(kKeptPeriod));
-    static const QRegularExpression titles(QStringLiteral(
+    static const auto& titles = *new QRegularExpression(QStringLiteral(
         "\\b(Mr|Mrs|Ms|Mt|Dr|Prof|St|Ave|Blvd|Capt|Col|Gen|Lt|Pvt|Jr|Sr|Rev|Etc|Inc|Ltd|Co|esp|Fig|Op|No|Vol|Rd|Tel|"
         "Gov|Esq|Maj|Sgt|Cpl|Adm|Mdm|Fr|Bros|Dept|Assn|Univ|Inst|Corp|Rep|Sen|Ed|Fwd|Mfg|Jan|Feb|Mar|Apr|Aug|Sept|"
         "Oct|Nov|Dec|CEO|CFO|CIO|vs)\\.\\s+"));
-    static const QRegularExpression units(QStringLiteral("(\\d+|\\bsq|\\bcu)\\s+(in|ft|oz|lb|ct|yr|wk|mo)\\.\\s+"));
-    static const QRegularExpression initials(QStringLiteral("(\\.[A-Za-z])\\.\\s+"));
+    static const auto& units =
+        *new QRegularExpression(QStringLiteral("(\\d+|\\bsq|\\bcu)\\s+(in|ft|oz|lb|ct|yr|wk|mo)\\.\\s+"));
+    static const auto& initials = *new QRegularExpression(QStringLiteral("(\\.[A-Za-z])\\.\\s+"));
     t.replace(titles, QStringLiteral("\\1") + kept + u' ');
     t.replace(units, QStringLiteral("\\1 \\2") + kept + u' ');
     t.replace(initials, QStringLiteral("\\1") + kept + u' ');
@@ -128,8 +129,8 @@ QString number_sentences(const QString& text, const QString& joiner, bool keep_b
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(u'\r', u'\n');
-    static const QRegularExpression breaks(QStringLiteral("\n+"));
-    static const QRegularExpression ends(QStringLiteral("([.?!][)\"'\u2019\u201D]?) "));
+    static const auto& breaks = *new QRegularExpression(QStringLiteral("\n+"));
+    static const auto& ends = *new QRegularExpression(QStringLiteral("([.?!][)\"'\u2019\u201D]?) "));
     int counter = 1;
     auto number_text = [&](const QString& piece) {
         if (keep_blank && piece.trimmed().isEmpty()) return piece;
@@ -168,8 +169,8 @@ QString number_sentences_inline(const QString& text) { return number_sentences(t
 // ---- tokens -----------------------------------------------------------------------------------
 
 QStringList _tokenize_keep_brackets(const QString& text, const nlp::Pipeline* pipeline) {
-    static const QRegularExpression bracketed(QStringLiteral("\\[[^\\]]+\\]|<[^>]+>"));
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const auto& bracketed = *new QRegularExpression(QStringLiteral("\\[[^\\]]+\\]|<[^>]+>"));
+    static const auto& blanks = *new QRegularExpression(QStringLiteral("\\s+"));
     QStringList pieces;
     qsizetype pos = 0;
     auto it = bracketed.globalMatch(text);
@@ -193,7 +194,7 @@ QStringList _tokenize_keep_brackets(const QString& text, const nlp::Pipeline* pi
                 if (!tok.is_punct && !tok.like_num && !tok.text.trimmed().isEmpty()) tokens << tok.text;
             continue;
         }
-        static const QString strip = QStringLiteral(".,!?;:");
+        static const auto& strip = *new QString(QStringLiteral(".,!?;:"));
         for (QString w : piece.split(blanks, Qt::SkipEmptyParts)) {
             while (!w.isEmpty() && strip.contains(w.front())) w.remove(0, 1);
             while (!w.isEmpty() && strip.contains(w.back())) w.chop(1);

@@ -26,12 +26,13 @@ const QString k한줄영작연습 = QStringLiteral("한줄영작연습");
 const QString kStructureHeading = QStringLiteral("# 1. 전체 지문의 내용 구조 정리");
 
 const QStringList& textbook_types() {
-    static const QStringList types = {k지문분석, k한글해석, k직독직해, k단어정리, k한줄해석연습, k한줄영작연습};
+    static const auto& types =
+        *new QStringList{k지문분석, k한글해석, k직독직해, k단어정리, k한줄해석연습, k한줄영작연습};
     return types;
 }
 
 QString strip_marks(QString token) {
-    static const QString marks = QStringLiteral("[]<>");
+    static const auto& marks = *new QString(QStringLiteral("[]<>"));
     while (!token.isEmpty() && marks.contains(token.front())) token.remove(0, 1);
     while (!token.isEmpty() && marks.contains(token.back())) token.chop(1);
     return token;
@@ -260,7 +261,7 @@ void ExcelToWordConverter::write_writing_drill(docx::Document& doc, const QStrin
     if (hanjul_writing_word_scramble) modes.push_back(Scramble);
     if (hanjul_writing_word_form_change) modes.push_back(FormChange);
     if (hanjul_writing_korean_only) modes.push_back(KoreanOnly);
-    static const QRegularExpression leading_number(QStringLiteral("^\\d+\\.\\s*"));
+    static const auto& leading_number = *new QRegularExpression(QStringLiteral("^\\d+\\.\\s*"));
     for (size_t i = 0; i < modes.size(); ++i) {
         if (i > 0) add_page_break(doc);
         docx::Paragraph h = add_titled_paragraph(doc, QStringLiteral("Heading_num"),

@@ -162,8 +162,8 @@ void add_formatted_text_to_cell(docx::Cell cell, const QString& text,
     p.remove_content();
     if (tab_stops_inches)
         for (double inches : *tab_stops_inches) p.add_left_tab_stop(static_cast<int>(std::lround(inches * kInch)));
-    static const QRegularExpression braces(QStringLiteral("\\{([^}]*)\\}"));
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    static const auto& braces = *new QRegularExpression(QStringLiteral("\\{([^}]*)\\}"));
+    static const auto& breaks = *new QRegularExpression(QStringLiteral("\r\n|\n|\r"));
     const QStringList lines = text.split(breaks);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0) p.add_run().add_break();

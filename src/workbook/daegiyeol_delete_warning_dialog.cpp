@@ -27,7 +27,7 @@ const char* const kButtonStyle =
 }  // namespace
 
 QString WarningWindowDialog::message_html(const QString& message) {
-    static const QRegularExpression url(QStringLiteral("https?://\\S+"));
+    static const auto& url = *new QRegularExpression(QStringLiteral("https?://\\S+"));
     QString html;
     int pos = 0;
     auto it = url.globalMatch(message);

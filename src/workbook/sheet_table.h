@@ -39,7 +39,7 @@ public:
 
     // A column's text; empty past the row's end.
     const QString& operator[](size_t column) const {
-        static const QString empty;
+        static const auto& empty = *new QString;
         if (column < kMinColumns) return head_[static_cast<qsizetype>(column)];
         auto it = tail_.find(column);
         return it == tail_.end() ? empty : it->second;

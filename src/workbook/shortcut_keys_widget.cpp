@@ -9,7 +9,7 @@
 #include "workbook/clipboard_roads.h"
 
 SystemClipboard& system_clipboard() {
-    static SystemClipboard clipboard;
+    static auto& clipboard = *new SystemClipboard();
     return clipboard;
 }
 

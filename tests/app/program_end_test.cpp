@@ -66,10 +66,18 @@ const QString kHeld = QStringLiteral("the held edit");
 
 constexpr int kUntilTheEnd = -1;
 
+// The queue's first row, and beside it a date in a number format of the workbook's own, as
+// Excel writes one (styles.xml's numFmt 164 "yyyy-mm-dd"): the opening and the end's copy
+// read such a format through the reader's patterns.
 void write_workbook(const QString& path) {
     auto wb = xlsx::Workbook::create(QStringLiteral("대기열"));
     wb->sheet_at(0).set_text(1, 1, QStringLiteral("23-01"));
     wb->sheet_at(0).set_text(1, 2, kPassage);
+    xlsx::CellValue date;
+    date.type = xlsx::CellValue::Type::Date;
+    date.number = 45000;  // 2023-03-15
+    date.format = {164, QStringLiteral("yyyy-mm-dd")};
+    wb->sheet_at(0).set_value(1, 6, date);
     wb->save_as(path);
 }
 
@@ -363,9 +371,10 @@ TEST(ProgramEnd, TheDisplayGoneEndsByItselfKeepingTheLastBackupAndTheHeldEdit) {
 
 // An exit() no part of the program sees coming (a library's own), after an opening and a
 // save, an edit held: the end runs from its exit handler, after every static made since it
-// was armed is destroyed; it reads none of ours (they are never destroyed), keeps the held
-// edit and the last backup (still waiting as the end starts), and the process ends with the
-// status exit() was given.
+// was armed is destroyed; it reads none of ours (they are never destroyed: the reader's
+// patterns for the workbook's own date format, first made at the opening, are read again by
+// the recovery copy), keeps the held edit and the last backup (still waiting as the end
+// starts), and the process ends with the status exit() was given.
 TEST(ProgramEnd, AnExitNobodySawComingReadsNothingDestroyed) {
     Child child;
     child.start(QStringLiteral("saved_held"), kUntilTheEnd, false,
@@ -375,6 +384,8 @@ TEST(ProgramEnd, AnExitNobodySawComingReadsNothingDestroyed) {
     EXPECT_EQ(child.process.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << err.toStdString();
     EXPECT_EQ(child.process.exitCode(), 1) << err.toStdString();
     EXPECT_FALSE(sanitizer_report(err)) << err.toStdString();
+    // what Qt says of a destroyed pattern, where no sanitizer watches
+    EXPECT_FALSE(err.contains("invalid QRegularExpression")) << err.toStdString();
     ASSERT_TRUE(QFileInfo::exists(child.slot())) << "the last save's backup was not made";
     const QStringList copies = child.copies();
     ASSERT_EQ(copies.size(), 1) << err.toStdString();

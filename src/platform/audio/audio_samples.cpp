@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/shared_library.h"
 
@@ -26,14 +27,15 @@ struct Sndfile {
     decltype(&::sf_readf_float) readf_float = nullptr;
     decltype(&::sf_writef_float) writef_float = nullptr;
 };
+static_assert(std::is_trivially_destructible_v<Sndfile>);  // nothing to destroy: kept as it is at exit()
 
 // Throws AudioError when the library cannot be loaded.
 const Sndfile& sndfile() {
     static Sndfile api;
-    static QString failure;
+    static auto& failure = *new QString;
     static std::once_flag once;
     std::call_once(once, [] {
-        static SharedLibrary lib;
+        static auto& lib = *new SharedLibrary();
         const bool ok = lib.open({"libsndfile.so.1", "libsndfile.so"}) && lib.bind(api.open, "sf_open") &&
                         lib.bind(api.open_virtual, "sf_open_virtual") &&
                         lib.bind(api.close, "sf_close") && lib.bind(api.strerror, "sf_strerror") &&

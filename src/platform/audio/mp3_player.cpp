@@ -46,7 +46,7 @@ bool open_device() {
     static bool ok = false;
     std::call_once(once, [] {
         QString why;
-        static SharedLibrary lib;
+        static auto& lib = *new SharedLibrary();
         if (!lib.open({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"}) || !g_mix.bind(lib)) {
             why = lib.error();
         } else {

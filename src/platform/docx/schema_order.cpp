@@ -30,25 +30,25 @@ constexpr const char* kBlockContent =
     "commentRangeStart|commentRangeEnd|altChunk|m:oMath|m:oMathPara|mc:AlternateContent";
 
 const std::string& run_props() {
-    static const std::string s =
+    static const auto& s = *new std::string(
         "ins|del|moveFrom|moveTo rStyle rFonts b bCs i iCs caps smallCaps strike dstrike outline shadow emboss "
         "imprint noProof snapToGrid vanish webHidden color spacing w kern position sz szCs highlight u effect "
-        "bdr shd fitText vertAlign rtl cs em lang eastAsianLayout specVanish oMath rPrChange";
+        "bdr shd fitText vertAlign rtl cs em lang eastAsianLayout specVanish oMath rPrChange");
     return s;
 }
 
 std::vector<OrderText> tables() {
-    static const std::string p_props =
+    static const auto& p_props = *new std::string(
         "pStyle keepNext keepLines pageBreakBefore framePr widowControl numPr suppressLineNumbers pBdr shd tabs "
         "suppressAutoHyphens kinsoku wordWrap overflowPunct topLinePunct autoSpaceDE autoSpaceDN bidi "
         "adjustRightInd snapToGrid spacing ind contextualSpacing mirrorIndents suppressOverlap jc textDirection "
-        "textAlignment textboxTightWrap outlineLvl divId cnfStyle rPr sectPr pPrChange";
-    static const std::string p = std::string("pPr ") + kParagraphContent;
-    static const std::string r = std::string("rPr ") + kRunContent;
-    static const std::string body = std::string(kBlockContent) + " sectPr";
-    static const std::string tc = std::string("tcPr ") + kBlockContent;
-    static const std::string hdrftr = kBlockContent;
-    static const std::string fld = std::string("fldData ") + kParagraphContent;
+        "textAlignment textboxTightWrap outlineLvl divId cnfStyle rPr sectPr pPrChange");
+    static const auto& p = *new std::string(std::string("pPr ") + kParagraphContent);
+    static const auto& r = *new std::string(std::string("rPr ") + kRunContent);
+    static const auto& body = *new std::string(std::string(kBlockContent) + " sectPr");
+    static const auto& tc = *new std::string(std::string("tcPr ") + kBlockContent);
+    static const auto& hdrftr = *new std::string(kBlockContent);
+    static const auto& fld = *new std::string(std::string("fldData ") + kParagraphContent);
     return {
         {"w:pPr", p_props.c_str()},
         {"w:rPr", run_props().c_str()},
@@ -135,7 +135,7 @@ using ByName = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
 using RankMap = ByName<int>;
 
 const ByName<RankMap>& orders() {
-    static const ByName<RankMap> all = [] {
+    static const auto& all = *new ByName<RankMap>([] {
         ByName<RankMap> m;
         for (const OrderText& t : tables()) {
             RankMap& ranks = m[t.parent];
@@ -159,7 +159,7 @@ const ByName<RankMap>& orders() {
             }
         }
         return m;
-    }();
+    }());
     return all;
 }
 

@@ -20,12 +20,12 @@ struct Rule {
 };
 // morphy's detachment rules
 const std::vector<Rule>& rules(Lemmatizer::Pos pos) {
-    static const std::vector<Rule> noun{{"s", ""},   {"ses", "s"},  {"xes", "x"}, {"zes", "z"},
-                                        {"ches", "ch"}, {"shes", "sh"}, {"men", "man"}, {"ies", "y"}};
-    static const std::vector<Rule> verb{{"s", ""},  {"ies", "y"}, {"es", "e"},  {"es", ""},
-                                        {"ed", "e"}, {"ed", ""},  {"ing", "e"}, {"ing", ""}};
-    static const std::vector<Rule> adj{{"er", ""}, {"est", ""}, {"er", "e"}, {"est", "e"}};
-    static const std::vector<Rule> none;
+    static const auto& noun = *new std::vector<Rule>{{"s", ""},      {"ses", "s"},   {"xes", "x"},   {"zes", "z"},
+                                                     {"ches", "ch"}, {"shes", "sh"}, {"men", "man"}, {"ies", "y"}};
+    static const auto& verb = *new std::vector<Rule>{{"s", ""},   {"ies", "y"}, {"es", "e"},  {"es", ""},
+                                                     {"ed", "e"}, {"ed", ""},   {"ing", "e"}, {"ing", ""}};
+    static const auto& adj = *new std::vector<Rule>{{"er", ""}, {"est", ""}, {"er", "e"}, {"est", "e"}};
+    static const auto& none = *new std::vector<Rule>;
     switch (pos) {
     case Lemmatizer::Pos::Noun: return noun;
     case Lemmatizer::Pos::Verb: return verb;

@@ -73,7 +73,7 @@ public:
 private:
     QString lemma(const QString& text, const QString& lower, const QString& tag, const QString& pos,
                   const QString& next_tag) const {
-        static const QHash<QString, QString> fixed{
+        static const auto& fixed = *new QHash<QString, QString>{
             {QStringLiteral("n't"), QStringLiteral("not")},   {QStringLiteral("'m"), QStringLiteral("be")},
             {QStringLiteral("'re"), QStringLiteral("be")},    {QStringLiteral("'ve"), QStringLiteral("have")},
             {QStringLiteral("'ll"), QStringLiteral("will")},  {QStringLiteral("am"), QStringLiteral("be")},

@@ -199,7 +199,7 @@ Chars split_punct(Chars s) {
     if (!s.empty() && free_char(s, int(s.size()) - 1, u':')) s.insert(s.end() - 1, blank());
     split_first_ellipsis(s);
     // brackets and the other standard punctuation
-    static const QString shifted = QStringLiteral("([{}])!?#$%;~|");
+    static const auto& shifted = *new QString(QStringLiteral("([{}])!?#$%;~|"));
     s = set_apart(s, [&](int i) { return !s[i].kept && s[i].begin >= 0 && shifted.contains(s[i].c); });
     return split_contractions(std::move(s));
 }
@@ -244,7 +244,7 @@ void split_at_blanks(const Chars& s, QStringView text, Out&& out) {
 }
 
 bool is_abbreviation(QStringView head) {
-    static const QSet<QString> set = [] {
+    static const auto& set = *new QSet<QString>([] {
         const char* words =
             // people, army, institutions
             "jr mr ms mrs dr prof esq sr sen sens rep reps gov attys supt det mssrs rev "
@@ -261,7 +261,7 @@ bool is_abbreviation(QStringView head) {
         QSet<QString> s;
         for (const auto& w : QString::fromLatin1(words).split(u' ', Qt::SkipEmptyParts)) s.insert(w);
         return s;
-    }();
+    }());
     if (head.size() > 6) return false;  // the longest is "penna"
     return set.contains(head.toString().toLower());
 }

@@ -33,23 +33,23 @@ private:
 WordList word_set(const char* words) { return WordList(words); }
 
 const WordList& be_forms() {
-    static const WordList s = word_set("be am is are was were been being 'm 're 's");
+    static const auto& s = *new WordList(word_set("be am is are was were been being 'm 're 's"));
     return s;
 }
 const WordList& have_forms() {
-    static const WordList s = word_set("have has had having 've 'd");
+    static const auto& s = *new WordList(word_set("have has had having 've 'd"));
     return s;
 }
 const WordList& do_forms() {
-    static const WordList s = word_set("do does did");
+    static const auto& s = *new WordList(word_set("do does did"));
     return s;
 }
 const WordList& subordinators() {
-    static const WordList s = word_set("although though because if unless whether whereas while that lest");
+    static const auto& s = *new WordList(word_set("although though because if unless whether whereas while that lest"));
     return s;
 }
 const WordList& demonstratives() {
-    static const WordList s = word_set("this that these those");
+    static const auto& s = *new WordList(word_set("this that these those"));
     return s;
 }
 
@@ -65,7 +65,7 @@ int next_non_adverb(const std::vector<QString>& tags, size_t i) {
 // "do" helps a verb when a base-form verb follows after at most a few words of the subject
 // ("Do you like it?", "did not go", "does the dog bark").
 bool do_helps(const std::vector<QString>& tags, size_t i) {
-    static const WordList skippable = word_set("rb prp prps det nn nns nnp nnps jj cd pdt");
+    static const auto& skippable = *new WordList(word_set("rb prp prps det nn nns nnp nnps jj cd pdt"));
     for (size_t k = i + 1; k < tags.size() && k <= i + 5; ++k) {
         if (tags[k] == QLatin1String("vb") || tags[k] == QLatin1String("vbp")) return true;
         if (!skippable.contains(tags[k])) return false;
@@ -76,7 +76,7 @@ bool do_helps(const std::vector<QString>& tags, size_t i) {
 }  // namespace
 
 QString penn_tag(const QString& t) {
-    static const QHash<QString, QString> special{
+    static const auto& special = *new QHash<QString, QString>{
         {QStringLiteral("det"), QStringLiteral("DT")},   {QStringLiteral("pp"), QStringLiteral(".")},
         {QStringLiteral("ppc"), QStringLiteral(",")},    {QStringLiteral("ppd"), QStringLiteral("$")},
         {QStringLiteral("ppl"), QStringLiteral("``")},   {QStringLiteral("ppr"), QStringLiteral("''")},
@@ -89,7 +89,7 @@ QString penn_tag(const QString& t) {
 }
 
 std::vector<QString> universal_tags(const std::vector<QString>& lower, const std::vector<QString>& tags) {
-    static const std::vector<std::pair<QString, QString>> plain = [] {
+    static const auto& plain = *new std::vector<std::pair<QString, QString>>([] {
         std::vector<std::pair<QString, QString>> v{
         {QStringLiteral("cc"), QStringLiteral("CCONJ")},  {QStringLiteral("cd"), QStringLiteral("NUM")},
         {QStringLiteral("det"), QStringLiteral("DET")},   {QStringLiteral("pdt"), QStringLiteral("DET")},
@@ -113,7 +113,7 @@ std::vector<QString> universal_tags(const std::vector<QString>& lower, const std
         };
         std::sort(v.begin(), v.end());
         return v;
-    }();
+    }());
     // keyed by the tag name packed into a number (model tags have at most four letters)
     const auto pack = [](QStringView t) -> uint64_t {
         if (t.size() > 4) return 0;
@@ -121,17 +121,17 @@ std::vector<QString> universal_tags(const std::vector<QString>& lower, const std
         for (QChar c : t) k = (k << 16) | c.unicode();
         return k;
     };
-    static const std::vector<std::pair<uint64_t, QString>> packed = [&] {
+    static const auto& packed = *new std::vector<std::pair<uint64_t, QString>>([&] {
         std::vector<std::pair<uint64_t, QString>> v;
         for (const auto& [name, upos] : plain) v.emplace_back(pack(name), upos);
         std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         return v;
-    }();
+    }());
     const auto plain_upos = [&](const QString& t) -> const QString& {
         const uint64_t k = pack(t);
         auto it = std::lower_bound(packed.begin(), packed.end(), k,
                                    [](const std::pair<uint64_t, QString>& e, uint64_t key) { return e.first < key; });
-        static const QString other = QStringLiteral("X");
+        static const auto& other = *new QString(QStringLiteral("X"));
         return k != 0 && it != packed.end() && it->first == k ? it->second : other;
     };
     std::vector<QString> out(tags.size());
@@ -176,14 +176,14 @@ bool is_punct(const QString& text) {
 }
 
 bool like_num(const QString& input) {
-    static const WordList number_words = word_set(
+    static const auto& number_words = *new WordList(word_set(
         "zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
         "seventeen eighteen nineteen twenty thirty forty fifty sixty seventy eighty ninety hundred thousand "
-        "million billion trillion quadrillion dozen");
-    static const WordList ordinal_words = word_set(
+        "million billion trillion quadrillion dozen"));
+    static const auto& ordinal_words = *new WordList(word_set(
         "first second third fourth fifth sixth seventh eighth ninth tenth eleventh twelfth thirteenth fourteenth "
         "fifteenth sixteenth seventeenth eighteenth nineteenth twentieth thirtieth fortieth fiftieth sixtieth "
-        "seventieth eightieth ninetieth hundredth thousandth millionth billionth trillionth");
+        "seventieth eightieth ninetieth hundredth thousandth millionth billionth trillionth"));
     QStringView v(input);
     if (!v.isEmpty() && (v[0] == u'+' || v[0] == u'-' || v[0] == u'\u00B1' || v[0] == u'~')) v = v.mid(1);
     bool has_digit = false;

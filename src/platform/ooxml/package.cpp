@@ -410,7 +410,7 @@ struct PieceDeflater {
 class DeflateWorkers {
 public:
     static DeflateWorkers& instance() {
-        static std::mutex m;
+        static auto& m = *new std::mutex;
         static DeflateWorkers* workers = nullptr;  // kept to the end of the process
         std::lock_guard lock(m);
         if (!workers || workers->pid_ != ::getpid()) workers = new DeflateWorkers();
@@ -793,17 +793,17 @@ public:
 private:
     static constexpr size_t kFiles = 8;  // the workbook shown, a run's, a few written beside them
     static std::deque<file_version::Stamp>& forgotten() {
-        static auto* all = new std::deque<file_version::Stamp>;
-        return *all;
+        static auto& all = *new std::deque<file_version::Stamp>;
+        return all;
     }
     // kept to the end of the process: a run's worker may still save while it ends
     static std::mutex& mutex() {
-        static auto* m = new std::mutex;
-        return *m;
+        static auto& m = *new std::mutex;
+        return m;
     }
     static std::deque<std::shared_ptr<const Record>>& records() {
-        static auto* all = new std::deque<std::shared_ptr<const Record>>;
-        return *all;
+        static auto& all = *new std::deque<std::shared_ptr<const Record>>;
+        return all;
     }
 };
 

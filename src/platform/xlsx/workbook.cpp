@@ -37,7 +37,7 @@ using ooxml::resolve_target;
 void validate_sheet_name(const QString& name) {
     if (name.trimmed().isEmpty()) throw Error(ErrorKind::InvalidName, QStringLiteral("Sheet name is empty"));
     if (name.size() > 31) throw Error(ErrorKind::InvalidName, QStringLiteral("Sheet name is longer than 31 characters: ") + name);
-    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    static const auto& forbidden = *new QString(QStringLiteral("[]:*?/\\"));
     for (QChar c : name)
         if (forbidden.contains(c) || detail::has_illegal_characters(QString(c)))
             throw Error(ErrorKind::InvalidName, QStringLiteral("Sheet name holds a character a sheet name cannot hold: ") + name);
@@ -350,7 +350,7 @@ Error Workbook::Impl::bad_shared_strings(const char* why) const {
 }
 
 const QString& Workbook::Impl::shared_string(int index) {
-    static const QString empty;
+    static const auto& empty = *new QString;
     if (index < 0) return empty;
     const auto i = static_cast<uint32_t>(index);
     if (auto it = sst_text.find(i); it != sst_text.end()) return it->second;

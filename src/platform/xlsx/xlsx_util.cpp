@@ -126,7 +126,7 @@ QString text_from_utf8(std::string_view utf8) {
 
 QString unescape_ooxml(const QString& s) {
     if (!s.contains(QLatin1String("_x"))) return s;
-    static const QRegularExpression re(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    static const auto& re = *new QRegularExpression(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
     QString out;
     qsizetype last = 0;
     auto it = re.globalMatch(s);
@@ -296,7 +296,7 @@ namespace {
 // [mm], [ss]).
 QString date_format_part(const QString& code) {
     QString fmt = code.section(u';', 0, 0);
-    static const QRegularExpression strip(
+    static const auto& strip = *new QRegularExpression(
         QStringLiteral(R"("[^"]*"|\\.|_.|\*.|\[(?![hH][hH]?\]|[mM][mM]?\]|[sS][sS]?\])[^\]]*\])"));
     fmt.remove(strip);
     return fmt;
@@ -305,7 +305,7 @@ QString date_format_part(const QString& code) {
 
 bool is_date_format_code(const QString& code) {
     if (code.isEmpty()) return false;
-    static const QRegularExpression date_chars(QStringLiteral("[dmhysDMHYS]"));
+    static const auto& date_chars = *new QRegularExpression(QStringLiteral("[dmhysDMHYS]"));
     return date_format_part(code).contains(date_chars);
 }
 
@@ -333,9 +333,10 @@ bool shows_date(const NumberFormat& format) {
 
 DateKind date_format_kind(const QString& code) {
     QString fmt = date_format_part(code);
-    static const QRegularExpression elapsed(QStringLiteral(R"(\[([hH][hH]?|[mM][mM]?|[sS][sS]?)\])"));
+    static const auto& elapsed = *new QRegularExpression(QStringLiteral(R"(\[([hH][hH]?|[mM][mM]?|[sS][sS]?)\])"));
     if (fmt.contains(elapsed)) return DateKind::Duration;
-    static const QRegularExpression am_pm(QStringLiteral("AM/PM|A/P"), QRegularExpression::CaseInsensitiveOption);
+    static const auto& am_pm =
+        *new QRegularExpression(QStringLiteral("AM/PM|A/P"), QRegularExpression::CaseInsensitiveOption);
     fmt.remove(am_pm);
     // the runs of date and time letters in order ("yyyy-mm-dd": y, m, d)
     std::vector<std::pair<char16_t, int>> runs;
