@@ -17,7 +17,7 @@ constexpr int kBankColumns = 14;  // A-N
 }  // namespace
 
 const QStringList& past_exam_types() {
-    static const QStringList types{
+    static const auto& types = *new QStringList{
         QStringLiteral("목적"), QStringLiteral("심경"), QStringLiteral("주장"), QStringLiteral("함축의미"),
         QStringLiteral("요지"), QStringLiteral("주제"), QStringLiteral("제목"), QStringLiteral("도표"),
         QStringLiteral("일치"), QStringLiteral("안내문"), QStringLiteral("어법"), QStringLiteral("어휘"),
@@ -79,7 +79,7 @@ QString preview_text(const BankRow& row) {
 }
 
 QStringList bank_months(const std::vector<BankRow>& rows, const QString& year, const QString& code) {
-    static const QRegularExpression two_digits(QStringLiteral("^\\d\\d$"));
+    static const auto& two_digits = *new QRegularExpression(QStringLiteral("^\\d\\d$"));
     QList<int> months;
     for (const BankRow& r : rows) {
         const QStringList parts = cell(r, 0).split(u'-');
@@ -96,7 +96,7 @@ QStringList bank_months(const std::vector<BankRow>& rows, const QString& year, c
 
 QString whole_exam_prefix(const QString& year, const QString& month_text, const QString& grade) {
     const QString m = month_of_label(month_text).trimmed();
-    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    static const auto& digits = *new QRegularExpression(QStringLiteral("^\\d+$"));
     if (!digits.match(m).hasMatch()) return {};
     return year.right(2) + u'-' + QStringLiteral("%1").arg(m.toInt(), 2, 10, QLatin1Char('0')) + u'-' + grade_code(grade);
 }

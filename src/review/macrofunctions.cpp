@@ -123,14 +123,14 @@ void number_boxes_and_list(QString& t, int box_start, const QString& w, TextCurs
     if (list_end < 0) list_end = int(t.size());
     const QString section = t.mid(list_at + kOriginal.size(), list_end - list_at - int(kOriginal.size()));
     QStringList entries;
-    static const QRegularExpression entry = re(QStringLiteral(R"(\((\d+)\)\s*([^(]*))"));
+    static const auto& entry = *new QRegularExpression(re(QStringLiteral(R"(\((\d+)\)\s*([^(]*))")));
     for (auto it = entry.globalMatch(section); it.hasNext();) entries << it.next().captured(2).trimmed();
     entries.insert(std::clamp(p - 1, 0, int(entries.size())), w);
     QStringList numbered;
     for (int i = 0; i < entries.size(); ++i) numbered << QStringLiteral("(%1) %2").arg(i + 1).arg(entries[i]);
     t = t.left(list_at) + kOriginal + QStringLiteral("\n") + numbered.join(u' ') + QStringLiteral("\n") + t.mid(replace_end);
     // renumber the boxes from 1 in text order
-    static const QRegularExpression old_numbers = re(QStringLiteral("\\(\\d+\\)(?=") + QString(kBoxOpen) + u')');
+    static const auto& old_numbers = *new QRegularExpression(re(QStringLiteral("\\(\\d+\\)(?=") + QString(kBoxOpen) + u')'));
     t.remove(old_numbers);
     QString out;
     int n = 0;
@@ -187,7 +187,7 @@ MacroResult f1_two_choice(const MacroInput& in) {
                    t[start - 1] != u'-')
                 --start;
         }
-        static const QRegularExpression word = re(QStringLiteral(R"(\b[\w'"\-]+\b)"));
+        static const auto& word = *new QRegularExpression(re(QStringLiteral(R"(\b[\w'"\-]+\b)")));
         const QRegularExpressionMatch m = word.match(t, start);
         if (!m.hasMatch()) return r;
         w = m.captured(0);
@@ -212,7 +212,7 @@ MacroResult f2_two_choice(const MacroInput& in) {
     const int c = std::clamp(in.cursor.position, 0, int(t.size()));
     int start = c;
     while (start > 0 && !is_blank(t[start - 1]) && t[start - 1] != u'\'') --start;
-    static const QRegularExpression two = re(QStringLiteral(R"(([\w']+)(?:\s+([\w']+))?)"));
+    static const auto& two = *new QRegularExpression(re(QStringLiteral(R"(([\w']+)(?:\s+([\w']+))?)")));
     const QRegularExpressionMatch m = two.match(t, start);
     if (!m.hasMatch()) return r;
     QStringList words{m.captured(1)};
@@ -343,7 +343,7 @@ MacroResult f2_bracket(const MacroInput& in) {
             QString expl = b.explanation;
             if (!expl.isEmpty() && circled_index(expl[0]) < 0 && expl.contains(QStringLiteral(" > "))) {
                 const QString wrong = expl.left(expl.indexOf(QStringLiteral(" > "))).trimmed();
-                static const QRegularExpression numbered = re(QStringLiteral("([") + circled_class(20) + QStringLiteral("])\\[([^\\]]*)\\]"));
+                static const auto& numbered = *new QRegularExpression(re(QStringLiteral("([") + circled_class(20) + QStringLiteral("])\\[([^\\]]*)\\]")));
                 for (auto it = numbered.globalMatch(b.question); it.hasNext();) {
                     const QRegularExpressionMatch m = it.next();
                     if (m.captured(2).contains(wrong)) {
@@ -408,15 +408,15 @@ MacroResult f3_numbered_two_choice(const MacroInput& in) {
     MacroResult r = unchanged(in);
     const QString& t = in.boxes.question;
     const int c = std::clamp(in.cursor.position, 0, int(t.size()));
-    static const QRegularExpression box = re(QStringLiteral("\\((\\d+)\\)") + QString(kBoxOpen) + QStringLiteral("[^") + QString(kBoxClose) + QStringLiteral("]*") +
-                                             QString(kBoxClose));
+    static const auto& box = *new QRegularExpression(re(QStringLiteral("\\((\\d+)\\)") + QString(kBoxOpen) + QStringLiteral("[^") + QString(kBoxClose) + QStringLiteral("]*") +
+                                             QString(kBoxClose)));
     const auto m = match_at(box, t, c);
     if (!m) return r;
     const int n = m->captured(1).toInt();
     const QString marker = kOriginal + u'\n';
     const QStringList parts = t.split(marker);
     if (parts.size() != 2) return r;
-    static const QRegularExpression entry = re(QStringLiteral(R"(\((\d+)\)\s*([^(]*))"));
+    static const auto& entry = *new QRegularExpression(re(QStringLiteral(R"(\((\d+)\)\s*([^(]*))")));
     std::vector<std::pair<int, QString>> entries;
     for (auto it = entry.globalMatch(parts[1]); it.hasNext();) {
         const QRegularExpressionMatch e = it.next();
@@ -429,7 +429,7 @@ MacroResult f3_numbered_two_choice(const MacroInput& in) {
     const int start = int(m->capturedStart()), end = int(m->capturedEnd());
     QString head = parts[0].left(start) + word + parts[0].mid(end);
     // box numbers above n go down by one
-    static const QRegularExpression number = re(QStringLiteral("\\((\\d+)\\)(?=") + QString(kBoxOpen) + u')');
+    static const auto& number = *new QRegularExpression(re(QStringLiteral("\\((\\d+)\\)(?=") + QString(kBoxOpen) + u')'));
     QString renumbered;
     int last = 0;
     for (auto it = number.globalMatch(head); it.hasNext();) {
@@ -458,7 +458,7 @@ MacroResult f3_grammar(const MacroInput& in) {
     MacroResult r = unchanged(in);
     Boxes b = in.boxes;
     const int c = std::clamp(in.cursor.position, 0, int(b.question.size()));
-    static const QRegularExpression bracket = re(numbered_bracket_pattern(40));
+    static const auto& bracket = *new QRegularExpression(re(numbered_bracket_pattern(40)));
     const auto m = match_at(bracket, b.question, c);
     if (!m) return with_message(in, Kind::Info, QStringLiteral("Info"), text::kNotInBracket);
     const QString number = m->captured(1);
@@ -494,8 +494,8 @@ MacroResult f3_vocabulary(const MacroInput& in) {
     MacroResult r = unchanged(in);
     Boxes b = in.boxes;
     const int c = std::clamp(in.cursor.position, 0, int(b.question.size()));
-    static const QRegularExpression span = re(QStringLiteral("([") + circled_class(20) + QStringLiteral("])<([^>]*)>"));
-    static const QRegularExpression bracket = re(numbered_bracket_pattern(20));
+    static const auto& span = *new QRegularExpression(re(QStringLiteral("([") + circled_class(20) + QStringLiteral("])<([^>]*)>")));
+    static const auto& bracket = *new QRegularExpression(re(numbered_bracket_pattern(20)));
     auto m = match_at(span, b.question, c);
     const bool is_span = m.has_value();
     if (!m) m = match_at(bracket, b.question, c);
@@ -581,9 +581,9 @@ MacroResult f3_word_table(const MacroInput& in) {
     const int c = std::clamp(in.cursor.position, 0, int(t.size()));
     const auto [start, end] = line_at(t, c);
     const QString line = t.mid(start, end - start);
-    static const QRegularExpression heading =
-        re(QStringLiteral(R"(^\s*\|\s*English Word\s*\|\s*Korean Translation\s*\|\s*Synonyms\s*\|\s*Antonyms\s*\|\s*$)"));
-    static const QRegularExpression dashes = re(QStringLiteral(R"(^\s*\|(\s*:?-+:?\s*\|)+\s*$)"));
+    static const auto& heading = *new QRegularExpression(
+        re(QStringLiteral(R"(^\s*\|\s*English Word\s*\|\s*Korean Translation\s*\|\s*Synonyms\s*\|\s*Antonyms\s*\|\s*$)")));
+    static const auto& dashes = *new QRegularExpression(re(QStringLiteral(R"(^\s*\|(\s*:?-+:?\s*\|)+\s*$)")));
     if (heading.match(line).hasMatch() || dashes.match(line).hasMatch())
         return with_message(in, Kind::Warning, QStringLiteral("Warning"), text::kHeader);
     if (end < t.size())
@@ -600,7 +600,7 @@ MacroResult f3_sentence_list(const MacroInput& in) {
     const QString& t = in.boxes.question;
     const int c = std::clamp(in.cursor.position, 0, int(t.size()));
     const auto [start, end] = line_at(t, c);
-    static const QRegularExpression numbered = re(QStringLiteral(R"(^(\d+)\. )"));
+    static const auto& numbered = *new QRegularExpression(re(QStringLiteral(R"(^(\d+)\. )")));
     const QRegularExpressionMatch m = numbered.match(t.mid(start, end - start).trimmed() + u' ');
     if (!m.hasMatch()) return with_message(in, Kind::Warning, QStringLiteral("경고"), text::kNoLineNumber);
     const QString prefix = m.captured(1) + QStringLiteral(". ");
@@ -627,13 +627,13 @@ MacroResult f3_sentence_list(const MacroInput& in) {
 // ---- public -------------------------------------------------------------------------------
 
 const QStringList& circled_numbers() {
-    static const QStringList list = [] {
+    static const auto& list = *new QStringList([] {
         QStringList l;
         for (char16_t c = 0x2460; c <= 0x2473; ++c) l << QString(QChar(c));  // ① … ⑳
         for (char16_t c = 0x3251; c <= 0x325F; ++c) l << QString(QChar(c));  // ㉑ … ㉟
         for (char16_t c = 0x32B1; c <= 0x32B5; ++c) l << QString(QChar(c));  // ㊱ … ㊵
         return l;
-    }();
+    }());
     return list;
 }
 
@@ -748,7 +748,7 @@ MacroResult F4_어법2단계(const MacroInput& in) {
     MacroResult r = unchanged(in);
     Boxes& b = r.boxes;
     const int c = std::clamp(in.cursor.position, 0, int(b.question.size()));
-    static const QRegularExpression bracket = re(numbered_bracket_pattern(40));
+    static const auto& bracket = *new QRegularExpression(re(numbered_bracket_pattern(40)));
     const auto m = match_at(bracket, b.question, c);
     if (!m) return with_message(in, Kind::Info, QStringLiteral("Info"), text::kNotInBracket);
     const QString number = m->captured(1);
@@ -790,7 +790,7 @@ MacroResult F5_어법2단계(const MacroInput& in) {
     }
     const QString wording = b.question.mid(open + 1, close - open - 1).trimmed();
     if (wording.isEmpty()) return with_message(in, Kind::Warning, QStringLiteral("Warning"), text::kEmptyBracket);
-    static const QRegularExpression bracket = re(numbered_bracket_pattern(40));
+    static const auto& bracket = *new QRegularExpression(re(numbered_bracket_pattern(40)));
     const auto m = match_at(bracket, b.question, c);
     if (!m) return with_message(in, Kind::Info, QStringLiteral("Info"), text::kNotInBracket);
     const QString number = m->captured(1);

@@ -45,7 +45,7 @@ QString render(const QString& line, const QRegularExpression& forms, Between bet
 }  // namespace
 
 const QStringList& question_words() {
-    static const QStringList words = {
+    static const auto& words = *new QStringList{
         QStringLiteral("없는"), QStringLiteral("않는"), QStringLiteral("않은"), QStringLiteral("틀린"),
         QStringLiteral("다른"), QStringLiteral("어색한"), QStringLiteral("잘못된"), QStringLiteral("2개"),
         QStringLiteral("두 개"), QStringLiteral("3개"), QStringLiteral("세 개")};
@@ -79,9 +79,9 @@ QString apply_word_highlights(const QString& text, const QStringList& words) {
 }
 
 QString format_segment_full(const QString& line, const QStringList& words) {
-    static const QRegularExpression forms = re(QStringLiteral(
-        R"(<([^>]*)>|\[\[([^\]]*)\]\]|\[([^\]]*)\]|\{([^}]*)\}|\(\d+\)❮[^❯]*❯)"));
-    static const QRegularExpression letter = re(QStringLiteral("^[A-E]$"));
+    static const auto& forms = *new QRegularExpression(re(QStringLiteral(
+        R"(<([^>]*)>|\[\[([^\]]*)\]\]|\[([^\]]*)\]|\{([^}]*)\}|\(\d+\)❮[^❯]*❯)")));
+    static const auto& letter = *new QRegularExpression(re(QStringLiteral("^[A-E]$")));
     return render(
         line, forms, [&words](const QString& t) { return apply_word_highlights(t, words); },
         [](const QRegularExpressionMatch& m) -> QString {
@@ -103,7 +103,7 @@ QString format_segment_full(const QString& line, const QStringList& words) {
 }
 
 QString format_segment_first_question(const QString& line, const QStringList& words) {
-    static const QRegularExpression brace = re(QStringLiteral(R"(\{([^}]*)\})"));
+    static const auto& brace = *new QRegularExpression(re(QStringLiteral(R"(\{([^}]*)\})")));
     return render(
         line, brace, [&words](const QString& t) { return apply_word_highlights(t, words); },
         [&words](const QRegularExpressionMatch& m) {
@@ -112,8 +112,8 @@ QString format_segment_first_question(const QString& line, const QStringList& wo
 }
 
 QString format_segment_minimal(const QString& line) {
-    static const QRegularExpression forms = re(QStringLiteral("([") + choice_marks() + QStringLiteral(R"(])\[([^\]]*)\]|(\((?:[A-Za-z]|[)") +
-                                               kKoreanLabels + QStringLiteral(R"(])\))\[([^\]]*)\]|\{([^}]*)\})"));
+    static const auto& forms = *new QRegularExpression(re(QStringLiteral("([") + choice_marks() + QStringLiteral(R"(])\[([^\]]*)\]|(\((?:[A-Za-z]|[)") +
+                                               kKoreanLabels + QStringLiteral(R"(])\))\[([^\]]*)\]|\{([^}]*)\})")));
     return render(line, forms, escape_html, [](const QRegularExpressionMatch& m) -> QString {
         if (m.capturedStart(1) >= 0) return escape_html(m.captured(1)) + bold_underline(m.captured(2));
         if (m.capturedStart(3) >= 0) return escape_html(m.captured(3)) + bold_underline(m.captured(4));
@@ -148,7 +148,7 @@ std::optional<QuestionCopy> build_question_copy(const QString& question, const Q
         return format_segment_first_question(line, question_words())
             .replace(QStringLiteral("괄호 한"), QStringLiteral("밑줄 친"));
     };
-    static const QRegularExpression sub_question = re(QStringLiteral(R"(문제\d+\))"));
+    static const auto& sub_question = *new QRegularExpression(re(QStringLiteral(R"(문제\d+\))")));
     int subs = 0;
     for (auto it = sub_question.globalMatch(part); it.hasNext(); it.next()) ++subs;
     if (subs >= 2) {
@@ -188,7 +188,7 @@ std::optional<QuestionCopy> build_question_copy(const QString& question, const Q
 }
 
 QString keep_blanks_after_tags(const QString& fragment) {
-    static const QRegularExpression blank = re(QStringLiteral("((?:</b>|</i>|</u>){1,2}) "));
+    static const auto& blank = *new QRegularExpression(re(QStringLiteral("((?:</b>|</i>|</u>){1,2}) ")));
     QString out = fragment;
     return out.replace(blank, QStringLiteral("\\1&nbsp;"));
 }

@@ -55,7 +55,7 @@ QString bracket_error_set(const QString& type_field, const QString& mock_type, c
 }
 
 std::vector<BracketSpan> bracket_spans(const QString& text, const QString& error_set) {
-    static const std::pair<QString, QString> kinds[] = {
+    static const auto& kinds = *new std::vector<std::pair<QString, QString>>{
         {QStringLiteral("["), QStringLiteral("]")},
         {QStringLiteral("[["), QStringLiteral("]]")},
         {QStringLiteral("<"), QStringLiteral(">")},
@@ -83,7 +83,7 @@ QString option_type(const QString& type_field, const QString& mock_type, const Q
 }
 
 QString option_base(const QString& type) {
-    static const QRegularExpression numbered(QStringLiteral("\\s\\d+회"));
+    static const auto& numbered = *new QRegularExpression(QStringLiteral("\\s\\d+회"));
     QString base = type.section(u'_', 0, 0);
     base.remove(numbered);
     return base.trimmed();

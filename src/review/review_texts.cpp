@@ -54,7 +54,7 @@ constexpr const char* kTfCheck =
     "각 문장의 T/F가 지문 내용과 맞는지 '정답'과 함께 확인하세요. 정답은 문장마다 한 줄씩 (번호) T 또는 (번호) F로 적습니다.";
 
 const std::vector<Entry>& table() {
-    static const std::vector<Entry> t = {
+    static const auto& t = *new std::vector<Entry>{
         {"대기열",
          {{설명, "출제에 사용할 원본 지문을 모아 두는 시트입니다. A열은 지문번호, B열은 지문입니다."},
           {주의, "지문은 50단어 이상 800단어 이하여야 출제할 수 있습니다. 이 시트에서는 '지문번호'와 '지문'만 수정할 수 있습니다."}}},

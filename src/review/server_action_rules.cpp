@@ -128,7 +128,7 @@ QString no_regenerated_result_line(const QString& passage_id) {
 }
 
 QString normalize_reexplain(const QString& result) {
-    static const QRegularExpression breaks(QStringLiteral("\\n{2,}"));
+    static const auto& breaks = *new QRegularExpression(QStringLiteral("\\n{2,}"));
     QString out = result;
     out.replace(breaks, QStringLiteral("\n"));
     out.replace(k해석, QStringLiteral("\n") + k해석);
