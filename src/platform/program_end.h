@@ -12,7 +12,7 @@
 // Exit handlers and the destructors of static objects run in the reverse order of their
 // registration: a handler runs after every static made after it is gone. So the end runs
 // before exit() wherever we can see it coming, and the statics of ours its steps read are
-// immortal (made once, never destroyed: `static T& x = *new T`), so that even the last
+// immortal (made once, never destroyed: `static auto& x = *new T(...)`), so that even the last
 // resort reads nothing destroyed; the exit handler is registered again by `arm()` (main:
 // once the window is built) so that it runs before what the start made is destroyed.
 //
